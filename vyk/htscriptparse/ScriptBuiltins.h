@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string_view>
 
@@ -21,7 +22,16 @@ class THtScriptParser;
 // What the built-in routines keep per parser. Random draws from a 32-bit Mersenne
 // Twister seeded 0 until Randomize seeds it from the clock.
 struct THtBuiltinState {
+  THtBuiltinState() = default;
+  THtBuiltinState(const THtBuiltinState&) = delete;
+  THtBuiltinState& operator=(const THtBuiltinState&) = delete;
+  // Closes the files the script left open.
+  ~THtBuiltinState();
+
   std::mt19937 Random{0};
+  // FileOpen's handles (1, 2 ...) and the descriptors behind them.
+  std::map<int32_t, int> Files;
+  int32_t NextFile = 1;
 };
 THtBuiltinState& HtBuiltinStateOf(THtScriptParser& Parser);
 
@@ -42,6 +52,23 @@ inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
 
 // The library group's routines, registered into P in their order.
 void HtRegisterLibraryFuncs(THtScriptParser& P);
+
+// --- files, for the parser whose script calls (the granted roots and base folder) ---
+// Each resolves its path against the base folder and refuses one outside every root:
+// the Boolean ones answer false, FileOpen and DiskFree -1, the others raise
+// platform::EInOutError.
+bool HtScriptFileExists(THtScriptParser& P, const String& Path);
+bool HtScriptDirectoryExists(THtScriptParser& P, const String& Path);
+bool HtScriptDeleteFile(THtScriptParser& P, const String& Path);
+bool HtScriptRenameFile(THtScriptParser& P, const String& OldName, const String& NewName);
+void HtScriptMkDir(THtScriptParser& P, const String& Path);
+void HtScriptRmDir(THtScriptParser& P, const String& Path);
+void HtScriptForceDirectories(THtScriptParser& P, const String& Path);
+bool HtScriptSetCurrentDir(THtScriptParser& P, const String& Path);
+int32_t HtScriptFileOpen(THtScriptParser& P, const String& Path, int32_t Mode);
+void HtScriptFileClose(THtScriptParser& P, int32_t Handle);
+// Free bytes of the base folder's file system for drive 0; -1 for any other drive.
+int64_t HtScriptDiskFree(THtScriptParser& P, int32_t Drive);
 
 // --- strings ---
 String HtScriptCopy(std::u16string_view S, int32_t Index, int32_t Count);

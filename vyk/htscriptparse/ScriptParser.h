@@ -168,7 +168,14 @@ class THtScriptParser : public TObject {
   // The argument list a host hands its scripts (ParamStr, ParamCount), the program's
   // path first; none by default, so that a script sees nothing of the process's own.
   std::vector<String> HostArguments;
-  // What the built-in routines keep per parser (the random generator), made on first use.
+  // The folders a script's file routines may reach (with everything below them), and the
+  // folder relative paths start from (SetCurrentDir moves it, never the process's own);
+  // with no roots, the default, every file routine is refused. An empty base is the
+  // first root.
+  std::vector<String> GrantedRoots;
+  String BaseFolder;
+  // What the built-in routines keep per parser (the random generator, open files), made
+  // on first use.
   std::unique_ptr<THtBuiltinState> FBuiltinState;
   // The run limits a host sets; a script cannot change them. Function activations
   // running inside one another (0 for no bound, which leaves the native stack to decide);

@@ -129,6 +129,8 @@ void THtScriptGlobal::RegisterSystemFuncs() {
     // The draw scaled onto the range; none for a range below 1.
     return Range <= 0 ? 0 : static_cast<int32_t>((uint64_t{draw} * static_cast<uint64_t>(Range)) >> 32);
   });
+  HtRegisterNative(p, u"MkDir(s: string)", [](const String& S) { HtScriptMkDir(Calling(), S); });
+  HtRegisterNative(p, u"RmDir(s: string)", [](const String& S) { HtScriptRmDir(Calling(), S); });
   HtRegisterNative(p, u"Round(X: double): integer", [](double X) { return Wrap32(HtScriptRound(X)); });
   HtRegisterNative(p, u"Sqr(X: double): double;", [](double X) { return X * X; });
   HtRegisterNative(p, u"string(v: variant): string",
@@ -172,10 +174,15 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   HtRegisterNative(p, u"CompareText(s1, s2: string): integer",
                    [](const String& A, const String& B) { return CompareAsciiText(A, B); });
   HtRegisterNative(p, u"CurrentYear: integer", HtScriptCurrentYear);
+  HtRegisterNative(p, u"DirectoryExists(Path: string): boolean",
+                   [](const String& S) { return HtScriptDirectoryExists(Calling(), S); });
   HtRegisterNative(p, u"Date(): TDateTime", [] { return std::trunc(HtNow()); });
   HtRegisterNative(p, u"DateToStr(DateTime: TDateTime): string",
                    [](double V) { return HtFormatDateTime(kHtScriptShortDate, V); });
   HtRegisterNative(p, u"DayOfWeek(Date: TDateTime): integer", HtScriptDayOfWeek);
+  HtRegisterNative(p, u"DeleteFile(FileName: string): boolean",
+                   [](const String& S) { return HtScriptDeleteFile(Calling(), S); });
+  HtRegisterNative(p, u"DiskFree(Drive: Byte): Int64", [](uint8_t D) { return HtScriptDiskFree(Calling(), D); });
   HtRegisterNative(p, u"EncodeDate(Year, Month, Day: integer): TDateTime",
                    [](int32_t Y, int32_t M, int32_t D) { return HtEncodeDate(Y, M, D); });
   HtRegisterNative(p, u"EncodeTime(Hour, Min, Sec, s100: integer): TDateTime", HtScriptEncodeTime);
@@ -187,8 +194,17 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
     const size_t dot = ExtensionDot(F);
     return dot == String::npos ? String() : F.substr(dot);
   });
+  HtRegisterNative(p, u"FileExists(FileName: string): boolean",
+                   [](const String& S) { return HtScriptFileExists(Calling(), S); });
+  HtRegisterNative(p, u"FileOpen(FileName: string; Mode: integer): integer",
+                   [](const String& S, int32_t Mode) { return HtScriptFileOpen(Calling(), S, Mode); });
+  HtRegisterNative(p, u"FileClose(Handle: integer)", [](int32_t H) { HtScriptFileClose(Calling(), H); });
+  HtRegisterNative(p, u"ForceDirectories(Dir: string)",
+                   [](const String& S) { HtScriptForceDirectories(Calling(), S); });
   HtRegisterNative(p, u"FormatDateTime(Format: string; Value: TDateTime): string",
                    [](const String& F, double V) { return HtFormatDateTime(F, V); });
+  HtRegisterNative(p, u"FormatFloat(Format: string; Value: extended): string",
+                   [](const String& F, double V) { return HtFormatFloat(F, V, ','); });
   HtRegisterNative(p, u"FloatToStr(Value: extended): string", [](double V) { return HtScriptFloatToStr(V); });
   HtRegisterNative(p, u"FloatToStrF(Value: Extended; Format: integer; Precision, Digits: Integer): string",
                    HtScriptFloatToStrF);
@@ -199,6 +215,8 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   HtRegisterNative(p, u"LowerCase(s: string): string", [](const String& S) { return MapUnits(S, AsciiLower); });
   HtRegisterNative(p, u"Now(): TDateTime", [] { return HtNow(); });
   HtRegisterNative(p, u"QuotedStr(s: string): string", [](const String& S) { return QuotedBy(S, u'\''); });
+  HtRegisterNative(p, u"RenameFile(OldName, NewName: string): Boolean",
+                   [](const String& A, const String& B) { return HtScriptRenameFile(Calling(), A, B); });
   auto replace = [](const String& S, const String& Old, const String& New) {
     return Old.empty() || Old.size() > S.size() ? S : HtReplaceStr(S, Old, New);
   };
@@ -238,6 +256,8 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   });
   HtRegisterNative(p, u"TimetoStr(t: TDateTime): string",
                    [](double V) { return HtFormatDateTime(kHtScriptLongTime, V); });
+  HtRegisterNative(p, u"SetCurrentDir(Dir: string): Boolean",
+                   [](const String& S) { return HtScriptSetCurrentDir(Calling(), S); });
   HtRegisterNative(p, u"SameStr(s1, s2: string): boolean", [](const String& A, const String& B) { return A == B; });
   HtRegisterNative(p, u"SameText(s1, s2: string): boolean",
                    [](const String& A, const String& B) { return CompareAsciiText(A, B) == 0; });

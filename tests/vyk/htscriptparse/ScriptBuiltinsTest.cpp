@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -52,7 +55,7 @@ const char16_t* const kDeclarations[] = {
     u"Odd(X: integer): boolean", u"Ord(c: char): integer", u"Pi(): double", u"Pred(x: integer): integer",
     u"ParamCount()", u"ParamStr(Index: integer): string", u"Pos(const Substr, Str: string): integer;",
     u"PosEx(const Substr, Str: string; Offset: integer): integer;", u"Randomize()",
-    u"Random(ARange: integer): integer", u"Round(X: double): integer", u"Sqr(X: double): double;",
+    u"Random(ARange: integer): integer", u"MkDir(s: string)", u"RmDir(s: string)", u"Round(X: double): integer", u"Sqr(X: double): double;",
     u"string(v: variant): string", u"Succ(x: integer): integer", u"Swap(x: integer): integer", u"Sleep(x: integer)",
     u"Tangent(X: Extended): Extended", u"Trunc(X: double): integer", u"UTF8Encode(s: string): ansistring",
     u"UTF8Decode(s: string): string",
@@ -60,23 +63,27 @@ const char16_t* const kDeclarations[] = {
     u"Abort()", u"AnsiLowerCase(s: string): string", u"AnsiSameStr(s1, s2: string): boolean",
     u"AnsiSameText(s1, s2: string): boolean", u"AnsiUpperCase(s: string): string",
     u"AnsiQuotedStr(s: string): string", u"ChangeFileExt(FileName, Extension: string): string",
-    u"CompareText(s1, s2: string): integer", u"CurrentYear: integer", u"Date(): TDateTime",
+    u"CompareText(s1, s2: string): integer", u"CurrentYear: integer", u"DirectoryExists(Path: string): boolean", u"Date(): TDateTime",
     u"DateToStr(DateTime: TDateTime): string", u"DayOfWeek(Date: TDateTime): integer",
+    u"DeleteFile(FileName: string): boolean", u"DiskFree(Drive: Byte): Int64",
     u"EncodeDate(Year, Month, Day: integer): TDateTime", u"EncodeTime(Hour, Min, Sec, s100: integer): TDateTime",
     u"ExtractFilePath(FileName: string): string", u"ExtractFileName(FileName: string): string",
-    u"ExtractFileExt(FileName: string): string", u"FormatDateTime(Format: string; Value: TDateTime): string",
-    u"FloatToStr(Value: extended): string",
+    u"ExtractFileExt(FileName: string): string", u"FileExists(FileName: string): boolean",
+    u"FileOpen(FileName: string; Mode: integer): integer", u"FileClose(Handle: integer)",
+    u"ForceDirectories(Dir: string)", u"FormatDateTime(Format: string; Value: TDateTime): string",
+    u"FormatFloat(Format: string; Value: extended): string", u"FloatToStr(Value: extended): string",
     u"FloatToStrF(Value: Extended; Format: integer; Precision, Digits: Integer): string",
     u"IncMonth(Date: TDateTime; NumberOfMonths: Integer): TDateTime", u"IntToStr(n: int64): string",
     u"IntToStr64(n: int64): string", u"IntToHex(Value: Integer; Digits: Integer): string;",
     u"LowerCase(s: string): string", u"Now(): TDateTime", u"QuotedStr(s: string): string",
+    u"RenameFile(OldName, NewName: string): Boolean",
     u"ReplaceStr(S, OldPattern, NewPattern: string): string",
     u"StringReplace(S, OldPattern, NewPattern: string): string", u"StrToInt(s: string): integer",
     u"StrToIntDef(S: string; Default: Integer): Integer", u"StrToFloat(S: string): Extended;",
     u"StrToFloatDef(S: string; Default: Extended): Extended;", u"StrToBool(s: string): boolean",
     u"StrToTime(s: string): TDateTime", u"StrToDate(s: string): TDateTime", u"StrToDateTime(s: string): TDateTime",
     u"Trim(s: string): string", u"TrimLeft(s: string): string", u"TrimRight(s: string): string",
-    u"TimetoStr(t: TDateTime): string", u"SameStr(s1, s2: string): boolean", u"SameText(s1, s2: string): boolean",
+    u"TimetoStr(t: TDateTime): string", u"SetCurrentDir(Dir: string): Boolean", u"SameStr(s1, s2: string): boolean", u"SameText(s1, s2: string): boolean",
     u"UpperCase(s: string): string", u"SplitString(const S, Delimiters: string): array of string",
     // mathematics
     u"Ceil(X: double): integer", u"Floor(X: double): integer", u"Power(Base, Exponent: Extended): Extended;",
@@ -258,6 +265,11 @@ TEST(ScriptBuiltins, NumberRoutinesRoundAsTheTableSays) {
       {u"FloatToStr(123456789012345)", "UnicodeString 123456789012345"},
       {u"FloatToStr(0.00001)", "UnicodeString 1E-5"},
       {u"FloatToStr(1/3)", "UnicodeString 0.333333333333333"},
+      {u"FormatFloat('#,##0.00', 1234567.891)", "UnicodeString 1,234,567.89"},
+      {u"FormatFloat('0.###', 2.5)", "UnicodeString 2.5"},
+      {u"FormatFloat('000', -7)", "UnicodeString -007"},
+      {u"FormatFloat('0.0;(0.0);zero', -1.25)", "UnicodeString (1.3)"},
+      {u"FormatFloat('0.0;(0.0);zero', 0)", "UnicodeString zero"},
       {u"FloatToStrF(1234.5, 2, 15, 2)", "UnicodeString 1234.50"},
       {u"FloatToStrF(1234.5, 3, 15, 1)", "UnicodeString 1,234.5"},
       {u"FloatToStrF(1234.56, 1, 4, 2)", "UnicodeString 1.235E+03"},
@@ -413,6 +425,102 @@ TEST(ScriptBuiltins, SleepCountsAgainstTheRunsTimeLimit) {
   EXPECT_TRUE(Contains(ExceptionMessage([&] { p.Run(); }), "longer than 100 ms"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(ResultOf(u"begin Sleep(1); Sleep(-5); r := 1 end"), "Integer 1");
+}
+
+// A parser whose file routines may reach Root only.
+struct TFileFixture {
+  TFileFixture() {
+    std::filesystem::create_directories(Root);
+    std::filesystem::create_directories(Outside);
+    std::ofstream(Root / "f.txt") << "root";
+    std::ofstream(Outside / "secret.txt") << "outside";
+    std::filesystem::create_directory_symlink(Outside, Root / "link");
+    HtScriptGlobal();
+  }
+  // r of Text run by a parser granted Root.
+  std::string Result(const String& Text, bool Grant = true) {
+    THtScriptParser p(Text);
+    if (Grant) p.GrantedRoots = {Utf8ToString(Root.string())};
+    p.Run();
+    return DescribeValue(p.GetVar(u"r"));
+  }
+  std::string Error(const String& Text) {
+    return ExceptionMessage([&] { Result(Text); });
+  }
+  ::tests::TempDir Dir;
+  std::filesystem::path Root = Dir / "root";
+  std::filesystem::path Outside = Dir / "outside";
+};
+
+TEST(ScriptBuiltins, FileRoutinesWorkInsideTheGrantedRoots) {
+  TFileFixture t;
+  EXPECT_EQ(t.Result(u"begin r := FileExists('f.txt') and not FileExists('none.txt') and not DirectoryExists('f.txt') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin ForceDirectories('a/b/c'); MkDir('d'); r := DirectoryExists('a/b/c') and "
+                     u"DirectoryExists('d') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin RmDir('d'); r := DirectoryExists('d') end"), "Boolean False");
+  EXPECT_TRUE(Contains(t.Error(u"begin RmDir('a') end"), "'a'"));
+  EXPECT_TRUE(Contains(t.Error(u"begin MkDir('a') end"), "'a'"));
+  EXPECT_EQ(t.Result(u"begin r := RenameFile('f.txt', 'a/g.txt') and FileExists('a/g.txt') and not FileExists('f.txt') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin r := DeleteFile('a/g.txt') and not DeleteFile('a/g.txt') and not DeleteFile('a') end"),
+            "Boolean True");
+  // SetCurrentDir moves the parser's base folder, not the process's.
+  const auto cwd = std::filesystem::current_path();
+  EXPECT_EQ(t.Result(u"begin r := SetCurrentDir('a/b') and SetCurrentDir('c') and DirectoryExists('../../b') and "
+                     u"SetCurrentDir('..') and not SetCurrentDir('../../..') and DirectoryExists('c') end"),
+            "Boolean True");
+  EXPECT_EQ(std::filesystem::current_path(), cwd);
+  EXPECT_EQ(t.Result(u"begin r := (DiskFree(0) > 0) and (DiskFree(3) = -1) end"), "Boolean True");
+}
+
+TEST(ScriptBuiltins, FileRoutinesRefuseWhatIsNotGranted) {
+  TFileFixture t;
+  const String secret = Utf8ToString((t.Outside / "secret.txt").string());
+  EXPECT_EQ(t.Result(u"begin r := FileExists('../outside/secret.txt') or FileExists('link/secret.txt') or "
+                     u"FileExists('" + secret + u"') or DirectoryExists('..') or DirectoryExists('/') end"),
+            "Boolean False");
+  EXPECT_EQ(t.Result(u"begin r := DeleteFile('link/secret.txt') or DeleteFile('../outside/secret.txt') or "
+                     u"RenameFile('f.txt', '../outside/f.txt') or RenameFile('../outside/secret.txt', 'x.txt') end"),
+            "Boolean False");
+  EXPECT_TRUE(std::filesystem::exists(t.Outside / "secret.txt"));
+  EXPECT_TRUE(std::filesystem::exists(t.Root / "f.txt"));
+  EXPECT_TRUE(Contains(t.Error(u"begin MkDir('../x') end"), "Access to '../x' is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin ForceDirectories('link/x') end"), "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin RmDir('link') end"), "is not granted"));
+  EXPECT_FALSE(std::filesystem::exists(t.Dir / "x"));
+  EXPECT_EQ(t.Result(u"begin r := FileOpen('link/secret.txt', 0) end"), "Integer -1");
+  EXPECT_EQ(t.Result(u"begin r := SetCurrentDir('link') end"), "Boolean False");
+  // With no roots granted, nothing is reached.
+  EXPECT_EQ(t.Result(u"begin r := FileExists('f.txt') or DirectoryExists('.') or (DiskFree(0) <> -1) or "
+                     u"(FileOpen('f.txt', 0) <> -1) or SetCurrentDir('.') end",
+                     false),
+            "Boolean False");
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(ScriptBuiltins, FileOpenHandlesArePerParserAndCloseWithIt) {
+  TFileFixture t;
+  EXPECT_EQ(t.Result(u"var h: integer; begin h := FileOpen('f.txt', 2); FileClose(h); FileClose(h); FileClose(99); "
+                     u"r := IntToStr(h) + ' ' + IntToStr(FileOpen('f.txt', 0 or $40)) + ' ' + "
+                     u"IntToStr(FileOpen('f.txt', 3)) + ' ' + IntToStr(FileOpen('none', 0)) + ' ' + "
+                     u"IntToStr(FileOpen('a', $100)) end"),
+            "UnicodeString 1 2 -1 -1 -1");
+  const int before = OpenDescriptors();
+  {
+    THtScriptParser p(u"var i: integer; begin for i := 1 to 5 do r := FileOpen('f.txt', 0) end");
+    p.GrantedRoots = {Utf8ToString(t.Root.string())};
+    p.Run();
+    EXPECT_EQ(DescribeValue(p.GetVar(u"r")), "Integer 5");
+    EXPECT_EQ(OpenDescriptors(), before + 5);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(ScriptBuiltins, ObjecttoXMLGivesTheScriptANode) {
