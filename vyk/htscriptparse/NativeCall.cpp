@@ -70,7 +70,6 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
   switch (Code) {
     case 2:
     case 3:
-    case 18:
     case 20: Slot.Int = VarToInt64(V); break;
     case 19: Slot.Int = V.VType() == 19 ? V.RawInt() : (VarToInt64(V) & 0xFFFFFFFF); break;
     case 4: Slot.Single = V.VType() == 4 ? V.RawSingle() : SingleOf(VarToDouble(V)); break;
@@ -86,7 +85,9 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
       break;
     }
     case 12: Slot.Var = V; break;
+    // A text for a Byte or a character parameter gives its first character.
     case 17:
+    case 18:
       if (IsTextCode(V.VType())) {
         const String t = VarToString(V);
         Slot.Int = t.empty() ? 0 : t[0];
@@ -370,6 +371,16 @@ void HtSelectNativeCaller(TScriptFunc* F) {
     };
   }
 }
+
+namespace {
+thread_local THtScriptParser* gCallingParser = nullptr;
+}  // namespace
+
+THtScriptParser* HtCallingParser() { return gCallingParser; }
+THtCallingParserScope::THtCallingParserScope(THtScriptParser* Parser) : FPrevious(gCallingParser) {
+  gCallingParser = Parser;
+}
+THtCallingParserScope::~THtCallingParserScope() { gCallingParser = FPrevious; }
 
 namespace native_detail {
 

@@ -75,6 +75,20 @@ struct THtNativeRoutine {
   std::function<String(int32_t)> StrOfInt;
 };
 
+// The parser whose script calls a native routine on this thread right now, none outside
+// such a call: routines that keep state per parser (the random generator) find it here.
+THtScriptParser* HtCallingParser();
+class THtCallingParserScope {
+ public:
+  explicit THtCallingParserScope(THtScriptParser* Parser);
+  ~THtCallingParserScope();
+  THtCallingParserScope(const THtCallingParserScope&) = delete;
+  THtCallingParserScope& operator=(const THtCallingParserScope&) = delete;
+
+ private:
+  THtScriptParser* FPrevious;
+};
+
 // Chooses the caller of a registered routine with its routine attached; called once
 // by the registration.
 void HtSelectNativeCaller(TScriptFunc* F);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vyk/htscriptparse/ExternalCall.h"
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptClass.h"
@@ -311,7 +312,10 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
   }
   // 3.
   if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
-  NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
+  {
+    THtCallingParserScope calling(Sender);
+    NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
+  }
   // The freed object's handle ends with it (only its address is compared): every other
   // holder then finds no object instead of freed memory.
   if (dying) HtForgetObject(dying);

@@ -10,6 +10,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
+#include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
 #include "vyk/htscriptparse/ScriptMagicFuncs.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
@@ -58,21 +59,8 @@ void THtScriptGlobal::RegisterBasics() {
 // The reflected helper types of strings and numbers join with the platform classes.
 void THtScriptGlobal::RegisterTypeHelpers() {}
 
-void THtScriptGlobal::RegisterSystemFuncs() {
-  RegisterConst(u"nil", HtVarFromObject(nullptr));
-  RegisterConst(u"Null", Variant::Null());
-  RegisterConst(u"MaxInt", Variant(std::numeric_limits<int32_t>::max()));
-  RegisterConst(u"MaxWord", Variant::FromWord(std::numeric_limits<uint16_t>::max()));
-  RegisterConst(u"MaxCurrency", Variant::FromCurrency(std::numeric_limits<int64_t>::max()));
-  RegisterConst(u"Pi", Variant(3.141592653589793));
-  RegisterConst(u"sLineBreak", Variant::FromAnsi("\r\n", 1252));
-  // The system routines join with the native routine table.
-}
-
-// Declared routines only; they join with the native routine table.
-void THtScriptGlobal::RegisterUtilityFuncs() {}
-void THtScriptGlobal::RegisterMathFuncs() {}
-void THtScriptGlobal::RegisterDateFuncs() {}
+// The system, utility and mathematics routines are in ScriptSystemFuncs.cpp, the date
+// routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
   // The platform classes (bit sets, collections, string lists, lists, components, ini
@@ -87,10 +75,7 @@ void THtScriptGlobal::RegisterCommonClasses() {
 void THtScriptGlobal::RegisterContainerClasses() {}
 // The directory, path and file helpers join with the host profile's granted roots.
 void THtScriptGlobal::RegisterFileHelpers() {}
-// The library's routines and node classes join with the native routine table and the
-// node classes' script-facing members.
-void THtScriptGlobal::RegisterLibraryFuncs() {}
-
+void THtScriptGlobal::RegisterLibraryFuncs() { HtRegisterLibraryFuncs(*this); }
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 
 THtScriptGlobal* HtScriptGlobal() {

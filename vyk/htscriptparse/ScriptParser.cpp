@@ -1,7 +1,9 @@
 // The parser's life, its variables, lookups, units and errors.
 #include "vyk/htscriptparse/ScriptParser.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <typeinfo>
 
 #include "vyk/htdictionary.h"
@@ -9,6 +11,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RTTIMethod.h"
 #include "vyk/htscriptparse/ScriptAsync.h"
+#include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -389,6 +392,17 @@ void THtScriptParser::StartRunLimits() {
   FDeadline = TimeBudgetMs > 0 ? SteadyMilliseconds() + TimeBudgetMs : 0;
   // 0 means no deadline; a clock that reads 0 is a day one corner case not worth a flag.
   if (TimeBudgetMs > 0 && FDeadline == 0) FDeadline = 1;
+}
+
+void THtScriptParser::SleepWithinLimits(int64_t Ms) {
+  if (Ms <= 0) return;
+  if (FDeadline == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+    return;
+  }
+  const int64_t left = FDeadline - SteadyMilliseconds();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Ms, left)));
+  CheckDeadline();
 }
 
 void THtScriptParser::CheckDeadline() {

@@ -87,6 +87,8 @@ constexpr int64_t kDefaultMaxTextLength = 16 * 1024 * 1024;
 // How many steps pass between two looks at the clock (a power of two).
 constexpr int64_t kTimeCheckSteps = 256;
 
+struct THtBuiltinState;
+
 class THtScriptParser : public TObject {
  public:
   explicit THtScriptParser(const String& s);
@@ -163,6 +165,18 @@ class THtScriptParser : public TObject {
   // The shared libraries a script's external routines may load, each exactly as the
   // script names it; none (the default) keeps external routines off.
   std::vector<String> AllowedLibraries;
+  // The argument list a host hands its scripts (ParamStr, ParamCount), the program's
+  // path first; none by default, so that a script sees nothing of the process's own.
+  std::vector<String> HostArguments;
+  // The folders a script's file routines may reach (with everything below them), and the
+  // folder relative paths start from (SetCurrentDir moves it, never the process's own);
+  // with no roots, the default, every file routine is refused. An empty base is the
+  // first root.
+  std::vector<String> GrantedRoots;
+  String BaseFolder;
+  // What the built-in routines keep per parser (the random generator, open files), made
+  // on first use.
+  std::unique_ptr<THtBuiltinState> FBuiltinState;
   // The run limits a host sets; a script cannot change them. Function activations
   // running inside one another (0 for no bound, which leaves the native stack to decide);
   // milliseconds one run may take (0 for no bound), read on the steady clock with the
@@ -251,6 +265,9 @@ class THtScriptParser : public TObject {
     ++FStepsTaken;
     if (FDeadline != 0 && (FStepsTaken & (kTimeCheckSteps - 1)) == 0) CheckDeadline();
   }
+  // Suspends the running thread for Ms milliseconds, never past the run's time limit: a
+  // sleep that reaches it ends there with the limit's error.
+  void SleepWithinLimits(int64_t Ms);
   // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction).
   void StartRunLimits();
   // A text the script built, against MaxTextLength.

@@ -367,7 +367,7 @@ void ScientificDigits(double X, int IntDigits, int FracDigits, std::string& intP
 
 }  // namespace
 
-String HtFormatFloat(std::u16string_view Format, double X) {
+String HtFormatFloat(std::u16string_view Format, double X, char ThousandSep) {
   if (Format.empty() || std::isnan(X) || std::isinf(X))
     return platform::AsciiToString(platform::FormatFloatInvariant(X));
   std::vector<std::u16string_view> sections;
@@ -416,7 +416,7 @@ String HtFormatFloat(std::u16string_view Format, double X) {
   if (section.Thousands) {
     std::string grouped;
     for (size_t i = 0; i < intPart.size(); ++i) {
-      if (i > 0 && (intPart.size() - i) % 3 == 0) grouped.push_back(' ');
+      if (i > 0 && (intPart.size() - i) % 3 == 0) grouped.push_back(ThousandSep);
       grouped.push_back(intPart[i]);
     }
     intPart = grouped;

@@ -22,8 +22,8 @@ int64_t HtRound(double X);
 // At most Digits decimals, point separator, no trailing zeros, no 0 before the point.
 String HtFloatToStr(double X, int32_t Digits);
 // Picture formatting ("0", "#", ".", ",", quoted literals, up to three ';' sections)
-// with "." as decimal and " " as thousands separator.
-String HtFormatFloat(std::u16string_view Format, double X);
+// with "." as decimal and ThousandSep (an ASCII character) as thousands separator.
+String HtFormatFloat(std::u16string_view Format, double X, char ThousandSep = ' ');
 // Looks Prefix + Keyword (every '-' removed) up among Names, ignoring ASCII case;
 // Value is the index, -1 when absent.
 bool HtStrToEnum(std::u16string_view Prefix, std::u16string_view Keyword, std::span<const std::u16string_view> Names,

@@ -55,7 +55,7 @@ TEST(NativeCall, EachDeclarationGetsItsCaller) {
        THtNativeCallerKind::StrOfStr},
       {HtRegisterNative(p, u"Num(i: Integer): string", [](int32_t I) { return I == 7 ? String(u"seven") : String(); }),
        THtNativeCallerKind::StrOfInt},
-      {HtRegisterNative(p, u"Floor(d: Double): Integer", [](double D) { return static_cast<int32_t>(D); }),
+      {HtRegisterNative(p, u"Whole(d: Double): Integer", [](double D) { return static_cast<int32_t>(D); }),
        THtNativeCallerKind::IntOfDouble},
       {HtRegisterNativeMethod(
            p, u"CmpM(a, b: string): Integer",
@@ -72,8 +72,8 @@ TEST(NativeCall, EachDeclarationGetsItsCaller) {
   EXPECT_EQ(VarToInteger(p.Evaluate(u"Cmp('ab', 'cde')")), 5);
   EXPECT_EQ(VarToString(p.Evaluate(u"Up('a')")), u"a!");
   EXPECT_EQ(VarToString(p.Evaluate(u"Num(7)")), u"seven");
-  EXPECT_EQ(VarToInteger(p.Evaluate(u"Floor(3.75)")), 3);
-  EXPECT_EQ(p.Evaluate(u"Floor(3.75)").VType(), varInteger);
+  EXPECT_EQ(VarToInteger(p.Evaluate(u"Whole(3.75)")), 3);
+  EXPECT_EQ(p.Evaluate(u"Whole(3.75)").VType(), varInteger);
   EXPECT_EQ(VarToInteger(p.Evaluate(u"CmpM('a', 'b')")), 1);
   EXPECT_EQ(c.Count, 1);
   EXPECT_EQ(VarToInteger(p.Evaluate(u"Pair(4, False)")), -4);

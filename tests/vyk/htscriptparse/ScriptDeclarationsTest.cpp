@@ -356,9 +356,9 @@ TEST(ScriptDeclarations, RegisteredDeclarationsWithoutParametersReadWhole) {
   ASSERT_NE(beep, nullptr);
   EXPECT_EQ(beep->ParamCount, 0);
   EXPECT_EQ(beep->Declaration, u"procedure Beep");
-  TScriptFunc* now = p.RegisterFunc(u"Now: TDateTime;", &p, nullptr, nullptr, true, false, false);
+  TScriptFunc* now = p.RegisterFunc(u"Stamp: TDateTime;", &p, nullptr, nullptr, true, false, false);
   EXPECT_EQ(now->ResultType, 7);
-  EXPECT_EQ(p.FindFunction(u"now"), now);
+  EXPECT_EQ(p.FindFunction(u"stamp"), now);
 }
 
 }  // namespace

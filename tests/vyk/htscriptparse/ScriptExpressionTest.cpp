@@ -110,7 +110,8 @@ TEST(ScriptExpression, PostfixListsOfTheTable) {
       {u"Ten + 1", "10 1 +"},
       {u"integer", "3"},
       {u"array", "8192"},
-      {u"integer(x)", "x unbound:integer/1"},
+      // The built-in table holds Integer(v).
+      {u"integer(x)", "x call:Integer/1"},
       {u"p^", "p ^"},
       {u"f(x)^", "x unbound:f/1 ^"},
       {u"@One", "@One"},

@@ -18,7 +18,7 @@ begin
   if b = 0 then result := a else result := gcd(b, a mod b);
 end;
 
-procedure swap(var x: integer; var y: integer);
+procedure exchange(var x: integer; var y: integer);
 var t: integer;
 begin
   t := x;
@@ -58,7 +58,7 @@ begin
   g := gcd(1071, 462);
   a := 1;
   b := 2;
-  swap(a, b);
+  exchange(a, b);
   s1 := 0;
   bump(s1, 5);
   d1 := addup(1);

@@ -1,0 +1,115 @@
+// The routines of the built-in library that scripts call by their declaration texts,
+// as C++ functions the registration groups wrap and tests and fuzz targets call directly.
+// Numbers and dates read and write under fixed invariant settings (a point as decimal
+// separator, "," for thousands, the short date "M/d/yyyy", the long time "hh:nn:ss"), so
+// that a script gives the same text on every machine whatever its locale.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string_view>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/String.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtScriptParser;
+
+// What the built-in routines keep per parser. Random draws from a 32-bit Mersenne
+// Twister seeded 0 until Randomize seeds it from the clock.
+struct THtBuiltinState {
+  THtBuiltinState() = default;
+  THtBuiltinState(const THtBuiltinState&) = delete;
+  THtBuiltinState& operator=(const THtBuiltinState&) = delete;
+  // Closes the files the script left open.
+  ~THtBuiltinState();
+
+  std::mt19937 Random{0};
+  // FileOpen's handles (1, 2 ...) and the descriptors behind them.
+  std::map<int32_t, int> Files;
+  int32_t NextFile = 1;
+};
+THtBuiltinState& HtBuiltinStateOf(THtScriptParser& Parser);
+
+// RoundTo with a digit outside -20 to 20.
+class EHtRoundingError : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+// The silent abort a script raises with Abort; it unwinds like any exception.
+class EAbort : public platform::Exception {
+ public:
+  EAbort() : platform::Exception(std::string_view("Operation aborted")) {}
+};
+
+inline constexpr char16_t kHtScriptShortDate[] = u"m/d/yyyy";
+inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
+
+// The library group's routines, registered into P in their order.
+void HtRegisterLibraryFuncs(THtScriptParser& P);
+
+// --- files, for the parser whose script calls (the granted roots and base folder) ---
+// Each resolves its path against the base folder and refuses one outside every root:
+// the Boolean ones answer false, FileOpen and DiskFree -1, the others raise
+// platform::EInOutError.
+bool HtScriptFileExists(THtScriptParser& P, const String& Path);
+bool HtScriptDirectoryExists(THtScriptParser& P, const String& Path);
+bool HtScriptDeleteFile(THtScriptParser& P, const String& Path);
+bool HtScriptRenameFile(THtScriptParser& P, const String& OldName, const String& NewName);
+void HtScriptMkDir(THtScriptParser& P, const String& Path);
+void HtScriptRmDir(THtScriptParser& P, const String& Path);
+void HtScriptForceDirectories(THtScriptParser& P, const String& Path);
+bool HtScriptSetCurrentDir(THtScriptParser& P, const String& Path);
+int32_t HtScriptFileOpen(THtScriptParser& P, const String& Path, int32_t Mode);
+void HtScriptFileClose(THtScriptParser& P, int32_t Handle);
+// Free bytes of the base folder's file system for drive 0; -1 for any other drive.
+int64_t HtScriptDiskFree(THtScriptParser& P, int32_t Drive);
+
+// --- strings ---
+String HtScriptCopy(std::u16string_view S, int32_t Index, int32_t Count);
+int32_t HtScriptPosEx(std::u16string_view Substr, std::u16string_view Str, int32_t Offset);
+
+// The inner text of S parsed as HTML (meta encodings read).
+String HtScriptHTMLtoText(const String& S);
+
+// --- numbers ---
+// The whole number nearest X (halves to even), toward zero, up and down; platform::Exception
+// "Invalid floating point operation" for a NaN, an infinity or a value beyond Int64.
+int64_t HtScriptRound(double X);
+int64_t HtScriptTrunc(double X);
+int64_t HtScriptCeil(double X);
+int64_t HtScriptFloor(double X);
+double HtScriptRoundTo(double Value, int32_t Digit);
+double HtScriptSimpleRoundTo(double Value, int32_t Digit);
+// The general format with Precision significant digits (15 for FloatToStr).
+String HtScriptFloatToStr(double Value, int32_t Precision = 15);
+String HtScriptFloatToStrF(double Value, int32_t Format, int32_t Precision, int32_t Digits);
+String HtScriptIntToHex(int32_t Value, int32_t Digits);
+
+// --- text to numbers and dates; each raises platform::EConvertError on text it refuses ---
+// Blanks around, a sign, decimal digits or "$" / "0x" and hexadecimal digits.
+int32_t HtScriptStrToInt(std::u16string_view S);
+// Blanks around, a sign, digits with "." as decimal separator, an exponent.
+double HtScriptStrToFloat(std::u16string_view S);
+bool HtScriptStrToBool(std::u16string_view S);
+double HtScriptStrToDate(std::u16string_view S);
+double HtScriptStrToTime(std::u16string_view S);
+double HtScriptStrToDateTime(std::u16string_view S);
+
+// --- dates ---
+void HtScriptDecodeDate(double Value, int32_t& Year, int32_t& Month, int32_t& Day);
+// Hour, minute, second and millisecond of the time of day, rounded to the millisecond.
+void HtScriptDecodeTime(double Value, int32_t& Hour, int32_t& Min, int32_t& Sec, int32_t& MSec);
+double HtScriptEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec);
+// Value moved by Months calendar months, the day cut to the new month's last, the time kept.
+double HtScriptIncMonth(double Value, int32_t Months);
+// 1 for Sunday to 7 for Saturday.
+int32_t HtScriptDayOfWeek(double Value);
+int32_t HtScriptCurrentYear();
+
+}  // namespace vyk
