@@ -25,6 +25,7 @@
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFState.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "fuzz/PdfFuzzWarnings.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 
 namespace fuzz {
@@ -34,7 +35,6 @@ inline constexpr size_t kPdfContentFuzzMaxLength = 256 * 1024;
 // The document's HTML limit during the run, so that the size check is reached.
 inline constexpr int64_t kPdfContentFuzzHtmlLimit = 2 * 1024 * 1024;
 
-inline void PdfContentFuzzIgnoreWarning(const platform::String&) {}
 
 // A one-page document whose page has the resources the colour operators look up.
 inline std::string PdfContentFuzzPage() {
@@ -107,10 +107,7 @@ inline std::string PdfContentRun(const uint8_t* Data, size_t Size, bool HtmlMode
 inline std::string PdfContentForFuzzing(const uint8_t* Data, size_t Size) {
   vyk::InitPdfCharClasses();
   const size_t size = std::min(Size, kPdfContentFuzzMaxLength);
-  const vyk::TPdfWarningProc savedSink = vyk::PdfWarningSink;
-  const vyk::TPdfWarningProc savedPageSink = vyk::PdfPageWarningSink;
-  vyk::PdfWarningSink = PdfContentFuzzIgnoreWarning;
-  vyk::PdfPageWarningSink = PdfContentFuzzIgnoreWarning;
+  const TPdfFuzzWarningsOff quiet;
   std::string fault;
   try {
     fault = PdfContentRun(Data, size, true);
@@ -118,8 +115,6 @@ inline std::string PdfContentForFuzzing(const uint8_t* Data, size_t Size) {
   } catch (const std::exception& e) {
     fault = std::string("escaped: ") + vyk::DescribeException(e);
   }
-  vyk::PdfWarningSink = savedSink;
-  vyk::PdfPageWarningSink = savedPageSink;
   return fault;
 }
 

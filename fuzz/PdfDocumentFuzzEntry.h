@@ -22,6 +22,7 @@
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "fuzz/PdfFuzzWarnings.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 
 namespace fuzz {
@@ -29,7 +30,6 @@ namespace fuzz {
 // Longer inputs are cut: one input must stay cheap to run.
 inline constexpr size_t kPdfDocumentFuzzMaxLength = 512 * 1024;
 
-inline void PdfDocumentFuzzIgnoreWarning(const platform::String&) {}
 
 // The invariants of an opened document; empty when they hold.
 inline std::string PdfDocumentInvariants(vyk::TPDFDocument& Document) {
@@ -88,10 +88,7 @@ inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
   // The start-up step of the tokenizer; a fuzzing program runs no start-up list.
   vyk::InitPdfCharClasses();
   const size_t size = std::min(Size, kPdfDocumentFuzzMaxLength);
-  const vyk::TPdfWarningProc savedSink = vyk::PdfWarningSink;
-  const vyk::TPdfWarningProc savedPageSink = vyk::PdfPageWarningSink;
-  vyk::PdfWarningSink = PdfDocumentFuzzIgnoreWarning;
-  vyk::PdfPageWarningSink = PdfDocumentFuzzIgnoreWarning;
+  const TPdfFuzzWarningsOff quiet;
   std::string fault;
   try {
     vyk::TPDFDocument document;
@@ -116,8 +113,6 @@ inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
   } catch (const std::exception& e) {
     fault = std::string("escaped: ") + vyk::DescribeException(e);
   }
-  vyk::PdfWarningSink = savedSink;
-  vyk::PdfPageWarningSink = savedPageSink;
   return fault;
 }
 

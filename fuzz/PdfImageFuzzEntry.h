@@ -34,7 +34,6 @@ namespace fuzz {
 // Longer inputs are cut: one input must stay cheap to run.
 inline constexpr size_t kPdfImageFuzzMaxLength = 64 * 1024;
 
-inline void PdfImageFuzzIgnoreWarning(const platform::String&) {}
 
 inline std::string PdfFaxRun(const uint8_t* Data, size_t Size) {
   size_t eol = 0;
@@ -99,18 +98,13 @@ inline std::string PdfImagesForFuzzing(const uint8_t* Data, size_t Size) {
   if (Size == 0) return {};
   vyk::InitPdfCharClasses();
   const size_t size = std::min(Size, kPdfImageFuzzMaxLength);
-  const vyk::TPdfWarningProc savedSink = vyk::PdfWarningSink;
-  const vyk::TPdfWarningProc savedPageSink = vyk::PdfPageWarningSink;
-  vyk::PdfWarningSink = PdfImageFuzzIgnoreWarning;
-  vyk::PdfPageWarningSink = PdfImageFuzzIgnoreWarning;
+  const TPdfFuzzWarningsOff quiet;
   std::string fault;
   try {
     fault = Data[0] % 2 == 0 ? PdfFaxRun(Data + 1, size - 1) : PdfInlineImageRun(Data + 1, size - 1);
   } catch (const std::exception& e) {
     fault = std::string("escaped: ") + vyk::DescribeException(e);
   }
-  vyk::PdfWarningSink = savedSink;
-  vyk::PdfPageWarningSink = savedPageSink;
   return fault;
 }
 
