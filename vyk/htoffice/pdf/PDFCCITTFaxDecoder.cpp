@@ -171,73 +171,80 @@ int32_t TPDFCCITTFaxDecoder::ReadRun(const THuffmanTreeBranch& Tree) {
   return Clamped(sum);
 }
 
-void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
+inline void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
   if (From == 0 && To == 0) return;
   if (From >= To || To > FColumns || From < 0) Fail();
+  // Only the changing elements are kept here: EmitRow paints the row from them.
   if (Black != FRunBlack) {
     FCurChanges.push_back(From);
     FRunBlack = Black;
   }
-  uint8_t* line = FCurLine.data();
-  const int32_t first = From >> 3, last = (To - 1) >> 3;
-  const uint8_t head = static_cast<uint8_t>(0xFFu >> (From & 7));
-  const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((To - 1) & 7)));
-  auto paint = [line, Black](int32_t At, uint8_t Mask) {
-    line[At] = Black ? static_cast<uint8_t>(line[At] & ~Mask) : static_cast<uint8_t>(line[At] | Mask);
-  };
-  if (first == last) {
-    paint(first, static_cast<uint8_t>(head & tail));
-    return;
-  }
-  paint(first, head);
-  if (last - first > 1) std::memset(line + first + 1, Black ? 0x00 : 0xFF, static_cast<size_t>(last - first - 1));
-  paint(last, tail);
+}
+
+void TPDFCCITTFaxDecoder::StartRow() {
+  FCurChanges.clear();
+  FRunBlack = false;
 }
 
 // b1 is the first changing element after a0 to the colour opposite the current one;
 // as a0 only moves right within a row, the search goes on from where it stopped.
-void TPDFCCITTFaxDecoder::FindB1B2() {
+inline void TPDFCCITTFaxDecoder::FindB1B2() {
+  const int32_t* changes = FRefChanges.data();
   const size_t last = FRefChanges.size() - 2;
-  while (FRefIndex < last && FRefChanges[FRefIndex] <= FA0) ++FRefIndex;
   size_t j = FRefIndex;
+  while (j < last && changes[j] <= FA0) ++j;
+  FRefIndex = j;
   // Element j changes to black when j is even: white runs look for black ones.
   if (j < last && (j % 2 == 0) == FBlack) ++j;
-  FB1 = FRefChanges[j];
-  FB2 = FRefChanges[j + 1];
+  FB1 = changes[j];
+  FB2 = changes[j + 1];
 }
 
 void TPDFCCITTFaxDecoder::EmitRow() {
   const size_t at = FOutput.size();
-  if (static_cast<int64_t>(at + FCurLine.size()) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
-  FOutput.resize(at + FCurLine.size());
-  uint8_t* out = FOutput.data() + at;
-  if (FBlackIs1) {
-    for (size_t i = 0; i < FCurLine.size(); ++i) out[i] = static_cast<uint8_t>(~FCurLine[i]);
-  } else {
-    std::memcpy(out, FCurLine.data(), FCurLine.size());
+  const size_t n = static_cast<size_t>(FBytesPerRow);
+  if (static_cast<int64_t>(at + n) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
+  // The row white, then each black run flipped: runs never overlap.
+  const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
+  FOutput.insert(FOutput.end(), n, white);
+  uint8_t* line = FOutput.data() + at;
+  const size_t count = FCurChanges.size();
+  const int32_t* changes = FCurChanges.data();
+  for (size_t j = 0; j < count; j += 2) {
+    const int32_t from = changes[j];
+    const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
+    if (from >= to) continue;
+    const int32_t first = from >> 3, last = (to - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
+    if (first == last) {
+      line[first] ^= static_cast<uint8_t>(head & tail);
+      continue;
+    }
+    line[first] ^= head;
+    if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
+    line[last] ^= tail;
   }
+  // The bits past the last column read as black, as rows were always padded.
+  if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
   if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
 void TPDFCCITTFaxDecoder::NextRow() {
   FBlack = false;
   FA0 = 0;
-  std::swap(FRefLine, FCurLine);
   std::swap(FRefChanges, FCurChanges);
   FRefChanges.push_back(FColumns);
   FRefChanges.push_back(FColumns);
   FRefIndex = 0;
-  // The next row's runs start white again.
-  FCurChanges.clear();
-  FRunBlack = false;
+  StartRow();
   // The first black pixel of the reference row and the white one after it.
   FB1 = FRefChanges[0];
   FB2 = FRefChanges[1];
 }
 
 bool TPDFCCITTFaxDecoder::DecodeRow1D() {
-  FCurChanges.clear();
-  FRunBlack = false;
+  StartRow();
   while (FA0 < FColumns) {
     int32_t r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
     if (r < 0) {
@@ -380,8 +387,6 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
     Fail();
   FBytesPerRow = (FColumns + 7) / 8;
   FExpectedSize = int64_t{FBytesPerRow} * FRows;
-  FRefLine.assign(static_cast<size_t>(FBytesPerRow), 0);
-  FCurLine.assign(static_cast<size_t>(FBytesPerRow), 0);
   FData = Data.data();
   FSize = Data.size();
   FBitPos = 0;
@@ -392,8 +397,7 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   // The row above the first has no changing elements.
   FRefChanges.assign(2, FColumns);
   FRefIndex = 0;
-  FCurChanges.clear();
-  FRunBlack = false;
+  StartRow();
   FWhiteTree = &WhiteCodes().Tree;
   FBlackTree = &BlackCodes().Tree;
   FWhiteLookup = WhiteCodes().Lookup.data();

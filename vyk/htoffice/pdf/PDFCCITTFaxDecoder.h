@@ -4,7 +4,9 @@
 // run-length codes are held in two prefix trees built from the tables of T.4.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -88,8 +90,9 @@ class TPDFCCITTFaxDecoder {
   uint32_t PeekBits(int32_t Count) const {
     const size_t at = FBitPos >> 3;
     if (at + 4 > FSize) return PeekBitsNearEnd(Count);
-    const uint32_t word = static_cast<uint32_t>(FData[at]) << 24 | static_cast<uint32_t>(FData[at + 1]) << 16 |
-                          static_cast<uint32_t>(FData[at + 2]) << 8 | FData[at + 3];
+    uint32_t word;
+    std::memcpy(&word, FData + at, 4);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
     return (word << (FBitPos & 7)) >> (32 - Count);
   }
   uint32_t PeekBitsNearEnd(int32_t Count) const;
@@ -105,6 +108,8 @@ class TPDFCCITTFaxDecoder {
   int32_t WalkCode(const THuffmanTreeBranch& Tree);
   int32_t ReadRun(const THuffmanTreeBranch& Tree);
   void FillRun(int32_t From, int32_t To, bool Black);
+  // The row being decoded begins, white and with no changing elements yet.
+  void StartRow();
   // b1 and b2 after a0 from the changing elements, for the current colour.
   void FindB1B2();
   void EmitRow();
@@ -116,8 +121,7 @@ class TPDFCCITTFaxDecoder {
   [[noreturn]] static void Fail();
 
   bool FBlack = false;
-  THtBytes FRefLine, FCurLine;
-  // The changing elements of FRefLine (element j changes to black when j is even),
+  // The changing elements of the reference row (element j changes to black when j is even),
   // then FColumns twice, and the first one not yet passed by a0: b1 and b2 are found
   // without scanning the row. FillRun records those of the row being decoded, with the
   // colour of its last run.
