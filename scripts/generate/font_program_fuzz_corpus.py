@@ -233,6 +233,10 @@ def main():
 
     w(t1, "standard-encoding.t1", type1())
     w(t1, "array-encoding.t1", type1(encoding=[(65, "A"), (66, "B"), (79, "O"), (32, "space"), (67, "C")]))
+    # A built-in encoding whose names are not the codes' characters, one no character stands for.
+    named = dict(TYPE1_GLYPHS, minus=TYPE1_GLYPHS["C"], fi=TYPE1_GLYPHS["B"], parenleftbigg=TYPE1_GLYPHS["O"])
+    w(t1, "builtin-names.t1", type1(glyphs=named, encoding=[(1, "minus"), (2, "parenleftbigg"), (12, "fi"),
+                                                             (32, "space"), (65, "A")]))
     w(t1, "leniv-none.t1", type1(len_iv=-1))
     w(t1, "leniv-zero.t1", type1(len_iv=0))
     w(t1, "eexec-crlf.t1", type1(after_eexec=b"\r\n"))

@@ -131,23 +131,6 @@ std::vector<std::string> PdftotextWords(const fs::path& File) {
   return words;
 }
 
-// Manuals whose PDF through the road keeps fewer than 95 in 100 of pdftotext's words of
-// the source, with the share it keeps and why.
-struct TRoadShortfall {
-  const char* File;
-  double Share;
-  const char* Reason;
-};
-constexpr const char* kProgramCodes =
-    "the HTML shows the text of fonts with embedded programs and neither ToUnicode map nor encoding in the codes "
-    "it moves them to for those programs: their web fonts draw the right glyphs for those codes, whose "
-    "characters pdftotext then reads";
-constexpr TRoadShortfall kRoadShortfalls[] = {
-    {"fontconfig-user.pdf.gz", 0.90, "a table's columns come in another order, and the code font's '<' reads as '!'"},
-    {"crc-doc.1.0.pdf.gz", 0.20, kProgramCodes},
-    {"libtasn1.pdf", 0.75, kProgramCodes},
-};
-
 // The first page of a PDF at 60 dpi as gray pixels (pdftoppm's PGM), with its size.
 struct TGrayPage {
   int Width = 0;
@@ -222,13 +205,7 @@ TEST(PdfRoadText, TheManualsKeepTheirPagesAndWords) {
     const double share = double(::tests::CommonWordCount(theirs, ours)) / double(theirs.size());
     std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order through the road\n", file.filename().c_str(),
                 theirs.size(), 100 * share);
-    double least = 0.95;
-    for (const TRoadShortfall& known : kRoadShortfalls)
-      if (fs::path(manual).filename() == known.File) {
-        least = known.Share;
-        std::printf("  known: %s\n", known.Reason);
-      }
-    EXPECT_GE(share, least);
+    EXPECT_GE(share, 0.95);
     const double ink = InkSimilarity(FirstPageGray(file), FirstPageGray(pdf));
     std::printf("  first page: %.3f of the ink agrees with the source's\n", ink);
     EXPECT_GE(ink, kMinFirstPageInk);

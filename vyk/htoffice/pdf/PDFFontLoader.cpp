@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/rtl/String.h"
 #include "vyk/htfonts/BinaryCMap.h"
+#include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
@@ -102,6 +104,47 @@ void AttachProgram(TPDFDocument& Document, TPDFFont& Font) {
     stream->FFontProgram = Document.FFontPrograms.back().get();
   }
   Font.FontProgram = stream->FFontProgram;
+}
+
+// A Type 1 program drawn by its own encoding, with no ToUnicode map: the glyph names of
+// that encoding stand for the map (as readers of such files do), so that the text reads
+// as letters and not as the program's codes. A name that says no character keeps its
+// code in the private range, where the web font still draws it.
+// Text mode loads no programs: there the program is read for its names alone.
+void ProgramGlyphNamesToUnicode(const TPDFDocument& Document, TPDFFont& Font) {
+  if (Font.ToUnicodeMap || Font.Encoding || Font.FontKind != fkType1 || !Font.FontDescriptor) return;
+  std::unique_ptr<TPDFFontStream> namesOnly;
+  const TCFFFont* found = nullptr;
+  if (Font.FontProgram) {
+    if (Font.FontProgram->Kind == fpType1) found = Font.FontProgram->CFFFont.get();
+  } else if (auto* stream = PdfCast<TPDFStreamObject>(Font.FontDescriptor->GetObject("FontFile"));
+             stream && Document.TextMode) {
+    namesOnly = std::make_unique<TPDFFontStream>(stream, fpType1);
+    found = namesOnly->CFFFont.get();
+  }
+  if (!found) return;
+  const TCFFFont& program = *found;
+  // An encoding by name gives code 0 to every glyph it has no code for: then code 0
+  // says nothing.
+  const auto zeros = std::count_if(program.Glyphs.begin(), program.Glyphs.end(),
+                                   [](const TCFFGlyph& g) { return g.Code == 0 && g.Name != ".notdef"; });
+  auto map = std::make_unique<TPDFCMap>();
+  for (const TCFFGlyph& g : program.Glyphs) {
+    if (g.Code > 0xFF || g.Name == ".notdef" || (g.Code == 0 && zeros > 1)) continue;
+    const std::u16string_view letters = LatinLigatureLetters(g.Unicode);
+    if (!g.Text.empty() || !letters.empty()) {
+      map->AddRec(g.Code, g.Code, 0, String(g.Text.empty() ? letters : std::u16string_view(g.Text)));
+    } else if (g.Unicode != 0) {
+      map->AddRec(g.Code, g.Code, g.Unicode);
+    } else {
+      map->AddRec(g.Code, g.Code, 0xE000 + g.Code);
+    }
+  }
+  if (map->Count() == 0) return;
+  map->Sort();
+  Font.SetToUnicodeMap(map.release(), false);
+  Font.CodeOffset = 0;
+  if (Font.ToUnicodeMap->Unambiguous(Font.LastChar)) Font.DecodeMode = dmToUnicode;
 }
 
 // Step 5, a dictionary: a base encoding with Differences.
@@ -287,6 +330,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   font.LoadWidths();
   font.LoadToUnicode();
   font.HasToUnicode = font.ToUnicodeMap != nullptr;
+  ProgramGlyphNamesToUnicode(Document, font);
   // Step 4: cluster maps keep only their single characters when the program draws.
   if (auto* map = dynamic_cast<TPDFCMap*>(font.ToUnicodeMap);
       map && map->FClusterText && kind == fkType0 && font.HasFontProgram() && Document.EmbedFonts && !textMode) {

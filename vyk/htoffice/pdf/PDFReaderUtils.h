@@ -56,6 +56,13 @@ bool ToUnicodeCovers(const THtCMap& ToUnicode, const THtCMap& Encoding, int32_t 
 // for; -1 for any other code point, ligatures included.
 int32_t ArabicFormToBase(int32_t CodePoint);
 
+// The letters of a Latin ligature (U+FB00 to U+FB06), as text extraction gives them;
+// empty for any other code point.
+inline std::u16string_view LatinLigatureLetters(uint32_t CodePoint) {
+  static constexpr std::u16string_view kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"\u017Ft", u"st"};
+  return CodePoint >= 0xFB00 && CodePoint <= 0xFB06 ? kLetters[CodePoint - 0xFB00] : std::u16string_view();
+}
+
 // Components above 255 count as 255; the first lands in the lowest byte.
 uint32_t PackRGB(uint32_t R, uint32_t G, uint32_t B);
 uint32_t PackRGBA(uint8_t R, uint8_t G, uint8_t B, uint8_t A);

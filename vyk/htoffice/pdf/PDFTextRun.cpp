@@ -3,9 +3,11 @@
 // dx shifts, or as plain text in text mode.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
+#include "vyk/htoffice/pdf/PDFReaderUtils.h"
 
 namespace vyk {
 
@@ -105,7 +107,13 @@ void TPDFOutput::FlushPlainText() {
   const double gap = RunFontSize / 6;
   for (int32_t i = 0; i < RunCount; ++i) {
     if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
-    TextBuffer.AddChar(RunText[static_cast<size_t>(i)]);
+    const char16_t c = RunText[static_cast<size_t>(i)];
+    // Plain text is searched: the Latin ligatures read as their letters.
+    if (const std::u16string_view letters = LatinLigatureLetters(c); !letters.empty()) {
+      for (const char16_t letter : letters) TextBuffer.AddChar(letter);
+    } else {
+      TextBuffer.AddChar(c);
+    }
   }
   RunCount = 0;
   RunGapSpace = true;

@@ -127,14 +127,15 @@ struct TKnownDifference {
   double Share;
   const char* Reason;
 };
-constexpr const char* kBuiltinEncodings =
-    "its TeX fonts are embedded Type 1 programs with their own encodings and no ToUnicode map: their codes come out "
-    "as they stand (the leader dots of the contents as colons, the math minus, bullets and ffi ligatures as control "
-    "codes), where pdftotext reads the glyph names of the programs";
+constexpr const char* kLeaderDots =
+    "the leader dots of its contents stand closer than a sixth of the size: ours joins them in pairs, where "
+    "pdftotext writes each dot as a word";
 constexpr TKnownDifference kKnownDifferences[] = {
-    {"crc-doc.1.0.pdf.gz", 0.67, kBuiltinEncodings},
-    {"manual.pdf.gz", 0.64, kBuiltinEncodings},
-    {"libtasn1.pdf", 0.80, kBuiltinEncodings},
+    {"crc-doc.1.0.pdf.gz", 0.73,
+     "its formulas are set in many small pieces (subscripts, letters spaced apart): ours keeps the order of the "
+     "content, pdftotext orders the pieces by position"},
+    {"manual.pdf.gz", 0.73, kLeaderDots},
+    {"libtasn1.pdf", 0.93, kLeaderDots},
 };
 
 TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
