@@ -176,28 +176,14 @@ inline void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
   if (From >= To || To > FColumns || From < 0) Fail();
   // Only the changing elements are kept here: EmitRow paints the row from them.
   if (Black != FRunBlack) {
-    FCurChanges.push_back(From);
+    FCurChanges[FCurCount++] = From;
     FRunBlack = Black;
   }
 }
 
 void TPDFCCITTFaxDecoder::StartRow() {
-  FCurChanges.clear();
+  FCurCount = 0;
   FRunBlack = false;
-}
-
-// b1 is the first changing element after a0 to the colour opposite the current one;
-// as a0 only moves right within a row, the search goes on from where it stopped.
-inline void TPDFCCITTFaxDecoder::FindB1B2() {
-  const int32_t* changes = FRefChanges.data();
-  const size_t last = FRefChanges.size() - 2;
-  size_t j = FRefIndex;
-  while (j < last && changes[j] <= FA0) ++j;
-  FRefIndex = j;
-  // Element j changes to black when j is even: white runs look for black ones.
-  if (j < last && (j % 2 == 0) == FBlack) ++j;
-  FB1 = changes[j];
-  FB2 = changes[j + 1];
 }
 
 void TPDFCCITTFaxDecoder::EmitRow() {
@@ -208,7 +194,7 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
   FOutput.insert(FOutput.end(), n, white);
   uint8_t* line = FOutput.data() + at;
-  const size_t count = FCurChanges.size();
+  const size_t count = FCurCount;
   const int32_t* changes = FCurChanges.data();
   for (size_t j = 0; j < count; j += 2) {
     const int32_t from = changes[j];
@@ -234,8 +220,9 @@ void TPDFCCITTFaxDecoder::NextRow() {
   FBlack = false;
   FA0 = 0;
   std::swap(FRefChanges, FCurChanges);
-  FRefChanges.push_back(FColumns);
-  FRefChanges.push_back(FColumns);
+  FRefChanges[FCurCount] = FColumns;
+  FRefChanges[FCurCount + 1] = FColumns;
+  FRefCount = FCurCount + 2;
   FRefIndex = 0;
   StartRow();
   // The first black pixel of the reference row and the white one after it.
@@ -267,83 +254,186 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
   return !Finished();
 }
 
+// The state the loop changes is held in locals, written back before any call that
+// reads it and read again after: the compiler keeps them in registers.
 int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   int32_t rows = 0;
+  const uint8_t* const data = FData;
+  const size_t size = FSize, bitEnd = FBitEnd;
+  const int32_t columns = FColumns;
+  const TLookupEntry* const whiteCodes = FWhiteLookup;
+  const TLookupEntry* const blackCodes = FBlackLookup;
+  size_t pos = FBitPos;
+  int32_t a0 = FA0, b1 = FB1, b2 = FB2;
+  bool black = FBlack, runBlack = FRunBlack;
+  size_t refIndex = FRefIndex, refLast = FRefCount - 2, curCount = FCurCount;
+  const int32_t* ref = FRefChanges.data();
+  int32_t* cur = FCurChanges.data();
+  const auto save = [&] {
+    FBitPos = pos;
+    FA0 = a0;
+    FB1 = b1;
+    FB2 = b2;
+    FBlack = black;
+    FRunBlack = runBlack;
+    FRefIndex = refIndex;
+    FCurCount = curCount;
+  };
+  const auto load = [&] {
+    pos = FBitPos;
+    a0 = FA0;
+    b1 = FB1;
+    b2 = FB2;
+    black = FBlack;
+    runBlack = FRunBlack;
+    refIndex = FRefIndex;
+    refLast = FRefCount - 2;
+    curCount = FCurCount;
+    ref = FRefChanges.data();
+    cur = FCurChanges.data();
+  };
+  const auto peek = [&](int32_t Count) -> uint32_t {
+    const size_t at = pos >> 3;
+    uint32_t word = 0;
+    if (at + 4 <= size) {
+      std::memcpy(&word, data + at, 4);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    } else {
+      for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size ? data[at + i] : 0u);
+    }
+    return (word << (pos & 7)) >> (32 - Count);
+  };
+  const auto skip = [&](int32_t Count) { pos = std::min(pos + static_cast<size_t>(Count), bitEnd); };
+  const auto readBit = [&]() -> int32_t {
+    if (pos >= bitEnd) return 0;
+    const int32_t bit = data[pos >> 3] >> (7 - (pos & 7)) & 1;
+    ++pos;
+    return bit;
+  };
+  const auto readCode = [&](bool Black) -> int32_t {
+    const TLookupEntry entry = (Black ? blackCodes : whiteCodes)[peek(kLookupBits)];
+    if (entry.Length != 0) {
+      skip(entry.Length);
+      return entry.Value;
+    }
+    FBitPos = pos;
+    const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
+    pos = FBitPos;
+    return value;
+  };
+  // As ReadRun: make-up codes summed, the terminating code added.
+  const auto readRun = [&](bool Black) -> int32_t {
+    int32_t last = readCode(Black);
+    if (last < 64) return last;
+    int64_t sum = last;
+    while (last == 2560) {
+      last = readCode(Black);
+      if (last < 0) return -1;
+      sum += last;
+      if (sum > columns) Fail();
+    }
+    if (last >= 64) {
+      last = readCode(Black);
+      if (last < 0) return -1;
+      sum += last;
+    }
+    return Clamped(sum);
+  };
+  // As FillRun.
+  const auto fill = [&](int32_t From, int32_t To, bool Black) {
+    if (From == 0 && To == 0) return;
+    if (From >= To || To > columns || From < 0) Fail();
+    if (Black != runBlack) {
+      cur[curCount++] = From;
+      runBlack = Black;
+    }
+  };
   for (;;) {
     int32_t zeros = 0;
     bool ended = false;
     // The mode codes of T.4, Table 4, up to seven bits: by their leading zeros.
-    const uint32_t peek = PeekBits(7);
+    const uint32_t bits = peek(7);
     int32_t direction = -1;
-    if (peek >= 2) {
-      zeros = __builtin_clz(peek) - 25;
+    if (bits >= 2) {
+      zeros = __builtin_clz(bits) - 25;
       // The bit after the 1 of VR n and VL n: 1 right, 0 left.
       if (zeros == 1 || zeros == 4 || zeros == 5) {
-        direction = static_cast<int32_t>(peek >> (5 - zeros) & 1);
-        SkipBits(zeros + 2);
+        direction = static_cast<int32_t>(bits >> (5 - zeros) & 1);
+        skip(zeros + 2);
       } else {
-        SkipBits(zeros + 1);
+        skip(zeros + 1);
       }
     } else {
       for (;;) {
-        if (AtEnd()) {
+        if (pos >= bitEnd) {
           ended = true;
           break;
         }
-        if (ReadBit()) break;
+        if (readBit()) break;
         ++zeros;
       }
     }
     if (ended || zeros >= 7) {
-      if (FA0 == 0) return rows;
+      save();
+      if (a0 == 0) return rows;
       Fail();
     }
-    const bool current = FBlack;
+    const bool current = black;
     int32_t shift = 0;
     switch (zeros) {
       case 0:
         shift = 0;
         break;
       case 1:
-        shift = (direction < 0 ? ReadBit() : direction) ? 1 : -1;
+        shift = (direction < 0 ? readBit() : direction) ? 1 : -1;
         break;
       case 2: {
-        const int32_t r1 = ReadRun(current ? *FBlackTree : *FWhiteTree);
-        const int32_t r2 = ReadRun(current ? *FWhiteTree : *FBlackTree);
+        const int32_t r1 = readRun(current);
+        const int32_t r2 = readRun(!current);
         if (r1 < 0 || r2 < 0) Fail();
-        FA1 = FA0 + r1;
-        if (r1 > 0) FillRun(FA0, FA1, current);
-        if (r2 > 0) FillRun(FA1, FA1 + r2, !current);
-        FA0 = FA1 + r2;
+        const int32_t a1 = a0 + r1;
+        if (r1 > 0) fill(a0, a1, current);
+        if (r2 > 0) fill(a1, a1 + r2, !current);
+        a0 = a1 + r2;
         break;
       }
       case 3:
-        FillRun(FA0, FB2, current);
-        FA0 = FB2;
+        fill(a0, b2, current);
+        a0 = b2;
         break;
       case 4:
-        shift = (direction < 0 ? ReadBit() : direction) ? 2 : -2;
+        shift = (direction < 0 ? readBit() : direction) ? 2 : -2;
         break;
       case 5:
-        shift = (direction < 0 ? ReadBit() : direction) ? 3 : -3;
+        shift = (direction < 0 ? readBit() : direction) ? 3 : -3;
         break;
       default:
         // The extension codes (uncompressed mode) are not read.
         Fail();
     }
     if (zeros == 0 || zeros == 1 || zeros == 4 || zeros == 5) {
-      FA1 = FB1 + shift;
-      FillRun(FA0, FA1, current);
-      FA0 = FA1;
-      FBlack = !FBlack;
+      const int32_t a1 = b1 + shift;
+      fill(a0, a1, current);
+      a0 = a1;
+      black = !black;
     }
-    if (FA0 == FColumns) {
+    if (a0 == columns) {
+      save();
       EmitRow();
       ++rows;
       if (AtEnd() && Finished()) return rows;
       NextRow();
+      load();
     } else {
-      FindB1B2();
+      // b1: the first changing element after a0 of the colour opposite the current one;
+      // as a0 only moves right within a row, the search goes on from where it stopped.
+      size_t j = refIndex;
+      while (j < refLast && ref[j] <= a0) ++j;
+      refIndex = j;
+      // Element j changes to black when j is even: white runs look for black ones.
+      if (j < refLast && (j % 2 == 0) == black) ++j;
+      b1 = ref[j];
+      b2 = ref[j + 1];
     }
   }
 }
@@ -395,7 +485,10 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FBlack = false;
   FB1 = FB2 = FColumns;
   // The row above the first has no changing elements.
-  FRefChanges.assign(2, FColumns);
+  // A row has fewer changing elements than columns: both lists are made once.
+  FRefChanges.assign(static_cast<size_t>(FColumns) + 2, FColumns);
+  FCurChanges.assign(static_cast<size_t>(FColumns) + 2, 0);
+  FRefCount = 2;
   FRefIndex = 0;
   StartRow();
   FWhiteTree = &WhiteCodes().Tree;

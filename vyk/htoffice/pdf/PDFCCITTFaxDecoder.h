@@ -110,8 +110,6 @@ class TPDFCCITTFaxDecoder {
   void FillRun(int32_t From, int32_t To, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
-  // b1 and b2 after a0 from the changing elements, for the current colour.
-  void FindB1B2();
   void EmitRow();
   void NextRow();
   bool DecodeRow1D();
@@ -121,11 +119,12 @@ class TPDFCCITTFaxDecoder {
   [[noreturn]] static void Fail();
 
   bool FBlack = false;
-  // The changing elements of the reference row (element j changes to black when j is even),
-  // then FColumns twice, and the first one not yet passed by a0: b1 and b2 are found
-  // without scanning the row. FillRun records those of the row being decoded, with the
-  // colour of its last run.
+  // The changing elements of the reference row (element j changes to black when j is
+  // even), then FColumns twice (FRefCount in all), and the first one not yet passed by
+  // a0: b1 and b2 are found without scanning the row. FillRun records those of the row
+  // being decoded (FCurCount), with the colour of its last run. Both hold FColumns + 2.
   std::vector<int32_t> FRefChanges, FCurChanges;
+  size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
   bool FRunBlack = false;
   const uint8_t* FData = nullptr;
@@ -135,7 +134,7 @@ class TPDFCCITTFaxDecoder {
   size_t FBitEnd = 0;
   int64_t FExpectedSize = 0;
   int32_t FBytesPerRow = 0;
-  int32_t FA0 = 0, FA1 = 0, FB1 = 0, FB2 = 0;
+  int32_t FA0 = 0, FB1 = 0, FB2 = 0;
   // Built once for the process from the tables and shared: they never change. Each
   // has a look-up table of its codes by their first 13 bits (PDFCCITTFaxDecoder.cpp).
   const THuffmanTreeBranch* FWhiteTree = nullptr;
