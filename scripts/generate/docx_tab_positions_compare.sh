@@ -45,7 +45,8 @@ WINDOW = 600  # words looked at past the last match
 
 
 def tab_words(path):
-    """(word before, word after) for every tab of a run followed by text, in order."""
+    """(word before, word after) for every tab of a run followed by text, in order; the
+    word before is the last one before the tab, past tabs in a row."""
     with zipfile.ZipFile(path) as z:
         root = ET.fromstring(z.read("word/document.xml"))
     parent = {c: e for e in root.iter() for c in e}
@@ -67,11 +68,14 @@ def tab_words(path):
                 elif e.tag == W + "tab":
                     text += "\t"
         parts = text.split("\t")
+        before = ""
         for i in range(1, len(parts)):
+            words = parts[i - 1].split()
+            if words:
+                before = words[-1]  # across tabs in a row
             after = parts[i].split()
-            before = parts[i - 1].split()
             if after:
-                pairs.append((before[-1] if before else "", after[0]))
+                pairs.append((before, after[0]))
     return pairs
 
 
@@ -95,14 +99,18 @@ def place(pairs, words):
         for i in range(cursor, min(len(words), cursor + WINDOW)):
             w = words[i][3]
             if w == after or (len(after) > 3 and w.startswith(after)):
-                if not before or (i > 0 and (words[i - 1][3].endswith(before) or before.endswith(words[i - 1][3]))):
+                # the word before the tab, or one symbol (a check box) between them
+                back = [words[j][3] for j in (i - 1, i - 2) if j >= 0]
+                if back and len(back[0]) == 1 and not back[0].isalnum() and len(back) > 1:
+                    back = back[1:]
+                if not before or (back and (back[0].endswith(before) or before.endswith(back[0]))):
                     hit = i
                     break
         if hit is None:
             found.append(None)
         else:
             p, x, y, _ = words[hit]
-            q = words[hit - 1] if hit > 0 else None
+            q = words[hit - 1] if hit > 0 else None  # the word before, or the check box
             found.append((p, x, y, q[1] if q and before and q[0] == p and abs(q[2] - y) < 2 else None))
             cursor = hit + 1
     return found
