@@ -105,7 +105,7 @@ class TDOCXPNode : public TDOCXNode {
   TCSSStyleSet FMarkStyle;
   // The paragraph's own CSS, written as its style attribute.
   TCSSStyleSet FStyle;
-  // The tab stops the tab-stop stage collects.
+  // The tab stops ApplyTabStops collected, cleared ones marked, in position order.
   std::vector<TDocxTabEntry> FTabs;
 
  private:
