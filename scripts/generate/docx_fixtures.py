@@ -7,8 +7,9 @@ relationships of pictures (inside, outside and escaping targets), a stray closin
 1,024 nested elements, formatting properties in the document and its styles (crafted
 values among them), paragraphs, runs and breaks of every kind, a compound file that is no encrypted package,
 and (corpus only) cyclic styles with many sections and their header and footer references, fields
-nested, unclosed and unbalanced, revision marks deep and crossing, and numbering parts with odd
-levels and many instances with the paragraphs that use them. The property
+nested, unclosed and unbalanced, revision marks deep and crossing, numbering parts with odd
+levels and many instances with the paragraphs that use them, and hundreds of tab stops with
+borders and frames on every paragraph. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -428,6 +429,58 @@ def numbering_lists(stored=False):
     return package([("word/document.xml", document(body)), ("word/numbering.xml", numbering)], stored)
 
 
+def tabs_borders_frames(stored=False):
+    """A fuzz seed: hundreds of tab stops on the defaults, a style chain, a list level and
+    the paragraphs (every kind, odd positions, clears of stops nobody set), tabs in runs
+    at depth, paragraph borders on every paragraph (alike, different, by style), and
+    frames: the same, different, nested in cells and text boxes, on bordered paragraphs."""
+    kinds = ["left", "center", "right", "decimal", "bar", "clear", "start", "end", "num", "", "x;y:z"]
+    positions = ["0", "720", "-720", "1440", "x", "2147483647", "-2147483648", "18pt", "99999999999"]
+
+    def tabs(count, offset):
+        return "<w:tabs>%s</w:tabs>" % "".join(
+            '<w:tab w:val="%s" w:pos="%s"/>' % (kinds[(i + offset) % len(kinds)],
+                                                 positions[i % len(positions)] if i % 7 == 0 else str(i * 37))
+            for i in range(count))
+
+    border = lambda val, size: '<w:top w:val="%s" w:sz="%d"/><w:left w:val="single"/><w:bottom w:val="%s"/>' \
+                               '<w:right w:val="double" w:sz="4"/>' % (val, size, val)
+    styles = ('<w:styles %s><w:docDefaults><w:pPrDefault><w:pPr>%s<w:ind w:hanging="x"/></w:pPr></w:pPrDefault>'
+              '</w:docDefaults>' % (WNS, tabs(300, 0)))
+    styles += ('<w:style w:type="paragraph" w:default="1" w:styleId="N"><w:pPr>%s<w:pBdr>%s</w:pBdr></w:pPr></w:style>'
+               % (tabs(200, 3), border("single", 4)))
+    for i in range(30):  # a chain longer than the one followed, and a cycle at its end
+        styles += ('<w:style w:type="paragraph" w:styleId="S%d"><w:basedOn w:val="S%d"/><w:pPr>%s'
+                   '<w:ind w:left="%d" w:firstLine="-360"/><w:framePr w:x="%d" w:y="0" w:vAnchor="page"/></w:pPr>'
+                   '</w:style>' % (i, (i + 1) % 30, tabs(20, i), i * 100, i % 3))
+    styles += '<w:style w:type="paragraph" w:styleId="R"><w:pPr><w:bidi/>%s</w:pPr></w:style></w:styles>' % tabs(50, 5)
+    numbering = ('<w:numbering %s><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/>'
+                 '<w:lvlText w:val="%%1."/><w:pPr>%s<w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl>'
+                 '</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>'
+                 % (WNS, tabs(100, 7)))
+    settings = '<w:settings %s><w:defaultTabStop w:val="-5"/></w:settings>' % WNS
+    frame = '<w:framePr w:w="2880" w:h="x" w:x="1440" w:y="720" w:vAnchor="page"/>'
+    tab_run = "<w:r><w:t>a</w:t><w:tab/><w:t>1.5\t2</w:t></w:r>"
+    body = ""
+    for i in range(200):
+        style = ["", "N", "S0", "S17", "R", "missing"][i % 6]
+        ppr = '<w:pPr>%s%s%s%s%s</w:pPr>' % (
+            '<w:pStyle w:val="%s"/>' % style if style else "",
+            '<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>' if i % 5 == 0 else "",
+            "<w:pBdr>%s</w:pBdr>" % border(["single", "double", "nil"][(i // 3) % 3], 4 + i % 2) if i % 4 else "",
+            frame if i % 8 < 3 else "", tabs(i % 40, i))
+        body += "<w:p>%s%s</w:p>" % (ppr, tab_run if i % 2 else run("<w:t>plain</w:t>"))
+    cell = "<w:p><w:pPr><w:ind w:left=\"0\"/><w:tabs><w:tab w:val=\"decimal\" w:pos=\"1440\"/></w:tabs>%s</w:pPr>%s</w:p>"
+    body += ("<w:tbl><w:tr><w:tc>" + (cell % (frame, tab_run)) * 3 + cell % ("", run("<w:t>12.5</w:t>")) +
+             "</w:tc></w:tr></w:tbl>")
+    nested = ("<w:p><w:pPr>%s</w:pPr><w:r><w:pict><w:txbxContent>" % frame) * 20 + "<w:p><w:r><w:tab/></w:r></w:p>" + \
+             "</w:txbxContent></w:pict></w:r></w:p>" * 20
+    deep = "<w:p>" + "<w:sdt><w:sdtContent>" * 30 + run("<w:tab/>") + "</w:sdtContent></w:sdt>" * 30 + "</w:p>"
+    body += nested + deep + para("end")
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles),
+                    ("word/numbering.xml", numbering), ("word/settings.xml", settings)], stored)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)
@@ -461,6 +514,10 @@ def main():
         f.write(numbering_lists())
     with open(os.path.join(FUZZ, "numbering-lists-stored"), "wb") as f:
         f.write(numbering_lists(stored=True))
+    with open(os.path.join(FUZZ, "tabs-borders-frames"), "wb") as f:
+        f.write(tabs_borders_frames())
+    with open(os.path.join(FUZZ, "tabs-borders-frames-stored"), "wb") as f:
+        f.write(tabs_borders_frames(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -224,11 +224,11 @@ String TDOCXPNode::TextLabel() {
   return numbering->LabelText(level);
 }
 
-bool TDOCXPNode::SameFrame(const THtNode* Sibling) {
-  const auto* other = dynamic_cast<const TDOCXPNode*>(Sibling);
+bool TDOCXPNode::SameFrame(THtNode* Sibling) {
+  auto* other = dynamic_cast<TDOCXPNode*>(Sibling);
   if (!other) return false;
-  const THtXMLNode* mine = FrameElement();
-  const THtXMLNode* theirs = const_cast<TDOCXPNode*>(other)->FrameElement();
+  const THtXMLNode* mine = DocxParagraphFramePr(this);
+  const THtXMLNode* theirs = DocxParagraphFramePr(other);
   return mine && theirs && mine->Code() == theirs->Code();
 }
 
@@ -252,15 +252,13 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
     if (!space.empty()) FStyle.SetValue(u"column-gap", DocxTwipsToPt(space, 20, true) + u"pt");
   }
   // 3. frame group
-  const THtXMLNode* frame = FrameElement();
-  if (frame && !SameFrame(PreviousSibling())) {
-    Out.Add(u"<div style=\"").Add(FrameCss()).Add(u"\">");
-  }
+  const THtXMLNode* frame = DocxParagraphFramePr(this);
+  if (frame && !SameFrame(PreviousSibling())) Out.Add(u"<div style=\"").Add(HtEscapeHTML(FrameStyle(frame))).Add(u"\">");
   // 4. border group
   bool inBorderGroup = false;
   if (HasBorder() && (SameBorders(PreviousSibling()) || SameBorders(NextSibling()))) {
     inBorderGroup = true;
-    if (!SameBorders(PreviousSibling())) Out.Add(u"<div style=\"").Add(BorderCss()).Add(u"\">");
+    if (!SameBorders(PreviousSibling())) Out.Add(u"<div style=\"").Add(HtEscapeHTML(BorderCss())).Add(u"\">");
     FStyle.SetValue(u"border", u"none");
     RemoveEntry(FStyle, u"border-top");
     RemoveEntry(FStyle, u"border-bottom");
@@ -314,7 +312,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
       FStyle.SetValue(u"text-indent", u"0");
   // 12. to 14. indent of an empty list item, tab stops, label spans
   if (numbered && taken && empty) RtlListIndent();
-  ApplyTabStops();
+  ApplyTabStops(FStyle);
   const String listLabel = numbered && taken && tag == u"li" ? ListLabelSpan() : String();
   const String headingLabel =
       numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabelSpan() : String();

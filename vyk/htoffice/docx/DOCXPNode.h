@@ -7,9 +7,10 @@
 // A numbered paragraph steps its numbering's counter and brings the document's list
 // stack to its level, opening and closing ol and ul elements; once a numbering's open
 // list was closed by other content, its paragraphs are blocks that write their label
-// text. Tab stops, border and frame groups, list and heading label spans, hoisted
-// drawings and contents entries are steps of later stages: each goes through one of
-// the private hooks below, which write and change nothing until that stage exists.
+// text. Runs of paragraphs with the same frame, or the same borders, share one box.
+// List and heading label spans, hoisted drawings and contents entries are steps of
+// later stages: each goes through one of the private hooks below, which write and
+// change nothing until that stage exists.
 #pragma once
 
 #include <cstdint>
@@ -75,11 +76,36 @@ class TDOCXPNode : public TDOCXNode {
   // not numbered.
   THtXMLNode* NumberingElement();
 
+  // --- tab stops (DOCXTabStops.cpp) ---
+  // Fills FTabs from the indents and the stops of the paragraph and its style, and
+  // writes the tab properties into Style: the whole cascade when the paragraph holds a
+  // tab, else the stops collected (a cell's single decimal stop as "cell decimal").
+  void ApplyTabStops(TCSSStyleSet& Style);
+  // All four tab properties from the document defaults, the style chain, the list
+  // level and the paragraph; false, writing nothing, without a tab or in a right to
+  // left paragraph.
+  bool WordTabCss(TCSSStyleSet& Style);
+  // One entry into FTabs in position order; Clear marks the entry at Position cleared.
+  void AddTabStop(const String& Kind, int32_t Position, bool Clear);
+  // Pixels from the start indent to the Index-th (0-based) stop of the paragraph's own
+  // stops; past them the stops go on every 48 pixels.
+  int32_t TabOffset(int32_t Index);
+
+  // --- border and frame groups (DOCXParagraphGroups.cpp) ---
+  // The paragraph's own box has a top, bottom or whole border, or its style gives one.
+  bool HasBorder();
+  // The declarations of the paragraph's border element; empty without one.
+  String BorderCss();
+  // Other has a border element too, and both give the same top, bottom and whole border.
+  bool SameBorders(THtNode* Other);
+  // The CSS of a frame group's box.
+  String FrameStyle(const THtXMLNode* Frame);
+
   // CSS of the mark's run properties; not written into the markup.
   TCSSStyleSet FMarkStyle;
   // The paragraph's own CSS, written as its style attribute.
   TCSSStyleSet FStyle;
-  // The tab stops the tab-stop stage collects.
+  // The tab stops ApplyTabStops collected, cleared ones marked, in position order.
   std::vector<TDocxTabEntry> FTabs;
 
  private:
@@ -94,15 +120,6 @@ class TDOCXPNode : public TDOCXNode {
   // --- hooks of later stages; each does nothing yet ---
   // The indent of an empty numbered paragraph (list label stage).
   void RtlListIndent() {}
-  // Tab-stop declarations into FStyle (tab-stop stage).
-  void ApplyTabStops() {}
-  // The frame element that groups framed paragraphs (frame stage).
-  const THtXMLNode* FrameElement() { return nullptr; }
-  String FrameCss() { return {}; }
-  // The paragraph has borders that it may share with a neighbour (border stage).
-  bool HasBorder() { return false; }
-  bool SameBorders(const THtNode*) { return false; }
-  String BorderCss() { return {}; }
   // The list, heading and text label spans (list label stage).
   String ListLabelSpan() { return {}; }
   String HeadingLabelSpan() { return {}; }
@@ -114,7 +131,10 @@ class TDOCXPNode : public TDOCXNode {
   // A contents entry for a TOC style (contents stage).
   void AddTocEntry() {}
 
-  bool SameFrame(const THtNode* Sibling);
+  // Every child of a w:tabs element (none: nothing) into FTabs.
+  void AddTabStops(const THtNode* Tabs);
+  // Sibling is a paragraph whose frame element is written the same.
+  bool SameFrame(THtNode* Sibling);
 };
 
 // The numbering id of a paragraph, or of the nearest paragraph above any other node;
@@ -122,5 +142,10 @@ class TDOCXPNode : public TDOCXNode {
 int32_t DocxNumId(THtNode* Node);
 // The node has a direct w:pict or w:drawing child.
 bool DocxRunHasPicture(const THtNode* Run);
+// The frame element of a paragraph: its own w:pPr/w:framePr, else its style's; none
+// without one.
+THtXMLNode* DocxParagraphFramePr(THtNode* Node);
+// The position and size of a frame's box as CSS.
+String DocxFrameFallbackCss(const THtXMLNode* Frame, const TDOCXDocument* Document);
 
 }  // namespace vyk

@@ -81,6 +81,13 @@ const TStopCase kStopCases[] = {
     {"three-step jump aligns only the last", u"tab-stops:decimal 100px 200px 300px", u"12.50", 0, 3, 284},
     {"two-step jump aligns the second", u"tab-stops:decimal 100px 200px 300px", u"12.50", 0, 2, 184},
     {"jump past the list takes the interval", u"tab-stops:100px;tab-interval:64px", u"ab", 0, 2, 128},
+    // The forms the DOCX reader writes: trailing blanks, "word" first, keywords after lengths.
+    {"left stop with a trailing blank", u"tab-stops:left 48px ", u"ab", 10, 0, 48},
+    {"left stop at 0 leaves the interval", u"tab-stops:left 0px ;tab-interval:48px", u"ab", 10, 0, 48},
+    {"word form, left stop first", u"tab-stops:word 96px decimal 192px", u"12.50", 10, 0, 96},
+    {"word form, decimal stop", u"tab-stops:word 96px decimal 192px", u"12.50", 100, 0, 176},
+    {"keyword after a length", u"tab-stops:96px right 192px", u"abcd", 100, 0, 160},
+    {"left keyword after a right stop", u"tab-stops:right 96px left 144px 192px", u"abcd", 150, 0, 192},
     {"no stops and no interval", u"tab-interval:1px", u"ab", 30, 0, 30},
 };
 
@@ -137,6 +144,8 @@ TEST_P(CellDecimalShift, Table) {
 const TCellCase kCellCases[] = {
     // "3" is 8 px wide: the point lands on 50.
     {"cell decimal stop", u"<div id=owner style='display:table-cell;tab-stops:cell decimal 50px'>3.25</div>", 42},
+    {"cell decimal stop with a trailing blank",
+     u"<div id=owner style='display:table-cell;tab-stops:cell decimal 50px '>3.25</div>", 42},
     {"first number after a word", u"<div id=owner style='display:table-cell;tab-stops:cell decimal 50px'>ab 3.25</div>",
      18},
     {"two lengths give none", u"<div id=owner style='display:table-cell;tab-stops:cell decimal 50px 90px'>3.25</div>",

@@ -19,6 +19,7 @@ struct TFixture {
 #define MARKER "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>"
 #define DOCPARA "<div class=\"docpara \">"
 #define CELLPARA "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">"
+#define TABPARA "<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">"
 
 const TFixture kFixtures[] = {
     {"python-docx.docx",
@@ -34,7 +35,8 @@ const TFixture kFixtures[] = {
      DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "&nbsp;</div>" CELLPARA "cell one</div>" CELLPARA
              "cell two</div>"},
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
-     DOCPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
+     // A paragraph that holds a tab takes the whole tab cascade.
+     TABPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
              "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>" DOCPARA "box</div>"},
     // The first section is followed by one without a type: a new page.
     {"sections.docx", "Portrait\r\nLandscape\r\n",
@@ -62,7 +64,7 @@ const TFixture kFixtures[] = {
      "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>" CELLPARA
      "In a cell</div>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
      "Two columns</div>" MARKER "<div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
-     DOCPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
+     TABPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
      "after</div>" DOCPARA "Before the section end&#8203;</div>"
      "<doc-section size=\"letter portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
      "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>" DOCPARA
@@ -76,6 +78,7 @@ const TFixture kFixtures[] = {
 #undef MARKER
 #undef DOCPARA
 #undef CELLPARA
+#undef TABPARA
 
 std::string Load(const char* File, bool TextMode) {
   vyk::TDOCXDocument doc;

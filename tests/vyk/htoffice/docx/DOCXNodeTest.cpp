@@ -212,8 +212,11 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
                          {w14, true, "<input type=\"checkbox\" checked/>"},
                          {w14off, true, "<input type=\"checkbox\"/>"}}) {
     const bool ownText = c.Run.find("<w:t>") != std::string::npos;
-    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}),
-              Wrapped(Block(c.Expected + (ownText ? "" : "&#8203;"))))
+    // A paragraph that holds a tab takes the whole tab cascade.
+    std::string block = Block(c.Expected + (ownText ? "" : "&#8203;"));
+    if (c.Run.find("<w:tab/>") != std::string::npos)
+      block.insert(21, " style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\"");
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}), Wrapped(block))
         << c.Run << " " << c.FormControls;
   }
 }

@@ -198,7 +198,9 @@ TEST(DOCXNumbering, LabelTexts) {
            {Lvl(0, "decimal", "%9 %1"), 0, {1}, "%9 1 "},
            {Lvl(0, "bullet", "&lt;b&gt;"), 0, {1}, "&lt;b&gt; "},
        }) {
-    TDOCXNumbering& numbering = *Load(Abstract("0", c.Levels) + Num("1", "0"))->NumberingByNumId(u"1");
+    // The document owns the numbering: it lives as long as the case.
+    const auto doc = Load(Abstract("0", c.Levels) + Num("1", "0"));
+    TDOCXNumbering& numbering = *doc->NumberingByNumId(u"1");
     for (size_t i = 0; i < c.Counters.size(); ++i) numbering.SetCounter(int32_t(i), c.Counters[i]);
     EXPECT_EQ(StringToUtf8(numbering.LabelText(c.Level)), c.Label) << c.Levels;
   }
@@ -405,7 +407,7 @@ TEST(DOCXLists, LevelPropertiesAndOddLevelTexts) {
                            "<w:ind w:left=\"1440\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>" +
                            Para("plain") + NP("1", 0, "c")),
             Head("1", 0) + "<li class=\"\" style=\"margin-left:36pt;text-indent:-18pt;\">a</li>"
-                           "<li class=\"\" style=\"margin-left:72pt;text-indent:-18pt;\">b</li></ol>" +
+                           "<li class=\"\" style=\"margin-left:72pt;tab-stops:left 96px ;text-indent:-18pt;\">b</li></ol>" +
                 kDiv + "plain</div><div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">%9 3. c</div>");
 }
 

@@ -53,9 +53,9 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
   };
   for (const TCase& c : {
            TCase{P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/><w:spacing w:before=\"240\"/>"),
-                 "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;margin-top:12pt;\">x</div>"},
+                 "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;margin-top:12pt;tab-stops:left 48px ;\">x</div>"},
            {P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/>"),
-            "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;\">x</div>"},
+            "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;tab-stops:left 48px ;\">x</div>"},
            {"<w:p><w:r><w:t>plain</w:t></w:r></w:p>", "<div class=\"docpara \">plain</div>"},
            // Headings by style id, by style name (any case, any spaces), by an id of spaces.
            {P("<w:pStyle w:val=\"Heading1\"/>"), "<h1 class=\"s_Heading1\">x</h1>"},
@@ -86,9 +86,9 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div>"},
            // A first run with a picture starts at the margin.
            {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing/></w:r><w:r><w:t>after</w:t></w:r>"),
-            "<div class=\"docpara \" style=\"text-indent:0;\">&#8203;after</div>"},
+            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:0;\">&#8203;after</div>"},
            {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:t>text</w:t></w:r><w:r><w:drawing/></w:r>"),
-            "<div class=\"docpara \" style=\"text-indent:36pt;\">text&#8203;</div>"},
+            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:36pt;\">text&#8203;</div>"},
            // Columns of a section end: whole counts of one and up only.
            {P("<w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>"),
             kSection + "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;\">x</div>"},

@@ -33,9 +33,6 @@ TEST(DOCXRun, WhatEachRunWrites) {
   for (const TCase& c : {
            TCase{R("<w:t>alone</w:t>"), "alone"},
            {R("<w:rPr/><w:t>alone</w:t>"), "alone"},
-           // An empty w:rPr writes the children only, without the zero-width space.
-           {R("<w:rPr></w:rPr><w:tab/>"), "&#9;"},
-           {R("<w:tab/>"), "&#9;&#8203;"},
            {R("<w:br/>"), "<br/>&#8203;"},
            {R("<w:rPr><w:rStyle w:val=\"S\"/><w:b/></w:rPr><w:t>bold</w:t>"),
             "<span class=\"s_S\" style=\"font-weight:bold;\">bold</span>"},
@@ -56,6 +53,15 @@ TEST(DOCXRun, WhatEachRunWrites) {
             "<a href=\"u\" title=\"\">&#8203;&#8203;&#8203;<span style=\"font-style:italic;\">link</span></a>&#8203;"},
        })
     EXPECT_EQ(BodyHtml(c.Body), InPara(c.Html)) << c.Body;
+}
+
+TEST(DOCXRun, TabRuns) {
+  // An empty w:rPr writes the children only, without the zero-width space; the paragraph
+  // that holds the tab takes the whole tab cascade.
+  const std::string tabPara = "<div class=\"docbody part\">\r\n<div class=\"docpara \" "
+                              "style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">";
+  EXPECT_EQ(BodyHtml(R("<w:rPr></w:rPr><w:tab/>")), tabPara + "&#9;</div></div>");
+  EXPECT_EQ(BodyHtml(R("<w:tab/>")), tabPara + "&#9;&#8203;</div></div>");
 }
 
 TEST(DOCXRun, RunsOfTheSameFontShareOneClass) {

@@ -1,0 +1,86 @@
+// Border and frame groups of paragraphs: Word draws one box around consecutive
+// paragraphs with the same borders, and places consecutive paragraphs with the same
+// frame properties in one positioned box. The paragraph's AsHTML opens and closes the
+// shared div elements; these members answer which paragraphs belong together and
+// what the boxes look like.
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+// The node's own property at Path, else its style's (any node of the tree may have one).
+THtXMLNode* OwnOrStyleProperty(THtNode* Node, std::u16string_view Path) {
+  auto* node = dynamic_cast<THtXMLNode*>(Node);
+  if (!node) return nullptr;
+  if (THtXMLNode* own = node->NodebyName(Path)) return own;
+  auto* docx = dynamic_cast<TDOCXNode*>(node);
+  THtXMLNode* style = docx ? docx->StyleNode() : nullptr;
+  return style ? style->NodebyName(Path) : nullptr;
+}
+
+THtXMLNode* BorderElement(THtNode* Node) { return OwnOrStyleProperty(Node, u"w:pPr/w:pBdr"); }
+
+bool Present(const THtXMLNode* Frame, std::u16string_view Name) { return !Frame->GetAttribute(Name).empty(); }
+
+}  // namespace
+
+bool TDOCXPNode::HasBorder() {
+  for (std::u16string_view side : {u"border-top", u"border", u"border-bottom"})
+    if (!FStyle.GetValue(side).empty()) return true;
+  const THtXMLNode* style = StyleNode();
+  const THtXMLNode* borders = style ? style->NodebyName(u"w:pPr/w:pBdr") : nullptr;
+  return borders && borders->Count() > 0;
+}
+
+String TDOCXPNode::BorderCss() {
+  const THtXMLNode* borders = BorderElement(this);
+  if (!borders) return {};
+  TCSSStyleSet set;
+  ParseBorders(borders, set);
+  return set.AsString();
+}
+
+bool TDOCXPNode::SameBorders(THtNode* Other) {
+  const THtXMLNode* mine = BorderElement(this);
+  const THtXMLNode* theirs = BorderElement(Other);
+  if (!mine || !theirs) return false;
+  TCSSStyleSet a, b;
+  ParseBorders(mine, a);
+  ParseBorders(theirs, b);
+  // Deliberately the left and right sides are not compared, as Word joins the boxes.
+  for (std::u16string_view side : {u"border-top", u"border-bottom", u"border"})
+    if (a.GetValue(side) != b.GetValue(side)) return false;
+  return true;
+}
+
+String TDOCXPNode::FrameStyle(const THtXMLNode* Frame) {
+  // Frames of headers and footers placed on the sheet come with the header and footer
+  // stage; every frame takes the general position until then.
+  return DocxFrameFallbackCss(Frame, OwnerDocument());
+}
+
+THtXMLNode* DocxParagraphFramePr(THtNode* Node) { return OwnOrStyleProperty(Node, u"w:pPr/w:framePr"); }
+
+String DocxFrameFallbackCss(const THtXMLNode* Frame, const TDOCXDocument* Document) {
+  if (!Frame) return {};
+  String css;
+  const bool onPage = Frame->GetAttribute(u"w:vAnchor") == u"page";
+  if (Present(Frame, u"w:y")) css += u"position:absolute;";
+  if (Present(Frame, u"w:x")) css += u"left:" + DocxTwipsToPt(Frame->GetAttribute(u"w:x"), 20, true) + u"pt;";
+  if (Present(Frame, u"w:y") && onPage) {
+    // The page box starts below the header distance.
+    const double headerPt = Document ? Document->FHeaderDistance * 72.0 / 96.0 : 0;
+    css += u"top:" + HtFloatToStr(DocxWholeNumber(Frame->GetAttribute(u"w:y")) / 20.0 - headerPt, 2) + u"pt;";
+  }
+  if (Present(Frame, u"w:w")) css += u"width:" + DocxTwipsToPt(Frame->GetAttribute(u"w:w"), 20, true) + u"pt;";
+  if (Present(Frame, u"w:h") && onPage)
+    css += u"height:" + DocxTwipsToPt(Frame->GetAttribute(u"w:h"), 20, true) + u"pt;";
+  return css;
+}
+
+}  // namespace vyk
