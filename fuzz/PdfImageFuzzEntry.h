@@ -45,14 +45,15 @@ inline std::string PdfFaxRun(const uint8_t* Data, size_t Size) {
     parms = vyk::ParsePDFObject(tokenizer, nullptr);
   } catch (const vyk::EHtOfficeFileCorrupted&) {
   }
-  vyk::TPDFCCITTFaxDecoder decoder(parms.get());
+  std::unique_ptr<vyk::TPDFCCITTFaxDecoder> decoder;
   vyk::THtBytes data(Data + std::min(eol + 1, Size), Data + Size);
   try {
-    decoder.Decode(data);
+    decoder = std::make_unique<vyk::TPDFCCITTFaxDecoder>(parms.get());
+    decoder->Decode(data);
   } catch (const vyk::EHtOfficeFileCorrupted&) {
     return {};
   }
-  const int64_t rowBytes = (int64_t{decoder.FColumns} + 7) / 8;
+  const int64_t rowBytes = (int64_t{decoder->FColumns} + 7) / 8;
   if (rowBytes <= 0 || static_cast<int64_t>(data.size()) % rowBytes != 0) return "rows of broken length";
   if (static_cast<int64_t>(data.size()) * 8 > vyk::kPdfMaxFaxPixels + 16 * rowBytes) return "past the pixel bound";
   return {};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
@@ -92,14 +93,19 @@ void THuffmanTreeBranch::Add(std::string_view Code, int32_t Value) {
 TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(TPDFObject* DecodeParms) {
   TPDFDictionary* dict = ParmsDictionary(DecodeParms);
   if (!dict) return;
-  FK = Clamped(dict->GetInt("K", 0));
-  FEndOfLine = dict->GetBool("EndOfLine", false);
-  FEncodedByteAlign = dict->GetBool("EncodedByteAlign", false);
-  FEndOfBlock = dict->GetBool("EndOfBlock", true);
-  if (dict->HasKey("BlackIs1")) FBlackIs1 = dict->GetBool("BlackIs1", false);
-  FColumns = Clamped(dict->GetInt("Columns", 1728));
-  FRows = Clamped(dict->GetInt("Rows", 0));
-  FDamageRowsBeforeError = Clamped(dict->GetInt("DamageRowsBeforeError", 0));
+  try {
+    FK = Clamped(dict->GetInt("K", 0));
+    FEndOfLine = dict->GetBool("EndOfLine", false);
+    FEncodedByteAlign = dict->GetBool("EncodedByteAlign", false);
+    FEndOfBlock = dict->GetBool("EndOfBlock", true);
+    if (dict->HasKey("BlackIs1")) FBlackIs1 = dict->GetBool("BlackIs1", false);
+    FColumns = Clamped(dict->GetInt("Columns", 1728));
+    FRows = Clamped(dict->GetInt("Rows", 0));
+    FDamageRowsBeforeError = Clamped(dict->GetInt("DamageRowsBeforeError", 0));
+  } catch (const platform::EConvertError&) {
+    // A parameter that is no number is damage of the image, not a fault of the program.
+    Fail();
+  }
 }
 
 TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() = default;
