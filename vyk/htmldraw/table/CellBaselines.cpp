@@ -76,4 +76,22 @@ float HtRowBaselineInTable(TTableRow* R) {
   return top + (R->InnerRect().Bottom - R->InnerRect().Top);
 }
 
+bool HtRowBaselineShifts(TTableRow* R, std::vector<std::pair<TTableCell*, float>>& Shifts) {
+  Shifts.clear();
+  float shared = 0;
+  for (int32_t i = 0; i < R->Count(); ++i) {
+    TTableCell* cell = HtAsTableCell(R->ChildNodes(i));
+    if (!cell || !cell->BaseStyle() || cell->BaseStyle()->Display() != dsTableCell || !BaselineAligned(cell))
+      continue;
+    float y = 0;
+    if (!HtFirstLineBaseline(cell, y)) continue;
+    // Where the first line is before any shift of the cell's content.
+    y -= cell->VDelta;
+    Shifts.emplace_back(cell, y);
+    shared = std::max(shared, y);
+  }
+  for (auto& [cell, y] : Shifts) y = shared - y;
+  return !Shifts.empty();
+}
+
 }  // namespace vyk
