@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
@@ -502,13 +503,26 @@ bool InlineHoldsBlockBox(TElement* E) {
 namespace {
 
 constinit thread_local const TPagePrintRange* tPagePrintRange = nullptr;
+constinit thread_local uint64_t tPagePrintGeneration = 0;
+
+// The blocks of the last range asked about, gathered once: a page can hold many inline
+// boxes with backgrounds, and a walk of the page for each would grow with their product.
+struct TPrintRangeBlocks {
+  uint64_t Generation = 0;
+  std::unordered_set<const THtLineBlock*> Blocks;
+};
 
 // Whether B lies in the page's range; the walk is bounded as the inline chain walks are.
 bool InPrintRange(const TPagePrintRange& R, const THtLineBlock* B) {
-  int32_t guard = 0;
-  for (const THtLineBlock* b = R.First; b && b != R.Last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
-    if (b == B) return true;
-  return false;
+  thread_local TPrintRangeBlocks known;
+  if (known.Generation != R.Generation) {
+    known.Generation = R.Generation;
+    known.Blocks.clear();
+    int32_t guard = 0;
+    for (const THtLineBlock* b = R.First; b && b != R.Last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
+      known.Blocks.insert(b);
+  }
+  return known.Blocks.contains(B);
 }
 
 }  // namespace
@@ -516,7 +530,7 @@ bool InPrintRange(const TPagePrintRange& R, const THtLineBlock* B) {
 const TPagePrintRange* HtPagePrintRange() { return tPagePrintRange; }
 
 TPagePrintRangeScope::TPagePrintRangeScope(const THtLineBlock* First, const THtLineBlock* Last)
-    : FRange{First, Last}, FOuter(tPagePrintRange) {
+    : FRange{First, Last, ++tPagePrintGeneration}, FOuter(tPagePrintRange) {
   tPagePrintRange = &FRange;
 }
 

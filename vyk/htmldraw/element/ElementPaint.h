@@ -196,6 +196,8 @@ void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
 struct TPagePrintRange {
   const THtLineBlock* First = nullptr;
   const THtLineBlock* Last = nullptr;
+  // Tells ranges apart for what is remembered of one.
+  uint64_t Generation = 0;
 };
 const TPagePrintRange* HtPagePrintRange();
 // Sets the range for its lifetime; the range of an enclosing flow comes back after it.
