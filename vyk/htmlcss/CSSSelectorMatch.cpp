@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/DocumentTree.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htmlpars/TagHash.h"
 
@@ -57,16 +58,19 @@ bool IsElementNode(const THtNode* N) {
 }
 
 // Deliberately counted among elements only: comments between siblings do not move an
-// element's position, as CSS Selectors count positions.
+// element's position, as CSS Selectors count positions. Siblings are the document's:
+// an anonymous table box round some of them is not one, the elements in it are.
 int32_t ElementIndex(const THtNode* N) {
-  const THtNode* parent = N->Parent();
-  if (!parent || !parent->ChildNodeList()) return 0;
   int32_t index = 0;
-  for (int32_t i = 0; i < parent->Count(); ++i) {
-    const THtNode* sibling = parent->ChildNodes(i);
-    if (sibling == N) break;
-    if (IsElementNode(sibling)) ++index;
-  }
+  for (const THtNode* s = HtPreviousDocumentSibling(N); s; s = HtPreviousDocumentSibling(s))
+    if (IsElementNode(s)) ++index;
+  return index;
+}
+
+int32_t TypeIndex(const THtNode* N) {
+  int32_t index = 0;
+  for (const THtNode* s = HtPreviousDocumentSibling(N); s; s = HtPreviousDocumentSibling(s))
+    if (s->TagHash() == N->TagHash() && s->Tag() == N->Tag()) ++index;
   return index;
 }
 
@@ -78,7 +82,7 @@ bool PseudoMatches(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P) {
     if (!NthMatches(C->NthA, C->NthB, 1 + ElementIndex(N))) return false;
     rest &= ~CSSPseudoBit(pcNthChild);
   } else if (C->HasPseudo(pcNthOfType)) {
-    if (!NthMatches(C->NthA, C->NthB, 1 + N->TagIndex())) return false;
+    if (!NthMatches(C->NthA, C->NthB, 1 + TypeIndex(N))) return false;
     rest &= ~CSSPseudoBit(pcNthOfType);
   }
   return (rest & ~P) == 0;
@@ -208,9 +212,10 @@ TStyledHTMLNode* StyledParentOf(TStyledHTMLNode* N) {
   return p;
 }
 
-// The nearest earlier element sibling; comments between count as little as text does.
+// The nearest earlier element sibling in the document; comments between count as little
+// as text does.
 TStyledHTMLNode* PreviousElementSibling(THtNode* N) {
-  for (THtNode* s = N->PreviousSibling(); s; s = s->PreviousSibling())
+  for (THtNode* s = HtPreviousDocumentSibling(N); s; s = HtPreviousDocumentSibling(s))
     if (IsElementNode(s)) return HtAsStyledNode(s);
   return nullptr;
 }

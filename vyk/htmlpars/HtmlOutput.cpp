@@ -290,6 +290,12 @@ void AddCRLFUnlessThere(TFastString& FS) {
 }  // namespace
 
 void THtmlNode::FastInnerHTML(TFastString& FS) {
+  // A box the layout made round elements is not the document's: only what it holds is.
+  if (AnonymousBox) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastInnerHTML(FS);
+    return;
+  }
   if (FTag.empty()) {
     if (FParent && !IsRawKind(TagType) && WrittenAsIs(this)) FS.Add(FContent);
     else AddTextForm(FS, TagType, FContent);
@@ -393,6 +399,11 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
     }
   };
 
+  if (AnonymousBox) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastFormattedHTML(FS, Level, Spaces, AfterBlock);
+    return;
+  }
   if (FTag.empty()) {
     textForm();
     if (FParent || (!FAttributes && !FNodes)) return;

@@ -498,7 +498,8 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
     if (perLine) {
       const bool border = s->BorderPresent();
       int32_t startLine = 0;
-      const std::vector<TRectF> pieces = InlineLineRects(this, startLine);
+      TInlinePieceEnds ends;
+      const std::vector<TRectF> pieces = InlineLineRects(this, startLine, nullptr, &ends);
       for (size_t i = 0; i < pieces.size(); ++i) {
         TRectF l = Shifted(pieces[i], DI.CX, DI.CY);
         if (border) {
@@ -516,8 +517,8 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
         // past the break, so the piece's corners there come out square.
         TRectF shape = l;
         const float past = l.Bottom - l.Top;
-        if (i > 0) shape.Left -= past;
-        if (i + 1 < pieces.size()) shape.Right += past;
+        if (i > 0 || !ends.First) shape.Left -= past;
+        if (i + 1 < pieces.size() || !ends.Last) shape.Right += past;
         const bool cut = shape.Left != l.Left || shape.Right != l.Right;
         if (cut) {
           c->SaveState();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
@@ -499,16 +500,88 @@ bool InlineHoldsBlockBox(TElement* E) {
   return false;
 }
 
-std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines) {
+namespace {
+
+constinit thread_local const TPagePrintRange* tPagePrintRange = nullptr;
+constinit thread_local uint64_t tPagePrintGeneration = 0;
+
+// The blocks of the last range asked about, gathered once: a page can hold many inline
+// boxes with backgrounds, and a walk of the page for each would grow with their product.
+struct TPrintRangeBlocks {
+  uint64_t Generation = 0;
+  std::unordered_set<const THtLineBlock*> Blocks;
+};
+
+// Whether B lies in the page's range; the walk is bounded as the inline chain walks are.
+bool InPrintRange(const TPagePrintRange& R, const THtLineBlock* B) {
+  thread_local TPrintRangeBlocks known;
+  if (known.Generation != R.Generation) {
+    known.Generation = R.Generation;
+    known.Blocks.clear();
+    int32_t guard = 0;
+    for (const THtLineBlock* b = R.First; b && b != R.Last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
+      known.Blocks.insert(b);
+  }
+  return known.Blocks.contains(B);
+}
+
+}  // namespace
+
+const TPagePrintRange* HtPagePrintRange() { return tPagePrintRange; }
+
+TPagePrintRangeScope::TPagePrintRangeScope(const THtLineBlock* First, const THtLineBlock* Last)
+    : FRange{First, Last, ++tPagePrintGeneration}, FOuter(tPagePrintRange) {
+  tPagePrintRange = &FRange;
+}
+
+TPagePrintRangeScope::~TPagePrintRangeScope() { tPagePrintRange = FOuter; }
+
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines,
+                                    TInlinePieceEnds* Ends) {
   std::vector<TRectF> rects;
   StartLine = 0;
+  if (Ends) *Ends = TInlinePieceEnds();
   if (E->LineBlocks.Count() == 0) return rects;
   THtLineBlock* first = E->LineBlocks.GetBlock(0);
   THtLineBlock* last = E->LineBlocks.GetBlock(E->LineBlocks.Count() - 1);
-  int32_t lo = first->Line, hi = first->Line;
-  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
-    lo = std::min(lo, E->LineBlocks.GetBlock(i)->Line);
-    hi = std::max(hi, E->LineBlocks.GetBlock(i)->Line);
+  // Paged, the blocks laid out on other pages keep the lines of those pages: only the
+  // chain's stretch on this page counts. A range that the chain does not reach is some
+  // other flow's, and leaves the box whole.
+  std::vector<const THtLineBlock*> onPage;
+  bool paged = false;
+  if (const TPagePrintRange* range = HtPagePrintRange(); range && first != last) {
+    bool in = InPrintRange(*range, first);
+    const bool firstIn = in;
+    bool reached = in;
+    int32_t guard = 0;
+    for (const THtLineBlock* b = first; b && guard < kInlineChainWalk; b = b->NextBlock(), ++guard) {
+      if (b == range->First) in = reached = true;
+      if (b == range->Last) {
+        in = false;
+        reached = true;
+      }
+      if (in) onPage.push_back(b);
+      if (b == last) break;
+    }
+    if (reached) {
+      paged = true;
+      if (Ends) *Ends = TInlinePieceEnds{firstIn, !onPage.empty() && onPage.back() == last};
+      if (onPage.empty()) return rects;
+    }
+  }
+  int32_t lo = 0, hi = -1;
+  if (paged) {
+    lo = hi = onPage.front()->Line;
+    for (const THtLineBlock* b : onPage) {
+      lo = std::min(lo, b->Line);
+      hi = std::max(hi, b->Line);
+    }
+  } else {
+    lo = hi = first->Line;
+    for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+      lo = std::min(lo, E->LineBlocks.GetBlock(i)->Line);
+      hi = std::max(hi, E->LineBlocks.GetBlock(i)->Line);
+    }
   }
   StartLine = lo;
   std::vector<bool> seen(size_t(hi - lo + 1), false);
@@ -549,15 +622,20 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector
     for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
       Visit(b);
   };
-  between([&](const THtLineBlock* b) {
+  const auto markBlockLine = [&](const THtLineBlock* b) {
     if (b->Line >= lo && b->Line <= hi && IsBlockBox(b)) blockLine[size_t(b->Line - lo)] = true;
-  });
+  };
   bool marks = false;
-  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
-    take(E->LineBlocks.GetBlock(i));
-    marks = marks || E->LineBlocks.GetBlock(i)->IsInlineMarker();
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) marks = marks || E->LineBlocks.GetBlock(i)->IsInlineMarker();
+  if (paged) {
+    for (const THtLineBlock* b : onPage)
+      if (b != first && b != last) markBlockLine(b);
+    for (const THtLineBlock* b : onPage) take(b);
+  } else {
+    between(markBlockLine);
+    for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) take(E->LineBlocks.GetBlock(i));
+    between(take);
   }
-  between(take);
   std::vector<TRectF> pieces;
   pieces.reserve(rects.size());
   if (Lines) Lines->clear();
@@ -618,13 +696,16 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
     std::vector<int32_t> pieceLines;
-    std::vector<TRectF> lines = InlineLineRects(this, start, &pieceLines);
+    TInlinePieceEnds ends;
+    std::vector<TRectF> lines = InlineLineRects(this, start, &pieceLines, &ends);
     // Nothing but block-level boxes inside: no line of its own to draw on.
     if (lines.empty() && display == dsInline) return;
     const bool split = display == dsInline && InlineHoldsBlockBox(this);
+    // Broken across pages, the pieces on this page are not the whole box.
+    const bool continued = !ends.First || !ends.Last;
     // On one line an inline box is its piece of that line.
     if (lines.size() == 1 && display == dsInline && LineBlocks.GetBlock(0)->IsInlineMarker()) box = lines[0];
-    if (lines.size() > 1 || split) {
+    if (lines.size() > 1 || split || (continued && !lines.empty())) {
       // Broken over lines (box-decoration-break: slice): the left border shows on the
       // first line only, the right on the last, and the corners at a break stay square.
       // Lines keep no room for cloned edges, so clone is painted as slice. Split around
@@ -636,8 +717,8 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
       st.SetMaxRadius();
       c->SetSmoothingMode(!st.SquareCorners());
       for (size_t i = 0; i < lines.size(); ++i) {
-        const bool left = i == 0 && (!split || pieceLines[i] == startLine);
-        const bool right = i + 1 == lines.size() && (!split || pieceLines[i] == endLine);
+        const bool left = i == 0 && ends.First && (!split || pieceLines[i] == startLine);
+        const bool right = i + 1 == lines.size() && ends.Last && (!split || pieceLines[i] == endLine);
         st.Box = Shifted(lines[i], DI.CX, DI.CY);
         st.SetMaxRadius();
         st.SetWidthsFromElement();

@@ -26,6 +26,7 @@
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmlpars/DocumentTree.h"
 #include "vyk/htmlpars/TokenType.h"
 #include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/FastStringList.h"
@@ -169,25 +170,28 @@ void TElement::CalcStructuralPseudoClasses() {
   pc = link ? pc | CSSPseudoBit(pcLink) : pc & ~CSSPseudoBit(pcLink);
   // The root matches :root.
   pc = IsRootElement(this) || !FParent ? pc | CSSPseudoBit(pcRoot) : pc & ~CSSPseudoBit(pcRoot);
+  // The siblings are the document's: an anonymous table box round some of them is not
+  // one, the elements inside it are.
   THtNode* parent = FParent;
-  if (!parent || parent->Count() == 1) {
+  if (!parent || (parent->Count() == 1 && !parent->AnonymousBox)) {
     pc |= kStructural;
   } else {
-    // From both ends: a scan of the whole list for every child would be quadratic.
-    THtNode* first = nullptr;
-    THtNode* last = nullptr;
-    for (int32_t i = 0; i < parent->Count() && !first; ++i)
-      if (IsElementNode(parent->ChildNodes(i))) first = parent->ChildNodes(i);
-    for (int32_t i = parent->Count() - 1; i >= 0 && !last; --i)
-      if (IsElementNode(parent->ChildNodes(i))) last = parent->ChildNodes(i);
-    if (first == this) pc |= CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcFirstOfType);
-    if (last == this) pc |= CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcLastOfType);
-    if (first == this && last == this) pc |= CSSPseudoBit(pcOnlyChild);
+    // From the element outwards to the nearest element on each side: a scan of the whole
+    // list for every child would be quadratic.
+    const auto elementBeside = [this](THtNode* (*Step)(const THtNode*)) {
+      for (THtNode* s = Step(this); s; s = Step(s))
+        if (IsElementNode(s)) return true;
+      return false;
+    };
+    const bool first = !elementBeside(HtPreviousDocumentSibling);
+    const bool last = !elementBeside(HtNextDocumentSibling);
+    if (first) pc |= CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcFirstOfType);
+    if (last) pc |= CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcLastOfType);
+    if (first && last) pc |= CSSPseudoBit(pcOnlyChild);
     pc |= CSSPseudoBit(pcOnlyOfType);
     // The tag's hash first: most siblings differ in it, and long lists are scanned far.
     const int32_t hash = TagHash();
-    for (int32_t i = 0; i < parent->Count(); ++i) {
-      THtNode* c = parent->ChildNodes(i);
+    for (THtNode* c = HtFirstDocumentChild(HtDocumentParent(this)); c; c = HtNextDocumentSibling(c)) {
       if (c == this) {
         pc |= CSSPseudoBit(pcFirstOfType);
       } else if (c->TagHash() == hash && c->Tag() == FTag) {

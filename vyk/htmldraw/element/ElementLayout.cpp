@@ -469,7 +469,11 @@ void TElement::UpdateVAlign() {
   CalcRects();
   if (THtLineBlock* b = FirstRun()) {
     switch (b->VAlign) {
+      // Unlike middle, baseline keeps the content at the top here: the row moves it down
+      // to the baseline its cells share (CSS 2.1 17.5.3).
       case vaBaseLine:
+        VDelta = 0;
+        break;
       case vaMiddle:
         VDelta = (InnerHeight - ContentHeight) / 2;
         break;

@@ -190,12 +190,44 @@ bool InPositionedContainer(TElement* E);
 uint32_t BorderShade(uint32_t Color, bool Dark);
 // The rules between the columns of a multi-column box.
 void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
+// The blocks of the flow whose page is being painted (First up to, not including, Last),
+// while its paged painting runs; none otherwise. An inline box broken across pages
+// paints the pieces on the lines of this page only.
+struct TPagePrintRange {
+  const THtLineBlock* First = nullptr;
+  const THtLineBlock* Last = nullptr;
+  // Tells ranges apart for what is remembered of one.
+  uint64_t Generation = 0;
+};
+const TPagePrintRange* HtPagePrintRange();
+// Sets the range for its lifetime; the range of an enclosing flow comes back after it.
+class TPagePrintRangeScope {
+ public:
+  TPagePrintRangeScope(const THtLineBlock* First, const THtLineBlock* Last);
+  ~TPagePrintRangeScope();
+  TPagePrintRangeScope(const TPagePrintRangeScope&) = delete;
+  TPagePrintRangeScope& operator=(const TPagePrintRangeScope&) = delete;
+
+ private:
+  TPagePrintRange FRange;
+  const TPagePrintRange* FOuter;
+};
+
+// Whether the pieces InlineLineRects gave are the box's first and last: a box broken
+// across pages has pieces before or after them on other pages.
+struct TInlinePieceEnds {
+  bool First = true;
+  bool Last = true;
+};
+
 // The rectangles of inline E on each of its lines, in line order, in its flow's
 // coordinates: the union of the blocks of E and of everything between its first and last
 // block in the flow's chain; StartLine is the first line's index. Lines that hold a
 // block-level box inside E are not E's lines: E is split around them. Lines, when given,
-// receives each piece's line index.
-std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines = nullptr);
+// receives each piece's line index. While a page is painted (HtPagePrintRange), only the
+// lines of that page count; Ends, when given, says whether the box begins and ends there.
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines = nullptr,
+                                    TInlinePieceEnds* Ends = nullptr);
 // Inline E holds a block-level box in flow: it is split around the box's lines.
 bool InlineHoldsBlockBox(TElement* E);
 

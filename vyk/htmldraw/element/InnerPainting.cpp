@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
@@ -158,6 +159,9 @@ class TInnerPainter {
   }
   void WalkScreen();
   void PaintBoxRun(THtLineBlock* B);
+  // Paged: the backgrounds and borders of the inline boxes begun on an earlier page and
+  // going on at First, the page's first block.
+  void PaintContinuedInlines(THtLineBlock* First);
   // IsInheritedHidden of an element of the flow: the walk up stops at the owner, whose
   // own answer is found once for all its runs.
   bool Hidden(TElement* E) const;
@@ -434,6 +438,20 @@ void TInnerPainter::PaintBoxRun(THtLineBlock* B) {
   if (B->E) B->E->DrawRun(F, B, Child);
 }
 
+void TInnerPainter::PaintContinuedInlines(THtLineBlock* First) {
+  if (!First || !First->E) return;
+  // The inline boxes round the page's first block, outermost first: their start marks,
+  // which paint their backgrounds and borders, lie on earlier pages.
+  std::vector<TElement*> open;
+  for (TElement* e = First->E; e && e != Owner; e = e->GetParent()) {
+    TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->Display() != dsInline || e->IsText() || e->LineBlocks.Count() < 2) continue;
+    if (e->FirstRun() == First || !e->FirstRun()->IsInlineMarker()) continue;
+    if (e->HasFlag(efHasBackground) || e->HasFlag(efHasBorder)) open.push_back(e);
+  }
+  for (auto it = open.rbegin(); it != open.rend(); ++it) PaintBoxRun((*it)->FirstRun());
+}
+
 void TInnerPainter::WalkScreen() {
   for (THtLineBlock* b = F->FirstBlock; b; b = b->NextBlock()) {
     if (b->Flags.Contains(trfHidden)) continue;
@@ -516,6 +534,8 @@ void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
     if (f->FirstBlocktoPrint == f->LastBlocktoPrint) return;
     p.ResetLayer(z);
     if (link) DrawLinkAreas(this);
+    const TPagePrintRangeScope range(f->FirstBlocktoPrint, f->LastBlocktoPrint);
+    p.PaintContinuedInlines(f->FirstBlocktoPrint);
     for (THtLineBlock* b = f->FirstBlocktoPrint; b && b != f->LastBlocktoPrint; b = b->NextBlock()) {
       TElement* e = b->E;
       TBaseElementStyle* es = e ? e->BaseStyle() : nullptr;

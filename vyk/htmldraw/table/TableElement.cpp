@@ -8,6 +8,8 @@
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -40,6 +42,19 @@ bool TableWholeNumber(std::u16string_view S, int32_t& Value) {
 }
 
 String TableDecimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+namespace {
+
+// A plain element declared table-header-group or table-footer-group: its computed display
+// is table-row-group, and the declared keyword says which group it heads or ends.
+bool DeclaredGroupIs(const TElement* G, std::u16string_view Keyword) {
+  const TBaseElementStyle* s = G->BaseStyle();
+  if (G->ClassType() != &TElement::ClassInfo || !s || s->Display() != dsTableRowGroup) return false;
+  const TCSSValue* v = s->LocalProp(cspDisplay);
+  return v && !v->Tokens.empty() && CSSKeywordIs(v->Tokens[0].Name, Keyword);
+}
+
+}  // namespace
 
 bool HtIsBodyGroup(const TElement* G) {
   if (G->Tag() == u"tbody") return true;
@@ -184,9 +199,16 @@ void TTableElement::Prepare() {
     // a row group do: it is moved into a row group and must not change the grid then.
     if (ExactlyOfClassNamed(c, "TTableRow") && IsRowChild(c)) {
       RegisterRow(c, Body.get());
-    } else if (c->Tag() == u"thead") {
+    } else if (c->Tag() == u"thead" || (!THead && DeclaredGroupIs(c, u"table-header-group"))) {
+      // CSS 2.1 17.2: the first header group of elements of table displays is the head,
+      // a later one a group of body rows; the same for the foot.
       THead = c;
       rowsOf(c, Header.get());
+    } else if (!TFoot && DeclaredGroupIs(c, u"table-footer-group")) {
+      TFoot = c;
+      TFootFrom = Body->Count();
+      rowsOf(c, Body.get());
+      TFootTo = Body->Count() - 1;
     } else if (HtIsBodyGroup(c)) {
       TBodies->Add(c);
       rowsOf(c, Body.get());
@@ -228,8 +250,11 @@ void TTableElement::Prepare() {
     if (Document && Document->Styles) tbody->CalcStyle(Document->Styles.get());
     if (HasFlag(efHasOutOfFlowElements)) tbody->SetFlag(efHasOutOfFlowElements, true);
     if (HasFlag(efHasFloatElements)) tbody->SetFlag(efHasFloatElements, true);
-    std::vector<TElement*> rows(size_t(Body->Count()));
-    for (int32_t i = 0; i < Body->Count(); ++i) rows[size_t(i)] = Body->Items(i);
+    // The rows standing in the table; a foot's rows stay in their group.
+    std::vector<TElement*> rows;
+    rows.reserve(size_t(Body->Count()));
+    for (int32_t i = 0; i < Body->Count(); ++i)
+      if (Body->Items(i)->GetParent() == this) rows.push_back(Body->Items(i));
     tbody->AppendChildren(rows);
     // The rows were styled as the table's children: styled again in their row group,
     // rules such as "tbody td" or "tbody > tr" reach them, as they do in a browser,

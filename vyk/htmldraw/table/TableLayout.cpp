@@ -12,6 +12,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/table/CellBaselines.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
 #include "vyk/htmldraw/table/TableElement.h"
@@ -602,6 +603,7 @@ bool TTableElement::CalcLayout() {
   } else {
     y += float(VCellSpacing);
   }
+  TTableRow* firstPlaced = nullptr;
   for (int32_t r = 0; r <= LastBodyRow && r < RowCount; ++r) {
     if (r >= headers && r - headers < FirstBodyRow) continue;
     if (paged && r < headers && (!HeaderRepeat || r < FirstHeaderRow || r > LastHeaderRow)) continue;
@@ -610,6 +612,7 @@ bool TTableElement::CalcLayout() {
     const float h = TablePlacedRowHeight(row);
     PlaceRow(row, y);
     row->UpdateHeight(h);
+    if (!firstPlaced) firstPlaced = row;
     y += h + float(VCellSpacing);
   }
   InnerHeight = ContentHeight = y;
@@ -620,11 +623,14 @@ bool TTableElement::CalcLayout() {
     InnerHeight = std::min(InnerHeight, h);
   }
   OuterRect.Bottom = OuterRect.Top + InnerHeight + idy + ody;
+  CalcRects();
   if (THtLineBlock* b = FirstRun()) {
     b->SetXSize(CalcWidth());
     b->SetYSize(CalcHeight());
+    // CSS 2.1 10.8.1: an inline table sits on the line by the baseline of its first row.
+    if (s->Display() == dsInlineTable && b->VAlign == vaBaseLine)
+      b->Ascent = firstPlaced ? std::min(b->LogicalHeight, HtRowBaselineInTable(firstPlaced)) : b->LogicalHeight;
   }
-  CalcRects();
   if (LastBodyRow < RowCount - 1 && !InPositionedContainer(this))
     SetFlag(efCompletelyDrawn, false, true, false, nullptr);
   if (Collapsed && HasBorders(this)) {

@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/LayoutPass.h"
+#include "vyk/htmldraw/table/CellBaselines.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
 #include "vyk/htmldraw/table/TableElement.h"
@@ -171,6 +172,7 @@ bool TTableRow::RowLayout() {
   const float topEdge = Row < 1 ? tb : 0;
   const TTableColumns& cols = *Table->Columns;
   bool result = false, counted = false;
+  bool baselineCells = false;
   TColumnLeftCursor leftOf;
   // The cells of a row stand side by side: each finds on the page the content placed
   // above the row, not its sibling cells'. Else a cell whose first line is taller than
@@ -215,6 +217,7 @@ bool TTableRow::RowLayout() {
     }
     const float edges = collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
     const float h = cell->InnerHeight + cell->InnerDeltaY() + edges;
+    baselineCells = baselineCells || cell->BaseStyle()->VerticalAlign() == vaBaseLine;
     if (const int32_t span = cell->RowSpan(); span > 1) {
       SetSpanHeight(span, std::max(GetSpanHeight(span), h));
     } else {
@@ -231,6 +234,14 @@ bool TTableRow::RowLayout() {
     d->PageHasBlockContent = anyBlock;
   }
   if (!counted) result = true;
+  // Cells aligned on a shared baseline move down: the row grows to hold them.
+  if (std::vector<std::pair<TTableCell*, float>> shifts; baselineCells && HtRowBaselineShifts(this, shifts))
+    for (const auto& [cell, shift] : shifts)
+      if (cell->RowSpan() <= 1) {
+        const float edges =
+            collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
+        ContentHeight = std::max(ContentHeight, shift + cell->InnerHeight + cell->InnerDeltaY() + edges);
+      }
   InnerHeight = set ? std::max(computed, ContentHeight) : ContentHeight;
   InnerHeight = std::min(InnerHeight, std::max(ContentHeight, MaxHeight()));
   InnerHeight = std::max(InnerHeight, MinHeight());
@@ -252,6 +263,7 @@ void TTableRow::UpdateHeight(float NewHeight) {
   // The table places its rows while LastBodyRow is a grid index.
   const int32_t lastPlaced = Table->LastBodyRow;
   float tallest = 0;
+  bool baselineCells = false;
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* e = From(ChildNodes(i));
     TTableCell* cell = HtAsTableCell(e);
@@ -274,9 +286,16 @@ void TTableRow::UpdateHeight(float NewHeight) {
     }
     cell->CalcRects();
     cell->UpdateVAlign();
+    baselineCells = baselineCells || (cell->BaseStyle() && cell->BaseStyle()->VerticalAlign() == vaBaseLine);
     if (cell->SelfFlow) cell->SelfFlow->ContentRect = {0, 0, cell->CalcWidth(), cell->CalcHeight()};
     if (span > 1) tallest = std::max(tallest, cell->CalcHeight());
   }
+  // CSS 2.1 17.5.3: the cells aligned on the baseline move their content down to the
+  // lowest first line among them. Paged, a cell split over pages keeps its content at the
+  // top, as for the other alignments.
+  if (std::vector<std::pair<TTableCell*, float>> shifts; baselineCells && HtRowBaselineShifts(this, shifts))
+    for (const auto& [cell, shift] : shifts)
+      if (!paged || cell->HasFlag(efCompletelyDrawn)) cell->VDelta = shift;
   const TRectF box = BorderRect();
   SelfFlow->ContentRect = {0, 0, box.Right - box.Left, std::max(box.Bottom - box.Top, tallest)};
 }

@@ -109,6 +109,10 @@ const TFixture kFixtures[] = {
     // on the first piece, right edge on the last), also when nested or split twice;
     // appendix E: its borders paint over the block's background.
     {"block-in-inline", 420},
+    // 10.8.1 the baseline of an inline-table is the baseline of its first row, for a
+    // table made of spans as for a table element; 17.2.1 cells in an inline box make an
+    // inline-table round them.
+    {"inline-tables", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }

@@ -105,6 +105,20 @@ TEST(Paging, TheLineBreakerMovesTextBlocksThatCrossThePageBottom) {
                                                         "15@15 16@65 17@115 18@165 19@215", "20@15 21@65"}));
 }
 
+// An inline box broken across pages paints its pieces on every page it has lines on,
+// each page's pieces only (the lines laid out for other pages are not this page's).
+TEST(Paging, AnInlineBoxBrokenAcrossPagesPaintsItsPiecesOnEachPage) {
+  String words;
+  for (int32_t i = 0; i < 24; ++i) words += u"xx ";
+  TPagedDocument doc(u"<body style='margin:0'><div style='height:150px; background: rgb(10,0,0)'></div>"
+                     u"<div style='font-size:40px; line-height:50px'>s <span style='background: rgb(77,0,0)'>" +
+                     words + u"</span> e</div></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  // 258 px of page: two 50 px lines under the 150 px block, the rest on the next page;
+  // each piece is the text's content area on its line.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 77@167 77@217", "77@17 77@67"}));
+}
+
 // Paging plain text leaves its marks on no element: the records for marks, layers and
 // listeners are made only for the elements that get one, here the body's layer list as
 // a stacking context.

@@ -72,6 +72,7 @@ const char* const kPairs[] = {
     "static-position",  // fixed and absolute boxes with auto offsets stay at their static place
     "anonymous-tables",  // divs of table displays lay out as the table they describe
     "block-in-inline",  // an inline split around a block box inside it: pieces before and after only
+    "inline-table-baseline",  // an inline table of spans on its first row's baseline, its cells on one
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TReftest, testing::ValuesIn(kPairs), [](const testing::TestParamInfo<const char*>& Info) {

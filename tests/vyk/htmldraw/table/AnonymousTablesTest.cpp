@@ -219,5 +219,59 @@ TEST(AnonymousTables, AnonymousBoxesTakeNoRules) {
   EXPECT_EQ(row->BaseStyle()->TextColor() & 0xFFFFFFu, 0x0000FFu);
 }
 
+// Structural selectors and sibling combinators see the document's siblings: the cells
+// c1 and c2 sit in an anonymous row, group and table between a and b.
+struct TSiblingCase {
+  const char* Selector;
+  const char16_t* Id;
+  bool Matches;
+};
+
+const TSiblingCase kSiblingCases[] = {
+    {"#a + .c", u"c1", true},        {"#a + .c", u"c2", false},       {".c + .c", u"c2", true},
+    {".c + #b", u"b", true},         {"#a ~ #b", u"b", true},         {"#a ~ .c", u"c2", true},
+    {".c:first-child", u"c1", false}, {".c:last-child", u"c2", false}, {"#b:last-child", u"b", true},
+    {"#a:first-child", u"a", true},  {":nth-child(2)", u"c1", true},   {":nth-child(3)", u"c2", true},
+    {":nth-child(4)", u"b", true},   {"span:nth-of-type(2)", u"c2", true}, {"span:only-of-type", u"c1", false},
+    {"span:only-child", u"c1", false}, {"#p > .c:nth-child(2)", u"c1", true},
+};
+
+TEST(AnonymousTables, SiblingSelectorsSeeTheDocumentsSiblings) {
+  {
+    TTestDocument doc(u"<div><p>a</p><span id=c style='display:table-cell'>x</span></div>");
+    ASSERT_EQ(ElementU8(doc.ById(u"c")->GetParent()->Tag()), "::table-row");
+  }
+  for (const TSiblingCase& c : kSiblingCases) {
+    SCOPED_TRACE(c.Selector);
+    TTestDocument doc(u"<style>" + platform::Utf8ToString(c.Selector) +
+                      u" { color: #00ff00 }</style><div id=p><p id=a>a</p><span id=c1 class=c "
+                      u"style='display:table-cell'>x</span><span id=c2 class=c style='display:table-cell'>y</span>"
+                      u"<p id=b>b</p></div>");
+    TElement* e = doc.ById(c.Id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ((e->BaseStyle()->TextColor() & 0xFFFFFFu) == 0x00FF00u, c.Matches);
+  }
+}
+
+// The markup written back (innerHTML, outerHTML, the saved document, indented or not) is
+// the document's: the anonymous boxes are left out, what they hold is written in place.
+TEST(AnonymousTables, MarkupLeavesAnonymousBoxesOut) {
+  const String body = u"<div id=\"p\"><p>a</p><span style=\"display:table-cell\">x</span>"
+                      u"<span style=\"display:table-cell\">y</span></div>"
+                      u"<div id=\"t\" style=\"display:table\">loose<div style=\"display:table-row\">r</div></div>";
+  TTestDocument doc(u"<html><body>" + body + u"</body></html>");
+  TElement* p = doc.ById(u"p");
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(ElementU8(TElement::From(p->ChildNodes(1))->Tag()), "::table");
+  EXPECT_EQ(ElementU8(p->GetInnerHTML()),
+            "<p>a</p><span style=\"display:table-cell\">x</span><span style=\"display:table-cell\">y</span>");
+  EXPECT_EQ(ElementU8(doc.ById(u"t")->GetOuterHTML()),
+            "<div id=\"t\" style=\"display:table\">loose<div style=\"display:table-row\">r</div></div>");
+  EXPECT_NE(ElementU8(doc.Doc->GetOuterHTML()).find(ElementU8(body)), std::string::npos);
+  EXPECT_EQ(ElementU8(doc.Doc->GetOuterHTML()).find("::table"), std::string::npos);
+  EXPECT_EQ(ElementU8(doc.Doc->FormattedHTML(2)).find("::table"), std::string::npos);
+  EXPECT_NE(ElementU8(doc.Doc->FormattedHTML(2)).find("<span style=\"display:table-cell\">x</span>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vyk::tests

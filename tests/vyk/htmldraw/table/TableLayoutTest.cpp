@@ -7,6 +7,7 @@
 
 #include "tests/vyk/htmldraw/table/TableFixture.h"
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+#include "vyk/htmldraw/table/CellBaselines.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 
@@ -136,6 +137,38 @@ TEST(TableLayout, SetHeightStretchesTheRows) {
   const float rows = t.RowHeight(0) + t.RowHeight(1);
   EXPECT_FLOAT_EQ(rows + 3 * 2, 100);
   EXPECT_FLOAT_EQ(t.RowHeight(0), t.RowHeight(1));
+}
+
+// CSS 2.1 17.5.3: cells of vertical-align baseline share the lowest first-line baseline
+// among them; a top cell stays at the top and a middle one centres; the row grows to
+// hold a cell moved down. Line heights are the font sizes (20 px text ascends 16 px).
+TEST(TableLayout, BaselineCellsShareTheirFirstLinesBaseline) {
+  TLaidOutTable t(u"<table cellpadding=0 style='border-spacing:0'><tr style='vertical-align:baseline'>"
+                  u"<td id=a style='font-size:10px; line-height:10px'>a<br>a<br>a<br>a<br>a</td>"
+                  u"<td id=b style='font-size:40px; line-height:40px; padding-top:6px'>b</td>"
+                  u"<td id=c style='font-size:10px; line-height:10px'>c</td>"
+                  u"<td id=t style='font-size:10px; line-height:10px; vertical-align:top'>t</td>"
+                  u"<td id=m style='font-size:10px; line-height:10px; vertical-align:middle'>m</td></tr></table>");
+  const auto baseline = [&](const char16_t* Id) {
+    TElement* e = t.D.Doc.ById(Id);
+    float y = 0;
+    EXPECT_TRUE(HtFirstLineBaseline(e, y));
+    return e->OuterRect.Top + y;
+  };
+  TElement* a = t.D.Doc.ById(u"a");
+  TElement* b = t.D.Doc.ById(u"b");
+  // b's first line is lowest: the others come down to it, b stays.
+  EXPECT_FLOAT_EQ(b->VDelta, 0);
+  EXPECT_GT(a->VDelta, 0);
+  EXPECT_FLOAT_EQ(baseline(u"a"), baseline(u"b"));
+  EXPECT_FLOAT_EQ(baseline(u"c"), baseline(u"b"));
+  EXPECT_FLOAT_EQ(t.D.Doc.ById(u"t")->VDelta, 0);
+  // The row holds a's five lines below the shared baseline.
+  EXPECT_FLOAT_EQ(t.RowHeight(0), a->VDelta + 50);
+  TElement* m = t.D.Doc.ById(u"m");
+  EXPECT_FLOAT_EQ(m->VDelta, (t.RowHeight(0) - 10) / 2);
+  // The table's own baseline (an inline table's place on its line) is the row's.
+  EXPECT_FLOAT_EQ(HtRowBaselineInTable(t.Table()->Row(0)), baseline(u"b"));
 }
 
 // The spaces and line breaks between cells in the markup take no room in their row's flow.

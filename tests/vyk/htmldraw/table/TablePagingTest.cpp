@@ -41,6 +41,40 @@ TEST(TablePaging, ThreePagesRepeatTheHeaderAndShowTheCaptionOnce) {
   EXPECT_EQ(t->LastDoneBodyRow, 11);
 }
 
+// CSS 2.1 17.2: elements of display table-header-group and table-footer-group head and
+// end a table of divs as thead and tfoot do a table element: the header group comes
+// first wherever it stands and repeats on every page; the footer group's rows are the
+// table's foot (which, as a tfoot's, ends the table once).
+TEST(TablePaging, HeaderGroupsOfTableDisplaysRepeatOnEveryPage) {
+  String rows;
+  for (int32_t i = 0; i < 12; ++i)
+    rows += platform::Utf8ToString("<div class=r><div class=c style='height:50px; background: rgb(" +
+                                   std::to_string(10 + i) + ",0,0)'>x</div></div>");
+  TPagedDocument doc(u"<style>.r { display: table-row } .c { display: table-cell }</style>"
+                     u"<body style='margin:0; font-size:8px; line-height:10px'><div id=t style='display:table'>" +
+                     rows.substr(0, rows.find(u"</div></div>") + 12) +
+                     u"<div id=h style='display:table-header-group'><div class=r><div class=c style='height:30px; "
+                     u"background: rgb(200,0,0)'>x</div></div></div>" +
+                     rows.substr(rows.find(u"</div></div>") + 12) +
+                     u"<div id=f style='display:table-footer-group'><div class=r><div class=c style='height:20px; "
+                     u"background: rgb(220,0,0)'>x</div></div></div></div></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  // The header (30, no spacing between the boxes of divs) at the top of each page, then
+  // rows of 50: the fifth (245 to 295) is cut at the page bottom and starts the next
+  // page again. The foot (20) follows the last row.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"200@15 10@45 11@95 12@145 13@195 14@245",
+                                                        "200@15 14@45 15@95 16@145 17@195 18@245",
+                                                        "200@15 18@45 19@95 20@145 21@195 220@245"}));
+  auto* t = static_cast<TTableElement*>(doc.ById(u"t"));
+  ASSERT_TRUE(t->ClassType()->InheritsFrom(&TTableElement::ClassInfo));
+  EXPECT_EQ(t->THead, doc.ById(u"h"));
+  EXPECT_EQ(t->TFoot, doc.ById(u"f"));
+  EXPECT_EQ(t->Header->Count(), 1);
+  // The foot keeps its row (the row group made for the loose rows takes only those).
+  ASSERT_EQ(t->TFootFrom, t->TFootTo);
+  EXPECT_EQ(t->Body->Items(t->TFootFrom)->GetParent(), doc.ById(u"f"));
+}
+
 // Rows with nothing in them are still the table: a page holding only such rows goes on
 // to the rest of the table and to what follows it, which a page without content would end.
 TEST(TablePaging, PagesOfEmptyRowsGoOnToWhatFollows) {
