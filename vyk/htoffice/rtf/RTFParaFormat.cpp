@@ -80,7 +80,11 @@ void TRTFProcessor::DoSlMult() {
 
 void TRTFProcessor::DoLine() {
   FlushText();
-  FDest->AddHTML(u"<br>");
+  // In plain text a line end, so that the lines' words stay apart.
+  if (FTextMode)
+    FDest->AddText(u"\r\n");
+  else
+    FDest->AddHTML(u"<br>");
 }
 
 void TRTFProcessor::DoTab() {

@@ -120,9 +120,10 @@ void TRTFProcessor::ProcessGroup() {
         tk.Next();
         break;
       case rtkControlSymbol:
-        // A line break; in text mode a line end, so that the lines' words stay apart.
+        // Deliberately a paragraph end, as the format has it (its writers end every
+        // paragraph so), not a line break within one.
         if (t.Text == u"\n" || t.Text == u"\r")
-          FTextMode ? FDest->AddText(u"\r\n") : FDest->AddHTML(u"<br/>");
+          DoPar();
         else if (t.Text == u"~")
           FDest->AddText(u"\u00A0");
         tk.Next();
