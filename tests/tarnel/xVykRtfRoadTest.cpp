@@ -24,30 +24,18 @@ using ::tests::TempDir;
 
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-constexpr double kMinShare = 0.97;
-
 // Known differences, each with the share it reaches meanwhile.
-struct TKnownDifference {
-  const char* File;
-  double Share;
-  const char* Reason;
-};
-const TKnownDifference kKnown[] = {
+const ::tests::rtf::TKnownDifference kKnown[] = {
     {"document_Lists.rtf", 0.85, "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
     {"rtf_unicode.rtf", 0.66,
      "U+F0B7, a private-use character no installed face holds, is no glyph of ours and joins no word"},
 };
 
-// Pages of writer.rtf beside LibreOffice's, until the difference is mended: the file
-// sets no margins, and the reader's 48px ones leave more room than the format's
-// defaults (1in top and bottom, 1.25in left and right) that LibreOffice applies.
+// Pages of writer.rtf beside LibreOffice's (10 beside 13), until the difference is
+// mended: the file sets no margins, and the reader's 48px ones leave more room than
+// the format's defaults (1in top and bottom, 1.25in left and right) that LibreOffice
+// applies (with those, 11 pages); single-spaced lines are shorter than LibreOffice's.
 constexpr int kWriterPagesShort = 3;
-
-double MinShare(const std::string& File) {
-  for (const TKnownDifference& k : kKnown)
-    if (File == k.File) return k.Share;
-  return kMinShare;
-}
 
 int LibreOfficePages(const std::string& File) {
   std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "rtf" / "peers" / "page-counts.txt"));
@@ -84,7 +72,7 @@ TEST(RtfRoad, EveryFileConvertsWithLibreOfficesWords) {
     const int pages = PdfPages(pdf);
     std::printf("%-28s %5zu of %5zu LibreOffice words (%.1f%%), ours %zu; pages %d, LibreOffice %d\n", name.c_str(),
                 same, theirs.size(), 100 * share, ours.size(), pages, LibreOfficePages(name));
-    EXPECT_GE(share, MinShare(name));
+    EXPECT_GE(share, ::tests::rtf::MinPeerShare(kKnown, name));
     if (name == "writer.rtf") {
       ASSERT_GT(LibreOfficePages(name), 0);
       EXPECT_LE(std::abs(pages + kWriterPagesShort - LibreOfficePages(name)), 1);

@@ -39,14 +39,18 @@ bool TRTFListOverrideTable::AddOverride(TRTFListOverride* Override) {
 
 // --- the readers, on the processor ---
 
-void TRTFProcessor::ReadListTable() {
+void TRTFProcessor::ReadListTable() { ReadListEntries(&TRTFProcessor::ReadList); }
+
+void TRTFProcessor::ReadListOverrideTable() { ReadListEntries(&TRTFProcessor::ReadListOverride); }
+
+void TRTFProcessor::ReadListEntries(void (TRTFProcessor::*Entry)()) {
   TRTFTokenizer& tk = *FTokenizer;
   const TRTFToken& t = tk.FToken;
   tk.Next();
   while (!tk.FEof && t.Kind != rtkGroupOpen && t.Kind != rtkGroupClose && t.Kind != rtkControlWord) tk.Next();
   while (!tk.FEof) {
     if (t.Kind == rtkGroupOpen) {
-      ReadList();
+      (this->*Entry)();
     } else if (t.Kind == rtkGroupClose) {
       CloseGroup();
       FText.Clear();
@@ -124,29 +128,10 @@ void TRTFProcessor::ReadListLevel(TRTFListStyle& Style) {
   }
 }
 
-void TRTFProcessor::ReadListOverrideTable() {
-  TRTFTokenizer& tk = *FTokenizer;
-  const TRTFToken& t = tk.FToken;
-  tk.Next();
-  while (!tk.FEof && t.Kind != rtkGroupOpen && t.Kind != rtkGroupClose && t.Kind != rtkControlWord) tk.Next();
-  while (!tk.FEof) {
-    if (t.Kind == rtkGroupOpen) {
-      tk.Next();
-      ReadListOverride();
-    } else if (t.Kind == rtkGroupClose) {
-      CloseGroup();
-      FText.Clear();
-      return;
-    } else {
-      if (t.Kind == rtkControlWord && t.Text == u"bin" && t.Param > 0) tk.SkipBinary();
-      tk.Next();
-    }
-  }
-}
-
 void TRTFProcessor::ReadListOverride() {
   TRTFTokenizer& tk = *FTokenizer;
   const TRTFToken& t = tk.FToken;
+  tk.Next();
   auto ov = std::make_unique<TRTFListOverride>();
   while (!tk.FEof) {
     if (t.Kind == rtkGroupClose) {

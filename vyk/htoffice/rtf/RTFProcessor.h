@@ -71,10 +71,9 @@ class TRTFProcessor {
   // The handlers of \listtable and \listoverridetable, on the word.
   void ReadListTable();
   void ReadListOverrideTable();
-  // One definition, on its "{"; one level, on its word.
+  // One definition or override, on its "{"; one level, on its word.
   void ReadList();
   void ReadListLevel(TRTFListStyle& Style);
-  // One override, after its "{".
   void ReadListOverride();
 
   // --- the style sheet and line heights ---
@@ -298,6 +297,8 @@ class TRTFProcessor {
   void SetBorder(int32_t Width, std::u16string_view Style);
   // Closes the group whose "}" is the current token.
   void CloseGroup();
+  // The entries of a list table, each read by Entry on its "{", up to the table's "}".
+  void ReadListEntries(void (TRTFProcessor::*Entry)());
   void Init();
   int32_t Param32() const;
   // \sub or \super.

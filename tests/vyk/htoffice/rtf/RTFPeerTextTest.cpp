@@ -23,25 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kMinShare = 0.97;
-
 // Known differences, each with the share it reaches meanwhile.
-struct TKnownDifference {
-  const char* File;
-  double Share;
-  const char* Reason;
-};
 const TKnownDifference kKnown[] = {
-    // LibreOffice's text gives the numbers of the ordered lists; they come with the
-    // reader of list tables.
-    {"document_Lists.rtf", 0.85, "list numbers"},
+    {"document_Lists.rtf", 0.85,
+     "LibreOffice's text gives the numbers of the ordered lists; ours are CSS list markers, not text"},
 };
-
-double MinShare(const std::string& File) {
-  for (const TKnownDifference& k : kKnown)
-    if (File == k.File) return k.Share;
-  return kMinShare;
-}
 
 TEST(RTFPeerText, Words) {
   EXPECT_EQ(Words("The quick,\xC2\xA0"
@@ -64,7 +50,7 @@ TEST(RTFPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
     const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
     std::printf("%-28s %5zu of %5zu LibreOffice words (%.1f%%), ours %zu\n", source.filename().string().c_str(), same,
                 theirs.size(), 100 * share, ours.size());
-    EXPECT_GE(share, MinShare(source.filename().string()));
+    EXPECT_GE(share, MinPeerShare(kKnown, source.filename().string()));
     ++compared;
   }
   EXPECT_GE(compared, 12u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,22 @@ inline std::vector<std::string> Words(const std::string& Text) {
   }
   flush();
   return words;
+}
+
+// The least share of LibreOffice's words a file gives in order.
+inline constexpr double kMinPeerShare = 0.97;
+
+// A file known to give less, with the share it reaches meanwhile and why.
+struct TKnownDifference {
+  const char* File;
+  double Share;
+  const char* Reason;
+};
+
+inline double MinPeerShare(std::span<const TKnownDifference> Known, const std::string& File) {
+  for (const TKnownDifference& k : Known)
+    if (File == k.File) return k.Share;
+  return kMinPeerShare;
 }
 
 // LibreOffice's text of each file, by file name order.
