@@ -152,10 +152,11 @@ void TRTFProcessor::ReadStyleSheet() {
 }
 
 bool TRTFProcessor::RunsInStyleEntry(THandler Handler) {
+  using P = TRTFProcessor;
   static const THandler kGroupWords[] = {
-      &TRTFProcessor::ReadStyleSheet, &TRTFProcessor::DoFontTable, &TRTFProcessor::DoColorTable, &TRTFProcessor::DoSkipDestination, &TRTFProcessor::DoInfo, &TRTFProcessor::DoHtmlTag,
-      &TRTFProcessor::DoPn,           &TRTFProcessor::DoBackground, &TRTFProcessor::DoPar,       &TRTFProcessor::DoCell,            &TRTFProcessor::DoRow,  &TRTFProcessor::DoSect,
-      &TRTFProcessor::DoIntbl,        &TRTFProcessor::DoLine,       &TRTFProcessor::DoTab,
+      &P::ReadStyleSheet, &P::DoFontTable, &P::DoColorTable, &P::ReadListTable, &P::ReadListOverrideTable,
+      &P::DoSkipDestination, &P::DoInfo, &P::DoHtmlTag, &P::DoPn, &P::DoBackground, &P::DoPar, &P::DoCell,
+      &P::DoRow, &P::DoSect, &P::DoIntbl, &P::DoLine, &P::DoTab,
   };
   return std::find(std::begin(kGroupWords), std::end(kGroupWords), Handler) == std::end(kGroupWords);
 }

@@ -133,7 +133,8 @@ TEST(RTFStyleSheet, EntryBordersComeWithTheStyle) {
 // entry cannot open another style sheet or pop groups it did not push.
 TEST(RTFStyleSheet, EntriesRunOnlyFormattingWords) {
   const auto p = Parsed(
-      "{\\rtf1{\\stylesheet{\\s1\\stylesheet{\\s2 x;}\\par\\pntext\\fonttbl\\qc y;}{\\s3 z;}}\\s1 a}");
+      "{\\rtf1{\\stylesheet{\\s1\\stylesheet{\\s2 x;}\\par\\pntext\\fonttbl\\listtable\\listoverridetable\\qc y;}"
+      "{\\s3 z;}}\\s1 a}");
   EXPECT_EQ(p->FStyles.size(), 2u);
   EXPECT_TRUE(p->FStyles.contains(u"s3"));
   EXPECT_EQ(BodyText(*p), "<span>a</span>");
