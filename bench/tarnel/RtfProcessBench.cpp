@@ -27,9 +27,10 @@ struct TDocument {
 };
 
 // The corpus's longest file, and the LibreOffice-made fixture with lists and borders.
+const fs::path kCorpus = fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "rtf";
 const TDocument kDocuments[] = {
-    {"writer-pandoc-suite", fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "rtf" / "writer.rtf"},
-    {"table-error-codes", fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "rtf" / "rtf_table_error_codes.rtf"},
+    {"writer-pandoc-suite", kCorpus / "writer.rtf"},
+    {"table-error-codes", kCorpus / "rtf_table_error_codes.rtf"},
     {"libreoffice-lists",
      fs::path(TESSIVO_SOURCE_DIR) / "tests" / "data" / "office" / "rtf" / "libreoffice" / "document_Lists.rtf"},
 };

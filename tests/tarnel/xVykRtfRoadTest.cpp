@@ -26,7 +26,8 @@ String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string());
 
 // Known differences, each with the share it reaches meanwhile.
 const ::tests::rtf::TKnownDifference kKnown[] = {
-    {"document_Lists.rtf", 0.85, "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
+    {"document_Lists.rtf", 0.85,
+     "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
     {"rtf_unicode.rtf", 0.66,
      "U+F0B7, a private-use character no installed face holds, is no glyph of ours and joins no word"},
 };

@@ -2,11 +2,11 @@
 // page breaks, line spacing), the style sheet, and the character and text words that
 // raise, lower, underline or strike text.
 #include <algorithm>
+#include <string>
 
 #include "vyk/htoffice/OfficeCssText.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/rtf/RTFCharFormat.h"
-#include "vyk/htoffice/rtf/RTFCommands.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -15,6 +15,9 @@ namespace vyk {
 namespace {
 
 String Num(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
+
+// Twips as whole pixels.
+String TwipsPx(int64_t Twips) { return Num(TwipsToPx(ClampTwips(Twips))) + u"px"; }
 
 // The largest size a font may have, in points.
 constexpr double kMaxFontPoints = 1638;
@@ -47,9 +50,9 @@ void TRTFProcessor::DoPlain() {
   FState->CharStyle.Clear();
 }
 
-void TRTFProcessor::DoLi() { FState->ParaStyle.SetValue(u"margin-left", Num(TwipsToPx(ClampTwips(FTokenizer->FToken.Param))) + u"px"); }
-void TRTFProcessor::DoSb() { FState->ParaStyle.SetValue(u"margin-top", Num(TwipsToPx(ClampTwips(FTokenizer->FToken.Param))) + u"px"); }
-void TRTFProcessor::DoSa() { FState->ParaStyle.SetValue(u"margin-bottom", Num(TwipsToPx(ClampTwips(FTokenizer->FToken.Param))) + u"px"); }
+void TRTFProcessor::DoLi() { FState->ParaStyle.SetValue(u"margin-left", TwipsPx(FTokenizer->FToken.Param)); }
+void TRTFProcessor::DoSb() { FState->ParaStyle.SetValue(u"margin-top", TwipsPx(FTokenizer->FToken.Param)); }
+void TRTFProcessor::DoSa() { FState->ParaStyle.SetValue(u"margin-bottom", TwipsPx(FTokenizer->FToken.Param)); }
 void TRTFProcessor::DoQc() { FState->ParaStyle.SetValue(u"text-align", u"center"); }
 void TRTFProcessor::DoQj() { FState->ParaStyle.SetValue(u"text-align", u"justify"); }
 void TRTFProcessor::DoQl() { FState->ParaStyle.SetValue(u"text-align", u"left"); }
@@ -57,7 +60,7 @@ void TRTFProcessor::DoQr() { FState->ParaStyle.SetValue(u"text-align", u"right")
 void TRTFProcessor::DoPage() { FState->ParaStyle.SetValue(u"page-break-after", u"always"); }
 
 void TRTFProcessor::DoTx() {
-  const String stop = Num(TwipsToPx(ClampTwips(FTokenizer->FToken.Param))) + u"px";
+  const String stop = TwipsPx(FTokenizer->FToken.Param);
   const String stops = FState->ParaStyle.GetValue(u"tab-stops");
   // Stops are whole words: 48px is not inside 148px.
   const String padded = stops + u" ";
@@ -96,7 +99,9 @@ void TRTFProcessor::DoTab() {
     CurrentPara()->Text += u"<span style=\"font-family: Arial\">\t</span>";
 }
 
-void TRTFProcessor::DoStrike() { SetCharProp(u"text-decoration", FTokenizer->FToken.Param != 0 ? u"line-through" : u""); }
+void TRTFProcessor::DoStrike() {
+  SetCharProp(u"text-decoration", FTokenizer->FToken.Param != 0 ? u"line-through" : u"");
+}
 void TRTFProcessor::DoUl() { SetCharProp(u"text-decoration", u"underline"); }
 void TRTFProcessor::DoUlNone() { SetCharProp(u"text-decoration", u""); }
 

@@ -105,8 +105,8 @@ class TRTFProcessor {
   String GetDocumentCss() const;
 
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of fonts, styles, sections, lists,
-  // fields, pictures and shapes do nothing until those readers exist.
+  // Words whose effects come with the readers of tables, headers and footers, fields,
+  // pictures and shapes do nothing until those readers exist.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}

@@ -97,8 +97,9 @@ TEST(RTFLists, BulletWordMarksTheParagraphUntilPard) {
 }
 
 TEST(RTFLists, UnclosedTablesEndAtTheInput) {
-  for (const char* rtf : {"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0", "{\\rtf1{\\*\\listtable{\\list\\listid3",
-                          "{\\rtf1{\\*\\listoverridetable{\\listoverride\\ls1", "{\\rtf1{\\*\\listtable"}) {
+  for (const char* rtf :
+       {"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0", "{\\rtf1{\\*\\listtable{\\list\\listid3",
+        "{\\rtf1{\\*\\listoverridetable{\\listoverride\\ls1", "{\\rtf1{\\*\\listtable"}) {
     const auto p = Parsed(rtf);
     EXPECT_EQ(p->FLists.Count(), 0) << rtf;
     EXPECT_EQ(p->FOverrides.Count(), 0) << rtf;
