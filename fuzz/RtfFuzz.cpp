@@ -6,6 +6,10 @@
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
+// Line heights read the metrics of installed fonts: fontconfig keeps its configuration to
+// the end of the process, which is not a leak of the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   // The HTML parser of the embedded-HTML filter reads the markup module's tables.

@@ -4,7 +4,8 @@ past the reader's bound, numbers past 32 bits, \\bin data cut by the end of the 
 \\u without a number and with fallbacks of every kind, \\htmlrtf regions, \\htmltag
 content that tries scripts, handlers, styles and outside images, table words in and out
 of rows, font and colour tables past their limits and in odd shapes, many sections of
-changing pages, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
+changing pages, list tables and overrides in odd shapes, style sheets that nest, repeat
+or run past their limit, paragraph borders, \\ilvl out of range, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
 it; the outputs are committed.
 """
 import os
@@ -49,6 +50,35 @@ SEEDS = {
         ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,
          (i % 7) * 360, (i % 4) * 720, i) for i in range(3000)) + b"{\\header\\sect h}\\intbl\\sect\\cell\\row"
         b"{\\*\\background{\\shp x}}\\background z\\sect}",
+    "list-tables": b"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"
+                   b"{\\listlevel\\levelnfcn99999999999{\\levelnumbers;}}\\listid7}{\\list\\listid8}{\\*\\listpicture x}"
+                   b"{\\list" + b"{\\listlevel\\levelnfc4}" * 40 + b"\\listid-1}}"
+                   b"{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}"
+                   b"{\\listoverride\\listid99\\ls3}{\\listoverride\\listid7\\ls1}{\\listoverride{\\lfolevel x}\\ls0}}"
+                   b"{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid7}}"
+                   b"\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls2 c\\par\\pard\\ls3 d\\par"
+                   b"\\pard\\ls-1\\ilvl3 e\\par{\\*\\pn\\pnlvlblt{\\pntxtb x}}{\\pntext y}f\\par}",
+    "list-levels-out-of-range": b"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23}{\\listlevel\\levelnfc0}\\listid1}}"
+                                b"{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}" + b"".join(
+        b"\\pard\\ls1\\ilvl%d i%d\\par" % (lvl, i) for i, lvl in enumerate(
+            [0, 8, -5, 99999999999, 3, 0, 2, 7, -99999999999, 1, 9, 0] * 50)) + b"}",
+    "list-tables-cut": b"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext",
+    "style-sheets": b"{\\rtf1{\\stylesheet{\\ql Normal;}{\\s1\\qc\\b\\sl-300\\slmult0\\brdrb\\brdrdot\\snext0 H;}"
+                    b"{\\s1\\qr Again;}{\\*\\cs2\\i E;}{\\*\\ts3\\tsrowd T;}{\\s4\\stylesheet{\\s5 x;}\\par\\pntext"
+                    b"\\listtable\\fonttbl\\info\\pn\\htmltag\\intbl\\cell\\row\\sect\\line\\tab y;}{\\s6{\\*\\x}"
+                    b"\\sl99999999999\\slmult1 z;}}\\pard\\s1 a\\par\\s4 b\\par\\s6 c\\par\\s99 d\\cs2 e\\par}",
+    "style-sheet-nested": b"{\\rtf1" + b"{\\stylesheet{\\s1\\stylesheet" * 3000 + b"x;}" + b"}" * 6000 + b"}",
+    "style-sheet-huge": b"{\\rtf1{\\stylesheet" + b"".join(b"{\\s%d\\li%d S;}" % (i, i) for i in range(33000))
+                        + b"}\\s32767 a\\par\\s32999 b}",
+    "style-sheet-cut": b"{\\rtf1{\\stylesheet{\\s1\\qc A;}{\\s2",
+    "paragraph-words": b"{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\deff0\\tx720\\tx720\\tx-99999999999"
+                       b"\\li99999999999\\sb-5\\sa\\qc\\qj\\page\\sl-240\\slmult0 a\\sl480\\slmult1\\fs99999 b"
+                       b"\\sl300\\slmult0\\fs-4 c\\up\\up-99999999999\\super\\super\\sub\\nosupersub\\nosupersub"
+                       b"\\strike\\strike0\\ul\\ulnone\\line\\tab\\plain\\pard d\\par}",
+    "borders": b"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\pard\\brdrt\\brdrs\\brdrr\\brdrdot\\brdrb\\brdrdash"
+               b"\\brdrl\\brdrdb\\brdrw99999999999\\brdrcf1 a\\par b\\par\\pard c\\par\\pard\\brdrb\\brdrs d\\par"
+               b"\\intbl e\\cell\\row\\pard\\brdrb\\brdrs\\brdrnone f\\par{\\header\\pard\\brdrt\\brdrs h\\par}"
+               b"\\pard\\brdrl\\brdrs g}",
 }
 
 

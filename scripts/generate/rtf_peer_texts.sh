@@ -3,8 +3,9 @@
 # tests/data/office/rtf/libreoffice under tests/data/office/rtf/peers: <name>.txt, its
 # text export (UTF-8, LF line ends), and page-sizes.txt, one "name<TAB>width x height pts"
 # row a file from pdfinfo of its PDF export ("name<TAB>failed" when LibreOffice writes
-# no PDF). The RTF reader's tests read them; LibreOffice and poppler-utils are installed
-# for the run when missing, and purged after. Rerun, don't edit.
+# no PDF), and page-counts.txt, one "name<TAB>pages" row a file from the same PDF. The
+# RTF reader's tests read them; LibreOffice and poppler-utils are installed for the run
+# when missing, and purged after. Rerun, don't edit.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}/rtf"
@@ -19,6 +20,7 @@ yardstick_soffice_export "${files[@]}"
 rm -rf "$out"
 mkdir -p "$out"
 : > "$out/page-sizes.txt"
+: > "$out/page-counts.txt"
 for file in "${files[@]}"; do
   name="$(basename "$file" .rtf)"
   if [[ -f "$work/txt/$name.txt" ]]; then
@@ -28,7 +30,10 @@ for file in "${files[@]}"; do
     size="$(pdfinfo "$work/pdf/$name.pdf" 2> /dev/null | sed -n -E 's/^Page size: +([0-9.]+ x [0-9.]+ pts).*/\1/p')" &&
     [[ -n "$size" ]]; then
     printf '%s\t%s\n' "$name.rtf" "$size" >> "$out/page-sizes.txt"
+    pages="$(pdfinfo "$work/pdf/$name.pdf" 2> /dev/null | sed -n -E 's/^Pages: +([0-9]+).*/\1/p')"
+    printf '%s\t%s\n' "$name.rtf" "${pages:-failed}" >> "$out/page-counts.txt"
   else
     printf '%s\tfailed\n' "$name.rtf" >> "$out/page-sizes.txt"
+    printf '%s\tfailed\n' "$name.rtf" >> "$out/page-counts.txt"
   fi
 done

@@ -95,6 +95,11 @@ struct TKnownDifference {
   double Share;
   const char* Reason;
 };
+// Messages whose body comes from the RTF reader, whose tables are written as plain
+// paragraphs until its table writer exists.
+constexpr const char* kRtfSignatureTable =
+    "51 words: the signature's table cells (\"T:\", \"M:\") come before its other column, and the trial link shows its "
+    "text where msgconvert's plain body gives its address";
 constexpr TKnownDifference kKnownDifferences[] = {
     {"epub_features.epub", 0.88,
      "its MathML formulas: pandoc writes them as TeX source, the book's MathML keeps its own token text"},
@@ -108,6 +113,9 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"hsmf_outlook_30_msg.msg", 0.78,
      "msgconvert's HTML body repeats the subject as its first line (shown once, in our header block), and it splits "
      "\"I’m\" and \"weeks\" where we do not"},
+    {"hsmf_example_received_regular.msg", 0.94, kRtfSignatureTable},
+    {"hsmf_example_sent_regular.msg", 0.94, kRtfSignatureTable},
+    {"hsmf_example_sent_unicode.msg", 0.94, kRtfSignatureTable},
     {"hsmf_ASCII_UTF-8_CP1252_LCID1031_HTML.msg", 0.6,
      "5 words: msgconvert decodes the subject's umlauts as U+FFFD, and shows the HTML body where we show the plain one"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", 0.8, "5 words: msgconvert decodes the subject's umlauts as U+FFFD"},

@@ -16,6 +16,7 @@
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -43,7 +44,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", Make<TPPTXConverterInt>},
     {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
     {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", Make<TKestrovaInt>},
-    {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
+    {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", Make<TRTFConverterInt>},
     {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
     {u"HTM", u"*.htm", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
     {u"TXT", u"*.txt", u"Text", "TTextConverterInt", Make<TTextConverterInt>},

@@ -21,6 +21,7 @@
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -53,7 +54,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
@@ -66,11 +67,14 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(6)->Name, u"PowerPoint");
   EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.epub");
   EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
-  EXPECT_EQ(THtDocumentConverter::Converters(9)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(10)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(22)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(9)->FileExt, u"*.rtf");
+  EXPECT_EQ(THtDocumentConverter::Converters(9)->Name, u"Rich Text Format");
+  EXPECT_EQ(THtDocumentConverter::Converters(10)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(11)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(23)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(9)->Converter, THtDocumentConverter::Converters(10)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(10)->Converter, THtDocumentConverter::Converters(11)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"rtf")->DocumentClass(), &vyk::TRTFDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"doc")->DocumentClass(), &vyk::TWordDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pdf")->DocumentClass(), &vyk::TPDFDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
@@ -145,16 +149,28 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
   EXPECT_NE(text.find("Compound file fixture: a short letter.\r"), std::string::npos) << text;
 }
 
+TEST_F(TOfficeModule, RtfFilesConvertThroughTheRtfRow) {
+  vyk::RegisterOfficeConverters();
+  if (!THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const std::shared_ptr<vyk::IHtDocumentConverter> rtf = THtDocumentConverter::GetConverter(u"rtf");
+  ASSERT_NE(rtf, nullptr);
+  const platform::String file = platform::Utf8ToString((DataDir() / "office" / "rtf" / "basic.rtf").string());
+  const std::string html = platform::StringToUtf8(rtf->FiletoHTML(file, nullptr));
+  EXPECT_NE(html.find("<p class=\"MsoNormal\" style=\"\"><span>Plain </span><span style=\"font-weight:bold;\">bold</span>"),
+            std::string::npos)
+      << html;
+}
+
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

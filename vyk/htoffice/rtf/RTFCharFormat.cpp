@@ -291,6 +291,8 @@ void TRTFProcessor::DoBorderSingle() { SetBorder(1, u"solid"); }
 void TRTFProcessor::DoBorderDotted() { SetBorder(1, u"dotted"); }
 void TRTFProcessor::DoBorderDashed() { SetBorder(1, u"dashed"); }
 void TRTFProcessor::DoBorderDouble() { SetBorder(2, u"solid"); }
+// Two lines and the gap between them need three pixels to show as two.
+void TRTFProcessor::DoBorderDoubleLine() { SetBorder(3, u"double"); }
 void TRTFProcessor::DoBorderNone() { SetBorder(0, {}); }
 
 void TRTFProcessor::DoBorderWidth() {

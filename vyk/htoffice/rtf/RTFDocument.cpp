@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "vyk/htoffice/docx/DOCXAltChunk.h"
+#include "vyk/htoffice/rtf/RTFParaWriter.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
 namespace vyk {
@@ -49,30 +50,19 @@ void TRTFDocument::WriteRtfText(TRTFProcessor& Processor) {
 
 void TRTFDocument::WriteRtfHtml(TRTFProcessor& Processor) {
   Processor.FixupSections();
+  LinkRtfLists(Processor, *Processor.FMainDest);
   for (TObject* item : Processor.FHFDests.List()) {
-    const auto* dest = static_cast<const TRTFDestination*>(item);
+    auto* dest = static_cast<TRTFDestination*>(item);
     if (dest->Paras.Count() == 0) continue;
     Html.Add(u"<div id=\"").Add(dest->Name).Add(u"\" class=\"");
     if (dest->Name.starts_with(u"header"))
       Html.Add(u"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;\">");
     else
       Html.Add(u"pagefooter\" style=\"position:running(footer);left: 0%; width: 100%;\">");
-    WriteRtfParagraphs(dest->Paras);
+    WriteRtfParagraphs(Processor, *dest, Html);
     Html.Add(u"</div>");
   }
-  WriteRtfParagraphs(Processor.FMainDest->Paras);
-}
-
-void TRTFDocument::WriteRtfParagraphs(const TRTFParaList& Paras) {
-  for (int32_t i = 0; i < Paras.Count(); ++i) {
-    const TRTFPara& para = *Paras.Para(i);
-    if (para.IsRowDef) continue;
-    if (para.Raw) {
-      Html.Add(para.Text);
-      continue;
-    }
-    Html.Add(u"<p class=\"MsoNormal\">").Add(para.Text).Add(u"</p>");
-  }
+  WriteRtfParagraphs(Processor, *Processor.FMainDest, Html);
 }
 
 String TRTFDocument::AsText(const THtTextCallback& OnText) {

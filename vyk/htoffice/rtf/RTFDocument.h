@@ -12,7 +12,6 @@
 namespace vyk {
 
 class TRTFProcessor;
-class TRTFParaList;
 
 class TRTFDocument : public THtOfficeDocument {
   HT_OFFICE_DOCUMENT_CLASS(TRTFDocument)
@@ -49,9 +48,6 @@ class TRTFDocument : public THtOfficeDocument {
  private:
   void WriteRtfText(TRTFProcessor& Processor);
   void WriteRtfHtml(TRTFProcessor& Processor);
-  // Until the paragraph writer exists: raw paragraphs as they stand, every other one
-  // as a MsoNormal paragraph of its runs.
-  void WriteRtfParagraphs(const TRTFParaList& Paras);
 };
 
 // Not registered yet: the paragraph writer comes first.

@@ -49,6 +49,7 @@ void TRTFProcessor::Parse() {
   FDest = FMainDest.get();
   FTokenizer->Next();
   ProcessGroup();
+  if (FDestDepth > 0 && FStack.Count() > 0) EndPara();
   while (FDestDepth > 0 && FStack.Count() > 0) {
     PopGroup();
     PopDestName();
@@ -101,6 +102,9 @@ void TRTFProcessor::ProcessGroup() {
           break;
         }
         if (FDestDepth == entry) return;
+        // Deliberately ended inside the document's group: a last paragraph without
+        // \par keeps its paragraph properties.
+        if (FStack.Count() == 1) EndPara();
         PopGroup();
         PopDestName();
         tk.Next();
@@ -116,9 +120,10 @@ void TRTFProcessor::ProcessGroup() {
         tk.Next();
         break;
       case rtkControlSymbol:
-        // A line break; in text mode a line end, so that the lines' words stay apart.
+        // Deliberately a paragraph end, as the format has it (its writers end every
+        // paragraph so), not a line break within one.
         if (t.Text == u"\n" || t.Text == u"\r")
-          FTextMode ? FDest->AddText(u"\r\n") : FDest->AddHTML(u"<br/>");
+          DoPar();
         else if (t.Text == u"~")
           FDest->AddText(u"\u00A0");
         tk.Next();
@@ -187,8 +192,9 @@ TRTFPara* TRTFProcessor::CurrentPara() {
 }
 
 void TRTFProcessor::NewPara() {
+  // Deliberately keeps a \pard met before the paragraph's first text: paragraphs
+  // begin with their text, and ending the one before already cleared the flag.
   if (FPara) EndPara();
-  FParaReset = false;
   FPara = new TRTFPara();
   FDest->AddPara(FPara);
 }
@@ -205,6 +211,10 @@ void TRTFProcessor::SetCodePage(int32_t CodePage) {
 
 void TRTFProcessor::FlushText() {
   if (FText.TotalLength() == 0) return;
+  if (const double x = ParagraphLineHeight(); x != 0) {
+    FlushTextLineHeight(x);
+    return;
+  }
   TRTFPara* para = CurrentPara();
   const String run = FText.AsString();
   FText.Clear();
@@ -221,6 +231,7 @@ void TRTFProcessor::FlushText() {
 
 void TRTFProcessor::EndPara() {
   FlushText();
+  ApplyParagraphLineHeight();
   if (!FPara) return;
   TRTFPara* para = FPara;
   delete para->State;

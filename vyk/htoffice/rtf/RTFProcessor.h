@@ -6,14 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDestination.h"
 #include "vyk/htoffice/rtf/RTFFonts.h"
+#include "vyk/htoffice/rtf/RTFLists.h"
 #include "vyk/htoffice/rtf/RTFSections.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
+#include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/ObjectList.h"
 
@@ -26,6 +29,10 @@ class TRTFDocument;
 // Named groups kept on the stack; deeper groups count as content of the deepest one,
 // so nesting costs neither stack nor quadratic time.
 inline constexpr int32_t kRTFMaxDestNames = 1025;
+
+// Style-sheet entries kept; later ones are read and dropped, so that a sheet of a
+// million entries costs no more than this.
+inline constexpr int32_t kRTFMaxStyles = 32768;
 
 enum class TRTFTextMode : uint8_t { Html, PlainText };
 
@@ -60,6 +67,32 @@ class TRTFProcessor {
   void FlushTextLineHeight(double X);
   bool TextMode() const { return FTextMode; }
 
+  // --- lists ---
+  // The handlers of \listtable and \listoverridetable, on the word.
+  void ReadListTable();
+  void ReadListOverrideTable();
+  // One definition or override, on its "{"; one level, on its word.
+  void ReadList();
+  void ReadListLevel(TRTFListStyle& Style);
+  void ReadListOverride();
+
+  // --- the style sheet and line heights ---
+  void ReadStyleSheet();
+  // One entry, on its "{".
+  void ReadStyleEntry();
+  void ApplyStyle();
+  // The name of the \deff font; empty when the table lacks it.
+  String DefaultFontName() const;
+  // Points: the single line height of the family at Size points.
+  double NaturalLineHeight(const String& Family, double Size);
+  // The paragraph's line height from \sl and \slmult, with the default font at 11pt.
+  void ApplyLineHeight();
+  // Points: the line height of a run in the current character style; 0 when the
+  // paragraph's rule leaves it to the font.
+  double ParagraphLineHeight();
+  // At the end of a paragraph: the smallest run's height becomes the paragraph's.
+  void ApplyParagraphLineHeight();
+
   // --- sections ---
   void ResetSectionGeometry();
   TRTFSecGeom ComputeSectionGeometry(const TRTFSecGeom& Raw) const;
@@ -72,8 +105,8 @@ class TRTFProcessor {
   String GetDocumentCss() const;
 
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of fonts, styles, sections, lists,
-  // fields, pictures and shapes do nothing until those readers exist.
+  // Words whose effects come with the readers of tables, headers and footers, fields,
+  // pictures and shapes do nothing until those readers exist.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
@@ -108,7 +141,9 @@ class TRTFProcessor {
   void DoBorderSingle();
   void DoBorderDotted();
   void DoBorderDashed();
+  // \brdrth: a thick line; \brdrdb: a double one.
   void DoBorderDouble();
+  void DoBorderDoubleLine();
   void DoBorderNone();
   void DoBorderWidth();
   void DoBorderColor();
@@ -150,6 +185,31 @@ class TRTFProcessor {
   void DoCell();
   void DoRow();
   void DoItap();
+  void DoPard();
+  void DoPlain();
+  void DoLi();
+  void DoSb();
+  void DoSa();
+  void DoQc();
+  void DoQj();
+  void DoQl();
+  void DoQr();
+  void DoPage();
+  void DoTx();
+  void DoSl();
+  void DoSlMult();
+  void DoLine();
+  void DoTab();
+  void DoStrike();
+  void DoUl();
+  void DoUlNone();
+  void DoUp();
+  void DoSub();
+  void DoSuper();
+  void DoNoSuperSub();
+  void DoLs();
+  void DoIlvl();
+  void DoPnLvlBlt();
 
   // The document read into, and the one of its own when none was given.
   std::unique_ptr<TRTFDocument> FOwnDocument;
@@ -181,6 +241,19 @@ class TRTFProcessor {
   TRTFFontTable FFonts;
   int32_t FDefaultFont = 0;
   int32_t FPnLevel = -1;
+  TRTFListTable FLists;
+  TRTFListOverrideTable FOverrides;
+  // A bordered block written by the paragraph writer is open; it belongs to the
+  // processor, not to one destination's paragraphs.
+  bool FBorderDivOpen = false;
+  // The vertical alignment and size before \sub or \super.
+  String FSavedFontSize;
+  String FSavedVAlign;
+  // "s", "cs" or "ts" and the number to the style's formatting; the first
+  // definition of a key wins.
+  std::unordered_map<String, std::unique_ptr<TRTFState>> FStyles;
+  // Made on first use.
+  std::unique_ptr<TWordLeadFontCache> FFontMetrics;
   // A hyperlink field wrote its "<a>" and waits for its group to close.
   bool FLinkOpen = false;
   std::vector<int32_t> FColors;
@@ -224,8 +297,15 @@ class TRTFProcessor {
   void SetBorder(int32_t Width, std::u16string_view Style);
   // Closes the group whose "}" is the current token.
   void CloseGroup();
+  // The entries of a list table, each read by Entry on its "{", up to the table's "}".
+  void ReadListEntries(void (TRTFProcessor::*Entry)());
   void Init();
   int32_t Param32() const;
+  // \sub or \super.
+  void SetVerticalAlign(std::u16string_view Align);
+  // Whether a word's handler may run inside a style-sheet entry: words that read
+  // groups of their own, switch destinations or make paragraphs do not.
+  static bool RunsInStyleEntry(THandler Handler);
 };
 
 }  // namespace vyk

@@ -12,6 +12,8 @@ void CopyRtfBorder(const TRTFBorder& Source, TRTFBorder& Dest) {
   Dest.Styles = Source.Styles;
 }
 
+void ClearRtfBorderWidths(TRTFBorder& Border) { Border.Widths = {}; }
+
 void TRTFState::Assign(const TRTFState& Other) {
   ParaStyle.Assign(Other.ParaStyle);
   CharStyle.Assign(Other.CharStyle);

@@ -28,6 +28,8 @@ struct TRTFBorder {
 
 // Widths, colours and styles; the selected side is not part of a copy.
 void CopyRtfBorder(const TRTFBorder& Source, TRTFBorder& Dest);
+// The four widths := 0; colours, styles and the side stay.
+void ClearRtfBorderWidths(TRTFBorder& Border);
 
 class TRTFState : public TObject {
  public:

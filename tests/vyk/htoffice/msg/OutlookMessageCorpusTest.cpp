@@ -72,6 +72,9 @@ constexpr TExpected kExpected[] = {
      "an 8-bit subject with umlauts: ours reads them, msgconvert writes replacement characters"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", false, 0.95, true, false,
      "an 8-bit subject with letters outside ASCII: msgconvert writes replacement characters for them"},
+    {"hsmf_no_recipient_address.msg", false, 0.94, false, false,
+     "the body comes from the RTF reader, whose links show their text; msgconvert's plain text adds each of the "
+     "17 link addresses"},
 };
 
 const TExpected* ExpectedOf(const fs::path& File) {

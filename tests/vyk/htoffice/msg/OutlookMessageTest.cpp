@@ -15,6 +15,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htoffice/msg/CompressedRtf.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htutils/Digests.h"
 
 namespace tests::office {
@@ -168,7 +169,14 @@ TEST_F(TOutlookMessageTest, TheBodySteps) {
   b.AddBinary(0, 0x1013, Ascii("<p>caf\xC3\xA9</p>"));
   b.AddBinary(0, 0x1009, compressed);
   const std::vector<uint8_t> file = b.Build();
+  // The RTF body goes through the registered reader.
+  {
+    TOutlookMessage m;
+    m.LoadFromBytes(file);
+    EXPECT_EQ(m.Body, u"<p class=\"MsoNormal\" style=\"\"><span>from rtf</span></p>");
+  }
   // Without an RTF reader the HTML body stands.
+  vyk::THtDocumentConverter::UnRegisterConverter(&vyk::TRTFDocument::ClassInfo);
   {
     TOutlookMessage m;
     m.LoadFromBytes(file);

@@ -68,8 +68,8 @@ TEST(RTFDocument, TextModeGivesEachParagraphAndCrLf) {
 TEST(RTFDocument, HtmlModeWritesTheParagraphs) {
   const TLoaded doc = Load("{\\rtf1{\\b a}\\par b}");
   EXPECT_EQ(doc.Html,
-            "<p class=\"MsoNormal\"><span style=\"font-weight:bold;\">a</span></p>"
-            "<p class=\"MsoNormal\"><span>b</span></p>");
+            "<p class=\"MsoNormal\" style=\"\"><span style=\"font-weight:bold;\">a</span></p>"
+            "<p class=\"MsoNormal\" style=\"\"><span>b</span></p>");
   EXPECT_EQ(Utf8(doc.Doc->AsText({})), "a\r\nb");
 }
 
@@ -149,7 +149,7 @@ TEST_P(RTFSectionCase, WritesItsBoundaries) {
   EXPECT_TRUE(doc.Styles.starts_with(GetParam().Page)) << doc.Styles;
 }
 
-#define P_(x) "<p class=\"MsoNormal\"><span>" x "</span></p>"
+#define P_(x) "<p class=\"MsoNormal\" style=\"\"><span>" x "</span></p>"
 
 const TSectionCase kSectionCases[] = {
     {"NoSectionNoElement", "{\\rtf1 a}", P_("a"), "@page {size: letter portrait; margin: 48px 48px 48px 48px;}"},
@@ -164,7 +164,7 @@ const TSectionCase kSectionCases[] = {
     {"AbsoluteTopMargin", "{\\rtf1\\margtsxn-1440\\margbsxn-720 a}", P_("a"),
      "@page {size: letter portrait; margin: 96px 48px 48px 48px;}"},
     {"SectInATableRowBreaksNothing", "{\\rtf1\\intbl a\\sect\\cell\\row b}",
-     "<p class=\"MsoNormal\"><span>a</span></p>" P_("b"), "@page {size: letter"},
+     "<p class=\"MsoNormal\" style=\"\"><span>a</span></p>" P_("b"), "@page {size: letter"},
     {"SectInAHeaderBreaksNothing", "{\\rtf1{\\header h\\sect\\pgwsxn5000}a}", P_("ha"),
      "@page {size: letter portrait;"},
     {"SectAtTheEndBreaksNothing", "{\\rtf1 a\\sect}", P_("a"), "@page {size: letter"},

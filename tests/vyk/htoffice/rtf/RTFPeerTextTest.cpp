@@ -14,6 +14,7 @@
 
 #include "fuzz/MetafileFuzzEntry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/rtf/RTFPeerWords.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 
@@ -22,74 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kMinShare = 0.97;
-
 // Known differences, each with the share it reaches meanwhile.
-struct TKnownDifference {
-  const char* File;
-  double Share;
-  const char* Reason;
-};
 const TKnownDifference kKnown[] = {
-    // LibreOffice's text gives the numbers of the ordered lists; they come with the
-    // reader of list tables.
-    {"document_Lists.rtf", 0.85, "list numbers"},
+    {"document_Lists.rtf", 0.85,
+     "LibreOffice's text gives the numbers of the ordered lists; ours are CSS list markers, not text"},
 };
-
-double MinShare(const std::string& File) {
-  for (const TKnownDifference& k : kKnown)
-    if (File == k.File) return k.Share;
-  return kMinShare;
-}
-
-// Words of UTF-8 text: runs of ASCII letters and digits and of non-ASCII characters
-// other than the no-break space and U+2000 to U+2FFF, ASCII folded to lower case.
-std::vector<std::string> Words(const std::string& Text) {
-  std::vector<std::string> words;
-  std::string word;
-  auto flush = [&] {
-    if (!word.empty()) words.push_back(word);
-    word.clear();
-  };
-  for (size_t i = 0; i < Text.size();) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    if (c < 0x80) {
-      if (std::isalnum(c))
-        word += static_cast<char>(std::tolower(c));
-      else
-        flush();
-      ++i;
-      continue;
-    }
-    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    length = std::min(length, Text.size() - i);
-    const std::string unit = Text.substr(i, length);
-    i += length;
-    // U+2000 to U+2FFF: punctuation, arrows, shapes and the list bullets among them.
-    const bool punctuation = unit == "\xC2\xA0" || (unit.size() == 3 && unit[0] == '\xE2');
-    if (punctuation)
-      flush();
-    else
-      word += unit;
-  }
-  flush();
-  return words;
-}
-
-std::vector<fs::path> PeerTexts() {
-  std::vector<fs::path> files;
-  const fs::path peers = DataDir() / "office" / "rtf" / "peers";
-  for (const auto& e : fs::directory_iterator(peers))
-    if (e.path().extension() == ".txt" && e.path().filename() != "page-sizes.txt") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-fs::path SourceOf(const fs::path& Peer) {
-  const std::string name = Peer.stem().string() + ".rtf";
-  const fs::path fixture = DataDir() / "office" / "rtf" / "libreoffice" / name;
-  return fs::exists(fixture) ? fixture : CorpusDir() / "rtf" / name;
-}
 
 TEST(RTFPeerText, Words) {
   EXPECT_EQ(Words("The quick,\xC2\xA0"
@@ -99,8 +37,8 @@ TEST(RTFPeerText, Words) {
 
 TEST(RTFPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
   size_t compared = 0;
-  for (const fs::path& peer : PeerTexts()) {
-    const fs::path source = SourceOf(peer);
+  for (const fs::path& peer : RtfPeerTexts()) {
+    const fs::path source = RtfSourceOf(peer);
     if (!fs::exists(source)) continue;
     SCOPED_TRACE(source.filename().string());
     vyk::TRTFDocument doc;
@@ -112,7 +50,7 @@ TEST(RTFPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
     const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
     std::printf("%-28s %5zu of %5zu LibreOffice words (%.1f%%), ours %zu\n", source.filename().string().c_str(), same,
                 theirs.size(), 100 * share, ours.size());
-    EXPECT_GE(share, MinShare(source.filename().string()));
+    EXPECT_GE(share, MinPeerShare(kKnown, source.filename().string()));
     ++compared;
   }
   EXPECT_GE(compared, 12u);

@@ -35,7 +35,8 @@ const TBodyCase kBodyCases[] = {
     {"UnknownStarredGroupIsDropped", "{\\rtf1 a{\\*\\userprops {secret}x}b}", "<span>ab</span>"},
     {"UnknownUnstarredGroupKeepsItsText", "{\\rtf1 a{\\userprops kept}b}", "<span>akeptb</span>"},
     {"LineBreakInARunIsDropped", "{\\rtf1 a\r\nb}", "<span>ab</span>"},
-    {"BackslashLineFeedIsABreak", "{\\rtf1 a\\\nb}", "<span>a</span><br/><span>b</span>"},
+    {"BackslashLineFeedEndsTheParagraph", "{\\rtf1 a\\\nb}", "<span>a</span>|<span>b</span>"},
+    {"BackslashReturnEndsTheParagraph", "{\\rtf1 a\\\r\nb}", "<span>a</span>|<span>b</span>"},
     {"NonBreakingSpaceEverywhere", "{\\rtf1 \\~a\\~b\\-c}", "<span>&nbsp;a&nbsp;b-c</span>"},
     {"HtmlRtfRegionVanishes", "{\\rtf1 a\\htmlrtf {\\b x}\\par y\\htmlrtf0 b}", "<span>ab</span>"},
     {"BinaryDataIsSkipped", "{\\rtf1 a\\bin5 xy{z}}", "<span>a</span>"},
@@ -67,8 +68,8 @@ TEST(RTFProcessor, InfoGivesTitleAuthorAndKeywords) {
 }
 
 TEST(RTFProcessor, TextModeWritesThePlainRun) {
-  const auto p = Parsed("{\\rtf1{\\b a<}\\par b\\\nc}", vyk::TRTFTextMode::PlainText);
-  EXPECT_EQ(BodyText(*p), "a<|b\r\nc");
+  const auto p = Parsed("{\\rtf1{\\b a<}\\par b\\\nc\\line d}", vyk::TRTFTextMode::PlainText);
+  EXPECT_EQ(BodyText(*p), "a<|b|c\r\nd");
 }
 
 TEST(RTFProcessor, ParagraphsKeepTheirState) {

@@ -1,0 +1,87 @@
+// RTF files on the road to PDF and HTML through the conversion program: every RTF file
+// of the corpus and of the LibreOffice-made fixtures becomes a PDF that qpdf finds sound
+// and an HTML file, the PDF's text gives LibreOffice's words in their order
+// (scripts/generate/rtf_peer_texts.sh), and writer.rtf takes about as many pages as
+// LibreOffice gives it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "conversion/xWeb.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "tests/vyk/htoffice/rtf/RTFPeerWords.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+
+String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+// Known differences, each with the share it reaches meanwhile.
+const ::tests::rtf::TKnownDifference kKnown[] = {
+    {"document_Lists.rtf", 0.85,
+     "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
+    {"rtf_unicode.rtf", 0.66,
+     "U+F0B7, a private-use character no installed face holds, is no glyph of ours and joins no word"},
+};
+
+// Pages of writer.rtf beside LibreOffice's (10 beside 13), until the difference is
+// mended: the file sets no margins, and the reader's 48px ones leave more room than
+// the format's defaults (1in top and bottom, 1.25in left and right) that LibreOffice
+// applies (with those, 11 pages); single-spaced lines are shorter than LibreOffice's.
+constexpr int kWriterPagesShort = 3;
+
+int LibreOfficePages(const std::string& File) {
+  std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "rtf" / "peers" / "page-counts.txt"));
+  for (std::string row; std::getline(rows, row);)
+    if (row.starts_with(File + "\t")) return std::atoi(row.c_str() + File.size() + 1);
+  return 0;
+}
+
+int PdfPages(const fs::path& Pdf) {
+  const std::string info = RunTool("pdfinfo '" + Pdf.string() + "'");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+TEST(RtfRoad, EveryFileConvertsWithLibreOfficesWords) {
+  const TempDir work;
+  size_t compared = 0;
+  for (const fs::path& peer : ::tests::rtf::RtfPeerTexts()) {
+    const fs::path source = ::tests::rtf::RtfSourceOf(peer);
+    if (!fs::exists(source)) continue;
+    const std::string name = source.filename().string();
+    SCOPED_TRACE(name);
+    const fs::path pdf = work / "out.pdf", html = work / "out.html";
+    fs::remove(pdf);
+    fs::remove(html);
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(source), U16(pdf)));
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(source), U16(html)));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    EXPECT_NE(::tests::ReadFileText(html).find("class=\"MsoNormal\""), std::string::npos);
+    const auto ours = ::tests::rtf::Words(RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
+    const auto theirs = ::tests::rtf::Words(::tests::ReadFileText(peer));
+    const size_t same = ::tests::CommonWordCount(ours, theirs);
+    const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
+    const int pages = PdfPages(pdf);
+    std::printf("%-28s %5zu of %5zu LibreOffice words (%.1f%%), ours %zu; pages %d, LibreOffice %d\n", name.c_str(),
+                same, theirs.size(), 100 * share, ours.size(), pages, LibreOfficePages(name));
+    EXPECT_GE(share, ::tests::rtf::MinPeerShare(kKnown, name));
+    if (name == "writer.rtf") {
+      ASSERT_GT(LibreOfficePages(name), 0);
+      EXPECT_LE(std::abs(pages + kWriterPagesShort - LibreOfficePages(name)), 1);
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 12u);
+}
+
+}  // namespace
+}  // namespace tarnel::tests
