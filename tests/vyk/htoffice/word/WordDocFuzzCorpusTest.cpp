@@ -71,8 +71,9 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
   // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
-  EXPECT_NE(table.find("<div class=\"part docbody\"><div>"), std::string::npos) << table;
-  EXPECT_NE(table.find("<td>"), std::string::npos) << table;
+  // Each paragraph and cell takes the Normal style's font as its class.
+  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\">"), std::string::npos) << table;
+  EXPECT_NE(table.find("<td class=\"f0\">Cell 1,1</td>"), std::string::npos) << table;
 }
 
 }  // namespace
