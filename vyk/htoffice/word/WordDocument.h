@@ -8,11 +8,13 @@
 //
 // The text comes through the piece table (WordPieceTable.cpp), Word 6/95 text in code
 // pages chosen byte by byte (W95CodePages.cpp); the body converts paragraph by
-// paragraph (WordBody.cpp). Not read yet, each a step of ParseDocument that does
-// nothing: the font table, footnotes, list tables, text boxes, drawings, the style
-// sheet (a paragraph's merged properties are its own until then), sections, headers and
+// paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
+// and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
+// chain (WordStyleResolve.cpp). Not read yet, each a step of ParseDocument that does
+// nothing: the font table, footnotes, text boxes, drawings, sections, headers and
 // footers. Of the body's seams (the virtual routines below) the paragraph, character
-// and frame CSS are written; the others write nothing yet.
+// and frame CSS and the runs are written; the special characters only keep the field
+// stack; the others write nothing yet.
 #pragma once
 
 #include <array>
