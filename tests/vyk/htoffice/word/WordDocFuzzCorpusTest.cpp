@@ -76,5 +76,30 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_NE(table.find("<td class=\"f0\">Cell 1,1</td>"), std::string::npos) << table;
 }
 
+TEST(WordDocFuzzCorpus, TheSeedsReachTheStyleSheetAndTheListTables) {
+  // Normal, the loop 1-2, the self-based 3, an empty slot and the style whose UPX lies;
+  // the STD longer than the sheet ends the walk before it.
+  const auto styles = LoadSeed("style-sheet-lies");
+  ASSERT_EQ(styles->FStyleSheet.Styles.size(), 6u);
+  EXPECT_EQ(platform::StringToUtf8(styles->FStyleSheet.Styles[3].Name), "Self");
+  EXPECT_TRUE(styles->FStyleSheet.Styles[4].Name.empty());
+  EXPECT_TRUE(styles->FStyleSheet.Styles[5].Props.Props.empty());
+  EXPECT_EQ(styles->DefaultFontSizeHps(), 24);
+  ASSERT_EQ(styles->FParaRuns.size(), 3u);
+  // Six styles of the loop, then Normal's size below them.
+  const vyk::TWordPropertyList& loop = styles->FParaRuns[0].Props->MergedProps;
+  EXPECT_EQ(loop.Props.size(), 6u);
+  EXPECT_EQ(styles->FParaRuns[1].Props->MergedProps.Props.size(), 1u);
+  const auto lists = LoadSeed("list-tables-huge");
+  EXPECT_EQ(lists->FLists.size(), 2u);
+  EXPECT_EQ(lists->FListLevels.size(), 10u);
+  ASSERT_EQ(lists->FListOverrides.size(), 1u);
+  ASSERT_EQ(lists->FListOverrides[0].Levels.size(), 1u);
+  EXPECT_EQ(lists->FListOverrides[0].Levels[0].Level, 2);
+  // Its own level's text claims 65535 characters; the stream holds none.
+  EXPECT_TRUE(lists->FListOverrides[0].Levels[0].Lvl.Text.empty());
+  EXPECT_EQ(lists->FListOverrides[0].Levels[0].Lvl.StartAt(), 12);
+}
+
 }  // namespace
 }  // namespace tests::word
