@@ -54,6 +54,18 @@ bool EqualsIgnoringCase(const String& A, std::u16string_view B) {
   return true;
 }
 
+// After a run was written in parts: a list item that now has children takes the font
+// class of the run's CSS, and the run CSS is Before without its font declarations.
+void EndSplit(TWordDocument& D, THtNode* Item, const String& ItemClass, const TCSSStyleSet& Before, TCSSStyleSet& Css) {
+  D.FSplitListItem = nullptr;
+  if (Item && Item->Count() > 0) {
+    TCSSStyleSet copy = Before;
+    D.ResetListItemClass(Item, ItemClass, D.FStyleIndexer ? D.FStyleIndexer->FontClass(copy) : String());
+  }
+  Css = Before;
+  if (Css.Count() > 0) RemoveFontDeclarations(Css);
+}
+
 // Puts the enclosing run's state back when a nested run ends.
 struct TRunScope {
   TWordDocument& D;
@@ -244,13 +256,7 @@ void TWordDocument::WriteScriptRuns(const String& Text) {
     WriteRunSpan(Text.substr(from, to - from));
     from = to;
   }
-  FSplitListItem = nullptr;
-  if (splitItem && item->Count() > 0) {
-    TCSSStyleSet copy = before;
-    ResetListItemClass(item, itemClass, FStyleIndexer ? FStyleIndexer->FontClass(copy) : String());
-  }
-  css = before;
-  if (css.Count() > 0) RemoveFontDeclarations(css);
+  EndSplit(*this, splitItem ? item : nullptr, itemClass, before, css);
   FScriptClass = last;
 }
 
@@ -294,13 +300,7 @@ void TWordDocument::WriteSmallCaps(const String& Text) {
     WriteScriptRuns(Text.substr(from, to - from));
     from = to;
   }
-  FSplitListItem = nullptr;
-  if (splitItem && item->Count() > 0) {
-    TCSSStyleSet copy = base;
-    ResetListItemClass(item, itemClass, FStyleIndexer ? FStyleIndexer->FontClass(copy) : String());
-  }
-  css = base;
-  if (css.Count() > 0) RemoveFontDeclarations(css);
+  EndSplit(*this, splitItem ? item : nullptr, itemClass, base, css);
   css.SetValue(u"font-variant", u"small-caps");
 }
 

@@ -30,15 +30,8 @@ void CopyBytes(std::span<const uint8_t> Source, size_t At, std::array<uint8_t, N
   std::copy_n(Source.begin() + static_cast<std::ptrdiff_t>(At), n, Target.begin());
 }
 
-size_t ReadFully(platform::TStream& Stream, uint8_t* Buffer, size_t Count) {
-  size_t got = 0;
-  while (got < Count) {
-    const size_t n = Stream.Read(Buffer + got, Count - got);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
+// A memory stream gives all it holds in one read.
+size_t ReadFully(platform::TMemoryStream& Stream, uint8_t* Buffer, size_t Count) { return Stream.Read(Buffer, Count); }
 
 }  // namespace
 
@@ -107,7 +100,7 @@ void TWordDocument::ReadStyleSheet(uint32_t Fc, uint32_t Lcb) {
 void TWordDocument::ReadListLevel(TLVLF& Lvl) {
   Lvl = TLVLF();
   if (!FTableStream) return;
-  platform::TStream& s = *FTableStream;
+  platform::TMemoryStream& s = *FTableStream;
   ReadFully(s, Lvl.Lvlf.data(), TLVLF::kSize);
   for (const uint8_t cb : {Lvl.CbGrpprlPapx(), Lvl.CbGrpprlChpx()}) {
     std::vector<uint8_t> grpprl(cb);
