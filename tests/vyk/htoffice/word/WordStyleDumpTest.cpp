@@ -1,4 +1,4 @@
-// Corpus files with styles and lists as readable dumps: their style sheet, list tables
+// Corpus files with styles and lists, and the styles.doc fixture, as readable dumps: their style sheet, list tables
 // and default size, and the first elements of the body with their classes, inline
 // styles and texts, followed by the font classes of the style sheet. doc-styles.dump
 // holds them; TESSIVO_WRITE_MANIFEST=1 rewrites it.
@@ -96,6 +96,11 @@ TEST(WordStyleDump, CorpusFilesWithStylesAndLists) {
     doc.LoadFromFile(platform::Utf8ToString((dir / name).string()));
     out << "== " << name << "\n" << Dump(doc);
   }
+  // LibreOffice's small capitals, complex-script size and based style
+  // (scripts/generate/word_doc_fixtures.sh).
+  vyk::TWordDocument fixture;
+  fixture.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "word" / "styles.doc").string()));
+  out << "== styles.doc\n" << Dump(fixture);
   const fs::path dump = DataDir() / "office" / "word" / "doc-styles.dump";
   const char* write = std::getenv("TESSIVO_WRITE_MANIFEST");
   if (write && std::string(write) == "1") std::ofstream(dump) << out.str();
