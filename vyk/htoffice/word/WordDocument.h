@@ -295,6 +295,15 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static int32_t CompressedCodePage() { return 1252; }
   void ReadParagraphPages(uint32_t Fc, uint32_t Lcb);
   void ReadCharacterPages();
+  void ReadDop();
+
+  // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
+  void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
+  void ReadListTables();
+  // One LVL from the table stream's position, which ends after it.
+  void ReadListLevel(TLVLF& Lvl);
+  // Level Ilvl of List (an entry of FLists), or none.
+  const TLVLF* FindLevelOfList(const TWordListFormat* List, int32_t Ilvl) const;
 
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
@@ -331,14 +340,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static int32_t SmallCapsHalfPoints(int32_t HalfPoints);
   static void CssRemoveAll(TCSSStyleSet& Css, std::u16string_view Name);
   static void CssRemoveLetterSpacing(TCSSStyleSet& Css);
-  void ReadDop();
-  // The style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp).
-  void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
-  void ReadListTables();
-  // One LVL from the table stream's position, which ends after it.
-  void ReadListLevel(TLVLF& Lvl);
-  // Level Ilvl of List (an entry of FLists), or none.
-  const TLVLF* FindLevelOfList(const TWordListFormat* List, int32_t Ilvl) const;
 
   // The document CSS with the default font family (empty: none) and size in half-points.
   static String DocumentCss(const String& FontFamily, int32_t DefaultSizeHps);
