@@ -7,8 +7,9 @@ FIB, a Word 2 file, and tables that lie (page numbers outside the stream, a crun
 its page, an lcb past the stream, grpprl offsets at the page's end), and for the text:
 a piece table that lies (a negative piece, a piece past the stream, pieces that all
 claim the whole stream, an lcb past the CLX) and Word 6/95 files whose font table,
-style sheet (with a basedOn loop) and runs choose the code pages; and a few small files
-of the corpus for the body conversion. Rerun after changing it; the outputs are committed.
+style sheet (with a basedOn loop) and runs choose the code pages; a Word 97 style sheet
+with loops and lying lengths, list tables with huge counts; and a few small files of the
+corpus for the body conversion. Rerun after changing it; the outputs are committed.
 """
 import os
 import struct
@@ -177,6 +178,50 @@ def papx95_page(fcs, istds):
     return bytes(page)
 
 
+def std97(sti, stk, base, name, upxs):
+    """A Word 97 STD: the 10-byte base, the name with its terminator, each UPX padded to even."""
+    body = bytearray(10)
+    struct.pack_into("<HHH", body, 0, sti, stk | base << 4, len(upxs))
+    body += struct.pack("<H", len(name)) + name.encode("utf-16-le") + b"\0\0"
+    for u in upxs:
+        body += struct.pack("<H", len(u)) + u + (b"\0" if len(u) % 2 else b"")
+    return struct.pack("<H", len(body)) + bytes(body)
+
+
+def stsh97(stds):
+    stshif = bytearray(18)
+    struct.pack_into("<HH", stshif, 0, len(stds), 10)
+    return struct.pack("<H", 18) + bytes(stshif) + b"".join(stds)
+
+
+def lstf(lsid, simple):
+    out = bytearray(28)
+    struct.pack_into("<I", out, 0, lsid)
+    out[26] = 1 if simple else 0
+    return bytes(out)
+
+
+def lvl(start, nfc, text, papx=b"", chpx=b""):
+    out = bytearray(28)
+    struct.pack_into("<I", out, 0, start)
+    out[4] = nfc
+    out[24] = len(chpx)
+    out[25] = len(papx)
+    return bytes(out) + papx + chpx + struct.pack("<H", len(text)) + text.encode("utf-16-le")
+
+
+def styles_and_lists(stsh=b"", lst=b"", lcb_lst=None, lfo=b"", lcb_lfo=None, pap_pages=None):
+    """A Word 97 file whose table stream holds a style sheet and list tables after 16 bytes."""
+    table = bytearray(16)
+    pairs = {}
+    for pair, data, lcb in ((1, stsh, None), (73, lst, lcb_lst), (74, lfo, lcb_lfo)):
+        if data:
+            pairs[pair] = (len(table), lcb if lcb is not None else len(data))
+            table += data
+    pages = pap_pages or {}
+    return word97(pages, pap_pages=list(pages), extra_pairs=pairs, table_prefix=bytes(table))
+
+
 def seeds():
     yield "runs", word97({3: chpx_page([0x800, 0x810, 0x820, 0x830], [0xF0, 0, 0xF0], {0xF0: BOLD}),
                           4: chpx_page([0x830, 0x840, 0x850], [0xF0, 0xE0], {0xF0: BOLD, 0xE0: DELETED}),
@@ -221,6 +266,27 @@ def seeds():
     yield "word95-model", word95_file(b"\xc0\xc1\xc0\xc1\xc0\xc1", fonts=fonts, chpx=chp)
     # Styles 1 and 2 are based on each other; style 1 has the Cyrillic font.
     loop = stsh95([std95(1, 4095, b""), std95(1, 2, bytes([93, 1, 0])), std95(1, 1, b"")])
+    # Styles 1 and 2 based on each other, 3 on itself, an empty slot, a UPX and then an
+    # STD longer than the sheet; paragraphs of styles 1, 3 and 5.
+    normal = std97(0, 1, 0xFFF, "Normal", [b"\0\0\x03\x24\x01", b"\x43\x4a\x18\x00"])
+    lying_upx = bytearray(std97(5, 1, 0, "Lie", [b"\0\0\x03\x24\x02"]))
+    struct.pack_into("<H", lying_upx, 2 + 10 + 2 + 6 + 2, 0xFFF0)
+    sheet = stsh97([normal, std97(1, 1, 2, "A", [b"\0\0\x36\x08\x01"]), std97(2, 1, 1, "B", [b"\0\0\x35\x08\x01"]),
+                    std97(3, 1, 3, "Self", [b"\0\0\x37\x08\x01"]), b"\0\0", bytes(lying_upx),
+                    struct.pack("<H", 0xFFF0) + bytes(8)])
+    paras = papx_page([0x800, 0x810, 0x820, 0x830], [0xE0, 0xD0, 0xC0],
+                      {0xE0: bytes([1, 1, 0]), 0xD0: bytes([1, 3, 0]), 0xC0: bytes([1, 5, 0])})
+    yield "style-sheet-lies", styles_and_lists(stsh=sheet, pap_pages={5: paras})
+    # 65535 lists in a table of two, 2^32 - 1 overrides in a table of one, whose 255
+    # levels are one, with its own level claiming more than the stream holds.
+    lists = struct.pack("<H", 0xFFFF) + lstf(7, True) + lstf(9, False)
+    levels = lvl(3, 23, "\uf0b7") + b"".join(lvl(10 + i, 0, chr(i) + ".") for i in range(9))
+    lfo = bytearray(struct.pack("<I", 0xFFFFFFFF) + struct.pack("<I", 9) + bytes(12))
+    lfo[4 + 12] = 255
+    lfo += bytes(4) + struct.pack("<IH", 0, 2 | 0x20) + bytes(2)
+    lfo += bytes(lvl(0, 0, "x")[:28]) + b"\xff\xff"
+    yield "list-tables-huge", styles_and_lists(lst=lists + levels, lcb_lst=len(lists), lfo=bytes(lfo),
+                                               lcb_lfo=4 + 16 + 4 + 8)
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 

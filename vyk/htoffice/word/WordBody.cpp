@@ -37,8 +37,6 @@ constexpr uint16_t kTVertMerge = 0xD62B;
 constexpr uint16_t kMaxFramePos = 65515;
 constexpr char16_t kZeroWidthSpace = 0x200B;
 constexpr char16_t kNbsp = 0xA0;
-// Fields nest at most this deep; deeper field begins are not tracked.
-constexpr size_t kMaxFieldDepth = 64;
 
 bool IsTag(const THtNode* Node, std::u16string_view Tag) { return Node && Node->Tag() == Tag; }
 
@@ -161,35 +159,6 @@ void TWordDocument::InheritedToggles(const TCSSStyleSet& Css) {
   vyk::InheritedToggles(Css, FInheritedBold, FInheritedItalic, FInheritedShadow, FInheritedCaps, FInheritedHidden);
 }
 
-void TWordDocument::WriteRunText(const String& Text, int32_t, int32_t, int32_t, TCSSStyleSet&) {
-  if (FSuppressText) return;
-  // The paragraph mark (its no-break space) stays only where it is all the paragraph holds.
-  std::u16string_view text(Text);
-  if (FParaMarkRun && !text.empty() && text.back() == kNbsp) {
-    // Only the mark alone is dropped: a last character sharing the mark's run stays.
-    if (text.size() > 1)
-      text.remove_suffix(1);
-    else if (FNode->Count() > 0)
-      return;
-  }
-  // Field instructions are not text; a field's result is.
-  String kept;
-  kept.reserve(text.size());
-  for (char16_t c : text) {
-    if (c == 0x13) {
-      if (FFieldStack.size() < kMaxFieldDepth) FFieldStack.push_back(false);
-    } else if (c == 0x14) {
-      if (!FFieldStack.empty()) FFieldStack.back() = true;
-    } else if (c == 0x15) {
-      if (!FFieldStack.empty()) FFieldStack.pop_back();
-    } else if (FFieldStack.empty() || FFieldStack.back()) {
-      // A line break (VT) and a page or section break part words as a line end does.
-      kept += c == 11 || c == 12 ? u'\n' : c;
-    }
-  }
-  AddText(kept);
-}
-
 void TWordDocument::ConvertStoryRange(int32_t First, int32_t Last) {
   if (First < 0 || Last < First || static_cast<size_t>(First) >= FParaRuns.size()) return;
   Last = std::min<int32_t>(Last, static_cast<int32_t>(FParaRuns.size()) - 1);
@@ -202,7 +171,7 @@ void TWordDocument::ConvertStoryRange(int32_t First, int32_t Last) {
   }
   const bool lists = FListsActive;
   const bool keep = FKeepEmptyParas;
-  std::vector<bool> fields = std::move(FFieldStack);
+  std::vector<TWordFieldEntry> fields = std::move(FFieldStack);
   FFieldStack.clear();
   FListsActive = false;
   // A story keeps its empty paragraphs, also the one after a table.

@@ -198,6 +198,11 @@ void TWordDocument::WriteDocumentCss() {
   FDocCss = DocumentCss(family, DefaultFontSizeHps());
 }
 
+String TWordDocument::GetStyles() {
+  const String classes = FStyleIndexer ? FStyleIndexer->AsCSS() : String();
+  return classes.empty() ? FDocCss : FDocCss + u"\r\n" + classes;
+}
+
 void TWordDocument::MakeSkeleton() {
   FRoot.reset(THtmlNode::Create(String()));
   FRoot->Parse(u"<div class=\"part docbody\"></div>", true);
@@ -225,7 +230,10 @@ void TWordDocument::TakeTitle() {
   for (int32_t i = 0; i < FBodyNode->Count(); ++i) {
     THtNode* child = FBodyNode->GetNode(i);
     if (child->Tag().empty() || child->Tag() == u"table") continue;
-    const String text = HtTrim(child->TextContent());
+    // The paragraph mark's no-break space is no part of a title.
+    String content = child->TextContent();
+    std::replace(content.begin(), content.end(), u'\u00A0', u' ');
+    const String text = HtTrim(content);
     if (child->Tag()[0] == u'h') {
       Title = text;
       return;

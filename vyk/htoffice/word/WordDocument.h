@@ -8,11 +8,13 @@
 //
 // The text comes through the piece table (WordPieceTable.cpp), Word 6/95 text in code
 // pages chosen byte by byte (W95CodePages.cpp); the body converts paragraph by
-// paragraph (WordBody.cpp). Not read yet, each a step of ParseDocument that does
-// nothing: the font table, footnotes, list tables, text boxes, drawings, the style
-// sheet (a paragraph's merged properties are its own until then), sections, headers and
+// paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
+// and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
+// chain (WordStyleResolve.cpp). Not read yet, each a step of ParseDocument that does
+// nothing: the font table, footnotes, text boxes, drawings, sections, headers and
 // footers. Of the body's seams (the virtual routines below) the paragraph, character
-// and frame CSS are written; the others write nothing yet.
+// and frame CSS and the runs are written; the special characters only keep the field
+// stack; the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -23,6 +25,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/word/WordListTables.h"
 #include "vyk/htoffice/word/WordRuns.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
 #include "vyk/htoffice/word/WordText.h"
@@ -96,6 +99,8 @@ inline constexpr int32_t kPlcfBtePapx = 13;
 inline constexpr int32_t kSttbfFfn = 15;
 inline constexpr int32_t kDop = 31;
 inline constexpr int32_t kClx = 33;
+inline constexpr int32_t kPlfLst = 73;
+inline constexpr int32_t kPlfLfo = 74;
 }  // namespace wfib
 
 class TWordDocument : public THtOfficeBinaryDocument {
@@ -121,6 +126,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Text boxes anchored in text boxes convert their stories this deep; deeper ones are
   // written as their plain text, so boxes anchored in each other end.
   static constexpr int32_t kMaxStoryDepth = 8;
+  // A style index has 12 bits (0x0FFF is none): the style sheet walk ends after this many.
+  static constexpr size_t kMaxStyles = 4095;
 
   TWordDocument();
   ~TWordDocument() override;
@@ -159,6 +166,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // --- tables of the table stream ---
   std::vector<TWordFont> FFonts;
   TWordStyleSheet FStyleSheet;
+  std::vector<TWordListFormat> FLists;
+  // The levels of all lists in list order: 1 for a simple list, 9 for any other.
+  std::vector<TLVLF> FListLevels;
+  std::vector<TWordListOverrideData> FListOverrides;
   std::vector<TWordFootnote> FFootnotes;
   std::vector<TWordFloatPic> FFloatPics;
   std::vector<TWordPicture> FPictures;
@@ -216,13 +227,27 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool FInheritedShadow = false;
   bool FInheritedCaps = false;
   bool FInheritedHidden = false;
-  // Open fields, innermost last: false while the instruction is read, true in the result.
-  std::vector<bool> FFieldStack;
+  // Open fields, innermost last.
+  std::vector<TWordFieldEntry> FFieldStack;
   // Texts the frame translator leaves for the wrap attributes of a framed table.
   String FWrapPin;
   String FWrapDrop;
+  // The run being written; nested runs (text boxes) put the outer one back.
+  TWordRunState* FRun = nullptr;
   int32_t FNumPagesDepth = 0;
   String FNumPagesText;
+  // List items and the runs written into them: the element whose class was last
+  // combined, its label span, its class before, the serial of the run being written and
+  // the one at the combination, the class the last stale run took, and the item whose
+  // runs are split by script or small capitals.
+  THtNode* FLabelPara = nullptr;
+  THtNode* FLabelSpan = nullptr;
+  String FParaClass;
+  int64_t FParaSerial = 0;
+  int64_t FLabelSerial = 0;
+  int64_t FRunClassSerial = 0;
+  String FRunClass;
+  THtNode* FSplitListItem = nullptr;
 
   // --- FIB fields ---
   uint16_t FibIdent() const { return static_cast<uint16_t>(FFib[0] | FFib[1] << 8); }
@@ -239,8 +264,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   String GetFontName(int32_t Index) override;
   String AsText(const THtTextCallback& OnText) override;
   THtBytes GetImage(const String& Name) override;
-  // The document CSS; the page CSS of the sections joins it when sections are read.
-  String GetStyles() override { return FDocCss; }
+  // The document CSS and the font classes of the body; the page CSS of the sections
+  // joins them when sections are read.
+  String GetStyles() override;
   int32_t GetPartCount() override { return 0; }
 
   // --- node helpers ---
@@ -271,6 +297,50 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadCharacterPages();
   void ReadDop();
 
+  // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
+  void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
+  void ReadListTables();
+  // One LVL from the table stream's position, which ends after it.
+  void ReadListLevel(TLVLF& Lvl);
+  // Level Ilvl of List (an entry of FLists), or none.
+  const TLVLF* FindLevelOfList(const TWordListFormat* List, int32_t Ilvl) const;
+
+  // --- style resolution (WordStyleResolve.cpp) ---
+  // Target := the paragraph's own properties under its style chain and, when the chain
+  // reaches Normal, Normal's character properties, right-to-left flag and spacing; a
+  // huge PAPX replaces them all with the properties it points to in the Data stream.
+  void ResolveParaProps(const TWordPropertyList& Own, TWordPropertyList& Target);
+  // In half-points: the first paragraph style with Sti 0 decides; 20 when a Word 97
+  // Normal style gives none.
+  int32_t DefaultFontSizeHps() const;
+  bool DefaultSize10Applies() const;
+  // sprmCHps with DefaultFontSizeHps.
+  void AppendDefaultSize(TWordPropertyList& List) const;
+  // Combines the element's class with Class, remembering what it was.
+  void SetListItemClass(THtNode* Element, const String& Class);
+  void ResetListItemClass(THtNode* Element, const String& Class, const String& NewClass);
+  // A new run started after the element's class was combined.
+  bool IsLabelClassStale(const THtNode* Element) const;
+  // The element holds the label span and one other child.
+  bool IsLabelOnlyChild(const THtNode* Element) const;
+
+  // --- runs (WordRunText.cpp) ---
+  // The inner steps of WriteRunText, on its run's state.
+  void WriteScriptRuns(const String& Text);
+  void WriteSmallCaps(const String& Text);
+  void WriteRunSpan(const String& Text);
+  // Some block of the text holds a complex-script character (answered once).
+  bool HasComplexScript();
+  // A character word property through the paragraph's and then the run's list.
+  bool CharWordProp(const TWordPropertyList* RunProps, uint16_t Sprm, uint16_t& Value) const;
+  bool CharToggleProp(const TWordPropertyList* RunProps, uint16_t Sprm) const;
+  static bool IsLowerLetter(char16_t C);
+  static bool IsCombiningMark(char16_t C);
+  // Small capitals are drawn at 80% of the size, rounded.
+  static int32_t SmallCapsHalfPoints(int32_t HalfPoints);
+  static void CssRemoveAll(TCSSStyleSet& Css, std::u16string_view Name);
+  static void CssRemoveLetterSpacing(TCSSStyleSet& Css);
+
   // The document CSS with the default font family (empty: none) and size in half-points.
   static String DocumentCss(const String& FontFamily, int32_t DefaultSizeHps);
   // The index of the last paragraph run of the main text, -1 without runs.
@@ -294,14 +364,19 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ParseDocument() override;
 
   // The paragraph, character and frame translators (WordParaCss, WordCharCss, WordFrame)
-  // as the body conversion calls them; the other seams below do nothing yet, and
-  // WriteRunText writes a run's text as one text node.
+  // as the body conversion calls them; the other seams below do nothing yet.
   virtual void WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
   virtual String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab);
   virtual String WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames, const TWordPropertyList* RowProps);
   // The five inherited toggles from the paragraph-level character CSS.
   virtual void InheritedToggles(const TCSSStyleSet& Css);
+  // One run's text as text nodes and spans, cut at the special characters
+  // (WordRunText.cpp).
   virtual void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css);
+  // A special character of a run (1-8, 10-21). Until the field and object handler is
+  // built it keeps the field stack (begin, separator, end), so that instructions stay
+  // out of the text, and writes line, page and section breaks as a line end.
+  virtual void HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex);
   // Column markers between two sections; the left shift of a section; its page's first section.
   virtual void WriteColumnMarkers(int32_t /*From*/, int32_t /*To*/) {}
   virtual bool SectionSideShift(int32_t /*Section*/, int32_t& /*Shift*/) { return false; }
@@ -326,10 +401,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void OpenListItem(TWordWalk&, int32_t /*Para*/) {}
   virtual void CloseListsForParagraph(TWordWalk&) {}
   virtual void InlineListLabel(TWordWalk&) {}
-  virtual void SetListItemClass(THtNode*, const String&) {}
   // Writes the footnote's story into Span; false leaves it to its plain text.
   virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
-  virtual bool HasComplexScript() const { return false; }
 
  private:
   void ParseWord2();
@@ -344,19 +417,16 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadText();
   // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
   void ReadSinglePiece(TW95CodePages& Model);
+  // The first paragraph style with Sti 0, or none.
+  const TWordStyleItem* DefaultSizeStyle() const;
 
   // Steps that later readers fill; each does nothing yet.
   void ReadFontTable() {}
   void ReadFootnotes() {}
-  void ReadListTables() {}
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
-  void ReadStyleSheet(uint32_t, uint32_t) {}
   void ReadSections(uint32_t, uint32_t) {}
   void ReadHeadersFooters() {}
-  // Until the style sheet is read a paragraph's merged list is its own.
-  void ResolveParaProps(TWordParaStyle& Style) { Style.MergedProps = Style.DirectProps; }
-  int32_t DefaultFontSizeHps() const { return 0; }
   void WriteSectionGeometry() {}
   void GroupColumns() {}
   void ApplyLineHeights() {}

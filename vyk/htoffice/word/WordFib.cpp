@@ -157,7 +157,10 @@ void TWordDocument::ReadParagraphPages(uint32_t Fc, uint32_t Lcb) {
     }
   }
   FParaRuns.shrink_to_fit();
-  for (int32_t i = 0; i < FPropertySets->Count(); ++i) ResolveParaProps(*static_cast<TWordParaStyle*>(FPropertySets->Get(i)));
+  for (int32_t i = 0; i < FPropertySets->Count(); ++i) {
+    auto* style = static_cast<TWordParaStyle*>(FPropertySets->Get(i));
+    ResolveParaProps(style->DirectProps, style->MergedProps);
+  }
 }
 
 // [MS-DOC] ChpxFkp: crun + 1 FCs, crun offset bytes, Chpx records (cb, grpprl).

@@ -240,7 +240,8 @@ void TWordPropertyList::ReadGrpprl6(std::span<const uint8_t> Bytes, size_t& Posi
     p += 2;
     n -= 2;
   }
-  while (n > 0 && Bytes.size() >= 2 && p < Bytes.size() - 2) {
+  // A one-byte code and a one-byte operand can end the bytes.
+  while (n > 0 && p + 1 < Bytes.size()) {
     TWordProperty& prop = Props.emplace_back();
     prop.Sprm = Bytes[p];
     p += 1;

@@ -103,7 +103,7 @@ class TBodyDocument : public TWordDocument {
 TEST(WordBody, BlanksMarksAndEmptyParagraphs) {
   TBodyDocument doc;
   doc.Build({{nullptr, {{u"a   b\r"}}}, {nullptr, {{u"\r"}}}, {nullptr, {{String(u"x\0y\r", 4)}}}});
-  EXPECT_EQ(doc.Body(), "<div>a &nbsp; b</div><div>&nbsp;</div><div>x y</div>");
+  EXPECT_EQ(doc.Body(), "<div>a &nbsp; b&nbsp;</div><div>&nbsp;</div><div>x y&nbsp;</div>");
 }
 
 TEST(WordBody, HeadingsAndOutlineLevels) {
@@ -117,8 +117,8 @@ TEST(WordBody, HeadingsAndOutlineLevels) {
              {heading(1, 0), {{u"\x13 TOC \x14" u"Field\x15\r"}}},
              {heading(1, 0), {{u"  \r"}}}});
   EXPECT_EQ(doc.Body(),
-            "<h1>One</h1><h3>Three</h3><h6>Six</h6><div>Body level 7</div><div _toc_level=\"2\">Toc</div>"
-            "<div>Field</div><div> &nbsp;</div>");
+            "<h1>One&nbsp;</h1><h3>Three&nbsp;</h3><h6>Six&nbsp;</h6><div>Body level 7&nbsp;</div>"
+            "<div _toc_level=\"2\">Toc&nbsp;</div><div>Field&nbsp;</div><div> &nbsp;&nbsp;</div>");
   EXPECT_EQ(Utf8(doc.Title), "");
   doc.TakeTitle();
   EXPECT_EQ(Utf8(doc.Title), "One");
@@ -134,11 +134,11 @@ TEST(WordBody, DeletedParagraphs) {
              {nullptr, {{u"last\r"}}}});
   // The first writes nothing; the second's content moves into the third; a deleted
   // paragraph with field characters keeps its element.
-  EXPECT_EQ(doc.Body(), "<div>abcdef</div><div></div><div>last</div>");
+  EXPECT_EQ(doc.Body(), "<div>abcdef&nbsp;</div><div></div><div>last&nbsp;</div>");
   TBodyDocument plain;
   plain.Build({{nullptr, {{u"gone\r", del}}}, {nullptr, {{u"kept\r"}}}});
   plain.FHasDeletedRuns = false;
-  EXPECT_EQ(plain.Body(), "<div>gone</div><div>kept</div>");
+  EXPECT_EQ(plain.Body(), "<div>gone&nbsp;</div><div>kept&nbsp;</div>");
 }
 
 TEST(WordBody, CellMarksAndTheParagraphAfterATable) {
@@ -146,13 +146,13 @@ TEST(WordBody, CellMarksAndTheParagraphAfterATable) {
   doc.FakeTables = true;
   vyk::TWordParaStyle* cell = doc.Style(0, {Sprm(0x2416, {1})});
   doc.Build({{cell, {{u"x\a"}}}, {nullptr, {{u"\a"}}}, {nullptr, {{u"\r"}}}, {nullptr, {{u"after\r"}}}});
-  EXPECT_EQ(doc.Body(), "\r\n<td>x</td><div>after</div>");
+  EXPECT_EQ(doc.Body(), "\r\n<td>x</td><div>after&nbsp;</div>");
   EXPECT_EQ(doc.ClosedRows, 1);
   // No open row: the cell mark is an ordinary paragraph.
   TBodyDocument lone;
   lone.FakeTables = true;
   lone.Build({{nullptr, {{u"\a"}}}, {nullptr, {{u"y\r"}}}});
-  EXPECT_EQ(lone.Body(), "<div></div><div>y</div>");
+  EXPECT_EQ(lone.Body(), "<div></div><div>y&nbsp;</div>");
   EXPECT_EQ(lone.ClosedRows, 0);
   // In a story the empty paragraph after the table stays.
   TBodyDocument story;
@@ -177,9 +177,10 @@ TEST(WordBody, ParagraphsOfOneFrameShareItsDiv) {
   doc.FPageWidthPx = 816;
   // Each frame's div carries its placement; -1 is a position (0 px), 0 a special one.
   EXPECT_EQ(doc.Body(),
-            "<div style=\"max-width:784px;position:relative;top:0px;width:133px;\"><div>a</div><div>b</div><div>c</div></div>"
-            "<div style=\"max-width:784px;width:200px;\"><div>d</div></div>"
-            "<div style=\"max-width:784px;position:relative;top:16px;width:200px;\"><div>e</div></div><div>f</div>");
+            "<div style=\"max-width:784px;position:relative;top:0px;width:133px;\"><div>a&nbsp;</div><div>b&nbsp;</div>"
+            "<div>c&nbsp;</div></div><div style=\"max-width:784px;width:200px;\"><div>d&nbsp;</div></div>"
+            "<div style=\"max-width:784px;position:relative;top:16px;width:200px;\"><div>e&nbsp;</div></div>"
+            "<div>f&nbsp;</div>");
 }
 
 TEST(WordBody, ParagraphsCarryTheirParagraphAndMarkCss) {
@@ -191,9 +192,11 @@ TEST(WordBody, ParagraphsCarryTheirParagraphAndMarkCss) {
   cellProps.push_back(Sprm(0x2416, {1}));
   doc.RecordRuns = true;
   doc.Build({{doc.Style(0, props), {{u"x", {Sprm(0x0835, {0x81})}}, {u"a\r"}}}, {doc.Style(0, cellProps), {{u"b\a"}}}});
-  // The mark's bold goes on the paragraph; in a cell spacing becomes clamped padding.
+  // The mark's bold goes on the paragraph, the run's toggle on its span; in a cell
+  // spacing becomes clamped padding.
   EXPECT_EQ(doc.Body(),
-            "<div style=\"margin-top:-8px;text-align:right;font-weight:bold;\">xa</div>\r\n<td style=\"padding-top:0px;"
+            "<div style=\"margin-top:-8px;text-align:right;font-weight:bold;\"><span style=\"font-weight:normal;\">x"
+            "</span>a&nbsp;</div>\r\n<td style=\"padding-top:0px;"
             "text-align:right;font-weight:bold;\">b</td>");
   // A run's 0x81 toggles against the paragraph's bold.
   ASSERT_FALSE(doc.Runs.empty());
@@ -220,7 +223,7 @@ TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
   EXPECT_EQ(doc.Body(),
             "<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\"><header ref=\"header3\" style=\"h:3\">"
             "</header><header ref=\"header1\" style=\"h:1\"></header><footer ref=\"footer1\" style=\"f:1\"></footer>"
-            "</doc-section><div>ab\n</div><div>cd</div>");
+            "</doc-section><div>ab\n</div><div>cd&nbsp;</div>");
   EXPECT_EQ(doc.FColumnState, 1);
   EXPECT_EQ(doc.ColumnMarkers, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
 }
@@ -294,7 +297,7 @@ TEST(WordBody, AFramedTableWhoseFrameChangesIsSplit) {
              {nullptr, {{u"after\r"}}}});
   EXPECT_EQ(doc.Body(),
             "<table style=\"max-width:133px;\"><tr>\r\n<td>a</td></tr></table>"
-            "<table style=\"max-width:200px;\"><tr>\r\n<td>b</td></tr><tr>\r\n<td>c</td></tr></table><div>after</div>");
+            "<table style=\"max-width:200px;\"><tr>\r\n<td>b</td></tr><tr>\r\n<td>c</td></tr></table><div>after&nbsp;</div>");
   EXPECT_EQ(doc.FinishedTables, 1);
 }
 
@@ -324,7 +327,7 @@ TEST(WordBody, NestedStoriesEndAtTheDepthLimit) {
   EXPECT_EQ(doc.Deepest, TWordDocument::kMaxStoryDepth);
   EXPECT_EQ(doc.FStoryDepth, 0);
   // Every level but the last converts the story; the last writes its plain text.
-  EXPECT_NE(body.find("<div>box<div>box\r</div></div>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<div>box&nbsp;<div>box\r</div></div>"), std::string::npos) << body;
 }
 
 }  // namespace

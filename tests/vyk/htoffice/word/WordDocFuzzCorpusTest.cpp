@@ -71,8 +71,34 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
   // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
-  EXPECT_NE(table.find("<div class=\"part docbody\"><div>"), std::string::npos) << table;
-  EXPECT_NE(table.find("<td>"), std::string::npos) << table;
+  // Each paragraph and cell takes the Normal style's font as its class.
+  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\">"), std::string::npos) << table;
+  EXPECT_NE(table.find("<td class=\"f0\">Cell 1,1</td>"), std::string::npos) << table;
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheStyleSheetAndTheListTables) {
+  // Normal, the loop 1-2, the self-based 3, an empty slot and the style whose UPX lies;
+  // the STD longer than the sheet ends the walk before it.
+  const auto styles = LoadSeed("style-sheet-lies");
+  ASSERT_EQ(styles->FStyleSheet.Styles.size(), 6u);
+  EXPECT_EQ(platform::StringToUtf8(styles->FStyleSheet.Styles[3].Name), "Self");
+  EXPECT_TRUE(styles->FStyleSheet.Styles[4].Name.empty());
+  EXPECT_TRUE(styles->FStyleSheet.Styles[5].Props.Props.empty());
+  EXPECT_EQ(styles->DefaultFontSizeHps(), 24);
+  ASSERT_EQ(styles->FParaRuns.size(), 3u);
+  // Six styles of the loop, then Normal's size below them.
+  const vyk::TWordPropertyList& loop = styles->FParaRuns[0].Props->MergedProps;
+  EXPECT_EQ(loop.Props.size(), 6u);
+  EXPECT_EQ(styles->FParaRuns[1].Props->MergedProps.Props.size(), 1u);
+  const auto lists = LoadSeed("list-tables-huge");
+  EXPECT_EQ(lists->FLists.size(), 2u);
+  EXPECT_EQ(lists->FListLevels.size(), 10u);
+  ASSERT_EQ(lists->FListOverrides.size(), 1u);
+  ASSERT_EQ(lists->FListOverrides[0].Levels.size(), 1u);
+  EXPECT_EQ(lists->FListOverrides[0].Levels[0].Level, 2);
+  // Its own level's text claims 65535 characters; the stream holds none.
+  EXPECT_TRUE(lists->FListOverrides[0].Levels[0].Lvl.Text.empty());
+  EXPECT_EQ(lists->FListOverrides[0].Levels[0].Lvl.StartAt(), 12);
 }
 
 }  // namespace

@@ -188,6 +188,26 @@ TEST(WordDocument, ParagraphExceptionsCarryTheirStyle) {
   EXPECT_EQ(doc->FPropertySets->Count(), 3);
 }
 
+// A paragraph whose properties lie in the Data stream (sprmPHugePapx at offset 4).
+TEST(WordDocument, HugePapxReadsTheDataStreamAndNeedsIt) {
+  TWordFileBuilder b;
+  const std::vector<uint8_t> papx = {4, 0, 0, 0x46, 0x66, 4, 0, 0, 0};
+  b.Pages.push_back({2, PapxPage({0x400, 0x410}, {0xE0}, {{0xE0, papx}})});
+  b.AddBte(13, 16, {2});
+  b.RgLw[3] = 100000;
+  EXPECT_EQ(LoadError(b.Build()), "DirEntry Data not found");
+  tests::office::TCompoundFileBuilder cfb;
+  cfb.Add(u"WordDocument", b.WordStream());
+  cfb.Add(u"1Table", b.Table);
+  cfb.Add(u"Data", {9, 9, 9, 9, 3, 0, 0x03, 0x24, 2});
+  auto doc = Load(cfb.Build());
+  ASSERT_EQ(doc->FParaRuns.size(), 1u);
+  const vyk::TWordPropertyList& merged = doc->FParaRuns[0].Props->MergedProps;
+  ASSERT_EQ(merged.Props.size(), 1u);
+  EXPECT_EQ(merged.Props[0].Sprm, 0x2403);
+  EXPECT_EQ(merged.Props[0].Byte(0), 2);
+}
+
 TEST(WordDocument, TablesThatLeaveTheirStreamsAreNotFollowed) {
   TWordFileBuilder b;
   const std::vector<uint8_t> bold = {0x35, 0x08, 0x01};

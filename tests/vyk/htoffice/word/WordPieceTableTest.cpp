@@ -184,7 +184,7 @@ TEST(WordPieceTable, TheMainStoryConvertsParagraphByParagraph) {
   // Field instructions are dropped, lone cell marks with no table open are ordinary
   // paragraphs, and the story ends with the main text (the last cell mark).
   EXPECT_EQ(Utf8(doc->GetHTML()),
-            "<div class=\"part docbody\"><div>Tom &amp; Jerry</div><div>Page 3</div><div>a</div><div>b</div>"
+            "<div class=\"part docbody\"><div>Tom &amp; Jerry&nbsp;</div><div>Page 3&nbsp;</div><div>a</div><div>b</div>"
             "<div></div></div>");
 }
 
