@@ -3,6 +3,7 @@
 // leave their result in their first argument's slot, and the short-circuit markers skip
 // the right operand of an and or an or whose left operand decides.
 #include <exception>
+#include <mutex>
 
 #include "platform/rtl/VariantOps.h"
 
@@ -49,6 +50,8 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
 }
 
 Variant TScriptExpression::Calc() {
+  // One run at a time per parser.
+  std::lock_guard run(Parser()->RunLock());
   // 1.
   if (!fCompiled) Compile(nullptr);
   // 2.
