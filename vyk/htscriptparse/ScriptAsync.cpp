@@ -19,7 +19,7 @@ namespace vyk {
 namespace {
 
 // How often a worker waiting for the run lock looks whether its parser has gone.
-constexpr auto kRunLockPoll = std::chrono::milliseconds(20);
+constexpr auto kRunLockPoll = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -48,8 +48,10 @@ void THtAsync::Execute() {
     THtScriptParser* p = Parser.load();
     if (!p) return;
     std::unique_lock lock(p->RunLock(), std::defer_lock);
-    while (!lock.try_lock_for(kRunLockPoll))
+    while (!lock.try_lock()) {
       if (!Parser.load()) return;
+      std::this_thread::sleep_for(kRunLockPoll);
+    }
     if (!Parser.load()) return;
     try {
       Res = p->RunFunction(Func, Params);
@@ -86,7 +88,8 @@ void THtAsync::ExecAfter() {
     if (Res.IsEmpty() || Res.IsNull()) return;
     Params.push_back(Res);
   }
-  // 4. and 5.
+  // 4. and 5. The report reads the failed run's line: still inside the run lock.
+  std::lock_guard run(p->RunLock());
   try {
     p->RunFunction(After, Params);
   } catch (...) {

@@ -134,6 +134,7 @@ bool ConsoleMethod(THtScriptParser* Sender, TObject* Instance, const String& Met
   if (IsMethod(MethodName, u"time")) {
     NeedArguments(Sender, AParamCount, 1, u"time");
     const String label = ArgumentText(Params, StackTop, 0);
+    std::lock_guard lock(console->TimersLock());
     int32_t index;
     if (!console->TimeList->Find(label, index)) console->TimeList->AddObject(label, new TTimeObject(console->GetTicks()));
     return true;
@@ -141,16 +142,19 @@ bool ConsoleMethod(THtScriptParser* Sender, TObject* Instance, const String& Met
   if (IsMethod(MethodName, u"timeend")) {
     NeedArguments(Sender, AParamCount, 1, u"timeend");
     const String label = ArgumentText(Params, StackTop, 0);
-    int32_t index;
-    if (!console->TimeList->Find(label, index)) return true;
-    auto* timer = static_cast<TTimeObject*>(console->TimeList->GetObject(index));
-    if (THtScriptDebugger* d = DebuggerOf(Sender)) {
-      const int64_t elapsed = console->GetTicks() - timer->Ticks;
+    int64_t elapsed;
+    {
+      std::lock_guard lock(console->TimersLock());
+      int32_t index;
+      if (!console->TimeList->Find(label, index)) return true;
+      auto* timer = static_cast<TTimeObject*>(console->TimeList->GetObject(index));
+      elapsed = console->GetTicks() - timer->Ticks;
+      console->TimeList->Delete(index);
+      delete timer;
+    }
+    if (THtScriptDebugger* d = DebuggerOf(Sender))
       d->OnConsoleLog(Sender, THtConsoleMessageType::cmtInfo,
                       label + u": " + platform::AsciiToString(std::to_string(elapsed)) + u"ms");
-    }
-    console->TimeList->Delete(index);
-    delete timer;
     return true;
   }
   return false;

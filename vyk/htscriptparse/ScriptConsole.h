@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -47,9 +48,14 @@ class THtConsole : public TObject {
   int64_t GetTicks() const;
   // Replaces the clock (tests); an empty one puts the steady clock back.
   void SetClock(TClock Clock) { FClock = std::move(Clock); }
+  // Deliberately the timers take a lock: every parser names the global parser's console
+  // as "console", and the runs of different parsers (an asynchronous call's among them)
+  // may go on at once.
+  std::mutex& TimersLock() { return FTimersLock; }
 
  private:
   TClock FClock;
+  std::mutex FTimersLock;
 };
 
 // The generic member handler of consoles: log, info, warn, error, assert, time and

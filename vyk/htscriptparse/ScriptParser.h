@@ -367,8 +367,10 @@ class THtScriptParser : public TObject {
   // "%s" and "%d" placeholders filled in order by Args.
   [[noreturn]] void RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args);
   // One run at a time per parser: Run, RunFunction, RunVarFunction, an expression's Calc
-  // and an asynchronous function hold it (recursively: runs nest on one thread).
-  std::recursive_timed_mutex& RunLock() { return FRunLock; }
+  // and an asynchronous function hold it (recursively: runs nest on one thread). A host
+  // that reads or writes the parser's variables while asynchronous calls may run holds
+  // it too.
+  std::recursive_mutex& RunLock() { return FRunLock; }
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
   int32_t ThreadCount();
@@ -412,7 +414,7 @@ class THtScriptParser : public TObject {
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.
   std::mutex FThreadsLock;
-  std::recursive_timed_mutex FRunLock;
+  std::recursive_mutex FRunLock;
   bool FDestroyed = false;
 };
 

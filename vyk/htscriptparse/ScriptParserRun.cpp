@@ -51,7 +51,7 @@ class TRunScope {
 
  private:
   THtScriptParser* FParser;
-  std::lock_guard<std::recursive_timed_mutex> FLock;
+  std::lock_guard<std::recursive_mutex> FLock;
 };
 
 }  // namespace
