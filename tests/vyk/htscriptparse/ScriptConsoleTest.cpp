@@ -131,6 +131,18 @@ TEST(ScriptConsole, WithoutADebuggerTheSinkGetsTheTextAndTimersSayNothing) {
   EXPECT_EQ(sink.Lines, (std::vector<std::string>{"w 1", "Assertion failed: m"}));
 }
 
+TEST(ScriptConsole, WriteSendsOneMessagePerArgument) {
+  {
+    TSinkCapture sink;
+    TConsoleRun run(u"Write(1, 'a'); Writeln(); Writeln('b');", false);
+    EXPECT_EQ(run.Error(), "(no exception)");
+    EXPECT_EQ(sink.Lines, (std::vector<std::string>{"1", "a", "b"}));
+  }
+  TConsoleRun run(u"Writeln(2.5, True);");
+  EXPECT_EQ(run.Error(), "(no exception)");
+  EXPECT_EQ(run.Debugger.Messages, (std::vector<std::string>{"log: 2.5", "log: True"}));
+}
+
 TEST(ScriptConsole, TheProcessWideDebuggerTakesWhatNoInstanceDebuggerTakes) {
   auto* global = new TRecordingDebugger;
   HtSetDefaultDebugger(global);
