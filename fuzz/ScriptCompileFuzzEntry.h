@@ -1,10 +1,11 @@
 // Fuzz entry of the script tokenizer and the expression compiler: any text is cut into
 // tokens and compiled expression after expression, strictly (the first error raises) or
-// tolerantly (a handler takes every error and reading goes on), and also as one
-// stand-alone expression. Only the engine's own exception may leave, its position inside
-// the text; tokens stay inside the text and move on; compiled lists stay within their
-// limits with every index pointing where it should. Header-only, shared by the libFuzzer
-// target and the test that replays the corpus.
+// tolerantly (a handler takes every error, reading goes on and every expression meets
+// the static type check), and also as one stand-alone expression. Only the engine's own
+// exception may leave, its position inside the text; tokens stay inside the text and
+// move on; compiled lists stay within their limits with every index pointing where it
+// should. Header-only, shared by the libFuzzer target and the test that replays the
+// corpus.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "fuzz/BaseFuzzInput.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
@@ -90,6 +92,9 @@ inline std::string CompilePass(const platform::String& Text, bool Tolerant) {
   THtScriptParser parser(Text);
   TScriptTokenizer& t = *parser.Tokenizer;
   if (Tolerant) t.OnError = [](TScriptTokenizer*, const platform::String&) { return true; };
+  // Tolerant mode checks every expression's types: the check's own failures (a stack
+  // past its bound, constants that cannot be added) are the platform's errors.
+  parser.TolerantMode = Tolerant;
   const size_t length = Text.size();
   try {
     t.NextNonSpace();
@@ -98,7 +103,13 @@ inline std::string CompilePass(const platform::String& Text, bool Tolerant) {
       if (rounds > length + 1) return "compiling does not end";
       std::unique_ptr<TScriptExpression> e = parser.NewExpression();
       if (const std::string fault = CheckItems(*e); !fault.empty()) return fault;
-      e->Compile(nullptr);
+      try {
+        e->Compile(nullptr);
+      } catch (const EHtScriptException&) {
+        throw;
+      } catch (const platform::Exception&) {
+        if (!Tolerant) throw;
+      }
       if (!t.Empty) t.NextNonSpace();
     }
   } catch (const EHtScriptException& e) {

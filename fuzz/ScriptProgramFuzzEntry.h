@@ -3,10 +3,11 @@
 // write-back meet arbitrary values) and a widget class whose properties, indexed
 // properties, set, field and event a script reads and writes as w (members, calls,
 // TFuzzWidget.Create, Free), under a step budget, the call-depth limit and a bound
-// on every text, strictly (even first byte) or with its tokenizer taking every error
-// (odd). Only the engine's and the platform's own exceptions (and a raised object that is
-// no exception) may leave; a failed parse leaves no tree; the nesting counters, the call
-// stack and the tokenizer are back as they were afterwards.
+// on every text, strictly (even first byte) or in tolerant mode (odd: tokenizer errors
+// become warnings and every expression is type-checked). Only the engine's and the
+// platform's own exceptions (and a raised object that is no exception) may leave; a
+// failed parse leaves no tree; the nesting counters, the call stack and the tokenizer
+// are back as they were afterwards.
 // Header-only, shared by the libFuzzer target and the test that replays the corpus.
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptConsole.h"
 #include "vyk/htscriptparse/ScriptEventProperty.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -150,7 +152,15 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
     if (V->FValue.IsText() && platform::VarToString(V->FValue).size() > kScriptProgramText)
       throw EHtScriptException(u"text too long");
   });
-  if (tolerant) parser.Tokenizer->OnError = [](TScriptTokenizer*, const platform::String&) { return true; };
+  // Tolerant mode is the editor's: tokenizer errors become warnings and every expression
+  // meets the static type check.
+  parser.TolerantMode = tolerant;
+  // Console messages and failures of asynchronous calls go nowhere.
+  static const bool quiet = [] {
+    HtSetMessageSink([](const platform::String&) {});
+    return true;
+  }();
+  (void)quiet;
   bool parsed = false;
   try {
     parser.Parse();

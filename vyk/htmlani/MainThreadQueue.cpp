@@ -32,6 +32,16 @@ void THtMainThreadQueue::Post(const void* Owner, TWork Work) {
   else if (Work) Work();
 }
 
+void THtMainThreadQueue::Enqueue(const void* Owner, TWork Work) {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(FLock);
+    FItems.push_back({Owner, std::move(Work)});
+    wake = FWake;
+  }
+  if (wake) wake();
+}
+
 size_t THtMainThreadQueue::Drain() {
   std::deque<TItem> batch;
   {

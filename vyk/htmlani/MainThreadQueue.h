@@ -24,6 +24,9 @@ class THtMainThreadQueue {
   bool HostAttached() const;
   // Queues Work under Owner when a host drains, else runs it now.
   void Post(const void* Owner, TWork Work);
+  // Queues Work under Owner whether a host drains or not, for work that must never run
+  // on the posting thread; it waits for the next Drain.
+  void Enqueue(const void* Owner, TWork Work);
   // Runs the queued work in order on the calling thread; the answer is how many ran.
   // Work posted while draining waits for the next drain.
   size_t Drain();

@@ -28,6 +28,9 @@ enum class THtScriptDebuggerMode : uint8_t {
   sdmDisabled,
 };
 
+// The kind of a console message (ScriptConsole.h).
+enum class THtConsoleMessageType : uint8_t { cmtNone, cmtLog, cmtInfo, cmtWarn, cmtError };
+
 class THtScriptDebugger : public TObject {
  public:
   THtScriptDebugger() = default;
@@ -43,6 +46,10 @@ class THtScriptDebugger : public TObject {
   virtual void OnPause(THtScriptParser* Sender) { (void)Sender; }
   virtual void OnResume(THtScriptParser* Sender) { (void)Sender; }
   virtual void OnException(THtScriptParser* Sender, const std::exception& E) { (void)Sender, (void)E; }
+  // A message of the script's console (or of Write and Writeln).
+  virtual void OnConsoleLog(THtScriptParser* Sender, THtConsoleMessageType MessageType, const String& Text) {
+    (void)Sender, (void)MessageType, (void)Text;
+  }
   // The exception last reported through OnException, so that each expression it passes
   // through on its way out reports it only once (not owned, compared only).
   const std::exception* CurrentException = nullptr;

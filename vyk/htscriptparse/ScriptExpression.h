@@ -276,8 +276,13 @@ class TScriptExpression : public TObject {
   // The compiler proper: reads from AParser's current token and stops at the first token
   // that is not part of the expression, which stays current.
   void ParseExpression(THtScriptParser* AParser);
-  // Binds functions declared after the expression; in tolerant mode the type check runs.
+  // Binds functions declared after the expression; in tolerant mode the type check runs
+  // and gives ResultType (when given) the expression's static type.
   void Compile(THtTypeStackItem* ResultType);
+  // Whether a value of type Actual (of class ActualClass) may stand where Expected (of
+  // class ExpectedClass) is declared; the classes count only when both are given.
+  static bool TypesCompatible(int32_t Expected, int32_t Actual, const TScriptClass* ExpectedClass,
+                              const TScriptClass* ActualClass);
   bool Empty() const { return ItemsCount == 0; }
   // ERangeError "Item index out of range" outside 0 .. ItemsCount - 1.
   TExItem* GetItem(int32_t AIndex);
@@ -400,7 +405,9 @@ class TScriptExpression : public TObject {
   void FinishExpression();
   void InsertShortCircuitMarkers();
   [[noreturn]] void TooComplex();
-  // The static type check of tolerant mode.
+  // The static type check of tolerant mode (ScriptTypeCheck.cpp): diagnostics on the
+  // unit, the types found on the items, the static type in ResultType. ERangeError
+  // "Expression stack overflow" past 65 pending values.
   void CheckTypes(THtTypeStackItem* ResultType);
 
   // Brackets open on the stack.

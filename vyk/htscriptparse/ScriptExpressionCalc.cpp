@@ -3,6 +3,7 @@
 // leave their result in their first argument's slot, and the short-circuit markers skip
 // the right operand of an and or an or whose left operand decides.
 #include <exception>
+#include <mutex>
 
 #include "platform/rtl/VariantOps.h"
 
@@ -49,6 +50,11 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
 }
 
 Variant TScriptExpression::Calc() {
+  // One run at a time per parser. A document formula runs on a parser of its own that
+  // no asynchronous call can reach (it has no calls at all), so its hot path stays off
+  // the lock.
+  std::unique_lock<std::recursive_mutex> run;
+  if (Profile != TScriptProfile::spDocument) run = std::unique_lock(Parser()->RunLock());
   // 1.
   if (!fCompiled) Compile(nullptr);
   // 2.

@@ -121,6 +121,8 @@ TScriptFunc::TScriptFunc(bool AIsExternal)
     : IsExternal(AIsExternal), LocalVars(std::make_unique<TExVariables>(nullptr)) {}
 
 TScriptFunc::~TScriptFunc() {
+  // A script may hold the function as a value (@F): its handle must name nothing now.
+  HtForgetObject(this);
   HtReleaseExternal(this);
   LocalVars.reset();
   fBody.reset();

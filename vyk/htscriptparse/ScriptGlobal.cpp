@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <typeinfo>
 
 #include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
@@ -52,8 +53,12 @@ void THtScriptGlobal::RegisterBasics() {
                            HtRootNativeClass());
   fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) { delete O; }), false);
   fFreeMethod->IsDestructor = true;
-  // The declared conversions, the console class and ECustomException join with the
-  // native routine table and the console.
+  // Scripts may make consoles of their own; every console's members go through the
+  // console's handler first.
+  TScriptClass* console = RegisterClass(
+      u"Create()", HtNativeRoutineOf([]() -> TObject* { return new THtConsole; }), HtFindNativeClass(typeid(THtConsole)));
+  console->SetGenericHandler(ConsoleMethod);
+  // The declared conversions and ECustomException join with the native routine table.
 }
 
 // The reflected helper types of strings and numbers join with the platform classes.

@@ -3,7 +3,9 @@
 // passed to them.
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -12,7 +14,9 @@
 #include "platform/rtl/VariantOps.h"
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptAsync.h"
 #include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptConsole.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptFormat.h"
@@ -268,6 +272,62 @@ void Format(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t 
   Res = Variant(out);
 }
 
+// The script function an argument names; the invalid-cast error for any other object.
+TScriptFunc* FunctionArgument(TExVariable* A) {
+  auto* f = dynamic_cast<TScriptFunc*>(A->AsObject());
+  if (!f) throw EHtScriptException(u"Invalid class typecast");
+  return f;
+}
+
+// The arguments a call's functions get: an array's elements, or the one value.
+std::vector<Variant> ParamsArgument(TExVariable* A) {
+  const Variant v = A->Value();
+  if (!v.IsArray()) return {v};
+  std::vector<Variant> params;
+  for (int32_t i = v.ArrayLow(); i <= v.ArrayHigh(); ++i) params.push_back(v.GetElement(i));
+  return params;
+}
+
+// Registers and starts a call the built-ins made: a newer one with the same function
+// clears the pending one first.
+void StartAsync(THtScriptParser* Sender, std::unique_ptr<THtAsync> Async) {
+  if (Sender->ThreadCount() >= kMaxAsyncCalls)
+    Sender->RaiseScriptErrorFmt(u"More than %s asynchronous calls and timers are pending",
+                                {platform::AsciiToString(std::to_string(kMaxAsyncCalls))});
+  Async->Parser = Sender;
+  Async->FreeOnTerminate = true;
+  THtAsync* async = Async.get();
+  Sender->AddThread(async);
+  try {
+    async->Start();
+  } catch (const std::system_error&) {
+    Sender->RemoveThread(async);
+    Sender->RaiseScriptError(u"No thread is available for an asynchronous call");
+  }
+  Async.release();
+}
+
+void Async(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant&) {
+  NeedArgs(Sender, Count, 2, u"Async");
+  auto async = std::make_unique<THtAsync>();
+  async->Func = FunctionArgument(Arg(Params, Top, Count, 1));
+  async->After = FunctionArgument(Arg(Params, Top, Count, 2));
+  if (Count > 2) async->Params = ParamsArgument(Arg(Params, Top, Count, Count));
+  StartAsync(Sender, std::move(async));
+}
+
+void SetTimeout(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant& Res) {
+  NeedArgs(Sender, Count, 2, u"SetTimeout");
+  auto async = std::make_unique<THtAsync>();
+  async->After = FunctionArgument(Arg(Params, Top, Count, 1));
+  async->SleepTime = platform::VarToInteger(Arg(Params, Top, Count, 2)->Value());
+  if (Count > 2) async->Params = ParamsArgument(Arg(Params, Top, Count, Count));
+  THtAsync* timer = async.get();
+  StartAsync(Sender, std::move(async));
+  // The handle names the timer only while it lives: a stale one names nothing.
+  Res = HtVarFromObject(timer);
+}
+
 void ClearInterval(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant&) {
   NeedArgs(Sender, Count, 1, u"ClearInterval");
   TExVariable* a = Arg(Params, Top, Count, Count);
@@ -280,6 +340,12 @@ void ClearInterval(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, i
   // The handle of an async that has ended finds nothing, or an object that is no async
   // in the list: either way nothing happens.
   if (TObject* obj = HtVarToObjectOrNil(v)) Sender->ClearThread(obj);
+}
+
+// Write and Writeln alike: one console message per argument, no line break added.
+void Write(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant&) {
+  for (int32_t i = 1; i <= Count; ++i)
+    HtConsoleOutput(Sender, THtConsoleMessageType::cmtLog, platform::VarToString(Arg(Params, Top, Count, i)->Value()));
 }
 
 void ExceptionMessage(THtScriptParser* Sender, TScriptStack&, int32_t, int32_t, Variant& Res) {
@@ -367,8 +433,7 @@ void THtScriptGlobal::RegisterMagicFuncs() {
     int32_t ResultType;
     const char16_t* Help;
   };
-  // Async and SetTimeout, JQuery and Write/Writeln join with the async calls, the HTML
-  // nodes and the console.
+  // JQuery joins with the HTML nodes.
   static const TEntry kEntries[] = {
       {u"makearray", HtMakeArray, -1, kScriptArrayFlag, u"function MakeArray(item1, ..itemN): array"},
       {u"releaseobject", ReleaseObject, -1, 0, u"function ReleaseObject(Object: TObject)"},
@@ -387,11 +452,15 @@ void THtScriptGlobal::RegisterMagicFuncs() {
       {u"Min", Min, 2, 12, u"function Min(A, B: variant): variant"},
       {u"StrIn", StrIn, -1, 11, u"function StrIn(s: string; a1, .. aN: string): boolean"},
       {u"Format", Format, 2, 258, u"function Format(AFormat: string; Values: array of variant]): string"},
+      {u"Async", Async, -1, 0, u"function Async(AsyncFunction, AfterFunction: procedure; [Params: array of variant])"},
+      {u"SetTimeout", SetTimeout, -1, 22, u"function SetTimeout(AFunction: procedure; TimeOut: integer): THtAsync"},
       {u"ClearInterval", ClearInterval, -1, 0, u"procedure ClearInterval(Async: THtAsync)"},
       {u"ExceptionMessage", ExceptionMessage, 0, 258, u"function ExceptionMessage: string"},
       {u"Eval", Eval, 1, 12, u"function Eval(Expression: string): variant"},
       {u"SetLength", SetLength, 2, 0, u"procedure SetLength(a: array or string; NewLength: integer)"},
       {u"FreeAndNil", FreeAndNil, 1, 0, u"procedure FreeAndNil(var X: TObject)"},
+      {u"Write", Write, -1, 0, u"procedure Write(Value [,ValueN])"},
+      {u"Writeln", Write, -1, 0, u"procedure Writeln(Value [,ValueN])"},
   };
   for (const TEntry& e : kEntries) RegisterMagicFunc(e.Name, e.Func, e.Count, e.Help)->ResultType = e.ResultType;
 }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "vyk/htdictionary.h"
+#include "vyk/htmlani/MainThreadQueue.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RTTIMethod.h"
@@ -96,15 +97,28 @@ void THtScriptParser::Destroy() {
   FDestroyed = true;
   // 2.
   if (THtScriptDebugger* d = NotifyTarget()) d->OnDestroy(this);
-  // 3. A waiting asynchronous call finds no parser when it wakes.
+  // 3. A waiting asynchronous call finds no parser when it wakes. Deliberately the
+  // parser then waits for the workers (a running function ends its run, one waiting
+  // for the run lock gives up) and frees the calls that free themselves, with their
+  // queued completion steps, before it frees anything else.
+  std::vector<THtAsync*> pending;
   {
     std::lock_guard lock(FThreadsLock);
     for (TObject* o : FThreads->List()) {
       auto* async = static_cast<THtAsync*>(o);
       async->Parser = nullptr;
+      async->Cleared = true;
       async->Event.SetEvent();
+      pending.push_back(async);
     }
     FThreads.reset();
+  }
+  for (THtAsync* async : pending) {
+    async->WaitFor();
+    if (!async->FreeOnTerminate) continue;
+    THtMainThreadQueue::Instance().Cancel(async);
+    HtForgetObject(async);
+    delete async;
   }
   // 4. In this order.
   Tree.reset();
@@ -427,6 +441,11 @@ void THtScriptParser::AddThread(THtAsync* Async) {
     }
   }
   FThreads->Add(Async);
+}
+
+int32_t THtScriptParser::ThreadCount() {
+  std::lock_guard lock(FThreadsLock);
+  return FThreads ? FThreads->Count() : 0;
 }
 
 bool THtScriptParser::ClearThread(const TObject* Async) {

@@ -76,6 +76,10 @@ class THtScriptOptions {
 
 // Supplies the text of a unit a uses clause names; answers whether it knows the unit.
 using THtGetUnitEvent = std::function<bool(THtScriptParser* Sender, const String& ScriptUnitName, String& UnitText)>;
+// Lets a host refine the static type the type check found for item ItemIndex of Ex
+// (ResultType, the top of the type stack, may be changed).
+using THtExpressionCompileEvent =
+    std::function<void(THtScriptParser* Sender, TScriptExpression* Ex, int32_t ItemIndex, THtTypeStackItem* ResultType)>;
 // A dynamic array of Variants passed by reference.
 using TVariantArray = std::vector<Variant>;
 
@@ -86,6 +90,8 @@ constexpr int32_t kDefaultMaxCallDepth = 256;
 constexpr int64_t kDefaultMaxTextLength = 16 * 1024 * 1024;
 // How many steps pass between two looks at the clock (a power of two).
 constexpr int64_t kTimeCheckSteps = 256;
+// Asynchronous calls and timers of one parser pending at once: each holds a thread.
+constexpr int32_t kMaxAsyncCalls = 256;
 
 struct THtBuiltinState;
 
@@ -114,6 +120,7 @@ class THtScriptParser : public TObject {
   String fName;
   THtScriptOptions fOptions;
   THtGetUnitEvent fOnGetUnit;
+  THtExpressionCompileEvent fOnExpressionCompile;
   // Every script function whose body was parsed, in parse order (not owned).
   std::vector<TScriptFunc*> FLocalProcList;
   TScriptFunc* LocalFunc = nullptr;
@@ -202,6 +209,8 @@ class THtScriptParser : public TObject {
   void SetOnGetVar(THtGetSetVarEvent Value) { fOnGetVar = std::move(Value); }
   void SetOnSetVar(THtGetSetVarEvent Value) { fOnSetVar = std::move(Value); }
   void SetOnGetUnit(THtGetUnitEvent Value) { fOnGetUnit = std::move(Value); }
+  const THtExpressionCompileEvent& OnExpressionCompile() const { return fOnExpressionCompile; }
+  void SetOnExpressionCompile(THtExpressionCompileEvent Value) { fOnExpressionCompile = std::move(Value); }
   const String& ProgramName() const { return FProgramName; }
   // Also renames the main unit (and its key among the units).
   void SetProgramName(const String& Value);
@@ -357,8 +366,14 @@ class THtScriptParser : public TObject {
   void FillExceptionInfo();
   // "%s" and "%d" placeholders filled in order by Args.
   [[noreturn]] void RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args);
+  // One run at a time per parser: Run, RunFunction, RunVarFunction, an expression's Calc
+  // and an asynchronous function hold it (recursively: runs nest on one thread). A host
+  // that reads or writes the parser's variables while asynchronous calls may run holds
+  // it too.
+  std::recursive_mutex& RunLock() { return FRunLock; }
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
+  int32_t ThreadCount();
   void RemoveThread(THtAsync* Async);
   // Clears and wakes Async when it is in the thread list (compared by address only, so
   // a call that already ended is never touched); false otherwise.
@@ -399,6 +414,7 @@ class THtScriptParser : public TObject {
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.
   std::mutex FThreadsLock;
+  std::recursive_mutex FRunLock;
   bool FDestroyed = false;
 };
 

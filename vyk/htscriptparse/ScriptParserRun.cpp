@@ -1,4 +1,6 @@
 // Parsing and running: the host's entry points.
+#include <mutex>
+
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -36,10 +38,11 @@ Variant ParamsAsArray(const std::vector<Variant>& Params) {
   return a;
 }
 
-// A host's run: the outermost one starts the run limits afresh.
+// A host's run, under the parser's run lock: the outermost one starts the run limits
+// afresh.
 class TRunScope {
  public:
-  explicit TRunScope(THtScriptParser* P) : FParser(P) {
+  explicit TRunScope(THtScriptParser* P) : FParser(P), FLock(P->RunLock()) {
     if (FParser->FRunNesting++ == 0) FParser->StartRunLimits();
   }
   ~TRunScope() { --FParser->FRunNesting; }
@@ -48,6 +51,7 @@ class TRunScope {
 
  private:
   THtScriptParser* FParser;
+  std::lock_guard<std::recursive_mutex> FLock;
 };
 
 }  // namespace
@@ -65,6 +69,7 @@ void THtScriptParser::Compile() {
 }
 
 void THtScriptParser::Run() {
+  std::lock_guard run(FRunLock);
   if (!Tree) Parse();
   FHalt = false;
   FDebugLastExecutedLine = -1;
@@ -86,6 +91,7 @@ Variant THtScriptParser::RunFunction(const String& FuncName, const std::vector<V
 }
 
 Variant THtScriptParser::RunFunction(TScriptFunc* Func, const std::vector<Variant>& Params) {
+  std::lock_guard run(FRunLock);
   CurrentExpression = nullptr;
   return RunWithParams(Func, Params, nullptr);
 }
@@ -103,6 +109,7 @@ Variant THtScriptParser::RunVarFunction(const String& FuncName, TVariantArray& P
 }
 
 Variant THtScriptParser::RunVarFunction(TScriptFunc* Func, TVariantArray& Params) {
+  std::lock_guard run(FRunLock);
   return RunWithParams(Func, Params, &Params);
 }
 

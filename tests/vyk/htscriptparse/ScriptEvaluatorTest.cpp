@@ -28,7 +28,7 @@ TEST(ScriptEvaluator, CompilesOnceOnTheFirstCalc) {
   EXPECT_FALSE(f.Expression->fCompiled);
   EXPECT_EQ(DescribeValue(f.Calc()), "Integer 3");
   EXPECT_TRUE(f.Expression->fCompiled);
-  // Compiling again would run the tolerant type check, a later stage that fails.
+  // Compiled once: the tolerant type check does not run on a later Calc.
   f.Parser.TolerantMode = true;
   EXPECT_EQ(DescribeValue(f.Calc()), "Integer 3");
 }

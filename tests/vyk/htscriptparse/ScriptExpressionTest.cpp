@@ -286,12 +286,13 @@ TEST(ScriptExpression, CompileBindsFunctionsDeclaredAfterTheExpression) {
   freeing->Compile(nullptr);
   EXPECT_EQ(freeing->GetItem(1)->FFunc, &freeMethod);
   global->fFreeMethod = saved;
-  // The type check of tolerant mode comes with its own stage.
+  // In tolerant mode the type check runs and gives the caller the static type.
   TCompilerFixture t(u"1");
   t.Parser.TolerantMode = true;
   auto tolerant = t.Compile();
-  EXPECT_EQ(ExceptionMessage([&] { tolerant->Compile(nullptr); }),
-            "The script engine cannot do this yet: checking expression types");
+  THtTypeStackItem type;
+  EXPECT_EQ(ExceptionMessage([&] { tolerant->Compile(&type); }), "(no exception)");
+  EXPECT_EQ(type.VarType, 3);
 }
 
 TEST(ScriptExpression, TheMessagesOfTheCompiler) {
