@@ -15,7 +15,13 @@
 
 #include "platform/rtl/Exception.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "tests/vyk/htoffice/pdf/PDFPageRun.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFImage.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htoffice/pdf/PDFJBIG2Decoder.h"
 #include "vyk/htoffice/pdf/PDFJBIG2Image.h"
 #include "vyk/htoffice/pdf/PDFJBIG2Regions.h"
@@ -287,6 +293,48 @@ TEST(PDFJBIG2, TextRegionTakesItsSymbolsFromTheGlobals) {
   EXPECT_TRUE(std::all_of(alone.begin(), alone.end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
+// The image of a PDF page reads its JBIG2Globals stream first; a picture that does not
+// decode is left out, without the globals its text stays white.
+TEST(PDFJBIG2, PdfImageWithGlobals) {
+  const THtBytes whole = ReadBytes(Jbig2Dir() / "bitmap-symbol-5.jb2");
+  const std::vector<TSegmentSpan> segments = Segments(whole);
+  ASSERT_EQ(segments.size(), 3u);
+  const THtBytes globals = Slice(whole, segments[1].Start, segments[1].End);
+  THtBytes page = Slice(whole, segments[0].Start, segments[0].End);
+  const THtBytes text = Slice(whole, segments[2].Start, segments[2].End);
+  page.insert(page.end(), text.begin(), text.end());
+  const std::string common = "/Subtype /Image /Height 400 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                             "/Filter /JBIG2Decode";
+  const std::string image = common + " /Width 399";
+  TImageDoc doc({{image + " /DecodeParms << /JBIG2Globals 11 0 R >>", std::string(page.begin(), page.end())},
+                 {"", std::string(globals.begin(), globals.end())},
+                 {image, std::string(page.begin(), page.end())},
+                 {common + " /Width 100", std::string(page.begin(), page.end())},
+                 {image, "\x00\x00\x00\x00\x30"}});
+  TPDFImage withGlobals(&doc.Stream(10), nullptr);
+  withGlobals.Decode();
+  EXPECT_EQ(withGlobals.Kind, TPDFImageKind::JBIG2);
+  ASSERT_TRUE(withGlobals.Decoded);
+  EXPECT_EQ(withGlobals.Data, TJBIG2Image::DecodeToBytes(whole, nullptr));
+  // 1 bit gray, white as 1: the picture's first black pixel reads as 0.
+  EXPECT_EQ(withGlobals.GetBitmap().PixelBits(), 1);
+
+  TPDFImage withoutGlobals(&doc.Stream(12), nullptr);
+  withoutGlobals.Decode();
+  ASSERT_TRUE(withoutGlobals.Decoded);
+  EXPECT_TRUE(std::all_of(withoutGlobals.Data.begin(), withoutGlobals.Data.end(), [](uint8_t b) { return b == 0xFF; }));
+
+  // A page of another size than the image's, and a broken stream: no picture.
+  TPDFImage otherSize(&doc.Stream(13), nullptr);
+  otherSize.Decode();
+  EXPECT_FALSE(otherSize.Decoded);
+  EXPECT_TRUE(otherSize.Data.empty());
+  TPDFImage broken(&doc.Stream(14), nullptr);
+  broken.Decode();
+  EXPECT_FALSE(broken.Decoded);
+  EXPECT_TRUE(broken.Data.empty());
+}
+
 // --- the corpus ---
 
 // The corpus's images that use what the decoder leaves out, with the feature.
@@ -379,6 +427,43 @@ TEST(PDFJBIG2, CorpusImagesDecodeAsJbig2decDoes) {
   std::printf("JBIG2 corpus: %d images decode as jbig2dec's, %d with skipped segments left white, %d refused\n",
               decoded, partly, refused);
   EXPECT_GT(decoded, 0);
+}
+
+void IgnoreWarning(const String&) {}
+
+// The pictures with data on a page's HTML; a picture left out has none.
+int PicturesWithData(const std::string& Html) {
+  const std::string mark = "data:image/bitmap;base64,";
+  int count = 0;
+  for (size_t at = Html.find(mark); at != std::string::npos; at = Html.find(mark, at + 1))
+    if (at + mark.size() < Html.size() && Html[at + mark.size()] != '"') ++count;
+  return count;
+}
+
+// The corpus's files themselves: each page converts, with its picture when the
+// picture decodes and without it when it is refused.
+TEST(PDFJBIG2, CorpusPagesConvertWithOrWithoutTheirPicture) {
+  if (!fs::is_directory(PdfCorpusDir())) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+  const TPdfWarningProc saved = PdfPageWarningSink;
+  PdfPageWarningSink = IgnoreWarning;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(Jbig2Dir())) {
+    const std::string image = entry.path().filename().string();
+    if (image.find(".globals") != std::string::npos || entry.path().extension() != ".jb2") continue;
+    const std::string name = image.substr(0, image.rfind('-'));
+    SCOPED_TRACE(name);
+    const auto data = ReadPdfFile(PdfCorpusDir() / (name + ".pdf"));
+    ASSERT_TRUE(data);
+    TPDFDocument doc;
+    doc.LoadFromBytes(*data);
+    ASSERT_GE(doc.PageCount(), 1);
+    const std::string html = platform::StringToUtf8(doc.Pages(0)->GetHTML());
+    const bool refused = RefusedImages().count(image.substr(0, image.size() - 4)) > 0;
+    EXPECT_EQ(PicturesWithData(html), refused ? 0 : 1);
+    ++files;
+  }
+  PdfPageWarningSink = saved;
+  EXPECT_EQ(files, 61);
 }
 
 }  // namespace
