@@ -75,34 +75,84 @@ std::unique_ptr<TJBIG2RegionDecoder> TJBIG2RegionDecoder::CreateGeneral(TJBIG2Im
   return decoder;
 }
 
-// The template pixels of T.88 Figures 3 to 6, the nearest first; bits as in the
-// SLTP contexts of Figures 8 to 11.
-uint32_t TJBIG2RegionDecoder::Context(int32_t X, int32_t Y) const {
-  const TJBIG2Image& b = Bitmap;
-  auto p = [&b, X, Y](int32_t DX, int32_t DY) { return static_cast<uint32_t>(b.Bit(X + DX, Y + DY)); };
-  switch (Template) {
-    case 0:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(-4, 0) << 3 | p(AT[0], AT[1]) << 4 | p(2, -1) << 5 |
-             p(1, -1) << 6 | p(0, -1) << 7 | p(-1, -1) << 8 | p(-2, -1) << 9 | p(AT[2], AT[3]) << 10 |
-             p(AT[4], AT[5]) << 11 | p(1, -2) << 12 | p(0, -2) << 13 | p(-1, -2) << 14 | p(AT[6], AT[7]) << 15;
-    case 1:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(AT[0], AT[1]) << 3 | p(2, -1) << 4 | p(1, -1) << 5 |
-             p(0, -1) << 6 | p(-1, -1) << 7 | p(-2, -1) << 8 | p(2, -2) << 9 | p(1, -2) << 10 | p(0, -2) << 11 |
-             p(-1, -2) << 12;
-    case 2:
-      return p(-1, 0) | p(-2, 0) << 1 | p(AT[0], AT[1]) << 2 | p(1, -1) << 3 | p(0, -1) << 4 | p(-1, -1) << 5 |
-             p(-2, -1) << 6 | p(1, -2) << 7 | p(0, -2) << 8 | p(-1, -2) << 9;
-    default:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(-4, 0) << 3 | p(AT[0], AT[1]) << 4 | p(1, -1) << 5 |
-             p(0, -1) << 6 | p(-1, -1) << 7 | p(-2, -1) << 8 | p(-3, -1) << 9;
+namespace {
+
+// Pixel X of a row, 0 outside the row or for no row.
+inline uint32_t RowPixel(const uint8_t* Row, int32_t X, int32_t Width) {
+  return Row && X < Width ? static_cast<uint32_t>(Row[X >> 3] >> (7 - (X & 7)) & 1) : 0;
+}
+
+// Whether the AT pixels are where the template puts them by default (T.88 6.2.5.4).
+bool NominalAT(int32_t Template, const int8_t* AT) {
+  if (Template == 0) return std::memcmp(AT, kNominalTemplate0AT, 8) == 0;
+  return AT[0] == (Template == 1 ? 3 : 2) && AT[1] == -1;
+}
+
+// One row of generic region decoding with the template pixels of T.88 Figures 3 to 6,
+// bits as in the SLTP contexts of Figures 8 to 11. The rows above are read through
+// shift registers: Above2 ends with the pixel (x + 2, y - 2), Above1 with (x + 3, y - 1),
+// Current with (x - 1, y). AT pixels away from their default places are read one by one.
+template <int32_t Template, bool Nominal>
+void DecodeGenericRow(TJBIG2Image& Bitmap, TJContext& Contexts, int32_t Y, const int8_t* AT) {
+  const int32_t width = Bitmap.Width();
+  const uint8_t* row2 = Y >= 2 ? Bitmap.Line(Y - 2) : nullptr;
+  const uint8_t* row1 = Y >= 1 ? Bitmap.Line(Y - 1) : nullptr;
+  uint8_t* row0 = Bitmap.Line(Y);
+  uint32_t above2 = RowPixel(row2, 0, width) << 2 | RowPixel(row2, 1, width) << 1 | RowPixel(row2, 2, width);
+  uint32_t above1 = RowPixel(row1, 0, width) << 3 | RowPixel(row1, 1, width) << 2 | RowPixel(row1, 2, width) << 1 |
+                    RowPixel(row1, 3, width);
+  uint32_t current = 0;
+  auto at = [&Bitmap, AT, Y](int32_t X, int32_t I) {
+    return static_cast<uint32_t>(Bitmap.Bit(X + AT[2 * I], Y + AT[2 * I + 1]));
+  };
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t context;
+    if constexpr (Template == 0) {
+      if constexpr (Nominal)
+        context = (above2 & 0x1F) << 11 | (above1 & 0x7F) << 4 | (current & 0xF);
+      else
+        context = at(x, 3) << 15 | (above2 >> 1 & 7) << 12 | at(x, 2) << 11 | at(x, 1) << 10 |
+                  (above1 >> 1 & 0x1F) << 5 | at(x, 0) << 4 | (current & 0xF);
+    } else if constexpr (Template == 1) {
+      if constexpr (Nominal)
+        context = (above2 & 0xF) << 9 | (above1 & 0x3F) << 3 | (current & 7);
+      else
+        context = (above2 & 0xF) << 9 | (above1 >> 1 & 0x1F) << 4 | at(x, 0) << 3 | (current & 7);
+    } else if constexpr (Template == 2) {
+      if constexpr (Nominal)
+        context = (above2 >> 1 & 7) << 7 | (above1 >> 1 & 0x1F) << 2 | (current & 3);
+      else
+        context = (above2 >> 1 & 7) << 7 | (above1 >> 2 & 0xF) << 3 | at(x, 0) << 2 | (current & 3);
+    } else {
+      if constexpr (Nominal)
+        context = (above1 >> 1 & 0x3F) << 4 | (current & 0xF);
+      else
+        context = (above1 >> 2 & 0x1F) << 5 | at(x, 0) << 4 | (current & 0xF);
+    }
+    const uint32_t d = static_cast<uint32_t>(Contexts.DecodeBit(context));
+    if (d) row0[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    current = current << 1 | d;
+    above1 = above1 << 1 | RowPixel(row1, x + 4, width);
+    above2 = above2 << 1 | RowPixel(row2, x + 3, width);
   }
 }
+
+template <int32_t Template>
+void DecodeGenericRowAt(TJBIG2Image& Bitmap, TJContext& Contexts, int32_t Y, const int8_t* AT, bool Nominal) {
+  if (Nominal)
+    DecodeGenericRow<Template, true>(Bitmap, Contexts, Y, AT);
+  else
+    DecodeGenericRow<Template, false>(Bitmap, Contexts, Y, AT);
+}
+
+}  // namespace
 
 // T.88 6.2.5.7.
 void TJBIG2RegionDecoder::Decode(TJBIG2Decoder& Decoder) {
   TJContext& cx = Decoder.GenericContexts;
-  const int32_t width = Bitmap.Width(), height = Bitmap.Height();
+  const int32_t height = Bitmap.Height();
   const size_t rowBytes = static_cast<size_t>(Bitmap.Stride());
+  const bool nominal = NominalAT(Template, AT);
   int32_t ltp = 0;
   for (int32_t y = 0; y < height; ++y) {
     if (TypicalPrediction) {
@@ -113,8 +163,12 @@ void TJBIG2RegionDecoder::Decode(TJBIG2Decoder& Decoder) {
         continue;
       }
     }
-    for (int32_t x = 0; x < width; ++x)
-      if (cx.DecodeBit(Context(x, y))) Bitmap.SetBit(x, y);
+    switch (Template) {
+      case 0: DecodeGenericRowAt<0>(Bitmap, cx, y, AT, nominal); break;
+      case 1: DecodeGenericRowAt<1>(Bitmap, cx, y, AT, nominal); break;
+      case 2: DecodeGenericRowAt<2>(Bitmap, cx, y, AT, nominal); break;
+      default: DecodeGenericRowAt<3>(Bitmap, cx, y, AT, nominal); break;
+    }
   }
 }
 

@@ -32,7 +32,6 @@ class TJBIG2RegionDecoder {
 
  private:
   TJBIG2RegionDecoder(TJBIG2Image& ABitmap, int32_t ATemplate, const int8_t* AAT);
-  uint32_t Context(int32_t X, int32_t Y) const;
 };
 
 // Generic refinement decoding (T.88 6.3) of Target against Reference, without TPGRON.
