@@ -89,6 +89,11 @@ void TJBIG2Image::ChargeWork(int64_t Pixels) {
   if (FWork > kJBig2MaxWork) JBig2Fail();
 }
 
+void TJBIG2Image::CountSymbols(int64_t Entries) {
+  FSymbolEntries += Entries;
+  if (FSymbolEntries > kJBig2MaxSymbolEntries) JBig2Fail();
+}
+
 TJBIG2Segment* TJBIG2Image::Segment(uint32_t Number) const {
   auto it = Segments.find(Number);
   return it == Segments.end() ? nullptr : it->second;
@@ -142,6 +147,7 @@ TJBig2ImageArray TJBIG2Region::ReferredSymbols() const {
     auto* dictionary = s ? dynamic_cast<TJBIG2SymbolDictionary*>(s->Region.get()) : nullptr;
     if (!dictionary) continue;
     if (symbols.size() + dictionary->ExportedSymbols.size() > kJBig2MaxSymbols) JBig2Fail();
+    Page.CountSymbols(static_cast<int64_t>(dictionary->ExportedSymbols.size()));
     symbols.insert(symbols.end(), dictionary->ExportedSymbols.begin(), dictionary->ExportedSymbols.end());
   }
   return symbols;

@@ -28,6 +28,9 @@ inline constexpr int64_t kJBig2MaxWork = int64_t{1} << 29;
 inline constexpr int64_t kJBig2MaxCountPerByte = 32;
 // No segment may declare more new symbols than this, whatever its length.
 inline constexpr uint32_t kJBig2MaxSymbols = uint32_t{1} << 20;
+// Symbols made and symbol lists held (new symbols, exported runs, the symbols of each
+// region) over one picture: 4 M entries, some 32 MB of lists at most.
+inline constexpr int64_t kJBig2MaxSymbolEntries = int64_t{1} << 22;
 
 class TJBIG2Segment;
 class TJBIG2Image;
@@ -63,6 +66,8 @@ class TJBIG2Image : public THtBitmapData {
   void Fill(int32_t Value);
   // Counts Pixels against the picture's work budget (kJBig2MaxWork); fails past it.
   void ChargeWork(int64_t Pixels);
+  // Counts symbol entries against kJBig2MaxSymbolEntries; fails past it.
+  void CountSymbols(int64_t Entries);
 
   // The segment first read under each number.
   TJBIG2Segment* Segment(uint32_t Number) const;
@@ -71,6 +76,7 @@ class TJBIG2Image : public THtBitmapData {
  private:
   std::vector<std::unique_ptr<TJBIG2Segment>> FOwnedSegments;
   int64_t FWork = 0;
+  int64_t FSymbolEntries = 0;
 };
 
 // The region segment information field (T.88 7.4.1).
@@ -107,6 +113,7 @@ class TJBIG2Region {
   uint8_t Flags;
   std::vector<uint32_t> ReferredTo;
   TJBig2Stream Data;
+  // While the region decodes.
   std::unique_ptr<TJBIG2Decoder> Decoder;
 };
 

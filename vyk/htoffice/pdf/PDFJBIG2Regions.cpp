@@ -287,7 +287,6 @@ TJBIG2GenericRegion::TJBIG2GenericRegion(TJBig2Stream& Stream, uint32_t DataLeng
   GBTEMPLATE = RegionFlags >> 1 & 3;
   if (!(RegionFlags & 1))
     for (int32_t i = 0; i < (GBTEMPLATE == 0 ? 8 : 2); ++i) AT[i] = Data.ReadSignedByte();
-  Decoder = std::make_unique<TJBIG2Decoder>(Data, 0);
 }
 
 std::unique_ptr<TJBIG2RegionDecoder> TJBIG2GenericRegion::CreateDecoder(TJBIG2Image& Bitmap) const {
@@ -301,7 +300,10 @@ void TJBIG2GenericRegion::Decode() {
   TJBIG2Image bitmap(Info.Width, Info.Height);
   std::unique_ptr<TJBIG2RegionDecoder> decoder = CreateDecoder(bitmap);
   Page.ChargeWork(int64_t{Info.Width} * Info.Height);
+  // Made here and freed at once: a stream of many regions never holds all their contexts.
+  Decoder = std::make_unique<TJBIG2Decoder>(Data, 0);
   decoder->Decode(*Decoder);
+  Decoder.reset();
   Page.Combine(bitmap, Info.X, Info.Y, Info.Operator);
 }
 
@@ -327,7 +329,6 @@ TJBIG2TextRegion::TJBIG2TextRegion(TJBig2Stream& Stream, uint32_t DataLength, ui
     for (int8_t& a : Params.SBRAT) a = Data.ReadSignedByte();
   Params.SBNUMINSTANCES = BoundedCount(Data.ReadUInt32());
   Symbols = ReferredSymbols();
-  Decoder = std::make_unique<TJBIG2Decoder>(Data, static_cast<uint32_t>(Symbols.size()));
 }
 
 void TJBIG2TextRegion::Decode() {
@@ -336,7 +337,11 @@ void TJBIG2TextRegion::Decode() {
   TJBIG2Image region(Info.Width, Info.Height);
   Page.ChargeWork(int64_t{Info.Width} * Info.Height);
   region.Fill(Params.SBDEFPIXEL);
+  Decoder = std::make_unique<TJBIG2Decoder>(Data, static_cast<uint32_t>(Symbols.size()));
   JBig2DecodeText(*Decoder, region, Params, Symbols, Page);
+  Decoder.reset();
+  Symbols.clear();
+  Symbols.shrink_to_fit();
   // An intermediate region is only the input of a refinement region, never decoded here.
   if ((Flags & 0x3F) == 4) return;
   Page.Combine(region, Info.X, Info.Y, Info.Operator);
@@ -380,6 +385,7 @@ TJBIG2SymbolDictionary::TJBIG2SymbolDictionary(TJBig2Stream& Stream, uint32_t Da
       if (decoded >= numNewSyms) JBig2Fail();
       width += dw;
       if (width <= 0) JBig2Fail();
+      Page.CountSymbols(1);
       auto symbol = std::make_unique<TJBIG2Image>(width, height);
       Page.ChargeWork(width * height);
       if (!refAgg) {
@@ -423,12 +429,17 @@ TJBIG2SymbolDictionary::TJBIG2SymbolDictionary(TJBig2Stream& Stream, uint32_t Da
     if (zeroRuns > 4) JBig2Fail();
     if (exported) {
       if (static_cast<size_t>(run) > numExSyms - std::min<size_t>(ExportedSymbols.size(), numExSyms)) JBig2Fail();
+      Page.CountSymbols(run);
       ExportedSymbols.insert(ExportedSymbols.end(), AllSymbols.begin() + static_cast<ptrdiff_t>(index),
                              AllSymbols.begin() + static_cast<ptrdiff_t>(index + static_cast<size_t>(run)));
     }
     index += static_cast<size_t>(run);
     exported = !exported;
   }
+  // Only the exported symbols are looked at again.
+  Decoder.reset();
+  AllSymbols.clear();
+  AllSymbols.shrink_to_fit();
 }
 
 }  // namespace vyk

@@ -100,6 +100,7 @@ class TJBIG2SymbolDictionary : public TJBIG2Region {
 
   std::vector<std::unique_ptr<TJBIG2Image>> NewSymbols;
   TJBig2ImageArray ExportedSymbols;
+  // The input symbols followed by the new ones, while the dictionary is decoded.
   TJBig2ImageArray AllSymbols;
 };
 
