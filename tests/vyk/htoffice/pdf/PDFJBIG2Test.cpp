@@ -125,6 +125,18 @@ THtBytes Slice(const THtBytes& B, size_t Start, size_t End) {
   return THtBytes(B.begin() + static_cast<ptrdiff_t>(Start), B.begin() + static_cast<ptrdiff_t>(End));
 }
 
+// bitmap-symbol's image with its symbol dictionary moved to the globals: the page
+// keeps its information and its text region.
+bool SplitGlobals(const THtBytes& Whole, THtBytes& Globals, THtBytes& Page) {
+  const std::vector<TSegmentSpan> segments = Segments(Whole);
+  if (segments.size() != 3 || segments[1].Type != 0) return false;
+  Globals = Slice(Whole, segments[1].Start, segments[1].End);
+  Page = Slice(Whole, segments[0].Start, segments[0].End);
+  const THtBytes text = Slice(Whole, segments[2].Start, segments[2].End);
+  Page.insert(Page.end(), text.begin(), text.end());
+  return true;
+}
+
 // --- the MQ decoder ---
 
 // T.88 H.2: the encoded test sequence decodes, with one context, to the data of H.1.
@@ -279,14 +291,8 @@ TEST(PDFJBIG2, IntermediateTextRegionChangesNothing) {
 
 TEST(PDFJBIG2, TextRegionTakesItsSymbolsFromTheGlobals) {
   const THtBytes whole = ReadBytes(Jbig2Dir() / "bitmap-symbol-5.jb2");
-  const std::vector<TSegmentSpan> segments = Segments(whole);
-  ASSERT_EQ(segments.size(), 3u);
-  ASSERT_EQ(segments[1].Type, 0);
-  // The symbol dictionary moves to the globals; the page keeps its information and text.
-  const THtBytes globals = Slice(whole, segments[1].Start, segments[1].End);
-  THtBytes page = Slice(whole, segments[0].Start, segments[0].End);
-  const THtBytes text = Slice(whole, segments[2].Start, segments[2].End);
-  page.insert(page.end(), text.begin(), text.end());
+  THtBytes globals, page;
+  ASSERT_TRUE(SplitGlobals(whole, globals, page));
   EXPECT_EQ(TJBIG2Image::DecodeToBytes(page, &globals), TJBIG2Image::DecodeToBytes(whole, nullptr));
   const THtBytes alone = TJBIG2Image::DecodeToBytes(page, nullptr);
   ASSERT_EQ(alone.size(), size_t{52} * 400);
@@ -297,12 +303,8 @@ TEST(PDFJBIG2, TextRegionTakesItsSymbolsFromTheGlobals) {
 // decode is left out, without the globals its text stays white.
 TEST(PDFJBIG2, PdfImageWithGlobals) {
   const THtBytes whole = ReadBytes(Jbig2Dir() / "bitmap-symbol-5.jb2");
-  const std::vector<TSegmentSpan> segments = Segments(whole);
-  ASSERT_EQ(segments.size(), 3u);
-  const THtBytes globals = Slice(whole, segments[1].Start, segments[1].End);
-  THtBytes page = Slice(whole, segments[0].Start, segments[0].End);
-  const THtBytes text = Slice(whole, segments[2].Start, segments[2].End);
-  page.insert(page.end(), text.begin(), text.end());
+  THtBytes globals, page;
+  ASSERT_TRUE(SplitGlobals(whole, globals, page));
   const std::string common = "/Subtype /Image /Height 400 /BitsPerComponent 1 /ColorSpace /DeviceGray "
                              "/Filter /JBIG2Decode";
   const std::string image = common + " /Width 399";
