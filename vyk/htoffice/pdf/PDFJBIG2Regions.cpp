@@ -159,7 +159,7 @@ void TJBIG2RegionDecoder::Decode(TJBIG2Decoder& Decoder) {
       ltp ^= cx.DecodeBit(SLTPContext);
       if (ltp) {
         // The row repeats the one above; above the first row everything is white.
-        if (y > 0) std::memcpy(Bitmap.Line(y), Bitmap.Line(y - 1), rowBytes);
+        if (y > 0 && rowBytes > 0) std::memcpy(Bitmap.Line(y), Bitmap.Line(y - 1), rowBytes);
         continue;
       }
     }
@@ -245,7 +245,7 @@ void JBig2DecodeText(TJBIG2Decoder& Decoder, TJBIG2Image& Region, const TJBig2Te
         const int32_t rdx = DecodeValue(Decoder, IARDX), rdy = DecodeValue(Decoder, IARDY);
         const int64_t w = int64_t{symbol->Width()} + rdw, h = int64_t{symbol->Height()} + rdh;
         refined = std::make_unique<TJBIG2Image>(w, h);
-        Page.ChargeWork(w * h);
+        Page.ChargeWork((w + 1) * h);
         const int64_t dx = (int64_t{rdw} >> 1) + rdx, dy = (int64_t{rdh} >> 1) + rdy;
         if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) JBig2Fail();
         TJBIG2RefinementRegion(*symbol, *refined, Decoder, static_cast<int32_t>(dx), static_cast<int32_t>(dy),
@@ -299,7 +299,7 @@ std::unique_ptr<TJBIG2RegionDecoder> TJBIG2GenericRegion::CreateDecoder(TJBIG2Im
 void TJBIG2GenericRegion::Decode() {
   TJBIG2Image bitmap(Info.Width, Info.Height);
   std::unique_ptr<TJBIG2RegionDecoder> decoder = CreateDecoder(bitmap);
-  Page.ChargeWork(int64_t{Info.Width} * Info.Height);
+  Page.ChargeWork((int64_t{Info.Width} + 1) * Info.Height);
   // Made here and freed at once: a stream of many regions never holds all their contexts.
   Decoder = std::make_unique<TJBIG2Decoder>(Data, 0);
   decoder->Decode(*Decoder);
@@ -335,7 +335,7 @@ void TJBIG2TextRegion::Decode() {
   // Without symbols (a dictionary of globals that were not given) nothing is drawn.
   if (Symbols.empty()) return;
   TJBIG2Image region(Info.Width, Info.Height);
-  Page.ChargeWork(int64_t{Info.Width} * Info.Height);
+  Page.ChargeWork((int64_t{Info.Width} + 1) * Info.Height);
   region.Fill(Params.SBDEFPIXEL);
   Decoder = std::make_unique<TJBIG2Decoder>(Data, static_cast<uint32_t>(Symbols.size()));
   JBig2DecodeText(*Decoder, region, Params, Symbols, Page);
