@@ -243,6 +243,13 @@ TEST(PDFJBIG2, CountsAndSizesAreBounded) {
     TJBIG2Image image;
     EXPECT_EQ(Failure([&] { image.Load(Hex(c.Data)); }), "corrupted: Invalid JBIG2 image") << c.Name;
   }
+  // The work and symbol budgets of one picture hold their whole bound and no more.
+  TJBIG2Image image;
+  EXPECT_EQ(Failure([&] { image.ChargeWork(kJBig2MaxWork); }), "");
+  EXPECT_EQ(Failure([&] { image.ChargeWork(1); }), "corrupted: Invalid JBIG2 image");
+  EXPECT_EQ(Failure([&] { image.CountSymbols(kJBig2MaxSymbolEntries); }), "");
+  EXPECT_EQ(Failure([&] { image.CountSymbols(1); }), "corrupted: Invalid JBIG2 image");
+  EXPECT_EQ(Failure([&] { TJBIG2Image(8193, 8192); }), "corrupted: Invalid JBIG2 image");
 }
 
 // --- fixtures cut from the corpus's images ---
