@@ -137,6 +137,118 @@ bool SplitGlobals(const THtBytes& Whole, THtBytes& Globals, THtBytes& Page) {
   return true;
 }
 
+// The MQ encoder of the same coder (ITU-T T.88 takes it from T.82; software
+// conventions as in T.800 C.2), to write test streams; held to Annex H below.
+class TMQEncoder {
+ public:
+  void Encode(uint8_t& Context, int32_t D) {
+    const TJBig2QeRow& row = kJBig2QeTable[Context >> 1];
+    const uint32_t qe = row.Qe >> 16;
+    int32_t mps = Context & 1;
+    A -= qe;
+    if (D == mps) {
+      if ((A & 0x8000) == 0) {
+        if (A < qe)
+          A = qe;
+        else
+          C += qe;
+        Context = static_cast<uint8_t>(row.NMPS << 1 | mps);
+        Renormalize();
+      } else {
+        C += qe;
+      }
+    } else {
+      if (A < qe)
+        C += qe;
+      else
+        A = qe;
+      if (row.Switch) mps = 1 - mps;
+      Context = static_cast<uint8_t>(row.NLPS << 1 | mps);
+      Renormalize();
+    }
+  }
+  // FLUSH, with the 0xFF 0xAC marker that ends the data.
+  THtBytes Finish() {
+    const uint32_t temp = C + A;
+    C |= 0xFFFF;
+    if (C >= temp) C -= 0x8000;
+    C <<= CT;
+    ByteOut();
+    C <<= CT;
+    ByteOut();
+    if (B != 0xFF) Put(0xFF);
+    Put(0xAC);
+    if (Started) Out.push_back(B);
+    return Out;
+  }
+
+ private:
+  void Renormalize() {
+    do {
+      A <<= 1;
+      C <<= 1;
+      if (--CT == 0) ByteOut();
+    } while ((A & 0x8000) == 0);
+  }
+  void Put(uint8_t Byte) {
+    if (Started) Out.push_back(B);
+    Started = true;
+    B = Byte;
+  }
+  void ByteOut() {
+    if (B == 0xFF) {
+      Put(static_cast<uint8_t>(C >> 20));
+      C &= 0xFFFFF;
+      CT = 7;
+    } else if (C < 0x8000000) {
+      Put(static_cast<uint8_t>(C >> 19));
+      C &= 0x7FFFF;
+      CT = 8;
+    } else {
+      ++B;
+      if (B == 0xFF) {
+        C &= 0x7FFFFFF;
+        Put(static_cast<uint8_t>(C >> 20));
+        C &= 0xFFFFF;
+        CT = 7;
+      } else {
+        Put(static_cast<uint8_t>(C >> 19));
+        C &= 0x7FFFF;
+        CT = 8;
+      }
+    }
+  }
+
+  uint32_t A = 0x8000, C = 0;
+  int32_t CT = 12;
+  uint8_t B = 0;
+  bool Started = false;
+  THtBytes Out;
+};
+
+// The bits of an integer as T.88 A.2 codes them, each with the context PREV.
+void EncodeInteger(TMQEncoder& Encoder, uint8_t* Contexts, int64_t Value, bool OutOfBand) {
+  uint32_t prev = 1;
+  auto bit = [&](int32_t D) {
+    Encoder.Encode(Contexts[prev], D);
+    prev = prev < 256 ? (prev << 1 | static_cast<uint32_t>(D)) : (((prev << 1 | static_cast<uint32_t>(D)) & 511) | 256);
+  };
+  const int64_t magnitude = OutOfBand ? 0 : (Value < 0 ? -Value : Value);
+  bit(OutOfBand || Value < 0 ? 1 : 0);
+  static const struct {
+    int64_t Below;
+    int32_t Prefix, Bits;
+    int64_t Offset;
+  } kRanges[] = {{4, 0, 2, 0}, {20, 1, 4, 4}, {84, 2, 6, 20}, {340, 3, 8, 84}, {4436, 4, 12, 340}, {INT64_MAX, 5, 32, 4436}};
+  for (const auto& range : kRanges) {
+    if (magnitude >= range.Below) continue;
+    for (int32_t i = 0; i < range.Prefix; ++i) bit(1);
+    if (range.Prefix < 5) bit(0);
+    for (int32_t i = range.Bits - 1; i >= 0; --i) bit(static_cast<int32_t>((magnitude - range.Offset) >> i & 1));
+    break;
+  }
+}
+
 // --- the MQ decoder ---
 
 // T.88 H.2: the encoded test sequence decodes, with one context, to the data of H.1.
@@ -151,6 +263,57 @@ TEST(PDFJBIG2, AnnexHTestSequence) {
     if (state.DecodeBit(context)) decoded[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
   EXPECT_EQ(HexOf(decoded.data(), decoded.size()),
             "00 02 00 51 00 00 00 C0 03 52 87 2A AA AA AA AA 82 C0 20 00 FC D7 9E F6 BF 7F ED 90 4F 46 A3 BF");
+}
+
+TEST(PDFJBIG2, TheTestEncoderWritesTheAnnexHSequence) {
+  const THtBytes data = Hex(
+      "00 02 00 51 00 00 00 C0 03 52 87 2A AA AA AA AA 82 C0 20 00 FC D7 9E F6 BF 7F ED 90 4F 46 A3 BF");
+  TMQEncoder encoder;
+  uint8_t context = 0;
+  for (size_t i = 0; i < 256; ++i) encoder.Encode(context, data[i / 8] >> (7 - i % 8) & 1);
+  const THtBytes encoded = encoder.Finish();
+  EXPECT_EQ(HexOf(encoded.data(), encoded.size()),
+            "84 C7 3B FC E1 A1 43 04 02 20 00 00 41 0D BB 86 F4 31 7F FF 88 FF 37 47 1A DB 6A DF FF AC");
+}
+
+// Every range of A.2 at its edges, in each of the thirteen context arrays at once, and
+// symbol IDs of 5 bits between them.
+TEST(PDFJBIG2, IntegersAndSymbolIDsDecodeAsCoded) {
+  const int64_t values[] = {0, 1, 3, 4, 19, 20, 83, 84, 339, 340, 4435, 4436, 70000, 0x7FFFFFFF,
+                            -1, -3, -4, -20, -84, -340, -4436, -0x7FFFFFFF};
+  TMQEncoder encoder;
+  uint8_t contexts[kJBig2IntegerContexts][512] = {};
+  uint8_t idContexts[64] = {};
+  int32_t n = 0;
+  auto encodeId = [&](uint32_t Id) {
+    uint32_t prev = 1;
+    for (int32_t i = 4; i >= 0; --i) {
+      const int32_t d = static_cast<int32_t>(Id >> i & 1);
+      encoder.Encode(idContexts[prev], d);
+      prev = prev << 1 | static_cast<uint32_t>(d);
+    }
+  };
+  for (const int64_t v : values) {
+    EncodeInteger(encoder, contexts[n++ % kJBig2IntegerContexts], v, false);
+    encodeId(static_cast<uint32_t>(n * 7 % 32));
+  }
+  EncodeInteger(encoder, contexts[n % kJBig2IntegerContexts], 0, true);
+  const THtBytes data = encoder.Finish();
+
+  TJBig2Stream stream(data.data(), data.size());
+  TJBIG2Decoder decoder(stream, 32);
+  ASSERT_EQ(decoder.SBSYMCODELEN, 5);
+  n = 0;
+  for (const int64_t v : values) {
+    const auto which = static_cast<TJBig2IntegerContext>(n++ % kJBig2IntegerContexts);
+    EXPECT_EQ(decoder.DecodeInteger(which), v);
+    EXPECT_FALSE(decoder.OOB) << v;
+    EXPECT_EQ(decoder.DecodeIAID(), static_cast<uint32_t>(n * 7 % 32)) << v;
+  }
+  EXPECT_EQ(decoder.DecodeInteger(static_cast<TJBig2IntegerContext>(n % kJBig2IntegerContexts)), 0);
+  EXPECT_TRUE(decoder.OOB);
+  decoder.DecodeIAID();
+  EXPECT_FALSE(decoder.OOB);
 }
 
 TEST(PDFJBIG2, QeTableEndsInItsNonAdaptiveState) {
