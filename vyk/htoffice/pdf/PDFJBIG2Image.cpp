@@ -78,6 +78,9 @@ void TJBIG2Image::SetPageSize(uint32_t AWidth, uint32_t AHeight) {
   if (AHeight == 0xFFFFFFFFu || AWidth > 0x7FFFFFFF || AHeight > 0x7FFFFFFF ||
       int64_t{AWidth} * AHeight > kJBig2MaxPixels)
     JBig2Fail();
+  // Through no height, so that a second page information segment is never measured
+  // against the first one's height.
+  SetHeight(0);
   SetWidth(static_cast<int32_t>(AWidth));
   SetHeight(static_cast<int32_t>(AHeight));
 }

@@ -370,6 +370,10 @@ TEST(PDFJBIG2, HeaderErrors) {
        "00 00 00 00 30 00 01 00 00 00 13 00 01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00",
        "corrupted: Invalid JBIG2 image"},
       {"RefinementRegion", "00 00 00 01 2A 00 01 00 00 00 00", "corrupted: Invalid JBIG2 image"},
+      {"SecondPageInformationOfNoHeight",
+       "00 00 00 00 30 00 01 00 00 00 13 00 00 00 08 00 00 00 08 00 00 00 00 00 00 00 00 00"
+       " 00 00 00 01 30 00 01 00 00 00 13 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+       ""},
       {"EmptyInputDoesNothing", "", ""},
       {"EndOfFileEndsTheStream", "00 00 00 00 33 00 01 00 00 00 00 FF FF", ""},
   };
