@@ -2,7 +2,8 @@
 """Seeds the JBIG2 decoder's fuzz corpus (tests/data/fuzz/pdf-jbig2) from the corpus
 images of tests/data/pdf/jbig2 (scripts/generate/pdf_jbig2_corpus.sh), in the input
 layout of fuzz/PdfJbig2FuzzEntry.h: each image without globals, and the text images
-with their symbol dictionary split off into the globals."""
+with their symbol dictionary split off into the globals. The inputs the fuzzer found
+beside them (found-*, and crash-* for the faults it found) are left as they are."""
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -28,7 +29,8 @@ def segments(data):
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
-    for old in OUT.glob("*"):
+    # The seeds only: what the fuzzer found (found-*, crash-*) stays.
+    for old in OUT.glob("bitmap-*"):
         old.unlink()
     for image in sorted(IMAGES.glob("*.jb2")):
         if image.name.endswith(".globals.jb2"):

@@ -22,8 +22,8 @@ namespace vyk {
 inline constexpr int64_t kJBig2MaxPixels = int64_t{1} << 26;
 // Pixels decoded and composed for one picture, over all its regions, symbols and
 // instances (a row counting one more, so that rows of no pixels cost too), beyond
-// which it is refused: a few seconds of work.
-inline constexpr int64_t kJBig2MaxWork = int64_t{1} << 28;
+// which it is refused: a second or two of work, twice a 64 M-pixel page.
+inline constexpr int64_t kJBig2MaxWork = int64_t{1} << 27;
 // Symbol, height-class and instance counts above this many per byte of their segment's
 // data are refused: every one of them takes at least a few coded decisions.
 inline constexpr int64_t kJBig2MaxCountPerByte = 32;

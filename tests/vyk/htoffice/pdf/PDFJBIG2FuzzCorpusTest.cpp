@@ -10,7 +10,7 @@ namespace tests::pdf {
 namespace {
 
 TEST(PdfJbig2FuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-jbig2", fuzz::PdfJbig2ForFuzzing), 61);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-jbig2", fuzz::PdfJbig2ForFuzzing), 400);
 }
 
 TEST(PdfJbig2FuzzCorpus, TheEntryAnswersNothingForShortInputs) {
