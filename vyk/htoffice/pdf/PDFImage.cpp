@@ -10,6 +10,7 @@
 #include "vyk/htoffice/pdf/PDFColorSpace.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFJBIG2Image.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
@@ -164,8 +165,20 @@ void TPDFImage::Decode() {
       Data.clear();
     }
   } else if (Contains(Filter, "JBIG2Decode")) {
-    // Deliberately left undecoded until the JBIG2 decoder comes.
     Kind = TPDFImageKind::JBIG2;
+    try {
+      THtBytes globals;
+      TPDFDictionary* parms = DecodeParmsOf(*Dictionary());
+      auto* globalsStream = parms ? PdfCast<TPDFStreamObject>(parms->GetObject("JBIG2Globals")) : nullptr;
+      if (globalsStream && globalsStream != Stream) globals = globalsStream->GetDecodedBytes();
+      Data = TJBIG2Image::DecodeToBytes(Stream->GetDecodedBytes(), globalsStream ? &globals : nullptr);
+      // A page of another size than the image's would shift every row the bitmap takes.
+      Decoded = Data.size() == static_cast<size_t>(THtBitmapData::CalcStride(Width, 1)) * static_cast<size_t>(Height);
+      if (!Decoded) Data.clear();
+    } catch (const std::exception& e) {
+      if (IsFatalException(e)) throw;
+      Data.clear();
+    }
   } else if (Filter.empty() || shortFilter || Contains(Filter, "FlateDecode") || Contains(Filter, "LZWDecode") ||
              Contains(Filter, "ASCII85Decode") || Contains(Filter, "RunLengthDecode")) {
     Data = Stream->GetDecodedBytes();

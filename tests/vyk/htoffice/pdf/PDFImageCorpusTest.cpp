@@ -1,8 +1,8 @@
 // The real files' pictures: every image that poppler's pdfimages -list finds on the
 // pages of the corpus PDFs and the installed manuals is looked for, by its width and
 // height in pixels, among the pictures of our HTML of the same page. Masks and soft
-// masks are not pictures of their own (they become the alpha of theirs), and JBIG2 and JPEG 2000 images are not decoded yet: those
-// rows are left out. The figures are printed; the share found is held to a floor so
+// masks are not pictures of their own (they become the alpha of theirs), JPEG 2000 images are not decoded yet, and JBIG2 images
+// have their own test (PDFJBIG2Test: many of the corpus's use coding the decoder refuses): those rows are left out. The figures are printed; the share found is held to a floor so
 // that a picture that goes missing shows.
 #include <gtest/gtest.h>
 
