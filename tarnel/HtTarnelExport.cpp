@@ -752,7 +752,13 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
   // whole points, and 12.8 px text written at 13.33 px overprints the run after it.
   const float size = Rec->Font->Height() > 0 ? Rec->Font->Height() : Rec->Font->Size() * 96 / 72;
   const uint8_t style = PdfStyle(Rec->FontStyle);
-  const platform::String& name = Rec->Font->Name();
+  // A name with a style suffix the font took apart ("Calibri Light") draws in its family
+  // when the whole name is no family the document knows, as it was measured.
+  const platform::String& name =
+      Rec->Font->Name() != Rec->Font->Family() && !Rec->Font->DocumentFace() &&
+              FPDF->GetTrueTypeFontIndex(platform::StringToUtf8(Rec->Font->Name())) < 0
+          ? Rec->Font->Family()
+          : Rec->Font->Name();
   if (const auto face = Rec->Font->DocumentFace()) {
     const auto key = std::make_pair(static_cast<const void*>(face.get()), style);
     auto known = FDocumentFonts.find(key);

@@ -212,5 +212,33 @@ TEST(PdfRoadText, TheManualsKeepTheirPagesAndWords) {
   }
 }
 
+// A family named with a style suffix ("Calibri Light", measured in Calibri's stand-in)
+// draws in that family too: drawn in the fallback face, wider, its words covered the
+// blank after them ("Title1").
+TEST(PdfRoadText, AStyleSuffixedFamilyDrawsInTheFamilyItWasMeasuredIn) {
+  const ::tests::TempDir work;
+  const fs::path html = work / "suffixed.html", pdf = work / "suffixed.pdf";
+  ::tests::WriteFileText(html,
+                         "<!DOCTYPE html><html><body style='font-size:28pt'>"
+                         "<p><span style=\"font-family:'Calibri Light'\">Title</span>"
+                         "<span style=\"font-family:'Calibri Light'\"> 1</span></p>"
+                         "<p><span style='font-family:Calibri'>Title</span><span style='font-family:Calibri'> 1</span></p>"
+                         "</body></html>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf)));
+  const std::string text = ::tests::CommandOutput("pdftotext '" + pdf.string() + "' -");
+  EXPECT_EQ(text.find("Title1"), std::string::npos) << text;
+  // One face for both lines, the "1" at the same place.
+  const std::string fonts = ::tests::CommandOutput("pdffonts '" + pdf.string() + "'");
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;
+  const std::string bbox = ::tests::CommandOutput("pdftotext -bbox '" + pdf.string() + "' -");
+  std::vector<std::string> ones;
+  for (size_t at = bbox.find(">1<"); at != std::string::npos; at = bbox.find(">1<", at + 1)) {
+    const size_t x = bbox.rfind("xMin=\"", at);
+    ones.push_back(bbox.substr(x + 6, bbox.find('"', x + 6) - x - 6));
+  }
+  ASSERT_EQ(ones.size(), 2u) << bbox;
+  EXPECT_EQ(ones[0], ones[1]) << bbox;
+}
+
 }  // namespace
 }  // namespace tarnel::tests
