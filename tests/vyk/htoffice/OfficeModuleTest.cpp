@@ -22,6 +22,7 @@
 #include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/SXCConverter.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -53,7 +54,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
@@ -68,7 +69,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
   EXPECT_EQ(THtDocumentConverter::Converters(9)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(10)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(22)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(23)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(9)->Converter, THtDocumentConverter::Converters(10)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"doc")->DocumentClass(), &vyk::TWordDocument::ClassInfo);
@@ -80,6 +81,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   // XLSB is read by the XLSX reader, through a converter object of its own.
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_NE(THtDocumentConverter::GetConverter(u"XLSB"), THtDocumentConverter::GetConverter(u"XLSX"));
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"sxc")->DocumentClass(), &vyk::TSXCConverter::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
@@ -148,13 +150,13 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
