@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/BinaryStream.h"
+#include "fuzz/SxcFuzzEntry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipWriter.h"
 #include "vyk/htimage/ImageConverter.h"
@@ -279,6 +280,32 @@ TEST_F(TSXCReader, TheConverterObjectReadsThroughTheReaderClass) {
   platform::TMemoryStream stream(std::vector<uint8_t>(zip.begin(), zip.end()));
   const std::string html = U8(converter.StreamtoHTML(stream, nullptr));
   EXPECT_NE(html.find("<td >hello</td><td >world</td>"), std::string::npos) << html;
+}
+
+// sheet.sxc of scripts/generate/sxc_fixtures.py: inch and centimetre column styles,
+// a fixed and an optimal row height, a repeat, a merge with its covered cells, entities,
+// and trailing repeats of empty cells, columns and rows that add nothing.
+TEST_F(TSXCReader, TheFixtureSheetReadsAsOneTable) {
+  TSXCConverter doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "sxc" / "sheet.sxc").string()));
+  EXPECT_EQ(doc.FCols.size(), 256u);
+  EXPECT_FALSE(doc.Truncated);
+  const std::string html = U8(doc.GetHTML());
+  const std::string rowHead = "<td style=\"font-size: 10px; color: gray\">";
+  EXPECT_EQ(html.substr(html.find("<colgroup>")),
+            "<colgroup><col width=\"50\"/><col width=\"48\"/><col width=\"48\"/><col width=\"144\"/><col "
+            "width=\"120\"/></colgroup>"
+            "<tr style=\"height: 24px\">" + rowHead + "1</td><td >Name</td><td >Qty</td><td >Price</td><td >Note</td></tr>"
+            "<tr >" + rowHead + "2</td><td >apple</td><td >3</td><td >1.25</td><td >fresh &amp; red</td></tr>"
+            "<tr >" + rowHead + "3</td><td >pear</td><td >b</td><td >b</td><td >b</td></tr>"
+            "<tr >" + rowHead + "4</td><td  rowspan=\"2\" colspan=\"2\">merged</td><td >right</td><td >&lt;tag&gt;</td></tr>"
+            "<tr >" + rowHead + "5</td><td >below</td><td></td></tr>"
+            "<tr >" + rowHead + "6</td><td></td><td></td><td></td><td></td></tr>"
+            "</table>");
+}
+
+TEST(SxcFuzzCorpus, EveryPackageKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "sxc", fuzz::SxcForFuzzing), 6);
 }
 
 }  // namespace
