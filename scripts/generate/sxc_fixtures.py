@@ -10,8 +10,8 @@ tests/data/office/sxc (fixtures of the reader's and the road's tests):
 tests/data/fuzz/sxc (seeds of fuzz/SxcFuzz.cpp): the three above and hostile packages: a
   repeat of a billion columns, a billion-by-billion merge, a deep text nest.
 
-With --long FOLDER it writes FOLDER/long.sxc instead: one sheet of 50,000 rows of five
-cells, for the whole-process benchmark (not committed).
+With --bench FOLDER it writes the whole-process benchmark's sheets there instead (not
+committed): long.sxc, 50,000 rows of five cells, and wide.sxc, 60 rows of 256 cells.
 Zip entries get a fixed date so that a rerun writes the same bytes.
 """
 import os
@@ -133,14 +133,16 @@ def fixtures():
         content("<table:table-column/>" + row([cell("<text:span>" * 2000 + "x" + "</text:span>" * 2000)])))
 
 
-def long_sheet(folder):
+def bench_sheets(folder):
     rows = "".join(row([cell("r%d" % r), cell(str(r * 3)), cell("%d.5" % r), cell("text %d" % (r % 97)),
                         cell("end")]) for r in range(50000))
     sxc(os.path.join(folder, "long.sxc"), content('<table:table-column table:number-columns-repeated="5"/>' + rows))
+    rows = "".join(row([cell("c%d.%d" % (r, c)) for c in range(256)]) for r in range(60))
+    sxc(os.path.join(folder, "wide.sxc"), content('<table:table-column table:number-columns-repeated="256"/>' + rows))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--long":
-        long_sheet(sys.argv[2])
+    if len(sys.argv) == 3 and sys.argv[1] == "--bench":
+        bench_sheets(sys.argv[2])
     else:
         fixtures()
