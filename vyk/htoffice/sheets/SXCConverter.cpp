@@ -58,7 +58,7 @@ THtXMLNode* TSXCConverter::AutoStyle(const String& Name) const {
   return found == FStyleByName.end() ? nullptr : found->second;
 }
 
-bool TSXCConverter::TakeCells(int64_t Count) {
+bool TSXCConverter::HasRoomFor(int64_t Count) {
   if (FCellCount + Count <= kMaxCells) return true;
   Truncated = true;
   return false;
@@ -75,7 +75,7 @@ TExcelCell& TSXCConverter::Cell(int32_t Row, int32_t Col) {
 
 void TSXCConverter::CoverCells(int32_t Row, int32_t First, int32_t Count) {
   for (int32_t c = First; c < First + Count; ++c) {
-    if (!TakeCells(1)) return;
+    if (!HasRoomFor(1)) return;
     Cell(Row, c).Covered = true;
   }
 }
@@ -186,27 +186,27 @@ void TSXCConverter::ReadRow(THtXMLNode& RowElement, int32_t Row) {
     const int32_t col = static_cast<int32_t>(first);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(cursor, colCap - 1));
     if (cursor > last && !trailingRepeat) Truncated = true;
-    if (element.HasAttribute(u"table:number-columns-spanned") && TakeCells(1)) {
+    if (element.HasAttribute(u"table:number-columns-spanned") && HasRoomFor(1)) {
       const int32_t span = static_cast<int32_t>(
           std::min<int64_t>(CountAttribute(element, u"table:number-columns-spanned"), colCap - first));
       Cell(Row, col).ColSpan = static_cast<uint16_t>(span);
       CoverCells(Row, col + 1, span - 1);
     }
-    if (element.HasAttribute(u"table:number-rows-spanned") && TakeCells(1)) {
+    if (element.HasAttribute(u"table:number-rows-spanned") && HasRoomFor(1)) {
       const int32_t span =
           static_cast<int32_t>(std::min<int64_t>(CountAttribute(element, u"table:number-rows-spanned"), rowCap - Row));
       Cell(Row, col).RowSpan = span;
       const int32_t colSpan = std::max<int32_t>(Cell(Row, col).ColSpan, 1);
-      for (int32_t r = Row + 1; r < Row + span && TakeCells(colSpan); ++r) CoverCells(r, col, colSpan);
+      for (int32_t r = Row + 1; r < Row + span && HasRoomFor(colSpan); ++r) CoverCells(r, col, colSpan);
     }
     if (trailingRepeat) continue;
     const String& text = texts[k];
     if (text.empty()) {
       // Cells between given ones read as empty: making the last keeps the row's extent.
-      if (TakeCells(1)) Cell(Row, last);
+      if (HasRoomFor(1)) Cell(Row, last);
       continue;
     }
-    for (int32_t c = col; c <= last && TakeCells(1); ++c) Cell(Row, c).Text = text;
+    for (int32_t c = col; c <= last && HasRoomFor(1); ++c) Cell(Row, c).Text = text;
   }
 }
 

@@ -61,7 +61,6 @@ class TSXCConverter : public TOODocument {
   void ParseDocument() override;
 
  private:
-  std::unique_ptr<THtXMLNode> FContentXml;
   // The automatic styles by "style:name" (the first of a name).
   std::unordered_map<String, THtXMLNode*> FStyleByName;
   int64_t FCellCount = 0;
@@ -69,9 +68,8 @@ class TSXCConverter : public TOODocument {
   int32_t ColumnCap() const;
   int32_t RowCap() const;
   THtXMLNode* AutoStyle(const String& Name) const;
-  void ReadColumns(THtXMLNode& Table, THtXMLNode*& Next);
-  // Marks Count more cells; false (and Truncated) once the budget is spent.
-  bool TakeCells(int64_t Count);
+  // Room for Count more cells within kMaxCells; false (and Truncated) when there is none.
+  bool HasRoomFor(int64_t Count);
   // The cells (r, First .. First + Count - 1) become Covered.
   void CoverCells(int32_t Row, int32_t First, int32_t Count);
 };
