@@ -20,6 +20,7 @@ import csv
 import glob
 import os
 import re
+import signal
 import statistics
 import subprocess
 import sys
@@ -27,14 +28,25 @@ import sys
 TIMEOUT = 300
 
 
+def run(command, timeout=TIMEOUT):
+    """Runs command in a process group of its own; past timeout the whole group is
+    killed (soffice leaves a soffice.bin behind that would hold the profile); the exit
+    code, None after a timeout."""
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        return None
+
+
 def timed(command, report):
     """Runs command under GNU time; (ok, wall seconds, peak MB)."""
-    try:
-        proc = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report] + command, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-        ok = proc.returncode == 0
-    except subprocess.TimeoutExpired:
+    code = run(["/usr/bin/time", "-f", "%e %M", "-o", report] + command)
+    if code is None:
         return False, TIMEOUT, 0
+    ok = code == 0
     try:
         wall, peak = open(report).read().split()[-2:]
         return ok, float(wall), int(peak) / 1024
@@ -98,8 +110,7 @@ def main():
         os.makedirs(os.path.join(work, d), exist_ok=True)
     # The profile is made, and LibreOffice warmed, before any measured run.
     if files:
-        subprocess.run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]))
     rows = []
     for f in files:
         name = os.path.basename(f)
@@ -132,9 +143,8 @@ def main():
     for f in files:
         by_folder.setdefault(os.path.dirname(f), []).append(f)
     for k, (folder, group) in enumerate(sorted(by_folder.items())):
-        subprocess.run(soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
-                               "false,false,-1", "--outdir", os.path.join(work, "csv", str(k))) + group,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT * 10)
+        run(soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
+                    "false,false,-1", "--outdir", os.path.join(work, "csv", str(k))) + group, TIMEOUT * 10)
         for f in group:
             row = next(r for r in rows if r[0] == os.path.basename(f))
             if not (row[1] and row[2]):
