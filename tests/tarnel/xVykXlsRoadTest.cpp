@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "tests/tarnel/SheetRoadSupport.h"
 
 namespace tarnel::tests {
 namespace {
@@ -22,42 +23,28 @@ using ::tests::TempDir;
 
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-// File name to whether the reader reads it.
-std::map<std::string, bool> ReadableWorkbooks() {
-  std::map<std::string, bool> out;
-  std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "xls" / "xls-corpus-manifest.txt"));
-  for (std::string row; std::getline(rows, row);) {
-    const size_t tab = row.find('\t');
-    if (tab != std::string::npos) out[row.substr(0, tab)] = row.compare(tab + 1, 8, "refused ") != 0;
-  }
-  return out;
+// The reader's corpus manifest (tests/data/office/xls/xls-corpus-manifest.txt): every
+// file it does not refuse converts.
+const std::vector<TSheetRoadFile>& Workbooks() {
+  static const std::vector<TSheetRoadFile> files =
+      SheetManifestFiles(::tests::DataDir() / "office" / "xls" / "xls-corpus-manifest.txt",
+                         [](const std::string& Outcome) { return !Outcome.starts_with("refused "); });
+  return files;
 }
 
-TEST(XlsRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
+class XlsRoad : public ::testing::TestWithParam<int> {};
+
+TEST_P(XlsRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
   const fs::path dir = ::tests::CorpusDir() / "xls";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  const std::map<std::string, bool> readable = ReadableWorkbooks();
-  ASSERT_GE(readable.size(), 100u);
-  const TempDir work;
-  int converted = 0;
-  for (const auto& [name, reads] : readable) {
-    SCOPED_TRACE(name);
-    const fs::path file = dir / name;
-    ASSERT_TRUE(fs::exists(file));
-    const fs::path pdf = work / "out.pdf", html = work / "out.html";
-    fs::remove(pdf);
-    fs::remove(html);
-    EXPECT_EQ(conversion::HtmlToPdfProc(U16(file), U16(pdf)), reads);
-    EXPECT_EQ(ConvertDocumentToHTML(U16(file), U16(html)), reads);
-    if (!reads) continue;
-    ++converted;
-    EXPECT_EQ(QpdfProblems(pdf), "");
-    EXPECT_TRUE(::tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>.sheet {font-size: 11px;"));
-  }
-  EXPECT_GE(converted, 100);
+  ASSERT_GE(Workbooks().size(), 100u);
+  EXPECT_GE(SheetRoadConverts(Workbooks()), 100);
+  CheckSheetRoadShard(dir, Workbooks(), GetParam(), "\xEF\xBB\xBF<style>.sheet {font-size: 11px;");
 }
 
-TEST(XlsRoad, TheFixturesCellsComeBackInOrder) {
+INSTANTIATE_TEST_SUITE_P(Shards, XlsRoad, ::testing::Range(0, kSheetShards));
+
+TEST(XlsRoadFiles, TheFixturesCellsComeBackInOrder) {
   const TempDir work;
   const fs::path pdf = work / "workbook.pdf";
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xls" / "workbook.xls"), U16(pdf)));

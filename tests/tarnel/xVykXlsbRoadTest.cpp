@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "tests/tarnel/SheetRoadSupport.h"
 
 namespace tarnel::tests {
 namespace {
@@ -22,37 +23,33 @@ using ::tests::TempDir;
 
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-TEST(XlsbRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
-  const fs::path dir = ::tests::CorpusDir() / "xlsb";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  std::map<std::string, bool> readable;
-  std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "xlsb" / "xlsb-corpus-manifest.txt"));
-  for (std::string row; std::getline(rows, row);) {
-    const size_t tab = row.find('\t');
-    if (tab != std::string::npos) readable[row.substr(0, tab)] = row.compare(tab + 1, 7, "sheets ") == 0;
-  }
-  ASSERT_GE(readable.size(), 8u);
-  EXPECT_FALSE(readable["spreadsheet_protected_passtika.xlsb"]);
-  const TempDir work;
-  int converted = 0;
-  for (const auto& [name, reads] : readable) {
-    SCOPED_TRACE(name);
-    const fs::path file = dir / name;
-    ASSERT_TRUE(fs::exists(file));
-    const fs::path pdf = work / "out.pdf", html = work / "out.html";
-    fs::remove(pdf);
-    fs::remove(html);
-    EXPECT_EQ(conversion::HtmlToPdfProc(U16(file), U16(pdf)), reads);
-    EXPECT_EQ(ConvertDocumentToHTML(U16(file), U16(html)), reads);
-    if (!reads) continue;
-    ++converted;
-    EXPECT_EQ(QpdfProblems(pdf), "");
-    EXPECT_TRUE(::tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>.sheet {font-size:11px;"));
-  }
-  EXPECT_GE(converted, 7);
+// The reader's corpus manifest (tests/data/office/xlsb/xlsb-corpus-manifest.txt): every
+// file that it reads converts; the password-protected one is not read without its password.
+const std::vector<TSheetRoadFile>& Workbooks() {
+  static const std::vector<TSheetRoadFile> files =
+      SheetManifestFiles(::tests::DataDir() / "office" / "xlsb" / "xlsb-corpus-manifest.txt",
+                         [](const std::string& Outcome) { return Outcome.starts_with("sheets "); });
+  return files;
 }
 
-TEST(XlsbRoad, TheSampleWorkbooksCellsComeBackInOrder) {
+class XlsbRoad : public ::testing::TestWithParam<int> {};
+
+TEST_P(XlsbRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
+  const fs::path dir = ::tests::CorpusDir() / "xlsb";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  ASSERT_GE(Workbooks().size(), 8u);
+  for (const TSheetRoadFile& f : Workbooks()) {
+    if (f.Name == "spreadsheet_protected_passtika.xlsb") {
+      EXPECT_FALSE(f.Converts);
+    }
+  }
+  EXPECT_GE(SheetRoadConverts(Workbooks()), 7);
+  CheckSheetRoadShard(dir, Workbooks(), GetParam(), "\xEF\xBB\xBF<style>.sheet {font-size:11px;");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, XlsbRoad, ::testing::Range(0, kSheetShards));
+
+TEST(XlsbRoadFiles, TheSampleWorkbooksCellsComeBackInOrder) {
   const fs::path file = ::tests::CorpusDir() / "xlsb" / "spreadsheet_sample.xlsb";
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus file " << file;
   const TempDir work;

@@ -19,6 +19,7 @@
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "tests/tarnel/SheetRoadSupport.h"
 
 namespace tarnel::tests {
 namespace {
@@ -28,51 +29,32 @@ using ::tests::TempDir;
 
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-// File name to whether the reader reads it.
-std::map<std::string, bool> ReadableWorkbooks() {
-  std::map<std::string, bool> out;
-  std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "xlsx" / "xlsx-corpus-manifest.txt"));
-  for (std::string row; std::getline(rows, row);) {
-    const size_t tab = row.find('\t');
-    if (tab != std::string::npos) out[row.substr(0, tab)] = row.compare(tab + 1, 7, "sheets ") == 0;
-  }
-  return out;
+// The reader's corpus manifest (tests/data/office/xlsx/xlsx-corpus-manifest.txt): every
+// file that it reads converts, but the password-protected ones.
+const std::vector<TSheetRoadFile>& Workbooks() {
+  static const std::vector<TSheetRoadFile> files =
+      SheetManifestFiles(::tests::DataDir() / "office" / "xlsx" / "xlsx-corpus-manifest.txt",
+                         [](const std::string& Outcome) { return Outcome.starts_with("sheets "); },
+                         {"spreadsheet_protected_passtika.xlsx", "poifs_60320-protected.xlsx", "poifs_extenxls_pwd123.xlsx"});
+  return files;
 }
 
-bool IsProtected(const std::string& Name) {
-  return Name == "spreadsheet_protected_passtika.xlsx" || Name == "poifs_60320-protected.xlsx" ||
-         Name == "poifs_extenxls_pwd123.xlsx";
-}
+class XlsxRoad : public ::testing::TestWithParam<int> {};
 
-TEST(XlsxRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
+TEST_P(XlsxRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
   const fs::path dir = ::tests::CorpusDir() / "xlsx";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  const std::map<std::string, bool> readable = ReadableWorkbooks();
-  ASSERT_GE(readable.size(), 190u);
-  const TempDir work;
-  int converted = 0;
-  for (const auto& [name, reads] : readable) {
-    SCOPED_TRACE(name);
-    const fs::path file = dir / name;
-    ASSERT_TRUE(fs::exists(file));
-    const fs::path pdf = work / "out.pdf", html = work / "out.html";
-    fs::remove(pdf);
-    fs::remove(html);
-    const bool expected = reads && !IsProtected(name);
-    EXPECT_EQ(conversion::HtmlToPdfProc(U16(file), U16(pdf)), expected);
-    EXPECT_EQ(ConvertDocumentToHTML(U16(file), U16(html)), expected);
-    if (!expected) continue;
-    ++converted;
-    EXPECT_EQ(QpdfProblems(pdf), "");
-    EXPECT_TRUE(::tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>.sheet {font-size:11px;"));
-  }
-  EXPECT_GE(converted, 180);
+  ASSERT_GE(Workbooks().size(), 190u);
+  EXPECT_GE(SheetRoadConverts(Workbooks()), 180);
+  CheckSheetRoadShard(dir, Workbooks(), GetParam(), "\xEF\xBB\xBF<style>.sheet {font-size:11px;");
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, XlsxRoad, ::testing::Range(0, kSheetShards));
 
 // The workbooks with pictures keep them: the PDF holds every raster picture that
 // LibreOffice's PDF holds (scripts/generate/xlsx_libreoffice_pages.sh lists those and
 // puts the pages side by side), at the pictures' own pixel sizes.
-TEST(XlsxRoad, TheDrawingWorkbooksKeepTheirPictures) {
+TEST(XlsxRoadFiles, TheDrawingWorkbooksKeepTheirPictures) {
   const fs::path dir = ::tests::CorpusDir() / "xlsx";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   struct TCase {
@@ -102,7 +84,7 @@ TEST(XlsxRoad, TheDrawingWorkbooksKeepTheirPictures) {
   }
 }
 
-TEST(XlsxRoad, TheFixturesCellsComeBackInOrder) {
+TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
   const TempDir work;
   const fs::path pdf = work / "workbook.pdf";
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xlsx" / "workbook.xlsx"), U16(pdf)));

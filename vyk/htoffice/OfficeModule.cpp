@@ -18,6 +18,7 @@
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/SXCConverter.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/text/TextDocument.h"
@@ -55,7 +56,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", Make<TFB2ConverterInt>},
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
-    {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},
+    {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", Make<TSXCConverterInt>},
     {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
     {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
     {u"TIFF", u"*.tiff", u"TIFF", "TTiffConverterInt", Make<TTiffConverterInt>},

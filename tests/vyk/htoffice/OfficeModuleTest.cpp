@@ -23,6 +23,7 @@
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/SXCConverter.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -54,7 +55,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
@@ -71,7 +72,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(9)->Name, u"Rich Text Format");
   EXPECT_EQ(THtDocumentConverter::Converters(10)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(11)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(23)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(24)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(10)->Converter, THtDocumentConverter::Converters(11)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"rtf")->DocumentClass(), &vyk::TRTFDocument::ClassInfo);
@@ -84,6 +85,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   // XLSB is read by the XLSX reader, through a converter object of its own.
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_NE(THtDocumentConverter::GetConverter(u"XLSB"), THtDocumentConverter::GetConverter(u"XLSX"));
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"sxc")->DocumentClass(), &vyk::TSXCConverter::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
@@ -167,13 +169,13 @@ TEST_F(TOfficeModule, RtfFilesConvertThroughTheRtfRow) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 24);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

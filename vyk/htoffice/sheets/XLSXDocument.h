@@ -229,6 +229,9 @@ bool IsDigitString(std::u16string_view Text);
 bool OOLegacyRelLookup();
 // The node has no tag.
 bool IsTextXmlNode(const THtXMLNode& Node);
+// A streaming parser over the worksheet or shared-string XML of Stream. Raises
+// EHtOfficeFileCorrupted for a part in UTF-16, which the streaming parser does not read.
+std::unique_ptr<THtSAXXMLParser> SheetPartParser(platform::TStream& Stream);
 // The "r:id" of Node's child at Index; empty when that child has no attributes.
 String ChildRelId(const THtXMLNode& Node, int32_t Index);
 

@@ -61,7 +61,8 @@ void TXLSXDocument::LoadSharedStrings() {
 }
 
 void TXLSXDocument::ReadSharedStrings(platform::TStream& Stream, int64_t PartSize) {
-  THtSAXXMLParser parser(&Stream, heUTF8);
+  const std::unique_ptr<THtSAXXMLParser> own = SheetPartParser(Stream);
+  THtSAXXMLParser& parser = *own;
   bool found = false;
   while (!found && parser.Next())
     found = parser.EventType() == seTagStart && HtEndsWith(parser.Tag(), u"sst");

@@ -80,8 +80,18 @@ void TXLSXDocument::ReadWorksheet(const String& PartName) {
   ReadWorksheetStream(*stream);
 }
 
+std::unique_ptr<THtSAXXMLParser> SheetPartParser(platform::TStream& Stream) {
+  try {
+    return std::make_unique<THtSAXXMLParser>(&Stream, heUTF8);
+  } catch (const EHtXML&) {
+    throw EHtOfficeFileCorrupted(
+        std::string_view("The workbook is corrupted: one of its parts is written in UTF-16, which is not read"));
+  }
+}
+
 void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
-  THtSAXXMLParser parser(&Stream, heUTF8);
+  const std::unique_ptr<THtSAXXMLParser> own = SheetPartParser(Stream);
+  THtSAXXMLParser& parser = *own;
   FConditionalRuleRanges = 0;
   FDrawingRelId.clear();
   while (parser.Next()) {

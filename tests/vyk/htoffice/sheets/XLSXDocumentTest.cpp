@@ -487,5 +487,21 @@ TEST_F(TXLSXReader, AWorksheetThatInflatesTooFarIsRefused) {
   EXPECT_THROW(Load(entries), vyk::EHtOfficeFileCorrupted);
 }
 
+// A fuzz find: a worksheet or shared-string part in UTF-16 (byte-order mark FE FF) is
+// refused as the workbook's damage, not with the streaming parser's own error.
+TEST_F(TXLSXReader, APartInUtf16IsRefusedAsDamage) {
+  const std::string utf16("\xFE\xFF\0<\0w\0o\0r", 10);
+  for (const bool inStrings : {false, true}) {
+    SCOPED_TRACE(inStrings ? "shared strings" : "worksheet");
+    TBook book{{"S"}, {inStrings ? Worksheet("<sheetData/>") : utf16}, inStrings ? utf16 : ""};
+    try {
+      Load(book.Entries());
+      ADD_FAILURE() << "loaded";
+    } catch (const vyk::EHtOfficeFileCorrupted& e) {
+      EXPECT_STREQ(e.what(), "The workbook is corrupted: one of its parts is written in UTF-16, which is not read");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tests::sheets

@@ -1,0 +1,26 @@
+// libFuzzer target of the OpenOffice.org 1.x Calc reader (fuzz/SxcFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/SxcFuzzEntry.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // The parts are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
+  // Loads outside text mode need an image converter, as the start-up list registers.
+  vyk::InitializeImageConverter();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::SxcForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
