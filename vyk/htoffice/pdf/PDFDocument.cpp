@@ -9,6 +9,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFEncryption.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
@@ -207,9 +208,8 @@ void TPDFDocument::ParseDocument() {
   t.ResetHistory();
   t.NextToken();
 
-  // Until the standard security handler is built, an encrypted file is refused here.
-  if (FEncryptTrailer && PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt")))
-    throw EHtOfficeFileEncrypted(std::string_view("Unsupported PDF encryption"));
+  if (FEncryptTrailer)
+    if (auto* encrypt = PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt"))) OpenSecurity(*encrypt);
   if (FRootTrailer) FCatalog = PdfCast<TPDFDictionary>(FRootTrailer->GetObject("Root"));
 
   // Page objects read on the way (inside an object stream that held the catalog, say).
@@ -244,6 +244,37 @@ void TPDFDocument::ParseDocument() {
     }
   }
   StylePageLimit = -1;
+}
+
+// --- the security handler ---
+
+void TPDFDocument::OpenSecurity(TPDFDictionary& Encrypt) {
+  // Read before the handler is set, so the dictionary's and the ID's strings stay as
+  // they are stored (ISO 32000-1, 7.6.1).
+  THtBytes id;
+  if (auto* ids = PdfCast<TPDFArray>(FEncryptTrailer->GetObject("ID")); ids && ids->Count() > 0)
+    if (TPDFObject* first = ids->Items(0)) {
+      const std::span<const uint8_t> bytes = first->AsBytes();
+      id.assign(bytes.begin(), bytes.end());
+    }
+  std::unique_ptr<TPDFEncryption> encryption = TPDFEncryption::Create(Encrypt, id);
+  // Deliberately no password in any message: a refusal says only that it failed.
+  if (!encryption->ComputeKey(Password) &&
+      (!OnPassword || !OnPassword(this, Password) || !encryption->ComputeKey(Password)))
+    throw EHtOfficeFileEncrypted(std::string_view("Incorrect password"));
+  FEncryption = std::move(encryption);
+}
+
+void TPDFDocument::DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) {
+  if (!FEncryption || Location(ObjNum) < 0) return;
+  FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::String);
+}
+
+void TPDFDocument::DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, std::string_view Type) {
+  if (!FEncryption || Location(ObjNum) < 0) return;
+  // ISO 32000-1, 7.6.5: EncryptMetadata false leaves the metadata streams in the clear.
+  if (Type == "Metadata" && !FEncryption->EncryptMetadata) return;
+  FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::Stream);
 }
 
 // --- the information dictionary ---

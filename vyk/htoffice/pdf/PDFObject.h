@@ -33,6 +33,11 @@ class IPDFDocument {
   // Strings and streams are decrypted through the document's security handler.
   virtual bool HasSecurity() const = 0;
   virtual void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) = 0;
+  // A stream's data, with its dictionary's Type: streams follow a filter of their own.
+  virtual void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, std::string_view Type) {
+    (void)Type;
+    DecryptObjectBytes(Bytes, ObjNum, GenNum);
+  }
   // The reader's Images and EmbedImages options.
   virtual bool ReadsImages() const = 0;
   virtual bool EmbedsImages() const = 0;

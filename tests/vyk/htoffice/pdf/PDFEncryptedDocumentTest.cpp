@@ -1,0 +1,221 @@
+// Encrypted files as whole documents: the fixtures of scripts/generate/
+// pdf_encrypted_fixtures.sh (one manual page encrypted by qpdf with each method) give the
+// text of the plain page with the right password, from the caller or asked through
+// OnPassword, and are refused with a wrong one; the corpus's encrypted files open.
+#define POINTERHOLDER_TRANSITION 4  // qpdf: no PointerHolder compatibility
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
+#include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFEncryption.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+namespace fs = std::filesystem;
+
+fs::path Fixture(const std::string& Name) { return DataDir() / "pdf" / "encrypted" / (Name + ".pdf"); }
+
+std::shared_ptr<const THtBytes> FixtureBytes(const std::string& Name) { return ReadPdfFile(Fixture(Name)); }
+
+// The document's text, opened with Password (and OnPassword, when given).
+std::string TextOf(const THtBytes& Data, const String& Password, const THtPasswordEvent& OnPassword = nullptr) {
+  TPDFDocument doc;
+  doc.SetTextMode(true);
+  doc.Password = Password;
+  doc.OnPassword = OnPassword;
+  doc.LoadFromBytes(Data);
+  return platform::StringToUtf8(doc.AsText(nullptr));
+}
+
+// The message of the EHtOfficeFileEncrypted that opening raises, or "opened".
+std::string Refusal(const THtBytes& Data, const String& Password, const THtPasswordEvent& OnPassword = nullptr) {
+  try {
+    TextOf(Data, Password, OnPassword);
+    return "opened";
+  } catch (const EHtOfficeFileEncrypted& e) {
+    return e.what();
+  }
+}
+
+const std::string& PlainText() {
+  static const std::string text = TextOf(*FixtureBytes("plain"), u"");
+  return text;
+}
+
+struct TFixture {
+  const char* Name;
+  // The user password; empty for the files with an owner password alone.
+  const char16_t* User;
+};
+
+class EncryptedFixture : public ::testing::TestWithParam<TFixture> {
+ protected:
+  THtBytes Data() const {
+    const auto bytes = FixtureBytes(GetParam().Name);
+    return bytes ? *bytes : THtBytes();
+  }
+};
+
+TEST_P(EncryptedFixture, TheUserPasswordGivesThePlainText) {
+  const THtBytes data = Data();
+  ASSERT_FALSE(data.empty());
+  ASSERT_GT(PlainText().size(), 500u);
+  EXPECT_EQ(TextOf(data, GetParam().User), PlainText());
+}
+
+TEST_P(EncryptedFixture, TheOwnerPasswordGivesThePlainText) {
+  EXPECT_EQ(TextOf(Data(), u"owner"), PlainText());
+}
+
+TEST_P(EncryptedFixture, AWrongPasswordIsRefused) {
+  const THtBytes data = Data();
+  // As poppler does, a password given is the one tried, even where the empty user
+  // password would open the file.
+  EXPECT_EQ(Refusal(data, u"wrong"), "Incorrect password");
+  if (*GetParam().User != 0) {
+    EXPECT_EQ(Refusal(data, u""), "Incorrect password");
+  }
+}
+
+TEST_P(EncryptedFixture, OnPasswordIsAskedOnceWhenThePasswordFails) {
+  if (*GetParam().User == 0) GTEST_SKIP() << "the empty user password needs no asking";
+  const THtBytes data = Data();
+  int asked = 0;
+  const String user = GetParam().User;
+  auto answer = [&](const String& Given) {
+    return [&, Given](TObject*, String& Password) {
+      ++asked;
+      // The callback sees the password that failed, not a default put in its place.
+      EXPECT_EQ(Password, u"wrong");
+      Password = Given;
+      return true;
+    };
+  };
+  EXPECT_EQ(TextOf(data, u"wrong", answer(user)), PlainText());
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  EXPECT_EQ(Refusal(data, u"wrong", answer(u"still wrong")), "Incorrect password");
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  EXPECT_EQ(Refusal(data, u"wrong", [&](TObject*, String&) { return ++asked, false; }), "Incorrect password");
+  EXPECT_EQ(asked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncryptedFixture,
+    ::testing::Values(TFixture{"rc4-40-user", u"user"}, TFixture{"rc4-40-owner", u""},
+                      TFixture{"rc4-128-user", u"user"}, TFixture{"rc4-128-owner", u""},
+                      TFixture{"aes-128-user", u"user"}, TFixture{"aes-128-owner", u""},
+                      TFixture{"aes-256-user", u"user"}, TFixture{"aes-256-owner", u""},
+                      TFixture{"aes-256-r5-user", u"user"}, TFixture{"aes-256-utf8-user", u"\u00DCser"}),
+    [](const auto& Info) {
+      std::string name = Info.param.Name;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
+
+TEST(PDFEncryptedDocument, TheHandlerFollowsTheFile) {
+  TPDFDocument doc;
+  doc.Password = u"user";
+  doc.LoadFromBytes(*FixtureBytes("aes-256-user"));
+  ASSERT_TRUE(doc.FEncryption);
+  EXPECT_EQ(doc.FEncryption->R, 6);
+  EXPECT_EQ(doc.FEncryption->StmMethod, TPDFCryptMethod::AESV3);
+  EXPECT_EQ(doc.FEncryption->Key.size(), 32u);
+  EXPECT_TRUE(doc.HasSecurity());
+  TPDFDocument plain;
+  plain.LoadFromBytes(*FixtureBytes("plain"));
+  EXPECT_FALSE(plain.HasSecurity());
+}
+
+// A one-page file whose Encrypt dictionary is Encrypt and whose page shows Text.
+std::string FileWithEncrypt(const std::string& Encrypt, const std::string& Content, const std::string& Trailer = {}) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+           ">> >> >>");
+  b.Stream(4, "", Content);
+  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.Obj(6, Encrypt);
+  b.Obj(7, "<< /Title (Clear title) >>");
+  return b.Finish("/Encrypt 6 0 R /ID [<30313233343536373839616263646566> <00>] " + Trailer);
+}
+
+std::string Hex(const std::string& Bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "<";
+  for (const unsigned char c : Bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + ">";
+}
+
+TEST(PDFEncryptedDocument, IdentityFiltersReadAsUnencryptedStringsIncluded) {
+  std::string o, u;
+  QPDF::compute_encryption_O_U("", "owner", 4, 4, 16, -4, true, "0123456789abcdef", o, u);
+  const std::string file =
+      FileWithEncrypt("<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 >> >> /StmF /Identity "
+                      "/StrF /Identity /O " + Hex(o) + " /U " + Hex(u) + " /P -4 >>",
+                      "BT /F1 12 Tf 10 50 Td (in the clear) Tj ET",
+                      "/Info 7 0 R");
+  TPDFDocument doc;
+  doc.SetTextMode(true);
+  doc.LoadFromBytes(THtBytes(file.begin(), file.end()));
+  ASSERT_TRUE(doc.HasSecurity());
+  EXPECT_EQ(doc.Title, u"Clear title");
+  EXPECT_NE(platform::StringToUtf8(doc.AsText(nullptr)).find("in the clear"), std::string::npos);
+}
+
+TEST(PDFEncryptedDocument, AMethodTheHandlerLacksIsRefusedWhenItsDataAreRead) {
+  const std::string file = FileWithEncrypt("<< /Filter /PubSec /V 4 /R 4 >>", "BT /F1 12 Tf 10 50 Td (x) Tj ET");
+  TPDFDocument doc;
+  doc.LoadFromBytes(THtBytes(file.begin(), file.end()));
+  EXPECT_EQ(doc.PageCount(), 1);
+  try {
+    doc.GetStyledHTML();
+    ADD_FAILURE() << "converted";
+  } catch (const EHtOfficeFileEncrypted& e) {
+    EXPECT_STREQ(e.what(), "Unsupported PDF encryption");
+  }
+}
+
+TEST(PDFEncryptedDocument, TheCorpusFilesOpenOrAreRefusedAsQpdfRefusesThem) {
+  struct TCase {
+    const char* File;
+    // Words of its text; null: refused with this message.
+    const char* Text;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      // RC4 of 40 bits, the empty user password.
+      {"bug900822.pdf", "Test test test test test test", nullptr},
+      // AES-128 whose U no password makes (qpdf: "Incorrect password supplied").
+      {"bug1782186.pdf", nullptr, "Incorrect password"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const auto data = ReadPdfFile(PdfCorpusDir() / c.File);
+    if (!data) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+    if (c.Text) {
+      EXPECT_NE(TextOf(*data, u"").find(c.Text), std::string::npos);
+    } else {
+      EXPECT_EQ(Refusal(*data, u""), c.Message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tests::pdf
