@@ -29,11 +29,13 @@ namespace {
 // whatever a nested read did with them.
 class TTokenizerState {
  public:
-  explicit TTokenizerState(TPDFTokenizer& T) : FT(T), FPosition(T.Position()), FEof(T.FEof), FObjNum(T.FObjNum) {}
+  explicit TTokenizerState(TPDFTokenizer& T)
+      : FT(T), FPosition(T.Position()), FEof(T.FEof), FObjNum(T.FObjNum), FGenNum(T.FGenNum) {}
   ~TTokenizerState() {
     FT.SetPosition(FPosition);
     FT.FEof = FEof;
     FT.FObjNum = FObjNum;
+    FT.FGenNum = FGenNum;
   }
   TTokenizerState(const TTokenizerState&) = delete;
   TTokenizerState& operator=(const TTokenizerState&) = delete;
@@ -43,6 +45,7 @@ class TTokenizerState {
   size_t FPosition;
   bool FEof;
   uint32_t FObjNum;
+  uint32_t FGenNum;
 };
 
 }  // namespace

@@ -121,7 +121,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // --- text strings and pictures by name ---
   // Bytes of a string: UTF-16 after a byte-order mark, else PDFDocEncoding; NUL
   // characters become blanks.
-  String TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum);
+  static String TextOfBytes(std::span<const uint8_t> Bytes);
   // The text of a string object (its NUL characters kept), of a hexadecimal string
   // (as TextOfBytes), of any other object (its text); empty for none.
   String TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum);

@@ -135,7 +135,7 @@ class TPDFStringObject : public TPDFObject {
   bool FDecrypted = false;
 };
 
-// The bytes as stored: never decrypted.
+// Decrypted on first use, as a literal string is: the two differ in their spelling only.
 class TPDFHexString : public TPDFObject {
  public:
   static constexpr TPDFKind kKind = TPDFKind::HexString;
@@ -144,11 +144,13 @@ class TPDFHexString : public TPDFObject {
   explicit TPDFHexString(IPDFDocument* ADocument, THtBytes ABytes = {})
       : TPDFObject(ADocument, kKind), FBytes(std::move(ABytes)) {}
 
-  std::span<const uint8_t> AsBytes() override { return FBytes; }
+  const THtBytes& GetBytes();
+  std::span<const uint8_t> AsBytes() override { return GetBytes(); }
   void WriteTo(THtPDFWriter& Writer) override;
 
  private:
   THtBytes FBytes;
+  bool FDecrypted = false;
 };
 
 class TPDFNumberObject : public TPDFObject {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,8 +15,11 @@
 #include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFAnnotations.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFEncryption.h"
+#include "vyk/htutils/Digests.h"
 
 namespace tests::pdf {
 namespace {
@@ -125,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(PDFEncryptedDocument, StringsOfObjectsAndOfCompressedObjectsReadAsStored) {
+  // Object 10 is a font descriptor with a CharSet string: at a file offset in the
+  // "user" files, inside an object stream in the "owner" ones.
+  for (const char* name : {"rc4-128-user", "rc4-128-owner", "aes-128-owner", "aes-256-user", "aes-256-owner"}) {
+    SCOPED_TRACE(name);
+    TPDFDocument doc;
+    doc.Password = u"owner";
+    doc.LoadFromBytes(*FixtureBytes(name));
+    auto* indirect = PdfCast<TPDFIndirectObject>(doc.GetObjectByNumber(10));
+    ASSERT_TRUE(indirect);
+    auto* descriptor = PdfCast<TPDFDictionary>(indirect->Content());
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(Text(descriptor->GetBytes("CharSet")).substr(0, 12), "/A/B/C/D/E/G") << Written(descriptor);
+  }
+}
+
 TEST(PDFEncryptedDocument, TheHandlerFollowsTheFile) {
   TPDFDocument doc;
   doc.Password = u"user";
@@ -177,6 +197,62 @@ TEST(PDFEncryptedDocument, IdentityFiltersReadAsUnencryptedStringsIncluded) {
   ASSERT_TRUE(doc.HasSecurity());
   EXPECT_EQ(doc.Title, u"Clear title");
   EXPECT_NE(platform::StringToUtf8(doc.AsText(nullptr)).find("in the clear"), std::string::npos);
+}
+
+// Bytes under the RC4 object key of object Number (generation 0) of a file with Key.
+std::string Rc4(const std::string& Key, int Number, const std::string& Plain) {
+  const std::string objectKey = QPDF::compute_data_key(Key, Number, 0, false, 2, 3);
+  THtBytes data(Plain.begin(), Plain.end());
+  THtRC4State state;
+  HtRC4Init(state, reinterpret_cast<const uint8_t*>(objectKey.data()), static_cast<int32_t>(objectKey.size()));
+  HtRC4CryptBytes(state, data);
+  return {data.begin(), data.end()};
+}
+
+// Every byte as an octal escape, so that a literal string holds any bytes.
+std::string Literal(const std::string& Bytes) {
+  std::string out = "(";
+  char buffer[8];
+  for (const unsigned char c : Bytes) {
+    std::snprintf(buffer, sizeof buffer, "\\%03o", c);
+    out += buffer;
+  }
+  return out + ")";
+}
+
+TEST(PDFEncryptedDocument, LiteralAndHexStringsAndContentStreamsDecrypt) {
+  const std::string id = "0123456789abcdef";
+  std::string o, u;
+  QPDF::compute_encryption_O_U("", "owner", 2, 3, 16, -4, true, id, o, u);
+  QPDF::EncryptionData data(2, 3, 16, -4, o, u, "", "", "", id, true);
+  const std::string key = QPDF::compute_encryption_key("", data);
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+           ">> >> >>");
+  b.Stream(4, "", Rc4(key, 4, "BT /F1 12 Tf 10 50 Td (secret text) Tj ET"));
+  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.Obj(6, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + Hex(o) + " /U " + Hex(u) + " >>");
+  b.Obj(7, "<< /Title " + Literal(Rc4(key, 7, "A literal title")) + " >>");
+  b.Obj(8, "<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>");
+  b.Obj(9, "<< /Title " + Hex(Rc4(key, 9, "A hex title")) + " /Parent 8 0 R /Dest [3 0 R /Fit] >>");
+  b.Obj(10, "<< /V " + Hex(Rc4(key, 10, "field value")) + " /DA " + Literal(Rc4(key, 10, "/F1 0 Tf")) + " >>");
+  const std::string file = b.Finish("/Encrypt 6 0 R /Info 7 0 R /ID [" + Hex(id) + Hex(id) + "]");
+
+  TPDFDocument doc;
+  doc.SetTextMode(true);
+  doc.LoadFromBytes(THtBytes(file.begin(), file.end()));
+  EXPECT_EQ(doc.Title, u"A literal title");
+  ASSERT_EQ(doc.TOC.size(), 1u);
+  EXPECT_EQ(doc.TOC[0].Title, u"A hex title");
+  EXPECT_NE(platform::StringToUtf8(doc.AsText(nullptr)).find("secret text"), std::string::npos);
+  auto* field = PdfCast<TPDFDictionary>(PdfCast<TPDFIndirectObject>(doc.GetObjectByNumber(10))->Content());
+  ASSERT_TRUE(field);
+  const THtBytes value = GetFieldBytes(&doc, *field, "V");
+  EXPECT_EQ(std::string(value.begin(), value.end()), "field value");
+  const THtBytes appearance = GetFieldBytes(&doc, *field, "DA");
+  EXPECT_EQ(std::string(appearance.begin(), appearance.end()), "/F1 0 Tf");
 }
 
 TEST(PDFEncryptedDocument, AMethodTheHandlerLacksIsRefusedWhenItsDataAreRead) {
