@@ -110,6 +110,7 @@ std::unique_ptr<TPDFEncryption> TPDFEncryption::Create(TPDFDictionary& Encrypt, 
     e->StmMethod = e->StrMethod = TPDFCryptMethod::Unsupported;
     return e;
   }
+  e->Supported = true;
   if (e->V < 4) {
     e->StmMethod = e->StrMethod = TPDFCryptMethod::RC4;
     return e;
@@ -147,7 +148,7 @@ bool TPDFEncryption::Encrypts(TPDFCryptTarget Target) const {
 // --- passwords ---
 
 bool TPDFEncryption::ComputeKey(const platform::String& Password) {
-  if (StmMethod == TPDFCryptMethod::Unsupported || StrMethod == TPDFCryptMethod::Unsupported) return true;
+  if (!Supported) return true;
   if (V == 5) return CheckAes256Password(PdfAes256PasswordBytes(Password));
   // Deliberately the low byte of each character: PDFDocEncoding agrees with Latin-1 on
   // the characters passwords are typed with.
@@ -305,12 +306,14 @@ void TPDFEncryption::Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Gen
     case TPDFCryptMethod::Unsupported:
       throw EHtOfficeFileEncrypted(std::string_view("Unsupported PDF encryption"));
     case TPDFCryptMethod::AESV3:
+      if (Key.size() != 32) throw EHtOfficeFileEncrypted(std::string_view("Incorrect password"));
       AesDecrypt(Key, Data);
       return;
     case TPDFCryptMethod::RC4:
     case TPDFCryptMethod::AESV2:
       break;
   }
+  if (Key.empty()) throw EHtOfficeFileEncrypted(std::string_view("Incorrect password"));
   // Algorithm 1: the file key, the low 3 bytes of the object number and the low 2 of
   // the generation, low-order bytes first (and the salt for AES).
   THtBytes input(Key.begin(), Key.end());

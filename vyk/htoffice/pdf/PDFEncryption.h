@@ -34,12 +34,12 @@ class TPDFEncryption {
 
   // Tries Password as the user password (ISO 32000-1 Algorithm 6, ISO 32000-2 Algorithm
   // 11), then as the owner password (Algorithms 7 and 12); on a match the file key is
-  // kept and the answer is true. A file whose method this handler does not have answers
-  // true: there is nothing to check, and Decrypt refuses its data.
+  // kept and the answer is true. A handler, version or revision this one does not have
+  // answers true: there is nothing to check, and Decrypt refuses the file's data.
   bool ComputeKey(const platform::String& Password);
   // Decrypts one string's or stream's bytes in place (ISO 32000-1 Algorithm 1, ISO
-  // 32000-2 Algorithm 1.A). Raises EHtOfficeFileEncrypted "Unsupported PDF encryption"
-  // for a method this handler does not have.
+  // 32000-2 Algorithm 1.A). Raises EHtOfficeFileEncrypted: "Unsupported PDF encryption"
+  // for a method this handler does not have, "Incorrect password" before a key.
   void Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Generation, TPDFCryptTarget Target) const;
   // Whether Target's data are decrypted at all (false for the Identity filter).
   bool Encrypts(TPDFCryptTarget Target) const;
@@ -53,6 +53,8 @@ class TPDFEncryption {
   bool EncryptMetadata = true;
   THtBytes ID, O, U, OE, UE;
   std::string Filter, StmF, StrF;
+  // The handler is "Standard" with a version and revision this one has.
+  bool Supported = false;
   TPDFCryptMethod StmMethod = TPDFCryptMethod::Identity;
   TPDFCryptMethod StrMethod = TPDFCryptMethod::Identity;
   // The file key, once a password matched: n bytes (RC4 and AESV2) or 32 (AESV3).

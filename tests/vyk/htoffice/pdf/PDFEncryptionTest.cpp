@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "fuzz/PdfEncryptFuzzEntry.h"
 #include "platform/crypto/Aes.h"
 #include "platform/rtl/String.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
@@ -264,7 +266,7 @@ TEST(PDFEncryption, StringsFollowStrFAndStreamsStmF) {
 
 TEST(PDFEncryption, AMethodThisHandlerLacksOpensButItsDataAreRefused) {
   for (const char* dict : {"<< /Filter /PubSec /V 4 /R 4 >>", "<< /Filter /Standard /V 3 /R 3 >>",
-                           "<< /Filter /Standard /V 2 /R 7 >>", "<< /Filter /Standard /V 5 /R 5 /StmF /StdCF >>"}) {
+                           "<< /Filter /Standard /V 2 /R 7 >>", "<< /Filter /Standard /V 4 /R 3 >>"}) {
     SCOPED_TRACE(dict);
     auto handler = Handler(dict);
     EXPECT_TRUE(handler->ComputeKey(u"anything"));
@@ -274,6 +276,31 @@ TEST(PDFEncryption, AMethodThisHandlerLacksOpensButItsDataAreRefused) {
       ADD_FAILURE() << "decrypted";
     } catch (const EHtOfficeFileEncrypted& e) {
       EXPECT_STREQ(e.what(), "Unsupported PDF encryption");
+    }
+  }
+}
+
+TEST(PDFEncryption, AFilterNameNotInCFRefusesItsTargetOnly) {
+  TAes256 file = Aes256(6, "", "owner");
+  file.Dictionary.replace(file.Dictionary.find("/StmF /StdCF"), 12, "/StmF /Gone ");
+  auto handler = Handler(file.Dictionary);
+  ASSERT_TRUE(handler->ComputeKey(u""));
+  THtBytes data = Raw(std::string(32, 'x'));
+  EXPECT_NO_THROW(handler->Decrypt(data, 1, 0, TPDFCryptTarget::String));
+  EXPECT_THROW(handler->Decrypt(data, 1, 0, TPDFCryptTarget::Stream), EHtOfficeFileEncrypted);
+}
+
+TEST(PDFEncryption, DataBeforeAKeyAreRefused) {
+  for (const std::string& dict : {Aes256(6, "user", "owner").Dictionary,
+                                  std::string("<< /Filter /Standard /V 2 /R 3 /Length 128 >>")}) {
+    auto handler = Handler(dict);
+    EXPECT_FALSE(handler->ComputeKey(u"wrong"));
+    THtBytes data = Raw(std::string(32, 'x'));
+    try {
+      handler->Decrypt(data, 1, 0, TPDFCryptTarget::String);
+      ADD_FAILURE() << "decrypted";
+    } catch (const EHtOfficeFileEncrypted& e) {
+      EXPECT_STREQ(e.what(), "Incorrect password");
     }
   }
 }
@@ -312,6 +339,14 @@ TEST(PDFEncryption, TheDictionaryFieldsAreReadAsStored) {
   EXPECT_EQ(handler->Length, 40);
   EXPECT_EQ(Str(handler->ID), kID);
   EXPECT_EQ(handler->StmF, "StdCF");
+}
+
+// The corpus of scripts/generate/pdf_encrypt_fuzz_corpus.py, with the inputs the fuzzer
+// found, through the fuzz target's own entry.
+TEST(PdfEncryptFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-encryption", fuzz::PdfEncryptionForFuzzing), 54);
+  const uint8_t empty[] = {0};
+  EXPECT_EQ(fuzz::PdfEncryptionForFuzzing(empty, 0), "");
 }
 
 }  // namespace
