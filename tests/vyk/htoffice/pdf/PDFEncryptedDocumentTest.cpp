@@ -173,22 +173,12 @@ std::string FileWithEncrypt(const std::string& Encrypt, const std::string& Conte
   return b.Finish("/Encrypt 6 0 R /ID [<30313233343536373839616263646566> <00>] " + Trailer);
 }
 
-std::string Hex(const std::string& Bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "<";
-  for (const unsigned char c : Bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out + ">";
-}
-
 TEST(PDFEncryptedDocument, IdentityFiltersReadAsUnencryptedStringsIncluded) {
   std::string o, u;
   QPDF::compute_encryption_O_U("", "owner", 4, 4, 16, -4, true, "0123456789abcdef", o, u);
   const std::string file =
       FileWithEncrypt("<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 >> >> /StmF /Identity "
-                      "/StrF /Identity /O " + Hex(o) + " /U " + Hex(u) + " /P -4 >>",
+                      "/StrF /Identity /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " /P -4 >>",
                       "BT /F1 12 Tf 10 50 Td (in the clear) Tj ET",
                       "/Info 7 0 R");
   TPDFDocument doc;
@@ -233,12 +223,12 @@ TEST(PDFEncryptedDocument, LiteralAndHexStringsAndContentStreamsDecrypt) {
            ">> >> >>");
   b.Stream(4, "", Rc4(key, 4, "BT /F1 12 Tf 10 50 Td (secret text) Tj ET"));
   b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  b.Obj(6, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + Hex(o) + " /U " + Hex(u) + " >>");
+  b.Obj(6, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " >>");
   b.Obj(7, "<< /Title " + Literal(Rc4(key, 7, "A literal title")) + " >>");
   b.Obj(8, "<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>");
-  b.Obj(9, "<< /Title " + Hex(Rc4(key, 9, "A hex title")) + " /Parent 8 0 R /Dest [3 0 R /Fit] >>");
-  b.Obj(10, "<< /V " + Hex(Rc4(key, 10, "field value")) + " /DA " + Literal(Rc4(key, 10, "/F1 0 Tf")) + " >>");
-  const std::string file = b.Finish("/Encrypt 6 0 R /Info 7 0 R /ID [" + Hex(id) + Hex(id) + "]");
+  b.Obj(9, "<< /Title " + HexStringOf(Rc4(key, 9, "A hex title")) + " /Parent 8 0 R /Dest [3 0 R /Fit] >>");
+  b.Obj(10, "<< /V " + HexStringOf(Rc4(key, 10, "field value")) + " /DA " + Literal(Rc4(key, 10, "/F1 0 Tf")) + " >>");
+  const std::string file = b.Finish("/Encrypt 6 0 R /Info 7 0 R /ID [" + HexStringOf(id) + HexStringOf(id) + "]");
 
   TPDFDocument doc;
   doc.SetTextMode(true);

@@ -24,16 +24,6 @@ using namespace vyk;
 
 const std::string kID = "0123456789abcdef";
 
-std::string Hex(const std::string& Bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "<";
-  for (const unsigned char c : Bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out + ">";
-}
-
 std::string Str(const THtBytes& Bytes) { return {Bytes.begin(), Bytes.end()}; }
 THtBytes Raw(const std::string& Text) { return {Text.begin(), Text.end()}; }
 
@@ -61,7 +51,7 @@ class LegacyHandler : public ::testing::TestWithParam<TLegacyCase> {
     std::string o, u;
     QPDF::compute_encryption_O_U(User, Owner, c.V, c.R, c.KeyBytes, -4, c.Metadata, kID, o, u);
     return "<< /Filter /Standard /V " + std::to_string(c.V) + " /R " + std::to_string(c.R) + " " + c.Keys +
-           " /P -4 /O " + Hex(o) + " /U " + Hex(u) + " >>";
+           " /P -4 /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " >>";
   }
   std::string QpdfKey(const std::string& Password, const std::string& Dict) const {
     const TLegacyCase& c = GetParam();
@@ -151,7 +141,7 @@ TAes256 Aes256(int R, const char* User, const char* Owner) {
   QPDF::compute_encryption_parameters_V5(User, Owner, 5, R, 32, -4, true, kID, key, o, u, oe, ue, perms);
   return {"<< /Filter /Standard /V 5 /R " + std::to_string(R) +
               " /Length 256 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> /StmF /StdCF /StrF /StdCF /P -4 /O " +
-              Hex(o) + " /U " + Hex(u) + " /OE " + Hex(oe) + " /UE " + Hex(ue) + " /Perms " + Hex(perms) + " >>",
+              HexStringOf(o) + " /U " + HexStringOf(u) + " /OE " + HexStringOf(oe) + " /UE " + HexStringOf(ue) + " /Perms " + HexStringOf(perms) + " >>",
           key};
 }
 
@@ -347,6 +337,14 @@ TEST(PdfEncryptFuzzCorpus, EveryFileKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-encryption", fuzz::PdfEncryptionForFuzzing), 54);
   const uint8_t empty[] = {0};
   EXPECT_EQ(fuzz::PdfEncryptionForFuzzing(empty, 0), "");
+  // The seeds made from the fixtures reach the key: their dictionary and password match.
+  const auto seed = ReadPdfFile(DataDir() / "fuzz" / "pdf-encryption" / "aes_256_user_user");
+  ASSERT_TRUE(seed);
+  const std::string text(seed->begin() + 8, std::find(seed->begin() + 8, seed->end(), 0));
+  TParsed parsed(text);
+  const std::span<const uint8_t> id = parsed.Dictionary().GetBytes("ID");
+  auto handler = TPDFEncryption::Create(parsed.Dictionary(), THtBytes(id.begin(), id.end()));
+  EXPECT_TRUE(handler->ComputeKey(u"user"));
 }
 
 }  // namespace
