@@ -67,6 +67,9 @@ def hand_seeds():
                        b"> /UE <33> /OE <44> /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF >>",
         "length_odd": b"<< /Filter /Standard /V 2 /R 3 /Length 1000000 /O <00> /U <00> /P 99999999999 >>",
         "cf_not_dictionary": b"<< /Filter /Standard /V 4 /R 4 /CF 5 /StmF /StdCF /StrF [/StdCF] >>",
+        "v_not_a_number": b"<< /Filter /Standard /V /Four /R 4 /CF << /StdCF << /Length (16) >> >> /StmF /StdCF >>",
+        "cf_length_not_a_number": b"<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /V2 /Length /Long >> >> "
+                                  b"/StmF /StdCF /StrF /StdCF /O <00> /U <00> >>",
         "broken": b"<< /Filter /Standard /V 4 /R <<",
         "not_a_dictionary": b"[/Standard 4 4]",
     }

@@ -273,10 +273,26 @@ void TPDFDocument::DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t
   FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::String);
 }
 
-void TPDFDocument::DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, std::string_view Type) {
+void TPDFDocument::DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) {
   if (!FEncryption || Location(ObjNum) < 0) return;
   // ISO 32000-1, 7.6.5: EncryptMetadata false leaves the metadata streams in the clear.
-  if (Type == "Metadata" && !FEncryption->EncryptMetadata) return;
+  if (!FEncryption->EncryptMetadata && Dictionary.GetString("Type") == "Metadata") return;
+  // 7.4.10: a Crypt filter first in the chain names the crypt filter of this stream in
+  // its Name, Identity without one.
+  TPDFObject* filter = Dictionary.GetObject("Filter");
+  TPDFObject* parms = Dictionary.GetObject("DecodeParms");
+  if (auto* filters = PdfCast<TPDFArray>(filter)) {
+    filter = filters->Count() > 0 ? filters->Items(0) : nullptr;
+    auto* list = PdfCast<TPDFArray>(parms);
+    parms = list && list->Count() > 0 ? list->Items(0) : nullptr;
+  }
+  auto* name = PdfCast<TPDFNameObject>(filter);
+  if (name && name->Name() == "Crypt") {
+    auto* crypt = PdfCast<TPDFDictionary>(parms);
+    const std::string which = crypt ? crypt->GetString("Name") : std::string();
+    FEncryption->Decrypt(Bytes, ObjNum, GenNum, FEncryption->MethodOf(which));
+    return;
+  }
   FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::Stream);
 }
 

@@ -74,7 +74,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // those of compressed objects are decrypted with their object stream only.
   bool HasSecurity() const override { return FEncryption != nullptr; }
   void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) override;
-  void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, std::string_view Type) override;
+  void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) override;
   bool ReadsImages() const override { return Images; }
   bool EmbedsImages() const override { return EmbedImages; }
   bool IsSuperseded(int64_t Number, int64_t Location) override;

@@ -3,11 +3,13 @@
 #include <unicode/usprep.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/CryptoApi.h"
 #include "platform/crypto/Hash.h"
+#include "platform/rtl/Exception.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
@@ -88,51 +90,70 @@ void AesDecrypt(std::span<const uint8_t> Key, THtBytes& Data) {
 
 std::unique_ptr<TPDFEncryption> TPDFEncryption::Create(TPDFDictionary& Encrypt, std::span<const uint8_t> ID) {
   std::unique_ptr<TPDFEncryption> e(new TPDFEncryption());
-  e->Filter = Encrypt.GetString("Filter");
-  e->V = static_cast<int32_t>(std::clamp<int64_t>(Encrypt.GetInt("V", 0), -1, 100));
-  e->R = static_cast<int32_t>(std::clamp<int64_t>(Encrypt.GetInt("R", 0), -1, 100));
-  e->P = Encrypt.GetInt("P", 0);
-  e->EncryptMetadata = Encrypt.GetString("EncryptMetadata") != "false";
-  e->ID.assign(ID.begin(), ID.end());
-  e->O = Bytes(Encrypt, "O");
-  e->U = Bytes(Encrypt, "U");
-  e->OE = Bytes(Encrypt, "OE");
-  e->UE = Bytes(Encrypt, "UE");
-  const int64_t length = Encrypt.GetInt("Length", 0);
-  if (e->V == 4 && !Encrypt.HasKey("Length"))
-    e->Length = CryptFilterKeyBits(&Encrypt);
-  else
-    e->Length = length >= 40 && length <= 256 ? static_cast<int32_t>(length) : 40;
-
-  const bool supported = e->Filter == "Standard" && (((e->V == 1 || e->V == 2) && (e->R == 2 || e->R == 3)) ||
-                                                     (e->V == 4 && e->R == 4) || (e->V == 5 && (e->R == 5 || e->R == 6)));
-  if (!supported) {
+  try {
+    e->Read(Encrypt, ID);
+  } catch (const platform::EConvertError&) {
+    // A number that is none (a name for V, say): no method can be told from it.
+    e->Supported = false;
     e->StmMethod = e->StrMethod = TPDFCryptMethod::Unsupported;
-    return e;
+    e->Filters.clear();
   }
-  e->Supported = true;
-  if (e->V < 4) {
-    e->StmMethod = e->StrMethod = TPDFCryptMethod::RC4;
-    return e;
-  }
-  // ISO 32000-1, 7.6.5: a missing StmF or StrF is the Identity filter.
-  auto* filters = PdfCast<TPDFDictionary>(Encrypt.GetObject("CF"));
-  auto methodOf = [&](const std::string& Name) {
-    if (Name.empty() || Name == "Identity") return TPDFCryptMethod::Identity;
-    auto* filter = filters ? PdfCast<TPDFDictionary>(filters->GetObject(Name)) : nullptr;
-    if (!filter) return TPDFCryptMethod::Unsupported;
-    const std::string cfm = filter->GetString("CFM");
-    if (cfm.empty() || cfm == "None") return TPDFCryptMethod::Identity;
-    if (cfm == "V2" && e->V == 4) return TPDFCryptMethod::RC4;
-    if (cfm == "AESV2" && e->V == 4) return TPDFCryptMethod::AESV2;
-    if (cfm == "AESV3" && e->V == 5) return TPDFCryptMethod::AESV3;
-    return TPDFCryptMethod::Unsupported;
-  };
-  e->StmF = Encrypt.GetString("StmF");
-  e->StrF = Encrypt.GetString("StrF");
-  e->StmMethod = methodOf(e->StmF);
-  e->StrMethod = methodOf(e->StrF);
   return e;
+}
+
+void TPDFEncryption::Read(TPDFDictionary& Encrypt, std::span<const uint8_t> FileID) {
+  Filter = Encrypt.GetString("Filter");
+  V = static_cast<int32_t>(std::clamp<int64_t>(Encrypt.GetInt("V", 0), -1, 100));
+  R = static_cast<int32_t>(std::clamp<int64_t>(Encrypt.GetInt("R", 0), -1, 100));
+  P = Encrypt.GetInt("P", 0);
+  EncryptMetadata = Encrypt.GetString("EncryptMetadata") != "false";
+  ID.assign(FileID.begin(), FileID.end());
+  O = Bytes(Encrypt, "O");
+  U = Bytes(Encrypt, "U");
+  OE = Bytes(Encrypt, "OE");
+  UE = Bytes(Encrypt, "UE");
+  const int64_t length = Encrypt.GetInt("Length", 0);
+  if (V == 4 && !Encrypt.HasKey("Length"))
+    Length = CryptFilterKeyBits(&Encrypt);
+  else
+    Length = length >= 40 && length <= 256 ? static_cast<int32_t>(length) : 40;
+
+  const bool supported = Filter == "Standard" && (((V == 1 || V == 2) && (R == 2 || R == 3)) ||
+                                                  (V == 4 && R == 4) || (V == 5 && (R == 5 || R == 6)));
+  if (!supported) {
+    StmMethod = StrMethod = TPDFCryptMethod::Unsupported;
+    return;
+  }
+  Supported = true;
+  if (V < 4) {
+    StmMethod = StrMethod = TPDFCryptMethod::RC4;
+    return;
+  }
+  if (auto* filters = PdfCast<TPDFDictionary>(Encrypt.GetObject("CF")))
+    for (size_t i = 0; i < filters->Count() && i < kPdfMaxCryptFilters; ++i) {
+      const std::string& name = filters->Pairs(i).Key;
+      auto* filter = PdfCast<TPDFDictionary>(filters->GetObject(name));
+      const std::string cfm = filter ? filter->GetString("CFM") : std::string();
+      TPDFCryptMethod method = TPDFCryptMethod::Unsupported;
+      if (filter && (cfm.empty() || cfm == "None")) method = TPDFCryptMethod::Identity;
+      if (filter && cfm == "V2" && V == 4) method = TPDFCryptMethod::RC4;
+      if (filter && cfm == "AESV2" && V == 4) method = TPDFCryptMethod::AESV2;
+      if (filter && cfm == "AESV3" && V == 5) method = TPDFCryptMethod::AESV3;
+      Filters.emplace(name, method);
+    }
+  StmF = Encrypt.GetString("StmF");
+  StrF = Encrypt.GetString("StrF");
+  StmMethod = MethodOf(StmF);
+  StrMethod = MethodOf(StrF);
+}
+
+TPDFCryptMethod TPDFEncryption::MethodOf(std::string_view Name) const {
+  if (!Supported) return TPDFCryptMethod::Unsupported;
+  if (V < 4) return TPDFCryptMethod::RC4;
+  // ISO 32000-1, 7.6.5: a missing StmF or StrF is the Identity filter.
+  if (Name.empty() || Name == "Identity") return TPDFCryptMethod::Identity;
+  const auto it = Filters.find(std::string(Name));
+  return it == Filters.end() ? TPDFCryptMethod::Unsupported : it->second;
 }
 
 size_t TPDFEncryption::KeyBytes() const {
@@ -299,7 +320,12 @@ THtBytes PdfAes256PasswordBytes(const platform::String& Password) {
 
 void TPDFEncryption::Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Generation,
                              TPDFCryptTarget Target) const {
-  const TPDFCryptMethod method = Target == TPDFCryptTarget::String ? StrMethod : StmMethod;
+  Decrypt(Data, ObjectNumber, Generation, Target == TPDFCryptTarget::String ? StrMethod : StmMethod);
+}
+
+void TPDFEncryption::Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Generation,
+                             TPDFCryptMethod Method) const {
+  const TPDFCryptMethod method = Method;
   switch (method) {
     case TPDFCryptMethod::Identity:
       return;

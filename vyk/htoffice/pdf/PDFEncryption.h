@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ enum class TPDFCryptTarget : uint8_t { String, Stream };
 
 // Passwords longer than this many bytes are cut (ISO 32000-2, 7.6.4.3.3).
 inline constexpr size_t kPdfMaxPasswordBytes = 127;
+// Crypt filters of an Encrypt dictionary's CF read; those past it are missing.
+inline constexpr size_t kPdfMaxCryptFilters = 64;
 
 class TPDFEncryption {
  public:
@@ -41,6 +44,11 @@ class TPDFEncryption {
   // 32000-2 Algorithm 1.A). Raises EHtOfficeFileEncrypted: "Unsupported PDF encryption"
   // for a method this handler does not have, "Incorrect password" before a key.
   void Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Generation, TPDFCryptTarget Target) const;
+  // The same with the method of a crypt filter a stream names (ISO 32000-1, 7.4.10).
+  void Decrypt(THtBytes& Data, uint32_t ObjectNumber, uint32_t Generation, TPDFCryptMethod Method) const;
+  // The method of the crypt filter Name: Identity for none or "Identity", Unsupported
+  // for a name CF lacks.
+  TPDFCryptMethod MethodOf(std::string_view Name) const;
   // Whether Target's data are decrypted at all (false for the Identity filter).
   bool Encrypts(TPDFCryptTarget Target) const;
 
@@ -57,11 +65,14 @@ class TPDFEncryption {
   bool Supported = false;
   TPDFCryptMethod StmMethod = TPDFCryptMethod::Identity;
   TPDFCryptMethod StrMethod = TPDFCryptMethod::Identity;
+  // The crypt filters of CF by name (V 4 and 5).
+  std::map<std::string, TPDFCryptMethod> Filters;
   // The file key, once a password matched: n bytes (RC4 and AESV2) or 32 (AESV3).
   THtBytes Key;
 
  private:
   TPDFEncryption() = default;
+  void Read(TPDFDictionary& Encrypt, std::span<const uint8_t> FileID);
   // n: the file key's length in bytes below AES-256.
   size_t KeyBytes() const;
   // ISO 32000-1 Algorithm 2: the file key of a (padded) user password.

@@ -18,6 +18,7 @@ namespace vyk {
 using THtBytes = std::vector<uint8_t>;
 
 class THtPDFWriter;
+class TPDFDictionary;
 class TPDFObject;
 class TPDFPage;
 class TPDFTokenizer;
@@ -33,9 +34,9 @@ class IPDFDocument {
   // Strings and streams are decrypted through the document's security handler.
   virtual bool HasSecurity() const = 0;
   virtual void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) = 0;
-  // A stream's data, with its dictionary's Type: streams follow a filter of their own.
-  virtual void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, std::string_view Type) {
-    (void)Type;
+  // A stream's data, with its dictionary: streams follow a crypt filter of their own.
+  virtual void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) {
+    (void)Dictionary;
     DecryptObjectBytes(Bytes, ObjNum, GenNum);
   }
   // The reader's Images and EmbedImages options.

@@ -83,8 +83,7 @@ void TPDFStreamObject::DecodeFilters() {
   const std::string filters = FDictionary->GetString("Filter");
   // Cross-reference streams are never encrypted (ISO 32000-1, 7.5.8.2).
   if (FDocument && FDocument->HasSecurity() && filters.find("Identity") == std::string::npos && FObjNum != 0) {
-    const std::string type = FDictionary->GetString("Type");
-    if (type != "XRef") FDocument->DecryptStreamBytes(FData, FObjNum, FGenNum, type);
+    if (FDictionary->GetString("Type") != "XRef") FDocument->DecryptStreamBytes(FData, FObjNum, FGenNum, *FDictionary);
   }
   const size_t limit = PdfStreamDataLimit(FData.size());
   std::string_view rest = filters;

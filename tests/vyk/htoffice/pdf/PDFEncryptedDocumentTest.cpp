@@ -94,6 +94,8 @@ TEST_P(EncryptedFixture, AWrongPasswordIsRefused) {
 TEST_P(EncryptedFixture, OnPasswordIsAskedOnceWhenThePasswordFails) {
   if (*GetParam().User == 0) GTEST_SKIP() << "the empty user password needs no asking";
   const THtBytes data = Data();
+  // Whatever happens, no password reaches a warning.
+  TWarningLog log;
   int asked = 0;
   const String user = GetParam().User;
   auto answer = [&](const String& Given) {
@@ -113,6 +115,8 @@ TEST_P(EncryptedFixture, OnPasswordIsAskedOnceWhenThePasswordFails) {
   asked = 0;
   EXPECT_EQ(Refusal(data, u"wrong", [&](TObject*, String&) { return ++asked, false; }), "Incorrect password");
   EXPECT_EQ(asked, 1);
+  for (const char* password : {"wrong", "still wrong", "user", "\xC3\x9C" "ser"})
+    EXPECT_EQ(log.Text().find(password), std::string::npos) << password;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,9 +193,10 @@ TEST(PDFEncryptedDocument, IdentityFiltersReadAsUnencryptedStringsIncluded) {
   EXPECT_NE(platform::StringToUtf8(doc.AsText(nullptr)).find("in the clear"), std::string::npos);
 }
 
-// Bytes under the RC4 object key of object Number (generation 0) of a file with Key.
-std::string Rc4(const std::string& Key, int Number, const std::string& Plain) {
-  const std::string objectKey = QPDF::compute_data_key(Key, Number, 0, false, 2, 3);
+// Bytes under the RC4 object key of object Number (generation 0) of a file with Key
+// (V 2 and R 3, or V 4 and R 4 with the V2 crypt filter).
+std::string Rc4(const std::string& Key, int Number, const std::string& Plain, int V = 2) {
+  const std::string objectKey = QPDF::compute_data_key(Key, Number, 0, false, V, V == 4 ? 4 : 3);
   THtBytes data(Plain.begin(), Plain.end());
   THtRC4State state;
   HtRC4Init(state, reinterpret_cast<const uint8_t*>(objectKey.data()), static_cast<int32_t>(objectKey.size()));
@@ -243,6 +248,29 @@ TEST(PDFEncryptedDocument, LiteralAndHexStringsAndContentStreamsDecrypt) {
   EXPECT_EQ(std::string(value.begin(), value.end()), "field value");
   const THtBytes appearance = GetFieldBytes(&doc, *field, "DA");
   EXPECT_EQ(std::string(appearance.begin(), appearance.end()), "/F1 0 Tf");
+}
+
+TEST(PDFEncryptedDocument, AStreamsOwnCryptFilterWinsOverStmF) {
+  const std::string id = "0123456789abcdef";
+  std::string o, u;
+  QPDF::compute_encryption_O_U("", "owner", 4, 4, 16, -4, true, id, o, u);
+  QPDF::EncryptionData data(4, 4, 16, -4, o, u, "", "", "", id, true);
+  const std::string key = QPDF::compute_encryption_key("", data);
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents [4 0 R 7 0 R 8 0 R] /Resources << "
+           "/Font << /F1 5 0 R >> >> >>");
+  b.Stream(4, "", Rc4(key, 4, "BT /F1 12 Tf 10 50 Td (first) Tj ET", 4));
+  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.Obj(6, "<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /V2 /Length 16 >> >> /StmF /StdCF "
+           "/StrF /StdCF /P -4 /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " >>");
+  // In the clear through the Identity crypt filter, and through StdCF named.
+  b.Stream(7, "/Filter /Crypt /DecodeParms << /Name /Identity >>", "BT /F1 12 Tf 10 30 Td (second) Tj ET");
+  b.Stream(8, "/Filter [/Crypt] /DecodeParms [<< /Name /StdCF >>]", Rc4(key, 8, "BT /F1 12 Tf 10 10 Td (third) Tj ET", 4));
+  const std::string file = b.Finish("/Encrypt 6 0 R /ID [" + HexStringOf(id) + HexStringOf(id) + "]");
+  const std::string text = TextOf(THtBytes(file.begin(), file.end()), u"");
+  for (const char* word : {"first", "second", "third"}) EXPECT_NE(text.find(word), std::string::npos) << word << text;
 }
 
 TEST(PDFEncryptedDocument, AMethodTheHandlerLacksIsRefusedWhenItsDataAreRead) {

@@ -256,7 +256,9 @@ TEST(PDFEncryption, StringsFollowStrFAndStreamsStmF) {
 
 TEST(PDFEncryption, AMethodThisHandlerLacksOpensButItsDataAreRefused) {
   for (const char* dict : {"<< /Filter /PubSec /V 4 /R 4 >>", "<< /Filter /Standard /V 3 /R 3 >>",
-                           "<< /Filter /Standard /V 2 /R 7 >>", "<< /Filter /Standard /V 4 /R 3 >>"}) {
+                           "<< /Filter /Standard /V 2 /R 7 >>", "<< /Filter /Standard /V 4 /R 3 >>",
+                           "<< /Filter /Standard /V /Four /R 4 >>",
+                           "<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /Length /Long >> >> /StmF /StdCF >>"}) {
     SCOPED_TRACE(dict);
     auto handler = Handler(dict);
     EXPECT_TRUE(handler->ComputeKey(u"anything"));
@@ -334,7 +336,7 @@ TEST(PDFEncryption, TheDictionaryFieldsAreReadAsStored) {
 // The corpus of scripts/generate/pdf_encrypt_fuzz_corpus.py, with the inputs the fuzzer
 // found, through the fuzz target's own entry.
 TEST(PdfEncryptFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-encryption", fuzz::PdfEncryptionForFuzzing), 54);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-encryption", fuzz::PdfEncryptionForFuzzing), 56);
   const uint8_t empty[] = {0};
   EXPECT_EQ(fuzz::PdfEncryptionForFuzzing(empty, 0), "");
   // The seeds made from the fixtures reach the key: their dictionary and password match.
