@@ -5,6 +5,12 @@
 
 #include "fuzz/PdfEncryptFuzzEntry.h"
 
+// The tokenizer's character classes are set up before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitPdfCharClasses();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string fault = fuzz::PdfEncryptionForFuzzing(Data, Size);
   if (!fault.empty()) {

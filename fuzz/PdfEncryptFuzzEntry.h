@@ -55,7 +55,9 @@ inline std::string PdfEncryptionForFuzzing(const uint8_t* Data, size_t Size) {
     TPDFTokenizer tokenizer{std::span<const uint8_t>(text)};
     std::unique_ptr<TPDFObject> object;
     try {
-      if (tokenizer.NextToken()) object = ParsePDFObject(tokenizer, nullptr);
+      // Read as the object reader reads a value: the current token first.
+      tokenizer.NextToken();
+      object = ParsePDFObject(tokenizer, nullptr);
     } catch (const EHtOfficeFileCorrupted&) {
       object.reset();
     }

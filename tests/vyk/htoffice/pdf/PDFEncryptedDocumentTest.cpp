@@ -92,11 +92,16 @@ TEST_P(EncryptedFixture, AWrongPasswordIsRefused) {
 }
 
 TEST_P(EncryptedFixture, OnPasswordIsAskedOnceWhenThePasswordFails) {
-  if (*GetParam().User == 0) GTEST_SKIP() << "the empty user password needs no asking";
   const THtBytes data = Data();
   // Whatever happens, no password reaches a warning.
   TWarningLog log;
   int asked = 0;
+  if (*GetParam().User == 0) {
+    // The empty user password opens the file without asking.
+    EXPECT_EQ(TextOf(data, u"", [&](TObject*, String&) { return ++asked, true; }), PlainText());
+    EXPECT_EQ(asked, 0);
+    return;
+  }
   const String user = GetParam().User;
   auto answer = [&](const String& Given) {
     return [&, Given](TObject*, String& Password) {
