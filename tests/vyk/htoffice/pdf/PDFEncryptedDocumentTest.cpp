@@ -168,15 +168,21 @@ TEST(PDFEncryptedDocument, TheHandlerFollowsTheFile) {
   EXPECT_FALSE(plain.HasSecurity());
 }
 
+// The catalog (1, with CatalogExtra), the page tree (2), one page (3) whose Contents
+// are Contents, and its font (5).
+void OnePage(TPdfFileBuilder& B, const std::string& Contents, const std::string& CatalogExtra = {}) {
+  B.Obj(1, "<< /Type /Catalog /Pages 2 0 R " + CatalogExtra + " >>");
+  B.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  B.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + Contents +
+               " /Resources << /Font << /F1 5 0 R >> >> >>");
+  B.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+}
+
 // A one-page file whose Encrypt dictionary is Encrypt and whose page shows Text.
 std::string FileWithEncrypt(const std::string& Encrypt, const std::string& Content, const std::string& Trailer = {}) {
   TPdfFileBuilder b;
-  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
-           ">> >> >>");
+  OnePage(b, "4 0 R");
   b.Stream(4, "", Content);
-  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.Obj(6, Encrypt);
   b.Obj(7, "<< /Title (Clear title) >>");
   return b.Finish("/Encrypt 6 0 R /ID [<30313233343536373839616263646566> <00>] " + Trailer);
@@ -220,25 +226,32 @@ std::string Literal(const std::string& Bytes) {
   return out + ")";
 }
 
+// O, U and the file key qpdf computes for an empty user password, 128 bits.
+struct TRc4Keys {
+  std::string ID = "0123456789abcdef";
+  std::string O, U, Key;
+  explicit TRc4Keys(int V) {
+    const int r = V == 4 ? 4 : 3;
+    QPDF::compute_encryption_O_U("", "owner", V, r, 16, -4, true, ID, O, U);
+    QPDF::EncryptionData data(V, r, 16, -4, O, U, "", "", "", ID, true);
+    Key = QPDF::compute_encryption_key("", data);
+  }
+  std::string Trailer() const { return "/Encrypt 6 0 R /ID [" + HexStringOf(ID) + HexStringOf(ID) + "]"; }
+};
+
 TEST(PDFEncryptedDocument, LiteralAndHexStringsAndContentStreamsDecrypt) {
-  const std::string id = "0123456789abcdef";
-  std::string o, u;
-  QPDF::compute_encryption_O_U("", "owner", 2, 3, 16, -4, true, id, o, u);
-  QPDF::EncryptionData data(2, 3, 16, -4, o, u, "", "", "", id, true);
-  const std::string key = QPDF::compute_encryption_key("", data);
+  const TRc4Keys keys(2);
+  const std::string& key = keys.Key;
   TPdfFileBuilder b;
-  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>");
-  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
-           ">> >> >>");
+  OnePage(b, "4 0 R", "/Outlines 8 0 R");
   b.Stream(4, "", Rc4(key, 4, "BT /F1 12 Tf 10 50 Td (secret text) Tj ET"));
-  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  b.Obj(6, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " >>");
+  b.Obj(6, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O " + HexStringOf(keys.O) + " /U " +
+               HexStringOf(keys.U) + " >>");
   b.Obj(7, "<< /Title " + Literal(Rc4(key, 7, "A literal title")) + " >>");
   b.Obj(8, "<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>");
   b.Obj(9, "<< /Title " + HexStringOf(Rc4(key, 9, "A hex title")) + " /Parent 8 0 R /Dest [3 0 R /Fit] >>");
   b.Obj(10, "<< /V " + HexStringOf(Rc4(key, 10, "field value")) + " /DA " + Literal(Rc4(key, 10, "/F1 0 Tf")) + " >>");
-  const std::string file = b.Finish("/Encrypt 6 0 R /Info 7 0 R /ID [" + HexStringOf(id) + HexStringOf(id) + "]");
+  const std::string file = b.Finish("/Info 7 0 R " + keys.Trailer());
 
   TPDFDocument doc;
   doc.SetTextMode(true);
@@ -256,24 +269,17 @@ TEST(PDFEncryptedDocument, LiteralAndHexStringsAndContentStreamsDecrypt) {
 }
 
 TEST(PDFEncryptedDocument, AStreamsOwnCryptFilterWinsOverStmF) {
-  const std::string id = "0123456789abcdef";
-  std::string o, u;
-  QPDF::compute_encryption_O_U("", "owner", 4, 4, 16, -4, true, id, o, u);
-  QPDF::EncryptionData data(4, 4, 16, -4, o, u, "", "", "", id, true);
-  const std::string key = QPDF::compute_encryption_key("", data);
+  const TRc4Keys keys(4);
+  const std::string& key = keys.Key;
   TPdfFileBuilder b;
-  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents [4 0 R 7 0 R 8 0 R] /Resources << "
-           "/Font << /F1 5 0 R >> >> >>");
+  OnePage(b, "[4 0 R 7 0 R 8 0 R]");
   b.Stream(4, "", Rc4(key, 4, "BT /F1 12 Tf 10 50 Td (first) Tj ET", 4));
-  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.Obj(6, "<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /V2 /Length 16 >> >> /StmF /StdCF "
-           "/StrF /StdCF /P -4 /O " + HexStringOf(o) + " /U " + HexStringOf(u) + " >>");
+           "/StrF /StdCF /P -4 /O " + HexStringOf(keys.O) + " /U " + HexStringOf(keys.U) + " >>");
   // In the clear through the Identity crypt filter, and through StdCF named.
   b.Stream(7, "/Filter /Crypt /DecodeParms << /Name /Identity >>", "BT /F1 12 Tf 10 30 Td (second) Tj ET");
   b.Stream(8, "/Filter [/Crypt] /DecodeParms [<< /Name /StdCF >>]", Rc4(key, 8, "BT /F1 12 Tf 10 10 Td (third) Tj ET", 4));
-  const std::string file = b.Finish("/Encrypt 6 0 R /ID [" + HexStringOf(id) + HexStringOf(id) + "]");
+  const std::string file = b.Finish(keys.Trailer());
   const std::string text = TextOf(THtBytes(file.begin(), file.end()), u"");
   for (const char* word : {"first", "second", "third"}) EXPECT_NE(text.find(word), std::string::npos) << word << text;
 }
