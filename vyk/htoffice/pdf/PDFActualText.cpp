@@ -60,15 +60,9 @@ bool TPDFProcessor::ReadActualText(String& Text) {
     auto* properties = PdfCast<TPDFDictionary>(Resources->GetObject("Properties"));
     auto* list = properties ? PdfCast<TPDFDictionary>(properties->GetObject(Operand(1).Name)) : nullptr;
     TPDFObject* value = list ? list->GetObject("ActualText") : nullptr;
-    if (auto* string = PdfCast<TPDFStringObject>(value)) {
-      Text = DecodePdfTextString(string->GetBytes());
-      found = true;
-    } else if (value && value->Kind() == TPDFKind::HexString) {
-      const std::span<const uint8_t> raw = value->AsBytes();
-      THtBytes bytes(raw.begin(), raw.end());
-      if (Document && Document->HasSecurity() && value->FObjNum != 0)
-        Document->DecryptObjectBytes(bytes, value->FObjNum, value->FGenNum);
-      Text = DecodePdfTextString(bytes);
+    // Strings decrypt themselves, hexadecimal ones as literal ones.
+    if (value && (value->Kind() == TPDFKind::String || value->Kind() == TPDFKind::HexString)) {
+      Text = DecodePdfTextString(value->AsBytes());
       found = true;
     }
   }

@@ -108,17 +108,11 @@ bool HasNonNullKey(const TPDFDictionary& Dict, std::string_view Key) {
   return Dict.HasKey(Key) && Dict.GetObject(Key) != nullptr;
 }
 
-THtBytes GetFieldBytes(TPDFDocument* Document, const TPDFDictionary& Dict, std::string_view Key) {
+THtBytes GetFieldBytes(TPDFDocument*, const TPDFDictionary& Dict, std::string_view Key) {
   TPDFObject* value = Dict.GetObject(Key);
   if (!value) return {};
-  const std::span<const uint8_t> raw = value->AsBytes();
-  THtBytes bytes(raw.begin(), raw.end());
-  // Literal strings decrypt themselves; strings of compressed objects are not
-  // encrypted on their own.
-  if (value->Kind() == TPDFKind::HexString && Document && Document->HasSecurity() && value->FObjNum != 0 &&
-      Document->Location(value->FObjNum) >= 0)
-    Document->DecryptObjectBytes(bytes, value->FObjNum, value->FGenNum);
-  return bytes;
+  const std::span<const uint8_t> bytes = value->AsBytes();
+  return {bytes.begin(), bytes.end()};
 }
 
 THtBytes StripAESPadding(std::span<const uint8_t> Bytes) {

@@ -28,8 +28,8 @@ bool HasValidRect(const TPDFDictionary& Annot);
 bool IsHiddenWidget(const TPDFDictionary& Annot);
 // The key is present and its value resolves to an object.
 bool HasNonNullKey(const TPDFDictionary& Dict, std::string_view Key);
-// The bytes of the value, a hexadecimal string of an uncompressed object decrypted
-// when the document has a security handler (literal strings arrive decrypted).
+// The bytes of the value. Strings, literal and hexadecimal, arrive decrypted through the
+// security handler of the document that owns them.
 THtBytes GetFieldBytes(TPDFDocument* Document, const TPDFDictionary& Dict, std::string_view Key);
 // Without the last n bytes when they all are n (1 to 16).
 THtBytes StripAESPadding(std::span<const uint8_t> Bytes);

@@ -9,6 +9,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFEncryption.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
@@ -28,11 +29,13 @@ namespace {
 // whatever a nested read did with them.
 class TTokenizerState {
  public:
-  explicit TTokenizerState(TPDFTokenizer& T) : FT(T), FPosition(T.Position()), FEof(T.FEof), FObjNum(T.FObjNum) {}
+  explicit TTokenizerState(TPDFTokenizer& T)
+      : FT(T), FPosition(T.Position()), FEof(T.FEof), FObjNum(T.FObjNum), FGenNum(T.FGenNum) {}
   ~TTokenizerState() {
     FT.SetPosition(FPosition);
     FT.FEof = FEof;
     FT.FObjNum = FObjNum;
+    FT.FGenNum = FGenNum;
   }
   TTokenizerState(const TTokenizerState&) = delete;
   TTokenizerState& operator=(const TTokenizerState&) = delete;
@@ -42,6 +45,7 @@ class TTokenizerState {
   size_t FPosition;
   bool FEof;
   uint32_t FObjNum;
+  uint32_t FGenNum;
 };
 
 }  // namespace
@@ -207,9 +211,8 @@ void TPDFDocument::ParseDocument() {
   t.ResetHistory();
   t.NextToken();
 
-  // Until the standard security handler is built, an encrypted file is refused here.
-  if (FEncryptTrailer && PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt")))
-    throw EHtOfficeFileEncrypted(std::string_view("Unsupported PDF encryption"));
+  if (FEncryptTrailer)
+    if (auto* encrypt = PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt"))) OpenSecurity(*encrypt);
   if (FRootTrailer) FCatalog = PdfCast<TPDFDictionary>(FRootTrailer->GetObject("Root"));
 
   // Page objects read on the way (inside an object stream that held the catalog, say).
@@ -244,6 +247,53 @@ void TPDFDocument::ParseDocument() {
     }
   }
   StylePageLimit = -1;
+}
+
+// --- the security handler ---
+
+void TPDFDocument::OpenSecurity(TPDFDictionary& Encrypt) {
+  // Read before the handler is set, so the dictionary's and the ID's strings stay as
+  // they are stored (ISO 32000-1, 7.6.1).
+  THtBytes id;
+  if (auto* ids = PdfCast<TPDFArray>(FEncryptTrailer->GetObject("ID")); ids && ids->Count() > 0)
+    if (TPDFObject* first = ids->Items(0)) {
+      const std::span<const uint8_t> bytes = first->AsBytes();
+      id.assign(bytes.begin(), bytes.end());
+    }
+  std::unique_ptr<TPDFEncryption> encryption = TPDFEncryption::Create(Encrypt, id);
+  // Deliberately no password in any message: a refusal says only that it failed.
+  if (!encryption->ComputeKey(Password) &&
+      (!OnPassword || !OnPassword(this, Password) || !encryption->ComputeKey(Password)))
+    throw EHtOfficeFileEncrypted(std::string_view("Incorrect password"));
+  FEncryption = std::move(encryption);
+}
+
+void TPDFDocument::DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) {
+  if (!FEncryption || Location(ObjNum) < 0) return;
+  FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::String);
+}
+
+void TPDFDocument::DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) {
+  if (!FEncryption || Location(ObjNum) < 0) return;
+  // ISO 32000-1, 7.6.5: EncryptMetadata false leaves the metadata streams in the clear.
+  if (!FEncryption->EncryptMetadata && Dictionary.GetString("Type") == "Metadata") return;
+  // 7.4.10: a Crypt filter first in the chain names the crypt filter of this stream in
+  // its Name, Identity without one.
+  TPDFObject* filter = Dictionary.GetObject("Filter");
+  TPDFObject* parms = Dictionary.GetObject("DecodeParms");
+  if (auto* filters = PdfCast<TPDFArray>(filter)) {
+    filter = filters->Count() > 0 ? filters->Items(0) : nullptr;
+    auto* list = PdfCast<TPDFArray>(parms);
+    parms = list && list->Count() > 0 ? list->Items(0) : nullptr;
+  }
+  auto* name = PdfCast<TPDFNameObject>(filter);
+  if (name && name->Name() == "Crypt") {
+    auto* crypt = PdfCast<TPDFDictionary>(parms);
+    const std::string which = crypt ? crypt->GetString("Name") : std::string();
+    FEncryption->Decrypt(Bytes, ObjNum, GenNum, FEncryption->MethodOf(which));
+    return;
+  }
+  FEncryption->Decrypt(Bytes, ObjNum, GenNum, TPDFCryptTarget::Stream);
 }
 
 // --- the information dictionary ---

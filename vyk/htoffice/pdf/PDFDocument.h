@@ -28,6 +28,7 @@ namespace vyk {
 
 class TPDFArray;
 class TPDFDictionary;
+class TPDFEncryption;
 class TPDFFont;
 class TPDFFontStream;
 class TPDFPage;
@@ -69,10 +70,11 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // deeper than kPdfMaxLookupDepth. A damaged object raises EHtOfficeFileCorrupted
   // unless OnError answers true (then null); a fatal exception is never offered.
   TPDFObject* GetObjectByNumber(uint32_t Number) override;
-  // Encrypted files are refused until the security handler is built: nothing here is
-  // ever encrypted.
-  bool HasSecurity() const override { return false; }
-  void DecryptObjectBytes(THtBytes&, uint32_t, uint32_t) override {}
+  // Strings and streams of objects at file offsets go through the security handler;
+  // those of compressed objects are decrypted with their object stream only.
+  bool HasSecurity() const override { return FEncryption != nullptr; }
+  void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) override;
+  void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) override;
   bool ReadsImages() const override { return Images; }
   bool EmbedsImages() const override { return EmbedImages; }
   bool IsSuperseded(int64_t Number, int64_t Location) override;
@@ -119,7 +121,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // --- text strings and pictures by name ---
   // Bytes of a string: UTF-16 after a byte-order mark, else PDFDocEncoding; NUL
   // characters become blanks.
-  String TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum);
+  static String TextOfBytes(std::span<const uint8_t> Bytes);
   // The text of a string object (its NUL characters kept), of a hexadecimal string
   // (as TextOfBytes), of any other object (its text); empty for none.
   String TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum);
@@ -148,6 +150,8 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   std::unordered_map<uint32_t, TPDFFont*> FFontTable;
   // Every embedded font program read, each shared by the fonts on its stream.
   std::vector<std::unique_ptr<TPDFFontStream>> FFontPrograms;
+  // The standard security handler of an encrypted file whose password matched.
+  std::unique_ptr<TPDFEncryption> FEncryption;
   // The newest trailers that have Encrypt, Info and Root; after parsing FInfo is the
   // Info dictionary itself when it resolves to one.
   TPDFDictionary* FEncryptTrailer = nullptr;
@@ -180,6 +184,9 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   bool XRefStartsAtZero(int64_t First, int64_t N) const;
   void ReadXRefStream(TPDFStreamObject& Stream);
   void ReadDocumentID(TPDFDictionary& Dictionary);
+  // The security handler of Encrypt, set up with the document's password or, when that
+  // fails, with the one OnPassword gives; raises "Incorrect password" when none matches.
+  void OpenSecurity(TPDFDictionary& Encrypt);
   // One entry of a cross-reference section: Number in use at Location, or freed.
   void SetLocation(int64_t Number, int64_t Location);
   void MarkFree(int64_t Number);

@@ -52,7 +52,15 @@ void TPDFStringObject::SetString(std::string_view Text) {
 
 void TPDFStringObject::WriteTo(THtPDFWriter& Writer) { Writer.LiteralString(GetBytes()); }
 
-void TPDFHexString::WriteTo(THtPDFWriter& Writer) { Writer.HexString(std::span<const uint8_t>(FBytes)); }
+const THtBytes& TPDFHexString::GetBytes() {
+  if (!FDecrypted) {
+    FDecrypted = true;
+    if (FDocument && FObjNum != 0 && FDocument->HasSecurity()) FDocument->DecryptObjectBytes(FBytes, FObjNum, FGenNum);
+  }
+  return FBytes;
+}
+
+void TPDFHexString::WriteTo(THtPDFWriter& Writer) { Writer.HexString(std::span<const uint8_t>(GetBytes())); }
 
 // --- numbers, names, booleans ---
 

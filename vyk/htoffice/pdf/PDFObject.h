@@ -18,6 +18,7 @@ namespace vyk {
 using THtBytes = std::vector<uint8_t>;
 
 class THtPDFWriter;
+class TPDFDictionary;
 class TPDFObject;
 class TPDFPage;
 class TPDFTokenizer;
@@ -33,6 +34,11 @@ class IPDFDocument {
   // Strings and streams are decrypted through the document's security handler.
   virtual bool HasSecurity() const = 0;
   virtual void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) = 0;
+  // A stream's data, with its dictionary: streams follow a crypt filter of their own.
+  virtual void DecryptStreamBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum, TPDFDictionary& Dictionary) {
+    (void)Dictionary;
+    DecryptObjectBytes(Bytes, ObjNum, GenNum);
+  }
   // The reader's Images and EmbedImages options.
   virtual bool ReadsImages() const = 0;
   virtual bool EmbedsImages() const = 0;
@@ -130,7 +136,7 @@ class TPDFStringObject : public TPDFObject {
   bool FDecrypted = false;
 };
 
-// The bytes as stored: never decrypted.
+// Decrypted on first use, as a literal string is: the two differ in their spelling only.
 class TPDFHexString : public TPDFObject {
  public:
   static constexpr TPDFKind kKind = TPDFKind::HexString;
@@ -139,11 +145,13 @@ class TPDFHexString : public TPDFObject {
   explicit TPDFHexString(IPDFDocument* ADocument, THtBytes ABytes = {})
       : TPDFObject(ADocument, kKind), FBytes(std::move(ABytes)) {}
 
-  std::span<const uint8_t> AsBytes() override { return FBytes; }
+  const THtBytes& GetBytes();
+  std::span<const uint8_t> AsBytes() override { return GetBytes(); }
   void WriteTo(THtPDFWriter& Writer) override;
 
  private:
   THtBytes FBytes;
+  bool FDecrypted = false;
 };
 
 class TPDFNumberObject : public TPDFObject {

@@ -46,6 +46,7 @@ std::unique_ptr<TPDFObject> ParseNumberOrReference(TPDFTokenizer& T, IPDFDocumen
       indirect->FGenNum = static_cast<uint32_t>(g);
       T.NextToken();
       T.FObjNum = static_cast<uint32_t>(n);
+      T.FGenNum = static_cast<uint32_t>(g);
       indirect->FContent = ParsePDFObject(T, Document);
       // Deliberately not on a reference, whose number names its target: "3 0 obj 2 0 R
       // endobj" stamped so would point at itself.
@@ -85,12 +86,14 @@ std::unique_ptr<TPDFObject> ParsePDFObject(TPDFTokenizer& T, IPDFDocument* Docum
     case tkString: {
       auto text = std::make_unique<TPDFStringObject>(Document, std::move(T.Current().Bytes));
       text->FObjNum = T.FObjNum;
+      text->FGenNum = T.FGenNum;
       T.NextToken();
       return text;
     }
     case tkHexString: {
       auto text = std::make_unique<TPDFHexString>(Document, std::move(T.Current().Bytes));
       text->FObjNum = T.FObjNum;
+      text->FGenNum = T.FGenNum;
       T.NextToken();
       return text;
     }

@@ -81,9 +81,10 @@ void TPDFStreamObject::DecodeFilters() {
   FDecoded = true;
   if (!FDictionary) return;
   const std::string filters = FDictionary->GetString("Filter");
-  if (FDocument && FDocument->HasSecurity() && filters.find("Identity") == std::string::npos && FObjNum != 0 &&
-      FDictionary->GetString("Type") != "XRef")
-    FDocument->DecryptObjectBytes(FData, FObjNum, FGenNum);
+  // Cross-reference streams are never encrypted (ISO 32000-1, 7.5.8.2).
+  if (FDocument && FDocument->HasSecurity() && filters.find("Identity") == std::string::npos && FObjNum != 0) {
+    if (FDictionary->GetString("Type") != "XRef") FDocument->DecryptStreamBytes(FData, FObjNum, FGenNum, *FDictionary);
+  }
   const size_t limit = PdfStreamDataLimit(FData.size());
   std::string_view rest = filters;
   while (!rest.empty() && !FData.empty()) {

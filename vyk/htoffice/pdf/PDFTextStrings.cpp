@@ -267,16 +267,8 @@ bool IsBlankText(const String& Text) {
   return true;
 }
 
-String TPDFDocument::TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum) {
-  String text;
-  if (StartsWithByteOrderMark(Bytes)) {
-    text = UTF16BEToString(Bytes.subspan(2));
-  } else {
-    THtBytes bytes(Bytes.begin(), Bytes.end());
-    if (HasSecurity()) DecryptObjectBytes(bytes, ObjNum, GenNum);
-    text = StartsWithByteOrderMark(bytes) ? UTF16BEToString(std::span<const uint8_t>(bytes).subspan(2))
-                                          : PdfDocText(bytes);
-  }
+String TPDFDocument::TextOfBytes(std::span<const uint8_t> Bytes) {
+  String text = StartsWithByteOrderMark(Bytes) ? UTF16BEToString(Bytes.subspan(2)) : PdfDocText(THtBytes(Bytes.begin(), Bytes.end()));
   for (char16_t& c : text)
     if (c == 0) c = u' ';
   return text;
@@ -284,14 +276,14 @@ String TPDFDocument::TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum
 
 String TPDFDocument::TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum) {
   if (!Object) return {};
-  if (Object->Kind() == TPDFKind::HexString) return TextOfBytes(Object->AsBytes(), ObjNum, GenNum);
-  if (auto* string = PdfCast<TPDFStringObject>(Object)) {
-    string->FObjNum = ObjNum;
+  if (Object->Kind() == TPDFKind::String || Object->Kind() == TPDFKind::HexString) {
     // The generation is part of the key too (ISO 32000-1, 7.6.2).
-    string->FGenNum = GenNum;
-    const THtBytes& bytes = string->GetBytes();
-    return StartsWithByteOrderMark(bytes) ? UTF16BEToString(std::span<const uint8_t>(bytes).subspan(2))
-                                          : PdfDocText(bytes);
+    Object->FObjNum = ObjNum;
+    Object->FGenNum = GenNum;
+    const std::span<const uint8_t> bytes = Object->AsBytes();
+    if (Object->Kind() == TPDFKind::HexString) return TextOfBytes(bytes);
+    // A literal string keeps its NUL characters.
+    return StartsWithByteOrderMark(bytes) ? UTF16BEToString(bytes.subspan(2)) : PdfDocText(THtBytes(bytes.begin(), bytes.end()));
   }
   const std::string text = Object->AsString();
   return String(text.begin(), text.end());

@@ -142,8 +142,9 @@ class TPDFTokenizer {
   size_t FBase = 0;
   // The cross-reference offset found by FindStartXRef.
   int32_t FXRefOffset = 0;
-  // The indirect object being read, stamped on its strings.
+  // The indirect object being read, number and generation, stamped on its strings.
   uint32_t FObjNum = 0;
+  uint32_t FGenNum = 0;
   // Set when a read found no further token; callers that move the position back clear it.
   bool FEof = false;
   // How deep the object reader is nested right now (its guard counts here).

@@ -1,6 +1,6 @@
 // The real files as whole documents: every PDF of the corpus and every installed manual
 // opens, writes its pages' HTML, or is refused with the reader's damaged-file (or, for
-// now, encrypted-file) error, never anything else. The files qpdf reads without a
+// a file no empty password opens, encrypted-file) error, never anything else. The files qpdf reads without a
 // warning give qpdf's page count, media boxes (turned by the page's own Rotate) and
 // outline titles and target pages.
 #define POINTERHOLDER_TRANSITION 4  // qpdf: no PointerHolder compatibility

@@ -153,7 +153,7 @@ TEST(PDFDocument, APrevChainThatComesBackEndsWithAWarning) {
   EXPECT_EQ(log.Text(), "the cross-reference chain comes back to offset " + std::to_string(first) + ": it ends there\n");
 }
 
-TEST(PDFDocument, AnEncryptedFileIsRefused) {
+TEST(PDFDocument, AnEncryptedFileWhosePasswordFailsIsRefused) {
   TPdfFileBuilder b;
   AddPageTree(b);
   b.Obj(4, "<< /Filter /Standard /V 2 /R 3 >>");
@@ -161,7 +161,7 @@ TEST(PDFDocument, AnEncryptedFileIsRefused) {
     OpenPdf(b.Finish("/Encrypt 4 0 R"));
     ADD_FAILURE() << "opened";
   } catch (const EHtOfficeFileEncrypted& e) {
-    EXPECT_STREQ(e.what(), "Unsupported PDF encryption");
+    EXPECT_STREQ(e.what(), "Incorrect password");
   }
 }
 

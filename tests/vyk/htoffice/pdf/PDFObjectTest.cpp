@@ -322,11 +322,19 @@ TEST(PDFObjects, StringsDecryptOnceThroughTheDocument) {
   EXPECT_EQ(text->AsString(), "@A");
   EXPECT_EQ(text->AsString(), "@A");
   EXPECT_EQ(doc.Decryptions, 1);
-  // A hex string is never decrypted; a direct string (no object number) neither.
-  EXPECT_EQ(Text(array->Raw(1)->AsBytes()), "GF");
+  // A hex string decrypts as a literal one, once; a direct string (no object number)
+  // never.
+  EXPECT_EQ(Text(array->Raw(1)->AsBytes()), "@A");
+  EXPECT_EQ(Text(array->Raw(1)->AsBytes()), "@A");
+  EXPECT_EQ(doc.Decryptions, 2);
   TParsed direct("(GF)", &doc);
   EXPECT_EQ(direct.Object->AsString(), "GF");
-  EXPECT_EQ(doc.Decryptions, 1);
+  TParsed directHex("<4746>", &doc);
+  EXPECT_EQ(Text(directHex.Object->AsBytes()), "GF");
+  EXPECT_EQ(doc.Decryptions, 2);
+  // The generation is part of the key: each byte XOR 7 + 2.
+  TParsed generation("7 2 obj <4746> endobj", &doc);
+  EXPECT_EQ(Text(PdfCast<TPDFIndirectObject>(generation.Object.get())->Content()->AsBytes()), "NO");
   // A text set by the program is never decrypted afterwards.
   TPDFStringObject set(&doc);
   set.FObjNum = 3;

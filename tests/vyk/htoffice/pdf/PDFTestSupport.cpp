@@ -34,6 +34,16 @@ THtBytes Bytes(std::string_view Text) { return THtBytes(Text.begin(), Text.end()
 
 std::string Text(std::span<const uint8_t> Data) { return std::string(Data.begin(), Data.end()); }
 
+std::string HexStringOf(std::string_view Bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "<";
+  for (const unsigned char c : Bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + ">";
+}
+
 namespace {
 
 std::string Printable(std::span<const uint8_t> Data) {

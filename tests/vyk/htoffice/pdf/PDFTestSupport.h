@@ -42,6 +42,8 @@ std::shared_ptr<const THtBytes> ReadPdfFile(const std::filesystem::path& File);
 
 THtBytes Bytes(std::string_view Text);
 std::string Text(std::span<const uint8_t> Bytes);
+// The bytes as a hexadecimal string of PDF: "<0A1B>".
+std::string HexStringOf(std::string_view Bytes);
 
 // Every token of the text as "kind value", separated by " | ": "number 12 | keyword abc".
 std::string DumpTokens(std::string_view Input);

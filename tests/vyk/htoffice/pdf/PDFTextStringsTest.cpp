@@ -19,13 +19,13 @@ std::string Utf8(const String& Text) { return platform::StringToUtf8(Text); }
 TEST(PDFTextStrings, UTF16AfterAByteOrderMarkAndNulCharacters) {
   const THtBytes bytes{0xFE, 0xFF, 0x00, 0x41, 0x00, 0x00};
   TPDFDocument doc;
-  EXPECT_EQ(doc.TextOfBytes(bytes, 1, 0), String(u"A "));
+  EXPECT_EQ(TPDFDocument::TextOfBytes(bytes), String(u"A "));
   TParsed literal("(\xFE\xFF\\000A\\000\\000)", &doc);
   EXPECT_EQ(doc.TextOfString(literal.Object.get(), 1, 0), String(u"A\0", 2));
   TParsed hex("<FEFF00410000>", &doc);
   EXPECT_EQ(doc.TextOfString(hex.Object.get(), 1, 0), String(u"A "));
   // PDFDocEncoding: 0x80 is a bullet, 0xE9 an e with acute accent.
-  EXPECT_EQ(doc.TextOfBytes(THtBytes{'a', 0x80, 0xE9}, 1, 0), String(u"a\u2022\u00e9"));
+  EXPECT_EQ(TPDFDocument::TextOfBytes(THtBytes{'a', 0x80, 0xE9}), String(u"a\u2022\u00e9"));
   TParsed name("/Name", &doc);
   EXPECT_EQ(doc.TextOfString(name.Object.get(), 1, 0), String(u"Name"));
   EXPECT_EQ(doc.TextOfString(nullptr, 1, 0), String());
