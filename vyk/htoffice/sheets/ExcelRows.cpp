@@ -5,6 +5,7 @@
 
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -143,6 +144,17 @@ int32_t TExcelRows::LastAtOrBefore(int32_t Row) const {
     if (page < 0) return -1;
     slot = kPageMask;
   }
+}
+
+bool ExcelRowIsEmpty(const TExcelRows& Rows, int32_t Row, const std::function<bool(int32_t)>& Hidden) {
+  const TExcelRow* row = Rows.Find(Row);
+  if (!row) return true;
+  const TExcelCells& cells = row->Cells;
+  for (int32_t k = 0; k < cells.StoredCount(); ++k) {
+    const TExcelCell& cell = cells.Stored(k);
+    if ((!HtIsBlank(cell.Text) || !cell.Html.empty()) && !Hidden(cells.StoredCol(k))) return false;
+  }
+  return true;
 }
 
 }  // namespace vyk

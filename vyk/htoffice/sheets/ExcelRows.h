@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -188,5 +189,8 @@ class TExcelRows {
   int32_t FExtent = 0;
   int32_t FCount = 0;
 };
+
+// Whether no cell of row Row holds text or markup in a column Hidden leaves shown.
+bool ExcelRowIsEmpty(const TExcelRows& Rows, int32_t Row, const std::function<bool(int32_t)>& Hidden);
 
 }  // namespace vyk

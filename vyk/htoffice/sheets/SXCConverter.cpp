@@ -233,14 +233,7 @@ bool TSXCConverter::ColIsEmpty(int32_t Col) const {
 }
 
 bool TSXCConverter::RowIsEmpty(int32_t Row) const {
-  const TExcelRow* row = FRows.Find(Row);
-  if (!row) return true;
-  const TExcelCells& cells = row->Cells;
-  for (int32_t k = 0; k < cells.StoredCount(); ++k) {
-    const TExcelCell& cell = cells.Stored(k);
-    if ((!HtIsBlank(cell.Text) || !cell.Html.empty()) && !ColHidden(cells.StoredCol(k))) return false;
-  }
-  return true;
+  return ExcelRowIsEmpty(FRows, Row, [this](int32_t Col) { return ColHidden(Col); });
 }
 
 String TSXCConverter::GetHTML() {
