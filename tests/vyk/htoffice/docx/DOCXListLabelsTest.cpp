@@ -1,8 +1,8 @@
 // List labels: the label texts of a level, lengths read back from CSS, w:bidi, emboss
 // and imprint, the style chain, and the spans numbered list items and headings write,
 // with the indents of empty right-to-left items. The measured label widths come from
-// the installed Liberation Serif (the stand-in of Times New Roman) that
-// tests/platform/text pins.
+// the installed Liberation Serif (the stand-in of Times New Roman), whose file and
+// widths DOCXLabelFontsTest pins.
 #include <gtest/gtest.h>
 
 #include <string>
