@@ -9,7 +9,8 @@ values among them), paragraphs, runs and breaks of every kind, a compound file t
 and (corpus only) cyclic styles with many sections and their header and footer references, fields
 nested, unclosed and unbalanced, revision marks deep and crossing, numbering parts with odd
 levels and many instances with the paragraphs that use them, and hundreds of tab stops with
-borders and frames on every paragraph. The property
+borders and frames on every paragraph, and list labels (many placeholders, symbol label
+fonts, numbered headings, labels in cells). The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -481,6 +482,61 @@ def tabs_borders_frames(stored=False):
                     ("word/numbering.xml", numbering), ("word/settings.xml", settings)], stored)
 
 
+def list_labels(stored=False):
+    """A fuzz seed: level texts of many placeholders (deeper ones, repeated ones, stray
+    percent signs), every label format and suffix, symbol and quoted label fonts, caps,
+    emboss and hidden labels, numbered headings through a long style chain with right
+    to left turns, empty right-to-left items, and labels in table cells and text boxes."""
+    formats = ["decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman", "bullet", "decimal", "ordinal",
+               "upperLetter"]
+    texts = ["%1.%1.%1.%1.%1.%1.%1.%1.", "%1.%2.%3.%4.%5.%6.%7.%8.%9.", "%9%2", "%2%", "%1%2%3%4%5%6%7%8%9" * 20,
+             "(%6)", "%7.%3", "%%8", "%9.%9.%9"]
+    fonts = ["Wingdings", "Symbol", "'Times New Roman'", "Segoe UI", "No Such Font", "Courier New;x", "", "Webdings",
+             "Arial"]
+    suffixes = ["tab", "space", "nothing", "", "other"]
+    lvls = "".join(
+        '<w:lvl w:ilvl="%d"><w:start w:val="%s"/><w:numFmt w:val="%s"/><w:lvlText w:val="%s"/>%s'
+        '<w:suff w:val="%s"/><w:lvlJc w:val="%s"/><w:rPr><w:rFonts w:ascii="%s"/><w:sz w:val="%s"/>%s</w:rPr>'
+        '<w:pPr><w:ind w:left="%d" w:hanging="%s"/><w:tabs><w:tab w:val="num" w:pos="%d"/></w:tabs>%s</w:pPr>'
+        '</w:lvl>' % (i, ["12", "0", "27", "3999", "4000"][i % 5], formats[i], texts[i],
+                      "<w:isLgl/>" if i % 3 == 0 else "", suffixes[i % 5], ["left", "start", "center", ""][i % 4],
+                      fonts[i].replace("'", "&apos;"), ["22", "0", "x", "-4", "2000000"][i % 5],
+                      ["<w:caps/>", "<w:emboss/><w:imprint w:val=\"0\"/>", "<w:vanish/>", "<w:b/><w:i/>"][i % 4],
+                      360 * i, ["360", "x", "-720", "99999999999"][i % 4], 720 * i, "<w:bidi/>" if i == 4 else "")
+        for i in range(9))
+    numbering = ('<w:numbering %s><w:abstractNum w:abstractNumId="0">%s</w:abstractNum>'
+                 '<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>' % (WNS, lvls))
+    styles = '<w:styles %s><w:docDefaults><w:pPrDefault><w:pPr><w:bidi w:val="0"/></w:pPr></w:pPrDefault>' % WNS
+    styles += '<w:rPrDefault><w:rPr><w:rFonts w:ascii="Symbol"/><w:sz w:val="x"/></w:rPr></w:rPrDefault></w:docDefaults>'
+    for i in range(30):  # a chain longer than the one followed, closed into a cycle
+        styles += ('<w:style w:type="paragraph" w:styleId="Heading%d"><w:name w:val="heading %d"/>'
+                   '<w:basedOn w:val="Heading%d"/><w:pPr><w:numPr><w:ilvl w:val="%d"/><w:numId w:val="1"/>'
+                   '</w:numPr>%s<w:jc w:val="%s"/></w:pPr><w:rPr><w:rFonts w:ascii="%s"/></w:rPr></w:style>'
+                   % (i, i % 7, (i + 1) % 30, i % 10, "<w:bidi/>" if i % 4 == 0 else "<w:bidi w:val=\"off\"/>",
+                      ["left", "center", "right", "both"][i % 4], fonts[i % 9].replace("'", "&apos;")))
+    styles += "</w:styles>"
+    body = ""
+    for i in range(90):
+        level = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, -1][i % 12]
+        ppr = '<w:numPr><w:ilvl w:val="%d"/><w:numId w:val="1"/></w:numPr>' % level
+        if i % 3 == 0:
+            ppr = '<w:pStyle w:val="Heading%d"/>' % (i % 30) + ("" if i % 2 else ppr)
+        if i % 5 == 0:
+            ppr += '<w:bidi/><w:ind w:left="360" w:hanging="360"/><w:rPr><w:rtl/></w:rPr>'
+        runs = "" if i % 4 == 0 else run("<w:t>item %d</w:t>" % i)
+        body += "<w:p><w:pPr>%s</w:pPr>%s</w:p>" % (ppr, runs)
+    cell = ('<w:tc><w:tcPr><w:tcW w:w="%s" w:type="%s"/></w:tcPr><w:p><w:pPr><w:numPr><w:ilvl w:val="%d"/>'
+            '<w:numId w:val="1"/></w:numPr><w:rPr><w:rtl/></w:rPr></w:pPr></w:p></w:tc>')
+    body += "<w:tbl><w:tblPr><w:tblCellMar><w:left w:w=\"x\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tr>"
+    body += "".join(cell % (["200", "50%", "0", "x"][i % 4], ["dxa", "pct", "auto", ""][i % 4], i % 10)
+                    for i in range(12))
+    body += "</w:tr></w:tbl>"
+    body += ('<w:p><w:r><w:pict><w:txbxContent><w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/>'
+             '</w:numPr></w:pPr></w:p></w:txbxContent></w:pict></w:r></w:p>') + para("end")
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles),
+                    ("word/numbering.xml", numbering)], stored)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)
@@ -518,6 +574,10 @@ def main():
         f.write(tabs_borders_frames())
     with open(os.path.join(FUZZ, "tabs-borders-frames-stored"), "wb") as f:
         f.write(tabs_borders_frames(stored=True))
+    with open(os.path.join(FUZZ, "list-labels"), "wb") as f:
+        f.write(list_labels())
+    with open(os.path.join(FUZZ, "list-labels-stored"), "wb") as f:
+        f.write(list_labels(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -2,6 +2,7 @@
 
 #include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXLabelFonts.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
@@ -79,8 +80,8 @@ void RegisterOfficeConverters(TOfficeConverterMaker AStandIn) {
 }
 
 // In the module's order: its locks (the metafile glyph-cache lock is the metafile
-// unit's; the preset-shape lock is the drawing library's, the numbering label-font
-// lock comes with its reader),
+// unit's; the preset-shape lock is the drawing library's, the DOCX label-font lock the
+// label measuring's),
 // the PDF character classes and the DOCX element classes, then the converters and the
 // qualifier, then the library's own "PDF" exporter. Readers that bring a table or an
 // exporter add their step here in that order.
@@ -88,15 +89,19 @@ void InitializeOffice() {
   if (Started) return;
   Started = true;
   InitializeOfficeDrawing();
+  CreateDocxLabelFontLock();
   InitPdfCharClasses();
   RegisterDocxElementClasses();
   RegisterOfficeConverters();
 }
 
-// The PDF operator table, then the preset library, when one was built, before its lock.
+// The PDF operator table, then the preset library, when one was built, before its lock,
+// then the DOCX label fonts before theirs.
 void FinalizeOffice() {
   FreePdfCommands();
   FinalizeOfficeDrawing();
+  ClearDocxLabelFontCache();
+  FreeDocxLabelFontLock();
   Started = false;
 }
 

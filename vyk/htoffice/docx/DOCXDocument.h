@@ -27,6 +27,9 @@ class TDOCXNumbering;
 class TDOCXNumberingList;
 struct TCSSStyleSet;
 
+// A style chain: a style, then the styles it is based on.
+using TDocxLiNodes = std::vector<THtXMLNode*>;
+
 // One open HTML list: the numbering and the level it was opened for.
 struct TDOCXListStackItem {
   TDOCXNumbering* Numbering = nullptr;
@@ -133,6 +136,9 @@ class TDOCXDocument : public TOODocument {
   void AppendCss(std::u16string_view Text);
   // The first w:style of the style part whose w:styleId is Id; none when there is none.
   THtXMLNode* StyleById(const String& Id);
+  // Style, then each w:basedOn ancestor while found, at most kMaxDocxLabelStyleChain
+  // (DOCXListLabels.cpp).
+  void StyleChain(THtXMLNode* Style, TDocxLiNodes& Nodes);
   // 1, 2, 3 ... across the conversion.
   int32_t NextId() { return ++FNextId; }
   // The page size of the current section (or the body's) in CSS pixels, truncated.

@@ -311,11 +311,13 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
     if (auto* run = dynamic_cast<TDOCXRNode*>(GetNode(start)); run && DocxRunHasPicture(run))
       FStyle.SetValue(u"text-indent", u"0");
   // 12. to 14. indent of an empty list item, tab stops, label spans
-  if (numbered && taken && empty) RtlListIndent();
+  TDOCXNumbering* numbering = taken ? Numbering() : nullptr;
+  const int32_t level = ListLevel();
+  if (numbered && taken && empty) RtlListIndent(numbering, level, FStyle);
   ApplyTabStops(FStyle);
-  const String listLabel = numbered && taken && tag == u"li" ? ListLabelSpan() : String();
+  const String listLabel = numbered && taken && tag == u"li" ? WideListLabel(numbering, level, FStyle) : String();
   const String headingLabel =
-      numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabelSpan() : String();
+      numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabel(numbering, level, FStyle) : String();
   // 15. the style attribute
   const String declarations = FStyle.AsString();
   if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');

@@ -8,7 +8,7 @@
 // stack to its level, opening and closing ol and ul elements; once a numbering's open
 // list was closed by other content, its paragraphs are blocks that write their label
 // text. Runs of paragraphs with the same frame, or the same borders, share one box.
-// List and heading label spans, hoisted drawings and contents entries are steps of
+// Cell fit of labels, hoisted drawings and contents entries are steps of
 // later stages: each goes through one of the private hooks below, which write and
 // change nothing until that stage exists.
 #pragma once
@@ -91,6 +91,23 @@ class TDOCXPNode : public TDOCXNode {
   // stops; past them the stops go on every 48 pixels.
   int32_t TabOffset(int32_t Index);
 
+  // --- list labels (DOCXListLabels.cpp) ---
+  // The label span of a list item whose label is wider than the room its hanging indent
+  // leaves; it switches the item's marker off in Set and may add the label's tab
+  // properties. Empty when the marker can draw the label.
+  String WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSStyleSet& Set);
+  // The number of a numbered heading as a span; may add the label's tab properties to
+  // Set. Empty when the level or the heading cannot show one.
+  String HeadingLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSStyleSet& Set);
+  // The indents, alignment and direction of an empty right-to-left numbered paragraph.
+  void RtlListIndent(TDOCXNumbering* Numbering, int32_t Level, TCSSStyleSet& Set);
+  // w:bidi of the paragraph, else of the level, else of the style chain (the default
+  // paragraph style's without a style), else of the document defaults; false without one.
+  bool IsBidi(TDOCXNumbering* Numbering, int32_t Level);
+  // The size of the label's font in points: the level's run, Set, the style chain's
+  // runs, the document defaults; 10 when none reads above 0.
+  float LabelFontSizePt(TDOCXNumbering* Numbering, int32_t Level, const TCSSStyleSet& Set);
+
   // --- border and frame groups (DOCXParagraphGroups.cpp) ---
   // The paragraph's own box has a top, bottom or whole border, or its style gives one.
   bool HasBorder();
@@ -118,12 +135,10 @@ class TDOCXPNode : public TDOCXNode {
   String TextLabel();
 
   // --- hooks of later stages; each does nothing yet ---
-  // The indent of an empty numbered paragraph (list label stage).
-  void RtlListIndent() {}
-  // The list, heading and text label spans (list label stage).
-  String ListLabelSpan() { return {}; }
-  String HeadingLabelSpan() { return {}; }
-  // The text label would not fit the cell, so no &nbsp; is written (label measuring stage).
+  // The width a table cell leaves for the paragraph's content, in points (table cell
+  // stage: the reader has no cell nodes yet, so no paragraph is in a sized cell).
+  bool CellContentWidthPt(double&) { return false; }
+  // The text label would not fit the cell, so no &nbsp; is written (table cell stage).
   bool TextLabelOverflowsCell(const String&) { return false; }
   // Drawings anchored here and written at its start (hoisting stage).
   bool BodyHoist(TFastString&, bool) { return false; }

@@ -364,6 +364,14 @@ std::string Head(const std::string& Id, int Level, const std::string& Type = "de
 
 const std::string kDiv = "<div class=\"docpara \">";
 
+// A level 1 item of "%1.%2." without indents: its label is wider than the marker's
+// room, so it writes the label itself.
+std::string WideItem(const std::string& Label, const std::string& Text) {
+  return "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+         "tab-wrap:0px;\"><span>" +
+         Label + "&#9;</span>" + Text + "</li>";
+}
+
 TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
   const std::string two = Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.");
   const std::string part = Abstract("0", two) + Abstract("1", Lvl(0, "lowerLetter", "%1)", "3")) +
@@ -375,16 +383,16 @@ TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
   };
   for (const TCase& c : {
            TCase{NP("5", 0, "a") + NP("5", 1, "b") + Para("plain") + NP("5", 0, "c"),
-                 Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + "<li class=\"\">b</li></ol></ol>" + kDiv +
+                 Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" + kDiv +
                      "plain</div>" + kDiv + "2. c</div>"},
            // Another numbering closes all of the open one, which goes on as blocks.
            {NP("5", 0, "a") + NP("5", 1, "b") + NP("7", 0, "x") + NP("5", 1, "c") + NP("7", 0, "y"),
-            Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + "<li class=\"\">b</li></ol></ol>" +
+            Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" +
                 Head("7", 0, "lower-alpha", 3) + "<li class=\"\">x</li>" + kDiv + "1.2. c</div><li class=\"\">y</li></ol>"},
            // Back to a shallower level closes the deeper lists only.
            {NP("5", 1, "a") + NP("5", 0, "b") + NP("5", 1, "c") + NP("5", 1, "d"),
-            Head("5", 1) + "<li class=\"\">a</li></ol>" + Head("5", 0) + "<li class=\"\">b</li>" + Head("5", 1) +
-                "<li class=\"\">c</li><li class=\"\">d</li></ol></ol>"},
+            Head("5", 1) + WideItem("1.1.", "a") + "</ol>" + Head("5", 0) + "<li class=\"\">b</li>" + Head("5", 1) +
+                WideItem("1.1.", "c") + WideItem("1.2.", "d") + "</ol></ol>"},
            // A bullet without text relies on the marker; one with text writes it.
            {NP("8", 0, "a") + NP("8", 1, "b") + NP("8", 1, "c"),
             "<ul><li class=\"\">a</li><ul style=\"list-style-type:none\"><li class=\"\">o b</li>"

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Runs the DOCX label-font tests (the shared cache measured from eight threads among
+# them) under ThreadSanitizer: the label measuring, the platform's text device and the
+# tests built with -fsanitize=thread into build-tsan/, linked with the normal build's
+# platform runtime (build it first with scripts/build.sh).
+# Usage: scripts/tsan-docx-label-fonts.sh [-jN]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${1:--j3}"
+out=build-tsan/docx-label-fonts
+mkdir -p "$out/obj"
+libs=(fontconfig freetype2 harfbuzz icu-uc icu-i18n libzip zlib libcrypto)
+flags=(-std=c++20 -O1 -g -fsanitize=thread -fno-omit-frame-pointer -I. $(pkg-config --cflags "${libs[@]}"))
+sources=(vyk/htoffice/docx/DOCXLabelFonts.cpp platform/text/*.cpp vyk/htutils/*.cpp vyk/htdictionary.cpp
+         tests/vyk/htoffice/docx/DOCXLabelFontsTest.cpp)
+cat > "$out/TsanMain.cpp" <<'MAIN'
+#include <gtest/gtest.h>
+
+#include "vyk/htoffice/docx/DOCXLabelFonts.h"
+
+// The office module's start-up and shut-down steps of the label fonts, alone.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  vyk::CreateDocxLabelFontLock();
+  const int rc = RUN_ALL_TESTS();
+  vyk::ClearDocxLabelFontCache();
+  vyk::FreeDocxLabelFontLock();
+  return rc;
+}
+MAIN
+sources+=("$out/TsanMain.cpp")
+printf '%s\n' "${sources[@]}" | xargs -P "${jobs#-j}" -I{} sh -c \
+  'out=$0; src=$1; shift; o="$out/obj/$(echo "$src" | tr / _).o"; g++ "$@" -c "$src" -o "$o"' \
+  "$out" {} "${flags[@]}"
+g++ -fsanitize=thread -o "$out/docx_label_fonts_tsan" "$out"/obj/*.o build/platform/libplatform_rtl.a \
+  $(pkg-config --libs "${libs[@]}") -lgtest -ldl -lpthread
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$out/docx_label_fonts_tsan"

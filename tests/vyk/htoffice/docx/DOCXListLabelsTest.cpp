@@ -1,0 +1,380 @@
+// List labels: the label texts of a level, lengths read back from CSS, w:bidi, emboss
+// and imprint, the style chain, and the spans numbered list items and headings write,
+// with the indents of empty right-to-left items. The measured label widths come from
+// the installed Liberation Serif (the stand-in of Times New Roman), whose file and
+// widths DOCXLabelFontsTest pins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htoffice/docx/DOCXLabelFonts.h"
+#include "vyk/htoffice/docx/DOCXListLabels.h"
+#include "vyk/htoffice/docx/DOCXNumbering.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htxml/XMLNode.h"
+
+namespace tests::office {
+namespace {
+
+using platform::StringToUtf8;
+using platform::Utf8ToString;
+
+std::string NumberingPart(const std::string& Inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:numbering" + kWNs + ">" + Inner + "</w:numbering>";
+}
+
+std::string StylesPart(const std::string& Inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs + ">" + Inner + "</w:styles>";
+}
+
+// One level: number, format, text, start and further children (w:suff, w:pPr ...).
+std::string Lvl(int Level, const std::string& Format, const std::string& Text, int Start = 1,
+                const std::string& Extra = "") {
+  return "<w:lvl w:ilvl=\"" + std::to_string(Level) + "\"><w:start w:val=\"" + std::to_string(Start) +
+         "\"/><w:numFmt w:val=\"" + Format + "\"/><w:lvlText w:val=\"" + Text + "\"/>" + Extra + "</w:lvl>";
+}
+
+// Numbering 1 over abstract numbering 0 with Levels.
+std::string Numbering(const std::string& Levels) {
+  return NumberingPart("<w:abstractNum w:abstractNumId=\"0\">" + Levels +
+                       "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+}
+
+std::string NumPr(int Level) {
+  return "<w:numPr><w:ilvl w:val=\"" + std::to_string(Level) + "\"/><w:numId w:val=\"1\"/></w:numPr>";
+}
+
+std::string P(const std::string& Props, const std::string& Runs = "<w:r><w:t>item</w:t></w:r>") {
+  return "<w:p><w:pPr>" + Props + "</w:pPr>" + Runs + "</w:p>";
+}
+
+std::unique_ptr<vyk::TDOCXDocument> Load(const std::string& Body, const std::string& NumberingXml,
+                                         const std::string& Styles = "") {
+  std::vector<TZipTestEntry> extra = {{"word/numbering.xml", NumberingXml}};
+  if (!Styles.empty()) extra.push_back({"word/styles.xml", StylesPart(Styles)});
+  return LoadDocx(DocxBytes(DocumentPart(Body), extra), false);
+}
+
+std::string Html(const std::string& Body, const std::string& NumberingXml, const std::string& Styles = "") {
+  return StringToUtf8(Load(Body, NumberingXml, Styles)->GetHTML());
+}
+
+// The element of the first paragraph: from its start tag to its end tag.
+std::string FirstItem(const std::string& Html, const std::string& Tag = "li") {
+  const size_t start = Html.find("<" + Tag + " ");
+  if (start == std::string::npos) return "no " + Tag;
+  const size_t end = Html.find("</" + Tag + ">", start);
+  return Html.substr(start, end == std::string::npos ? std::string::npos : end + Tag.size() + 3 - start);
+}
+
+vyk::TDOCXPNode* FirstParagraph(vyk::TDOCXDocument& Doc) {
+  return static_cast<vyk::TDOCXPNode*>(vyk::DocxFindBelow(
+      Doc.BodyNode(), [](vyk::THtNode* N) { return dynamic_cast<vyk::TDOCXPNode*>(N) != nullptr; }));
+}
+
+TEST(DOCXListLabels, LevelLabelTexts) {
+  struct TCase {
+    const char* Name;
+    std::string Levels;
+    int Level;
+    std::vector<int> Counters;
+    bool Ok;
+    std::string Measure, Display;
+  };
+  const std::string upperParent = Lvl(0, "upperLetter", "%1.");
+  for (const TCase& c : {
+           TCase{"the level's own number alone is measured",
+                 Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2."), 1, {3, 2}, true, "%1.2.  ", "3.2."},
+           {"a deeper placeholder", Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%3."), 1, {1, 1}, false, "", ""},
+           {"no placeholder of the level", Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1)"), 1, {1, 1}, false, "",
+            ""},
+           {"legal numbering writes letters as digits",
+            upperParent + Lvl(1, "decimal", "%1.%2", 1, "<w:isLgl/>"), 1, {1, 2}, true, "%1.2  ", "1.2"},
+           {"without it the parent keeps its letter", upperParent + Lvl(1, "decimal", "%1.%2"), 1, {1, 2}, true,
+            "%1.2  ", "A.2"},
+           {"the start wins over a lower counter", Lvl(0, "lowerRoman", "(%1)", 4), 0, {0}, true, "(iv)  ", "(iv)"},
+           {"a number with no text", Lvl(0, "lowerLetter", "%1.", 0), 0, {0}, false, "", ""},
+           {"the second own placeholder is written as is", Lvl(0, "decimal", "%1-%1"), 0, {7}, true, "7-%1  ",
+            "7-7"},
+           {"a lone percent sign and %0 are text", Lvl(0, "decimal", "%0%1%"), 0, {5}, true, "%05%  ", "%05%"},
+       }) {
+    const auto doc = Load(Para("x"), Numbering(c.Levels));
+    vyk::TDOCXNumbering& numbering = *doc->NumberingByNumId(u"1");
+    for (size_t i = 0; i < c.Counters.size(); ++i) numbering.SetCounter(int32_t(i), c.Counters[i]);
+    platform::String measure, display;
+    EXPECT_EQ(vyk::DocxLevelLabelTexts(numbering, c.Level, measure, display), c.Ok) << c.Name;
+    if (c.Ok) {
+      EXPECT_EQ(StringToUtf8(measure), c.Measure) << c.Name;
+      EXPECT_EQ(StringToUtf8(display), c.Display) << c.Name;
+    }
+  }
+}
+
+TEST(DOCXListLabels, LengthsInPoints) {
+  struct TCase {
+    std::u16string Text;
+    bool Ok;
+    double Points;
+  };
+  for (const TCase& c : {TCase{u"-0.pt", true, 0},
+                         {u"12px", true, 9},
+                         {u" -18pt ", true, -18},
+                         {u"0pt", true, 0},
+                         {u"00.0px", true, 0},
+                         {u"3.5pt", true, 3.5},
+                         {u"pt", false, 0},
+                         {u"--1pt", false, 0},
+                         {u"12em", false, 0},
+                         {u"1 2pt", false, 0},
+                         {u"", false, 0}}) {
+    double points = -1;
+    EXPECT_EQ(vyk::DocxParseLengthPt(c.Text, points), c.Ok) << StringToUtf8(platform::String(c.Text));
+    EXPECT_DOUBLE_EQ(points, c.Points) << StringToUtf8(platform::String(c.Text));
+  }
+}
+
+TEST(DOCXListLabels, BidiAndShadow) {
+  const auto read = [](const std::string& Xml) {
+    return vyk::THtXMLNode::Create<vyk::THtXMLNode>(Utf8ToString("<x" + kWNs + ">" + Xml + "</x>"));
+  };
+  struct TBidi {
+    std::string PPr;
+    bool Found, Value;
+  };
+  for (const TBidi& c : {TBidi{"<w:pPr><w:bidi/></w:pPr>", true, true},
+                         {"<w:pPr><w:bidi w:val=\"off\"/></w:pPr>", true, false},
+                         {"<w:pPr><w:bidi w:val=\"none\"/></w:pPr>", true, true},
+                         {"<w:pPr><w:jc w:val=\"left\"/></w:pPr>", false, false}}) {
+    const auto root = read(c.PPr);
+    bool value = !c.Value;
+    EXPECT_EQ(vyk::DocxBidiOf(root->NodebyName(u"w:pPr"), value), c.Found) << c.PPr;
+    EXPECT_EQ(value, c.Value) << c.PPr;
+  }
+  bool value = true;
+  EXPECT_FALSE(vyk::DocxBidiOf(nullptr, value));
+  struct TShadow {
+    std::string RPr;
+    std::string Shadow;  // "-" when text-shadow stays as it was
+  };
+  for (const TShadow& c : {TShadow{"<w:emboss/>", "1px 1px 2px white"},
+                           {"<w:imprint w:val=\"1\"/>", "-1px -1px 2px white"},
+                           {"<w:emboss/><w:imprint w:val=\"false\"/>", "1px 1px 2px white"},
+                           {"<w:emboss w:val=\"none\"/>", ""},
+                           {"<w:b/>", "-"}}) {
+    const auto root = read("<w:rPr>" + c.RPr + "</w:rPr>");
+    vyk::TCSSStyleSet set;
+    set.SetValue(u"text-shadow", u"red 1px 1px");
+    vyk::DocxEmbossShadow(root->NodebyName(u"w:rPr"), set);
+    EXPECT_EQ(StringToUtf8(set.GetValue(u"text-shadow")), c.Shadow == "-" ? "red 1px 1px" : c.Shadow) << c.RPr;
+  }
+}
+
+std::string ParaStyle(const std::string& Id, const std::string& Inner) {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + Id + "\"><w:name w:val=\"" + Id + "\"/>" + Inner +
+         "</w:style>";
+}
+
+TEST(DOCXListLabels, FamilyWalk) {
+  using vyk::DocxLabelTextWidthInFamilies;
+  const double times = vyk::DocxLabelTextWidth(u"Times New Roman", 11, false, false, u"1.1.  ");
+  ASSERT_GT(times, 0);
+  EXPECT_EQ(vyk::DocxLabelTextWidth(u"No Such Face Here", 11, false, false, u"1.1.  "), 0);
+  EXPECT_EQ(vyk::DocxLabelTextWidth(u"Times New Roman", 0, false, false, u"1.1.  "), 0);
+  EXPECT_EQ(vyk::DocxLabelTextWidth(u"Times New Roman", 11, false, false, u""), 0);
+  struct TCase {
+    std::u16string Families;
+    double Width;
+  };
+  for (const TCase& c : {TCase{u"Times New Roman", times},
+                         {u"'No Such Face Here', Times New Roman", times},
+                         {u" \"No Such, Face\" ,Times New Roman ,Arial", times},
+                         {u"No Such Face Here", 0},
+                         {u"'Unclosed, Times New Roman", 0},
+                         {u"", 0}})
+    EXPECT_DOUBLE_EQ(DocxLabelTextWidthInFamilies(c.Families, 11, false, false, u"1.1.  "), c.Width)
+        << StringToUtf8(platform::String(c.Families));
+  // Bold is a face of its own (digits and points are as wide in both).
+  EXPECT_GT(vyk::DocxLabelTextWidth(u"Times New Roman", 11, true, false, u"WM"),
+            vyk::DocxLabelTextWidth(u"Times New Roman", 11, false, false, u"WM"));
+}
+
+TEST(DOCXListLabels, StyleChainIsBounded) {
+  const std::string styles = ParaStyle("A", "<w:basedOn w:val=\"B\"/>") + ParaStyle("B", "<w:basedOn w:val=\"C\"/>") +
+                             ParaStyle("C", "<w:basedOn w:val=\"Missing\"/>") +
+                             ParaStyle("Loop", "<w:basedOn w:val=\"Loop\"/>");
+  const auto doc = Load(Para("x"), Numbering(""), styles);
+  vyk::TDocxLiNodes chain;
+  doc->StyleChain(doc->StyleById(u"A"), chain);
+  std::string ids;
+  for (const vyk::THtXMLNode* s : chain) ids += StringToUtf8(s->GetAttribute(u"w:styleId"));
+  EXPECT_EQ(ids, "ABC");
+  doc->StyleChain(doc->StyleById(u"Loop"), chain);
+  EXPECT_EQ(chain.size(), size_t(vyk::kMaxDocxLabelStyleChain));
+  doc->StyleChain(nullptr, chain);
+  EXPECT_TRUE(chain.empty());
+}
+
+// Three decimal levels starting at 12, 10 and 11 with the texts %1., %1.%2. and
+// %1.%2.%3.; Extra2 goes into level 2.
+std::string DeepLevels(const std::string& Extra2, const std::string& Text2 = "%1.%2.%3.") {
+  return Numbering(Lvl(0, "decimal", "%1.", 12) + Lvl(1, "decimal", "%1.%2.", 10) +
+                   Lvl(2, "decimal", Text2, 11, Extra2));
+}
+
+const std::string k11pt = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+
+TEST(DOCXListLabels, WideListLabels) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string NumberingXml;
+    std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
+  };
+  const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>";
+  for (const TCase& c : {
+           TCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
+                 "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+                 "tab-wrap:0px;\"><span class=\"f0\">12.10.11.&#9;</span>"},
+           {"a short label in its hanging indent keeps the marker",
+            P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1, hanging)), "!<span"},
+           // The room is 0 + 20 pixels: "10.  " (23.3 px at 10 pt) exceeds it by less than the
+           // size, "1000.  " (36.7 px) by more.
+           {"a label a little wider than the room keeps the marker", P(NumPr(0)),
+            Numbering(Lvl(0, "decimal", "%1.", 10, hanging)), "!<span"},
+           {"a label much wider than the room", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1000, hanging)),
+            "<span>1000.&#9;</span>"},
+           {"a hanging first line stops the label at the margin",
+            P(NumPr(2)), DeepLevels(k11pt + "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>"),
+            "tab-stops:left 48px ;"},
+           {"the level's and the paragraph's stops join the list",
+            P(NumPr(2) + "<w:tabs><w:tab w:val=\"right\" w:pos=\"2880\"/></w:tabs>"),
+            DeepLevels(k11pt + "<w:pPr><w:tabs><w:tab w:val=\"center\" w:pos=\"1440\"/></w:tabs></w:pPr>"),
+            "tab-stops:center 96px right 192px ;"},
+           {"a space suffix writes no stops", P(NumPr(2)), DeepLevels(k11pt + "<w:suff w:val=\"space\"/>"),
+            "<li class=\"\" style=\"list-style-type:none;\"><span class=\"f0\">12.10.11. </span>"},
+           {"nothing after the label", P(NumPr(2)), DeepLevels(k11pt + "<w:suff w:val=\"nothing\"/>"),
+            "<span class=\"f0\">12.10.11.</span>"},
+           {"a symbol font label", P(NumPr(2)),
+            DeepLevels(
+                "<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/><w:sz w:val=\"22\"/></w:rPr>"),
+            "!<span"},
+           {"a deeper placeholder", P(NumPr(1)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
+           {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!<span"},
+           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), "!<span"},
+           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt), "!<span"},
+           {"an indent that ends left of the margin", P(NumPr(2) + "<w:ind w:left=\"0\" w:hanging=\"360\"/>"),
+            DeepLevels(k11pt), "!<span"},
+           {"a hidden label", P(NumPr(2)), DeepLevels("<w:rPr><w:vanish/><w:sz w:val=\"22\"/></w:rPr>"), "!<span"},
+           {"a bullet level", P(NumPr(0)), Numbering(Lvl(0, "bullet", "-")), "!<span"},
+           {"levels beyond 8 keep the marker", P(NumPr(9)),
+            Numbering(Lvl(9, "decimal", "%10.%10.%10.%10.%10.%10.", 1, k11pt)), "!<span"},
+       }) {
+    const std::string item = FirstItem(Html(c.Body, c.NumberingXml));
+    if (c.Item[0] == '!')
+      EXPECT_EQ(item.find(c.Item.substr(1)), std::string::npos) << c.Name << "\n" << item;
+    else
+      EXPECT_NE(item.find(c.Item), std::string::npos) << c.Name << "\n" << item;
+  }
+}
+
+TEST(DOCXListLabels, HeadingLabels) {
+  const std::string styles = ParaStyle("Heading1", "<w:pPr>" + NumPr(1) + "</w:pPr>") +
+                             ParaStyle("Heading2", "<w:pPr>" + NumPr(1) + "<w:jc w:val=\"center\"/></w:pPr>") +
+                             ParaStyle("Heading3", "<w:pPr>" + NumPr(1) + "<w:bidi/></w:pPr>") +
+                             ParaStyle("Heading4", "<w:basedOn w:val=\"Heading3\"/><w:pPr>" + NumPr(1) + "<w:bidi w:val=\"0\"/></w:pPr>");
+  const auto levels = [](const std::string& Extra) {
+    return Numbering(Lvl(0, "decimal", "%1") + Lvl(1, "decimal", "%1.%2", 1, Extra));
+  };
+  const std::string h = "<w:pStyle w:val=\"Heading1\"/>";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string NumberingXml;
+    std::string Tag;
+    std::string Heading;
+  };
+  for (const TCase& c : {
+           TCase{"a space after the number", P("<w:pStyle w:val=\"Heading1\"/>"),
+                 levels("<w:suff w:val=\"space\"/>"), "h1",
+                 "<h1 class=\"s_Heading1\"><span>1.1 </span>item</h1>"},
+           {"a tab after the number of a left heading", P(h),
+            levels("<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>"), "h1",
+            "<h1 class=\"s_Heading1\" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 48px ;"
+            "tab-wrap:0px;text-indent:-36pt;\"><span>1.1&#9;</span>item</h1>"},
+           {"a centred heading takes a blank", P("<w:pStyle w:val=\"Heading2\"/>"), levels(""), "h2",
+            "<h2 class=\"s_Heading2\"><span>1.1 </span>item</h2>"},
+           // Headings 1, 3 and 4 write the same rule: their classes are aliases of the first.
+           {"a right to left heading has no span", P("<w:pStyle w:val=\"Heading3\"/>"), levels(""), "h3",
+            "<h3 class=\"s_Heading1\">item</h3>"},
+           {"a nearer style turns it off again", P("<w:pStyle w:val=\"Heading4\"/>"), levels(""), "h4",
+            "<h4 class=\"s_Heading1\" style=\"tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;\">"
+            "<span>1.1&#9;</span>item</h4>"},
+           {"a symbol font heading number", P(h), levels("<w:rPr><w:rFonts w:ascii=\"Wingdings\"/></w:rPr>"), "h1",
+            "<h1 class=\"s_Heading1\">item</h1>"},
+       }) {
+    EXPECT_EQ(FirstItem(Html(c.Body, c.NumberingXml, styles), c.Tag), c.Heading) << c.Name;
+  }
+}
+
+TEST(DOCXListLabels, EmptyRightToLeftItems) {
+  const std::string levels = Numbering(Lvl(0, "decimal", "%1."));
+  const std::string rtlMark = "<w:rPr><w:rtl/></w:rPr>";
+  struct TCase {
+    const char* Name;
+    std::string Props;
+    std::string Declarations;  // margin-left, margin-right, text-indent, direction, text-align
+  };
+  for (const TCase& c : {
+           TCase{"no direction without bidi", "<w:ind w:left=\"360\" w:hanging=\"360\"/>" + rtlMark,
+                 "[0pt][0pt][0pt][][]"},
+           {"direction again with bidi", "<w:bidi/><w:ind w:left=\"360\" w:hanging=\"360\"/>" + rtlMark,
+            "[0pt][0pt][0pt][rtl][]"},
+           {"the indent that remains", "<w:ind w:left=\"720\" w:hanging=\"360\"/>" + rtlMark, "[0pt][0pt][18pt][][]"},
+           {"a right aligned bidi item turns left", "<w:bidi/><w:jc w:val=\"right\"/>" + rtlMark,
+            "[0pt][0pt][0pt][rtl][left]"},
+           {"left to right is left alone", "<w:ind w:left=\"360\" w:hanging=\"360\"/>", "[18pt][][-18pt][][]"},
+       }) {
+    const auto doc = Load(P(NumPr(0) + c.Props, ""), levels);
+    doc->GetHTML();
+    const vyk::TDOCXPNode* p = FirstParagraph(*doc);
+    std::string out;
+    for (std::u16string_view name : {u"margin-left", u"margin-right", u"text-indent", u"direction", u"text-align"})
+      out += "[" + StringToUtf8(p->FStyle.GetValue(name)) + "]";
+    EXPECT_EQ(out, c.Declarations) << c.Name;
+  }
+}
+
+TEST(DOCXListLabels, BidiAndLabelSizeCascade) {
+  const std::string styles =
+      "<w:docDefaults><w:pPrDefault><w:pPr><w:bidi/></w:pPr></w:pPrDefault></w:docDefaults>" +
+      ParaStyle("Base", "<w:pPr><w:bidi w:val=\"0\"/></w:pPr><w:rPr><w:sz w:val=\"30\"/></w:rPr>") +
+      ParaStyle("Child", "<w:basedOn w:val=\"Base\"/>");
+  const auto levels = [](const std::string& Extra) { return Numbering(Lvl(0, "decimal", "%1.", 1, Extra)); };
+  struct TCase {
+    const char* Name;
+    std::string Props;
+    std::string Levels;
+    bool Bidi;
+    float Size;
+  };
+  for (const TCase& c : {
+           TCase{"the document defaults", "", levels(""), true, 10},
+           {"the style chain", "<w:pStyle w:val=\"Child\"/>", levels(""), false, 15},
+           {"the level", "<w:pStyle w:val=\"Child\"/>",
+            levels("<w:pPr><w:bidi/></w:pPr><w:rPr><w:sz w:val=\"18\"/></w:rPr>"), true, 9},
+           {"the paragraph", "<w:pStyle w:val=\"Child\"/><w:bidi w:val=\"off\"/>",
+            levels("<w:pPr><w:bidi/></w:pPr>"), false, 15},
+       }) {
+    const auto doc = Load(P(NumPr(0) + c.Props), c.Levels, styles);
+    vyk::TDOCXPNode* p = FirstParagraph(*doc);
+    vyk::TCSSStyleSet none;
+    EXPECT_EQ(p->IsBidi(p->Numbering(), 0), c.Bidi) << c.Name;
+    EXPECT_FLOAT_EQ(p->LabelFontSizePt(p->Numbering(), 0, none), c.Size) << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace tests::office

@@ -1,0 +1,38 @@
+// List labels that the CSS marker of a list item cannot draw: a label wider than the
+// room its hanging indent leaves, the number of a numbered heading, and the indents of
+// an empty right-to-left list item. The label spans carry the label's own font.
+// TDOCXPNode's label members (WideListLabel, HeadingLabel, RtlListIndent, IsBidi,
+// LabelFontSizePt) live in DOCXListLabels.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+
+namespace vyk {
+
+using platform::String;
+class THtNode;
+class TDOCXNumbering;
+struct TCSSStyleSet;
+
+// Label spans are only written for the levels OOXML defines.
+constexpr int32_t kDocxLabelLevels = 9;
+// A style chain of the label code holds at most this many styles.
+constexpr int32_t kMaxDocxLabelStyleChain = 24;
+
+// The label of Level: Display with every placeholder's number, Measure with only the
+// level's own first number and the other placeholders as written, then two blanks.
+// False when a placeholder names a deeper level, a number has no text, or the level's
+// own placeholder is missing.
+bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display);
+// A CSS length in pt or px (after an optional "-") as points; a zero written with stray
+// points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.
+bool DocxParseLengthPt(std::u16string_view Text, double& Points);
+// The w:bidi of a w:pPr (none: not found): found, and Value on unless "0", "false" or "off".
+bool DocxBidiOf(const THtNode* PPr, bool& Value);
+// The emboss and imprint children of a w:rPr as "text-shadow" (cleared when all are off).
+void DocxEmbossShadow(const THtNode* RPr, TCSSStyleSet& Set);
+
+}  // namespace vyk
