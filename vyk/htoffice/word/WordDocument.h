@@ -305,6 +305,15 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Level Ilvl of List (an entry of FLists), or none.
   const TLVLF* FindLevelOfList(const TWordListFormat* List, int32_t Ilvl) const;
 
+  // --- list numbers (WordLists.cpp) ---
+  // The level definition of level Ilvl (0..8) under the override: the override's own
+  // level when its first entry for Ilvl has formatting, else the list's; none otherwise.
+  const TLVLF* ListLevel(const TWordListOverrideData& Lfo, int32_t Ilvl) const;
+  // The label of an item at level Ilvl with definition Level (none: decimal numbers)
+  // from the override's counters: the number text's placeholders 0..8 become the
+  // numbers of those levels (capped at Ilvl), other characters stay.
+  String ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const;
+
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
   // reaches Normal, Normal's character properties, right-to-left flag and spacing; a
