@@ -170,6 +170,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // The levels of all lists in list order: 1 for a simple list, 9 for any other.
   std::vector<TLVLF> FListLevels;
   std::vector<TWordListOverrideData> FListOverrides;
+  // The lists open along the output, innermost last; kept between calls of ConvertParagraphs.
+  std::vector<TWordListStackItem> FListStack;
   std::vector<TWordFootnote> FFootnotes;
   std::vector<TWordFloatPic> FFloatPics;
   std::vector<TWordPicture> FPictures;
@@ -313,6 +315,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // from the override's counters: the number text's placeholders 0..8 become the
   // numbers of those levels (capped at Ilvl), other characters stay.
   String ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const;
+  // The nearest td above Node (Node itself not counted), none outside tables.
+  static THtNode* NearestCell(const THtNode* Node);
+  // Drops the open lists of table cells that FNode has left.
+  void TrimListStack();
 
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
@@ -406,9 +412,11 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void FinishTable(THtNode*) {}
   virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
   virtual int32_t CountFrameParas(int32_t /*Para*/, int32_t /*Last*/) { return 0; }
-  // Lists.
-  virtual void OpenListItem(TWordWalk&, int32_t /*Para*/) {}
-  virtual void CloseListsForParagraph(TWordWalk&) {}
+  // Lists (WordLists.cpp). Makes paragraph Para's element a list item inside its ol or
+  // ul when its properties number it, nesting lists by level.
+  virtual void OpenListItem(TWordWalk& Walk, int32_t Para);
+  // Moves a paragraph with visible text that is no list item out of this cell's lists.
+  virtual void CloseListsForParagraph(TWordWalk& Walk);
   virtual void InlineListLabel(TWordWalk&) {}
   // Writes the footnote's story into Span; false leaves it to its plain text.
   virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }

@@ -68,4 +68,13 @@ struct TWordListOverrideData {
   const TWordListFormat* List = nullptr;
 };
 
+class THtNode;
+
+// A list open along the output: its ol or ul element, the ilfo and the ilvl it serves.
+struct TWordListStackItem {
+  THtNode* Node = nullptr;
+  int32_t ListId = 0;
+  int32_t Level = 0;
+};
+
 }  // namespace vyk
