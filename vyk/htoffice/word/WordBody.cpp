@@ -451,6 +451,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     if (!cellEnd) FNode = AddChild(u"div");
     w.ItemLevel = nullptr;
     w.LabelSpan = nullptr;
+    w.Para = j;
+    w.CellEnd = cellEnd;
     if (!joinNext) {
       OpenListItem(w, j);
       if (IsTag(FNode, u"div") && FNode->Parent() && (IsTag(FNode->Parent(), u"ol") || IsTag(FNode->Parent(), u"ul")) &&

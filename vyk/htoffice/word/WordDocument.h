@@ -417,7 +417,11 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void OpenListItem(TWordWalk& Walk, int32_t Para);
   // Moves a paragraph with visible text that is no list item out of this cell's lists.
   virtual void CloseListsForParagraph(TWordWalk& Walk);
-  virtual void InlineListLabel(TWordWalk&) {}
+  // Writes an item's label as a span of its own, with its TAB or blank, where the
+  // browser's marker would not fit the hanging indent.
+  virtual void InlineListLabel(TWordWalk& Walk);
+  // Pixels of Text in the first family of the CSS list that measures, 0 when none does.
+  virtual double ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text);
   // Writes the footnote's story into Span; false leaves it to its plain text.
   virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
 

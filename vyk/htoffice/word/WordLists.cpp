@@ -5,10 +5,19 @@
 #include <climits>
 #include <string>
 
+#include "vyk/htcanvas/TextCase.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htoffice/GdiTextWidth.h"
+#include "vyk/htoffice/OfficeCssText.h"
+#include "vyk/htoffice/OfficeUnits.h"
+#include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/word/ListNumberFormats.h"
+#include "vyk/htoffice/word/WordCharCss.h"
+#include "vyk/htoffice/word/WordParaCss.h"
 #include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -52,9 +61,6 @@ String TWordDocument::ListNumberText(const TWordListOverrideData& Lfo, const TLV
   return out;
 }
 
-}  // namespace vyk
-
-namespace vyk {
 
 namespace {
 
@@ -193,6 +199,188 @@ void TWordDocument::CloseListsForParagraph(TWordWalk& /*Walk*/) {
   // Out into the container of this cell's outermost list.
   if (THtNode* container = FListStack[c].Node->Parent()) MoveTo(FNode, container);
   FListStack.resize(c);
+}
+
+
+namespace {
+
+constexpr uint16_t kSprmPDxaLeft80 = 0x840F;
+constexpr uint16_t kSprmPDxaLeft180 = 0x8411;
+constexpr uint16_t kSprmPDxaLeft1 = 0x8460;
+// A label longer than this keeps the browser's marker.
+constexpr size_t kMaxInlineLabelChars = 100;
+// Room the marker needs beside the label, in pixels.
+constexpr int32_t kMarkerGapPx = 5;
+
+bool IsFirstLineIndent(uint16_t Sprm) { return Sprm == kSprmPDxaLeft180 || Sprm == kSprmPDxaLeft1; }
+
+int16_t SignedWord(const TWordProperty& P) { return static_cast<int16_t>(P.AsWord()); }
+
+// The last entry of the codes met scanning the lists in order.
+const TWordProperty* LastOf(std::initializer_list<const TWordPropertyList*> Lists, bool (*Match)(uint16_t)) {
+  const TWordProperty* found = nullptr;
+  for (const TWordPropertyList* list : Lists)
+    for (const TWordProperty& p : list->Props)
+      if (Match(p.Sprm)) found = &p;
+  return found;
+}
+
+bool HasNegativeFirstLine(const TWordPropertyList& List) {
+  for (const TWordProperty& p : List.Props)
+    if (IsFirstLineIndent(p.Sprm) && SignedWord(p) < 0) return true;
+  return false;
+}
+
+bool EqualsNoCase(std::u16string_view A, std::u16string_view B) { return platform::LowerCase(A) == platform::LowerCase(B); }
+
+// The family list, one entry at a time, quoted entries to their matching quote.
+double MeasureInFamilies(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+  size_t i = 0;
+  while (i < List.size()) {
+    while (i < List.size() && (List[i] == u' ' || List[i] == u'\t')) ++i;
+    if (i >= List.size()) break;
+    String face;
+    size_t next = 0;
+    if (List[i] == u'"' || List[i] == u'\'') {
+      const size_t close = List.find(List[i], i + 1);
+      if (close == std::u16string_view::npos) break;
+      face = String(List.substr(i + 1, close - i - 1));
+      next = List.find(u',', close + 1);
+    } else {
+      next = List.find(u',', i);
+      face = HtTrim(String(List.substr(i, next == std::u16string_view::npos ? std::u16string_view::npos : next - i)));
+    }
+    if (const double w = GdiTextWidthPx(face, SizePt, Bold, Italic, Text); w != 0) return w;
+    if (next == std::u16string_view::npos) break;
+    i = next + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double TWordDocument::ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text) {
+  return MeasureInFamilies(Families, SizePt, Bold, Italic, Text);
+}
+
+void TWordDocument::InlineListLabel(TWordWalk& Walk) {
+  const TLVLF* level = static_cast<const TLVLF*>(Walk.ItemLevel);
+  THtNode* const item = FNode;
+  if (!level || !IsTag(item, u"li") || !FParaProps || Walk.Para < 0 ||
+      static_cast<size_t>(Walk.Para) >= FParaRuns.size() || !FParaRuns[static_cast<size_t>(Walk.Para)].Props)
+    return;
+  const TWordPropertyList& paraProps = *FParaProps;
+  const TWordPropertyList& direct = FParaRuns[static_cast<size_t>(Walk.Para)].Props->DirectProps;
+  const String num = item->GetAttribute(u"num");
+  if (num.empty() || num.size() > kMaxInlineLabelChars) return;
+  const uint8_t follow = level->Lvlf[15];
+  if (follow > 2 || (level->Lvlf[5] & 3) != 0) return;
+  const size_t textChars = std::min(level->Text.size(), kMaxNumberTextChars);
+  if (std::none_of(level->Text.begin(), level->Text.begin() + static_cast<std::ptrdiff_t>(textChars),
+                   [](char16_t c) { return c <= 8; }))
+    return;
+  if (Walk.CellEnd || Walk.OpenTables > 0 || paraProps.TableDepth() > 0 || Walk.PendingJoin) return;
+  const String style = item->GetAttribute(u"style");
+  const String align = CssPropValue(style, u"text-align");
+  if (!align.empty() && align != u"left" && align != u"justify") return;
+  if (CssPropValue(style, u"direction") == u"rtl") return;
+  int32_t marginLeft = 0;
+  if (!ParsePxInt(CssPropValue(style, u"margin-left"), marginLeft) || marginLeft < 0) return;
+  int32_t textIndent = 0;
+  if (const String indent = CssPropValue(style, u"text-indent"); !indent.empty() && !ParsePxInt(indent, textIndent))
+    return;
+
+  // Hanging indent: 0 the item's own indents, 1 and 2 a negative first line that the
+  // paragraph's CSS does (1) or does not (2) hang already.
+  const TWordProperty* firstLine = LastOf({&paraProps, &level->Props, &direct}, IsFirstLineIndent);
+  int32_t mode = !firstLine || SignedWord(*firstLine) >= 0 ? 0 : textIndent < 0 ? 1 : 2;
+  bool indentChanged = false, marginChanged = false;
+  if (mode != 0) {
+    const int32_t px = TwipsToPx(SignedWord(*firstLine));
+    if (px >= 0) mode = 0;
+    else if (px != textIndent) {
+      textIndent = px;
+      indentChanged = true;
+    }
+  }
+  if (mode != 0) {
+    if (const TWordProperty* left =
+            LastOf({&paraProps, &level->Props, &direct}, [](uint16_t s) { return s == kSprmPDxaLeft80; })) {
+      const int32_t px = TwipsToPx(SignedWord(*left));
+      if (px != marginLeft) {
+        marginLeft = px;
+        marginChanged = true;
+      }
+    }
+  }
+  // The paragraph's own entries that end its merged list stay after the level's tabs.
+  int32_t tail = -1;
+  if (mode != 0) {
+    tail = static_cast<int32_t>(direct.Props.size());
+    if (paraProps.Props.size() < direct.Props.size()) tail = -1;
+    for (int32_t k = 0; tail > 0 && k < tail; ++k)
+      if (paraProps.Props[paraProps.Props.size() - static_cast<size_t>(tail) + static_cast<size_t>(k)].Sprm !=
+          direct.Props[static_cast<size_t>(k)].Sprm)
+        tail = -1;
+  }
+  if (textIndent < 0 && (mode == 0 || marginLeft + textIndent < 0)) return;
+  const TWordProperty* ownFirst = LastOf({&direct}, IsFirstLineIndent);
+  bool zeroIndent = ownFirst && SignedWord(*ownFirst) == 0;
+  if (zeroIndent && textIndent > 0) textIndent = 0;
+  else zeroIndent = false;
+  if (mode == 0 && (HasNegativeFirstLine(level->Props) || HasNegativeFirstLine(paraProps))) return;
+
+  // The label's width in its font.
+  TCSSStyleSet css1;
+  WordCharPropsToCss(paraProps, css1);
+  FEmptyCellChars = true;
+  WordCharPropsToCss(level->Props, css1);
+  FEmptyCellChars = false;
+  String family = css1.GetValue(u"font-family");
+  if (family.empty()) {
+    const int32_t index = FibFarEast() ? FStyleSheet.DefaultFontFarEast : FStyleSheet.DefaultFontAscii;
+    if (index >= 0 && static_cast<size_t>(index) < FFonts.size()) family = FontFamilyCss(*this, index);
+  }
+  if (family.empty() || IsSymbolFontName(FirstFontFamily(family))) return;
+  double size = 0;
+  if (const String fontSize = css1.GetValue(u"font-size"); !fontSize.empty()) {
+    if (!ParseCssPoints(fontSize, size)) return;
+  } else {
+    const int32_t hps = DefaultFontSizeHps();
+    size = hps >= 1 && hps < kMaxDefaultFontHps ? hps / 2.0 : 10.5;
+  }
+  const bool bold = EqualsNoCase(css1.GetValue(u"font-weight"), u"bold");
+  const bool italic = EqualsNoCase(css1.GetValue(u"font-style"), u"italic");
+  const String measured = EqualsNoCase(css1.GetValue(u"text-transform"), u"uppercase") ? AnsiUpperCase(num) : num;
+  const double width = ListLabelWidthPx(family, size, bold, italic, measured);
+  if (mode == 0 && (width <= 0 || marginLeft + textIndent - kMarkerGapPx - width >= 0)) return;
+  if (mode == 2 && !marginChanged && (width <= 0 || marginLeft - kMarkerGapPx - width >= 0)) return;
+
+  // The span with the label and what follows it.
+  TCSSStyleSet css2;
+  WordCharPropsToCss(level->Props, css2);
+  THtmlNode* span = AddChild(u"span");
+  if (FStyleIndexer)
+    if (const String cls = FStyleIndexer->FontClass(css2); !cls.empty()) span->SetAttr(u"class", cls);
+  if (const String rest = css2.AsString(); !rest.empty()) span->SetAttr(u"style", rest);
+  String label = num;
+  if (follow == 0) label += u'\t';
+  else if (follow == 1) label += u' ';
+  SetNode(span);
+  AddText(label);
+  SetNode(static_cast<THtmlNode*>(item));
+  Walk.LabelSpan = FLabelSpan = span;
+  String decls = u"list-style-type:none;";
+  if (zeroIndent) decls += u"text-indent:0px;";
+  if (marginChanged) decls += u"margin-left:" + IntText(marginLeft) + u"px;";
+  if (indentChanged) decls += u"text-indent:" + IntText(textIndent) + u"px;";
+  if (follow == 0) {
+    FHasTabs = true;
+    const String tabs = mode != 0 ? MergeTabProps(paraProps, level->Props, marginLeft * 15, textIndent * 15, tail)
+                                  : MergeTabProps(paraProps, level->Props, 0, 0, -1);
+    if (!tabs.empty()) decls += u"tab-stops:" + tabs + u";";
+  }
+  AppendStyle(item, decls);
 }
 
 }  // namespace vyk

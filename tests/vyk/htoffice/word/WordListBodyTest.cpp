@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
 namespace tests::word {
@@ -34,6 +35,9 @@ class TListBodyDocument : public vyk::TWordDocument {
  public:
   std::vector<std::unique_ptr<vyk::TWordParaStyle>> Styles;
   bool FakeTables = false;
+  // The width every label measures, and the texts and families measured.
+  double LabelWidth = 0;
+  std::vector<std::string> Measured;
 
   TListBodyDocument() {
     FRoot.reset(vyk::THtmlNode::Create(String()));
@@ -76,7 +80,29 @@ class TListBodyDocument : public vyk::TWordDocument {
   void SyncTableDepth(vyk::TWordWalk& W, const vyk::TWordPropertyList& P) override {
     if (FakeTables) W.OpenTables = W.OpenRows = P.TableDepth();
   }
+  double ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text) override {
+    Measured.push_back(platform::StringToUtf8(Text) + "|" + platform::StringToUtf8(Families) + "|" +
+                       std::to_string(SizePt) + (Bold ? "|b" : "") + (Italic ? "|i" : ""));
+    return LabelWidth;
+  }
 };
+
+TWordProperty Twips(uint16_t Sprm, int16_t V) {
+  const uint16_t u = static_cast<uint16_t>(V);
+  return {Sprm, {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)}};
+}
+
+// Level 0 indented 720 twips (48 px) with the given first line, its number followed by
+// Follow (0 TAB, 1 blank, 2 nothing) and aligned by Jc; Arial the default font.
+void SetLabelLevel(TListBodyDocument& Doc, uint8_t Follow, uint8_t Jc, std::vector<TWordProperty> More = {}) {
+  vyk::TLVLF& l = Doc.FListLevels[0];
+  l.Lvlf[15] = Follow;
+  l.Lvlf[5] = Jc;
+  l.Props.Props = {Twips(0x840F, 720)};
+  for (TWordProperty& p : More) l.Props.Props.push_back(std::move(p));
+  Doc.FFonts.resize(1);
+  Doc.FFonts[0].Name = u"Arial";
+}
 
 TEST(WordListBody, DeeperLevelsNestInsideTheOuterList) {
   TListBodyDocument doc;
@@ -140,6 +166,81 @@ TEST(WordListBody, EachTableCellGetsItsOwnList) {
             "\r\n<td><ol class=\"lfm1_0\" id=\"1\" level=\"0\" start=\"2\" style=\"list-style-type:decimal;\"><li num=\"2.\">b</li></ol></td>"
             "<div>after&nbsp;</div>"
             "<ol class=\"lfm1_0\" id=\"1\" level=\"0\" start=\"3\" style=\"list-style-type:decimal;\"><li num=\"3.\">c&nbsp;</li></ol>");
+}
+
+// sprmPChgTabsPapx adding a left tab stop at 720 twips.
+const TWordProperty kLevelTab = {0xC60D, {0, 1, 0xD0, 0x02, 0}};
+
+TEST(WordListBody, ALabelWiderThanTheIndentGetsASpan) {
+  struct TCase {
+    const char* Name;
+    double Width;
+    uint8_t Follow;
+    uint8_t Jc;
+    std::vector<TWordProperty> LevelProps;
+    std::vector<TWordProperty> ParaProps;
+    const char* FontName;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"fits", 40, 0, 0, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"wider", 44, 0, 0, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;list-style-type:none;\"><span>1.\t</span>a&nbsp;</li>"},
+      {"blank after", 44, 1, 0, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;list-style-type:none;\"><span>1. </span>a&nbsp;</li>"},
+      {"nothing after", 44, 2, 0, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;list-style-type:none;\"><span>1.</span>a&nbsp;</li>"},
+      {"unmeasured", 0, 0, 0, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"centred", 44, 0, 1, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"right", 44, 0, 2, {}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"symbol font", 44, 0, 0, {}, {}, "Symbol", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"right to left", 44, 0, 0, {}, {{0x2441, {1}}}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;direction:rtl;\">a&nbsp;</li>"},
+      {"hanging fits", 20, 0, 0, {Twips(0x8411, -360)}, {}, "Arial", "<li num=\"1.\" style=\"margin-left:48px;\">a&nbsp;</li>"},
+      {"hanging wider", 44, 0, 0, {Twips(0x8411, -360)}, {}, "Arial",
+       "<li num=\"1.\" style=\"margin-left:48px;list-style-type:none;text-indent:-24px;tab-stops: 48px;\"><span>1.\t</span>a&nbsp;</li>"},
+      {"tab of the level", 44, 0, 0, {kLevelTab}, {}, "Arial",
+       "<li num=\"1.\" style=\"margin-left:48px;tab-stops: 48px;list-style-type:none;tab-stops: 48px;\"><span>1.\t</span>a&nbsp;</li>"},
+  };
+  for (const TCase& c : cases) {
+    TListBodyDocument doc;
+    doc.LabelWidth = c.Width;
+    SetLabelLevel(doc, c.Follow, c.Jc, c.LevelProps);
+    doc.FFonts[0].Name = platform::Utf8ToString(c.FontName);
+    std::vector<TWordProperty> props = {Ilfo(1), Ilvl(0)};
+    for (const TWordProperty& p : c.ParaProps) props.push_back(p);
+    const std::string body = doc.Convert({{doc.Style(props), u"a\r"}});
+    const size_t li = body.find("<li");
+    EXPECT_EQ(body.substr(li, body.find("</ol>") - li), c.Expected) << c.Name;
+  }
+}
+
+TEST(WordListBody, TheLabelMeasuresInTheDefaultFontAndItsCase) {
+  TListBodyDocument doc;
+  doc.LabelWidth = 44;
+  // Upper case through sprmCFCaps of the level; bold through the paragraph.
+  SetLabelLevel(doc, 0, 0, {{0x083B, {1}}});
+  doc.FListLevels[0].Lvlf[4] = 4;
+  doc.FListOverrides[0].Counters[0] = 1;
+  doc.Convert({{doc.Style({Ilfo(1), Ilvl(0), {0x0835, {1}}}), u"a\r"}});
+  ASSERT_EQ(doc.Measured.size(), 1u);
+  EXPECT_EQ(doc.Measured[0].substr(0, 3), "B.|");
+  EXPECT_NE(doc.Measured[0].find("Arial"), std::string::npos) << doc.Measured[0];
+  EXPECT_NE(doc.Measured[0].find("|b"), std::string::npos) << doc.Measured[0];
+}
+
+class TMeasuringDocument : public vyk::TWordDocument {
+ public:
+  double Width(const String& Families) { return ListLabelWidthPx(Families, 11, false, false, u"1.1."); }
+};
+
+TEST(WordListBody, LabelsMeasureInTheFirstFamilyThatMeasures) {
+  TMeasuringDocument doc;
+  const double dejaVu = vyk::GdiTextWidthPx(u"DejaVu Sans", 11, false, false, u"1.1.");
+  ASSERT_GT(dejaVu, 10);
+  EXPECT_EQ(doc.Width(u"DejaVu Sans"), dejaVu);
+  EXPECT_EQ(doc.Width(u" 'No Such Face' , \"DejaVu Sans\", serif"), dejaVu);
+  EXPECT_EQ(doc.Width(u"No Such Face,  DejaVu Sans  "), dejaVu);
+  // An unclosed quote ends the list.
+  EXPECT_EQ(doc.Width(u"'No Such Face, DejaVu Sans"), 0);
+  EXPECT_EQ(doc.Width(u"No Such Face"), 0);
+  EXPECT_EQ(doc.Width(u""), 0);
 }
 
 }  // namespace
