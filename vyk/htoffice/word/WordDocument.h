@@ -10,11 +10,12 @@
 // pages chosen byte by byte (W95CodePages.cpp); the body converts paragraph by
 // paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
 // and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
-// chain (WordStyleResolve.cpp). Not read yet, each a step of ParseDocument that does
-// nothing: the font table, footnotes, text boxes, drawings, sections, headers and
-// footers. Of the body's seams (the virtual routines below) the paragraph, character
-// and frame CSS and the runs are written; the special characters only keep the field
-// stack; the others write nothing yet.
+// chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: the font table,
+// footnotes, text boxes, drawings, sections, headers and footers. Of the body's seams
+// (the virtual routines below) the paragraph, character and frame CSS, the runs and the
+// lists are written; the special characters only keep the field stack; the others
+// write nothing yet.
 #pragma once
 
 #include <array>

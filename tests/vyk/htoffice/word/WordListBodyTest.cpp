@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/word/WordListLevel.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -20,14 +21,6 @@ using vyk::TWordProperty;
 TWordProperty Ilfo(uint16_t V) { return {0x460B, {static_cast<uint8_t>(V & 0xFF), static_cast<uint8_t>(V >> 8)}}; }
 TWordProperty Ilvl(uint8_t V) { return {0x260A, {V}}; }
 const TWordProperty kInCell = {0x2416, {1}};
-
-vyk::TLVLF Level(int32_t StartAt, uint8_t Nfc, std::u16string Text) {
-  vyk::TLVLF l;
-  l.SetStartAt(StartAt);
-  l.Lvlf[4] = Nfc;
-  l.Text = std::move(Text);
-  return l;
-}
 
 // One nine-level list: decimal "1." at level 0, lower letters "1.a)" at level 1, bullets
 // below; two overrides of it.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/word/WordListLevel.h"
 #include "vyk/htoffice/word/ListNumberFormats.h"
 #include "vyk/htoffice/word/WordDateField.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -40,14 +41,6 @@ TEST(WordListNumbers, ListNfcToCss) {
       {23, "disc"},        {8, "none"},         {255, "none"},       {-1, "none"},
   };
   for (const auto& [nfc, css] : cases) EXPECT_EQ(U8(vyk::ListNfcToCss(nfc)), css) << nfc;
-}
-
-vyk::TLVLF Level(int32_t StartAt, uint8_t Nfc, std::u16string Text) {
-  vyk::TLVLF l;
-  l.SetStartAt(StartAt);
-  l.Lvlf[4] = Nfc;
-  l.Text = std::move(Text);
-  return l;
 }
 
 // A simple list, then a nine-level list whose level i starts at 1 and counts in nfc i
