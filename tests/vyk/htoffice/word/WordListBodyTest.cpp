@@ -56,7 +56,8 @@ class TListBodyDocument : public vyk::TWordDocument {
     if (Cell) p.push_back(kInCell);
     return Style(std::move(p));
   }
-  std::string Convert(const std::vector<std::pair<vyk::TWordParaStyle*, String>>& Paras) {
+  // The paragraphs' text, runs and properties, converted with ConvertParagraphs by Convert.
+  void Build(const std::vector<std::pair<vyk::TWordParaStyle*, String>>& Paras) {
     String all;
     for (const auto& [style, text] : Paras) {
       const int32_t start = static_cast<int32_t>(all.size());
@@ -65,6 +66,9 @@ class TListBodyDocument : public vyk::TWordDocument {
     }
     FText.AddBlock(0, static_cast<int32_t>(all.size()) - 1, 0, all, true, 0, -1);
     FFibRgLw[3] = static_cast<int32_t>(all.size());
+  }
+  std::string Convert(const std::vector<std::pair<vyk::TWordParaStyle*, String>>& Paras) {
+    Build(Paras);
     ConvertParagraphs(0, static_cast<int32_t>(FParaRuns.size()) - 1);
     return platform::StringToUtf8(FBodyNode->InnerHTML());
   }
@@ -148,6 +152,24 @@ TEST(WordListBody, LevelsAboveEightHaveNoDefinitionAndTouchNoCounterPastTen) {
   EXPECT_EQ(c[8], 7);
   EXPECT_EQ(c[9], 8);
   EXPECT_EQ(c[10], 1);
+}
+
+TEST(WordListBody, AStoryKeepsItsListsToItself) {
+  TListBodyDocument doc;
+  doc.Build({{doc.Item(1, 0), u"a\r"}, {doc.Item(2, 0), u"s1\r"}, {nullptr, u"s2\r"}, {doc.Item(1, 0), u"b\r"}});
+  doc.ConvertParagraphs(0, 0);
+  // A text box inside the open list: its paragraph after its own list stays in the box.
+  vyk::THtmlNode* box = doc.AddChild(u"span");
+  vyk::THtmlNode* outer = doc.FNode;
+  doc.SetNode(box);
+  doc.ConvertStoryRange(1, 2);
+  doc.SetNode(outer);
+  ASSERT_EQ(doc.FListStack.size(), 1u);
+  doc.ConvertParagraphs(3, 3);
+  EXPECT_EQ(platform::StringToUtf8(doc.FBodyNode->InnerHTML()),
+            "<ol class=\"lfm1_0\" id=\"1\" level=\"0\" style=\"list-style-type:decimal;\"><li num=\"1.\">a&nbsp;</li>"
+            "<span><ol class=\"lfm2_0\" id=\"2\" level=\"0\" style=\"list-style-type:decimal;\"><li num=\"1.\">s1&nbsp;</li></ol>"
+            "<div>s2&nbsp;</div></span><li num=\"2.\">b&nbsp;</li></ol>");
 }
 
 TEST(WordListBody, EachTableCellGetsItsOwnList) {
