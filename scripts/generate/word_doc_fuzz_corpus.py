@@ -8,7 +8,8 @@ its page, an lcb past the stream, grpprl offsets at the page's end), and for the
 a piece table that lies (a negative piece, a piece past the stream, pieces that all
 claim the whole stream, an lcb past the CLX) and Word 6/95 files whose font table,
 style sheet (with a basedOn loop) and runs choose the code pages; a Word 97 style sheet
-with loops and lying lengths, list tables with huge counts; and a few small files of the
+with loops and lying lengths, list tables with huge counts; list paragraphs with levels
+9 to 255, ilfo values past the overrides and deep nesting; and a few small files of the
 corpus for the body conversion. Rerun after changing it; the outputs are committed.
 """
 import os
@@ -222,6 +223,40 @@ def styles_and_lists(stsh=b"", lst=b"", lcb_lst=None, lfo=b"", lcb_lfo=None, pap
     return word97(pages, pap_pages=list(pages), extra_pairs=pairs, table_prefix=bytes(table))
 
 
+def papx_raw(istd, sprms):
+    """A PAPX of a property page: cb (or 0 and cb'), istd and the sprms."""
+    body = struct.pack("<H", istd) + sprms
+    if len(body) % 2:
+        return bytes([(len(body) + 1) // 2]) + body
+    return bytes([0, len(body) // 2]) + body
+
+
+def list_paragraphs(items):
+    """Paragraphs "a" (one 8-bit piece at 0x800) numbered by (ilfo, ilvl) pairs, under one
+    nine-level list whose level i counts placeholders 0..i, and one override of it."""
+    text = b"".join(b"%c\r" % (97 + i % 26) for i in range(len(items)))
+    assert len(text) <= 64
+    text = text[:-1] + b"x" * (64 - len(text)) + b"\r"
+    lst = struct.pack("<H", 1) + lstf(9, False) + b"".join(
+        lvl(1, i % 5, "".join(chr(k) + "." for k in range(i + 1))) for i in range(9))
+    lfo = struct.pack("<I", 1) + struct.pack("<I", 9) + bytes(12) + bytes(4)
+    pieces = clx([0, len(text)], [0x40000000 | 0x1000])
+    prefix = bytearray(16)
+    pairs = {}
+    for pair, data in ((73, lst), (74, lfo), (33, pieces)):
+        pairs[pair] = (len(prefix), len(data))
+        prefix += data
+    fcs = [0x800 + 2 * i for i in range(len(items))] + [0x800 + len(text)]
+    # Paragraphs of the same numbering share their PAPX, 6 words each from the page's end.
+    distinct = sorted(set(items), key=items.index)
+    at = {item: 0xF8 - 6 * k for k, item in enumerate(distinct)}
+    raws = {at[(ilfo, ilvl)]: papx_raw(0, struct.pack("<HH", 0x460B, ilfo) + struct.pack("<HB", 0x260A, ilvl))
+            for ilfo, ilvl in distinct}
+    page = papx_page(fcs, [at[item] for item in items], raws)
+    text_page = text.ljust(512, b"\0")
+    return word97({4: text_page, 5: page}, pap_pages=[5], extra_pairs=pairs, table_prefix=bytes(prefix))
+
+
 def seeds():
     yield "runs", word97({3: chpx_page([0x800, 0x810, 0x820, 0x830], [0xF0, 0, 0xF0], {0xF0: BOLD}),
                           4: chpx_page([0x830, 0x840, 0x850], [0xF0, 0xE0], {0xF0: BOLD, 0xE0: DELETED}),
@@ -287,6 +322,13 @@ def seeds():
     lfo += bytes(lvl(0, 0, "x")[:28]) + b"\xff\xff"
     yield "list-tables-huge", styles_and_lists(lst=lists + levels, lcb_lst=len(lists), lfo=bytes(lfo),
                                                lcb_lfo=4 + 16 + 4 + 8)
+    # Levels 9 to 255 (12 is no item), ilfo past the one override, 0xFFFF, 0xF801, a
+    # negative one and 0, between items of level 0.
+    yield "list-levels", list_paragraphs([(1, 0), (1, 9), (1, 10), (1, 11), (1, 12), (1, 255), (2, 0), (0xFFFF, 1),
+                                          (0xF801, 0), (0x8000, 0), (0, 0), (0xFFFF, 255), (1, 0)])
+    # Down to level 8 and back, then level 8 right after level 0.
+    deep = list(range(9)) + list(range(7, -1, -1)) + [8, 0, 8]
+    yield "list-nesting", list_paragraphs([(1, v) for v in deep])
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 

@@ -169,17 +169,21 @@ void TWordDocument::ConvertStoryRange(int32_t First, int32_t Last) {
     AddText(StripWordFieldCodes(text, true));
     return;
   }
-  const bool lists = FListsActive;
+  const bool listsActive = FListsActive;
   const bool keep = FKeepEmptyParas;
   std::vector<TWordFieldEntry> fields = std::move(FFieldStack);
   FFieldStack.clear();
+  // A story's lists are its own: the open lists of the text around it wait.
+  std::vector<TWordListStackItem> lists = std::move(FListStack);
+  FListStack.clear();
   FListsActive = false;
   // A story keeps its empty paragraphs, also the one after a table.
   FKeepEmptyParas = true;
   const auto restore = [&] {
-    FListsActive = lists;
+    FListsActive = listsActive;
     FKeepEmptyParas = keep;
     FFieldStack = std::move(fields);
+    FListStack = std::move(lists);
     FNode = home;
   };
   try {
@@ -447,6 +451,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     if (!cellEnd) FNode = AddChild(u"div");
     w.ItemLevel = nullptr;
     w.LabelSpan = nullptr;
+    w.Para = j;
+    w.CellEnd = cellEnd;
     if (!joinNext) {
       OpenListItem(w, j);
       if (IsTag(FNode, u"div") && FNode->Parent() && (IsTag(FNode->Parent(), u"ol") || IsTag(FNode->Parent(), u"ul")) &&

@@ -10,11 +10,12 @@
 // pages chosen byte by byte (W95CodePages.cpp); the body converts paragraph by
 // paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
 // and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
-// chain (WordStyleResolve.cpp). Not read yet, each a step of ParseDocument that does
-// nothing: the font table, footnotes, text boxes, drawings, sections, headers and
-// footers. Of the body's seams (the virtual routines below) the paragraph, character
-// and frame CSS and the runs are written; the special characters only keep the field
-// stack; the others write nothing yet.
+// chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: the font table,
+// footnotes, text boxes, drawings, sections, headers and footers. Of the body's seams
+// (the virtual routines below) the paragraph, character and frame CSS, the runs and the
+// lists are written; the special characters only keep the field stack; the others
+// write nothing yet.
 #pragma once
 
 #include <array>
@@ -170,6 +171,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // The levels of all lists in list order: 1 for a simple list, 9 for any other.
   std::vector<TLVLF> FListLevels;
   std::vector<TWordListOverrideData> FListOverrides;
+  // The lists open along the output, innermost last; kept between calls of ConvertParagraphs.
+  std::vector<TWordListStackItem> FListStack;
   std::vector<TWordFootnote> FFootnotes;
   std::vector<TWordFloatPic> FFloatPics;
   std::vector<TWordPicture> FPictures;
@@ -305,6 +308,19 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Level Ilvl of List (an entry of FLists), or none.
   const TLVLF* FindLevelOfList(const TWordListFormat* List, int32_t Ilvl) const;
 
+  // --- list numbers (WordLists.cpp) ---
+  // The level definition of level Ilvl (0..8) under the override: the override's own
+  // level when its first entry for Ilvl has formatting, else the list's; none otherwise.
+  const TLVLF* ListLevel(const TWordListOverrideData& Lfo, int32_t Ilvl) const;
+  // The label of an item at level Ilvl with definition Level (none: decimal numbers)
+  // from the override's counters: the number text's placeholders 0..8 become the
+  // numbers of those levels (capped at Ilvl), other characters stay.
+  String ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const;
+  // The nearest td above Node (Node itself not counted), none outside tables.
+  static THtNode* NearestCell(const THtNode* Node);
+  // Drops the open lists of table cells that FNode has left.
+  void TrimListStack();
+
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
   // reaches Normal, Normal's character properties, right-to-left flag and spacing; a
@@ -397,10 +413,16 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void FinishTable(THtNode*) {}
   virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
   virtual int32_t CountFrameParas(int32_t /*Para*/, int32_t /*Last*/) { return 0; }
-  // Lists.
-  virtual void OpenListItem(TWordWalk&, int32_t /*Para*/) {}
-  virtual void CloseListsForParagraph(TWordWalk&) {}
-  virtual void InlineListLabel(TWordWalk&) {}
+  // Lists (WordLists.cpp). Makes paragraph Para's element a list item inside its ol or
+  // ul when its properties number it, nesting lists by level.
+  virtual void OpenListItem(TWordWalk& Walk, int32_t Para);
+  // Moves a paragraph with visible text that is no list item out of this cell's lists.
+  virtual void CloseListsForParagraph(TWordWalk& Walk);
+  // Writes an item's label as a span of its own, with its TAB or blank, where the
+  // browser's marker would not fit the hanging indent.
+  virtual void InlineListLabel(TWordWalk& Walk);
+  // Pixels of Text in the first family of the CSS list that measures, 0 when none does.
+  virtual double ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text);
   // Writes the footnote's story into Span; false leaves it to its plain text.
   virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
 

@@ -58,12 +58,23 @@ struct TWordLfoLevel {
 // One LFO with its level overrides, and the counters the body keeps per level.
 struct TWordListOverrideData {
   static constexpr size_t kSize = 16;
+  // Counters for levels 0..10.
+  static constexpr size_t kCounters = 11;
   uint32_t Lsid = 0;
   uint16_t AutoNumStyle = 0;
   std::vector<TWordLfoLevel> Levels;
-  std::vector<int32_t> Counters;
+  std::array<int32_t, kCounters> Counters{};
   // The first list with the same lsid (an entry of the document's FLists), or none.
   const TWordListFormat* List = nullptr;
+};
+
+class THtNode;
+
+// A list open along the output: its ol or ul element, the ilfo and the ilvl it serves.
+struct TWordListStackItem {
+  THtNode* Node = nullptr;
+  int32_t ListId = 0;
+  int32_t Level = 0;
 };
 
 }  // namespace vyk

@@ -33,6 +33,9 @@ struct TWordWalk {
   std::vector<uint8_t> RowLive;
   // The paragraph whose mark was deleted: its content moves into the next paragraph.
   THtNode* PendingJoin = nullptr;
+  // The paragraph being converted and whether it ends a table cell.
+  int32_t Para = -1;
+  bool CellEnd = false;
   // Set by the list routines for the current paragraph.
   const void* ItemLevel = nullptr;
   THtNode* LabelSpan = nullptr;

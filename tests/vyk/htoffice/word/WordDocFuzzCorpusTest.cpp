@@ -3,6 +3,9 @@
 // were written for.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "fuzz/WordDocFuzzEntry.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,6 +102,29 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheStyleSheetAndTheListTables) {
   // Its own level's text claims 65535 characters; the stream holds none.
   EXPECT_TRUE(lists->FListOverrides[0].Levels[0].Lvl.Text.empty());
   EXPECT_EQ(lists->FListOverrides[0].Levels[0].Lvl.StartAt(), 12);
+}
+
+int Count(const std::string& S, const std::string& Part) {
+  int n = 0;
+  for (size_t at = S.find(Part); at != std::string::npos; at = S.find(Part, at + 1)) ++n;
+  return n;
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheListWriter) {
+  const auto levels = LoadSeed("list-levels");
+  const std::string html = platform::StringToUtf8(levels->GetHTML());
+  // Levels 9, 10, 11 and 255 are items without a definition; ilfo 0xFFFF is override 1.
+  EXPECT_EQ(Count(html, "<li"), 8) << html;
+  EXPECT_NE(html.find("level=\"255\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("level=\"12\""), std::string::npos) << html;
+  const std::array<int32_t, 11>& counters = levels->FListOverrides[0].Counters;
+  EXPECT_EQ(counters[0], 2);
+  EXPECT_EQ(counters[10], 0);
+  const std::string deep = platform::StringToUtf8(LoadSeed("list-nesting")->GetHTML());
+  EXPECT_EQ(Count(deep, "<li"), 20);
+  EXPECT_NE(deep.find("num=\"1.I.i.A.a.1.I.i.A.\""), std::string::npos) << deep;
+  // Level 8 after level 0 counts the missing levels as 1.
+  EXPECT_NE(deep.find("num=\"2.I.i.A.a.1.I.i.A.\""), std::string::npos) << deep;
 }
 
 }  // namespace
