@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the encrypted-file fixtures of tests/data/pdf/encrypted: the first page of
-# an installed manual (shared-mime-info's specification) as plain.pdf, and that file
+# an installed manual (shared-mime-info's) as plain.pdf, and that file
 # encrypted by qpdf with each method of the standard security handler: RC4 of 40 and
 # 128 bits, AES-128 and AES-256 (revision 6, and revision 5 once), each with the user
 # password "user" and with the owner password "owner" alone (an empty user password,
