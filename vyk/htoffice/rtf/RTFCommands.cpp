@@ -63,7 +63,7 @@ const TCommandEntry kCommands[] = {
     {u"clftsWidth", &P::DoCellWidthType}, {u"clvmrg", &P::DoCellVMerge},
     {u"deff", &P::DoDeff},              {u"deleted", &P::NoEffect},
     {u"emdash", &P::DoEmDash},          {u"endash", &P::DoEnDash},
-    {u"fldinst", &P::HandledLater},     {u"intbl", &P::DoIntbl},
+    {u"fldinst", &P::ReadFieldInstruction},     {u"intbl", &P::DoIntbl},
     {u"trowd", &P::HandledLater},       {u"ilvl", &P::DoIlvl},
     {u"itap", &P::DoItap},              {u"lastrow", &P::HandledLater},
     {u"lang", &P::DoLang},              {u"ls", &P::DoLs},
@@ -96,7 +96,7 @@ const TCommandEntry kCommands[] = {
     {u"shpbxcolumn", &P::HandledLater}, {u"shpbxignore", &P::HandledLater},
     {u"shpbypage", &P::HandledLater},   {u"shpbymargin", &P::HandledLater},
     {u"shpbypara", &P::HandledLater},   {u"shpbyignore", &P::HandledLater},
-    {u"page", &P::DoPage},        {u"fldrslt", &P::HandledLater},
+    {u"page", &P::DoPage},        {u"fldrslt", &P::SkipFieldResult},
     {u"cs", &P::NoEffect},              {u"listtext", &P::DoSkipDestination},
 };
 

@@ -104,6 +104,12 @@ class TRTFProcessor {
   void FixupSections();
   String GetDocumentCss() const;
 
+  // --- fields (RTFFields.cpp) ---
+  // \fldinst, on its word: reads the instruction and writes what it evaluates to.
+  void ReadFieldInstruction();
+  // \fldrslt, on its word: drops the group when the instruction replaced it.
+  void SkipFieldResult();
+
   // --- handlers of the control-word table: no arguments, they read the token ---
   // Words whose effects come with the readers of tables, headers and footers, fields,
   // pictures and shapes do nothing until those readers exist.
@@ -256,6 +262,8 @@ class TRTFProcessor {
   std::unique_ptr<TWordLeadFontCache> FFontMetrics;
   // A hyperlink field wrote its "<a>" and waits for its group to close.
   bool FLinkOpen = false;
+  // The instruction just read replaced its field's result (PAGE, NUMPAGES).
+  bool FSkipFieldResult = false;
   std::vector<int32_t> FColors;
 
   // The row definition being read: its holder paragraph, the next cell, whether
