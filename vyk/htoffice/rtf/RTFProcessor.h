@@ -34,6 +34,9 @@ inline constexpr int32_t kRTFMaxDestNames = 1025;
 // million entries costs no more than this.
 inline constexpr int32_t kRTFMaxStyles = 32768;
 
+// Cells of one row definition; \cellx past it redefines the last cell.
+inline constexpr int32_t kRTFMaxRowCells = 1024;
+
 enum class TRTFTextMode : uint8_t { Html, PlainText };
 
 class TRTFProcessor {
@@ -182,6 +185,11 @@ class TRTFProcessor {
   // The group goes whole until shapes are read.
   void DoBackground();
   void DoIntbl();
+  void DoTrowd();
+  void DoTrqc();
+  void DoTrql();
+  void DoTrqr();
+  void DoLastRow();
   void DoCellx();
   void DoCellWidth();
   void DoCellWidthType();
@@ -295,6 +303,8 @@ class TRTFProcessor {
 
  private:
   TRTFCellProp& RowCell();
+  // A holder paragraph for the row definition, kept in FRowPara.
+  void NewRowHolder();
   // The handler of the current word, null when the table does not have it.
   using THandler = void (TRTFProcessor::*)();
   THandler Lookup() const;

@@ -135,7 +135,8 @@ const TBorderCase kBorderCases[] = {
      BOX_DIV P_ "<span>a</span></p>" P_ "<span>b</span></p></div>" P_ "<span>c</span></p>"},
     {"ClosedAtTheEnd", "{\\rtf1\\pard" BOX " a\\par}", BOX_DIV P_ "<span>a</span></p></div>"},
     {"ClosedByATable", "{\\rtf1\\pard" BOX " a\\par\\intbl b\\cell\\row}",
-     BOX_DIV P_ "<span>a</span></p></div><p class=\"MsoNormal\" style=\"\"><span>b</span></p>"},
+     BOX_DIV P_ "<span>a</span></p></div><table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" >"
+             "<tr><td><p class=\"MsoNormal\" style=\"\"><span>b</span></p></td></tr></table>"},
     {"EachSideKeepsItsStyle", "{\\rtf1\\pard\\brdrt\\brdrdot\\brdrb\\brdrdash\\brdrl\\brdrdb a\\par}",
      "<div style=\"border-bottom:dashed #000000 1px;border-left:double #000000 3px;border-top:dotted #000000 "
      "1px;\">" P_ "<span>a</span></p></div>"},
