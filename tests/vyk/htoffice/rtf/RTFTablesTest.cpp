@@ -107,7 +107,8 @@ TEST(RTFTables, GridOperations) {
 TEST(RTFTables, LargeTablesStayBounded) {
   std::string rtf = "{\\rtf1";
   for (int r = 0; r < 10000; ++r)
-    rtf += std::string("\\trowd") + (r ? "\\clvmrg" : "") + "\\cellx1440\\cellx2880\\cellx4320\\intbl x\\cell y\\cell z\\cell\\row";
+    rtf += std::string("\\trowd") + (r ? "\\clvmrg" : "") +
+           "\\cellx1440\\cellx2880\\cellx4320\\intbl x\\cell y\\cell z\\cell\\row";
   rtf += "\\trowd";
   for (int c = 1; c <= 5000; ++c) rtf += "\\cellx" + std::to_string(c * 30);
   rtf += "\\intbl w\\cell\\row}";
