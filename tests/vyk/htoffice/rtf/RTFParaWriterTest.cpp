@@ -10,21 +10,6 @@
 namespace tests::rtf {
 namespace {
 
-// The body's HTML as the document writes it: lists linked, then the paragraphs.
-std::string BodyHtml(std::string_view Rtf) {
-  const auto p = Parsed(Rtf);
-  vyk::LinkRtfLists(*p, *p->FMainDest);
-  vyk::TFastString out;
-  vyk::WriteRtfParagraphs(*p, *p->FMainDest, out);
-  return Utf8(out.AsString());
-}
-
-size_t Count(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
-
 // One definition of id 7: a bullet level and a decimal level; \ls1 names it.
 #define LISTS                                                                                         \
   "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"      \

@@ -12,20 +12,6 @@
 namespace tests::rtf {
 namespace {
 
-std::string BodyHtml(std::string_view Rtf) {
-  const auto p = Parsed(Rtf);
-  vyk::LinkRtfLists(*p, *p->FMainDest);
-  vyk::TFastString out;
-  vyk::WriteRtfParagraphs(*p, *p->FMainDest, out);
-  return Utf8(out.AsString());
-}
-
-size_t Count(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
-
 #define TABLE_ "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" >"
 #define P_(text) "<p class=\"MsoNormal\" style=\"\"><span>" text "</span></p>"
 
