@@ -279,6 +279,9 @@ void TRTFProcessor::ReadFieldInstruction() {
     if (FTextMode) return;
     const String html = HyperlinkFieldHtml(instr);
     FlushText();
+    // A link in a link's result ends the outer one: anchors do not nest, and the
+    // outer field's end then finds no anchor open.
+    if (FLinkOpen) CurrentPara()->Text += u"</a>";
     CurrentPara()->Text += html;
     FLinkOpen = true;
   } else if (instr.starts_with(u"PAGE") && !instr.starts_with(u"PAGEREF") && !nested) {

@@ -114,8 +114,8 @@ class TRTFProcessor {
   void SkipFieldResult();
 
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of tables, headers and footers, fields,
-  // pictures and shapes do nothing until those readers exist.
+  // Words whose effects come with the readers of headers and footers, pictures and
+  // shapes do nothing until those readers exist.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}

@@ -92,6 +92,12 @@ TEST(RTFFields, HyperlinkResultIsTheAnchorsText) {
             "<a><span>Click</span></a>");
 }
 
+TEST(RTFFields, LinkInALinksResultEndsTheOuterOne) {
+  EXPECT_EQ(Body("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\"}{\\fldrslt x"
+                 "{\\field{\\*\\fldinst HYPERLINK \"b\"}{\\fldrslt y}}z}}w}"),
+            "<a href=\"a\"><span>x</span></a><a href=\"b\"><span>y</span></a><span>zw</span>");
+}
+
 TEST(RTFFields, PageFieldsArePlaceholders) {
   EXPECT_EQ(Body("{\\rtf1 p{\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 3}} of "
                  "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}.}"),
