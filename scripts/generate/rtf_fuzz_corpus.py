@@ -5,7 +5,8 @@ past the reader's bound, numbers past 32 bits, \\bin data cut by the end of the 
 content that tries scripts, handlers, styles and outside images, table words in and out
 of rows, font and colour tables past their limits and in odd shapes, many sections of
 changing pages, list tables and overrides in odd shapes, style sheets that nest, repeat
-or run past their limit, paragraph borders, \\ilvl out of range, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
+or run past their limit, paragraph borders, \\ilvl out of range, fields nested and
+holding markup, tables of many rows and cells, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
 it; the outputs are committed.
 """
 import os
@@ -50,6 +51,27 @@ SEEDS = {
         ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,
          (i % 7) * 360, (i % 4) * 720, i) for i in range(3000)) + b"{\\header\\sect h}\\intbl\\sect\\cell\\row"
         b"{\\*\\background{\\shp x}}\\background z\\sect}",
+    # Fields: instructions nested past the group bound, cut short, and SYMBOL and
+    # HYPERLINK arguments that carry markup or script targets.
+    "fields-nested": b"{\\rtf1" + b"{\\field{\\*\\fldinst " * 1500 + b"HYPERLINK \\l x" + b"}{\\fldrslt r}}" * 1500
+                     + b"{\\field{\\*\\fldinst = {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}}{\\fldrslt 8}}"
+                     + b"{\\field{\\*\\fldinst PAGE}}{\\fldrslt dropped}{\\field{\\*\\fldinst HYPERLINK {\\b x",
+    "fields-markup": b"{\\rtf1{\\field{\\*\\fldinst SYMBOL 1;\"><script>x</script> \\\\f \"Symbol\"}{\\fldrslt a}}"
+                     b"{\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wing'dings\\\\\"><b>\"}{\\fldrslt b}}"
+                     b"{\\field{\\*\\fldinst SYMBOL 99999999999 \\\\f}}{\\field{\\*\\fldinst SYMBOL 55357}}"
+                     b"{\\field{\\*\\fldinst HYPERLINK \"x\\\\\"><script>alert(1)</script>\" \\\\o \"<i>\\\\\"\"}{\\fldrslt c}}"
+                     b"{\\field{\\*\\fldinst HYPERLINK \" Java\tScript:alert(1)\"}{\\fldrslt d}}"
+                     b"{\\field{\\*\\fldinst HYPERLINK \"data:text/html,<b>\" \\\\l \"\\\\\" onclick=x\"}{\\fldrslt e}}"
+                     b"{\\field{\\*\\fldinst HYPERLINK \\\\l \\\\o \\\\t}{\\fldrslt{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}}"
+                     b"{\\field{\\*\\fldinst HYPERLINK \"mailto:a@b\"}{\\fldrslt f\\par g}}}",
+    # Tables: many rows of merged cells, a row definition past the cell limit, rows
+    # aligned, ended by \\lastrow, without \\row or cut short.
+    "tables-many": b"{\\rtf1" + b"".join(
+        b"\\trowd%s\\cellx1440\\clftsWidth%d\\clwWidth%d\\cellx%d\\intbl a\\cell b\\cell%s\\row" %
+        (b"\\clvmrg" if i % 7 else b"", i % 4, (i * 997) % 9000 - 1000, 2880 + (i % 5) * 20, b" c\\cell" if i % 3 == 0 else b"")
+        for i in range(2000)) + b"\\trowd" + b"".join(b"\\cellx%d" % (c * 7) for c in range(3000))
+        + b"\\intbl w\\cell\\row\\trowd\\trqr\\lastrow\\cellx-5\\cellx0\\intbl r\\cell\\row"
+        b"\\trowd\\trqc\\clvmrg\\cellx100\\intbl\\row\\pard x\\par\\trowd\\cellx99999999999\\intbl y",
     "list-tables": b"{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"
                    b"{\\listlevel\\levelnfcn99999999999{\\levelnumbers;}}\\listid7}{\\list\\listid8}{\\*\\listpicture x}"
                    b"{\\list" + b"{\\listlevel\\levelnfc4}" * 40 + b"\\listid-1}}"

@@ -30,6 +30,12 @@ const ::tests::rtf::TKnownDifference kKnown[] = {
      "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
     {"rtf_unicode.rtf", 0.66,
      "U+F0B7, a private-use character no installed face holds, is no glyph of ours and joins no word"},
+    {"runs.rtf", 0.84,
+     "pdftotext reads the two columns of the table one after the other, as it does on LibreOffice's PDF; "
+     "LibreOffice's text export reads it row by row"},
+    {"rtf_table_nested.rtf", 0.88,
+     "nested tables are rows of the outer table: pdftotext reads a cell's second paragraph after the next "
+     "cell, and the fallback text for readers without nested tables shows"},
 };
 
 // Pages of writer.rtf beside LibreOffice's (10 beside 13), until the difference is

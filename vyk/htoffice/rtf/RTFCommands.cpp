@@ -55,17 +55,17 @@ const TCommandEntry kCommands[] = {
     {u"qj", &P::DoQj},          {u"ql", &P::DoQl},
     {u"sl", &P::DoSl},          {u"slmult", &P::DoSlMult},
     {u"sp", &P::HandledLater},          {u"sb", &P::DoSb},
-    {u"sa", &P::DoSa},          {u"trqc", &P::HandledLater},
-    {u"trql", &P::HandledLater},        {u"trqr", &P::HandledLater},
+    {u"sa", &P::DoSa},          {u"trqc", &P::DoTrqc},
+    {u"trql", &P::DoTrql},        {u"trqr", &P::DoTrqr},
     {u"ansicpg", &P::DoAnsiCpg},        {u"bullet", &P::DoBullet},
     {u"cell", &P::DoCell},              {u"nestcell", &P::DoCell},
     {u"cellx", &P::DoCellx},            {u"clwWidth", &P::DoCellWidth},
     {u"clftsWidth", &P::DoCellWidthType}, {u"clvmrg", &P::DoCellVMerge},
     {u"deff", &P::DoDeff},              {u"deleted", &P::NoEffect},
     {u"emdash", &P::DoEmDash},          {u"endash", &P::DoEnDash},
-    {u"fldinst", &P::HandledLater},     {u"intbl", &P::DoIntbl},
-    {u"trowd", &P::HandledLater},       {u"ilvl", &P::DoIlvl},
-    {u"itap", &P::DoItap},              {u"lastrow", &P::HandledLater},
+    {u"fldinst", &P::ReadFieldInstruction},     {u"intbl", &P::DoIntbl},
+    {u"trowd", &P::DoTrowd},       {u"ilvl", &P::DoIlvl},
+    {u"itap", &P::DoItap},              {u"lastrow", &P::DoLastRow},
     {u"lang", &P::DoLang},              {u"ls", &P::DoLs},
     {u"lquote", &P::DoLQuote},          {u"ldblquote", &P::DoLDblQuote},
     {u"margl", &P::DoMargL},            {u"margt", &P::DoMargT},
@@ -96,7 +96,7 @@ const TCommandEntry kCommands[] = {
     {u"shpbxcolumn", &P::HandledLater}, {u"shpbxignore", &P::HandledLater},
     {u"shpbypage", &P::HandledLater},   {u"shpbymargin", &P::HandledLater},
     {u"shpbypara", &P::HandledLater},   {u"shpbyignore", &P::HandledLater},
-    {u"page", &P::DoPage},        {u"fldrslt", &P::HandledLater},
+    {u"page", &P::DoPage},        {u"fldrslt", &P::SkipFieldResult},
     {u"cs", &P::NoEffect},              {u"listtext", &P::DoSkipDestination},
 };
 
@@ -147,19 +147,47 @@ void FinalizeRTFCommands() { gTable.reset(); }
 
 TRTFCellProp& TRTFProcessor::RowCell() {
   auto& cells = FRowPara->Cells;
+  // Cells past the limit all land on the last one.
+  if (FCellIndex >= kRTFMaxRowCells) FCellIndex = kRTFMaxRowCells - 1;
   if (cells.size() < static_cast<size_t>(FCellIndex) + 1) cells.resize(static_cast<size_t>(FCellIndex) + 1);
   return cells[static_cast<size_t>(FCellIndex)];
 }
 
-void TRTFProcessor::DoIntbl() {
-  FState->InTable = true;
-  if (FRowPara) return;
+void TRTFProcessor::DoTrowd() {
+  FInRowDef = true;
+  FCellIndex = 0;
+  if (!FRowPara) NewRowHolder();
+}
+
+void TRTFProcessor::DoTrqc() {
+  if (FRowPara) FRowPara->RowAlign = u"center";
+}
+
+void TRTFProcessor::DoTrql() {
+  if (FRowPara) FRowPara->RowAlign = u"left";
+}
+
+void TRTFProcessor::DoTrqr() {
+  if (FRowPara) FRowPara->RowAlign = u"right";
+}
+
+void TRTFProcessor::DoLastRow() {
+  FState->LastRow = true;
+  if (!FPara && FDest->Paras.Count() > 0) FDest->Paras.Para(FDest->Paras.Count() - 1)->LastRow = true;
+}
+
+void TRTFProcessor::NewRowHolder() {
   auto* holder = new TRTFPara();
   holder->IsRowDef = true;
   holder->State = new TRTFState();
   holder->State->InTable = true;
   FDest->Paras.Add(holder);
   FRowPara = holder;
+}
+
+void TRTFProcessor::DoIntbl() {
+  FState->InTable = true;
+  if (!FRowPara) NewRowHolder();
 }
 
 void TRTFProcessor::DoCellx() {

@@ -5,6 +5,7 @@
 
 #include "vyk/htoffice/rtf/RTFDestination.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htoffice/rtf/RTFTables.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -97,9 +98,11 @@ void WriteRtfParagraphs(TRTFProcessor& Processor, TRTFDestination& Destination, 
       Out.Add(u"</div>");
       Processor.FBorderDivOpen = false;
     }
-    // Until the table writer exists, a row definition writes nothing and its cells
-    // are written as paragraphs.
-    if (para.IsRowDef) continue;
+    if (para.IsRowDef) {
+      WriteRtfTable(Processor, Destination, i, Out);
+      --i;
+      continue;
+    }
     TCSSStyleSet& style = state.ParaStyle;
     if (para.ListStart >= 0) {
       FoldIndent(style);

@@ -49,6 +49,12 @@ void TRTFProcessor::Parse() {
   FDest = FMainDest.get();
   FTokenizer->Next();
   ProcessGroup();
+  // A field cut by the end of the input closes its anchor in its own paragraph.
+  if (FLinkOpen && FDestDepth > 0 && FStack.Count() > 0) {
+    FlushText();
+    CurrentPara()->Text += u"</a>";
+    FLinkOpen = false;
+  }
   if (FDestDepth > 0 && FStack.Count() > 0) EndPara();
   while (FDestDepth > 0 && FStack.Count() > 0) {
     PopGroup();

@@ -34,6 +34,9 @@ inline constexpr int32_t kRTFMaxDestNames = 1025;
 // million entries costs no more than this.
 inline constexpr int32_t kRTFMaxStyles = 32768;
 
+// Cells of one row definition; \cellx past it redefines the last cell.
+inline constexpr int32_t kRTFMaxRowCells = 1024;
+
 enum class TRTFTextMode : uint8_t { Html, PlainText };
 
 class TRTFProcessor {
@@ -104,9 +107,15 @@ class TRTFProcessor {
   void FixupSections();
   String GetDocumentCss() const;
 
+  // --- fields (RTFFields.cpp) ---
+  // \fldinst, on its word: reads the instruction and writes what it evaluates to.
+  void ReadFieldInstruction();
+  // \fldrslt, on its word: drops the group when the instruction replaced it.
+  void SkipFieldResult();
+
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of tables, headers and footers, fields,
-  // pictures and shapes do nothing until those readers exist.
+  // Words whose effects come with the readers of headers and footers, pictures and
+  // shapes do nothing until those readers exist.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
@@ -176,6 +185,11 @@ class TRTFProcessor {
   // The group goes whole until shapes are read.
   void DoBackground();
   void DoIntbl();
+  void DoTrowd();
+  void DoTrqc();
+  void DoTrql();
+  void DoTrqr();
+  void DoLastRow();
   void DoCellx();
   void DoCellWidth();
   void DoCellWidthType();
@@ -256,6 +270,8 @@ class TRTFProcessor {
   std::unique_ptr<TWordLeadFontCache> FFontMetrics;
   // A hyperlink field wrote its "<a>" and waits for its group to close.
   bool FLinkOpen = false;
+  // The instruction just read replaced its field's result (PAGE, NUMPAGES).
+  bool FSkipFieldResult = false;
   std::vector<int32_t> FColors;
 
   // The row definition being read: its holder paragraph, the next cell, whether
@@ -287,6 +303,8 @@ class TRTFProcessor {
 
  private:
   TRTFCellProp& RowCell();
+  // A holder paragraph for the row definition, kept in FRowPara.
+  void NewRowHolder();
   // The handler of the current word, null when the table does not have it.
   using THandler = void (TRTFProcessor::*)();
   THandler Lookup() const;

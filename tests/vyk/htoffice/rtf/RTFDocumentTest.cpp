@@ -164,7 +164,9 @@ const TSectionCase kSectionCases[] = {
     {"AbsoluteTopMargin", "{\\rtf1\\margtsxn-1440\\margbsxn-720 a}", P_("a"),
      "@page {size: letter portrait; margin: 96px 48px 48px 48px;}"},
     {"SectInATableRowBreaksNothing", "{\\rtf1\\intbl a\\sect\\cell\\row b}",
-     "<p class=\"MsoNormal\" style=\"\"><span>a</span></p>" P_("b"), "@page {size: letter"},
+     "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" ><tr><td>"
+     "<p class=\"MsoNormal\" style=\"\"><span>a</span></p></td></tr></table>" P_("b"),
+     "@page {size: letter"},
     {"SectInAHeaderBreaksNothing", "{\\rtf1{\\header h\\sect\\pgwsxn5000}a}", P_("ha"),
      "@page {size: letter portrait;"},
     {"SectAtTheEndBreaksNothing", "{\\rtf1 a\\sect}", P_("a"), "@page {size: letter"},

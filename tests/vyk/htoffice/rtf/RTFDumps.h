@@ -8,6 +8,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
+#include "vyk/htoffice/rtf/RTFParaWriter.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
 
@@ -114,6 +115,22 @@ inline std::string BodyText(vyk::TRTFProcessor& P) {
     out += Utf8(P.FMainDest->Paras.Para(i)->Text);
   }
   return out;
+}
+
+// The body's HTML as the document writes it: lists linked, then the paragraphs.
+inline std::string BodyHtml(std::string_view Rtf) {
+  const auto p = Parsed(Rtf);
+  vyk::LinkRtfLists(*p, *p->FMainDest);
+  vyk::TFastString out;
+  vyk::WriteRtfParagraphs(*p, *p->FMainDest, out);
+  return Utf8(out.AsString());
+}
+
+// How often Part occurs in Text, overlaps included.
+inline size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace tests::rtf

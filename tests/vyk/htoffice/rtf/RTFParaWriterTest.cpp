@@ -10,21 +10,6 @@
 namespace tests::rtf {
 namespace {
 
-// The body's HTML as the document writes it: lists linked, then the paragraphs.
-std::string BodyHtml(std::string_view Rtf) {
-  const auto p = Parsed(Rtf);
-  vyk::LinkRtfLists(*p, *p->FMainDest);
-  vyk::TFastString out;
-  vyk::WriteRtfParagraphs(*p, *p->FMainDest, out);
-  return Utf8(out.AsString());
-}
-
-size_t Count(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
-
 // One definition of id 7: a bullet level and a decimal level; \ls1 names it.
 #define LISTS                                                                                         \
   "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"      \
@@ -135,7 +120,8 @@ const TBorderCase kBorderCases[] = {
      BOX_DIV P_ "<span>a</span></p>" P_ "<span>b</span></p></div>" P_ "<span>c</span></p>"},
     {"ClosedAtTheEnd", "{\\rtf1\\pard" BOX " a\\par}", BOX_DIV P_ "<span>a</span></p></div>"},
     {"ClosedByATable", "{\\rtf1\\pard" BOX " a\\par\\intbl b\\cell\\row}",
-     BOX_DIV P_ "<span>a</span></p></div><p class=\"MsoNormal\" style=\"\"><span>b</span></p>"},
+     BOX_DIV P_ "<span>a</span></p></div><table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" >"
+             "<tr><td><p class=\"MsoNormal\" style=\"\"><span>b</span></p></td></tr></table>"},
     {"EachSideKeepsItsStyle", "{\\rtf1\\pard\\brdrt\\brdrdot\\brdrb\\brdrdash\\brdrl\\brdrdb a\\par}",
      "<div style=\"border-bottom:dashed #000000 1px;border-left:double #000000 3px;border-top:dotted #000000 "
      "1px;\">" P_ "<span>a</span></p></div>"},
