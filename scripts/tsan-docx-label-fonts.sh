@@ -29,9 +29,5 @@ int main(int argc, char** argv) {
 }
 MAIN
 sources+=("$out/TsanMain.cpp")
-printf '%s\n' "${sources[@]}" | xargs -P "${jobs#-j}" -I{} sh -c \
-  'out=$0; src=$1; shift; o="$out/obj/$(echo "$src" | tr / _).o"; g++ "$@" -c "$src" -o "$o"' \
-  "$out" {} "${flags[@]}"
-g++ -fsanitize=thread -o "$out/docx_label_fonts_tsan" "$out"/obj/*.o build/platform/libplatform_rtl.a \
-  $(pkg-config --libs "${libs[@]}") -lgtest -ldl -lpthread
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$out/docx_label_fonts_tsan"
+source scripts/tsan-common.sh
+tsan_build_and_run docx_label_fonts_tsan "${libs[@]}"

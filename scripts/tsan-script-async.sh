@@ -27,9 +27,5 @@ int main(int argc, char** argv) {
 }
 MAIN
 sources+=("$out/TsanMain.cpp")
-printf '%s\n' "${sources[@]}" | xargs -P "${jobs#-j}" -I{} sh -c \
-  'out=$0; src=$1; shift; o="$out/obj/$(echo "$src" | tr / _).o"; g++ "$@" -c "$src" -o "$o"' \
-  "$out" {} "${flags[@]}"
-g++ -fsanitize=thread -o "$out/script_async_tsan" "$out"/obj/*.o build/platform/libplatform_rtl.a \
-  $(pkg-config --libs icu-uc icu-i18n libffi libzip zlib libcrypto) -lgtest -ldl -lpthread
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$out/script_async_tsan"
+source scripts/tsan-common.sh
+tsan_build_and_run script_async_tsan icu-uc icu-i18n libffi libzip zlib libcrypto
