@@ -5,7 +5,10 @@ with fpc (objfpc mode, SysUtils for the exception class) with a writeln of each 
 global added before the main block's final "end" (the engine's main block takes no dot
 after it, Free Pascal's wants one), runs it, and writes its output, one "name=value" a
 line, to <program>.expected. The tests run each program under bench_RunScript --print
-and compare. Needs fp-compiler only to regenerate; rerun it instead of editing the files."""
+and compare. A "{ differs: name=value reason }" comment marks a result where the engine
+follows its own rule instead: the expected file holds the engine's value, and a "#" line
+above the results keeps what Free Pascal printed with the reason. Needs fp-compiler only
+to regenerate; rerun it instead of editing the files."""
 import os
 import re
 import subprocess
@@ -21,7 +24,7 @@ def pascal_source(text, names):
     if end < 0:
         sys.exit("no final end")
     prints = "".join(f"  writeln('{n}=', {n});\n" for n in names)
-    return "{$mode objfpc}{$H+}\nprogram p;\nuses sysutils;\n" + text[:end] + prints + "end.\n"
+    return "{$mode objfpc}{$H+}{$COPERATORS ON}\nprogram p;\nuses sysutils;\n" + text[:end] + prints + "end.\n"
 
 
 def main():
@@ -34,6 +37,9 @@ def main():
         if not m:
             continue
         names = m.group(1).split()
+        differs = {}
+        for d in re.finditer(r"\{ differs: (\w+)=(\S*) ([^}]*)\}", text):
+            differs[d.group(1)] = (d.group(2), " ".join(d.group(3).split()))
         with tempfile.TemporaryDirectory() as tmp:
             source = os.path.join(tmp, "p.pas")
             with open(source, "w", encoding="utf-8") as f:
@@ -41,8 +47,18 @@ def main():
             subprocess.run(["fpc", "-v0", "-o" + os.path.join(tmp, "p"), source], check=True,
                            stdout=subprocess.DEVNULL)
             out = subprocess.run([os.path.join(tmp, "p")], check=True, capture_output=True, text=True).stdout
+        notes, lines = [], []
+        for line in out.splitlines():
+            key, _, value = line.partition("=")
+            if key in differs:
+                own, reason = differs.pop(key)
+                notes.append(f"# {key}: Free Pascal prints {value!r}; {reason}\n")
+                line = f"{key}={own}"
+            lines.append(line + "\n")
+        if differs:
+            sys.exit(f"{name}: no result named {', '.join(differs)}")
         with open(os.path.join(PROGRAMS, name[:-4] + ".expected"), "w", encoding="utf-8") as f:
-            f.write(out)
+            f.write("".join(notes + lines))
 
 
 main()

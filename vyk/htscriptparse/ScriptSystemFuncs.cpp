@@ -94,7 +94,13 @@ void THtScriptGlobal::RegisterSystemFuncs() {
   HtRegisterNative(p, u"Ln(X: Extended): Extended", [](double X) { return std::log(X); });
   HtRegisterNative(p, u"Sqrt(X: Extended): Extended;", [](double X) { return std::sqrt(X); });
   HtRegisterNative(p, u"Sin(X: Extended): Extended", [](double X) { return std::sin(X); });
-  HtRegisterNative(p, u"char(c: integer): char", [](int32_t C) { return static_cast<uint16_t>(C); });
+  // The character itself, as a one-character string: a character result kept as its code
+  // (a Word) would turn 'a' + char(66) into a sum instead of "aB". Ord and assignments
+  // into a string's character take the string's first character.
+  TScriptFunc* chr = RegisterFunc(u"char(c: integer): char", nullptr, nullptr, nullptr, true, false, false);
+  chr->ResultType = 258;
+  HtAttachNativeRoutine(chr, HtNativeRoutineOf([](int32_t C) { return String(1, static_cast<char16_t>(C)); }),
+                        u"char(c: integer): char");
   HtRegisterNative(p, u"Copy(s: string; Index: integer; Count: integer = 2147483647): string",
                    [](const String& S, int32_t Index, int32_t Count) { return HtScriptCopy(S, Index, Count); });
   HtRegisterNative(p, u"Integer(v: variant): Integer",

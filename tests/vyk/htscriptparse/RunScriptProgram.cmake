@@ -2,7 +2,9 @@
 # standard error for several n, raises.pas (which divides by zero once i reaches n) with
 # exit code 1 and the platform's message, and a missing file with exit code 2. Each
 # program with a .expected file (what Free Pascal printed, scripts/generate/script_programs.py)
-# prints the same result globals.
+# prints the same result globals; "#" lines there note a result where the engine keeps its
+# own rule, and the value beside them is the engine's. Every program is run and each
+# mismatch reported before the test fails.
 foreach(n 1 10 1000)
   execute_process(COMMAND ${PROGRAM} ${PROGRAMS}/sum.pas n=${n} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
@@ -22,8 +24,10 @@ list(LENGTH expectations count)
 if(count LESS 2)
   message(FATAL_ERROR "the program set has ${count} recorded outputs")
 endif()
+set(failures "")
 foreach(expected_file ${expectations})
   file(READ ${expected_file} expected)
+  string(REGEX REPLACE "#[^\n]*\n" "" expected "${expected}")
   string(REGEX MATCHALL "[A-Za-z0-9_]+=" names "${expected}")
   string(REPLACE "=" "" names "${names}")
   string(REPLACE ";" "," names "${names}")
@@ -31,6 +35,9 @@ foreach(expected_file ${expectations})
   execute_process(COMMAND ${PROGRAM} ${program_file} --print=${names} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
-    message(FATAL_ERROR "${program_file}: exit code ${rc}, ${err}\nprinted:\n${out}\nFree Pascal printed:\n${expected}")
+    string(APPEND failures "${program_file}: exit code ${rc}, ${err}\nprinted:\n${out}\nexpected:\n${expected}\n")
   endif()
 endforeach()
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "${failures}")
+endif()

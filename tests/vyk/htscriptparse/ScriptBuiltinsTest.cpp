@@ -205,6 +205,8 @@ TEST(ScriptBuiltins, StringRoutinesGiveTheTablesResults) {
       {u"ExtractFileExt('name.tar.gz')", "UnicodeString .gz"},
       {u"Ord('A')", "Integer 65"},
       {u"Ord(char(66))", "Integer 66"},
+      {u"'a' + char(66)", "UnicodeString aB"},
+      {u"char(67) + char(100)", "UnicodeString Cd"},
       {u"Integer(Null)", "Integer 0"},
       {u"Integer('12')", "Integer 12"},
       {u"string(Null)", "UnicodeString "},
