@@ -48,6 +48,8 @@ class EAbort : public platform::Exception {
 };
 
 inline constexpr char16_t kHtScriptShortDate[] = u"m/d/yyyy";
+inline constexpr char16_t kHtScriptLongDate[] = u"dddd, mmmm d, yyyy";
+inline constexpr char16_t kHtScriptShortTime[] = u"hh:nn";
 inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
 
 // The library group's routines, registered into P in their order.
@@ -110,6 +112,12 @@ double HtScriptEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec);
 double HtScriptIncMonth(double Value, int32_t Months);
 // 1 for Sunday to 7 for Saturday.
 int32_t HtScriptDayOfWeek(double Value);
+// FormatDateTime's pattern language under the invariant settings: d .. dddddd, m .. mmmm
+// (minutes right after an hour), y/yy, yyy/yyyy, h/hh (12-hour when an am/pm, a/p or
+// ampm follows before the next hour), n/nn, s/ss, z/zzz, c, t, tt, am/pm, a/p, ampm,
+// "/" and ":" as the separators, text in quotes as it is. The value is rounded to the
+// millisecond first, the carry going into the date. An empty Format is "c".
+String HtScriptFormatDateTime(std::u16string_view Format, double Value);
 int32_t HtScriptCurrentYear();
 
 }  // namespace vyk

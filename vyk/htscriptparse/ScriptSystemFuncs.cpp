@@ -184,7 +184,7 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
                    [](const String& S) { return HtScriptDirectoryExists(Calling(), S); });
   HtRegisterNative(p, u"Date(): TDateTime", [] { return std::trunc(HtNow()); });
   HtRegisterNative(p, u"DateToStr(DateTime: TDateTime): string",
-                   [](double V) { return HtFormatDateTime(kHtScriptShortDate, V); });
+                   [](double V) { return HtScriptFormatDateTime(kHtScriptShortDate, V); });
   HtRegisterNative(p, u"DayOfWeek(Date: TDateTime): integer", HtScriptDayOfWeek);
   HtRegisterNative(p, u"DeleteFile(FileName: string): boolean",
                    [](const String& S) { return HtScriptDeleteFile(Calling(), S); });
@@ -208,7 +208,7 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   HtRegisterNative(p, u"ForceDirectories(Dir: string)",
                    [](const String& S) { HtScriptForceDirectories(Calling(), S); });
   HtRegisterNative(p, u"FormatDateTime(Format: string; Value: TDateTime): string",
-                   [](const String& F, double V) { return HtFormatDateTime(F, V); });
+                   [](const String& F, double V) { return HtScriptFormatDateTime(F, V); });
   HtRegisterNative(p, u"FormatFloat(Format: string; Value: extended): string",
                    [](const String& F, double V) { return HtFormatFloat(F, V, ','); });
   HtRegisterNative(p, u"FloatToStr(Value: extended): string", [](double V) { return HtScriptFloatToStr(V); });
@@ -261,7 +261,7 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
     return S.substr(0, n);
   });
   HtRegisterNative(p, u"TimetoStr(t: TDateTime): string",
-                   [](double V) { return HtFormatDateTime(kHtScriptLongTime, V); });
+                   [](double V) { return HtScriptFormatDateTime(kHtScriptLongTime, V); });
   HtRegisterNative(p, u"SetCurrentDir(Dir: string): Boolean",
                    [](const String& S) { return HtScriptSetCurrentDir(Calling(), S); });
   HtRegisterNative(p, u"SameStr(s1, s2: string): boolean", [](const String& A, const String& B) { return A == B; });
