@@ -7,6 +7,8 @@ import os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 OUT = os.path.join(ROOT, "tests", "data", "fuzz", "script-program")
+# The program set of the script runner's tests: whole programs, seeds as they are.
+PROGRAMS = os.path.join(ROOT, "tests", "data", "script", "programs")
 
 TEXTS = {
     "empty": "", "comment": "{ nothing }",
@@ -88,11 +90,14 @@ TEXTS = {
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # The crash regressions the fuzzer found stay; only the seeds are rewritten.
-    for old in os.listdir(OUT):
-        if not old.startswith("crash-"):
-            os.remove(os.path.join(OUT, old))
-    for name, text in TEXTS.items():
+    # Only these seeds are rewritten: the crash regressions the fuzzer found and seeds
+    # added beside this list stay.
+    texts = dict(TEXTS)
+    for name in sorted(os.listdir(PROGRAMS)):
+        if name.endswith(".pas"):
+            with open(os.path.join(PROGRAMS, name), encoding="utf-8") as f:
+                texts["program-" + name[:-4]] = f.read()
+    for name, text in texts.items():
         for mode, suffix in ((0, "strict"), (1, "tolerant")):
             with open(os.path.join(OUT, f"{name}-{suffix}.txt"), "wb") as f:
                 f.write(bytes([mode]) + text.encode())
