@@ -12,6 +12,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "tests/support/TestSupport.h"
+#include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
@@ -63,6 +64,30 @@ TEST(ScriptRoutineTable, AgreesWithFreePascalOrKeepsItsMarkedRule) {
   for (const TRow& row : rows)
     EXPECT_EQ(EngineText(row.Expression), row.Expected)
         << row.Expression << (row.Own ? " (the engine's own rule)" : " (as Free Pascal)");
+}
+
+// Patterns Free Pascal refuses or reads otherwise, as the formatter writes them.
+TEST(ScriptRoutineTable, DatePatternsOutsideTheTable) {
+  // 2024-02-29 13:05:07.250, a Thursday.
+  const double when = 45351 + (13 * 3600000.0 + 5 * 60000 + 7 * 1000 + 250) / 86400000;
+  const struct {
+    const char16_t* Pattern;
+    double Value;
+    const char* Expected;
+  } cases[] = {
+      {u"'open quote", when, "open quote"},
+      {u"\"dd\" dd", when, "dd 29"},
+      {u"am pm", when, "a2 p2"},
+      {u"hh:mm:ss", when, "13:05:07"},
+      {u"ddddddd", when, "Thursday, February 29, 2024"},
+      {u"tt t", 0.75, "18:00:00 18:00"},
+      {u"c", 0, "12/30/1899"},
+      {u"hh:nn:ss.zzz", 45351 + 86399999.5 / 86400000, "00:00:00.000"},
+      {u"hh:nn:ss.zzz", 45351 + 86399998.4 / 86400000, "23:59:59.998"},
+      {u"e g q", when, "e g q"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StringToUtf8(HtScriptFormatDateTime(c.Pattern, c.Value)), c.Expected) << StringToUtf8(c.Pattern);
 }
 
 }  // namespace
