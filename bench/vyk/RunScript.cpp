@@ -1,11 +1,14 @@
 // Runs one script file through the engine, as a host does: a parser over the text,
 // parsed and run. For trying the engine and for the tests' and benchmarks' programs.
-//   bench_RunScript <script> [--print=name,...] [name=value ...]
+//   bench_RunScript <script> [--units=folder] [--print=name,...] [name=value ...]
 // Each name=value sets that global after parsing, before the run, as an Integer when the value reads as
-// one and as a string otherwise. --print writes each named global after the run, one
+// one and as a string otherwise. --units names the folder the host serves unit texts from:
+// a unit X is the file x.pas there (names of letters, digits and underscores only, so a
+// script cannot reach another path). --print writes each named global after the run, one
 // name=value a line, as the host reads it. Exit code 0 when the script ran, 1 with the
 // message on standard error when it raised, 2 on wrong arguments or a file that cannot be
 // read.
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -29,11 +32,26 @@ platform::Variant ArgumentValue(const std::string& Text) {
   return platform::Variant(platform::Utf8ToString(Text));
 }
 
+// The host's unit lookup: only plain unit names, only inside the named folder.
+bool ReadUnit(const std::string& Folder, const platform::String& Name, platform::String& Text) {
+  std::string file = platform::StringToUtf8(Name);
+  if (file.empty() || file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                          std::string::npos)
+    return false;
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ifstream in(Folder + "/" + file + ".pas", std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  Text = platform::Utf8ToString(text.str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <script> [name=value ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <script> [--units=folder] [--print=name,...] [name=value ...]\n", argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -47,10 +65,9 @@ int main(int argc, char** argv) {
   startup.Add(vyk::StartupUnits());
   try {
     startup.Initialize();
-    vyk::THtScriptParser parser(platform::Utf8ToString(text.str()));
-    // After the declarations, so that an argument overrides a global's initial value.
-    parser.Parse();
     std::vector<std::string> printed;
+    std::vector<std::pair<std::string, std::string>> assigned;
+    std::string units;
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
       if (a.rfind("--print=", 0) == 0) {
@@ -59,13 +76,25 @@ int main(int argc, char** argv) {
           if (!n.empty()) printed.push_back(n);
         continue;
       }
+      if (a.rfind("--units=", 0) == 0) {
+        units = a.substr(8);
+        continue;
+      }
       const size_t eq = a.find('=');
       if (eq == std::string::npos || eq == 0) {
         std::fprintf(stderr, "not a name=value argument: %s\n", argv[i]);
         return 2;
       }
-      parser.SetVar(platform::Utf8ToString(a.substr(0, eq)), ArgumentValue(a.substr(eq + 1)));
+      assigned.emplace_back(a.substr(0, eq), a.substr(eq + 1));
     }
+    vyk::THtScriptParser parser(platform::Utf8ToString(text.str()));
+    if (!units.empty())
+      parser.SetOnGetUnit([&units](vyk::THtScriptParser*, const platform::String& Name, platform::String& Text) {
+        return ReadUnit(units, Name, Text);
+      });
+    // After the declarations, so that an argument overrides a global's initial value.
+    parser.Parse();
+    for (const auto& [name, value] : assigned) parser.SetVar(platform::Utf8ToString(name), ArgumentValue(value));
     parser.Run();
     for (const std::string& n : printed)
       std::printf("%s=%s\n", n.c_str(),

@@ -7,8 +7,10 @@ after it, Free Pascal's wants one), runs it, and writes its output, one "name=va
 line, to <program>.expected. The tests run each program under bench_RunScript --print
 and compare. A "{ differs: name=value reason }" comment marks a result where the engine
 follows its own rule instead: the expected file holds the engine's value, and a "#" line
-above the results keeps what Free Pascal printed with the reason. Needs fp-compiler only
-to regenerate; rerun it instead of editing the files."""
+above the results keeps what Free Pascal printed with the reason. A program may open with
+"program name;" and a uses clause: its units are the files of programs/units/, which the
+tests hand the runner as the host's unit texts (--units) and fpc compiles beside the
+program. Needs fp-compiler only to regenerate; rerun it instead of editing the files."""
 import os
 import re
 import subprocess
@@ -17,6 +19,8 @@ import tempfile
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 PROGRAMS = os.path.join(ROOT, "tests", "data", "script", "programs")
+UNITS = os.path.join(PROGRAMS, "units")
+PRELUDE = "{$mode objfpc}{$H+}{$COPERATORS ON}\n"
 
 
 def pascal_source(text, names):
@@ -24,7 +28,24 @@ def pascal_source(text, names):
     if end < 0:
         sys.exit("no final end")
     prints = "".join(f"  writeln('{n}=', {n});\n" for n in names)
-    return "{$mode objfpc}{$H+}{$COPERATORS ON}\nprogram p;\nuses sysutils;\n" + text[:end] + prints + "end.\n"
+    uses = "sysutils"
+    header = re.match(r"\s*(\{[^}]*\}\s*)*program\s+\w+\s*;\s*(uses\s+([^;]*);)?", text, re.I)
+    if header:
+        if header.group(3):
+            uses += ", " + header.group(3).strip()
+        text, end = text[header.end():], end - header.end()
+    return PRELUDE + "program p;\nuses " + uses + ";\n" + text[:end] + prints + "end.\n"
+
+
+def copy_units(folder):
+    if not os.path.isdir(UNITS):
+        return
+    for name in os.listdir(UNITS):
+        if name.endswith(".pas"):
+            with open(os.path.join(UNITS, name), encoding="utf-8") as f:
+                unit = f.read()
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(PRELUDE + unit)
 
 
 def main():
@@ -44,7 +65,8 @@ def main():
             source = os.path.join(tmp, "p.pas")
             with open(source, "w", encoding="utf-8") as f:
                 f.write(pascal_source(text, names))
-            subprocess.run(["fpc", "-v0", "-o" + os.path.join(tmp, "p"), source], check=True,
+            copy_units(tmp)
+            subprocess.run(["fpc", "-v0", "-Fu" + tmp, "-o" + os.path.join(tmp, "p"), source], check=True,
                            stdout=subprocess.DEVNULL)
             out = subprocess.run([os.path.join(tmp, "p")], check=True, capture_output=True, text=True).stdout
         notes, lines = [], []
