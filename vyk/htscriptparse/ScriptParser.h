@@ -242,6 +242,9 @@ class THtScriptParser : public TObject {
   Variant RunVarFunction(TScriptFunc* Func, TVariantArray& Params);
   // The value of the global of that name, or of the text run as an expression.
   Variant Evaluate(const String& Expression);
+  // The parsed script as JavaScript text: its script functions, then the main block
+  // (ScriptJSStatements.cpp). Refusals raise platform::Exception.
+  String AsJScript();
   // A function object parsed from a text: a whole function, or statements wrapped as one.
   TScriptFunc* CreateAnonymousFunction(const String& Text, bool AutoFree, const String& AResultType);
 
