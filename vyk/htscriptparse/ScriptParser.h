@@ -384,6 +384,25 @@ class THtScriptParser : public TObject {
   // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
   void DebugCheckpoint();
   bool BreakpointHit(THtBreakpoint* Breakpoint);
+  // The stepping requests (ScriptParserDebug.cpp); each changes the mode, so that a
+  // paused script goes on (the debugger hears OnResume).
+  void Continue();
+  // Running statements and expressions stop at their next test of the flag.
+  void Halt();
+  void StepOver();
+  void TraceInto();
+  void RunUntilReturn();
+  void RuntoCursor(const String& AUnitName, int32_t ALine);
+  // Nothing changes while debugging is disabled.
+  void RuntoFirstLine();
+  // The unit of that name (made when unknown) and its operation of the same name.
+  bool HasCodeAt(const String& AUnitName, int32_t ALine);
+  THtBreakpoint* AddBreakPoint(const String& AUnitName, int32_t ALine, int32_t APassCount, const String& ACondition);
+  void ToggleBreakpoint(const String& AUnitName, int32_t ALine);
+  void RemoveBreakpoint(const String& AUnitName, int32_t ALine);
+  // The local of the innermost running function that has one of that name, else the
+  // global; none when neither exists.
+  TExVariable* GetDebugVariable(const String& Name);
   // The handler of the tokenizers' errors: in tolerant mode the error becomes an error
   // warning of the tokenizer's unit and the tokenizer carries on (true); otherwise false,
   // and the tokenizer raises it.
