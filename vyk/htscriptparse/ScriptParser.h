@@ -48,6 +48,7 @@ class TScriptClass;
 class TScriptFunc;
 class TScriptStatement;
 class TScriptTokenizer;
+class TStrings;
 struct THtNativeClass;
 struct THtNativeRoutine;
 struct THtTypeInfo;
@@ -400,6 +401,19 @@ class THtScriptParser : public TObject {
   THtBreakpoint* AddBreakPoint(const String& AUnitName, int32_t ALine, int32_t APassCount, const String& ACondition);
   void ToggleBreakpoint(const String& AUnitName, int32_t ALine);
   void RemoveBreakpoint(const String& AUnitName, int32_t ALine);
+  // The editor's services (ScriptDebuggerEditor.cpp); a position is a character offset
+  // in the unit's text. The compiled expression under ScriptPos and its item there.
+  bool GetExpressionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
+  // The script function of the unit whose body encloses ScriptPos (both ends included).
+  bool GetFunctionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TScriptFunc*& Res);
+  // The declaration of the function whose call the position is in; empty for none.
+  String GetFunctionHintAt(THtScriptUnit* AUnit, int32_t ScriptPos);
+  // The members of the class the position's item belongs to; else the variables (the
+  // function's locals, then the globals) and, with a filter, the functions and classes
+  // whose names begin with it (letter case aside).
+  void GetCompletionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
+  // The class-level members of the position's class; nothing elsewhere.
+  void GetVariableCompletionAt(THtScriptUnit* AUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
   // The local of the innermost running function that has one of that name, else the
   // global; none when neither exists.
   TExVariable* GetDebugVariable(const String& Name);

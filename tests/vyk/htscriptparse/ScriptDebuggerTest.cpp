@@ -13,7 +13,9 @@
 #include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptDebugger.h"
 #include "vyk/htscriptparse/ScriptDebuggerVisualizers.h"
 #include "vyk/htscriptparse/ScriptLists.h"
@@ -242,6 +244,105 @@ TEST(ScriptDebugger, TheBaseDebuggersRequestsAreAbstract) {
   EXPECT_EQ(ExceptionMessage([&] { d.StepOver(); }), "Abstract Error");
   EXPECT_EQ(ExceptionMessage([&] { d.GetDebugObject(1, 0); }), "Abstract Error");
   EXPECT_EQ(d.Window(), nullptr);
+}
+
+// --- editor services ---
+
+class TStrBox : public TObject {};
+
+const char16_t* const kEdited =
+    u"var strA, other: integer;\n"
+    u"function StrLen2(s: string): integer;\n"
+    u"var strLocal: integer;\n"
+    u"begin\n"
+    u"  strLocal := 1;\n"
+    u"  result := strLocal + 2;\n"
+    u"end;\n"
+    u"begin\n"
+    u"  other := StrLen2('abc');\n"
+    u"end";
+
+int32_t PosOf(const char16_t* Needle) { return static_cast<int32_t>(String(kEdited).find(Needle)); }
+
+// What follows the entry's keyword (var, function, class ...).
+std::string EntryName(const std::string& Entry) {
+  const size_t blank = Entry.find(' ');
+  return blank == std::string::npos ? Entry : Entry.substr(blank + 1);
+}
+
+TEST(ScriptEditor, FunctionsExpressionsAndHintsUnderAPosition) {
+  THtScriptParser p(kEdited);
+  p.Parse();
+  p.Compile();
+  TScriptFunc* f = nullptr;
+  ASSERT_TRUE(p.GetFunctionAt(p.MainUnit, PosOf(u"strLocal := 1") + 2, f));
+  EXPECT_EQ(StringToUtf8(f->Name()), "StrLen2");
+  EXPECT_FALSE(p.GetFunctionAt(p.MainUnit, PosOf(u"other :=") + 2, f));
+  EXPECT_EQ(f, nullptr);
+  TScriptExpression* ex = nullptr;
+  int32_t item = -1;
+  ASSERT_TRUE(p.GetExpressionAt(p.MainUnit, PosOf(u"'abc'") + 2, ex, item));
+  ASSERT_NE(ex, nullptr);
+  EXPECT_EQ(ex->FItems[static_cast<size_t>(item)].ItemType, xtString);
+  // The call's own item comes after its argument: its declaration is the hint.
+  const std::string hint = StringToUtf8(p.GetFunctionHintAt(p.MainUnit, PosOf(u"'abc'") + 2));
+  EXPECT_NE(hint.find("StrLen2"), std::string::npos) << hint;
+  EXPECT_EQ(p.GetFunctionHintAt(p.MainUnit, PosOf(u"strA")), String());
+}
+
+TEST(ScriptEditor, CompletionsByFilter) {
+  THtScriptParser p(kEdited);
+  p.RegisterClass(String(), nullptr, HtRegisterNativeClass<TStrBox>(u"StrBox", u"Edit"));
+  p.Parse();
+  p.Compile();
+  const int32_t inside = PosOf(u"strLocal := 1") + 2;
+  TStringList filtered;
+  p.GetCompletionAt(p.MainUnit, inside, &filtered, u"Str");
+  std::set<std::string> names;
+  for (int32_t i = 0; i < filtered.Count(); ++i) {
+    const std::string e = StringToUtf8(filtered.Get(i));
+    names.insert(e);
+    EXPECT_EQ(StringToUtf8(LowerCase(Utf8ToString(EntryName(e).substr(0, 3)))), "str") << e;
+  }
+  // Globals keep their names lower-cased: entries compare without letter case.
+  auto has = [&](const std::string& Prefix) {
+    const String prefix = LowerCase(Utf8ToString(Prefix));
+    for (const std::string& n : names)
+      if (LowerCase(Utf8ToString(n)).rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("var strLocal: ")) << filtered.Count();
+  EXPECT_TRUE(has("var strA: "));
+  EXPECT_TRUE(has("function StrLen2"));
+  EXPECT_TRUE(has("class StrBox"));
+  EXPECT_FALSE(has("var other"));
+  TStringList all;
+  p.GetCompletionAt(p.MainUnit, inside, &all, u"");
+  ASSERT_GT(all.Count(), 2);
+  for (int32_t i = 0; i < all.Count(); ++i) EXPECT_EQ(StringToUtf8(all.Get(i)).rfind("var ", 0), 0u);
+  TStringList none;
+  p.GetVariableCompletionAt(p.MainUnit, inside, &none, u"");
+  EXPECT_EQ(none.Count(), 0);
+}
+
+// An object variable's item lists its class's members and nothing else.
+TEST(ScriptEditor, CompletionsOfAnObjectAreItsMembers) {
+  const String text = u"var box: StrBox;\nbegin\n  box.Add;\nend";
+  THtScriptParser p(text);
+  TScriptClass* c = p.RegisterClass(String(), nullptr, HtRegisterNativeClass<TStrBox>(u"StrBox", u"Edit"));
+  c->RegisterMethod(u"Add", HtNativeRoutineOf([](TObject*) {}), false);
+  c->RegisterMethod(u"Load", HtNativeRoutineOf([](TObject*) {}), false);
+  p.TolerantMode = true;
+  p.Parse();
+  p.Compile();
+  const int32_t at = static_cast<int32_t>(text.find(u"box.")) + 1;
+  TStringList members;
+  p.GetCompletionAt(p.MainUnit, at, &members, u"ad");
+  ASSERT_EQ(members.Count(), 1);
+  EXPECT_EQ(StringToUtf8(members.Get(0)), "procedure Add");
+  TStringList classLevel;
+  p.GetVariableCompletionAt(p.MainUnit, at, &classLevel, u"");
+  EXPECT_EQ(classLevel.Count(), 2);
 }
 
 // --- visualizers ---
