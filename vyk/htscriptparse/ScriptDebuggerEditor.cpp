@@ -14,6 +14,7 @@
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
 #include "vyk/htutils/ObjectList.h"
+#include "vyk/htxml/ObjectToXML.h"
 
 namespace vyk {
 
@@ -131,6 +132,45 @@ void THtScriptParser::GetVariableCompletionAt(THtScriptUnit* AUnit, int32_t Scri
   std::vector<String> members;
   item.ContextClass->GetDeclarations(members, true, Filter);
   for (const String& m : members) L->Add(m);
+}
+
+String THtScriptParser::RttiMethodDeclaration(const THtMethodInfo& M) {
+  String r = M.IsClassMethod() ? u"class " : u"";
+  switch (M.Kind) {
+    case THtMethodKind::Constructor:
+    case THtMethodKind::ClassConstructor:
+      r += u"constructor ";
+      break;
+    case THtMethodKind::Destructor:
+    case THtMethodKind::ClassDestructor:
+      r += u"destructor ";
+      break;
+    case THtMethodKind::OperatorOverload:
+      r += u"operator ";
+      break;
+    default:
+      r += M.ResultType() ? u"function " : u"procedure ";
+      break;
+  }
+  r += M.Name;
+  if (!M.Params.empty()) {
+    r += u"(";
+    for (size_t i = 0; i < M.Params.size(); ++i) {
+      const THtParamInfo& p = M.Params[i];
+      if (i) r += u"; ";
+      if (p.Flags & pfOut)
+        r += u"out ";
+      else if (p.Flags & pfConst)
+        r += u"const ";
+      else if (p.Flags & pfVar)
+        r += u"var ";
+      r += p.Name;
+      if (const THtTypeInfo* t = p.GetType()) r += u": " + String((p.Flags & pfArray) ? u"array of " : u"") + t->Name;
+    }
+    r += u")";
+  }
+  if (const THtTypeInfo* t = M.ResultType()) r += u": " + t->Name;
+  return r;
 }
 
 }  // namespace vyk

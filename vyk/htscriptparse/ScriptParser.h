@@ -49,6 +49,7 @@ class TScriptFunc;
 class TScriptStatement;
 class TScriptTokenizer;
 class TStrings;
+struct THtMethodInfo;
 struct THtNativeClass;
 struct THtNativeRoutine;
 struct THtTypeInfo;
@@ -414,6 +415,9 @@ class THtScriptParser : public TObject {
   void GetCompletionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
   // The class-level members of the position's class; nothing elsewhere.
   void GetVariableCompletionAt(THtScriptUnit* AUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
+  // The declaration text of a reflected method ("class function Find(const S: string):
+  // Integer").
+  static String RttiMethodDeclaration(const THtMethodInfo& M);
   // The local of the innermost running function that has one of that name, else the
   // global; none when neither exists.
   TExVariable* GetDebugVariable(const String& Name);

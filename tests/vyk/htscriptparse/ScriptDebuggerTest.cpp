@@ -345,6 +345,27 @@ TEST(ScriptEditor, CompletionsOfAnObjectAreItsMembers) {
   EXPECT_EQ(classLevel.Count(), 2);
 }
 
+TEST(ScriptEditor, TheDeclarationOfAReflectedMethod) {
+  THtMethodInfo m;
+  m.Name = u"Find";
+  m.Kind = THtMethodKind::ClassFunction;
+  m.ResultTypeOf = &HtTypeInteger;
+  m.Params.push_back({u"S", pfConst, &HtTypeUnicodeString});
+  m.Params.push_back({u"N", pfVar | pfOut, &HtTypeInteger});
+  m.Params.push_back({u"L", pfArray, &HtTypeInteger});
+  m.Params.push_back({u"X", 0, nullptr});
+  const String integer = HtTypeInteger()->Name;
+  EXPECT_EQ(THtScriptParser::RttiMethodDeclaration(m), u"class function Find(const S: " + HtTypeUnicodeString()->Name +
+                                                            u"; out N: " + integer + u"; L: array of " + integer +
+                                                            u"; X): " + integer);
+  THtMethodInfo c;
+  c.Name = u"Create";
+  c.Kind = THtMethodKind::Constructor;
+  EXPECT_EQ(THtScriptParser::RttiMethodDeclaration(c), u"constructor Create");
+  c.Kind = THtMethodKind::Procedure;
+  EXPECT_EQ(THtScriptParser::RttiMethodDeclaration(c), u"procedure Create");
+}
+
 // --- visualizers ---
 
 class TWatchItem : public TObject {
