@@ -199,6 +199,20 @@ TEST(ScriptDebugger, RunToCursorFirstLineAndContinue) {
   EXPECT_TRUE(disabled.Debugger.Pauses.empty());
 }
 
+TEST(ScriptDebugger, HaltWhilePausedEndsTheRun) {
+  TDebugRun r(kLoop);
+  ASSERT_NE(r.Parser.AddBreakPoint(r.Unit(), 4, 0, u"i = 4"), nullptr);
+  r.Debugger.Action = [](THtScriptParser* P) {
+    P->Halt();
+    P->Continue();
+  };
+  r.Run();
+  ASSERT_EQ(r.Debugger.Pauses.size(), 1u);
+  // Passes 1 to 3 ran; the fourth stopped at its halted evaluation.
+  EXPECT_EQ(VarToInteger(r.Parser.GetVar(u"x")), 6);
+  EXPECT_EQ(VarToInteger(r.Parser.GetVar(u"i")), 4);
+}
+
 TEST(ScriptDebugger, APauseWithoutADebuggerRunsOn) {
   THtScriptParser p(kLoop);
   p.Parse();
