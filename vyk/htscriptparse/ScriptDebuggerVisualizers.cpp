@@ -89,8 +89,8 @@ String FieldRow(const THtMemberInfo& F, const THtTypeInfo* Type, const TObject* 
     auto* o = const_cast<TObject*>(value.Object);
     if (!o) return start + name + u"</td><td>nil</td></tr>";
     const THtNativeClass* c = HtNativeClassOf(o);
-    return u"<tr><td class=\"name\"><a href=\"" + ObjectLink(o) + u"\"><i class=\"fa fa-plus-square-o\"></i></a>&nbsp;" +
-           name + u"</td><td>(" + HtEncodeEntities(c ? c->ClassName : String()) + u")</td></tr>";
+    return u"<tr><td class=\"name\"><a href=\"" + ObjectLink(o) +
+           u"\"><i class=\"fa fa-plus-square-o\"></i></a>&nbsp;" + name + u"</td><td>(" + HtEncodeEntities(c ? c->ClassName : String()) + u")</td></tr>";
   }
   String r = start + name + u"</td>";
   if (THtScriptDebuggerVisualizer* v = THtScriptDebugger::GetTypeVisualizer(Type->Name)) {
@@ -202,7 +202,8 @@ THtScriptDebuggerVisualizer* THtScriptDebugger::GetVariableVisualizer(TExVariabl
     TObject* obj = HtVarToObjectOrNil(EV->FValue);
     if (!obj) return nullptr;
     if (EV->IsRecord)
-      if (auto* w = dynamic_cast<THtRecordWrapper*>(obj)) return w->TypeInfo ? GetTypeVisualizer(w->TypeInfo->Name) : nullptr;
+      if (auto* w = dynamic_cast<THtRecordWrapper*>(obj))
+        return w->TypeInfo ? GetTypeVisualizer(w->TypeInfo->Name) : nullptr;
     for (const THtNativeClass* c = HtNativeClassOf(obj); c; c = c->Parent)
       if (THtScriptDebuggerVisualizer* v = GetTypeVisualizer(c->ClassName)) return v;
     return nullptr;

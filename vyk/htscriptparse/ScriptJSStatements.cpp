@@ -83,7 +83,8 @@ String TAssignStatement::AsJScript(const String& Offset, const String& ReturnVar
   (void)ReturnVar;
   if (!Right) return JS(Left.get(), Offset) + u";";
   const String op = AssignOperator(Operation);
-  const TExItem* last = Left && Left->ItemsCount > 0 ? &Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)] : nullptr;
+  const TExItem* last =
+      Left && Left->ItemsCount > 0 ? &Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)] : nullptr;
   const bool index = last && last->ItemType == xtFunction && last->FuncType != ftFunction && last->MethodName &&
                      *last->MethodName == u"[";
   if (!last || last->ItemType != xtFunction || index)
@@ -110,7 +111,8 @@ String TForStatement::AsJScript(const String& Offset, const String& ReturnVar) {
   const String name = LoopVar ? HtJSName(LoopVar->Name) : String();
   const String body = Loop ? S(Loop.get(), inner, ReturnVar) : String();
   // A loop over a collection walks its elements: for-of (for-in would give the keys).
-  if (IsIn) return u"for (var " + name + u" of " + JS(FromValue.get(), Offset) + u") {" + NL + inner + body + NL + u"};";
+  if (IsIn)
+    return u"for (var " + name + u" of " + JS(FromValue.get(), Offset) + u") {" + NL + inner + body + NL + u"};";
   const String start = FromValue ? JS(FromValue.get(), Offset) : Decimal(ConstFromValue);
   const String test = IsDownto ? u" >= " : u" <= ";
   const String step = IsDownto ? u"--)" : u"++)";

@@ -395,7 +395,9 @@ class TWatchChild : public TWatchItem {
 
 void RegisterWatchClasses() {
   static const bool done = [] {
-    HtRegisterClass<TWatchItem>(u"TWatchItem").Field(u"Count", &TWatchItem::Count).Field(u"Caption", &TWatchItem::Caption);
+    HtRegisterClass<TWatchItem>(u"TWatchItem")
+        .Field(u"Count", &TWatchItem::Count)
+        .Field(u"Caption", &TWatchItem::Caption);
     HtRegisterClass<TWatchChild, TWatchItem>(u"TWatchChild").Field(u"Extra", &TWatchChild::Extra);
     HtRegisterNativeClass<TWatchItem>(u"TWatchItem", u"Watch");
     HtRegisterNativeClass<TWatchChild, TWatchItem>(u"TWatchChild", u"Watch");
@@ -468,8 +470,8 @@ TEST(ScriptDebuggerVisualizers, AnObjectIsWatchedLevelByLevelThroughOpaqueIds) {
                      "<tr><td class=\"name\">Extra</td><td>9</td></tr></table>");
   const std::string base = StringToUtf8(THtScriptDebugger::DebugObjectHtml(HtObjectHandle(&child), 1));
   EXPECT_EQ(base,
-            "<table><tr><td class=\"name\">Count</td><td>3</td></tr><tr><td class=\"name\">Caption</td><td>&lt;b&gt;&amp;"
-            "</td></tr></table>");
+            "<table><tr><td class=\"name\">Count</td><td>3</td></tr>"
+            "<tr><td class=\"name\">Caption</td><td>&lt;b&gt;&amp;</td></tr></table>");
   // The object's address is nowhere in the HTML.
   const std::string address = std::to_string(reinterpret_cast<uintptr_t>(&child));
   EXPECT_EQ(own.find(address), std::string::npos);

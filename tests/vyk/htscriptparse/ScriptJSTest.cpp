@@ -80,7 +80,8 @@ TEST(ScriptJS, ExpressionTable) {
 }
 
 TEST(ScriptJS, CallsByDeclaredName) {
-  const std::string js = Js(u"function AddUp(A, B: Integer): Integer; begin Result := A + B; end; begin x := addup(1, 2); end");
+  const std::string js =
+      Js(u"function AddUp(A, B: Integer): Integer; begin Result := A + B; end; begin x := addup(1, 2); end");
   EXPECT_NE(js.find("x = AddUp(1, 2);"), std::string::npos) << js;
 }
 
@@ -104,8 +105,19 @@ TEST(ScriptJS, StatementLayouts) {
   EXPECT_NE(exits.find("return ;"), std::string::npos) << exits;
 }
 
+// A declared function is named where it is referenced, so that one that names itself
+// is written once.
+TEST(ScriptJS, AReferenceNamesADeclaredFunction) {
+  const std::string js = Js(u"procedure P; begin x := @P; end; begin y := @P; end");
+  EXPECT_NE(js.find("x = P;"), std::string::npos) << js;
+  EXPECT_NE(js.find("y = P;"), std::string::npos) << js;
+  const std::string anonymous = Js(u"f := function(a: integer): integer begin result := a * 2; end;");
+  EXPECT_NE(anonymous.find("f = function (a){"), std::string::npos) << anonymous;
+}
+
 TEST(ScriptJS, Refusals) {
-  EXPECT_EQ(JsFailure(u"x := case a of 1: 'a'; else 'b' end;"), "Inline case statement cannot be translated into JavaScript");
+  EXPECT_EQ(JsFailure(u"x := case a of 1: 'a'; else 'b' end;"),
+            "Inline case statement cannot be translated into JavaScript");
   EXPECT_EQ(JsFailure(u"x := a in [1..5];"), "Range is not supported in JS");
   EXPECT_EQ(JsFailure(u"x := a is integer;"), "Type test is not supported in JS");
   // An expression without items has nothing to write.
