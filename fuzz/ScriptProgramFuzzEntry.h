@@ -7,7 +7,8 @@
 // become warnings and every expression is type-checked). Only the engine's and the
 // platform's own exceptions (and a raised object that is no exception) may leave; a
 // failed parse leaves no tree; the nesting counters, the call stack and the tokenizer
-// are back as they were afterwards.
+// are back as they were afterwards. A compiled script is also written as JavaScript,
+// which only the writer's refusals may stop.
 // Header-only, shared by the libFuzzer target and the test that replays the corpus.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/BaseFuzzInput.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/ExVariable.h"
@@ -127,6 +129,28 @@ inline void RegisterFuzzClasses() {
   (void)done;
 }
 
+// Writes the compiled script as JavaScript: only the writer's own refusals may stop it.
+inline std::string CheckTranslation(vyk::THtScriptParser& P) {
+  static const char16_t* const kRefusals[] = {
+      u"Inline case statement cannot be translated into JavaScript",
+      u"Pointer reference is not supported in JS",
+      u"Object is not supported in JS",
+      u"Infix stack is empty",
+      u"Range is not supported in JS",
+      u"Type test is not supported in JS",
+  };
+  try {
+    P.AsJScript();
+  } catch (const platform::Exception& e) {
+    for (const char16_t* r : kRefusals)
+      if (e.Message() == r) return {};
+    return std::string("the JavaScript writer raised: ") + e.what();
+  } catch (const std::exception& e) {
+    return std::string("the JavaScript writer raised: ") + e.what();
+  }
+  return {};
+}
+
 // The set literal [a, b] as the built-in library builds it.
 inline void FuzzCreateArray(vyk::THtScriptParser*, vyk::TScriptStack& Stack, int32_t Top, int32_t Count,
                             platform::Variant& Res) {
@@ -166,6 +190,7 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
     parser.Parse();
     parsed = true;
     parser.Compile();
+    if (std::string fault = detail::CheckTranslation(parser); !fault.empty()) return fault;
     parser.Run();
   } catch (const EHtScriptException&) {
   } catch (const EParserError&) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -14,8 +16,12 @@ namespace vyk {
 using platform::String;
 using platform::Variant;
 
+class TExVariable;
+class THtScriptDebuggerVisualizer;
 class THtScriptParser;
+class THtXMLNode;
 class TScriptFunc;
+class TStrings;
 
 enum class THtScriptDebuggerMode : uint8_t {
   sdmNone,
@@ -31,9 +37,17 @@ enum class THtScriptDebuggerMode : uint8_t {
 // The kind of a console message (ScriptConsole.h).
 enum class THtConsoleMessageType : uint8_t { cmtNone, cmtLog, cmtInfo, cmtWarn, cmtError };
 
+// The host's debugger window: the engine only hands it to the debugger.
+class IHtDebuggerWindow {
+ public:
+  virtual ~IHtDebuggerWindow() = default;
+};
+
 class THtScriptDebugger : public TObject {
  public:
   THtScriptDebugger() = default;
+  explicit THtScriptDebugger(std::shared_ptr<IHtDebuggerWindow> AWindow) : FWindow(std::move(AWindow)) {}
+  const std::shared_ptr<IHtDebuggerWindow>& Window() const { return FWindow; }
 
   virtual void OnCreate(THtScriptParser* Sender) { (void)Sender; }
   virtual void OnDestroy(THtScriptParser* Sender) { (void)Sender; }
@@ -56,6 +70,40 @@ class THtScriptDebugger : public TObject {
   // Called again and again while a script is paused; IsMain tells whether the script
   // runs on the program's main thread.
   virtual void ProcessMessages(THtScriptParser* Sender, bool IsMain) { (void)Sender, (void)IsMain; }
+
+  // The requests a debugger window makes of its debugger; the engine never calls them.
+  // Each raises "Abstract Error" unless the host's debugger answers it
+  // (ScriptDebuggerVisualizers.cpp). An object is named by its opaque handle
+  // (ObjectHandles.h), never by its address.
+  virtual bool Paused();
+  virtual std::vector<uint8_t> GetLinesAttributes(const String& ScriptUnitName);
+  virtual void ToggleBreakpoint(const String& ScriptUnitName, int32_t Line);
+  virtual THtXMLNode* GetBreakpoints();
+  virtual void SetBreakpoint(const String& ScriptUnitName, int32_t Line, int32_t PassCount, const String& Condition,
+                             const String& ScriptID);
+  virtual String GetDebugVariable(const String& S);
+  virtual String GetDebugObject(uint64_t ObjectId, int32_t Level);
+  virtual void ContinueExecution();
+  virtual void RuntoCursor(const String& ScriptUnitName, int32_t Line);
+  virtual void RunUntilReturn();
+  virtual void StepOver();
+  virtual void TraceInto();
+  virtual String Evaluate(const String& AExpression);
+  virtual void GetStack(TStrings* L);
+
+  // The process-wide visualizers by lower-case type name, made with "TObject",
+  // "TColor", "boolean" and "TStringList". The registry owns Value from then on.
+  static void RegisterVisualizer(const String& TypeName, THtScriptDebuggerVisualizer* Value);
+  static THtScriptDebuggerVisualizer* GetTypeVisualizer(const String& TypeName);
+  // An object's class or its nearest ancestor with one, a record's type, else by the
+  // value's type ("integer", "single", "tdatetime", "string"); none for a nil object.
+  static THtScriptDebuggerVisualizer* GetVariableVisualizer(TExVariable* EV);
+  // What a host's GetDebugObject answers for a link of the object visualizer: the object
+  // of that handle watched at Level; "nil" for a handle that names no live object.
+  static String DebugObjectHtml(uint64_t ObjectId, int32_t Level);
+
+ private:
+  std::shared_ptr<IHtDebuggerWindow> FWindow;
 };
 
 class THtBreakpoint : public TObject {

@@ -304,6 +304,14 @@ class TScriptExpression : public TObject {
   // or continue (32).
   void MarkCodeLine(int32_t ALine, uint8_t Value);
 
+  // The expression as JavaScript text (ScriptJSExpression.cpp): Offset is handed to inline
+  // statements, AssignExp (when not empty) becomes the last argument of a call that is
+  // the last item (a setter receiving the assigned value). Refusals raise
+  // platform::Exception.
+  String AsJScript(const String& Offset, const String& AssignExp);
+  // The items for diagnostics: operations by name, literals by value, each and a blank.
+  String AsString() const;
+
   // The operators' procedures.
   void OpPlus(TExOperation Op);
   void OpMinus(TExOperation Op);

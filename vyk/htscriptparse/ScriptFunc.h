@@ -139,6 +139,10 @@ class TScriptFunc : public TObject {
   // external function and for a missing or empty body.
   bool FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
 
+  // The function as JavaScript text (ScriptJSStatements.cpp); BodyOnly leaves out the
+  // header and the closing brace.
+  String AsJScript(bool BodyOnly);
+
   // The event adapters (ScriptEvents.h): each runs the function on its owning parser with
   // the event's arguments (objects as object values) and does nothing without one; the
   // close query and the wheel take back what a var parameter left.

@@ -48,6 +48,8 @@ class TScriptClass;
 class TScriptFunc;
 class TScriptStatement;
 class TScriptTokenizer;
+class TStrings;
+struct THtMethodInfo;
 struct THtNativeClass;
 struct THtNativeRoutine;
 struct THtTypeInfo;
@@ -242,6 +244,9 @@ class THtScriptParser : public TObject {
   Variant RunVarFunction(TScriptFunc* Func, TVariantArray& Params);
   // The value of the global of that name, or of the text run as an expression.
   Variant Evaluate(const String& Expression);
+  // The parsed script as JavaScript text: its script functions, then the main block
+  // (ScriptJSStatements.cpp). Refusals raise platform::Exception.
+  String AsJScript();
   // A function object parsed from a text: a whole function, or statements wrapped as one.
   TScriptFunc* CreateAnonymousFunction(const String& Text, bool AutoFree, const String& AResultType);
 
@@ -381,6 +386,41 @@ class THtScriptParser : public TObject {
   // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
   void DebugCheckpoint();
   bool BreakpointHit(THtBreakpoint* Breakpoint);
+  // The stepping requests (ScriptParserDebug.cpp); each changes the mode, so that a
+  // paused script goes on (the debugger hears OnResume).
+  void Continue();
+  // Running statements and expressions stop at their next test of the flag.
+  void Halt();
+  void StepOver();
+  void TraceInto();
+  void RunUntilReturn();
+  void RuntoCursor(const String& AUnitName, int32_t ALine);
+  // Nothing changes while debugging is disabled.
+  void RuntoFirstLine();
+  // The unit of that name (made when unknown) and its operation of the same name.
+  bool HasCodeAt(const String& AUnitName, int32_t ALine);
+  THtBreakpoint* AddBreakPoint(const String& AUnitName, int32_t ALine, int32_t APassCount, const String& ACondition);
+  void ToggleBreakpoint(const String& AUnitName, int32_t ALine);
+  void RemoveBreakpoint(const String& AUnitName, int32_t ALine);
+  // The editor's services (ScriptDebuggerEditor.cpp); a position is a character offset
+  // in the unit's text. The compiled expression under ScriptPos and its item there.
+  bool GetExpressionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
+  // The script function of the unit whose body encloses ScriptPos (both ends included).
+  bool GetFunctionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TScriptFunc*& Res);
+  // The declaration of the function whose call the position is in; empty for none.
+  String GetFunctionHintAt(THtScriptUnit* AUnit, int32_t ScriptPos);
+  // The members of the class the position's item belongs to; else the variables (the
+  // function's locals, then the globals) and, with a filter, the functions and classes
+  // whose names begin with it (letter case aside).
+  void GetCompletionAt(THtScriptUnit* AScriptUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
+  // The class-level members of the position's class; nothing elsewhere.
+  void GetVariableCompletionAt(THtScriptUnit* AUnit, int32_t ScriptPos, TStrings* L, const String& Filter);
+  // The declaration text of a reflected method ("class function Find(const S: string):
+  // Integer").
+  static String RttiMethodDeclaration(const THtMethodInfo& M);
+  // The local of the innermost running function that has one of that name, else the
+  // global; none when neither exists.
+  TExVariable* GetDebugVariable(const String& Name);
   // The handler of the tokenizers' errors: in tolerant mode the error becomes an error
   // warning of the tokenizer's unit and the tokenizer carries on (true); otherwise false,
   // and the tokenizer raises it.

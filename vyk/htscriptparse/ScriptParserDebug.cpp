@@ -3,9 +3,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
@@ -63,9 +60,12 @@ void THtScriptParser::DebugCheckpoint() {
       break;
   }
   if (pause) SetDebuggerMode(THtScriptDebuggerMode::sdmPaused);
-  // 2. Breakpoints.
+  // 2. Breakpoints. The target of an assignment is evaluated after its right side, on
+  // the same pass over the line: only the right side counts as the pass, so that a pass
+  // count counts passes and a breakpoint stops once on each.
   const THtScriptDebuggerMode mode = DebuggerMode();
-  if (mode != THtScriptDebuggerMode::sdmPaused && mode != THtScriptDebuggerMode::sdmDisabled && unit &&
+  const bool target = CurrentExpression && CurrentExpression->fIsAssign;
+  if (!target && mode != THtScriptDebuggerMode::sdmPaused && mode != THtScriptDebuggerMode::sdmDisabled && unit &&
       unit->BreakpointCount() > 0) {
     THtBreakpoint* b = unit->GetBreakpointAt(line);
     if (b && BreakpointHit(b)) SetDebuggerMode(THtScriptDebuggerMode::sdmPaused);
@@ -75,12 +75,18 @@ void THtScriptParser::DebugCheckpoint() {
   // Asked only while paused: the thread test costs two system calls, and the checkpoint
   // runs before every evaluation.
   if (DebuggerMode() != THtScriptDebuggerMode::sdmPaused) return;
+  // Nobody could end a pause without a debugger: the script runs on.
+  if (!NotifyTarget()) {
+    SetDebuggerMode(THtScriptDebuggerMode::sdmNone);
+    return;
+  }
   const bool isMain = OnMainThread();
   while (DebuggerMode() == THtScriptDebuggerMode::sdmPaused) {
     if (THtScriptDebugger* d = NotifyTarget()) {
       d->ProcessMessages(this, isMain);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The debugger was taken away during the pause.
+      SetDebuggerMode(THtScriptDebuggerMode::sdmNone);
     }
   }
 }
@@ -90,6 +96,49 @@ bool THtScriptParser::BreakpointHit(THtBreakpoint* Breakpoint) {
   if (Breakpoint->Counter < Breakpoint->PassCount) return false;
   if (!Breakpoint->Condition.empty()) return platform::VarSameValue(Evaluate(Breakpoint->Condition), Variant(true));
   return true;
+}
+
+void THtScriptParser::Continue() { SetDebuggerMode(THtScriptDebuggerMode::sdmNone); }
+
+void THtScriptParser::Halt() { FHalt = true; }
+
+void THtScriptParser::TraceInto() {
+  FDebugLastExecutedLine = CurrentLine();
+  fDebugLastExecutedPos = CurrentPos();
+  FDebugLastExecutedUnit = CurrentUnit();
+  SetDebuggerMode(THtScriptDebuggerMode::sdmTraceInto);
+}
+
+void THtScriptParser::StepOver() {
+  FDebugLastExecutedLine = CurrentLine();
+  fDebugLastExecutedPos = CurrentPos();
+  FDebugLastStackCount = static_cast<int32_t>(DebugStack.size());
+  SetDebuggerMode(THtScriptDebuggerMode::sdmStepOver);
+}
+
+void THtScriptParser::RunUntilReturn() {
+  FDebugLastExecutedLine = CurrentLine();
+  fDebugLastExecutedPos = CurrentPos();
+  FDebugLastExecutedUnit = CurrentUnit();
+  FDebugLastStackCount = static_cast<int32_t>(DebugStack.size());
+  SetDebuggerMode(THtScriptDebuggerMode::sdmUntilReturn);
+}
+
+void THtScriptParser::RuntoCursor(const String& AUnitName, int32_t ALine) {
+  FDebugRuntoUnit = GetOrCreateUnit(AUnitName);
+  fDebugRuntoLine = ALine;
+  SetDebuggerMode(THtScriptDebuggerMode::sdmGotoLine);
+}
+
+void THtScriptParser::RuntoFirstLine() {
+  if (DebuggerMode() != THtScriptDebuggerMode::sdmDisabled) SetDebuggerMode(THtScriptDebuggerMode::sdmGotoFirstLine);
+}
+
+TExVariable* THtScriptParser::GetDebugVariable(const String& Name) {
+  for (auto f = DebugStack.rbegin(); f != DebugStack.rend(); ++f)
+    if (*f && (*f)->LocalVars)
+      if (TExVariable* v = (*f)->LocalVars->GetVariable(Name, false)) return v;
+  return FindVariable(Name, false, false);
 }
 
 }  // namespace vyk

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/String.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -61,6 +62,10 @@ class TScriptStatement : public TObject {
   virtual void GetStatementsAndExpressions(THtObjectList& L, bool Recursive);
   // The last compiled item below this statement whose source span holds ScriptPos.
   bool FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
+  // The statement as JavaScript text (ScriptJSStatements.cpp): Offset indents the block,
+  // ReturnVar is what a bare exit returns. What JavaScript cannot say is refused with
+  // platform::Exception.
+  virtual platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) = 0;
 
  protected:
   // StartPos and Line from the tokenizer's current token.
@@ -81,6 +86,7 @@ class TScriptStatementSequence : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TAssignStatement : public TScriptStatement {
@@ -95,6 +101,7 @@ class TAssignStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TIfStatement : public TScriptStatement {
@@ -108,6 +115,7 @@ class TIfStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TForStatement : public TScriptStatement {
@@ -128,6 +136,7 @@ class TForStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 
  private:
   void FindLoopVariable(bool Declares);
@@ -147,6 +156,7 @@ class TWhileStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TRepeatStatement : public TScriptStatement {
@@ -159,6 +169,7 @@ class TRepeatStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TFlowControlStatement : public TScriptStatement {
@@ -171,6 +182,7 @@ class TFlowControlStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TCaseStatement : public TScriptStatement {
@@ -188,6 +200,7 @@ class TCaseStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 // case inside an expression: one label per branch, each branch a value.
@@ -206,6 +219,7 @@ class TExCaseStatement : public TScriptStatement {
   void Calc(TExVariable& Res) override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 // if inside an expression: only the chosen branch is evaluated.
@@ -220,6 +234,7 @@ class TTernaryStatement : public TScriptStatement {
   void Calc(TExVariable& Res) override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 class TTryExceptStatement : public TScriptStatement {
@@ -236,6 +251,7 @@ class TTryExceptStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 
  private:
   TScriptExitResult RunFinally();
@@ -252,6 +268,7 @@ class TRaiseStatement : public TScriptStatement {
   TScriptExitResult Run() override;
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+  platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
 };
 
 }  // namespace vyk

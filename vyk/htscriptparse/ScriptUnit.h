@@ -63,6 +63,19 @@ class THtScriptUnit : public TObject {
   int32_t BreakpointCount() const { return fBreakpoints ? fBreakpoints->Count() : 0; }
   THtBreakpoint* GetBreakpointAt(int32_t ALine) const;
 
+  // The breakpoints (ScriptDebuggerBreakpoints.cpp). Only a line whose byte is exactly 1
+  // holds code a breakpoint can stop at.
+  bool HasCodeAt(int32_t ALine) const;
+  // None for a line without code and for a line that has a breakpoint already.
+  THtBreakpoint* AddBreakPoint(int32_t ALine, int32_t APassCount, const String& ACondition);
+  void RemoveBreakpoint(int32_t ALine);
+  void ToggleBreakpoint(int32_t ALine);
+  bool HasBreakpointAt(int32_t ALine) const { return GetBreakpointAt(ALine) != nullptr; }
+  // In the table's own order (not by line); none outside 0 .. BreakpointCount - 1.
+  THtBreakpoint* GetBreakpoint(int32_t Index) const;
+  // The line bytes with 2 or-ed into every line that has a breakpoint.
+  std::vector<uint8_t> GetLinesAttributes() const;
+
  private:
   String FUnitName;
   String fUnitNameLower;
