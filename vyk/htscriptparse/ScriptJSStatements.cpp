@@ -186,7 +186,8 @@ String TFlowControlStatement::AsJScript(const String& Offset, const String& Retu
 
 String TRaiseStatement::AsJScript(const String& Offset, const String& ReturnVar) {
   (void)ReturnVar;
-  if (!Ex) return u"throw 'Exception';";
+  // A bare re-raise parses to an empty expression, as the run sees it.
+  if (!Ex || Ex->Empty()) return u"throw 'Exception';";
   return u"throw " + JS(Ex.get(), Offset) + u";";
 }
 

@@ -29,6 +29,13 @@ const std::map<std::string, std::string> kUntranslatable = {
     {"casetry.pas", "integer division by zero raises in the script; JavaScript's (1 / 0|0) is 0"},
     {"functions.pas", "var parameters and parameter defaults have no JavaScript form"},
     {"raises.pas", "its division by zero raises in the script, not in JavaScript"},
+    {"arith.pas", "calls built-in routines (Abs, Odd, Sqr), which have no JavaScript form"},
+    {"consts.pas", "calls IntToStr and reads MaxInt, which have no JavaScript form"},
+    {"loops.pas", "calls the built-in Odd, which has no JavaScript form"},
+    {"raising.pas", "calls IntToStr and raises Exception objects, which have no JavaScript form"},
+    {"reals.pas", "calls FloatToStr, FormatFloat, Round, Sqrt and Trunc, which have no JavaScript form"},
+    {"strings.pas", "calls Copy, Length, Pos, Trim, the case routines and the number conversions"},
+    {"text.pas", "calls Chr, Ord, Length, Pos and IntToStr, which have no JavaScript form"},
 };
 
 // What the runner is given on the command line (name=value), by program.
@@ -80,6 +87,13 @@ TEST(ScriptJSNode, ProgramSetRunsAlike) {
     const std::string name = file.filename().string();
     SCOPED_TRACE(name);
     THtScriptParser parser(Utf8ToString(::tests::ReadFileText(file)));
+    // As the runner serves them: a unit is the file of its name in the units folder.
+    parser.SetOnGetUnit([&file](THtScriptParser*, const String& Unit, String& Text) {
+      const fs::path path = file.parent_path() / "units" / (StringToUtf8(LowerCase(Unit)) + ".pas");
+      if (!fs::exists(path)) return false;
+      Text = Utf8ToString(::tests::ReadFileText(path));
+      return true;
+    });
     parser.Parse();
     if (auto a = kArguments.find(name); a != kArguments.end())
       for (const auto& [var, value] : a->second) parser.SetVar(var, Variant(value));

@@ -100,6 +100,9 @@ TEST(ScriptJS, StatementLayouts) {
   EXPECT_NE(fin.find("}finally {"), std::string::npos) << fin;
   const std::string exc = Js(u"try a := 1; except a := 2; end;");
   EXPECT_NE(exc.find("catch(_e){ "), std::string::npos) << exc;
+  // A bare re-raise in a handler.
+  const std::string reraise = Js(u"try a := 1; except a := 3; raise; end;");
+  EXPECT_NE(reraise.find("throw 'Exception';"), std::string::npos) << reraise;
   const std::string exits = Js(u"function F: Integer; begin exit(2); end; procedure G; begin exit; end; begin end");
   EXPECT_NE(exits.find("return 2;"), std::string::npos) << exits;
   EXPECT_NE(exits.find("return ;"), std::string::npos) << exits;
