@@ -201,13 +201,16 @@ void TWordExtLeading::WrapTextRuns(THtNode* Element, const String& Value) {
   }
 }
 
+double LeadDefaultSizePt(int32_t HalfPoints) {
+  return HalfPoints >= 1 && HalfPoints <= kMaxDefaultHps ? HalfPoints / 2.0 : kFallbackSizePt;
+}
+
 void TWordDocument::ApplyExtLeading(THtmlNode* Root) {
   if (!Root || !FStyleIndexer) return;
   const int32_t index = FibFarEast() ? FStyleSheet.DefaultFontFarEast : FStyleSheet.DefaultFontAscii;
   TWordLeadState state;
   if (index >= 0 && static_cast<size_t>(index) < FFonts.size()) state.Family = FFonts[static_cast<size_t>(index)].Name;
-  const int32_t hps = DefaultFontSizeHps();
-  state.SizePt = hps >= 1 && hps <= kMaxDefaultHps ? hps / 2.0 : kFallbackSizePt;
+  state.SizePt = LeadDefaultSizePt(DefaultFontSizeHps());
   if (!FExtLeadingCache) FExtLeadingCache = std::make_unique<TWordLeadFontCache>();
   TWordExtLeading model(*FExtLeadingCache, FStyleIndexer->AsCSS(), state,
                         FFontMetrics ? *FFontMetrics : InstalledFontMetrics());

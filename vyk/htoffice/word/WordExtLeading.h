@@ -36,6 +36,9 @@ struct TWordLeadNodeInfo {
   String LineHeight;
 };
 
+// The document's default size in points from half-points: 10.5 outside 1..3287.
+double LeadDefaultSizePt(int32_t HalfPoints);
+
 // One walk over one tree.
 class TWordExtLeading {
  public:
