@@ -11,11 +11,13 @@
 // paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
 // and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
 // chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: the font table,
-// footnotes, text boxes, drawings, sections, headers and footers. Of the body's seams
-// (the virtual routines below) the paragraph, character and frame CSS, the runs and the
-// lists are written; the special characters only keep the field stack; the others
-// write nothing yet.
+// Sections and their columns are read (WordSections.cpp), the special characters and
+// fields handled (WordFields.cpp), and line heights follow the fonts' leading
+// (WordExtLeading.cpp). Not read yet, each a step of ParseDocument that does nothing:
+// the font table, footnotes, text boxes, drawings, headers and footers. Of the body's
+// seams (the virtual routines below) the paragraph, character and frame CSS, the runs,
+// the lists, the sections and the special characters are written; pictures, drawn
+// objects and the others write nothing yet.
 #pragma once
 
 #include <array>
