@@ -79,6 +79,8 @@ TEST(WordFields, HyperlinksBecomeLinksButNeverToScript) {
       {u"HYPERLINK \"  java\tscript:alert(1)\"", "<a>text</a>"},
       {u"HYPERLINK \"VBScript:x\"", "<a>text</a>"},
       {u"HYPERLINK \"data:text/html,x\"", "<a>text</a>"},
+      // The target is the attribute's text, escaped when written.
+      {u"HYPERLINK \"a\"b<c&d\"", "<a href=\"a&quot;b&lt;c&amp;d\">text</a>"},
       // A target that is only its quotes links nowhere.
       {u"HYPERLINK \"", "<a>text</a>"},
       // Case-sensitive: no link.
