@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordExtLeading.h"
 
 namespace vyk::tests {
@@ -152,6 +154,33 @@ TEST(WordExtLeading, FontsAreReadOncePerFamily) {
   EXPECT_EQ(model.LineHeightPt({u"Gone", 11}), 0);
   EXPECT_EQ(model.LineHeightPt({u"Gone", 12}), 0);
   EXPECT_EQ(fonts.Reads, 2);
+}
+
+// The document's model: the default family from the font table (the East Asian one for
+// far-east files), the default size (none here: 10.5pt), the fonts from its source.
+TEST(WordExtLeading, TheDocumentAppliesItsDefaultFont) {
+  TFakeFonts fonts;
+  auto run = [&](bool FarEast) {
+    TWordDocument doc;
+    doc.FFib[0] = 0xEC;
+    doc.FFib[1] = 0xA5;
+    if (FarEast) doc.FFib[11] |= 0x40;
+    doc.FFonts.resize(2);
+    doc.FFonts[0].Name = u"Lead";
+    doc.FFonts[1].Name = u"Flat";
+    doc.FStyleSheet.DefaultFontAscii = 0;
+    doc.FStyleSheet.DefaultFontFarEast = 1;
+    doc.FStyleIndexer = std::make_unique<TStyleIndexer>();
+    doc.FFontMetrics = &fonts;
+    std::unique_ptr<THtmlNode> root(THtmlNode::Create(String()));
+    root->Parse(u"<div class=\"part docbody\"><div>text</div></div>", true);
+    doc.ApplyExtLeading(root.get());
+    EXPECT_NE(doc.FExtLeadingCache, nullptr);
+    return platform::StringToUtf8(root->InnerHTML());
+  };
+  // 10.5pt: 79 + 19 + 3 steps of 0.12pt = 12.12pt.
+  EXPECT_EQ(run(false), "<div class=\"part docbody\"><div style=\"line-height:16.16px;\">text</div></div>");
+  EXPECT_EQ(run(true), "<div class=\"part docbody\"><div>text</div></div>");
 }
 
 // Pinned: the setup script's Liberation Sans (hhea 1854 + 434 + 67 over the Windows 1854 + 434).
