@@ -10,7 +10,8 @@ claim the whole stream, an lcb past the CLX) and Word 6/95 files whose font tabl
 style sheet (with a basedOn loop) and runs choose the code pages; a Word 97 style sheet
 with loops and lying lengths, list tables with huge counts; list paragraphs with levels
 9 to 255, ilfo values past the overrides and deep nesting; and a few small files of the
-corpus for the body conversion. Rerun after changing it; the outputs are committed.
+corpus for the body conversion; and bodies with many sections, deep fields and a long
+field instruction. Rerun after changing it; the outputs are committed.
 """
 import os
 import struct
@@ -257,6 +258,55 @@ def list_paragraphs(items):
     return word97({4: text_page, 5: page}, pap_pages=[5], extra_pairs=pairs, table_prefix=bytes(prefix))
 
 
+def sepx(sprms):
+    """A SEPX: its length, then (code, operand) pairs of fixed-size operands."""
+    body = b"".join(struct.pack("<H", code) + operand for code, operand in sprms)
+    return struct.pack("<H", len(body)) + body
+
+
+def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None):
+    """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
+    pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
+    (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
+    past the stream), the PlcfSed after the CLX, the SEPXs at 0x6000 of the WordDocument
+    stream."""
+    area = 0x1400
+    first_pn = (0x800 + area) // 512
+    assert len(text) <= area
+    pieces = clx([0, len(text)], [0x40000000 | 0x1000])
+    table = bytearray(bytes(16) + pieces)
+    pairs = {33: (16, len(pieces))}
+    word_tail = bytearray()
+    if sections:
+        n = len(sections)
+        plc = struct.pack("<I", 0) + b"".join(struct.pack("<I", end) for end, _ in sections)
+        for _, raw in sections:
+            fc = 0x7FFFFFF0 if raw is None else 0x6000 + len(word_tail)
+            plc += struct.pack("<HIHI", 0, fc, 0, 0)
+            if raw is not None:
+                word_tail += raw + (b"\0" if len(raw) % 2 else b"")
+        pairs[6] = (len(table), 4 + 16 * n)
+        table += plc
+    ends = para_ends or [len(text)]
+    pap_pages = []
+    starts = [0] + ends[:-1]
+    for k in range(0, len(ends), 20):
+        fcs = [0x800 + starts[k]] + [0x800 + e for e in ends[k:k + 20]]
+        pap_pages.append(papx_page(fcs, [0xE0] * (len(fcs) - 1), {0xE0: papx_raw(0, b"")}))
+    chp_pn = first_pn + len(pap_pages)
+    chp = chpx_page([0x800, 0x800 + len(text)], [0xF0 if chp_grpprl else 0], {0xF0: chp_grpprl} if chp_grpprl else {})
+    plc_chp, plc_pap = bte([chp_pn]), bte(list(range(first_pn, chp_pn)))
+    pairs[12] = (len(table), len(plc_chp))
+    table += plc_chp
+    pairs[13] = (len(table), len(plc_pap))
+    table += plc_pap
+    word = bytearray(fib(rglw={3: len(text)}, pairs=pairs).ljust(0x800, b"\0"))
+    word += text.ljust(area, b"\0") + b"".join(pap_pages) + chp
+    assert len(word) <= 0x6000
+    word = word.ljust(0x6000, b"\0") + word_tail
+    return compound_file([("WordDocument", bytes(word)), ("1Table", bytes(table))])
+
+
 def seeds():
     yield "runs", word97({3: chpx_page([0x800, 0x810, 0x820, 0x830], [0xF0, 0, 0xF0], {0xF0: BOLD}),
                           4: chpx_page([0x830, 0x840, 0x850], [0xF0, 0xE0], {0xF0: BOLD, 0xE0: DELETED}),
@@ -329,6 +379,36 @@ def seeds():
     # Down to level 8 and back, then level 8 right after level 0.
     deep = list(range(9)) + list(range(7, -1, -1)) + [8, 0, 8]
     yield "list-nesting", list_paragraphs([(1, v) for v in deep])
+    # 300 sections: columns (even, uneven, 200 of them), gutters, continuous and column
+    # breaks, margins wider than the page, SEPXs past the stream.
+    text = b"".join(b"s%d\x0c" % i for i in range(300))[:-1] + b"\r"
+    marks = [i + 1 for i, c in enumerate(text) if c in (0x0C, 0x0D)]
+    kinds = [
+        sepx([(0x500B, struct.pack("<H", 2)), (0x900C, struct.pack("<h", 720)), (0x3019, b"\x01"),
+              (0x3009, b"\x00")]),
+        sepx([(0xB021, struct.pack("<H", 1740)), (0xB025, struct.pack("<H", 360)), (0x3009, b"\x00")]),
+        sepx([(0x500B, struct.pack("<H", 3)), (0x3005, b"\x00")] +
+             [(0xF203, bytes([i]) + struct.pack("<H", 2000 + 10 * i)) for i in range(5)] +
+             [(0xF204, bytes([i]) + struct.pack("<H", 400)) for i in range(4)]),
+        sepx([(0x500B, struct.pack("<H", 200)), (0x900C, struct.pack("<h", -5)), (0x3009, b"\x01")]),
+        sepx([(0xB021, struct.pack("<H", 60000)), (0xB022, struct.pack("<H", 60000)), (0x3009, b"\x00"),
+              (0x3011, b"\x01"), (0x7044, struct.pack("<i", -7))]),
+        None,
+    ]
+    ends, cp = [], 0
+    for i in range(300):
+        cp = text.index(b"\x0c", cp) + 1 if i < 299 else len(text)
+        ends.append((cp, kinds[i % len(kinds)]))
+    yield "many-sections", body_doc(text, ends, para_ends=marks)
+    # 100 nested fields, then links (one to script), page numbers and counts, a date, a
+    # page reference in a link and a hidden HTML control around a picture.
+    fields = b"\x13X\x14" * 100 + b"deep" + b"\x15" * 100
+    fields += b'\x13 HYPERLINK "javascript:alert(1)" \x14js\x15\x13 HYPERLINK "http://a/" \x14a\x13 PAGEREF x \x14' \
+              b'2\x15\x15\x13 PAGE \x141\x15/\x13 NUMPAGES \x1499999999\x15\x13 DATE \\@ "yyyy" \x141999\x15' \
+              b'\x13 HTMLCONTROL Forms.HTML:Hidden.1 \x14\x01\x15\x15\x15\x14\x0b\r'
+    yield "deep-fields", body_doc(fields, chp_grpprl=bytes([0x03, 0x6A, 0x10, 0, 0, 0]))
+    # An instruction far longer than the bound, never closed.
+    yield "long-field", body_doc(b"\x13 HYPERLINK \"" + b"x" * 4500 + b"\r")
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 

@@ -231,7 +231,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
       }
     }
     int32_t shift = 0;
-    FSectionSideMargin = sectionIndex >= 0 && SectionSideShift(sectionIndex, shift) ? shift : 0;
+    int32_t shiftRight = 0;
+    FSectionSideMargin = sectionIndex >= 0 && SectionSideShift(sectionIndex, shift, shiftRight) ? shift : 0;
     FSectionIndex = sectionIndex;
 
     // 2. A section boundary: the next section's marker before its first paragraph.
@@ -243,7 +244,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
       marker->SetAttr(u"size", IntText(sec.PageWidthPx) + u"px " + IntText(sec.PageHeightPx) + u"px");
       WritePageNumbering(marker, s);
       int32_t sideShift = 0;
-      const int32_t pageSection = SectionSideShift(s, sideShift) ? PrevPageSection(s) : s;
+      int32_t sideShiftRight = 0;
+      const int32_t pageSection = SectionSideShift(s, sideShift, sideShiftRight) ? PrevPageSection(s) : s;
       const TWordSection& side =
           pageSection >= 0 && pageSection <= lastSectionIndex ? FSections[pageSection] : sec;
       marker->SetAttr(u"margins", IntText(sec.TopPx) + u"px " + IntText(side.RightPx) + u"px " + IntText(sec.BottomPx) +

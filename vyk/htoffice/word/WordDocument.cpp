@@ -133,7 +133,7 @@ void TWordDocument::ParseDocument() {
   FListsActive = true;
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
   GroupColumns();
-  ApplyLineHeights();
+  ApplyExtLeading(FRoot.get());
   TakeTitle();
   Html.Add(FRoot->InnerHTML());
 }

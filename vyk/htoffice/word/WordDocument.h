@@ -11,11 +11,13 @@
 // paragraph (WordBody.cpp) and its runs into spans (WordRunText.cpp). The style sheet
 // and the list tables are read (WordStyleReader.cpp) and paragraphs take their style
 // chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: the font table,
-// footnotes, text boxes, drawings, sections, headers and footers. Of the body's seams
-// (the virtual routines below) the paragraph, character and frame CSS, the runs and the
-// lists are written; the special characters only keep the field stack; the others
-// write nothing yet.
+// Sections and their columns are read (WordSections.cpp), the special characters and
+// fields handled (WordFields.cpp), and line heights follow the fonts' leading
+// (WordExtLeading.cpp). Not read yet, each a step of ParseDocument that does nothing:
+// the font table, footnotes, text boxes, drawings, headers and footers. Of the body's
+// seams (the virtual routines below) the paragraph, character and frame CSS, the runs,
+// the lists, the sections and the special characters are written; pictures, drawn
+// objects and the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
 #include "vyk/htoffice/word/WordRuns.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
@@ -66,8 +69,8 @@ struct TWordFootnote {
   int32_t RefCp = 0;
   String Text;
 };
-// A section's page geometry in whole pixels and the CP that ends it (the first CP of
-// the next section), as the section reader will fill them.
+// A section of the section table (WordSections.cpp): its page geometry in whole pixels,
+// its margins in twips as read, its break kind, page numbering, columns and CP range.
 struct TWordSection {
   int32_t PageWidthPx = 0;
   int32_t PageHeightPx = 0;
@@ -77,7 +80,30 @@ struct TWordSection {
   int32_t LeftPx = 0;
   int32_t HeaderDistPx = 0;
   int32_t FooterDistPx = 0;
+  // The CP after the last, and the first.
   int32_t CpEnd = 0;
+  int32_t CpStart = 0;
+  bool TitlePage = false;
+  // 0 continuous, 1 new column, 2 new page, 3 even page, 4 odd page.
+  int32_t BreakCode = 0;
+  bool RestartPageNumbers = false;
+  int32_t StartPageNumber = 0;
+  int32_t LeftTw = 0;
+  int32_t RightTw = 0;
+  int32_t TopTw = 0;
+  int32_t GutterTw = 0;
+  // The gutter lies on the right.
+  bool RtlGutter = false;
+  bool HasEvenMargins = false;
+  int32_t EvenLeftPx = 0;
+  int32_t EvenTopPx = 0;
+  int32_t EvenRightPx = 0;
+  int32_t EvenBottomPx = 0;
+  // 1 to 45; 0 when not given.
+  int32_t ColumnCount = 0;
+  int32_t ColumnSpacingTw = 0;
+  bool EvenColumns = false;
+  bool LineBetween = false;
 };
 // A running header or footer story: the pages it serves and its section style.
 enum TWordPageType : uint8_t { hfpNone, hfpDefault, hfpFirst, hfpEven, hfpOdd };
@@ -193,6 +219,14 @@ class TWordDocument : public THtOfficeBinaryDocument {
   float FPageWidthPx = 0;
   float FPageHeightPx = 0;
   std::array<int32_t, 4> FMarginsPx{16, 16, 16, 16};
+  // Some section restarts its page numbers other than at page 1 of the first section.
+  bool FRestartsPageNumbers = false;
+  // Some section has even-page margins of its own.
+  bool FAnyEvenMargins = false;
+  // Font metrics by family for the line-height model, made on first use.
+  std::unique_ptr<TWordLeadFontCache> FExtLeadingCache;
+  // Where the line-height model reads installed fonts; tests put a fake in.
+  const TWordFontMetricsSource* FFontMetrics = nullptr;
 
   // --- conversion state ---
   bool FListsActive = false;
@@ -286,6 +320,23 @@ class TWordDocument : public THtOfficeBinaryDocument {
   int32_t FindFootnote(int32_t FcFrom, int32_t FcTo) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
+  // --- sections and columns (WordSections.cpp) ---
+  // The section table: FSections, the first section's page and margins, the gutters.
+  void ReadSections(uint32_t Fc, uint32_t Lcb);
+  // Gutters into the margins; even-page margins of mirrored or facing pages.
+  void ApplyGutter();
+  // Wraps each run of children between column markers of FBodyNode in a CSS column or
+  // shifted-margin div; drops the markers.
+  void GroupColumns();
+  // The section that ends at Cp is followed by a continuous or new-column one.
+  bool SectionEndIsContinuous(int32_t Cp) const;
+
+  // --- fields (WordFields.cpp) ---
+  // Some open field is a hidden HTML control whose result is being read.
+  bool InsideHiddenControl() const;
+  // Explicit line heights for text set in fonts with extra leading (WordExtLeading.cpp).
+  void ApplyExtLeading(THtmlNode* Root);
+
   // Cell shading of the row under FNode: 2-byte Shd80 or 10-byte Shd records, one per td
   // (WordTableFacts.cpp).
   void CellShd80Css(const TWordProperty& Property);
@@ -389,16 +440,26 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // One run's text as text nodes and spans, cut at the special characters
   // (WordRunText.cpp).
   virtual void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css);
-  // A special character of a run (1-8, 10-21). Until the field and object handler is
-  // built it keeps the field stack (begin, separator, end), so that instructions stay
-  // out of the text, and writes line, page and section breaks as a line end.
+  // A special character of a run (1-8, 10-21; WordFields.cpp): pictures, drawn objects,
+  // line and page breaks, and the field marks with the field stack.
   virtual void HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex);
-  // Column markers between two sections; the left shift of a section; its page's first section.
-  virtual void WriteColumnMarkers(int32_t /*From*/, int32_t /*To*/) {}
-  virtual bool SectionSideShift(int32_t /*Section*/, int32_t& /*Shift*/) { return false; }
-  virtual bool IsColumnSection(int32_t /*Section*/) { return false; }
-  virtual int32_t ColumnBreakKind(const String& /*Text*/) { return 0; }
-  virtual int32_t PrevPageSection(int32_t Section) { return Section; }
+  // Pictures and drawn objects of the special characters; the picture reader fills
+  // them, until then they write nothing. The picture at that offset of the Data stream;
+  // the text box anchored at Cp (-1: none); writing it, true when something was written;
+  // a floating shape anchored at CpFrom..CpTo.
+  virtual void WriteInlinePicture(int32_t /*DataOffset*/) {}
+  virtual int32_t FindTextBoxAt(int32_t /*Cp*/) { return -1; }
+  virtual bool WriteTextBox(const TWordProperty* /*Location*/, int32_t /*Cp*/) { return false; }
+  virtual void WriteFloatingShape(const TWordProperty* /*Location*/, int32_t /*CpFrom*/, int32_t /*CpTo*/,
+                                  bool /*Standalone*/, int32_t /*RunIndex*/) {}
+  // Column markers between two sections (WordSections.cpp); a continuous section's side
+  // shifts against its page's first section; that section.
+  virtual void WriteColumnMarkers(int32_t From, int32_t To);
+  virtual bool SectionSideShift(int32_t Section, int32_t& ShiftLeft, int32_t& ShiftRight);
+  virtual bool IsColumnSection(int32_t Section);
+  // 1: the paragraph starts with a column break, 2: it ends with one, else 0.
+  virtual int32_t ColumnBreakKind(const String& Text);
+  virtual int32_t PrevPageSection(int32_t Section);
   virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
@@ -447,11 +508,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadFootnotes() {}
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
-  void ReadSections(uint32_t, uint32_t) {}
   void ReadHeadersFooters() {}
   void WriteSectionGeometry() {}
-  void GroupColumns() {}
-  void ApplyLineHeights() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
   THtBytes ReadPictureBlip(const TWordPicture&) { return {}; }
 };

@@ -58,12 +58,22 @@ bool ReadFontMetrics(const String& Family, TWordLeadFontHolder& Metrics) {
   return ParseLeadFontTables(device.FontData("head"), device.FontData("hhea"), device.FontData("OS/2"), Metrics);
 }
 
-const TWordLeadFontHolder& FontHolder(TWordLeadFontCache& Cache, const String& Family) {
+bool TWordFontMetricsSource::Read(const String& Family, TWordLeadFontHolder& Metrics) const {
+  return ReadFontMetrics(Family, Metrics);
+}
+
+const TWordFontMetricsSource& InstalledFontMetrics() {
+  static const TWordFontMetricsSource installed;
+  return installed;
+}
+
+const TWordLeadFontHolder& FontHolder(TWordLeadFontCache& Cache, const String& Family,
+                                      const TWordFontMetricsSource& Source) {
   const String key = platform::LowerCase(Family);
   auto found = Cache.find(key);
   if (found != Cache.end()) return *found->second;
   auto holder = std::make_unique<TWordLeadFontHolder>();
-  ReadFontMetrics(Family, *holder);
+  Source.Read(Family, *holder);
   return *Cache.emplace(key, std::move(holder)).first->second;
 }
 

@@ -42,8 +42,18 @@ bool ParseLeadFontTables(std::span<const uint8_t> Head, std::span<const uint8_t>
 // The metrics of an installed family (or of the face installed to stand in for it);
 // false when no face answers to the name or its tables are short.
 bool ReadFontMetrics(const String& Family, TWordLeadFontHolder& Metrics);
+// Where the metrics of installed families come from; tests give a fake.
+class TWordFontMetricsSource {
+ public:
+  virtual ~TWordFontMetricsSource() = default;
+  // ReadFontMetrics by default.
+  virtual bool Read(const String& Family, TWordLeadFontHolder& Metrics) const;
+};
+// The installed fonts.
+const TWordFontMetricsSource& InstalledFontMetrics();
 // The family's metrics, read on first use; a family that failed stays failed.
-const TWordLeadFontHolder& FontHolder(TWordLeadFontCache& Cache, const String& Family);
+const TWordLeadFontHolder& FontHolder(TWordLeadFontCache& Cache, const String& Family,
+                                      const TWordFontMetricsSource& Source = InstalledFontMetrics());
 // Points: ascent, descent and leading each rounded to 0.12 pt, then summed.
 double LeadLineHeightPt(const TWordLeadFontHolder& Metrics, double SizePt);
 

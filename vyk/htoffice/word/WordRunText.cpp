@@ -29,8 +29,6 @@ constexpr char16_t kTab = 9;
 constexpr char16_t kEmptyBox = 0x25A1;
 // A NUMPAGES result is captured up to this many characters.
 constexpr size_t kMaxNumPagesText = 8;
-// Fields nest at most this deep in the stack; deeper begins are not tracked.
-constexpr size_t kMaxFieldDepth = 64;
 // A field instruction keeps this many characters; the rest is dropped.
 constexpr size_t kMaxFieldCode = 4096;
 
@@ -130,36 +128,6 @@ bool TWordDocument::HasComplexScript() {
     }
   }
   return FComplexScript == 2;
-}
-
-void TWordDocument::HandleSpecialChar(uint8_t C, int64_t, int32_t) {
-  switch (C) {
-    case 0x13: {
-      if (FFieldStack.size() >= kMaxFieldDepth) return;
-      TWordFieldEntry entry;
-      entry.Node = FNode;
-      entry.Suppressed = FSuppressText || (!FFieldStack.empty() && FFieldStack.back().Suppressed);
-      FFieldStack.push_back(std::move(entry));
-      return;
-    }
-    case 0x14:
-      if (!FFieldStack.empty()) {
-        FFieldStack.back().InCode = false;
-        if (FFieldStack.back().Suppressed) FFieldStack.back().ResultDropped = true;
-      }
-      return;
-    case 0x15:
-      if (!FFieldStack.empty()) FFieldStack.pop_back();
-      return;
-    case 11:
-    case 12:
-      // A line, page or section break parts words as a line end does.
-      if (!FSuppressText && (FFieldStack.empty() || (!FFieldStack.back().InCode && !FFieldStack.back().ResultDropped)))
-        AddText(u"\n");
-      return;
-    default:
-      return;
-  }
 }
 
 void TWordDocument::WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css) {
@@ -308,7 +276,8 @@ void TWordDocument::WriteRunSpan(const String& Text) {
   TCSSStyleSet& css = *FRun->Css;
   TWordFieldEntry* field = FFieldStack.empty() ? nullptr : &FFieldStack.back();
   if (field && field->InCode) {
-    if (field->Code.size() < kMaxFieldCode) field->Code += Text.substr(0, kMaxFieldCode - field->Code.size());
+    // An inert field's instruction is never examined.
+    if (!field->TooDeep && field->Code.size() < kMaxFieldCode) field->Code += Text.substr(0, kMaxFieldCode - field->Code.size());
     return;
   }
   if (FSuppressText) return;

@@ -118,7 +118,7 @@ TEST(WordBody, HeadingsAndOutlineLevels) {
              {heading(1, 0), {{u"  \r"}}}});
   EXPECT_EQ(doc.Body(),
             "<h1>One&nbsp;</h1><h3>Three&nbsp;</h3><h6>Six&nbsp;</h6><div>Body level 7&nbsp;</div>"
-            "<div _toc_level=\"2\">Toc&nbsp;</div><div>Field&nbsp;</div><div> &nbsp;&nbsp;</div>");
+            "<div _toc_level=\"2\">Toc&nbsp;</div><div><span>Field</span>&nbsp;</div><div> &nbsp;&nbsp;</div>");
   EXPECT_EQ(Utf8(doc.Title), "");
   doc.TakeTitle();
   EXPECT_EQ(Utf8(doc.Title), "One");
@@ -133,8 +133,8 @@ TEST(WordBody, DeletedParagraphs) {
              {nullptr, {{u"\x13 X \x14\x15\r", del}}},
              {nullptr, {{u"last\r"}}}});
   // The first writes nothing; the second's content moves into the third; a deleted
-  // paragraph with field characters keeps its element.
-  EXPECT_EQ(doc.Body(), "<div>abcdef&nbsp;</div><div></div><div>last&nbsp;</div>");
+  // paragraph with field characters keeps its element, and its field's (empty) span.
+  EXPECT_EQ(doc.Body(), "<div>abcdef&nbsp;</div><div><span></span></div><div>last&nbsp;</div>");
   TBodyDocument plain;
   plain.Build({{nullptr, {{u"gone\r", del}}}, {nullptr, {{u"kept\r"}}}});
   plain.FHasDeletedRuns = false;
@@ -219,11 +219,11 @@ TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
   doc.FFooters = {{vyk::hfpOdd, u"f:1"}};
   doc.Build({{nullptr, {{u"ab\x0C"}}}, {nullptr, {{u"cd\r"}}}});
   // The section mark lies at CpEnd 3: paragraph 0 still belongs to section 0, while the
-  // marker of section 1 is written before it.
+  // marker of section 1 is written before it. The mark (12) breaks the page.
   EXPECT_EQ(doc.Body(),
             "<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\"><header ref=\"header3\" style=\"h:3\">"
             "</header><header ref=\"header1\" style=\"h:1\"></header><footer ref=\"footer1\" style=\"f:1\"></footer>"
-            "</doc-section><div>ab\n</div><div>cd&nbsp;</div>");
+            "</doc-section><div>ab<div style=\"page-break-after:always\"></div></div><div>cd&nbsp;</div>");
   EXPECT_EQ(doc.FColumnState, 1);
   EXPECT_EQ(doc.ColumnMarkers, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
 }

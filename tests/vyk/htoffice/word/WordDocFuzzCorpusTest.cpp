@@ -129,3 +129,28 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheListWriter) {
 
 }  // namespace
 }  // namespace tests::word
+
+namespace tests::word {
+namespace {
+
+TEST(WordDocFuzzCorpus, TheSeedsReachSectionsAndFields) {
+  const auto sections = LoadSeed("many-sections");
+  ASSERT_EQ(sections->FSections.size(), 300u);
+  EXPECT_EQ(sections->FSections[0].ColumnCount, 3);
+  EXPECT_EQ(sections->FSections[3].ColumnCount, 45);
+  EXPECT_EQ(sections->FSections[5].PageWidthPx, 794);  // its SEPX lies past the stream
+  const std::string html = platform::StringToUtf8(sections->GetHTML());
+  EXPECT_NE(html.find("column-count:3;column-gap:48px;column-rule"), std::string::npos);
+  EXPECT_NE(html.find("margin-left:140px;margin-right:0px;"), std::string::npos);
+  EXPECT_EQ(html.find("doc-colbegin"), std::string::npos);
+  const std::string fields = platform::StringToUtf8(LoadSeed("deep-fields")->GetHTML());
+  EXPECT_NE(fields.find("<a>js</a>"), std::string::npos);
+  EXPECT_NE(fields.find("<span class=\"pagenum\"></span>"), std::string::npos);
+  EXPECT_EQ(fields.find("1999"), std::string::npos);
+  // The unclosed instruction keeps its bound and writes nothing.
+  const auto longField = LoadSeed("long-field");
+  EXPECT_EQ(platform::StringToUtf8(longField->GetHTML()), "<div class=\"part docbody\"><div><span></span></div></div>");
+}
+
+}  // namespace
+}  // namespace tests::word

@@ -181,10 +181,10 @@ TEST(WordPieceTable, TheMainStoryConvertsParagraphByParagraph) {
   bounds.push_back(static_cast<uint32_t>(0x1000 + 2 * text.size()));
   b.AddParagraphs(bounds, 40, 16);
   auto doc = Load(b, false);
-  // Field instructions are dropped, lone cell marks with no table open are ordinary
+  // Field instructions are dropped (a PAGE field's cached number too), lone cell marks with no table open are ordinary
   // paragraphs, and the story ends with the main text (the last cell mark).
   EXPECT_EQ(Utf8(doc->GetHTML()),
-            "<div class=\"part docbody\"><div>Tom &amp; Jerry&nbsp;</div><div>Page 3&nbsp;</div><div>a</div><div>b</div>"
+            "<div class=\"part docbody\"><div>Tom &amp; Jerry&nbsp;</div><div>Page <span class=\"pagenum\"></span>&nbsp;</div><div>a</div><div>b</div>"
             "<div></div></div>");
 }
 

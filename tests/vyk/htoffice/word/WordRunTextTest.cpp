@@ -78,7 +78,8 @@ TEST(WordRunText, SpecialCharactersCutTheRun) {
 TEST(WordRunText, FieldInstructionsAreCollectedAndResultsWritten) {
   TRunDocument doc;
   doc.Run(u"x\u0013 PAGE \u0014" u"3\u0015y", Css({{u"font-weight", u"bold"}}));
-  EXPECT_EQ(doc.Html(), "<span style=\"font-weight:bold;\">x</span><span style=\"font-weight:bold;\">3</span>"
+  // A PAGE field becomes a page-number placeholder: its cached number is not written.
+  EXPECT_EQ(doc.Html(), "<span style=\"font-weight:bold;\">x</span><span class=\"pagenum\"></span>"
                         "<span style=\"font-weight:bold;\">y</span>");
   EXPECT_TRUE(doc.FFieldStack.empty());
   // Inside an instruction the text goes to the field's code.
