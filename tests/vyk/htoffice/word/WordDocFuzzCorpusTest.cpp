@@ -74,9 +74,16 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
   // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
-  // Each paragraph and cell takes the Normal style's font as its class.
+  // Each paragraph and cell takes the Normal style's font as its class; the row's
+  // padding and borders go on each cell, its widths into the columns.
   EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\">"), std::string::npos) << table;
-  EXPECT_NE(table.find("<td class=\"f0\">Cell 1,1</td>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<table style=\"min-width:590.4px;margin-left:-7.2px;\"><tr><td class=\"f0\" style=\"padding-top:0px;"
+                       "padding-right:7.2px;padding-bottom:0px;padding-left:7.2px;border-top:solid .5pt;"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\">Cell 1,1</td>\r\n<td class=\"f0\""), std::string::npos) << table;
+  EXPECT_NE(table.find("</tr><col width=\"196.8\"/><col width=\"196.8\"/><col width=\"196.8\"/></table>"), std::string::npos)
+      << table;
 }
 
 TEST(WordDocFuzzCorpus, TheSeedsReachTheStyleSheetAndTheListTables) {
