@@ -134,5 +134,23 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheListWriter) {
   EXPECT_NE(deep.find("num=\"2.I.i.A.a.1.I.i.A.\""), std::string::npos) << deep;
 }
 
+TEST(WordDocFuzzCorpus, TheSeedsReachTheTables) {
+  // A depth of 65535 opens the deepest table the reader allows, and all of them close.
+  const std::string deep = platform::StringToUtf8(LoadSeed("table-deep")->GetHTML());
+  EXPECT_EQ(Count(deep, "<table"), vyk::TWordDocument::kMaxTableDepth) << deep.substr(0, 400);
+  EXPECT_EQ(Count(deep, "</table>"), vyk::TWordDocument::kMaxTableDepth);
+  EXPECT_NE(deep.find(">x</td>"), std::string::npos);
+  // 255 cells in one row; the definition's 40 boundaries make 39 columns, and the bytes
+  // of its two TC80s, read as the boundaries it claims beyond them, eight more.
+  const std::string wide = platform::StringToUtf8(LoadSeed("table-255-cells")->GetHTML());
+  EXPECT_EQ(Count(wide, "<tr>"), 1) << wide.substr(0, 400);
+  EXPECT_EQ(Count(wide, "<td"), 255);
+  EXPECT_EQ(Count(wide, "<col "), 47);
+  // TC80s fewer and more than the cells: merges resolve, no marker stays.
+  const std::string lying = platform::StringToUtf8(LoadSeed("table-lying-tc80")->GetHTML());
+  EXPECT_EQ(Count(lying, "<tr"), 4) << lying;
+  for (const char* marker : {"=\"s\"", "=\"f\"", "<td width", "\" width"}) EXPECT_EQ(lying.find(marker), std::string::npos) << marker;
+}
+
 }  // namespace
 }  // namespace tests::word
