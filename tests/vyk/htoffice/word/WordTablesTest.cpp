@@ -64,6 +64,9 @@ class TTableDoc : public TWordDocument {
   using TWordDocument::CloseTableRow;
   using TWordDocument::CountFrameParas;
   using TWordDocument::FinishTable;
+  using TWordDocument::FlowOuterTable;
+  using TWordDocument::FlowTableOfRow;
+  using TWordDocument::FrameParaProps;
 
   TTableDoc() { Html(String()); }
   // The body as parsed HTML; FNode is the body.
@@ -207,6 +210,14 @@ TEST(WordTables, RowRoutinesWithoutARowDoNothing) {
   doc.ApplyTableBorders({kTableBorders, std::vector<uint8_t>(48, 1)});
   doc.ApplyCellBorderColors({0xD61A, {1, 2, 3, 4}}, u"left");
   EXPECT_EQ(doc.Body(), "<div>x</div><td>loose</td>");
+}
+
+TEST(WordTables, ARowEndOutsideATableStaysInTheBody) {
+  // A row-end paragraph without a table depth: formerly the row's climb went on past
+  // the body to the root, and what followed was written outside the body.
+  TTableDoc doc;
+  EXPECT_EQ(doc.Convert({{{{kTtp, {1}}}, u"\a"}, {{}, u"after\r"}}), "<div>after&nbsp;</div>");
+  EXPECT_EQ(doc.FNode, doc.FBodyNode);
 }
 
 // --- the grid of a finished table ---
@@ -489,6 +500,68 @@ TEST(WordTables, AFinishedFloatingTableTakesItsFlowStyle) {
   EXPECT_EQ(doc.Body(),
             "<table style=\"min-width:100px;max-width:100px;margin-top:12px;\"><tr><td style=\"height:20px;\">x</td></tr>"
             "<col width=\"100\"/></table>");
+}
+
+TEST(WordTables, AFloatingTableAlongTheBodyGoesIntoTheFlow) {
+  // Cells framed 10 px below the margin; the row end places the table at the left edge of
+  // the column and defines one 500 px cell.
+  const std::vector<TWordProperty> cell = {{kInTable, {1}}, Word(0x8418, 0), Word(0x8419, 150)};
+  const std::vector<TWordProperty> end = {{kInTable, {1}},  {kTtp, {1}},        Word(0x8418, 0),
+                                          Word(0x8419, 150), {0x360D, {0x00}}, Word(0x940E, 0),
+                                          Word(0x940F, 150), Def({0, 7500})};
+  TTableDoc doc;
+  doc.FSections = {{532, 1100, 50, 16, 50, 16, 0, 0, 100}};
+  doc.FPageWidthPx = 532;
+  EXPECT_EQ(doc.Convert({{cell, u"a\a"}, {end, u"\a"}, {cell, u"b\a"}, {end, u"\a"}, {{}, u"after\r"}}),
+            "<table style=\"min-width:500px;margin-left:-3px;max-width:500px;margin-top:10px;\"><tr><td>a</td></tr><tr>"
+            "<td>b</td></tr><col width=\"500\"/></table><div>after&nbsp;</div>");
+  // After a paragraph it stays where the frame puts it.
+  TTableDoc later;
+  later.FSections = doc.FSections;
+  later.FPageWidthPx = 532;
+  const std::string body = later.Convert({{{}, u"first\r"}, {cell, u"a\a"}, {end, u"\a"}});
+  EXPECT_NE(body.find("<table style=\"min-width:500px;margin-left:-3px;left:0px;max-width:500px;position:absolute;top:10px;\">"),
+            std::string::npos)
+      << body;
+}
+
+TEST(WordTables, TheFlowTestsOfTheBodyFindTheirRowEnds) {
+  TTableDoc doc;
+  const auto para = [&](std::vector<TWordProperty> Props) {
+    doc.FParaRuns.push_back({0, 0, doc.Style(std::move(Props))});
+  };
+  const std::vector<TWordProperty> inner = {{kInTable, {1}}, Word(kItap, 2)};
+  para(kCell);                                     // 0
+  para(inner);                                     // 1
+  para(RowEnd({Word(kItap, 2), Def({0, 7500})}));  // 2: the inner row's end is passed over
+  para(RowEnd({Def({0, 7500})}));                  // 3: the outer row's end
+  para({});                                        // 4
+  EXPECT_EQ(doc.FrameParaProps(0, 9), &doc.FParaRuns[3].Props->MergedProps);
+  EXPECT_EQ(doc.FrameParaProps(1, 9), nullptr);  // not a depth-1 paragraph
+  EXPECT_EQ(doc.FrameParaProps(4, 9), nullptr);
+  EXPECT_EQ(doc.FrameParaProps(0, 2), nullptr);  // the range ends before the row does
+  EXPECT_EQ(doc.FrameParaProps(-1, 2), nullptr);
+  // The outer table of two, floating: its row end gives the grid width.
+  doc.FSections = {{532, 1100, 50, 16, 50, 16, 0, 0, 100}};
+  doc.Html(u"<table style=\"position:absolute;top:0px;max-width:500px;\"><tr><td><table><tr><td>x</td></tr></table></td>"
+           u"</tr></table>");
+  doc.FNode = doc.Find(u"td", 1);
+  EXPECT_TRUE(doc.FlowOuterTable(2, 1, 9));
+  EXPECT_FALSE(doc.FlowOuterTable(2, 4, 9));  // depth 0 before any row end
+  EXPECT_FALSE(doc.FlowOuterTable(1, 1, 9));  // from a cell, level 1 is never asked
+  EXPECT_FALSE(doc.FlowOuterTable(3, 1, 9));  // no third table
+  // The inner table is in the flow already once it has a max-width and no position.
+  doc.Find(u"table", 1)->SetAttr(u"style", u"max-width:100px;");
+  doc.FNode = doc.Find(u"tr", 1);
+  EXPECT_TRUE(doc.FlowOuterTable(1, 1, 9));
+  // The row end of the table around FNode: its first row takes its indent for the test,
+  // which the table's style does not keep.
+  doc.FNode = doc.Find(u"td");
+  EXPECT_TRUE(doc.FlowTableOfRow(doc.FParaRuns[3].Props->MergedProps));
+  EXPECT_EQ(doc.TableRowIndent(doc.Find(u"table"), doc.FParaRuns[3].Props->MergedProps), -45);
+  EXPECT_EQ(Utf8(doc.Find(u"table")->GetAttribute(u"style")), "position:absolute;top:0px;max-width:500px;");
+  EXPECT_FALSE(doc.FlowTableOfRow(List({Def({0, 6000})})));  // 400 px of cells under 500 px
+  EXPECT_FALSE(doc.FlowTableOfRow(List({{kDefTable, {3, 0, 0}}})));  // fewer boundaries than it claims
 }
 
 TEST(WordTables, AHeaderTableThatLeavesLittleRoomTakesTheTextWidth) {
