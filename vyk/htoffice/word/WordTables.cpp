@@ -56,12 +56,25 @@ THtNode* RowAtOrAbove(THtNode* Node) {
   return Node;
 }
 
+// The open lists kept for later paragraphs lose those inside Gone, which is deleted next.
+void ForgetListsIn(TWordDocument& Doc, const THtNode* Gone) {
+  std::erase_if(Doc.FListStack,
+                [&](const TWordListStackItem& E) { return E.Node == Gone || (E.Node && E.Node->HasAsParent(Gone)); });
+}
+
+void DeleteChild(TWordDocument& Doc, THtNode* Parent, THtNode* Child) {
+  ForgetListsIn(Doc, Child);
+  Parent->DeleteChild(Child);
+}
+
 // Frees the children at the rising positions At in one pass over the list.
-void DeleteChildrenAt(THtNode* Parent, const std::vector<int32_t>& At) {
+void DeleteChildrenAt(TWordDocument& Doc, THtNode* Parent, const std::vector<int32_t>& At) {
   if (At.empty()) return;
   std::vector<THtNode*> leaving;
   leaving.reserve(At.size());
   for (const int32_t i : At) leaving.push_back(Parent->GetNode(i));
+  if (!Doc.FListStack.empty())
+    for (const THtNode* node : leaving) ForgetListsIn(Doc, node);
   Parent->Nodes()->ExtractPositions(At);
   HtBumpIdGeneration();
   for (THtNode* node : leaving) delete node;
@@ -258,7 +271,7 @@ void TWordDocument::FinishTable(THtNode* Table) {
       }
       cell->SetAttrI(u"colspan", count + 1);
     }
-    DeleteChildrenAt(row, merged);
+    DeleteChildrenAt(*this, row, merged);
   }
   // 4. Vertical merges: each row's cells with the grid column after each, so that the
   // cell at a column is a binary search.
@@ -306,7 +319,7 @@ void TWordDocument::FinishTable(THtNode* Table) {
       else if (THtAttributes* attributes = cell->Attributes())
         attributes->ClearAttr(u"width");
     }
-    DeleteChildrenAt(row, continued);
+    DeleteChildrenAt(*this, row, continued);
   }
   // 6. Columns.
   for (size_t i = 1; i < bounds.size(); ++i) {
@@ -364,7 +377,7 @@ void TWordDocument::SyncTableDepth(TWordWalk& Walk, const TWordPropertyList& Pro
     if (Walk.TrackDeleted && IsTag(FNode, u"table") && FNode->Countof(u"tr") == 0 && parent) {
       THtmlNode* empty = FNode;
       FNode = parent;
-      parent->DeleteChild(empty);
+      DeleteChild(*this, parent, empty);
     } else {
       FinishTable(FNode);
       if (IsTag(FNode, u"table") && parent) FNode = parent;
@@ -418,7 +431,7 @@ void TWordDocument::EndTableRow(TWordWalk& Walk, int32_t Depth) {
   if (!rowNode || rowNode->Parent() != FNode) return;
   for (THtNode* cell : RowCells(rowNode))
     if (!cell->GetAttribute(u"rowspan").empty()) return;
-  FNode->DeleteChild(rowNode);
+  DeleteChild(*this, FNode, rowNode);
 }
 
 void TWordDocument::CloseTableRow(TWordWalk& Walk) {
@@ -516,7 +529,7 @@ void TWordDocument::CloseOpenTables(TWordWalk& Walk, THtmlNode* Home) {
     THtmlNode* parent = FNode->Parent();
     if (IsTag(FNode, u"table")) {
       if (Walk.TrackDeleted && FNode->Countof(u"tr") == 0)
-        parent->DeleteChild(FNode);
+        DeleteChild(*this, parent, FNode);
       else
         FinishTable(FNode);
     }

@@ -3,10 +3,12 @@
 // row ends. Documents are built in memory: one text block, a paragraph per entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/word/WordListLevel.h"
 #include "tests/vyk/htoffice/word/WordSprmBuilders.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -351,6 +353,50 @@ TEST(WordTables, DeletedRowsAndTablesDisappear) {
             "<span style=\"class: _deleted;\">&nbsp;</span></td></tr><col width=\"100\"/></table><div>after&nbsp;</div>");
   TTableDoc all;
   EXPECT_EQ(all.Convert({{kCell, u"gone\a", true}, {RowEnd(), u"\a"}, {{}, u"after\r"}}), "<div>after&nbsp;</div>");
+}
+
+// Records, at each row end, the lists open inside the row and whether the row was
+// deleted; compares addresses only, as the deleted nodes are gone.
+class TListRowDoc : public TTableDoc {
+ public:
+  int32_t DeletedRows = 0;
+  int32_t StaleLists = 0;
+  TListRowDoc() {
+    FLists.resize(1);
+    for (int i = 0; i < 9; ++i) FListLevels.push_back(Level(1, 0, std::u16string{static_cast<char16_t>(i), u'.'}));
+    FListOverrides.resize(1);
+    FListOverrides[0].List = &FLists[0];
+  }
+
+ protected:
+  void EndTableRow(vyk::TWordWalk& W, int32_t Depth) override {
+    THtNode* row = FNode;
+    while (row && row->Tag() != u"tr") row = row->Parent();
+    std::vector<const THtNode*> inside;
+    for (THtNode* n = row; n && (n == row || n->HasAsParent(row)); n = n->NextNode()) inside.push_back(n);
+    TTableDoc::EndTableRow(W, Depth);
+    bool kept = false;
+    for (int32_t i = 0; i < FNode->Count(); ++i) kept = kept || FNode->GetNode(i) == row;
+    if (!row || kept) return;
+    ++DeletedRows;
+    for (const vyk::TWordListStackItem& e : FListStack)
+      if (std::find(inside.begin(), inside.end(), e.Node) != inside.end()) ++StaleLists;
+  }
+};
+
+TEST(WordTables, ARowDeletedWithItsListsLeavesNoOpenListBehind) {
+  const std::vector<TWordProperty> item = {{kInTable, {1}}, Word(0x460B, 1), Byte(0x260A, 0)};
+  TListRowDoc doc;
+  const std::string body = doc.Convert({{kCell, u"kept\a"},
+                                        {RowEnd(), u"\a"},
+                                        {item, u"gone\r", true},
+                                        {kCell, u"\a", true},
+                                        {RowEnd(), u"\a"},
+                                        {{Word(0x460B, 1), Byte(0x260A, 0)}, u"next\r"}});
+  EXPECT_EQ(doc.DeletedRows, 1) << body;
+  EXPECT_EQ(doc.StaleLists, 0);
+  EXPECT_EQ(body.find("gone"), std::string::npos) << body;
+  EXPECT_NE(body.find("next"), std::string::npos) << body;
 }
 
 TEST(WordTables, FirstRowGeometry) {
