@@ -364,7 +364,10 @@ void TWordDocument::SetTableMinWidth(THtNode* Table, double Width) {
 void TWordDocument::SyncTableDepth(TWordWalk& Walk, const TWordPropertyList& Props) {
   const int32_t target = LimitedTableDepth(Props);
   if (target < Walk.OpenTables) {
-    // One level closes.
+    // One level closes. A cell left without its cell mark is left from within its
+    // paragraph's element too, so that the table still finishes.
+    while (FNode->Parent() && !IsCell(FNode) && !IsTag(FNode, u"tr") && !IsTag(FNode, u"table"))
+      FNode = FNode->Parent();
     if (IsCell(FNode)) {
       FNode = FNode->Parent();
       --Walk.OpenCells;

@@ -214,6 +214,22 @@ TEST(WordTables, RowRoutinesWithoutARowDoNothing) {
   EXPECT_EQ(doc.Body(), "<div>x</div><td>loose</td>");
 }
 
+TEST(WordTables, ACellWithoutItsMarkStillClosesItsTable) {
+  // The second row's first cell has two paragraphs and no cell mark: the table ends at
+  // the next paragraph outside it all the same (formerly that paragraph and the rest went
+  // into the cell's wrapper, and the table kept its merge markers).
+  TTableDoc doc;
+  EXPECT_EQ(doc.Convert({{kCell, u"a\a"},
+                         {RowEnd({Def({0, 1500}, {{kMergeStart}})}), u"\a"},
+                         {kCell, u"b1\r"},
+                         {kCell, u"b2\r"},
+                         {{}, u"after\r"},
+                         {{}, u"more\r"}}),
+            "<table style=\"min-width:100px;margin-left:0px;\"><tr><td colspan=\"1\" style=\" vertical-align: top;\">a</td></tr>"
+            "<tr><td><div><div>b1&nbsp;</div><div>b2&nbsp;</div></div></td></tr><col width=\"100\"/></table>"
+            "<div>after&nbsp;</div><div>more&nbsp;</div>");
+}
+
 TEST(WordTables, ARowEndOutsideATableStaysInTheBody) {
   // A row-end paragraph without a table depth: formerly the row's climb went on past
   // the body to the root, and what followed was written outside the body.
