@@ -13,9 +13,9 @@
 // chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
 // Not read yet, each a step of ParseDocument that does nothing: the font table,
 // footnotes, text boxes, drawings, sections, headers and footers. Of the body's seams
-// (the virtual routines below) the paragraph, character and frame CSS, the runs and the
-// lists are written; the special characters only keep the field stack; the others
-// write nothing yet.
+// (the virtual routines below) the paragraph, character and frame CSS, the runs, the
+// lists and the tables (WordTables.cpp, WordFloatTables.cpp) are written; the special
+// characters only keep the field stack; the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -405,7 +405,7 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ParseDocument() override;
 
   // The paragraph, character and frame translators (WordParaCss, WordCharCss, WordFrame)
-  // as the body conversion calls them; the other seams below do nothing yet.
+  // as the body conversion calls them; the seams below with an empty body do nothing yet.
   virtual void WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
   virtual String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab);
   virtual String WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames, const TWordPropertyList* RowProps);
