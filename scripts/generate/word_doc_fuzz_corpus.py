@@ -69,7 +69,7 @@ def bte(pages):
 
 
 def word97(pages, chp_pages=(), pap_pages=(), table_name="1Table", flags=0x0200, extra_pairs=None,
-           table_prefix=b"", lcb_chp=None):
+           table_prefix=b"", lcb_chp=None, ccp_text=64):
     """A Word 97 file: pages {pn: bytes} in the WordDocument stream, the PLCs in the table stream."""
     table = bytearray(table_prefix.ljust(16, b"\0"))
     pairs = dict(extra_pairs or {})
@@ -81,7 +81,7 @@ def word97(pages, chp_pages=(), pap_pages=(), table_name="1Table", flags=0x0200,
         plc = bte(pap_pages)
         pairs[13] = (len(table), len(plc))
         table += plc
-    word = bytearray(fib(flags=flags, rglw={3: 64}, pairs=pairs).ljust(1024, b"\0"))
+    word = bytearray(fib(flags=flags, rglw={3: ccp_text}, pairs=pairs).ljust(1024, b"\0"))
     for pn, page in pages.items():
         if len(word) < (pn + 1) * 512:
             word += bytes((pn + 1) * 512 - len(word))
@@ -307,6 +307,75 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None):
     return compound_file([("WordDocument", bytes(word)), ("1Table", bytes(table))])
 
 
+def sprm(code, operand):
+    """A sprm with its operand; sprmTDefTable's takes its size word (the size plus one)."""
+    if code == 0xD608:
+        return struct.pack("<HH", code, len(operand) + 1) + operand
+    return struct.pack("<H", code) + operand
+
+
+def tdef(itc_mac, centers, tc80s):
+    """sprmTDefTable: the cell count it claims, the boundaries given and TC80s of (flags, brc)."""
+    body = bytes([itc_mac]) + b"".join(struct.pack("<h", c) for c in centers)
+    body += b"".join(struct.pack("<HH", flags, 0) + brc * 4 for flags, brc in tc80s)
+    return sprm(0xD608, body)
+
+
+def table_paragraphs(paras):
+    """Paragraphs (text, sprms) in one 8-bit piece at FC 0x800, their PAPXs in as many
+    property pages as they need, 16 paragraphs a page."""
+    text = b"".join(t for t, _ in paras)
+    pieces = clx([0, len(text)], [0x40000000 | 0x1000])
+    prefix = bytes(16)
+    pairs = {33: (len(prefix), len(pieces))}
+    prefix += pieces
+    text_pages = (len(text) + 511) // 512
+    pages = {4 + i: text[512 * i:512 * (i + 1)].ljust(512, b"\0") for i in range(text_pages)}
+    pap_pages = []
+    fcs = [0x800]
+    for t, _ in paras:
+        fcs.append(fcs[-1] + len(t))
+    for first in range(0, len(paras), 16):
+        group = paras[first:first + 16]
+        raws, offsets, at = {}, [], 0x1FE
+        for _, sprms in group:
+            raw = papx_raw(0, sprms)
+            if raw not in raws:
+                at = (at - len(raw)) & ~1
+                raws[raw] = at // 2
+            offsets.append(raws[raw])
+        pn = 4 + text_pages + len(pap_pages)
+        pages[pn] = papx_page(fcs[first:first + len(group) + 1], offsets, {o: r for r, o in raws.items()})
+        pap_pages.append(pn)
+    return word97(pages, pap_pages=pap_pages, extra_pairs=pairs, table_prefix=prefix, ccp_text=len(text))
+
+
+def table_seeds():
+    in_table = sprm(0x2416, b"\x01")
+    ttp = sprm(0x2417, b"\x01")
+    # A depth of 65535 (sprmPItap), its inner row end, then a depth below zero (sprmPDtap).
+    deep = in_table + sprm(0x6649, struct.pack("<I", 0xFFFF))
+    yield "table-deep", table_paragraphs([(b"x\x07", deep + sprm(0x244B, b"\x01")),
+                                          (b"\x07", deep + sprm(0x244B, b"\x01") + sprm(0x244C, b"\x01")),
+                                          (b"y\x07", in_table + sprm(0x664A, struct.pack("<i", -70000))),
+                                          (b"\x07", in_table + ttp), (b"after\r", b"")])
+    # A row of 255 cells whose definition claims 255 cells and gives 40 boundaries.
+    single = bytes([8, 1, 1, 0])
+    yield "table-255-cells", table_paragraphs([(b"c\x07", in_table)] * 255 + [
+        (b"\x07", in_table + ttp + tdef(255, range(0, 40 * 300, 300), [(1, single)] * 2)), (b"end\r", b"")])
+    # TC80 counts that lie: three cells with one TC80, two cells with six (merge starts and
+    # continuations), a definition cut inside its boundaries, then vertical merges that
+    # never start.
+    yield "table-lying-tc80", table_paragraphs([
+        (b"a\x07", in_table), (b"b\x07", in_table), (b"c\x07", in_table),
+        (b"\x07", in_table + ttp + tdef(3, [0, 1000, 2000, 3000], [(0x61, single)])),
+        (b"d\x07", in_table), (b"e\x07", in_table),
+        (b"\x07", in_table + ttp + tdef(2, [0, 1500, 1400], [(0x61, single), (0x22, single)] * 3)),
+        (b"f\x07", in_table), (b"\x07", in_table + ttp + tdef(9, [0, 500], [])),
+        (b"g\x07", in_table), (b"\x07", in_table + ttp + tdef(1, [0, 800], [(0x20, single)])),
+        (b"end\r", b"")])
+
+
 def seeds():
     yield "runs", word97({3: chpx_page([0x800, 0x810, 0x820, 0x830], [0xF0, 0, 0xF0], {0xF0: BOLD}),
                           4: chpx_page([0x830, 0x840, 0x850], [0xF0, 0xE0], {0xF0: BOLD, 0xE0: DELETED}),
@@ -429,7 +498,7 @@ def corpus_seeds():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in list(seeds()) + list(corpus_seeds()):
+    for name, data in list(seeds()) + list(table_seeds()) + list(corpus_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

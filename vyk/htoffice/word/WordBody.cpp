@@ -287,7 +287,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     FAnchorOnlyPara = IsAnchorOnlyText(text);
     FScriptClass = HasComplexScript() ? TextScriptClass(text) : 0;
     bool cellEnd = text.back() == 7 || paraProps.Find(sprm::kPFInnerTableCell);
-    const int32_t depth = paraProps.TableDepth();
+    const int32_t depth = LimitedTableDepth(paraProps);
 
     // 5. Stray cell marks.
     if (cellEnd && depth == 0) {
@@ -307,6 +307,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
       w.FrameWidth = w.FramePos = -1;
       FFrameId = 0;
     }
+    w.CellEnd = cellEnd;
     SyncTableDepth(w, paraProps);
     if (w.OpenTables < depthBefore && text == u"\r" && !FKeepEmptyParas) continue;
     if (paraProps.IsInnerRowEnd()) {
@@ -630,6 +631,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     // 20.
     if (columnBreak == 2 && FNode == FBodyNode) AddChild(u"div")->SetAttr(u"style", u"break-after:column");
   }
+  // Tables the range leaves open are finished, so that no merge marker or cell width stays.
+  CloseOpenTables(w, home);
   saved.Restore(*this);
 }
 

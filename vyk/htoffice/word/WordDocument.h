@@ -16,14 +16,15 @@
 // (WordExtLeading.cpp). Not read yet, each a step of ParseDocument that does nothing:
 // the font table, footnotes, text boxes, drawings, headers and footers. Of the body's
 // seams (the virtual routines below) the paragraph, character and frame CSS, the runs,
-// the lists, the sections and the special characters are written; pictures, drawn
-// objects and the others write nothing yet.
+// the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the sections and the
+// special characters are written; pictures, drawn objects and the others write nothing yet.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "vyk/htoffice/BaseConverter.h"
@@ -427,11 +428,35 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Moves every child of Pending to the end of Para and deletes Pending.
   static void JoinPendingParagraph(THtNode* Pending, THtNode* Para);
 
+  // --- tables (WordTables.cpp, WordFloatTables.cpp) ---
+  // Paragraphs deeper than this stay in the deepest table: the depth comes from the file.
+  static constexpr int32_t kMaxTableDepth = 64;
+  // A paragraph's table depth within 0..kMaxTableDepth.
+  static int32_t LimitedTableDepth(const TWordPropertyList& Props);
+  // The row properties of a row end, applied to the row at or above FNode (nothing
+  // without one): cell definitions, inside borders, cell border colours of Side.
+  void ApplyTableDef(const TWordProperty& Property);
+  void ApplyTableBorders(const TWordProperty& Property);
+  void ApplyCellBorderColors(const TWordProperty& Property, std::u16string_view Side);
+  // Puts a floating table first in the body into the flow (FloatTableToFlow's style).
+  void ApplyFlowTable(THtNode* Table, double Width);
+  void SetTableMinWidth(THtNode* Table, double Width);
+  // Finishes every table the walk left open and leaves FNode at Home.
+  void CloseOpenTables(TWordWalk& Walk, THtmlNode* Home);
+  // A floating table first in the body: the style that puts it into the flow.
+  bool FloatTableToFlow(THtNode* Table, double GridWidth, String& Style);
+  bool FlowTableWithIndent(THtNode* Table, const TWordPropertyList& RowProps, double GridWidth);
+  // Twips of the first row's left indent, 0 when it does not apply.
+  int32_t TableRowIndent(THtNode* Table, const TWordPropertyList& RowProps);
+  // A page-header table that leaves too little room on both sides takes the text width.
+  void FitHeaderTable(THtNode* Table, double GridWidth);
+  void WidenHeaderTable(THtNode* Table, double GridWidth, double Shift);
+
  protected:
   void ParseDocument() override;
 
   // The paragraph, character and frame translators (WordParaCss, WordCharCss, WordFrame)
-  // as the body conversion calls them; the other seams below do nothing yet.
+  // as the body conversion calls them; the seams below with an empty body do nothing yet.
   virtual void WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
   virtual String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab);
   virtual String WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames, const TWordPropertyList* RowProps);
@@ -463,17 +488,22 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
-  // Table rows and cells: open or close to the paragraph's depth; end or close a row.
-  virtual void SyncTableDepth(TWordWalk&, const TWordPropertyList&) {}
-  virtual void EndTableRow(TWordWalk&, int32_t /*Depth*/) {}
-  virtual void CloseTableRow(TWordWalk&) {}
-  virtual bool FlowTableOfRow(const TWordPropertyList&) { return false; }
-  virtual bool FlowOuterTable(int32_t /*OpenTables*/, int32_t /*Para*/, int32_t /*Last*/) { return false; }
+  // Table rows and cells (WordTables.cpp): open or close to the paragraph's depth; end
+  // or close a row.
+  virtual void SyncTableDepth(TWordWalk& Walk, const TWordPropertyList& Props);
+  virtual void EndTableRow(TWordWalk& Walk, int32_t Depth);
+  virtual void CloseTableRow(TWordWalk& Walk);
+  // Floating tables (WordFloatTables.cpp): the table around FNode, or the Level-th one
+  // climbing from FNode, will go into the flow.
+  virtual bool FlowTableOfRow(const TWordPropertyList& RowProps);
+  virtual bool FlowOuterTable(int32_t Level, int32_t Para, int32_t Last);
   // The properties of the end paragraph of the row that paragraph Para lies in.
-  virtual const TWordPropertyList* FrameParaProps(int32_t /*Para*/, int32_t /*Last*/) { return nullptr; }
-  virtual void FinishTable(THtNode*) {}
+  virtual const TWordPropertyList* FrameParaProps(int32_t Para, int32_t Last);
+  // The grid, merges and columns of a table that closes (WordTables.cpp).
+  virtual void FinishTable(THtNode* Table);
   virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
-  virtual int32_t CountFrameParas(int32_t /*Para*/, int32_t /*Last*/) { return 0; }
+  // The paragraphs from Para on that share its paragraph frame.
+  virtual int32_t CountFrameParas(int32_t Para, int32_t Last);
   // Lists (WordLists.cpp). Makes paragraph Para's element a list item inside its ol or
   // ul when its properties number it, nesting lists by level.
   virtual void OpenListItem(TWordWalk& Walk, int32_t Para);

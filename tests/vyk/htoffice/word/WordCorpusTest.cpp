@@ -41,7 +41,12 @@ std::string Outcome(const fs::path& File) {
   try {
     vyk::TWordDocument html;
     html.LoadFromFile(name);
-    const size_t length = html.GetHTML().size() + html.GetStyles().size();
+    const platform::String htmlText = html.GetHTML();
+    const std::string body = platform::StringToUtf8(htmlText);
+    // Finished tables keep no merge marker and no cell width.
+    for (const char* marker : {"colspan=\"s\"", "colspan=\"f\"", "rowspan=\"s\"", "rowspan=\"f\"", "\" width=\"", "<td width="})
+      EXPECT_EQ(body.find(marker), std::string::npos) << marker;
+    const size_t length = htmlText.size() + html.GetStyles().size();
     vyk::TWordDocument text;
     text.SetTextMode(true);
     text.LoadFromFile(name);

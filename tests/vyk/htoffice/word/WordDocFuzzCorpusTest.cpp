@@ -74,9 +74,16 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
   // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
-  // Each paragraph and cell takes the Normal style's font as its class.
+  // Each paragraph and cell takes the Normal style's font as its class; the row's
+  // padding and borders go on each cell, its widths into the columns.
   EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\">"), std::string::npos) << table;
-  EXPECT_NE(table.find("<td class=\"f0\">Cell 1,1</td>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<table style=\"min-width:590.4px;margin-left:-7.2px;\"><tr><td class=\"f0\" style=\"padding-top:0px;"
+                       "padding-right:7.2px;padding-bottom:0px;padding-left:7.2px;border-top:solid .5pt;"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\">Cell 1,1</td>\r\n<td class=\"f0\""), std::string::npos) << table;
+  EXPECT_NE(table.find("</tr><col width=\"196.8\"/><col width=\"196.8\"/><col width=\"196.8\"/></table>"), std::string::npos)
+      << table;
 }
 
 TEST(WordDocFuzzCorpus, TheSeedsReachTheStyleSheetAndTheListTables) {
@@ -125,6 +132,24 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheListWriter) {
   EXPECT_NE(deep.find("num=\"1.I.i.A.a.1.I.i.A.\""), std::string::npos) << deep;
   // Level 8 after level 0 counts the missing levels as 1.
   EXPECT_NE(deep.find("num=\"2.I.i.A.a.1.I.i.A.\""), std::string::npos) << deep;
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheTables) {
+  // A depth of 65535 opens the deepest table the reader allows, and all of them close.
+  const std::string deep = platform::StringToUtf8(LoadSeed("table-deep")->GetHTML());
+  EXPECT_EQ(Count(deep, "<table"), vyk::TWordDocument::kMaxTableDepth) << deep.substr(0, 400);
+  EXPECT_EQ(Count(deep, "</table>"), vyk::TWordDocument::kMaxTableDepth);
+  EXPECT_NE(deep.find(">x</td>"), std::string::npos);
+  // 255 cells in one row; the definition's 40 boundaries make 39 columns, and the bytes
+  // of its two TC80s, read as the boundaries it claims beyond them, eight more.
+  const std::string wide = platform::StringToUtf8(LoadSeed("table-255-cells")->GetHTML());
+  EXPECT_EQ(Count(wide, "<tr>"), 1) << wide.substr(0, 400);
+  EXPECT_EQ(Count(wide, "<td"), 255);
+  EXPECT_EQ(Count(wide, "<col "), 47);
+  // TC80s fewer and more than the cells: merges resolve, no marker stays.
+  const std::string lying = platform::StringToUtf8(LoadSeed("table-lying-tc80")->GetHTML());
+  EXPECT_EQ(Count(lying, "<tr"), 4) << lying;
+  for (const char* marker : {"=\"s\"", "=\"f\"", "<td width", "\" width"}) EXPECT_EQ(lying.find(marker), std::string::npos) << marker;
 }
 
 }  // namespace

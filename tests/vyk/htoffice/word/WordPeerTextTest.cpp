@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "tests/support/TestSupport.h"
+#include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
@@ -123,7 +124,9 @@ TEST(WordPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(peers))
-    if (e.path().extension() == ".txt" && e.path().stem().extension().empty() && e.path().filename() != "pages.txt")
+    // Names may hold dots of their own: only the PDF texts end in ".pdf.txt".
+    if (e.path().extension() == ".txt" && !e.path().filename().string().ends_with(".pdf.txt") &&
+        e.path().filename() != "pages.txt")
       files.push_back(e.path());
   std::sort(files.begin(), files.end());
   std::ostringstream rows;
@@ -158,6 +161,36 @@ TEST(WordPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
   for (const char* name : kSample) {
     ASSERT_TRUE(shares.count(name)) << name;
     EXPECT_GE(shares[name], kMinShare) << name;
+  }
+}
+
+// The table documents' HTML, cells and all, beside LibreOffice's text.
+TEST(WordPeerText, TheTableDocumentsHtmlKeepsLibreOfficesWords) {
+  const fs::path corpus = CorpusDir() / "doc";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+  const char* const tables[] = {
+      "document_simple-table.doc", "document_saved-by-table.doc",
+      "document_au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
+      "document_ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc"};
+  for (const char* name : tables) {
+    SCOPED_TRACE(name);
+    vyk::TWordDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString((corpus / name).string()));
+    doc.GetHTML();
+    ASSERT_NE(doc.FBodyNode, nullptr);
+    const std::string stem = fs::path(name).replace_extension().string();
+    std::unordered_map<std::u16string, int32_t> ids;
+    const std::vector<int32_t> theirs =
+        Words(platform::Utf8ToString(ReadFileText(DataDir() / "office" / "word" / "peers" / (stem + ".txt"))), ids);
+    // Text nodes apart, as the elements of rows and cells show them.
+    std::u16string text;
+    for (vyk::THtNode* node = doc.FBodyNode; node && (node == doc.FBodyNode || node->HasAsParent(doc.FBodyNode));
+         node = node->NextNode())
+      if (node->Tag().empty()) text += node->Content() + u" ";
+    const std::vector<int32_t> mine = Words(text, ids);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_GE(static_cast<double>(CommonSubsequence(mine, theirs)) / static_cast<double>(theirs.size()), 0.95)
+        << platform::StringToUtf8(text).substr(0, 2000);
   }
 }
 
