@@ -12,6 +12,8 @@ packages=(
   libchm-bin libmspack-dev
   # runtime layer
   libicu-dev zlib1g-dev libssl-dev libzip-dev
+  # the HTTP client of host scripts (platform/net) runs over libcurl
+  libcurl4-openssl-dev
   # widget toolkit (the offscreen platform plugin lives in qt6-qpa-plugins)
   qt6-base-dev qt6-qpa-plugins
   # metric-compatible stand-ins for the Windows font families
