@@ -50,7 +50,7 @@ class HtInetClientTest : public ::testing::Test {
     if (TrustTestAuthority) c.CAFile = FCertificate->CertificateFile;
     platform::net::SetNetConfiguration(c);
   }
-  test::TTlsSetup Tls() const { return {FCertificate->CertificateFile, FCertificate->KeyFile, 0, {}}; }
+  test::TTlsSetup Tls() const { return {FCertificate->CertificateFile, FCertificate->KeyFile, 0, {}, {}}; }
   static String U(const std::string& s) { return platform::Utf8ToString(s); }
 
   static test::TTestCertificate* FCertificate;
@@ -350,6 +350,32 @@ TEST_F(HtInetClientTest, TlsIsVerifiedAndAtLeastVersion12) {
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(U(legacy.Url("/old"))); }), platform::net::kNetSecureFailure);
   EXPECT_EQ(secure.Requests().size(), 1u);
   EXPECT_TRUE(legacy.Requests().empty());
+}
+
+TEST_F(HtInetClientTest, AClientCertificateGoesOnlyToTheHostItIsConfiguredFor) {
+  ASSERT_TRUE(FCertificateMade);
+  test::TTestCertificate mine;
+  ASSERT_TRUE(mine.Make());
+  test::TTlsSetup tls = Tls();
+  tls.ClientAuthority = mine.CertificateFile;
+  TLoopbackServer secure(Echo, &tls);
+  platform::net::TNetConfiguration c = platform::net::NetConfiguration();
+  {
+    THtInetClient client;
+    EXPECT_NE(ErrorCodeOf([&] { client.Get(U(secure.Url("/none"))); }), 0);
+  }
+  c.ClientCertificates = {{"localhost", platform::net::TCertificateType::ctPEM, mine.CertificateFile, mine.KeyFile, ""}};
+  platform::net::SetNetConfiguration(c);
+  {
+    THtInetClient client;
+    EXPECT_NE(ErrorCodeOf([&] { client.Get(U(secure.Url("/other-host"))); }), 0);
+  }
+  EXPECT_TRUE(secure.Requests().empty());
+  c.ClientCertificates[0].Host = "127.0.0.1";
+  platform::net::SetNetConfiguration(c);
+  THtInetClient client;
+  EXPECT_EQ(client.Get(U(secure.Url("/mine"))), u"GET /mine");
+  ASSERT_EQ(secure.Requests().size(), 1u);
 }
 
 TEST_F(HtInetClientTest, TimeOutEndsAStalledResponse) {

@@ -96,6 +96,10 @@ TLoopbackServer::TLoopbackServer(THandler Handler, const TTlsSetup* Tls) : FHand
     SSL_CTX_use_PrivateKey_file(ctx, Tls->KeyFile.c_str(), SSL_FILETYPE_PEM);
     if (Tls->MaxVersion) SSL_CTX_set_max_proto_version(ctx, Tls->MaxVersion);
     if (!Tls->CipherList.empty()) SSL_CTX_set_cipher_list(ctx, Tls->CipherList.c_str());
+    if (!Tls->ClientAuthority.empty()) {
+      SSL_CTX_load_verify_locations(ctx, Tls->ClientAuthority.c_str(), nullptr);
+      SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    }
     FTlsContext = ctx;
   }
   FListen = ::socket(AF_INET, SOCK_STREAM, 0);

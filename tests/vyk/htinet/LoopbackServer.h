@@ -42,6 +42,8 @@ struct TTlsSetup {
   // 0 for OpenSSL's default; e.g. TLS1_1_VERSION for a server stuck on TLS 1.1.
   int MaxVersion = 0;
   std::string CipherList;
+  // When set, clients must show a certificate this authority issued.
+  std::string ClientAuthority;
 };
 
 class TLoopbackServer {
