@@ -71,6 +71,8 @@ int32_t CodeOf(CURLcode code) {
   }
 }
 
+constexpr int64_t kReserveBytes = 4 * 1024 * 1024;
+
 // What one transfer gathers from libcurl's callbacks.
 struct TTransfer {
   THttpResponse* Response;
@@ -105,6 +107,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       t->TooLarge = true;
       return 0;
     }
+    // Room for the announced body at once, within what a short answer may waste.
+    if (t->Response->ContentLength > 0)
+      t->Response->Body.reserve(static_cast<size_t>(std::min<int64_t>(t->Response->ContentLength, kReserveBytes)));
   }
   return line.size();
 }

@@ -122,7 +122,7 @@ String THtInetClient::ReadResponseText() {
   if (!FResponse) return String();
   // Deliberately the whole header, so that a long one never leaves the last one standing.
   ResponseContentType = FResponse->HasContentType ? platform::Utf8ToString(FResponse->ContentType) : String();
-  const String text = HtDecodeResponseText(FResponse->Body, ContentTypeCharset(ResponseContentType));
+  String text = HtDecodeResponseText(FResponse->Body, ContentTypeCharset(ResponseContentType));
   ResponseCode = static_cast<uint32_t>(FResponse->StatusCode);
   if (ResponseCode == 401) throw EHtInetException(u"401: " + text);
   return text;
