@@ -11,6 +11,7 @@ namespace platform::net_detail {
 namespace {
 
 constinit TLazyLibrary LibCurl(TESSIVO_CURL_SONAME);
+constinit TLazyLibrary LibSsl(TESSIVO_SSL_SONAME);
 std::once_flag gGlobalInit;
 CURLcode gGlobalInitResult = CURLE_OK;
 
@@ -34,6 +35,11 @@ const TCurlFunctions& Curl() {
   if (gGlobalInitResult != CURLE_OK)
     throw platform::net::ENetOSError(platform::net::kNetInternalError, table->EasyStrerror(gGlobalInitResult));
   return *table;
+}
+
+TSetClientCertCallback SetClientCertCallback() {
+  static const TSetClientCertCallback set = LibSsl.Function<void(void*, TClientCertCallback)>("SSL_CTX_set_client_cert_cb");
+  return set;
 }
 
 }  // namespace platform::net_detail

@@ -23,6 +23,12 @@ struct TCurlFunctions {
   CURLSHcode (*ShareCleanup)(CURLSH*);
 };
 
+// libssl's one call the client needs, from the library libcurl itself runs on: a hook
+// that tells when a server asks for a client certificate. Null when it cannot be found.
+using TClientCertCallback = int (*)(void* Ssl, void** Certificate, void** Key);
+using TSetClientCertCallback = void (*)(void* SslContext, TClientCertCallback Callback);
+TSetClientCertCallback SetClientCertCallback();
+
 // Raises ENetOSError (kNetInternalError) when libcurl cannot be loaded; calls
 // curl_global_init once.
 const TCurlFunctions& Curl();

@@ -125,6 +125,20 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// Whether the server of the transfer under way on this thread asked for a client
+// certificate that none configured answered (libssl asks on the thread that sends).
+thread_local bool tCertificateAsked = false;
+
+int OnCertificateAsked(void*, void**, void**) {
+  tCertificateAsked = true;
+  return 0;  // none: the handshake goes on without one
+}
+
+CURLcode OnSslContext(CURL*, void* context, void*) {
+  if (net_detail::TSetClientCertCallback set = net_detail::SetClientCertCallback()) set(context, OnCertificateAsked);
+  return CURLE_OK;
+}
+
 bool IsRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -255,7 +269,9 @@ THttpResponse THttpRequest::Send(const THttpSendOptions& Options) {
     curl.EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!config.CAFile.empty()) curl.EasySetopt(easy, CURLOPT_CAINFO, config.CAFile.c_str());
-    if (const TClientCertificate* cert = hop.Secure() ? CertificateFor(config, hop.Host) : nullptr) {
+    const TClientCertificate* cert = hop.Secure() ? CertificateFor(config, hop.Host) : nullptr;
+    if (hop.Secure() && !cert) curl.EasySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+    if (cert) {
       curl.EasySetopt(easy, CURLOPT_SSLCERT, cert->File.c_str());
       curl.EasySetopt(easy, CURLOPT_SSLCERTTYPE, cert->Type == TCertificateType::ctPKCS12 ? "P12" : "PEM");
       if (!cert->KeyFile.empty()) curl.EasySetopt(easy, CURLOPT_SSLKEY, cert->KeyFile.c_str());
@@ -285,15 +301,21 @@ THttpResponse THttpRequest::Send(const THttpSendOptions& Options) {
     curl.EasySetopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl.EasySetopt(easy, CURLOPT_WRITEDATA, &transfer);
 
+    tCertificateAsked = false;
     const CURLcode code = curl.EasyPerform(easy);
+    const std::string detail = errorText;
     curl.SlistFreeAll(headers);
     curl.EasySetopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl.EasySetopt(easy, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (transfer.TooLarge)
       throw ENetOSError(kNetResponseTooLarge, "The response is larger than the client reads (" +
                                                   std::to_string(Options.MaxResponseBytes) + " bytes)");
     // A response cut short of its announced length gives what arrived.
+    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE && tCertificateAsked)
+      throw ENetOSError(kNetClientCertificateNeeded,
+                        Message("The server asks for a client certificate and none is configured for it", hop.Host));
     if (code != CURLE_OK && code != CURLE_PARTIAL_FILE)
-      throw ENetOSError(CodeOf(code), Message(curl.EasyStrerror(code), errorText));
+      throw ENetOSError(CodeOf(code), Message(curl.EasyStrerror(code), detail));
     long status = 0;
     curl.EasyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.StatusCode = static_cast<int32_t>(status);

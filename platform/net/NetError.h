@@ -18,6 +18,8 @@ enum TNetErrorCode : int32_t {
   kNetUnrecognizedScheme = 12006,
   kNetNameNotResolved = 12007,
   kNetCannotConnect = 12029,
+  // The server asks for a client certificate and none is configured for it.
+  kNetClientCertificateNeeded = 12044,
   kNetConnectionError = 12030,
   kNetRedirectFailed = 12156,
   kNetSecureChannelError = 12157,

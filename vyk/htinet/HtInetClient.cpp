@@ -1,6 +1,7 @@
 #include "vyk/htinet/HtInetClient.h"
 
 #include "platform/net/HttpRequest.h"
+#include "platform/net/NetError.h"
 #include "platform/net/NetSession.h"
 #include "platform/rtl/CodePage.h"
 #include "vyk/htmlpars/Charsets.h"
@@ -115,7 +116,15 @@ void THtInetClient::SendRequest(const String& AURL, const std::string& AVerb, co
   options.Body = ABody;
   options.TimeoutMs = TimeOut > 0 ? TimeOut : 0;
   FResponse.reset();
-  FResponse = std::make_unique<THttpResponse>(Request->Send(options));
+  try {
+    FResponse = std::make_unique<THttpResponse>(Request->Send(options));
+  } catch (const platform::net::ENetOSError& e) {
+    // Unlike the original, no certificate is taken from a store: only the host's
+    // configured file, for the host it names, answers a server's request for one.
+    if (e.ErrorCode == platform::net::kNetClientCertificateNeeded)
+      throw EHtInetException(std::string_view("No SSL certificates found"));
+    throw;
+  }
 }
 
 String THtInetClient::ReadResponseText() {

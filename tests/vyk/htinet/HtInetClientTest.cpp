@@ -360,16 +360,19 @@ TEST_F(HtInetClientTest, AClientCertificateGoesOnlyToTheHostItIsConfiguredFor) {
   tls.ClientAuthority = mine.CertificateFile;
   TLoopbackServer secure(Echo, &tls);
   platform::net::TNetConfiguration c = platform::net::NetConfiguration();
-  {
+  const auto noCertificate = [&](const char* Path) {
     THtInetClient client;
-    EXPECT_NE(ErrorCodeOf([&] { client.Get(U(secure.Url("/none"))); }), 0);
-  }
+    try {
+      client.Get(U(secure.Url(Path)));
+      ADD_FAILURE() << "no exception";
+    } catch (const EHtInetException& e) {
+      EXPECT_EQ(e.Message(), u"No SSL certificates found");
+    }
+  };
+  noCertificate("/none");
   c.ClientCertificates = {{"localhost", platform::net::TCertificateType::ctPEM, mine.CertificateFile, mine.KeyFile, ""}};
   platform::net::SetNetConfiguration(c);
-  {
-    THtInetClient client;
-    EXPECT_NE(ErrorCodeOf([&] { client.Get(U(secure.Url("/other-host"))); }), 0);
-  }
+  noCertificate("/other-host");
   EXPECT_TRUE(secure.Requests().empty());
   c.ClientCertificates[0].Host = "127.0.0.1";
   platform::net::SetNetConfiguration(c);
