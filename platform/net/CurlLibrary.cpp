@@ -22,10 +22,11 @@ const TCurlFunctions& Curl() {
     TLazyLibrary& l = LibCurl;
     return l.Resolve(F.GlobalInit, "curl_global_init") && l.Resolve(F.EasyInit, "curl_easy_init") &&
            l.Resolve(F.EasyCleanup, "curl_easy_cleanup") && l.Resolve(F.EasySetopt, "curl_easy_setopt") &&
-           l.Resolve(F.EasyPerform, "curl_easy_perform") && l.Resolve(F.EasyReset, "curl_easy_reset") && l.Resolve(F.EasyGetinfo, "curl_easy_getinfo") &&
-           l.Resolve(F.EasyStrerror, "curl_easy_strerror") && l.Resolve(F.SlistAppend, "curl_slist_append") &&
-           l.Resolve(F.SlistFreeAll, "curl_slist_free_all") && l.Resolve(F.ShareInit, "curl_share_init") &&
-           l.Resolve(F.ShareSetopt, "curl_share_setopt") && l.Resolve(F.ShareCleanup, "curl_share_cleanup");
+           l.Resolve(F.EasyPerform, "curl_easy_perform") && l.Resolve(F.EasyReset, "curl_easy_reset") &&
+           l.Resolve(F.EasyGetinfo, "curl_easy_getinfo") && l.Resolve(F.EasyStrerror, "curl_easy_strerror") &&
+           l.Resolve(F.SlistAppend, "curl_slist_append") && l.Resolve(F.SlistFreeAll, "curl_slist_free_all") &&
+           l.Resolve(F.ShareInit, "curl_share_init") && l.Resolve(F.ShareSetopt, "curl_share_setopt") &&
+           l.Resolve(F.ShareCleanup, "curl_share_cleanup");
   });
   if (!table)
     throw platform::net::ENetOSError(platform::net::kNetInternalError,
@@ -38,7 +39,8 @@ const TCurlFunctions& Curl() {
 }
 
 TSetClientCertCallback SetClientCertCallback() {
-  static const TSetClientCertCallback set = LibSsl.Function<void(void*, TClientCertCallback)>("SSL_CTX_set_client_cert_cb");
+  static const TSetClientCertCallback set =
+      LibSsl.Function<void(void*, TClientCertCallback)>("SSL_CTX_set_client_cert_cb");
   return set;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/net/HttpRequest.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <arpa/inet.h>
 
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/NetError.h"
@@ -95,7 +95,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const std::string name = LowerCase(line.substr(0, colon));
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
   if (name == "content-type") {
     t->Response->HasContentType = true;
     t->Response->ContentType = std::string(value);
@@ -163,6 +164,10 @@ bool IsLoopbackHost(std::string_view Host) {
 
 TUrlParts CrackUrl(std::string_view Url) {
   if (Url.size() > kMaxUrlLength) throw ENetOSError(kNetInvalidUrl, "The URL is too long");
+  // A control character could end the request line and start a header of its own.
+  for (char c : Url)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      throw ENetOSError(kNetInvalidUrl, "The URL holds a control character");
   const size_t sep = Url.find("://");
   if (sep == std::string_view::npos || sep == 0) throw ENetOSError(kNetInvalidUrl, "The URL is invalid");
   TUrlParts p;
@@ -338,7 +343,8 @@ THttpResponse THttpRequest::Send(const THttpSendOptions& Options) {
       if (verb != "HEAD") verb = "GET";
       withBody = false;
     }
-    url = location;
+    // From its parts: user information a Location carries is never sent.
+    url = next.Origin + next.Path;
     hop = std::move(next);
   }
 }

@@ -25,7 +25,9 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 // Restores the client's ContentType when a Post or Delete ends, however it ends.
 class TContentTypeScope {
  public:
-  TContentTypeScope(String& Field, String Value) : FField(Field), FSaved(std::move(Field)) { FField = std::move(Value); }
+  TContentTypeScope(String& Field, String Value) : FField(Field), FSaved(std::move(Field)) {
+    FField = std::move(Value);
+  }
   ~TContentTypeScope() { FField = std::move(FSaved); }
 
  private:
@@ -80,8 +82,8 @@ void THtInetClient::SendRequest(const String& AURL, const std::string& AVerb, co
     const String host = platform::Utf8ToString(parts.Host);
     // Unlike the original, which compares host and scheme only, the port counts too: a
     // connection to one port cannot carry a request meant for another.
-    const bool sameConnection = Connect && host == LastHost && Connect->Parts().Scheme == parts.Scheme &&
-                                Connect->Parts().Port == parts.Port;
+    const bool sameConnection =
+        Connect && host == LastHost && Connect->Parts().Scheme == parts.Scheme && Connect->Parts().Port == parts.Port;
     if (!sameConnection) {
       CloseHandles();
       Connect = new THttpConnection(parts);

@@ -23,9 +23,8 @@ void StringField(TScriptClass* C, const char16_t* Name, String TClient::*Member)
 // A secret scripts may set but not read: reading it raises.
 void WriteOnlyField(TScriptClass* C, const char16_t* Name, String TClient::*Member) {
   const String message = String(Name) + u" cannot be read";
-  C->RegisterProperty(Name, u"string", HtNativeRoutineOf([message](TClient*) -> String {
-                        throw EHtScriptException(message);
-                      }),
+  C->RegisterProperty(Name, u"string",
+                      HtNativeRoutineOf([message](TClient*) -> String { throw EHtScriptException(message); }),
                       HtNativeRoutineOf([Member](TClient* O, const String& V) { O->*Member = V; }), String(), false);
 }
 

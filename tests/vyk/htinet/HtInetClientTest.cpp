@@ -1,5 +1,3 @@
-#include "vyk/htinet/HtInetClient.h"
-
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
@@ -9,6 +7,7 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetSession.h"
 #include "tests/vyk/htinet/LoopbackServer.h"
+#include "vyk/htinet/HtInetClient.h"
 
 namespace vyk {
 namespace {
@@ -232,9 +231,9 @@ TEST_F(HtInetClientTest, GetBytesReturnsTheBytesReceived) {
     if (r.Target == "/short")  // announces 100 bytes, sends 10 and closes
       return TServerReply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", true, false};
     if (r.Target == "/huge")  // announces more than the client reads
-      return TServerReply{"HTTP/1.1 200 OK\r\nContent-Length: " +
-                              std::to_string(platform::net::kMaxResponseBytes + 1) + "\r\n\r\nabc",
-                          true, false};
+      return TServerReply{
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(platform::net::kMaxResponseBytes + 1) + "\r\n\r\nabc",
+          true, false};
     return HttpReply(203, {"Content-Type: application/octet-stream"}, std::string("\0\x01\xFF", 3));
   });
   THtInetClient client;
@@ -281,6 +280,7 @@ TEST_F(HtInetClientTest, RefusesOtherSchemesAndHostsNotAllowed) {
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(u"file:///etc/passwd"); }), platform::net::kNetUnrecognizedScheme);
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(u"ftp://127.0.0.1/"); }), platform::net::kNetUnrecognizedScheme);
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(u"http:///nohost"); }), platform::net::kNetInvalidUrl);
+  EXPECT_EQ(ErrorCodeOf([&] { client.Get(U(server.Url("/a\r\nX-Injected: 1"))); }), platform::net::kNetInvalidUrl);
   platform::net::TNetConfiguration c;
   c.AllowedHosts = {"localhost"};
   platform::net::SetNetConfiguration(c);
@@ -294,9 +294,12 @@ TEST_F(HtInetClientTest, RedirectsStayOnSafeRoads) {
   ASSERT_TRUE(FCertificateMade);
   TLoopbackServer plain([](const TRecordedRequest& r) {
     if (r.Target == "/loop") return HttpReply(302, {"Location: /loop"}, "");
-    if (r.Target == "/away") return HttpReply(307, {"Location: http://localhost:" + r.Header("Host").substr(10) + "/there"}, "");
+    if (r.Target == "/away")
+      return HttpReply(307, {"Location: http://localhost:" + r.Header("Host").substr(10) + "/there"}, "");
     if (r.Target == "/file") return HttpReply(302, {"Location: file:///etc/passwd"}, "");
     if (r.Target == "/seeother") return HttpReply(303, {"Location: /there"}, "");
+    if (r.Target == "/userinfo")
+      return HttpReply(302, {"Location: http://evil:secret@" + r.Header("Host") + "/there"}, "");
     return Echo(r);
   });
   const int plainPort = plain.Port();
@@ -322,6 +325,13 @@ TEST_F(HtInetClientTest, RedirectsStayOnSafeRoads) {
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[3].Body, "");
   EXPECT_FALSE(got[3].HasHeader("Content-Type"));
+
+  // User information in a Location is not sent (nor is the client's own over it).
+  THtInetClient anonymous;
+  EXPECT_EQ(anonymous.Get(U(plain.Url("/userinfo"))), u"GET /there");
+  got = plain.Requests();
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_FALSE(got[5].HasHeader("Authorization"));
 
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(U(secure.Url("/up"))); }), platform::net::kNetRedirectFailed);
   EXPECT_EQ(ErrorCodeOf([&] { client.Get(U(plain.Url("/file"))); }), platform::net::kNetRedirectFailed);
@@ -370,7 +380,8 @@ TEST_F(HtInetClientTest, AClientCertificateGoesOnlyToTheHostItIsConfiguredFor) {
     }
   };
   noCertificate("/none");
-  c.ClientCertificates = {{"localhost", platform::net::TCertificateType::ctPEM, mine.CertificateFile, mine.KeyFile, ""}};
+  c.ClientCertificates = {
+      {"localhost", platform::net::TCertificateType::ctPEM, mine.CertificateFile, mine.KeyFile, ""}};
   platform::net::SetNetConfiguration(c);
   noCertificate("/other-host");
   EXPECT_TRUE(secure.Requests().empty());

@@ -202,8 +202,8 @@ void TLoopbackServer::Serve(int Socket, int Id) {
       lineEnd = head.find("\r\n", start);
       request.Headers.push_back(head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start));
     }
-    const size_t length = std::min<size_t>(std::strtoull(request.Header("Content-Length").c_str(), nullptr, 10),
-                                           kMaxBodyBytes);
+    const size_t length =
+        std::min<size_t>(std::strtoull(request.Header("Content-Length").c_str(), nullptr, 10), kMaxBodyBytes);
     while (pending.size() < length) {
       const int n = channel.Read(buffer, sizeof buffer);
       if (n == 0) break;

@@ -41,21 +41,29 @@ test::TServerReply Answer(const test::TRecordedRequest& r) {
 TEST_F(ScriptInetClass, HostScriptsFetchAndSend) {
   test::TLoopbackServer server(Answer);
   const std::string base = server.Url("");
-  std::unique_ptr<THtScriptParser> p = Ran(
-      "var c: THtInetClient; b: TBytes;\n"
-      "begin\n"
-      "  c := THtInetClient.Create;\n"
-      "  c.User := 'u'; c.Password := 'p'; c.Referer := 'r';\n"
-      "  g := c.Get('" + base + "/a');\n"
-      "  t := c.ResponseContentType;\n"
-      "  p := c.Post('" + base + "/a', 'x=\xC3\xA9', '');\n"
-      "  d := c.Delete('" + base + "/missing', '', 'text/plain');\n"
-      "  code := c.ResponseCode;\n"
-      "  b := c.GetBytes('" + base + "/b');\n"
-      "  n := Length(b);\n"
-      "  host := c.LastHost; path := c.LastPath;\n"
-      "  c.Free;\n"
-      "end");
+  std::unique_ptr<THtScriptParser> p =
+      Ran("var c: THtInetClient; b: TBytes;\n"
+          "begin\n"
+          "  c := THtInetClient.Create;\n"
+          "  c.User := 'u'; c.Password := 'p'; c.Referer := 'r';\n"
+          "  g := c.Get('" +
+          base +
+          "/a');\n"
+          "  t := c.ResponseContentType;\n"
+          "  p := c.Post('" +
+          base +
+          "/a', 'x=\xC3\xA9', '');\n"
+          "  d := c.Delete('" +
+          base +
+          "/missing', '', 'text/plain');\n"
+          "  code := c.ResponseCode;\n"
+          "  b := c.GetBytes('" +
+          base +
+          "/b');\n"
+          "  n := Length(b);\n"
+          "  host := c.LastHost; path := c.LastPath;\n"
+          "  c.Free;\n"
+          "end");
   EXPECT_EQ(platform::VarToStr(p->GetVar(u"g")), u"GET /a  \u00e9");
   EXPECT_EQ(platform::VarToStr(p->GetVar(u"t")), u"text/plain; charset=utf-8");
   EXPECT_EQ(platform::VarToStr(p->GetVar(u"p")), u"POST /a x=\u00e9 \u00e9");
@@ -82,9 +90,10 @@ TEST_F(ScriptInetClass, ScriptsCannotReadTheCredentials) {
 }
 
 TEST_F(ScriptInetClass, DocumentsHaveNoClient) {
-  for (const char16_t* text : {u"THtInetClient.Create", u"THtInetClient.Create.Get('http://127.0.0.1/')",
-                               u"value + THtInetClient"}) {
-    EXPECT_FALSE(ExceptionMessage([&] { TScriptExpression::CreateAndParse(text, TScriptProfile::spDocument); }).empty());
+  for (const char16_t* text :
+       {u"THtInetClient.Create", u"THtInetClient.Create.Get('http://127.0.0.1/')", u"value + THtInetClient"}) {
+    EXPECT_FALSE(
+        ExceptionMessage([&] { TScriptExpression::CreateAndParse(text, TScriptProfile::spDocument); }).empty());
   }
 }
 
