@@ -26,6 +26,15 @@ std::vector<std::string> HeadersAfterHost(const TRecordedRequest& r) {
   return lines;
 }
 
+int ErrorCodeOf(const std::function<void()>& Call) {
+  try {
+    Call();
+  } catch (const ENetOSError& e) {
+    return e.ErrorCode;
+  }
+  return 0;
+}
+
 TServerReply Echo(const TRecordedRequest& r) {
   return HttpReply(200, {"Content-Type: text/plain; charset=utf-8"}, r.Method + " " + r.Target);
 }
@@ -252,6 +261,19 @@ TEST_F(HtInetClientTest, GetBytesReturnsTheBytesReceived) {
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
+TEST_F(HtInetClientTest, ABodyWithoutALengthIsCutOffAtTheLimit) {
+  TLoopbackServer server([](const TRecordedRequest&) {
+    return TServerReply{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'), true, false};
+  });
+  platform::net::THttpConnection connection(platform::net::CrackUrl(server.Url("/")));
+  platform::net::THttpRequest request(connection, "GET", "/stream");
+  platform::net::THttpSendOptions options;
+  options.MaxResponseBytes = 1000;
+  EXPECT_EQ(ErrorCodeOf([&] { request.Send(options); }), platform::net::kNetResponseTooLarge);
+  options.MaxResponseBytes = 5000;
+  EXPECT_EQ(request.Send(options).Body.size(), 5000u);
+}
+
 TEST_F(HtInetClientTest, GetBytesSendsNothingForAnOverlongUrl) {
   TLoopbackServer server(Echo);
   THtInetClient client;
@@ -263,15 +285,6 @@ TEST_F(HtInetClientTest, GetBytesSendsNothingForAnOverlongUrl) {
   EXPECT_EQ(client.Request, nullptr);
   url.pop_back();
   EXPECT_EQ(client.GetBytes(U(url)).size(), 4 + url.size() - server.Url("").size());
-}
-
-int ErrorCodeOf(const std::function<void()>& Call) {
-  try {
-    Call();
-  } catch (const ENetOSError& e) {
-    return e.ErrorCode;
-  }
-  return 0;
 }
 
 TEST_F(HtInetClientTest, RefusesOtherSchemesAndHostsNotAllowed) {
