@@ -12,6 +12,8 @@ packages=(
   libchm-bin libmspack-dev
   # runtime layer
   libicu-dev zlib1g-dev libssl-dev libzip-dev
+  # the HTTP client of host scripts (platform/net) runs over libcurl
+  libcurl4-openssl-dev
   # widget toolkit (the offscreen platform plugin lives in qt6-qpa-plugins)
   qt6-base-dev qt6-qpa-plugins
   # metric-compatible stand-ins for the Windows font families
@@ -28,6 +30,8 @@ packages=(
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/
   liblua5.4-dev
+  # the Lua 5.4 interpreter, the script engine's whole-process benchmark peer in bench/
+  lua5.4
   # The script engine calls routines of shared libraries through libffi.
   libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results

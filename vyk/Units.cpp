@@ -12,6 +12,7 @@
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmarkdown/MarkdownModule.h"
 #include "vyk/htimage/ImageConverter.h"
+#include "vyk/htinet/HtInetClient.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/forms/FrameElements.h"
@@ -57,6 +58,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
     // Markdown extensions register themselves when they are needed; their class list goes at shut-down.
     platform::StartupUnit{platform::StartupRank::Markdown, "htmarkdown", nullptr, FinalizeMarkdown},
+    // The HTTP client's shared session opens with the first client; it closes here.
+    platform::StartupUnit{platform::StartupRank::HttpClient, "htinet", nullptr, FinalizeHtInet},
     // The script engine's own classes; at shut-down the default debugger, then the global
     // parser (made on first use, never here).
     platform::StartupUnit{platform::StartupRank::ScriptEngine, "htscriptparse", InitializeHtScriptParse,

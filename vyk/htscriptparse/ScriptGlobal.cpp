@@ -13,6 +13,7 @@
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
+#include "vyk/htscriptparse/ScriptInetClass.h"
 #include "vyk/htscriptparse/ScriptMagicFuncs.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
@@ -80,7 +81,10 @@ void THtScriptGlobal::RegisterCommonClasses() {
 void THtScriptGlobal::RegisterContainerClasses() {}
 // The directory, path and file helpers join with the host profile's granted roots.
 void THtScriptGlobal::RegisterFileHelpers() {}
-void THtScriptGlobal::RegisterLibraryFuncs() { HtRegisterLibraryFuncs(*this); }
+void THtScriptGlobal::RegisterLibraryFuncs() {
+  HtRegisterLibraryFuncs(*this);
+  HtRegisterInetClient(*this);
+}
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 
 THtScriptGlobal* HtScriptGlobal() {
