@@ -25,6 +25,9 @@ constexpr int32_t kLineWalkLimit = 1 << 20;
 
 float Rounded(float V) { return float(HtRoundHalfEven(V)); }
 
+// Unpaged column sets have no height limit.
+constexpr float kUnlimitedRoom = 1e9f;
+
 struct TColumnGeometry {
   int32_t Count = 1;
   float Gap = 0;
@@ -61,6 +64,12 @@ bool LineBreaksColumn(TFlow* F, int32_t I) {
     if (b == F->LastBlock) break;
   }
   return false;
+}
+
+// Line I is the block of a column-span: all child.
+bool LineSpansAll(TFlow* F, int32_t I) {
+  const THtLineInfo& li = F->Lines[size_t(I)];
+  return li.IsBlock && li.FirstBox && li.FirstBox->E && li.FirstBox->E->SpansAllColumns();
 }
 
 // The room between line I and the next; none around block lines.
@@ -116,6 +125,7 @@ void TFlow::DistributeColumns() {
   const int32_t n = g.Count;
   if (n < 2) return;
   const int32_t first = std::clamp(FirstBlocktoPrint->Line, 0, LineCount() - 1);
+  if (!paged && DistributeColumnSets(first)) return;
   float gaps = 0;
   if (paged) {
     const int32_t last = LastPrintedLine(this);
@@ -146,6 +156,62 @@ void TFlow::DistributeColumns() {
     }
     if (c < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
   }
+}
+
+bool TFlow::DistributeColumnSets(int32_t First) {
+  bool any = false;
+  for (int32_t i = First; i < LineCount() && !any; ++i) any = LineSpansAll(this, i);
+  if (!any) return false;
+  // Everything below the sets balanced so far moves up by Lift.
+  float lift = 0;
+  const auto raise = [&](int32_t I) {
+    if (lift == 0) return;
+    MoveLineBlocks(I, 0, -lift);
+    Lines[size_t(I)].Y -= lift;
+  };
+  int32_t start = First;
+  for (int32_t i = First; i <= LineCount(); ++i) {
+    if (i < LineCount() && !LineSpansAll(this, i)) continue;
+    // Lines start..i-1 are one column set.
+    if (i > start) {
+      for (int32_t j = start; j < i; ++j) raise(j);
+      const THtLineInfo& last = Lines[size_t(i - 1)];
+      const float natural = last.Y + last.Height;
+      float bottom = 0;
+      if (i - 1 > start && BalanceColumns(start, i - 1, kUnlimitedRoom, bottom)) lift += natural - bottom;
+    }
+    if (i < LineCount()) raise(i);
+    start = i + 1;
+  }
+  ContentBottom = 0;
+  for (int32_t i = First; i < LineCount(); ++i)
+    ContentBottom = std::max(ContentBottom, Lines[size_t(i)].Y + Lines[size_t(i)].Height);
+  ContentRect.Bottom = ContentBottom;
+  return true;
+}
+
+std::vector<std::pair<float, float>> TFlow::SpannerStretches() {
+  std::vector<std::pair<float, float>> out;
+  if (LineCount() == 0) return out;
+  int32_t first = 0, last = LineCount() - 1;
+  if (FirstBlocktoPrint) {
+    first = std::clamp(FirstBlocktoPrint->Line, 0, last);
+    last = std::max(first, LastPrintedLine(this));
+  }
+  for (int32_t i = first; i <= last; ++i) {
+    if (!LineSpansAll(this, i)) continue;
+    // From the bottom of the set above (the box's top when none) to the top of the set
+    // below (open when none: the rule stops at the box).
+    float top = -kUnlimitedRoom;
+    for (int32_t j = i - 1; j >= first && !LineSpansAll(this, j); --j)
+      top = std::max(top, Lines[size_t(j)].Y + Lines[size_t(j)].Height);
+    int32_t k = i;
+    while (k + 1 <= last && LineSpansAll(this, k + 1)) ++k;
+    const float bottom = k + 1 <= last ? Lines[size_t(k + 1)].Y : kUnlimitedRoom;
+    out.emplace_back(top, bottom);
+    i = k;
+  }
+  return out;
 }
 
 bool TFlow::BalanceColumns(int32_t First, int32_t Last, float Room, float& Bottom) {

@@ -92,6 +92,10 @@ const TFixture kFixtures[] = {
     // CSS Multi-column 3: the columns shorthand (a count, a width), column-count; the
     // lines fill the first column, then the next; the rule sits in the middle of a gap.
     {"multicol", 420},
+    // CSS Multi-column 6: a column-span: all box ends the column set before it, which is
+    // balanced, lies across all the columns and starts a new set after it; the rules
+    // stop at the sets. A spanner first or last, two in a row; a float does not span.
+    {"multicol-span", 420},
     // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
     // spans to the end of its row group, and not into the next group.
     {"table-display", 420},

@@ -64,6 +64,7 @@ TEST_P(TReftest, PaintsAsItsReference) {
 // One pair per mended feature.
 const char* const kPairs[] = {
     "multicol",      // the columns shorthand, the gap and the rule
+    "column-span",   // a column-span: all box between two balanced column sets
     "table-column",  // column boxes are not rendered
     "rowspan-zero",  // rowspan="0" spans the rest of its group
     "clip",          // clip: rect() on absolute boxes, background and border included

@@ -81,9 +81,9 @@ String Owner(const String& Content, const String& Before = u"", const String& St
          u"<div style='width:216px;column-count:2;column-gap:16px;" + Style + u"'>" + Content + u"</div></body>";
 }
 
-String Child(int32_t Red, const char* First, int32_t N) {
-  return platform::Utf8ToString("<div style='background: rgb(" + std::to_string(Red) + ",0,0)'>") + Lines(First, N) +
-         u"</div>";
+String Child(int32_t Red, const char* First, int32_t N, const String& Style = u"") {
+  return platform::Utf8ToString("<div style='background: rgb(" + std::to_string(Red) + ",0,0);") + Style + u"'>" +
+         Lines(First, N) + u"</div>";
 }
 
 struct TBandCase {
@@ -140,6 +140,17 @@ const TBandCase kBandCases[] = {
     {"break-after column starts the next band",
      Owner(Lines("a", 2) + Block(50, 20, u"break-after:column") + Lines("c", 2)),
      {"a@15,15 b@15,35 #50@15,55,100x20 c@131,15 d@131,35"}},
+    // column-span: all ends the set before it, balanced (a b | c d), lies across both
+    // columns and a new set starts below it.
+    {"a column-span all box between two balanced sets",
+     Owner(Lines("a", 4) + Block(60, 20, u"column-span:all") + Lines("m", 4)),
+     {"a@15,15 b@15,35 c@131,15 d@131,35 #60@15,55,216x20 m@15,75 n@15,95 o@131,75 p@131,95"}},
+    // The spanning box does not fit the page: it breaks across the page at the owner's
+    // full width, and the set after it starts below its rest on the next page.
+    {"a column-span all box across a page break",
+     Owner(Lines("a", 2) + Child(70, "A", 6, u"column-span:all") + Lines("m", 4)),
+     {"a@15,15 b@131,15 #70@15,35,216x80 A@15,35 B@15,55 C@15,75 D@15,95",
+      "#70@15,15,216x40 E@15,15 F@15,35 m@15,55 n@15,75 o@131,55 p@131,75"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paged, ColumnBands, testing::ValuesIn(kBandCases), CaseName<TBandCase>);
