@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -64,6 +65,12 @@ bool LineBreaksColumn(TFlow* F, int32_t I) {
     if (b == F->LastBlock) break;
   }
   return false;
+}
+
+// column-fill: auto: columns are filled one after the other, never balanced.
+bool FillsInOrder(TElement* O) {
+  const TBaseElementStyle* s = O ? O->BaseStyle() : nullptr;
+  return s && s->ColumnFill() == cflAuto;
 }
 
 // Line I is the block of a column-span: all child.
@@ -126,6 +133,7 @@ void TFlow::DistributeColumns() {
   if (n < 2) return;
   const int32_t first = std::clamp(FirstBlocktoPrint->Line, 0, LineCount() - 1);
   if (!paged && DistributeColumnSets(first)) return;
+  if (!paged && FillColumnsInOrder(first)) return;
   float gaps = 0;
   if (paged) {
     const int32_t last = LastPrintedLine(this);
@@ -156,6 +164,34 @@ void TFlow::DistributeColumns() {
     }
     if (c < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
   }
+}
+
+bool TFlow::FillColumnsInOrder(int32_t First) {
+  if (!FillsInOrder(Owner) || Owner->HasFlag(efVertical)) return false;
+  if ((Owner->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) == 0) return true;
+  const TColumnGeometry g = GeometryOf(Owner);
+  const float height = Owner->InnerHeight;
+  const float top = Lines[size_t(First)].Y;
+  // Offset: the Y of the current column's first line less the first column's top.
+  float offset = 0, shift = 0, columnTop = top;
+  ContentBottom = 0;
+  for (int32_t i = First; i < LineCount(); ++i) {
+    THtLineInfo& li = Lines[size_t(i)];
+    const bool broken = i > First && LineBreaksColumn(this, i - 1);
+    if (i > First && li.Y > columnTop + 0.5f && (broken || li.Y - offset + li.Height > top + height + 0.5f)) {
+      offset = li.Y - top;
+      columnTop = li.Y;
+      shift += g.Step();
+    }
+    if (offset != 0 || shift != 0) {
+      MoveLineBlocks(i, shift, -offset);
+      li.Y -= offset;
+      li.LeftOffset += int32_t(shift);
+    }
+    ContentBottom = std::max(ContentBottom, li.Y + li.Height);
+  }
+  ContentRect.Bottom = ContentBottom;
+  return true;
 }
 
 bool TFlow::DistributeColumnSets(int32_t First) {
@@ -269,11 +305,13 @@ bool TFlow::PlacePagedColumns() {
   const int32_t first = FirstBlocktoPrint->Line;
   const int32_t last = LastPrintedLine(this);
   if (first < 0 || first >= LineCount() || last < first) return false;
+  // The last page of column-fill: auto keeps its bands as filled.
+  const bool inOrder = FillsInOrder(Owner) && Owner->HasFlag(efCompletelyDrawn);
   bool blockLine = false;
   for (int32_t i = first; i <= last && !blockLine; ++i) blockLine = Lines[size_t(i)].IsBlock;
-  if (!blockLine) return false;
+  if (!blockLine && !inOrder) return false;
   const TColumnGeometry g = GeometryOf(Owner);
-  if (Owner->HasFlag(efCompletelyDrawn)) {
+  if (Owner->HasFlag(efCompletelyDrawn) && !inOrder) {
     int32_t k = last;
     while (k - 1 >= first && Lines[size_t(k - 1)].Seg == Lines[size_t(last)].Seg) --k;
     bool spans = false;

@@ -240,6 +240,10 @@ class TFlow : public TObject {
   // Unpaged, from line First: the runs of lines between column-span: all boxes are each
   // balanced, every spanning box below the run before it. False when no box spans.
   bool DistributeColumnSets(int32_t First);
+  // Unpaged column-fill: auto, from line First: each column is filled to the owner's
+  // definite height before the next one starts (columns past the count overflow to the
+  // side); without a definite height all stay in the first. False for other owners.
+  bool FillColumnsInOrder(int32_t First);
   // The stretches, in flow y, between one column set's bottom and the next one's top
   // around each column-span: all box of the lines printed: column rules leave them out.
   std::vector<std::pair<float, float>> SpannerStretches();

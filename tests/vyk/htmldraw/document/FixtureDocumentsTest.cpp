@@ -96,6 +96,10 @@ const TFixture kFixtures[] = {
     // balanced, lies across all the columns and starts a new set after it; the rules
     // stop at the sets. A spanner first or last, two in a row; a float does not span.
     {"multicol-span", 420},
+    // CSS Multi-column 7.1: column-fill: auto fills each column to the box's height before
+    // the next (the rest overflows into columns beside the box); balance, the default,
+    // evens them; auto without a height keeps all in the first column.
+    {"multicol-fill", 420},
     // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
     // spans to the end of its row group, and not into the next group.
     {"table-display", 420},

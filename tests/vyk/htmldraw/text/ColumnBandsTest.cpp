@@ -140,6 +140,14 @@ const TBandCase kBandCases[] = {
     {"break-after column starts the next band",
      Owner(Lines("a", 2) + Block(50, 20, u"break-after:column") + Lines("c", 2)),
      {"a@15,15 b@15,35 #50@15,55,100x20 c@131,15 d@131,35"}},
+    // column-fill: auto: the last page's lines stay in their bands as filled, where
+    // balance (the first case) gives j k | l.
+    {"column-fill auto leaves the last page unbalanced",
+     Owner(Block(10, 30) + Lines("a", 12), u"", u"column-fill:auto"),
+     {"#10@15,15,100x30 a@15,45 b@15,65 c@15,85 d@15,105 e@131,15 f@131,35 g@131,55 h@131,75 i@131,95",
+      "j@15,15 k@15,35 l@15,55"}},
+    {"column-fill auto with lines only", Owner(Lines("a", 3), u"", u"column-fill:auto"), {"a@15,15 b@15,35 c@15,55"}},
+    {"column-fill balance with lines only", Owner(Lines("a", 3)), {"a@15,15 b@15,35 c@131,15"}},
     // column-span: all ends the set before it, balanced (a b | c d), lies across both
     // columns and a new set starts below it.
     {"a column-span all box between two balanced sets",
