@@ -129,14 +129,19 @@ const TBandCase kBandCases[] = {
      {"#40@15,15,354x40 a@15,55 b@131,55", "#30@15,15,100x80 m@131,15 n@131,35"}},
     // With 30 px of padding the bands are 84 px tall and the 100 px child fits none. At
     // the top of the first band of an empty page it stays and breaks at the band's
-    // bottom; below other content it waits for the next page.
+    // bottom; below other content it waits for the next page. On the last page the
+    // balance keeps m and n together (two orphans, two widows).
     {"a child at the top of an empty page stays in its band",
      Owner(Child(70, "A", 5) + Lines("m", 2), u"", u"padding-top:30px"),
-     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
+     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@131,45 n@131,65"}},
     {"a child below content on the page waits for the next",
      Owner(Child(70, "A", 5) + Lines("m", 2), Block(80, 10), u"padding-top:30px"),
      {"#80@15,15,354x10", "#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105",
-      "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
+      "#70@15,45,100x20 E@15,45 m@131,45 n@131,65"}},
+    // widows: 1 and orphans: 1 let the balance split m and n as before.
+    {"a last page balanced without widows and orphans",
+     Owner(Child(70, "A", 5) + Lines("m", 2), u"", u"padding-top:30px; widows:1; orphans:1"),
+     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
     {"break-after column starts the next band",
      Owner(Lines("a", 2) + Block(50, 20, u"break-after:column") + Lines("c", 2)),
      {"a@15,15 b@15,35 #50@15,55,100x20 c@131,15 d@131,35"}},
