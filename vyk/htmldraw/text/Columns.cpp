@@ -195,7 +195,7 @@ void TFlow::DistributeColumns() {
   if (paged && PlacePagedColumns()) return;
   const TColumnGeometry g = GeometryOf(Owner);
   const int32_t n = g.Count;
-  if (n < 2) return;
+  if (n < 2 || LineCount() == 0) return;
   const int32_t first = std::clamp(FirstBlocktoPrint->Line, 0, LineCount() - 1);
   if (!paged && DistributeColumnSets(first)) return;
   if (!paged && FillColumnsInOrder(first)) return;
@@ -225,7 +225,8 @@ void TFlow::DistributeColumns() {
   const TKeptLines kept(this, !paged);
   // The bottom of the stack of lines before they move, and the column a break before
   // line K would leave and the height the rest would need in the columns after it.
-  const float stackBottom = Lines.back().Y + Lines.back().Height;
+  const THtLineInfo& lastLine = Lines[count - 1];
+  const float stackBottom = lastLine.Y + lastLine.Height;
   const auto tallest = [&](int32_t K) {
     const THtLineInfo& before = Lines[size_t(K - 1)];
     const float column = before.Y + before.Height - Lines[size_t(st.ColumnFirst)].Y;
