@@ -125,7 +125,9 @@ PROPERTY_IDS = ['cspUnknown', 'cspDisplay', 'cspFloat', 'cspPage', 'cspPointerEv
  'cspVykBoxOrient', 'cspVykWebkitBox', 'cspContainerType', 'cspContainer', 'cspTabWrap',
  'cspTabOrigin', 'cspAspectRatio', 'cspRx', 'cspRy', 'cspVykBgClip', 'cspVykTextFill',
  # CSS 2 11.1.2, after the engine's own set so the earlier ordinals stay.
- 'cspClip']
+ 'cspClip',
+ # CSS Multi-column Layout 1 and CSS Fragmentation 3, after clip for the same reason.
+ 'cspColumnSpan', 'cspColumnFill', 'cspWidows', 'cspOrphans']
 
 # ---------------------------------------------------------------- registry records
 
@@ -163,6 +165,7 @@ GROUPS = [('cptLength', 0, False, False, 0.0,
  ('cptNumber', 0, False, False, 1.0, ['opacity']),
  ('cptNumber', 0, False, True, 0.0, ['column-count', 'flex-grow', 'flex-shrink']),
  ('cptNumber', 0, False, True, 1.0, ['zoom']),
+ ('cptNumber', 0, True, True, 2.0, ['widows', 'orphans']),
  ('cptColor', 0, False, False, 0.0,
   ['border-block-start-color', 'border-block-end-color', 'border-inline-start-color',
    'border-inline-end-color', 'border-block-color', 'border-inline-color', 'border-top-color',
@@ -184,7 +187,7 @@ GROUPS = [('cptLength', 0, False, False, 0.0,
    'border-inline-style', 'table-layout', 'border-top-style', 'border-right-style',
    'border-bottom-style', 'border-left-style', 'border-style', 'flex-direction', 'justify-content',
    'align-items', 'align-self', 'flex-wrap', 'vertical-align', 'overflow-x', 'overflow-y',
-   'overflow']),
+   'overflow', 'column-span', 'column-fill']),
  ('cptEnum', 0, True, False, 0.0,
   ['pointer-events', 'contenteditable', 'page-break-inside', 'cursor', 'border-collapse', 'hyphens',
    'writing-mode']),
@@ -288,7 +291,8 @@ BINDINGS = [('TDisplayStyle', 'ds', ['display']), ('TFloat', 'f', ['float']),
  ('TCSSWordBreak', 'wb', ['word-break']), ('TWhiteSpace', 'ws', ['white-space']),
  ('TCSSHyphens', 'ch', ['hyphens']), ('TCSSBreakAfter', 'cba', ['break-after']),
  ('TCSSWritingMode', 'wm', ['writing-mode']), ('TCSSTiming', 'tm', ['animation-timing-function']),
- ('TFontKerningMode', 'km', ['font-kerning']), ('TCSSUnicodeBidi', 'ub', ['unicode-bidi'])]
+ ('TFontKerningMode', 'km', ['font-kerning']), ('TCSSUnicodeBidi', 'ub', ['unicode-bidi']),
+ ('TCSSColumnSpan', 'cls', ['column-span']), ('TCSSColumnFill', 'cfl', ['column-fill'])]
 
 # Members of the keyword enumerations, in ordinal order.
 ENUMS = [('TDisplayStyle',
@@ -353,7 +357,8 @@ ENUMS = [('TDisplayStyle',
  ('TCSSTiming', ['tmEase', 'tmEaseIn', 'tmEaseOut', 'tmEaseInOut', 'tmLinear']),
  ('TFontKerningMode', ['kmAuto', 'kmNormal', 'kmNone']),
  ('TCSSUnicodeBidi',
-  ['ubNormal', 'ubEmbed', 'ubIsolate', 'ubBidiOverride', 'ubIsolateOverride', 'ubPlainText'])]
+  ['ubNormal', 'ubEmbed', 'ubIsolate', 'ubBidiOverride', 'ubIsolateOverride', 'ubPlainText']),
+ ('TCSSColumnSpan', ['clsNone', 'clsAll']), ('TCSSColumnFill', ['cflBalance', 'cflAuto', 'cflBalanceAll'])]
 
 # The SVG module's presentation properties: (name, identifier, value kind, inherited,
 # initial number). They join the registry at the SVG module's start-up, none with members
@@ -398,8 +403,8 @@ def build_records():
     """Registry records in registration order: by identifier, names of one identifier in
     table order."""
     ordinal = {ident: n for n, ident in enumerate(PROPERTY_IDS)}
-    if len(PROPERTY_IDS) != 236 or len(ordinal) != 236:
-        fail("expected 236 distinct property identifiers")
+    if len(PROPERTY_IDS) != 240 or len(ordinal) != 240:
+        fail("expected 240 distinct property identifiers")
     records = []
     seen = set()
     for kind, parent, inherited, recalc, initial, names in GROUPS:
@@ -438,8 +443,8 @@ def build_records():
     registered_ids = {r["id"] for r in records}
     if registered_ids & svg_ids:
         fail("an SVG identifier has a record of its own")
-    if len(records) != 219 or len(registered_ids) != 216 or len(svg_ids) != 20:
-        fail("expected 219 records for 216 identifiers and 20 SVG records")
+    if len(records) != 223 or len(registered_ids) != 220 or len(svg_ids) != 20:
+        fail("expected 223 records for 220 identifiers and 20 SVG records")
     if registered_ids | svg_ids != set(PROPERTY_IDS):
         fail("some identifier has no record")
     all_members = [m for _, members in ENUMS for m in members]

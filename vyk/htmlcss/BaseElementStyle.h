@@ -312,6 +312,12 @@ class TBaseElementStyle : public TObject {
   // Asked for every box in every size sum: most declare none.
   TBoxSizing BoxSizing() const { return PropertySet.Contains(cspBoxSizing) ? DeclaredBoxSizing() : bsContentbox; }
   TCSSBreakAfter BreakAfter() const;
+  TCSSColumnSpan ColumnSpan() const;
+  TCSSColumnFill ColumnFill() const;
+  // The fewest lines of a paragraph left at the top (Widows) or the bottom (Orphans) of a
+  // column; inherited, 2 when none is declared, at least 1.
+  int32_t Widows() const;
+  int32_t Orphans() const;
   TCSSCursor Cursor() const;
   TCSSDraggable Draggable() const;
   TCSSFlexDirection FlexDirection() const;

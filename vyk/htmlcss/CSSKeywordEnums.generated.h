@@ -590,6 +590,25 @@ inline constexpr std::u16string_view TCSSUnicodeBidiNames[] = {
 };
 inline constexpr TCSSEnumInfo TCSSUnicodeBidiInfo{u"TCSSUnicodeBidi", TCSSUnicodeBidiNames};
 
-constexpr int32_t CSSKeywordEnumCount = 49;
+enum TCSSColumnSpan : uint8_t {
+  clsNone,
+  clsAll,
+};
+inline constexpr std::u16string_view TCSSColumnSpanNames[] = {
+    u"clsNone", u"clsAll",
+};
+inline constexpr TCSSEnumInfo TCSSColumnSpanInfo{u"TCSSColumnSpan", TCSSColumnSpanNames};
+
+enum TCSSColumnFill : uint8_t {
+  cflBalance,
+  cflAuto,
+  cflBalanceAll,
+};
+inline constexpr std::u16string_view TCSSColumnFillNames[] = {
+    u"cflBalance", u"cflAuto", u"cflBalanceAll",
+};
+inline constexpr TCSSEnumInfo TCSSColumnFillInfo{u"TCSSColumnFill", TCSSColumnFillNames};
+
+constexpr int32_t CSSKeywordEnumCount = 51;
 
 }  // namespace vyk

@@ -451,6 +451,10 @@ enum TCSSProperty : uint8_t {
   cspVykBgClip,
   cspVykTextFill,
   cspClip,
+  cspColumnSpan,
+  cspColumnFill,
+  cspWidows,
+  cspOrphans,
 };
 inline constexpr std::u16string_view TCSSPropertyNames[] = {
     u"cspUnknown", u"cspDisplay", u"cspFloat", u"cspPage", u"cspPointerEvents", u"cspSize", u"cspPosition",
@@ -501,17 +505,17 @@ inline constexpr std::u16string_view TCSSPropertyNames[] = {
     u"cspMarkerStart", u"cspMarkerEnd", u"cspQuotes", u"cspBackfaceVisibility", u"cspTransformStyle",
     u"cspVykFlexBox", u"cspVykLineClamp", u"cspVykBoxOrient", u"cspVykWebkitBox", u"cspContainerType",
     u"cspContainer", u"cspTabWrap", u"cspTabOrigin", u"cspAspectRatio", u"cspRx", u"cspRy", u"cspVykBgClip",
-    u"cspVykTextFill", u"cspClip",
+    u"cspVykTextFill", u"cspClip", u"cspColumnSpan", u"cspColumnFill", u"cspWidows", u"cspOrphans",
 };
 inline constexpr TCSSEnumInfo TCSSPropertyInfo{u"TCSSProperty", TCSSPropertyNames};
 
-constexpr int32_t CSSPropertyIdCount = 236;
+constexpr int32_t CSSPropertyIdCount = 240;
 // Records the CSS module registers, and the identifiers they cover.
-constexpr int32_t CSSPropertyRecordCount = 219;
-constexpr int32_t CSSPropertyRecordIdCount = 216;
+constexpr int32_t CSSPropertyRecordCount = 223;
+constexpr int32_t CSSPropertyRecordIdCount = 220;
 // Records the SVG module adds at its start-up.
 constexpr int32_t SVGPropertyRecordCount = 20;
 constexpr int32_t CSSShorthandCount = 28;
-constexpr int32_t CSSBoundPropertyCount = 66;
+constexpr int32_t CSSBoundPropertyCount = 68;
 
 }  // namespace vyk

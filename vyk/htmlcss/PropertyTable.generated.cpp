@@ -259,6 +259,10 @@ const TCSSPropDef CSSPropertyDefs[CSSPropertyRecordCount] = {
     {u"-webkit-background-clip", cspVykBgClip, cptEnum, 0, false, 0.0f, false, {}, &TCSSBackgroundClipInfo, u"bcl"},
     {u"-webkit-text-fill-color", cspVykTextFill, cptColor, 0, true, 0.0f, false, {}, nullptr, u""},
     {u"clip", cspClip, cptComplex, 0, false, 0.0f, false, {}, nullptr, u""},
+    {u"column-span", cspColumnSpan, cptEnum, 0, false, 0.0f, true, {}, &TCSSColumnSpanInfo, u"cls"},
+    {u"column-fill", cspColumnFill, cptEnum, 0, false, 0.0f, true, {}, &TCSSColumnFillInfo, u"cfl"},
+    {u"widows", cspWidows, cptNumber, 0, true, 2.0f, true, {}, nullptr, u""},
+    {u"orphans", cspOrphans, cptNumber, 0, true, 2.0f, true, {}, nullptr, u""},
 };
 
 const TCSSPropDef SVGPropertyDefs[SVGPropertyRecordCount] = {

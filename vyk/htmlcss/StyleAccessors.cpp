@@ -765,6 +765,23 @@ TBoxSizing TBaseElementStyle::DeclaredBoxSizing() const {
 TCSSBreakAfter TBaseElementStyle::BreakAfter() const {
   return OwnKeyword(*this, cspBreakAfter, cbaAuto, TCSSBreakAfterInfo);
 }
+TCSSColumnSpan TBaseElementStyle::ColumnSpan() const {
+  return OwnKeyword(*this, cspColumnSpan, clsNone, TCSSColumnSpanInfo);
+}
+TCSSColumnFill TBaseElementStyle::ColumnFill() const {
+  return OwnKeyword(*this, cspColumnFill, cflBalance, TCSSColumnFillInfo);
+}
+namespace {
+// A positive whole line count of an inherited number property, 2 when none is declared.
+int32_t InheritedLineCount(const TBaseElementStyle& S, TCSSProperty Id) {
+  const PCSSValue v = S.FindProp(Id, true);
+  if (!v || v->Tokens.empty() || v->Tokens[0].CType != ctNumber) return 2;
+  const double n = v->Tokens[0].AsFloat;
+  return n >= 1 && n < 1e6 ? int32_t(n) : (n >= 1e6 ? 1000000 : 1);
+}
+}  // namespace
+int32_t TBaseElementStyle::Widows() const { return InheritedLineCount(*this, cspWidows); }
+int32_t TBaseElementStyle::Orphans() const { return InheritedLineCount(*this, cspOrphans); }
 TCSSCursor TBaseElementStyle::Cursor() const { return InheritedKeyword(*this, cspCursor, ecAuto, TCSSCursorInfo); }
 TCSSDraggable TBaseElementStyle::Draggable() const {
   return OwnKeyword(*this, cspDraggable, dgFalse, TCSSDraggableInfo);

@@ -272,6 +272,9 @@ class TStyledHTMLNode : public THtmlNode {
   float OuterDeltaY();
   // column-count above 1, else how many columns of column-width fit (0: narrower than one).
   int32_t ColumnCount();
+  // Declares column-span: all as an in-flow block child of a box of several columns: it
+  // is laid out across all of them, ending the column set before it.
+  bool SpansAllColumns();
   // What the node's percentages and auto widths refer to: the container's inner width, or
   // the column box width of a multi-column container (kept in its FColumnBoxWidth).
   const float* ContainerWidthRef();

@@ -242,12 +242,23 @@ int32_t TStyledHTMLNode::ColumnCount() {
   return std::isfinite(n) ? int32_t(std::clamp(n, 0.0f, 1e6f)) : 1;
 }
 
+bool TStyledHTMLNode::SpansAllColumns() {
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || !s->PropertySet.Contains(cspColumnSpan) || s->ColumnSpan() != clsAll) return false;
+  const TElementPosition pos = s->Position();
+  if (s->Float() != fNone || pos == epAbsolute || pos == epFixed || pos == epRunning) return false;
+  const TDisplayStyle d = s->Display();
+  if (d != dsBlock && d != dsListItem && d != dsTable && d != dsFlex) return false;
+  TStyledHTMLNode* p = StyledParent();
+  return p && p == Container && p->ColumnCount() > 1;
+}
+
 const float* TStyledHTMLNode::ContainerWidthRef() {
   TStyledHTMLNode* c = Container;
   if (!c) return nullptr;
   TBaseElementStyle* cs = c->BaseStyle();
   if (cs && FStyle && (cs->PropertySet.Contains(cspColumnWidth) || cs->PropertySet.Contains(cspColumnCount)) &&
-      FStyle->Position() != epAbsolute && FStyle->Position() != epFixed && !FSpansColumns) {
+      FStyle->Position() != epAbsolute && FStyle->Position() != epFixed && !FSpansColumns && !SpansAllColumns()) {
     const int32_t count = c->ColumnCount();
     if (count > 1) {
       const float gap = StylePx(cs, kColumnGap);

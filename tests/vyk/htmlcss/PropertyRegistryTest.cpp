@@ -22,16 +22,18 @@ std::vector<TCSSPropRec*> AllRecords() {
 }
 
 TEST(PropertyRegistry, CountsArePinned) {
-  // clip came after the first 235, as the last identifier.
-  EXPECT_EQ(CSSPropertyIdCount, 236);
-  EXPECT_EQ(CSSPropertyRecordCount, 219);
-  EXPECT_EQ(CSSPropertyRecordIdCount, 216);
+  // clip came after the first 235, then the column and fragmentation four.
+  EXPECT_EQ(CSSPropertyIdCount, 240);
+  EXPECT_EQ(CSSPropertyRecordCount, 223);
+  EXPECT_EQ(CSSPropertyRecordIdCount, 220);
   EXPECT_EQ(SVGPropertyRecordCount, 20);
   EXPECT_EQ(CSSShorthandCount, 28);
-  EXPECT_EQ(CSSBoundPropertyCount, 66);
-  EXPECT_EQ(CSSKeywordEnumCount, 49);
+  EXPECT_EQ(CSSBoundPropertyCount, 68);
+  EXPECT_EQ(CSSKeywordEnumCount, 51);
   EXPECT_EQ(cspVykTextFill, 234);
   EXPECT_EQ(cspClip, 235);
+  EXPECT_EQ(cspColumnSpan, 236);
+  EXPECT_EQ(cspOrphans, 239);
   EXPECT_EQ(cspMarginBlockStart, 41);
   EXPECT_EQ(cspBorderInlineEnd, 64);
   EXPECT_EQ(cspMaxBlockSize, 82);
@@ -39,7 +41,7 @@ TEST(PropertyRegistry, CountsArePinned) {
   ASSERT_NE(PropertyRegistry, nullptr);
   // The CSS module's records and the 20 presentation properties the SVG module adds at
   // start-up.
-  EXPECT_EQ(PropertyRegistry->Count(), 219 + 20);
+  EXPECT_EQ(PropertyRegistry->Count(), 223 + 20);
   const auto records = AllRecords();
   std::set<int> ids;
   int shorthands = 0, bound = 0;
@@ -52,9 +54,9 @@ TEST(PropertyRegistry, CountsArePinned) {
       EXPECT_EQ(r->PropType, cptEnum) << platform::StringToUtf8(r->Name);
     }
   }
-  EXPECT_EQ(ids.size(), 216u + 20);
+  EXPECT_EQ(ids.size(), 220u + 20);
   EXPECT_EQ(shorthands, 28);
-  EXPECT_EQ(bound, 66);
+  EXPECT_EQ(bound, 68);
 }
 
 TEST(PropertyRegistry, LookupIsExact) {
@@ -263,7 +265,7 @@ TEST(PropertyRegistry, SvgPropertiesJoinAtTheirModulesStartUp) {
     InitializeCSS();
     EXPECT_EQ(FindPropRec(u"fill"), nullptr);
     RegisterSVGCSSProperties();
-    EXPECT_EQ(PropertyRegistry->Count(), 239);
+    EXPECT_EQ(PropertyRegistry->Count(), 243);
     const TCSSPropRec* fill = FindPropRec(u"fill");
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->ID, cspFill);
@@ -277,7 +279,7 @@ TEST(PropertyRegistry, SvgPropertiesJoinAtTheirModulesStartUp) {
     EXPECT_EQ(FindPropRec(u"color"), nullptr);
     InitializeCSS();
     EXPECT_EQ(FindPropRec(u"fill"), nullptr);
-    EXPECT_EQ(PropertyRegistry->Count(), 219);
+    EXPECT_EQ(PropertyRegistry->Count(), 223);
   };
   // _Exit: the other modules' state is not finalised in that process.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -150,6 +150,10 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
   if (Name == "word-wrap")
     return StyleU8(TCSSWordBreakInfo.MemberName(s->WordBreak())) + " " +
            StyleU8(TCSSWordWrapInfo.MemberName(s->WordWrap()));
+  if (Name == "columns-fragments")
+    return StyleU8(TCSSColumnSpanInfo.MemberName(s->ColumnSpan())) + " " +
+           StyleU8(TCSSColumnFillInfo.MemberName(s->ColumnFill())) + " " + std::to_string(s->Widows()) + " " +
+           std::to_string(s->Orphans()) + " " + (E->SpansAllColumns() ? "spans" : "-");
   return "(unknown accessor)";
 }
 
@@ -316,6 +320,18 @@ const AccessorCase kCases[] = {
      "wbBreakAll wwAnywhere"},
     {u"<p id=a style='word-wrap: break-word'>x</p>", u"", "word-wrap", "wbNormal wwBreakWord"},
     {u"<p id=a>x</p>", u"", "word-wrap", "wbNormal wwNormal"},
+    // column-span and column-fill are own, widows and orphans inherited (2 when none, a
+    // count below 1 is 1); only a block child of a box of columns spans them
+    {u"<div style='columns: 2'><p id=a>x</p></div>", u"", "columns-fragments", "clsNone cflBalance 2 2 -"},
+    {u"<div style='columns: 2; column-span: all; widows: 3; orphans: 0'><p id=a style='column-fill: auto'>x</p></div>",
+     u"", "columns-fragments", "clsNone cflAuto 3 1 -"},
+    {u"<div style='column-count: 3'><h2 id=a style='column-span: all'>x</h2></div>", u"", "columns-fragments",
+     "clsAll cflBalance 2 2 spans"},
+    {u"<div style='column-count: 3'><h2 id=a style='column-span: all; float: left'>x</h2></div>", u"",
+     "columns-fragments", "clsAll cflBalance 2 2 -"},
+    {u"<div style='column-count: 3'><span id=a style='column-span: all'>x</span></div>", u"", "columns-fragments",
+     "clsAll cflBalance 2 2 -"},
+    {u"<div><h2 id=a style='column-span: all'>x</h2></div>", u"", "columns-fragments", "clsAll cflBalance 2 2 -"},
 };
 
 class StyleAccessors : public ::testing::TestWithParam<AccessorCase> {};

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
@@ -18,6 +20,7 @@
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/LineUtils.h"
+#include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -757,9 +760,20 @@ void DrawColumnRules(TElement* E, const THtDrawInfo& DI) {
   const float g = gap.PxF();
   const int32_t n = E->ColumnCount();
   const float w = float(HtRoundHalfEven((box.Right - box.Left - g * float(n - 1)) / float(n)));
+  // Rules run beside the column sets, not across the boxes that span them.
+  std::vector<std::pair<float, float>> runs;
+  float from = box.Top;
+  if (E->SelfFlow) {
+    const float top = DI.CY + E->InnerRect().Top;
+    for (const auto& [a, b] : E->SelfFlow->SpannerStretches()) {
+      if (top + a > from) runs.emplace_back(from, std::min(box.Bottom, top + a));
+      from = std::max(from, top + b);
+    }
+  }
+  if (from < box.Bottom) runs.emplace_back(from, box.Bottom);
   for (int32_t i = 1; i < n; ++i) {
     const float x = box.Left + float(i) * w + float(i - 1) * float(HtRoundHalfEven(g)) + float(HtRoundHalfEven(g / 2)) - 0.5f;
-    c->DrawLine(pen, x, box.Top, x, box.Bottom);
+    for (const auto& [a, b] : runs) c->DrawLine(pen, x, a, x, b);
   }
   pen->SetStyle(hpsSolid);
 }

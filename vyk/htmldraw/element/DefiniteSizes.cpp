@@ -40,7 +40,7 @@ float TElement::ColumnWidth() {
   TStyledHTMLNode* c = Container;
   if (!c) return InnerWidth;
   const float w = c->InnerWidth;
-  if (c == this || FSpansColumns) return w;
+  if (c == this || FSpansColumns || SpansAllColumns()) return w;
   const int32_t count = c->ColumnCount();
   if (count <= 1 || !c->BaseStyle()) return w;
   TMeasure gap;

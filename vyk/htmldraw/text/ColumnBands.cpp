@@ -85,14 +85,19 @@ class TBandPlacement {
  private:
   void Try() {
     const float full = FullWidth(K.Owner);
+    const float y = FY;
+    const bool firstInSegment = (K.Band == 0 && K.SegmentTop + 0.5f >= y) || F->Line <= K.SegmentFirstLine;
+    // column-span: all ends the column set before it, balanced, wherever it stands.
+    if (E->SpansAllColumns()) {
+      Span(y, firstInSegment, full);
+      return;
+    }
     if (E->FSpansColumns) {
       K.Band = 0;
       Place(F->CurY, FLimit, full);
       K.NewSegment = true;
       return;
     }
-    const float y = FY;
-    const bool firstInSegment = (K.Band == 0 && K.SegmentTop + 0.5f >= y) || F->Line <= K.SegmentFirstLine;
     // The line's room in its column.
     const float column = K.Avail;
     Place(y, BandBottom(K), column);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -24,6 +26,9 @@ namespace {
 constexpr int32_t kLineWalkLimit = 1 << 20;
 
 float Rounded(float V) { return float(HtRoundHalfEven(V)); }
+
+// Unpaged column sets have no height limit.
+constexpr float kUnlimitedRoom = 1e9f;
 
 struct TColumnGeometry {
   int32_t Count = 1;
@@ -61,6 +66,82 @@ bool LineBreaksColumn(TFlow* F, int32_t I) {
     if (b == F->LastBlock) break;
   }
   return false;
+}
+
+// column-fill: auto: columns are filled one after the other, never balanced.
+bool FillsInOrder(TElement* O) {
+  const TBaseElementStyle* s = O ? O->BaseStyle() : nullptr;
+  return s && s->ColumnFill() == cflAuto;
+}
+
+// Widows and orphans at column breaks: a paragraph (a run of the owner's own lines
+// between block lines) keeps at least Orphans lines of it before a break in the column
+// being broken and Widows lines after it.
+class TKeptLines {
+ public:
+  TKeptLines(TFlow* F, bool Apply) {
+    const TBaseElementStyle* s = F->Owner && Apply ? F->Owner->BaseStyle() : nullptr;
+    if (s) {
+      FWidows = s->Widows();
+      FOrphans = s->Orphans();
+    }
+    if (FWidows <= 1 && FOrphans <= 1) return;
+    const int32_t n = F->LineCount();
+    FStart.assign(size_t(n), -1);
+    FEnd.assign(size_t(n), -1);
+    for (int32_t i = 0; i < n; ++i) {
+      if (F->Lines[size_t(i)].IsBlock) continue;
+      FStart[size_t(i)] = i > 0 && FStart[size_t(i - 1)] >= 0 ? FStart[size_t(i - 1)] : i;
+    }
+    for (int32_t i = n - 1; i >= 0; --i) {
+      if (F->Lines[size_t(i)].IsBlock) continue;
+      FEnd[size_t(i)] = i + 1 < n && FEnd[size_t(i + 1)] >= 0 ? FEnd[size_t(i + 1)] : i;
+    }
+  }
+
+  // The break before line I in a column from line ColumnFirst keeps them (or need not).
+  bool Allows(int32_t I, int32_t ColumnFirst) const {
+    int32_t a = 0, b = 0;
+    if (!Inside(I, a, b)) return true;
+    return I - std::max(a, ColumnFirst) >= FOrphans && b - I + 1 >= FWidows;
+  }
+  // The nearest break before I that keeps them, after ColumnFirst; -1 when none.
+  int32_t Earlier(int32_t I, int32_t ColumnFirst) const {
+    int32_t a = 0, b = 0;
+    if (!Inside(I, a, b)) return I;
+    const int32_t k = std::min(I - 1, b - FWidows + 1);
+    if (k > ColumnFirst && k - std::max(a, ColumnFirst) >= FOrphans) return k;
+    return a > ColumnFirst ? a : -1;
+  }
+  // The nearest break after I that keeps them: inside the paragraph or right after it
+  // when a line follows; -1 when none.
+  int32_t Later(int32_t I, int32_t ColumnFirst) const {
+    int32_t a = 0, b = 0;
+    if (!Inside(I, a, b)) return I;
+    const int32_t j = std::max(I + 1, std::max(a, ColumnFirst) + FOrphans);
+    if (j <= b - FWidows + 1) return j;
+    return b + 1 < int32_t(FEnd.size()) ? b + 1 : -1;
+  }
+
+ private:
+  // The break before line I falls inside paragraph A..B.
+  bool Inside(int32_t I, int32_t& A, int32_t& B) const {
+    if (FStart.empty() || I <= 0 || I >= int32_t(FStart.size()) || FStart[size_t(I)] < 0 ||
+        FStart[size_t(I - 1)] < 0)
+      return false;
+    A = FStart[size_t(I)];
+    B = FEnd[size_t(I)];
+    return true;
+  }
+
+  int32_t FWidows = 1, FOrphans = 1;
+  std::vector<int32_t> FStart, FEnd;
+};
+
+// Line I is the block of a column-span: all child.
+bool LineSpansAll(TFlow* F, int32_t I) {
+  const THtLineInfo& li = F->Lines[size_t(I)];
+  return li.IsBlock && li.FirstBox && li.FirstBox->E && li.FirstBox->E->SpansAllColumns();
 }
 
 // The room between line I and the next; none around block lines.
@@ -114,38 +195,186 @@ void TFlow::DistributeColumns() {
   if (paged && PlacePagedColumns()) return;
   const TColumnGeometry g = GeometryOf(Owner);
   const int32_t n = g.Count;
-  if (n < 2) return;
+  if (n < 2 || LineCount() == 0) return;
   const int32_t first = std::clamp(FirstBlocktoPrint->Line, 0, LineCount() - 1);
+  if (!paged && DistributeColumnSets(first)) return;
+  if (!paged && FillColumnsInOrder(first)) return;
   float gaps = 0;
   if (paged) {
     const int32_t last = LastPrintedLine(this);
     for (int32_t i = first; i < last; ++i) gaps += LineGapAfter(this, i);
   }
-  float h = std::trunc((ContentBottom - gaps) / float(n));
-  ContentBottom = 0;
-  float shift = 0, e = 0;
-  int32_t c = 0;
-  const auto newColumn = [&](float Top, int32_t Before) {
-    e = Rounded(Top);
-    if (c == 0) h = Rounded(Lines[size_t(Before)].Y + Lines[size_t(Before)].Height);
-    shift += g.Step();
-    ++c;
+  // The cut's state as line I is reached; a column break that widows or orphans forbid
+  // goes back to the line they allow and the cut goes on from there (unpaged only: on a
+  // page the bands are full).
+  struct TCut {
+    float H = 0, E = 0, Shift = 0;
+    int32_t C = 0, ColumnFirst = 0;
   };
+  TCut st{std::trunc((ContentBottom - gaps) / float(n)), 0, 0, 0, first};
+  const auto newColumn = [&](float Top, int32_t Before) {
+    st.E = Rounded(Top);
+    if (st.C == 0) st.H = Rounded(Lines[size_t(Before)].Y + Lines[size_t(Before)].Height);
+    st.Shift += g.Step();
+    ++st.C;
+    st.ColumnFirst = Before + 1;
+  };
+  const size_t count = size_t(LineCount());
+  std::vector<TCut> reached(count);
+  std::vector<std::pair<float, float>> moves(count, {0.0f, 0.0f});
+  const TKeptLines kept(this, !paged);
+  // The bottom of the stack of lines before they move, and the column a break before
+  // line K would leave and the height the rest would need in the columns after it.
+  const THtLineInfo& lastLine = Lines[count - 1];
+  const float stackBottom = lastLine.Y + lastLine.Height;
+  const auto tallest = [&](int32_t K) {
+    const THtLineInfo& before = Lines[size_t(K - 1)];
+    const float column = before.Y + before.Height - Lines[size_t(st.ColumnFirst)].Y;
+    const int32_t left = std::max(1, n - 1 - st.C);
+    return std::max(column, K < LineCount() ? (stackBottom - Lines[size_t(K)].Y) / float(left) : 0.0f);
+  };
+  for (int32_t i = first, forced = -1, hold = -1; i < LineCount(); ++i) {
+    const THtLineInfo& li = Lines[size_t(i)];
+    reached[size_t(i)] = st;
+    if (i > first && st.C < n - 1 && (i == forced || (i > hold && li.Y - st.E >= st.H))) {
+      // A break widows or orphans forbid goes where the taller column is the lower.
+      bool here = true;
+      if (i != forced && !kept.Allows(i, st.ColumnFirst)) {
+        const int32_t k = kept.Earlier(i, st.ColumnFirst), j = kept.Later(i, st.ColumnFirst);
+        if (j > i && (k < 0 || tallest(j) < tallest(k))) {
+          hold = j - 1;
+          forced = j;
+          here = false;
+        } else if (k >= 0) {
+          st = reached[size_t(k)];
+          i = forced = k;
+        }
+      }
+      if (here) newColumn(Lines[size_t(i)].Y, i - 1);
+    }
+    moves[size_t(i)] = {0.0f, 0.0f};
+    if (i > first && st.E > 0) {
+      moves[size_t(i)] = {st.Shift, st.E};
+      st.E += LineGapAfter(this, i);
+    }
+    if (st.C < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
+  }
+  ContentBottom = 0;
   for (int32_t i = first; i < LineCount(); ++i) {
     THtLineInfo& li = Lines[size_t(i)];
-    if (i > first && li.Y - e >= h && c < n - 1) newColumn(li.Y, i - 1);
-    ContentBottom = std::max(ContentBottom, li.Y + li.Height - e);
-    ContentRect.Bottom = ContentBottom;
-    if (i > first && e > 0) {
-      // The gap is measured before the line moves.
-      const float gap = LineGapAfter(this, i);
-      MoveLineBlocks(i, shift, -e);
-      li.Y -= e;
-      li.LeftOffset += int32_t(shift);
-      e += gap;
-    }
-    if (c < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
+    const auto [dx, dy] = moves[size_t(i)];
+    ContentBottom = std::max(ContentBottom, li.Y + li.Height - dy);
+    if (dy == 0 && dx == 0) continue;
+    MoveLineBlocks(i, dx, -dy);
+    li.Y -= dy;
+    li.LeftOffset += int32_t(dx);
   }
+  ContentRect.Bottom = ContentBottom;
+}
+
+bool TFlow::FillColumnsInOrder(int32_t First) {
+  if (!FillsInOrder(Owner) || Owner->HasFlag(efVertical)) return false;
+  if ((Owner->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) == 0) return true;
+  const TColumnGeometry g = GeometryOf(Owner);
+  const float height = Owner->InnerHeight;
+  const float top = Lines[size_t(First)].Y;
+  const TKeptLines kept(this, true);
+  // The column's offset (its first line's Y less the first column's top) and shift as
+  // line I is reached; a break widows or orphans forbid goes back to where they allow it.
+  struct TFill {
+    float Offset = 0, Shift = 0;
+    int32_t ColumnFirst = 0;
+  };
+  TFill st{0, 0, First};
+  const size_t count = size_t(LineCount());
+  std::vector<TFill> reached(count), placed(count);
+  for (int32_t i = First, forced = -1; i < LineCount(); ++i) {
+    const THtLineInfo& li = Lines[size_t(i)];
+    reached[size_t(i)] = st;
+    const bool broken = i > First && LineBreaksColumn(this, i - 1);
+    const bool crosses = li.Y - st.Offset + li.Height > top + height + 0.5f;
+    if (i > First && i > st.ColumnFirst && (i == forced || broken || crosses)) {
+      // The column is full: a break widows or orphans forbid can only come earlier.
+      const int32_t k = i == forced || broken || kept.Allows(i, st.ColumnFirst) ? i : kept.Earlier(i, st.ColumnFirst);
+      if (k >= 0 && k < i) {
+        st = reached[size_t(k)];
+        i = forced = k;
+      }
+      st.Offset = Lines[size_t(i)].Y - top;
+      st.Shift += g.Step();
+      st.ColumnFirst = i;
+    }
+    placed[size_t(i)] = st;
+  }
+  ContentBottom = 0;
+  for (int32_t i = First; i < LineCount(); ++i) {
+    THtLineInfo& li = Lines[size_t(i)];
+    const TFill& at = placed[size_t(i)];
+    if (at.Offset != 0 || at.Shift != 0) {
+      MoveLineBlocks(i, at.Shift, -at.Offset);
+      li.Y -= at.Offset;
+      li.LeftOffset += int32_t(at.Shift);
+    }
+    ContentBottom = std::max(ContentBottom, li.Y + li.Height);
+  }
+  ContentRect.Bottom = ContentBottom;
+  return true;
+}
+
+bool TFlow::DistributeColumnSets(int32_t First) {
+  bool any = false;
+  for (int32_t i = First; i < LineCount() && !any; ++i) any = LineSpansAll(this, i);
+  if (!any) return false;
+  // Everything below the sets balanced so far moves up by Lift.
+  float lift = 0;
+  const auto raise = [&](int32_t I) {
+    if (lift == 0) return;
+    MoveLineBlocks(I, 0, -lift);
+    Lines[size_t(I)].Y -= lift;
+  };
+  int32_t start = First;
+  for (int32_t i = First; i <= LineCount(); ++i) {
+    if (i < LineCount() && !LineSpansAll(this, i)) continue;
+    // Lines start..i-1 are one column set.
+    if (i > start) {
+      for (int32_t j = start; j < i; ++j) raise(j);
+      const THtLineInfo& last = Lines[size_t(i - 1)];
+      const float natural = last.Y + last.Height;
+      float bottom = 0;
+      if (i - 1 > start && BalanceColumns(start, i - 1, kUnlimitedRoom, bottom)) lift += natural - bottom;
+    }
+    if (i < LineCount()) raise(i);
+    start = i + 1;
+  }
+  ContentBottom = 0;
+  for (int32_t i = First; i < LineCount(); ++i)
+    ContentBottom = std::max(ContentBottom, Lines[size_t(i)].Y + Lines[size_t(i)].Height);
+  ContentRect.Bottom = ContentBottom;
+  return true;
+}
+
+std::vector<std::pair<float, float>> TFlow::SpannerStretches() {
+  std::vector<std::pair<float, float>> out;
+  if (LineCount() == 0) return out;
+  int32_t first = 0, last = LineCount() - 1;
+  if (FirstBlocktoPrint) {
+    first = std::clamp(FirstBlocktoPrint->Line, 0, last);
+    last = std::max(first, LastPrintedLine(this));
+  }
+  for (int32_t i = first; i <= last; ++i) {
+    if (!LineSpansAll(this, i)) continue;
+    // From the bottom of the set above (the box's top when none) to the top of the set
+    // below (open when none: the rule stops at the box).
+    float top = -kUnlimitedRoom;
+    for (int32_t j = i - 1; j >= first && !LineSpansAll(this, j); --j)
+      top = std::max(top, Lines[size_t(j)].Y + Lines[size_t(j)].Height);
+    int32_t k = i;
+    while (k + 1 <= last && LineSpansAll(this, k + 1)) ++k;
+    const float bottom = k + 1 <= last ? Lines[size_t(k + 1)].Y : kUnlimitedRoom;
+    out.emplace_back(top, bottom);
+    i = k;
+  }
+  return out;
 }
 
 bool TFlow::BalanceColumns(int32_t First, int32_t Last, float Room, float& Bottom) {
@@ -169,14 +398,31 @@ bool TFlow::BalanceColumns(int32_t First, int32_t Last, float Room, float& Botto
     heights[size_t(i - First)] = std::max(0.0f, h);
     total += heights[size_t(i - First)];
   }
-  int32_t column = 0;
-  float filled = 0, needed = 0;
-  for (int32_t i = First; i <= Last; ++i) {
-    const size_t k = size_t(i - First);
-    if (i != First && column < n - 1 && filled >= total / float(n) - 0.5f) {
+  // The fill as line I is reached; a break widows or orphans forbid goes back to where
+  // they allow it.
+  struct TFill {
+    int32_t Column = 0, ColumnFirst = 0;
+    float Filled = 0, Needed = 0;
+  };
+  TFill st{0, First, 0, 0};
+  std::vector<TFill> reached(count);
+  const TKeptLines kept(this, true);
+  int32_t& column = st.Column;
+  float& filled = st.Filled;
+  float& needed = st.Needed;
+  for (int32_t i = First, forced = -1; i <= Last; ++i) {
+    reached[size_t(i - First)] = st;
+    if (i != First && column < n - 1 && (i == forced || filled >= total / float(n) - 0.5f)) {
+      const int32_t b = i == forced || kept.Allows(i, st.ColumnFirst) ? i : kept.Earlier(i, st.ColumnFirst);
+      if (b >= 0 && b < i) {
+        st = reached[size_t(b - First)];
+        i = forced = b;
+      }
       ++column;
       filled = 0;
+      st.ColumnFirst = i;
     }
+    const size_t k = size_t(i - First);
     columns[k] = column;
     tops[k] = filled;
     needed = std::max(needed, filled + std::max(0.0f, Lines[size_t(i)].Height));
@@ -203,11 +449,13 @@ bool TFlow::PlacePagedColumns() {
   const int32_t first = FirstBlocktoPrint->Line;
   const int32_t last = LastPrintedLine(this);
   if (first < 0 || first >= LineCount() || last < first) return false;
+  // The last page of column-fill: auto keeps its bands as filled.
+  const bool inOrder = FillsInOrder(Owner) && Owner->HasFlag(efCompletelyDrawn);
   bool blockLine = false;
   for (int32_t i = first; i <= last && !blockLine; ++i) blockLine = Lines[size_t(i)].IsBlock;
-  if (!blockLine) return false;
+  if (!blockLine && !inOrder) return false;
   const TColumnGeometry g = GeometryOf(Owner);
-  if (Owner->HasFlag(efCompletelyDrawn)) {
+  if (Owner->HasFlag(efCompletelyDrawn) && !inOrder) {
     int32_t k = last;
     while (k - 1 >= first && Lines[size_t(k - 1)].Seg == Lines[size_t(last)].Seg) --k;
     bool spans = false;

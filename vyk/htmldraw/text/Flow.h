@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/ConstInit.h"
@@ -236,6 +237,16 @@ class TFlow : public TObject {
   // Balances lines First..Last into the columns within Room px; Bottom the lowest line
   // bottom. False when they do not fit or cannot be balanced.
   bool BalanceColumns(int32_t First, int32_t Last, float Room, float& Bottom);
+  // Unpaged, from line First: the runs of lines between column-span: all boxes are each
+  // balanced, every spanning box below the run before it. False when no box spans.
+  bool DistributeColumnSets(int32_t First);
+  // Unpaged column-fill: auto, from line First: each column is filled to the owner's
+  // definite height before the next one starts (columns past the count overflow to the
+  // side); without a definite height all stay in the first. False for other owners.
+  bool FillColumnsInOrder(int32_t First);
+  // The stretches, in flow y, between one column set's bottom and the next one's top
+  // around each column-span: all box of the lines printed: column rules leave them out.
+  std::vector<std::pair<float, float>> SpannerStretches();
   // Paged: moves the column bands of the lines of the page side by side.
   bool PlacePagedColumns();
   // Turns the finished lines for a vertical writing mode.

@@ -95,6 +95,8 @@ class TLineBreaker {
   }
   void ComputeAvail(bool WithFloats);
   void StartLine();
+  // The room the line is laid out in: one column's, or all the owner's for a spanning box.
+  float LineSpace() const;
   void RemeasureJustifiedSpaces();
   // Scans from the cursor on; false when the call is to end.
   void Scan();
@@ -127,6 +129,13 @@ void TLineBreaker::ComputeAvail(bool WithFloats) {
   K.FloatLeft = K.FloatRight = 0;
   if (WithFloats && Seams.FloatsBeside) Seams.FloatsBeside(K);
   K.Avail = std::max(0.0f, w - K.FloatLeft - K.FloatRight);
+}
+
+float TLineBreaker::LineSpace() const {
+  TElement* o = K.Owner;
+  TElement* e = K.Columns > 1 && K.LI->IsBlock && K.LI->FirstBox ? K.LI->FirstBox->E : nullptr;
+  if (!o || !e || !e->SpansAllColumns()) return K.Avail;
+  return float(HtRoundHalfEven(o->HasFlag(efVertical) ? o->InnerHeight : o->InnerWidth));
 }
 
 void TLineBreaker::StartLine() {
@@ -649,7 +658,7 @@ bool TLineBreaker::Run() {
     if (Seams.ClampBeforeLine) Seams.ClampBeforeLine(K);
     if (K.Paged && Seams.PlaceColumnLine && Seams.PlaceColumnLine(K, last)) {
       if (K.PageStop) break;
-    } else if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) {
+    } else if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, LineSpace(), 0, last, K.HasRTL)) {
       K.Result = true;
     }
     if (Seams.ClampCountLine) Seams.ClampCountLine(K);

@@ -90,8 +90,21 @@ const TFixture kFixtures[] = {
     // and is as wide as its widest.
     {"form-defaults", 420},
     // CSS Multi-column 3: the columns shorthand (a count, a width), column-count; the
-    // lines fill the first column, then the next; the rule sits in the middle of a gap.
+    // lines fill the first column, then the next; the rule sits in the middle of a gap;
+    // no column starts with a single widow (the third box: 3, 2, 2 lines).
     {"multicol", 420},
+    // CSS Multi-column 6: a column-span: all box ends the column set before it, which is
+    // balanced, lies across all the columns and starts a new set after it; the rules
+    // stop at the sets. A spanner first or last, two in a row; a float does not span.
+    {"multicol-span", 420},
+    // CSS Multi-column 7.1: column-fill: auto fills each column to the box's height before
+    // the next (the rest overflows into columns beside the box); balance, the default,
+    // evens them; auto without a height keeps all in the first column.
+    {"multicol-fill", 420},
+    // CSS Fragmentation 3, 3.3: widows and orphans at column breaks (2 each unless set):
+    // a balanced break they forbid goes earlier or later, where the taller column is the
+    // lower; one no break can honour stays; column-fill: auto can only break earlier.
+    {"multicol-widows", 420},
     // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
     // spans to the end of its row group, and not into the next group.
     {"table-display", 420},

@@ -64,6 +64,9 @@ TEST_P(TReftest, PaintsAsItsReference) {
 // One pair per mended feature.
 const char* const kPairs[] = {
     "multicol",      // the columns shorthand, the gap and the rule
+    "column-span",   // a column-span: all box between two balanced column sets
+    "column-fill",   // column-fill: auto fills the first column to the box's height
+    "column-widows",  // widows: 3 moves a balanced column break up a line
     "table-column",  // column boxes are not rendered
     "rowspan-zero",  // rowspan="0" spans the rest of its group
     "clip",          // clip: rect() on absolute boxes, background and border included

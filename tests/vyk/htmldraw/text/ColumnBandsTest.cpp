@@ -81,9 +81,9 @@ String Owner(const String& Content, const String& Before = u"", const String& St
          u"<div style='width:216px;column-count:2;column-gap:16px;" + Style + u"'>" + Content + u"</div></body>";
 }
 
-String Child(int32_t Red, const char* First, int32_t N) {
-  return platform::Utf8ToString("<div style='background: rgb(" + std::to_string(Red) + ",0,0)'>") + Lines(First, N) +
-         u"</div>";
+String Child(int32_t Red, const char* First, int32_t N, const String& Style = u"") {
+  return platform::Utf8ToString("<div style='background: rgb(" + std::to_string(Red) + ",0,0);") + Style + u"'>" +
+         Lines(First, N) + u"</div>";
 }
 
 struct TBandCase {
@@ -129,17 +129,41 @@ const TBandCase kBandCases[] = {
      {"#40@15,15,354x40 a@15,55 b@131,55", "#30@15,15,100x80 m@131,15 n@131,35"}},
     // With 30 px of padding the bands are 84 px tall and the 100 px child fits none. At
     // the top of the first band of an empty page it stays and breaks at the band's
-    // bottom; below other content it waits for the next page.
+    // bottom; below other content it waits for the next page. On the last page the
+    // balance keeps m and n together (two orphans, two widows).
     {"a child at the top of an empty page stays in its band",
      Owner(Child(70, "A", 5) + Lines("m", 2), u"", u"padding-top:30px"),
-     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
+     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@131,45 n@131,65"}},
     {"a child below content on the page waits for the next",
      Owner(Child(70, "A", 5) + Lines("m", 2), Block(80, 10), u"padding-top:30px"),
      {"#80@15,15,354x10", "#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105",
-      "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
+      "#70@15,45,100x20 E@15,45 m@131,45 n@131,65"}},
+    // widows: 1 and orphans: 1 let the balance split m and n as before.
+    {"a last page balanced without widows and orphans",
+     Owner(Child(70, "A", 5) + Lines("m", 2), u"", u"padding-top:30px; widows:1; orphans:1"),
+     {"#70@15,45,100x80 A@15,45 B@15,65 C@15,85 D@15,105", "#70@15,45,100x20 E@15,45 m@15,65 n@131,45"}},
     {"break-after column starts the next band",
      Owner(Lines("a", 2) + Block(50, 20, u"break-after:column") + Lines("c", 2)),
      {"a@15,15 b@15,35 #50@15,55,100x20 c@131,15 d@131,35"}},
+    // column-fill: auto: the last page's lines stay in their bands as filled, where
+    // balance (the first case) gives j k | l.
+    {"column-fill auto leaves the last page unbalanced",
+     Owner(Block(10, 30) + Lines("a", 12), u"", u"column-fill:auto"),
+     {"#10@15,15,100x30 a@15,45 b@15,65 c@15,85 d@15,105 e@131,15 f@131,35 g@131,55 h@131,75 i@131,95",
+      "j@15,15 k@15,35 l@15,55"}},
+    {"column-fill auto with lines only", Owner(Lines("a", 3), u"", u"column-fill:auto"), {"a@15,15 b@15,35 c@15,55"}},
+    {"column-fill balance with lines only", Owner(Lines("a", 3)), {"a@15,15 b@15,35 c@131,15"}},
+    // column-span: all ends the set before it, balanced (a b | c d), lies across both
+    // columns and a new set starts below it.
+    {"a column-span all box between two balanced sets",
+     Owner(Lines("a", 4) + Block(60, 20, u"column-span:all") + Lines("m", 4)),
+     {"a@15,15 b@15,35 c@131,15 d@131,35 #60@15,55,216x20 m@15,75 n@15,95 o@131,75 p@131,95"}},
+    // The spanning box does not fit the page: it breaks across the page at the owner's
+    // full width, and the set after it starts below its rest on the next page.
+    {"a column-span all box across a page break",
+     Owner(Lines("a", 2) + Child(70, "A", 6, u"column-span:all") + Lines("m", 4)),
+     {"a@15,15 b@131,15 #70@15,35,216x80 A@15,35 B@15,55 C@15,75 D@15,95",
+      "#70@15,15,216x40 E@15,15 F@15,35 m@15,55 n@15,75 o@131,55 p@131,75"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paged, ColumnBands, testing::ValuesIn(kBandCases), CaseName<TBandCase>);
