@@ -369,14 +369,14 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
   }
   // 10. sharing
   const String split = SplitCellPadding(cells);
-  if (cells.Count() > 0) {
-    const String declarations = cells.AsString();
+  if (const String declarations = cells.AsString(); !declarations.empty()) {
     if (ChildElementCount(this) < kDocxSharedCellClassChildren)
       FCellStyle = declarations;
     else if (doc)
       FCellClass = doc->FStyleIndexer->AddStyle(declarations, String());
-    if (!split.empty()) FCellStyle = split;
   }
+  // Paddings taken out of the class stay inline, also when nothing else is shared.
+  if (!split.empty()) FCellStyle = split;
   // 11. and 12.
   ChildrenAsHTML(Out);
   Out.Add(u"</table>");
