@@ -58,6 +58,12 @@ constexpr std::u16string_view kPaddingSides[] = {u"padding-top", u"padding-left"
 
 // --- small conversions
 
+bool DocxEntersTableRows(const THtNode* Node) {
+  const String& tag = Node->Tag();
+  return tag == u"w:tr" || tag == u"w:customXml" || tag == u"w:sdt" ||
+         (tag == u"w:sdtContent" && Node->Parent() && Node->Parent()->Tag() == u"w:sdt");
+}
+
 void DocxSwapBorderSides(TCSSStyleSet& S) {
   const String left = S.GetValue(u"border-left");
   const String right = S.GetValue(u"border-right");
@@ -228,13 +234,6 @@ bool TDOCXTableNode::CellMarginIsZero(std::u16string_view Side) {
 }
 
 bool TDOCXTableNode::HasCellMarginOverride(std::u16string_view Side) {
-  // Rows and the containers that may hold rows or cells; never a cell, so nested
-  // tables stay out.
-  const auto enter = [](const THtNode* Node) {
-    const String& tag = Node->Tag();
-    return tag == u"w:tr" || tag == u"w:customXml" || tag == u"w:sdt" ||
-           (tag == u"w:sdtContent" && Node->Parent() && Node->Parent()->Tag() == u"w:sdt");
-  };
   return DocxFindBelow(
              this,
              [Side](THtNode* Node) {
@@ -242,7 +241,7 @@ bool TDOCXTableNode::HasCellMarginOverride(std::u16string_view Side) {
                if (Node->Tag() == u"w:tr") return MarginOverrideIn(Node, u"w:tblPrEx/w:tblCellMar/w:", Side);
                return false;
              },
-             enter) != nullptr;
+             DocxEntersTableRows) != nullptr;
 }
 
 void TDOCXTableNode::ZeroCellPaddings(TCSSStyleSet& S) {

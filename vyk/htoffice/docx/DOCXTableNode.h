@@ -109,6 +109,9 @@ class TDOCXTableNode : public TDOCXNode {
   uint8_t FAlignState = 0;
 };
 
+// The walks over a table's cells enter rows, custom XML and content controls, never a
+// cell (so nested tables stay out).
+bool DocxEntersTableRows(const THtNode* Node);
 // Exchanges border-left and border-right when they differ.
 void DocxSwapBorderSides(TCSSStyleSet& S);
 // Digits with an optional leading sign and at most one point, at least one digit.

@@ -132,11 +132,6 @@ bool TDOCXTableNode::HasFixedColumnWidths() {
   if (const THtXMLNode* layout = FindTableProp(u"w:tblPr/w:tblLayout");
       layout && layout->GetAttribute(u"w:type") == u"fixed")
     return true;
-  const auto enter = [](const THtNode* Node) {
-    const String& tag = Node->Tag();
-    return tag == u"w:tr" || tag == u"w:customXml" || tag == u"w:sdt" ||
-           (tag == u"w:sdtContent" && Node->Parent() && Node->Parent()->Tag() == u"w:sdt");
-  };
   return DocxFindBelow(
              this,
              [](THtNode* Node) {
@@ -144,7 +139,7 @@ bool TDOCXTableNode::HasFixedColumnWidths() {
                const THtNode* w = Node->NodebyName(u"w:tcPr/w:tcW");
                return w && w->GetAttribute(u"w:type") == u"dxa" && DocxTwips(w->GetAttribute(u"w:w")) > 0;
              },
-             enter) != nullptr;
+             DocxEntersTableRows) != nullptr;
 }
 
 float TDOCXTableNode::Indent() {
