@@ -247,13 +247,15 @@ bool TDOCXTableNode::HasCellMarginOverride(std::u16string_view Side) {
 void TDOCXTableNode::ZeroCellPaddings(TCSSStyleSet& S) {
   constexpr std::u16string_view sides[] = {u"top", u"left", u"bottom", u"right"};
   const String defaults = DefaultCellPaddingCss(OwnerDocument());
-  bool hasPadding = false;
-  for (const TCSSStyleSetRec& entry : S.Items)
-    if (entry.Name.starts_with(u"padding") && !HtTrim(entry.Value).empty()) hasPadding = true;
+  const auto hasPadding = [&S] {
+    for (const TCSSStyleSetRec& entry : S.Items)
+      if (entry.Name.starts_with(u"padding") && !HtTrim(entry.Value).empty()) return true;
+    return false;
+  };
   for (size_t i = 0; i < std::size(sides); ++i) {
     if (!CellMarginIsZero(sides[i])) continue;
     double px = 0;
-    if (DocxFindCssLength(defaults, kPaddingSides[i], px) && IsZero(px, 1e-12) && !hasPadding) continue;
+    if (DocxFindCssLength(defaults, kPaddingSides[i], px) && IsZero(px, 1e-12) && !hasPadding()) continue;
     if (!HasCellMarginOverride(sides[i])) S.SetValue(kPaddingSides[i], u"0px");
   }
 }

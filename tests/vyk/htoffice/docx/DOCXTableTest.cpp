@@ -192,6 +192,17 @@ TEST(DOCXTable, AZeroMarginOverTheDefaultTableStylesPadding) {
   };
   EXPECT_NE(exception("0").find("padding-left:0px"), std::string::npos);
   EXPECT_EQ(exception("50").find("padding-left:0px"), std::string::npos);
+  // A default of zero needs no zero of the table's own, unless the table pads elsewhere.
+  const std::string zeroDefault =
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar><w:left "
+      "w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>";
+  EXPECT_NE(Html(Table(zero, "", Row(Cell("x"))), zeroDefault).find("<tr><td>"), std::string::npos);
+  EXPECT_NE(Html(Table("<w:tblCellMar><w:top w:w=\"75\" w:type=\"dxa\"/><w:left w:w=\"0\" w:type=\"dxa\"/>"
+                       "</w:tblCellMar>",
+                       "", Row(Cell("x"))),
+                 zeroDefault)
+                .find("<td style=\"padding-left:0px;padding-top:5px;\">"),
+            std::string::npos);
 }
 
 TEST(DOCXTable, ALargeTablesOwnPaddingStaysInline) {
