@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -157,6 +159,25 @@ void TDOCXTableCellNode::SetBorder(std::u16string_view Side, TLineStyle Style, f
   border->SetAttr(u"w:val", DocxBorderStyleName(Style));
   border->SetAttr(u"w:color", HtColorToHex6(Color));
   border->SetAttr(u"w:sz", DocxDecimal(HtRound(double(WidthPx) * 576 / 96)));
+}
+
+void TDOCXTableCellNode::ApplyHTMLCellStyle(TBaseElementStyle* ASource) {
+  if (!ASource) return;
+  // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
+  if (ASource->BorderPresent()) {
+    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"end", 1}, {u"bottom", 2}, {u"start", 3}};
+    for (const auto& [name, side] : sides)
+      SetBorder(name, ASource->BorderStyleOf(side), ASource->BorderWidthPxOf(side), ASource->BorderColorOf(side));
+  }
+  if (const uint32_t background = ASource->BackgroundColor(); background != 0) SetShading(background);
+  SetVerticalAlign(ASource->VerticalAlign());
+  const TStyledHTMLNode* box = ASource->Element();
+  if (!box) return;
+  const bool rtl = ASource->Direction() == cdRTL;
+  const float paddingLeft = rtl ? box->FPaddingRight : box->FPaddingLeft;
+  const float paddingRight = rtl ? box->FPaddingLeft : box->FPaddingRight;
+  SetMargins(box->MarginLeft + paddingLeft, box->MarginTop + box->PaddingTop, box->MarginRight + paddingRight,
+             box->MarginBottom + box->PaddingBottom);
 }
 
 }  // namespace vyk

@@ -11,6 +11,7 @@
 
 namespace vyk {
 
+class TBaseElementStyle;
 enum TVAlign : uint8_t;
 enum TLineStyle : uint8_t;
 
@@ -43,6 +44,10 @@ class TDOCXTableCellNode : public TDOCXNode {
   void SetVerticalAlign(TVAlign Align);
   // One side ("top", "end", "bottom", "start") of w:tcBorders; the width in pixels.
   void SetBorder(std::u16string_view Side, TLineStyle Style, float WidthPx, uint32_t Color);
+  // The computed style of a laid-out HTML table cell into w:tcPr: its borders (when one
+  // shows), shading, vertical alignment, and its box's margins plus paddings as cell
+  // margins.
+  void ApplyHTMLCellStyle(TBaseElementStyle* ASource);
 
   // The cell's column while its row writes it (-1 outside that).
   int32_t FColumnHint = -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
@@ -280,6 +281,33 @@ TEST(DOCXTable, TheBuilders) {
   EXPECT_EQ(cell->GridSpan(), 2);
   EXPECT_TRUE(cell->VMergeRestart());
   EXPECT_EQ(row->CellAtColumn(1), cell);
+}
+
+TEST(DOCXTable, ALaidOutHTMLCellIntoTheCellsProperties) {
+  vyk::tests::TComputedDocument html(
+      u"<table style='border-collapse:collapse'><tr><td id=a style='border:2px solid #ff0000; "
+      u"background-color:#336699; vertical-align:middle; padding:4px 6px 8px 10px'>x</td>"
+      u"<td id=b style='direction:rtl; padding:0 9px 0 3px'>y</td><td id=c>z</td></tr></table>");
+  html.Doc->CalcSize(800, 600);
+  const auto doc = Load(Table("", "", Row(Cell("a") + Cell("b") + Cell("c"))));
+  const auto props = [&](int Index, std::u16string_view Id) {
+    auto* cell = FindNode<vyk::TDOCXTableCellNode>(*doc, Index);
+    cell->ApplyHTMLCellStyle(html.ById(Id)->BaseStyle());
+    return StringToUtf8(cell->Props()->Code());
+  };
+  // Borders, shading, vertical alignment and the paddings (10, 4, 6 and 8 px) as twips.
+  EXPECT_EQ(props(0, u"a"),
+            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:end w:color=\"ff0000\" "
+            "w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
+            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd w:fill=\"336699\"/><w:vAlign "
+            "w:val=\"center\"/><w:tcMar><w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"90\"/><w:top "
+            "w:type=\"dxa\" w:w=\"60\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tcMar></w:tcPr>");
+  // Right to left: the horizontal paddings change places; no border, no shading.
+  const std::string rtl = props(1, u"b");
+  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"), std::string::npos)
+      << rtl;
+  EXPECT_EQ(rtl.find("w:tcBorders"), std::string::npos);
+  EXPECT_EQ(rtl.find("w:shd"), std::string::npos);
 }
 
 TEST(DOCXTable, SmallConversions) {
