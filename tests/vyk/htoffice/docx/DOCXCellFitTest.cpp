@@ -144,6 +144,25 @@ TEST(DOCXCellFit, AWideTextLabelKeepsTheCellOneLineHigh) {
   vyk::ClearDocxLabelFontCache();
 }
 
+// An empty right-to-left numbered paragraph in a cell too narrow for its label is laid
+// out left to right from the cell's start.
+TEST(DOCXCellFit, AnEmptyRightToLeftItemInANarrowCell) {
+  const std::string item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:bidi/>"
+                           "<w:rPr><w:rtl/></w:rPr></w:pPr></w:p>";
+  const auto style = [&](int Twips) {
+    const std::string html = StringToUtf8(Load(OneCell(Width(Twips), item), "", BulletNumbering("o"))->GetHTML());
+    const size_t li = html.find("<li");
+    return li == std::string::npos ? html : html.substr(li, html.find('>', li) - li);
+  };
+  const std::string narrow = style(200);
+  EXPECT_NE(narrow.find("text-align:left;"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("text-indent:0pt;"), std::string::npos) << narrow;
+  EXPECT_EQ(narrow.find("direction:rtl"), std::string::npos) << narrow;
+  const std::string wide = style(5000);
+  EXPECT_EQ(wide.find("text-align:left;"), std::string::npos) << wide;
+  EXPECT_NE(wide.find("direction:rtl"), std::string::npos) << wide;
+}
+
 TEST(DOCXCellFit, VisibleCharacters) {
   for (char16_t c : {u'a', u'1', u'.', u'\u00A1', u'\u0600', u'\u2030', u'\uFEFE', char16_t(0xD800)})
     EXPECT_TRUE(vyk::DocxIsVisibleChar(c)) << int(c);
