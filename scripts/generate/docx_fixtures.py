@@ -9,8 +9,9 @@ values among them), paragraphs, runs and breaks of every kind, a compound file t
 and (corpus only) cyclic styles with many sections and their header and footer references, fields
 nested, unclosed and unbalanced, revision marks deep and crossing, numbering parts with odd
 levels and many instances with the paragraphs that use them, and hundreds of tab stops with
-borders and frames on every paragraph, and list labels (many placeholders, symbol label
-fonts, numbered headings, labels in cells). The property
+borders and frames on every paragraph, list labels (many placeholders, symbol label
+fonts, numbered headings, labels in cells), and tables (huge and negative spans, merge
+chains without a start, tables nested to the tree's depth limit). The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -537,6 +538,53 @@ def list_labels(stored=False):
                     ("word/numbering.xml", numbering)], stored)
 
 
+def tables(stored=False):
+    """A fuzz seed: column spans and skipped columns huge, negative and unreadable,
+    vertical merges that continue without a start or restart without an end, rows of
+    different lengths, crafted table properties, widths and margins, a banded table style
+    based on itself, and tables nested in cells down to the tree's depth limit."""
+    spans = ["3", "0", "-5", "x", "2147483647", "99999999999", "1", ""]
+    merges = ['<w:vMerge/>', '<w:vMerge w:val="restart"/>', '<w:vMerge w:val="continue"/>', ""]
+    rows = ""
+    for r in range(30):
+        cells = ""
+        for c in range(r % 7 + 1):
+            cells += ('<w:tc><w:tcPr><w:gridSpan w:val="%s"/>%s<w:tcW w:w="%s" w:type="%s"/><w:tcMar><w:start '
+                      'w:w="%s" w:type="dxa"/></w:tcMar></w:tcPr><w:p><w:r><w:t>%d.%d</w:t></w:r></w:p></w:tc>'
+                      % (spans[(r + c) % 8], merges[(r * 3 + c) % 4], ["-1", "x", "5000", "0"][c % 4],
+                         ["dxa", "pct", "nil", "auto"][r % 4], ["0", "x", "-9", "1e9"][c % 4], r, c))
+        if r % 5 == 0:
+            cells = '<w:bookmarkStart w:id="%d" w:name="_Toc&lt;%d&gt;&quot;"/>' % (r, r) + cells
+        rows += ('<w:tr><w:tblPrEx><w:tblCellMar><w:left w:w="%s" w:type="dxa"/></w:tblCellMar></w:tblPrEx>'
+                 '<w:trPr><w:gridBefore w:val="%s"/><w:trHeight w:val="%s"/></w:trPr>%s</w:tr>'
+                 % (["0", "x", "120"][r % 3], spans[r % 8], ["-300", "x", "400", "99999999999"][r % 4], cells))
+    grid = "".join('<w:gridCol w:w="%s"/>' % w for w in ["1800", "x", "-400", "99999999999", "3500pt", ""])
+    tblpr = ('<w:tblPr><w:tblStyle w:val="Loop"/><w:tblW w:w="%s" w:type="%s"/><w:jc w:val="%s"/>'
+             '<w:tblInd w:w="%s" w:type="dxa"/><w:bidiVisual w:val="%s"/><w:tblCellMar><w:top w:w="0" w:type="dxa"/>'
+             '<w:left w:w="-108" w:type="dxa"/></w:tblCellMar>%s</w:tblPr>')
+    body = ""
+    for i in range(4):
+        body += "<w:tbl>%s<w:tblGrid>%s</w:tblGrid>%s</w:tbl>" % (
+            tblpr % (["5000", "x", "-1", "9000"][i], ["pct", "dxa", "auto", "nil"][i], ["center", "right", "end", "x"][i],
+                     ["720", "-720", "x", "99999999"][i], ["off", "", "1", "x"][i],
+                     '<w:tblpPr w:tblpXSpec="right" w:leftFromText="x"/>' if i == 2 else ""), grid, rows)
+    body += "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" * 30
+    depth = 339
+    body += "<w:tbl><w:tr><w:tc>" * depth + para("deep") + "</w:tc></w:tr></w:tbl>" * depth + para("end")
+    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:left="1440" w:right="1440" w:top="0" '
+             'w:bottom="0"/></w:sectPr>')
+    styles = ('<w:styles %s><w:style w:type="table" w:default="1" w:styleId="Normal"><w:tblPr><w:tblCellMar>'
+              '<w:left w:w="108" w:type="dxa"/><w:right w:w="x" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>'
+              '<w:style w:type="table" w:styleId="Loop"><w:basedOn w:val="Loop"/><w:tblPr><w:tblLayout '
+              'w:type="fixed"/></w:tblPr><w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:fill="x"/></w:tcPr>'
+              '</w:tblStylePr><w:tblStylePr w:type="band2Vert"><w:tblPr/><w:trPr/><w:tcPr><w:tcBorders><w:top '
+              'w:val="single" w:sz="x"/></w:tcBorders></w:tcPr></w:tblStylePr></w:style></w:styles>' % WNS)
+    settings = ('<w:settings %s><w:compat><w:compatSetting w:name="compatibilityMode" w:val="14"/></w:compat>'
+                '</w:settings>' % WNS)
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles),
+                    ("word/settings.xml", settings)], stored)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)
@@ -578,6 +626,10 @@ def main():
         f.write(list_labels())
     with open(os.path.join(FUZZ, "list-labels-stored"), "wb") as f:
         f.write(list_labels(stored=True))
+    with open(os.path.join(FUZZ, "tables"), "wb") as f:
+        f.write(tables())
+    with open(os.path.join(FUZZ, "tables-stored"), "wb") as f:
+        f.write(tables(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -120,10 +120,12 @@ TEST(DocxRoad, TheFixturesTextComesBackInOrder) {
   const TempDir work;
   const fs::path pdf = work / "document.pdf";
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "docx" / "python-docx.docx"), U16(pdf)));
-  const std::string text = RunTool("pdftotext -raw -enc UTF-8 '" + pdf.string() + "' -");
+  // In page order: the cells are painted after the paragraphs around their table
+  // (relatively positioned), so the order of the page's content is not the reading order.
+  const std::string text = RunTool("pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -");
   size_t at = 0;
-  for (const char* words : {"Heading one", "First paragraph with bold", "Second paragraph & <markup>", "r0c0", "r1c1",
-                            "Last paragraph"}) {
+  for (const char* words : {"Heading one", "First paragraph with bold", "Second paragraph & <markup>", "r0c0", "r0c1",
+                            "r1c0", "r1c1", "Last paragraph"}) {
     const size_t found = text.find(words, at);
     ASSERT_NE(found, std::string::npos) << words << " after " << at << " in " << text;
     at = found + 1;

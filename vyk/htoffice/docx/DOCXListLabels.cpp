@@ -17,6 +17,8 @@
 #include "vyk/htoffice/docx/DOCXLabelFonts.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTabStops.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/Numbers.h"
@@ -230,6 +232,12 @@ bool DocxParseLengthPt(std::u16string_view Text, double& Points) {
   return true;
 }
 
+bool DocxIsVisibleChar(char16_t C) {
+  return !(C <= 0x20 || (C >= 0x7F && C <= 0xA0) || C == 0xAD || C == 0x61C || C == 0x180E ||
+           (C >= 0x200B && C <= 0x200F) || (C >= 0x2028 && C <= 0x202F) || (C >= 0x2060 && C <= 0x206F) ||
+           C == 0xFEFF);
+}
+
 bool DocxBidiOf(const THtNode* PPr, bool& Value) {
   Value = false;
   const THtNode* bidi = PPr ? PPr->NodebyName(u"w:bidi") : nullptr;
@@ -265,6 +273,100 @@ void TDOCXDocument::StyleChain(THtXMLNode* Style, TDocxLiNodes& Nodes) {
 }
 
 // --- the paragraph's members
+
+bool TDOCXPNode::CellContentWidthPt(double& Width) {
+  Width = 0;
+  // 1. the cell, not through a text box
+  const TDOCXTableCellNode* cell = nullptr;
+  for (const THtNode* node = Parent(); node && !cell; node = node->Parent()) {
+    if (node->Tag() == u"w:txbxContent") return false;
+    cell = dynamic_cast<const TDOCXTableCellNode*>(node);
+  }
+  if (!cell) return false;
+  // 2. its width in points
+  const THtXMLNode* props = cell->NodebyName(u"w:tcPr");
+  if (!props) return false;
+  TCSSStyleSet set;
+  ParseStyle(props, set, OwnerDocument(), false);
+  double width = 0;
+  if (!DocxParseLengthPt(set.GetValue(u"width"), width) || !(width > 0)) return false;
+  // 3. less the table's cell margins
+  double left = 0;
+  double right = 0;
+  for (THtNode* node = cell->Parent(); node; node = node->Parent())
+    if (node->ClassType() == &TDOCXTableNode::ClassInfo) {
+      auto* table = static_cast<TDOCXTableNode*>(node);
+      left = DocxCellMarginPx(table, u"left") * 72.0 / 96;
+      right = DocxCellMarginPx(table, u"right") * 72.0 / 96;
+      break;
+    }
+  Width = width - left - right;
+  return true;
+}
+
+bool TDOCXPNode::TextLabelOverflowsCell(const String& Label, const TCSSStyleSet& Set) {
+  // 1. a visible text without markup
+  bool visible = false;
+  for (char16_t c : Label) {
+    if (c == u'<' || c == u'&') return false;
+    visible = visible || DocxIsVisibleChar(c);
+  }
+  if (!visible) return false;
+  // 2. the cell's room
+  double cellWidth = 0;
+  if (!CellContentWidthPt(cellWidth)) return false;
+  // 3. the chain set, farthest style first
+  TDOCXDocument* doc = OwnerDocument();
+  TDocxLiNodes chain;
+  if (doc) doc->StyleChain(StyleNode(), chain);
+  TCSSStyleSet chainSet;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (int32_t i = 0; i < (*it)->Count(); ++i) {
+      const THtNode* child = (*it)->GetNode(i);
+      if (child->Tag() == u"w:rPr" || child->Tag() == u"w:pPr") ParseStyle(child, chainSet, doc, child->Tag() == u"w:pPr");
+    }
+  // 4. the label's properties: the paragraph's, the chain's, the document defaults'
+  const auto first = [&](std::u16string_view Name) {
+    String value = Set.GetValue(Name);
+    if (value.empty()) value = chainSet.GetValue(Name);
+    if (value.empty() && doc) value = doc->FDefaultParaStyle->GetValue(Name);
+    return value;
+  };
+  TCSSStyleSet label;
+  for (std::u16string_view name : kLabelSeedProps)
+    if (const String value = first(name); !value.empty()) label.SetValue(name, value);
+  // 5. size, font and text
+  double size = 10;
+  const String sizeText = label.GetValue(u"font-size");
+  if (!sizeText.empty() && (!DocxParseLengthPt(sizeText, size) || !(size > 0))) return false;
+  if (IsSymbolFontName(FirstFontFamily(label.GetValue(u"font-family")))) return false;
+  String families = LabelFamilies(label.GetValue(u"font-family"));
+  const bool bold = platform::SameText(label.GetValue(u"font-weight"), u"bold");
+  const bool italic = platform::SameText(label.GetValue(u"font-style"), u"italic");
+  const String text = label.GetValue(u"text-transform") == u"uppercase" ? AsciiUpper(Label) : Label;
+  // 6. the label with the blank after it, and without trailing blanks
+  double withBlank = DocxLabelTextWidthInFamilies(families, size, bold, italic, text + u" ");
+  if (!(withBlank > 0)) {
+    families = u"Segoe UI";
+    withBlank = DocxLabelTextWidthInFamilies(families, size, bold, italic, text + u" ");
+  }
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+  const double bare = DocxLabelTextWidthInFamilies(families, size, bold, italic, std::u16string_view(text).substr(0, end));
+  if (!(withBlank > 0) || !(bare > 0)) return false;
+  const double l = withBlank * 72 / 96;
+  const double m = bare * 72 / 96;
+  // 7. and 8. only a paragraph without side margins and paddings
+  const auto points = [&](std::u16string_view Name) {
+    double value = 0;
+    return DocxParseLengthPt(first(Name), value) ? value : 0.0;
+  };
+  const double textIndent = points(u"text-indent");
+  const double padding = std::fabs(points(u"padding-left")) + std::fabs(points(u"padding-right"));
+  if (std::fabs(points(u"margin-left")) >= 0.05 || std::fabs(points(u"margin-right")) >= 0.05 || padding >= 0.05)
+    return false;
+  return l + 0.5 > std::max(cellWidth, m) - textIndent;
+}
 
 String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSStyleSet& Set) {
   TLabelParts parts;

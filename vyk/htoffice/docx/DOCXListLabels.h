@@ -32,6 +32,8 @@ bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String&
 bool DocxParseLengthPt(std::u16string_view Text, double& Points);
 // The w:bidi of a w:pPr (none: not found): found, and Value on unless "0", "false" or "off".
 bool DocxBidiOf(const THtNode* PPr, bool& Value);
+// Not a control, blank, format or separator character (none of them shows ink).
+bool DocxIsVisibleChar(char16_t C);
 // The emboss and imprint children of a w:rPr as "text-shadow" (cleared when all are off).
 void DocxEmbossShadow(const THtNode* RPr, TCSSStyleSet& Set);
 

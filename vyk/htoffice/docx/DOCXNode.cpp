@@ -16,6 +16,9 @@
 #include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -105,6 +108,9 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXBrNode") return &TDOCXBrNode::ClassInfo;
   if (Name == "TDOCXShapeNode") return &TDOCXShapeNode::ClassInfo;
   if (Name == "TDOCXHeaderFooterNode") return &TDOCXHeaderFooterNode::ClassInfo;
+  if (Name == "TDOCXTableNode") return &TDOCXTableNode::ClassInfo;
+  if (Name == "TDOCXTableRowNode") return &TDOCXTableRowNode::ClassInfo;
+  if (Name == "TDOCXTableCellNode") return &TDOCXTableCellNode::ClassInfo;
   return nullptr;
 }
 

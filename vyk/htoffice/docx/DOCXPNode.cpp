@@ -335,7 +335,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   StoryHoist(Out, false);
   if (hoisted) BodyHoist(Out, false);
   // 22. an empty paragraph keeps its line
-  if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel))) Out.Add(u"&nbsp;");
+  if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle))) Out.Add(u"&nbsp;");
   // 23. to 25.
   Out.Add(u"</").Add(tag).AddChar(u'>');
   if (inBorderGroup && !SameBorders(NextSibling())) Out.Add(u"</div>");

@@ -8,9 +8,9 @@
 // stack to its level, opening and closing ol and ul elements; once a numbering's open
 // list was closed by other content, its paragraphs are blocks that write their label
 // text. Runs of paragraphs with the same frame, or the same borders, share one box.
-// Cell fit of labels, hoisted drawings and contents entries are steps of
-// later stages: each goes through one of the private hooks below, which write and
-// change nothing until that stage exists.
+// Hoisted drawings and contents entries are steps of later stages: each goes through
+// one of the private hooks below, which write and change nothing until that stage
+// exists.
 #pragma once
 
 #include <cstdint>
@@ -108,6 +108,15 @@ class TDOCXPNode : public TDOCXNode {
   // runs, the document defaults; 10 when none reads above 0.
   float LabelFontSizePt(TDOCXNumbering* Numbering, int32_t Level, const TCSSStyleSet& Set);
 
+  // The width in points the paragraph's table cell leaves for content: the cell's
+  // w:tcW in points less its table's left and right cell margins. False outside a cell,
+  // in a text box within a cell, and for a cell without a width in points.
+  bool CellContentWidthPt(double& Width);
+  // The text label of an empty numbered paragraph is wider than its cell leaves, so the
+  // paragraph writes no &nbsp; and the cell stays one line high. Set is the
+  // paragraph's own CSS.
+  bool TextLabelOverflowsCell(const String& Label, const TCSSStyleSet& Set);
+
   // --- border and frame groups (DOCXParagraphGroups.cpp) ---
   // The paragraph's own box has a top, bottom or whole border, or its style gives one.
   bool HasBorder();
@@ -135,11 +144,6 @@ class TDOCXPNode : public TDOCXNode {
   String TextLabel();
 
   // --- hooks of later stages; each does nothing yet ---
-  // The width a table cell leaves for the paragraph's content, in points (table cell
-  // stage: the reader has no cell nodes yet, so no paragraph is in a sized cell).
-  bool CellContentWidthPt(double&) { return false; }
-  // The text label would not fit the cell, so no &nbsp; is written (table cell stage).
-  bool TextLabelOverflowsCell(const String&) { return false; }
   // Drawings anchored here and written at its start (hoisting stage).
   bool BodyHoist(TFastString&, bool) { return false; }
   void StoryHoist(TFastString&, bool) {}

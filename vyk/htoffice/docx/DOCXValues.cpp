@@ -1,6 +1,7 @@
 #include "vyk/htoffice/docx/DOCXValues.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/rtl/Switches.h"
 #include "vyk/htmlpars/HtNode.h"
@@ -50,6 +51,8 @@ bool PercentStringSwitchSet() {
 String Pt(double Points, int32_t Digits) { return HtFloatToStr(Points, Digits) + u"pt"; }
 
 }  // namespace
+
+String DocxDecimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 bool DocxIsOff(std::u16string_view Value) {
   return Value == u"0" || Value == u"none" || Value == u"false" || Value == u"off";

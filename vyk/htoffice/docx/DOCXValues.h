@@ -20,6 +20,8 @@ class THtNode;
 String DocxColorValue(const THtNode* Element);
 // An on/off element's w:val that turns it off: "0", "none", "false" or "off".
 bool DocxIsOff(std::u16string_view Value);
+// N in decimal digits.
+String DocxDecimal(int64_t N);
 // A whole decimal number; 0 for any other text.
 int32_t DocxWholeNumber(std::u16string_view Text);
 // The side a border or margin child stands for (w:start is left, w:end right); empty

@@ -27,13 +27,16 @@ const TFixture kFixtures[] = {
      "r1c1\r\n\r\nLast paragraph\r\n",
      "<doc-section size=\"letter portrait\" margins=\"96px 120px 96px 120px\"></doc-section>"
      "<h1 class=\"s_Heading1\">Heading one</h1>" DOCPARA "First paragraph with <span style=\"font-weight:bold;\">bold</span>"
-     "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div>" CELLPARA "r0c0</div>" CELLPARA "r0c1</div>" CELLPARA
-     "r1c0</div>" CELLPARA "r1c1</div>" DOCPARA "Last paragraph</div>"},
+     "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div><table id=\"_t1\" style=\"border-collapse: collapse;\">"
+     "<col width=\"288\"/><col width=\"288\"/><tr><td style=\"width:216pt;\">" CELLPARA "r0c0</div></td>"
+     "<td style=\"width:216pt;\">" CELLPARA "r0c1</div></td></tr><tr><td style=\"width:216pt;\">" CELLPARA
+     "r1c0</div></td><td style=\"width:216pt;\">" CELLPARA "r1c1</div></td></tr></table>" DOCPARA "Last paragraph</div>"},
     {"comments-and-changes.docx", "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n",
      // w:delText is no text node, and the moved-away text is gone (text mode reads the
      // package as written). The run of the deleted text keeps its zero-width space.
-     DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "&nbsp;</div>" CELLPARA "cell one</div>" CELLPARA
-             "cell two</div>"},
+     DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "&nbsp;</div>"
+             "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>" CELLPARA "cell one</div></td><td>" CELLPARA
+             "cell two</div></td></tr></table>"},
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
      // A paragraph that holds a tab takes the whole tab cascade.
      TABPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
@@ -61,8 +64,8 @@ const TFixture kFixtures[] = {
      "<div class=\"docpara s_Titre2\" style=\"margin-bottom:0;margin-top:12pt;\">Spaced one</div>"
      "<div class=\"docpara s_Titre2\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
      "<div class=\"docpara \" style=\"font-size:20pt;\">&nbsp;</div>"
-     "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>" CELLPARA
-     "In a cell</div>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
+     "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>"
+     "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>" CELLPARA "In a cell</div></td></tr></table>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
      "Two columns</div>" MARKER "<div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
      TABPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
      "after</div>" DOCPARA "Before the section end&#8203;</div>"

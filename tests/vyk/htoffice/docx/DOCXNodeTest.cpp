@@ -14,6 +14,9 @@
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htutils/FastString.h"
 
 namespace tests::office {
@@ -78,7 +81,10 @@ TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
   // Unknown tags, text items and the classes of later stages are plain nodes.
   EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
-  EXPECT_EQ(node.GetElementClass(u"w:tbl", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:drawing", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:tbl", nullptr), &vyk::TDOCXTableNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:tr", nullptr), &vyk::TDOCXTableRowNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:tc", nullptr), &vyk::TDOCXTableCellNode::ClassInfo);
   // Every row names a class; the built ones carry it.
   for (const vyk::TDocxElementRow& row : vyk::DocxElementRows())
     if (row.Class) {

@@ -83,7 +83,8 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<div class=\"docpara \" style=\"background-color:#808080;\">x</div>"},
            // Inside a table cell the spacing goes, contextual or not.
            {"<w:tbl><w:tr><w:tc>" + P("<w:spacing w:before=\"240\" w:after=\"120\"/>") + "</w:tc></w:tr></w:tbl>",
-            "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div>"},
+            "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>"
+            "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div></td></tr></table>"},
            // A first run with a picture starts at the margin.
            {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing/></w:r><w:r><w:t>after</w:t></w:r>"),
             "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:0;\">&#8203;after</div>"},

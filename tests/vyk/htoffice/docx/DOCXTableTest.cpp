@@ -1,0 +1,445 @@
+// Tables: the table element with its columns, style class, direction, float, alignment
+// and the cell formatting every cell shares; rows and cells with their spans, bands and
+// bookmarks; the builders of the HTML import.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
+
+namespace tests::office {
+namespace {
+
+using platform::StringToUtf8;
+
+std::string StylesPart(const std::string& Inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs + ">" + Inner + "</w:styles>";
+}
+
+std::unique_ptr<vyk::TDOCXDocument> Load(const std::string& Body, const std::string& Styles = "",
+                                         const std::string& Settings = "") {
+  std::vector<TZipTestEntry> extra;
+  if (!Styles.empty()) extra.push_back({"word/styles.xml", StylesPart(Styles)});
+  if (!Settings.empty())
+    extra.push_back({"word/settings.xml", "<w:settings" + kWNs + ">" + Settings + "</w:settings>", false, true});
+  return LoadDocx(DocxBytes(DocumentPart(Body), extra), false);
+}
+
+std::string Html(const std::string& Body, const std::string& Styles = "", const std::string& Settings = "") {
+  return StringToUtf8(Load(Body, Styles, Settings)->GetHTML());
+}
+
+// The first table element of Html, from its start tag to its end tag.
+std::string FirstTable(const std::string& Html) {
+  const size_t start = Html.find("<table");
+  if (start == std::string::npos) return "no table";
+  const size_t end = Html.find("</table>", start);
+  return Html.substr(start, end == std::string::npos ? std::string::npos : end + 8 - start);
+}
+
+// The start tag of the first table.
+std::string TableTag(const std::string& Html) {
+  const size_t start = Html.find("<table");
+  return start == std::string::npos ? "no table" : Html.substr(start, Html.find('>', start) + 1 - start);
+}
+
+std::string Cell(const std::string& Text, const std::string& Props = "") {
+  return "<w:tc>" + (Props.empty() ? "" : "<w:tcPr>" + Props + "</w:tcPr>") + "<w:p><w:r><w:t>" + Text +
+         "</w:t></w:r></w:p></w:tc>";
+}
+
+std::string Row(const std::string& Cells, const std::string& Props = "") {
+  return "<w:tr>" + (Props.empty() ? "" : "<w:trPr>" + Props + "</w:trPr>") + Cells + "</w:tr>";
+}
+
+std::string Table(const std::string& TblPr, const std::string& Grid, const std::string& Rows) {
+  return "<w:tbl>" + (TblPr.empty() ? "" : "<w:tblPr>" + TblPr + "</w:tblPr>") +
+         (Grid.empty() ? "" : "<w:tblGrid>" + Grid + "</w:tblGrid>") + Rows + "</w:tbl>";
+}
+
+std::string Col(int Twips) { return "<w:gridCol w:w=\"" + std::to_string(Twips) + "\"/>"; }
+
+size_t Occurrences(const std::string& Text, const std::string& Piece) {
+  size_t count = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + Piece.size())) ++count;
+  return count;
+}
+
+const std::string kCellPara = "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">";
+
+// A section of letter size (816 px) whose margins leave a band of 624 px.
+const std::string kLetterSection =
+    "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
+    "w:left=\"1440\"/></w:sectPr>";
+
+template <typename T>
+T* FindNode(vyk::TDOCXDocument& Doc, int Index = 0) {
+  T* found = nullptr;
+  vyk::DocxFindBelow(Doc.DocumentXml.get(), [&](vyk::THtNode* Node) {
+    if (auto* t = dynamic_cast<T*>(Node)) {
+      if (Index-- == 0) found = t;
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+TEST(DOCXTable, APlainTableItsColumnsAndRows) {
+  const std::string html =
+      Html(Table("", Col(1800) + "<w:gridCol w:w=\"wide\"/><w:gridCol/>", Row(Cell("a") + Cell("b") + Cell("c"))));
+  EXPECT_EQ(FirstTable(html), "<table id=\"_t1\" style=\"border-collapse: collapse;\"><col width=\"120\"/>"
+                              "<col width=\"0\"/><col/><tr><td>" + kCellPara + "a</div></td><td>" + kCellPara +
+                                  "b</div></td><td>" + kCellPara + "c</div></td></tr></table>");
+  // The ids count the tables of a conversion.
+  const std::string two = Html(Table("", "", Row(Cell("a"))) + Table("", "", Row(Cell("b"))));
+  EXPECT_NE(two.find("<table id=\"_t2\""), std::string::npos);
+}
+
+TEST(DOCXTable, DirectionAlignmentAndFloat) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Centred\"><w:tblPr><w:jc w:val=\"center\"/></w:tblPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Child\"><w:basedOn w:val=\"Centred\"/></w:style>";
+  struct TCase {
+    std::string TblPr;
+    std::string Tag;
+  };
+  for (const TCase& c : {
+           TCase{"<w:bidiVisual w:val=\"off\"/>", "<table id=\"_t1\" style=\"border-collapse: collapse;\">"},
+           {"<w:bidiVisual/>", "<table id=\"_t1\" style=\"border-collapse: collapse;direction:rtl;\">"},
+           // The style's alignment counts, one basedOn level too.
+           {"<w:tblStyle w:val=\"Centred\"/>",
+            "<table id=\"_t1\" class=\"s_Centred\" style=\"border-collapse: collapse;margin-left:auto;margin-right:auto;\">"},
+           // Child converts to the same declarations: its class is an alias of Centred's.
+           {"<w:tblStyle w:val=\"Child\"/>",
+            "<table id=\"_t1\" class=\"s_Centred\" style=\"border-collapse: collapse;margin-left:auto;margin-right:auto;\">"},
+           {"<w:jc w:val=\"end\"/>", "<table id=\"_t1\" style=\"border-collapse: collapse;margin-left:auto;\">"},
+           // A floating table is not aligned.
+           {"<w:tblpPr w:tblpXSpec=\"right\" w:leftFromText=\"180\"/><w:jc w:val=\"center\"/>",
+            "<table id=\"_t1\" style=\"border-collapse: collapse;float:right;clear:both;margin-left:12px;\">"},
+           {"<w:tblpPr w:rightFromText=\"150\"/>",
+            "<table id=\"_t1\" style=\"border-collapse: collapse;margin-right:10px;\">"},
+           {"<w:tblInd w:w=\"720\" w:type=\"dxa\"/>",
+            "<table id=\"_t1\" style=\"border-collapse: collapse;margin-left:48px;\">"},
+       }) {
+    EXPECT_EQ(TableTag(Html(Table(c.TblPr, "", Row(Cell("x"))), styles)), c.Tag) << c.TblPr;
+  }
+  // The cells of a right-to-left table run left to right, with their sides exchanged.
+  const std::string rtl = Html(Table("<w:bidiVisual/><w:tblBorders><w:left w:val=\"single\" w:sz=\"8\" "
+                                     "w:color=\"FF0000\"/></w:tblBorders>",
+                                     "", Row(Cell("x"))));
+  EXPECT_NE(rtl.find("<td style=\"border-right:solid #ff0000 1pt;direction:ltr;\">"), std::string::npos) << rtl;
+}
+
+TEST(DOCXTable, CellMarginsBecomeTheCellsPadding) {
+  const auto mar = [](int Top, int Left, int Right, int Bottom) {
+    return "<w:tblCellMar><w:top w:w=\"" + std::to_string(Top) + "\" w:type=\"dxa\"/><w:left w:w=\"" +
+           std::to_string(Left) + "\" w:type=\"dxa\"/><w:right w:w=\"" + std::to_string(Right) +
+           "\" w:type=\"dxa\"/><w:bottom w:w=\"" + std::to_string(Bottom) + "\" w:type=\"dxa\"/></w:tblCellMar>";
+  };
+  EXPECT_NE(Html(Table(mar(75, 150, 75, 75), "", Row(Cell("x"))))
+                .find("<td style=\"padding-bottom:5px;padding-left:10px;padding-right:5px;padding-top:5px;\">"),
+            std::string::npos);
+  EXPECT_NE(Html(Table(mar(75, 75, 75, 75), "", Row(Cell("x")))).find("<td style=\"padding:5px;\">"), std::string::npos);
+  // A margin in another unit is no margin.
+  EXPECT_NE(Html(Table("<w:tblCellMar><w:left w:w=\"20\" w:type=\"pct\"/></w:tblCellMar>", "", Row(Cell("x"))))
+                .find("<tr><td>"),
+            std::string::npos);
+}
+
+TEST(DOCXTable, LargeTablesShareTheirCellFormattingThroughOneClass) {
+  const std::string borders =
+      "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/><w:bottom "
+      "w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
+  std::string rows;
+  for (int i = 0; i < 25; ++i) rows += Row(Cell("r" + std::to_string(i)) + Cell("s"));
+  const auto doc = Load(Table(borders, "", rows));
+  const std::string html = StringToUtf8(doc->GetHTML());
+  auto* table = FindNode<vyk::TDOCXTableNode>(*doc);
+  ASSERT_NE(table, nullptr);
+  const std::string cls = StringToUtf8(table->FCellClass);
+  ASSERT_EQ(cls.substr(0, 1), "f");
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + cls + "\">"), 50u);
+  EXPECT_EQ(Occurrences(html, "border"), 1u);  // border-collapse only
+  EXPECT_NE(StringToUtf8(doc->GetStyles()).find("." + cls + "{border:solid #000000 .5pt;}"), std::string::npos)
+      << StringToUtf8(doc->GetStyles());
+  // Three rows carry the borders inline.
+  const std::string small = Html(Table(borders, "", Row(Cell("a")) + Row(Cell("b")) + Row(Cell("c"))));
+  EXPECT_EQ(Occurrences(small, "<td style=\"border:solid #000000 .5pt;\">"), 3u);
+}
+
+TEST(DOCXTable, AZeroMarginOverTheDefaultTableStylesPadding) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar><w:left "
+      "w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>";
+  const std::string zero = "<w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>";
+  EXPECT_NE(Html(Table(zero, "", Row(Cell("x"))), styles).find("<td style=\"padding-left:0px;\">"), std::string::npos);
+  // A cell that sets its own left (or start) margin keeps the default for the others.
+  for (const std::string side : {"left", "start"}) {
+    const std::string html =
+        Html(Table(zero, "", Row(Cell("x", "<w:tcMar><w:" + side + " w:w=\"60\" w:type=\"dxa\"/></w:tcMar>"))), styles);
+    EXPECT_EQ(html.find("padding-left:0px"), std::string::npos) << side;
+  }
+  // A row exception overrides with a margin other than zero only.
+  const auto exception = [&](const std::string& W) {
+    return Html(Table(zero, "", "<w:tr><w:tblPrEx><w:tblCellMar><w:left w:w=\"" + W +
+                                    "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPrEx>" + Cell("x") + "</w:tr>"),
+                styles);
+  };
+  EXPECT_NE(exception("0").find("padding-left:0px"), std::string::npos);
+  EXPECT_EQ(exception("50").find("padding-left:0px"), std::string::npos);
+  // A default of zero needs no zero of the table's own, unless the table pads elsewhere.
+  const std::string zeroDefault =
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar><w:left "
+      "w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>";
+  EXPECT_NE(Html(Table(zero, "", Row(Cell("x"))), zeroDefault).find("<tr><td>"), std::string::npos);
+  EXPECT_NE(Html(Table("<w:tblCellMar><w:top w:w=\"75\" w:type=\"dxa\"/><w:left w:w=\"0\" w:type=\"dxa\"/>"
+                       "</w:tblCellMar>",
+                       "", Row(Cell("x"))),
+                 zeroDefault)
+                .find("<td style=\"padding-left:0px;padding-top:5px;\">"),
+            std::string::npos);
+}
+
+TEST(DOCXTable, ALargeTablesOwnPaddingStaysInline) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar><w:left "
+      "w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>";
+  const auto margins = [](int Twips) {
+    std::string out = "<w:tblCellMar>";
+    for (const char* side : {"top", "left", "bottom", "right"})
+      out += std::string("<w:") + side + " w:w=\"" + std::to_string(Twips) + "\" w:type=\"dxa\"/>";
+    return out + "</w:tblCellMar>";
+  };
+  const std::string borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
+  std::string rows;
+  for (int i = 0; i < 25; ++i) rows += Row(Cell("r"));
+  // 5 px differs from the default 5.4 pt: the padding goes inline, the border into the class.
+  const auto doc = Load(Table(borders + margins(75), "", rows), styles);
+  const std::string html = StringToUtf8(doc->GetHTML());
+  auto* table = FindNode<vyk::TDOCXTableNode>(*doc);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(StringToUtf8(table->FCellStyle), "padding:5px;");
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + StringToUtf8(table->FCellClass) + "\" style=\"padding:5px;\">"), 25u);
+  // Only paddings: nothing shared but the inline padding.
+  const std::string only = Html(Table(margins(75), "", rows), styles);
+  EXPECT_EQ(Occurrences(only, "<td style=\"padding:5px;\">"), 25u);
+  // The default's own 108 twips: shared like the rest.
+  const auto same = Load(Table(borders + "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", rows),
+                         styles);
+  same->GetHTML();
+  EXPECT_TRUE(FindNode<vyk::TDOCXTableNode>(*same)->FCellStyle.empty());
+}
+
+TEST(DOCXTable, TheBuilders) {
+  const auto doc = Load(Table("", "", Row(Cell("x"))));
+  auto* table = FindNode<vyk::TDOCXTableNode>(*doc);
+  ASSERT_NE(table, nullptr);
+  struct TCase {
+    const char16_t* Width;
+    const char* W;
+    const char* Type;
+  };
+  for (const TCase& c : {TCase{u"50%", "2500", "pct"}, {u"12pt", "240", "dxa"}, {u"16px", "240", "dxa"},
+                         {u"auto", "0", "auto"}}) {
+    table->SetWidth(c.Width);
+    const vyk::THtXMLNode* w = table->NodebyName(u"w:tblPr/w:tblW");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(StringToUtf8(w->GetAttribute(u"w:w")), c.W) << StringToUtf8(c.Width);
+    EXPECT_EQ(StringToUtf8(w->GetAttribute(u"w:type")), c.Type);
+  }
+  table->SetStyleId(u"Grid");
+  EXPECT_EQ(StringToUtf8(table->GetStyleId()), "Grid");
+  table->AddColumn(120);
+  table->AddColumn(0);
+  ASSERT_EQ(table->GridColumnCount(), 2);
+  EXPECT_EQ(StringToUtf8(table->GridColumn(0)->GetAttribute(u"w:w")), "1800");
+  EXPECT_FALSE(table->GridColumn(1)->HasAttribute(u"w:w"));
+  EXPECT_EQ(table->GridColumn(2), nullptr);
+  vyk::TDOCXTableRowNode* row = table->AddRow();
+  ASSERT_NE(row, nullptr);
+  vyk::TDOCXTableCellNode* cell = row->AddCell();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_NE(cell->NodebyName(u"w:tcPr"), nullptr);
+  EXPECT_EQ(row->Row(), 1);
+  cell->SetGridSpan(2);
+  cell->SetVMergeRestart();
+  cell->SetShading(0xFF336699);
+  cell->SetMargins(10, 1, 2, 0);
+  cell->SetVerticalAlign(vyk::vaMiddle);
+  cell->SetBorder(u"top", vyk::lsSolid, 1, 0xFF000000);
+  EXPECT_EQ(StringToUtf8(cell->Props()->Code()),
+            "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:shd w:fill=\"336699\"/><w:tcMar>"
+            "<w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"30\"/><w:top w:type=\"dxa\" w:w=\"15\"/>"
+            "<w:bottom w:type=\"dxa\" w:w=\"0\"/></w:tcMar><w:vAlign w:val=\"center\"/><w:tcBorders><w:top "
+            "w:color=\"000000\" w:sz=\"6\" w:val=\"single\"/></w:tcBorders></w:tcPr>");
+  EXPECT_EQ(cell->GridSpan(), 2);
+  EXPECT_TRUE(cell->VMergeRestart());
+  EXPECT_EQ(row->CellAtColumn(1), cell);
+}
+
+TEST(DOCXTable, ALaidOutHTMLCellIntoTheCellsProperties) {
+  vyk::tests::TComputedDocument html(
+      u"<table style='border-collapse:collapse'><tr><td id=a style='border:2px solid #ff0000; "
+      u"background-color:#336699; vertical-align:middle; padding:4px 6px 8px 10px'>x</td>"
+      u"<td id=b style='direction:rtl; padding:0 9px 0 3px'>y</td><td id=c>z</td></tr></table>");
+  html.Doc->CalcSize(800, 600);
+  const auto doc = Load(Table("", "", Row(Cell("a") + Cell("b") + Cell("c"))));
+  const auto props = [&](int Index, std::u16string_view Id) {
+    auto* cell = FindNode<vyk::TDOCXTableCellNode>(*doc, Index);
+    cell->ApplyHTMLCellStyle(html.ById(Id)->BaseStyle());
+    return StringToUtf8(cell->Props()->Code());
+  };
+  // Borders, shading, vertical alignment and the paddings (10, 4, 6 and 8 px) as twips.
+  EXPECT_EQ(props(0, u"a"),
+            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:end w:color=\"ff0000\" "
+            "w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
+            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd w:fill=\"336699\"/><w:vAlign "
+            "w:val=\"center\"/><w:tcMar><w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"90\"/><w:top "
+            "w:type=\"dxa\" w:w=\"60\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tcMar></w:tcPr>");
+  // Right to left: the horizontal paddings change places; no border, no shading.
+  const std::string rtl = props(1, u"b");
+  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"), std::string::npos)
+      << rtl;
+  EXPECT_EQ(rtl.find("w:tcBorders"), std::string::npos);
+  EXPECT_EQ(rtl.find("w:shd"), std::string::npos);
+}
+
+TEST(DOCXTable, SmallConversions) {
+  double v = 0;
+  EXPECT_TRUE(vyk::DocxStrictNumber(u"-1.5", v));
+  EXPECT_DOUBLE_EQ(v, -1.5);
+  EXPECT_TRUE(vyk::DocxStrictNumber(u"+7", v));
+  EXPECT_DOUBLE_EQ(v, 7);
+  for (const char16_t* bad : {u"", u"-", u".", u"1.2.3", u"1-2", u"1e3", u" 1"}) EXPECT_FALSE(vyk::DocxStrictNumber(bad, v));
+  EXPECT_TRUE(vyk::DocxCssLengthPx(u" 6pt ", v));
+  EXPECT_DOUBLE_EQ(v, 8);
+  EXPECT_TRUE(vyk::DocxCssLengthPx(u"5px", v));
+  EXPECT_DOUBLE_EQ(v, 5);
+  EXPECT_FALSE(vyk::DocxCssLengthPx(u"px", v));
+  EXPECT_FALSE(vyk::DocxCssLengthPx(u"5em", v));
+  EXPECT_TRUE(vyk::DocxFindCssLength(u"padding-left:3pt;padding-left:6pt;padding-top:x", u"padding-left", v));
+  EXPECT_DOUBLE_EQ(v, 8);
+  EXPECT_TRUE(vyk::DocxFindCssLength(u"padding-left:3pt; padding-top : x", u"padding-top", v));
+  EXPECT_DOUBLE_EQ(v, -1);
+  EXPECT_FALSE(vyk::DocxFindCssLength(u"padding-left:3pt", u"padding-right", v));
+}
+
+// --- rows and cells
+
+TEST(DOCXTableCells, VerticalMergesBecomeRowSpans) {
+  const std::string restart = "<w:vMerge w:val=\"restart\"/>";
+  const std::string cont = "<w:vMerge/>";
+  // Restart, continue without w:val and with "continue": one cell of three rows.
+  const std::string chain = FirstTable(Html(Table("", "", Row(Cell("top", restart) + Cell("b0")) +
+                                                            Row(Cell("hidden1", cont) + Cell("b1")) +
+                                                            Row(Cell("hidden2", "<w:vMerge w:val=\"continue\"/>") +
+                                                                Cell("b2")))));
+  EXPECT_NE(chain.find("<td rowspan=\"3\">" + kCellPara + "top</div></td>"), std::string::npos) << chain;
+  EXPECT_EQ(chain.find("hidden"), std::string::npos);
+  EXPECT_EQ(Occurrences(chain, "<td"), 4u);
+  // A shorter next row: its last cell answers for the column.
+  const std::string shorter =
+      FirstTable(Html(Table("", "", Row(Cell("a") + Cell("b") + Cell("c", restart)) + Row(Cell("d", cont)))));
+  EXPECT_NE(shorter.find("<td rowspan=\"2\">" + kCellPara + "c</div>"), std::string::npos) << shorter;
+  // A row whose gridBefore covers the column is passed over.
+  const std::string skipped = FirstTable(Html(Table(
+      "", "", Row(Cell("a", restart) + Cell("b")) + Row(Cell("c"), "<w:gridBefore w:val=\"1\"/>") +
+                  Row(Cell("d", cont) + Cell("e")))));
+  EXPECT_NE(skipped.find("<td rowspan=\"2\">" + kCellPara + "a</div>"), std::string::npos) << skipped;
+  // A restart without continuing cells, and continuing cells without a start.
+  const std::string lone = FirstTable(Html(Table("", "", Row(Cell("a", restart)) + Row(Cell("b")) + Row(Cell("c", cont)))));
+  EXPECT_EQ(lone.find("rowspan"), std::string::npos);
+  EXPECT_EQ(lone.find(">c<"), std::string::npos);
+}
+
+TEST(DOCXTableCells, SkippedColumnsAndColumnSpans) {
+  const auto doc = Load(Table("", "",
+                              Row(Cell("a", "<w:gridSpan w:val=\"3\"/>") + Cell("b", "<w:gridSpan w:val=\"1\"/>") +
+                                  Cell("c", "<w:gridSpan w:val=\"x\"/>") + Cell("d", "<w:gridSpan w:val=\"99999\"/>")) +
+                                  Row(Cell("e") + Cell("f"), "<w:gridBefore w:val=\"2\"/><w:trHeight w:val=\"300\"/>")));
+  const std::string html = FirstTable(StringToUtf8(doc->GetHTML()));
+  EXPECT_NE(html.find("<tr><td colspan=\"3\">" + kCellPara + "a</div></td><td>" + kCellPara + "b</div></td><td>" +
+                      kCellPara + "c</div></td><td colspan=\"1000\">"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr style=\"height:20px\"><td></td><td></td><td>" + kCellPara + "e</div>"), std::string::npos)
+      << html;
+  auto* e = FindNode<vyk::TDOCXTableCellNode>(*doc, 4);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Column(), 0);
+  EXPECT_EQ(FindNode<vyk::TDOCXTableCellNode>(*doc, 3)->Column(), 5);
+  auto* second = FindNode<vyk::TDOCXTableRowNode>(*doc, 1);
+  EXPECT_EQ(second->SkippedColumns(), 2);
+  EXPECT_EQ(second->Row(), 1);
+  EXPECT_EQ(second->CellAtColumn(1), nullptr);
+  EXPECT_EQ(second->CellAtColumn(2), e);
+  EXPECT_EQ(second->CellAtColumn(40), FindNode<vyk::TDOCXTableCellNode>(*doc, 5));
+  auto* first = FindNode<vyk::TDOCXTableRowNode>(*doc, 0);
+  EXPECT_EQ(first->CellAtColumn(2), FindNode<vyk::TDOCXTableCellNode>(*doc, 0));
+  EXPECT_EQ(first->CellAtColumn(3), FindNode<vyk::TDOCXTableCellNode>(*doc, 1));
+  EXPECT_EQ(first->CellAtColumn(4), FindNode<vyk::TDOCXTableCellNode>(*doc, 2));
+}
+
+TEST(DOCXTableCells, ABookmarkBeforeACell) {
+  const std::string html = FirstTable(Html(Table(
+      "", "", "<w:tr><w:bookmarkStart w:id=\"0\" w:name=\"_Toc1\"/>" + Cell("x") + "<w:bookmarkEnd w:id=\"0\"/></w:tr>")));
+  EXPECT_NE(html.find("<td><a class=\"bookmark\" id=\"_Toc1\" data-toc-id=\"_Toc1\"></a>" + kCellPara + "x</div>"),
+            std::string::npos)
+      << html;
+}
+
+TEST(DOCXTableCells, BandsOfTheTableStyle) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Banded\">"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"AAAAAA\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band2Horz\"><w:tcPr><w:shd w:val=\"clear\" w:fill=\"BBBBBB\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band2Vert\"><w:tcPr><w:tcBorders><w:top w:val=\"single\" w:sz=\"8\"/></w:tcBorders>"
+      "</w:tcPr></w:tblStylePr></w:style>";
+  const std::string rows = Row(Cell("a") + Cell("b")) + Row(Cell("c") + Cell("d"));
+  const std::string html = FirstTable(Html(Table("<w:tblStyle w:val=\"Banded\"/>", "", rows), styles));
+  EXPECT_NE(html.find("<td style=\"background-color:#bbbbbb;border-top:solid #000000 1pt;\">" + kCellPara + "a"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<td style=\"background-color:#bbbbbb;\">" + kCellPara + "b"), std::string::npos);
+  // Row 1, column 0: band1Horz and band2Vert.
+  EXPECT_NE(html.find("<td style=\"background-color:#aaaaaa;border-top:solid #000000 1pt;\">" + kCellPara + "c"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td style=\"background-color:#aaaaaa;\">" + kCellPara + "d"), std::string::npos);
+  // The table's own look switches bands off.
+  const std::string off = FirstTable(Html(
+      Table("<w:tblStyle w:val=\"Banded\"/><w:tblLook w:noHBand=\"1\" w:noVBand=\"1\"/>", "", rows), styles));
+  EXPECT_EQ(off.find("style=\"back"), std::string::npos) << off;
+}
+
+// Every column merged in pairs of rows through a long table: each restart cell finds its
+// continuation in the next row, so the walks stay linear in the rows they visit.
+TEST(DOCXTableCells, ALongTableMergedInEveryColumn) {
+  constexpr int kRows = 10000;
+  constexpr int kColumns = 4;
+  std::string rows;
+  rows.reserve(size_t(kRows) * 400);
+  for (int r = 0; r < kRows; ++r) {
+    std::string cells;
+    for (int c = 0; c < kColumns; ++c)
+      cells += "<w:tc><w:tcPr><w:vMerge" + std::string(r % 2 == 0 ? " w:val=\"restart\"" : "") +
+               "/></w:tcPr><w:p/></w:tc>";
+    rows += "<w:tr>" + cells + "</w:tr>";
+  }
+  const std::string styles = "<w:style w:type=\"table\" w:styleId=\"B\"><w:tblStylePr w:type=\"band1Horz\"><w:tcPr>"
+                             "<w:shd w:val=\"clear\" w:fill=\"AAAAAA\"/></w:tcPr></w:tblStylePr></w:style>";
+  const std::string html = FirstTable(Html(Table("<w:tblStyle w:val=\"B\"/>", "", rows), styles));
+  EXPECT_EQ(Occurrences(html, "<tr>"), size_t(kRows));
+  EXPECT_EQ(Occurrences(html, "<td"), size_t(kRows / 2 * kColumns));
+  EXPECT_EQ(Occurrences(html, "rowspan=\"2\""), size_t(kRows / 2 * kColumns));
+  // The restart rows are the even ones: band2Horz, which the style does not define.
+  EXPECT_EQ(html.find("#aaaaaa"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tests::office

@@ -1,0 +1,183 @@
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+
+#include <algorithm>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htutils/Colors.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+HT_NODE_CLASS_IMPL(TDOCXTableCellNode, TDOCXNode);
+
+namespace {
+
+String TwipsOfPx(float Px) { return DocxDecimal(int64_t(HtRoundHalfEven(double(Px) * 1440 / 96))); }
+
+// The rows after Row that continue the merge of a restart cell in Column, plus one;
+// rows without a cell there are passed over, the first other cell ends the merge.
+int32_t MergedRows(const THtNode* Row, int32_t Column) {
+  int64_t rows = 1;
+  for (THtNode* node = Row->NextSibling(); node; node = node->NextSibling()) {
+    auto* row = dynamic_cast<TDOCXTableRowNode*>(node);
+    if (!row) continue;
+    const THtXMLNode* cell = row->CellAtColumn(Column);
+    if (!cell) continue;
+    if (!DocxCellVMerged(cell)) break;
+    ++rows;
+  }
+  return int32_t(std::min<int64_t>(rows, kDocxMaxRowSpan));
+}
+
+}  // namespace
+
+int32_t DocxCellGridSpan(const THtNode* Cell) {
+  const THtNode* span = Cell->NodebyName(u"w:tcPr/w:gridSpan");
+  if (!span) return 1;
+  // Word reads a span it cannot read as one column, so the conversion goes on.
+  const int32_t value = DocxWholeNumber(span->GetAttribute(u"w:val"));
+  return std::clamp(value, 1, kDocxMaxColSpan);
+}
+
+bool DocxCellVMerged(const THtNode* Cell) {
+  const THtNode* merge = Cell->NodebyName(u"w:tcPr/w:vMerge");
+  return merge && merge->GetAttribute(u"w:val") != u"restart";
+}
+
+int32_t TDOCXTableCellNode::Column() {
+  if (FColumnHint >= 0) return FColumnHint;
+  int64_t column = 0;
+  for (const THtNode* node = PreviousSibling(); node; node = node->PreviousSibling())
+    if (const auto* cell = dynamic_cast<const TDOCXTableCellNode*>(node)) column += DocxCellGridSpan(cell);
+  return int32_t(std::min<int64_t>(column, INT32_MAX));
+}
+
+int32_t TDOCXTableCellNode::GridSpan() { return DocxCellGridSpan(this); }
+
+bool TDOCXTableCellNode::VMerged() { return DocxCellVMerged(this); }
+
+bool TDOCXTableCellNode::VMergeRestart() {
+  const THtNode* merge = NodebyName(u"w:tcPr/w:vMerge");
+  return merge && merge->GetAttribute(u"w:val") == u"restart";
+}
+
+void TDOCXTableCellNode::AsHTML(TFastString& Out) {
+  // 1. a continuing cell is written by the cell that starts its merge
+  if (VMerged()) return;
+  TDOCXDocument* doc = OwnerDocument();
+  TCSSStyleSet set;
+  // 2.
+  Out.Add(u"<td");
+  if (const int32_t span = GridSpan(); span > 1) Out.Add(u" colspan=\"").Add(span).AddChar(u'"');
+  // 3. the table
+  TDOCXTableNode* table = nullptr;
+  for (THtNode* node = Parent() ? Parent()->Parent() : nullptr; node && !table; node = node->Parent())
+    table = dynamic_cast<TDOCXTableNode*>(node);
+  auto* row = dynamic_cast<TDOCXTableRowNode*>(Parent());
+  if (table) {
+    const int32_t column = Column();
+    // 4. the row span
+    if (row && VMergeRestart())
+      if (const int32_t rows = MergedRows(row, column); rows > 1) Out.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+    // 5. the table style's bands
+    if (THtXMLNode* style = table->StyleNode()) {
+      if (table->UseVBand())
+        TDOCXNode::ParseStyle(style->NodebyAttr(u"w:type", column % 2 ? u"band1Vert" : u"band2Vert"), set, doc,
+                              false);
+      if (table->UseHBand()) {
+        const int32_t index = !row ? 0 : row->FWritingRow >= 0 ? row->FWritingRow : row->Row();
+        TDOCXNode::ParseStyle(style->NodebyAttr(u"w:type", index % 2 ? u"band1Horz" : u"band2Horz"), set, doc,
+                              false);
+      }
+    }
+  }
+  // 6. and 7. the cell's own properties
+  if (const THtXMLNode* props = NodebyName(u"w:tcPr")) ParseStyle(props, set, doc, false);
+  if (table && table->BidiVisual()) DocxSwapBorderSides(set);
+  // 8. to 10.
+  String style;
+  if (table) {
+    style = table->FCellStyle;
+    if (!table->FCellClass.empty()) Out.Add(u" class=\"").Add(HtEscapeHTML(table->FCellClass)).AddChar(u'"');
+  }
+  style += set.AsString();
+  if (!style.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(style)).AddChar(u'"');
+  Out.AddChar(u'>');
+  // 11. a bookmark just before the cell (it writes no anchor of its own there)
+  if (const THtNode* before = PreviousSibling(); before && before->Tag() == u"w:bookmarkStart") {
+    const String name = HtEscapeHTML(before->GetAttribute(u"w:name"));
+    Out.Add(u"<a class=\"bookmark\" id=\"").Add(name).Add(u"\" data-toc-id=\"").Add(name).Add(u"\"></a>");
+  }
+  // 12. lists opened in the cell end with it
+  ChildrenAsHTML(Out);
+  if (doc) TDOCXPNode::CloseOpenLists(*doc, Out);
+  Out.Add(u"</td>");
+}
+
+THtXMLNode* TDOCXTableCellNode::Props() { return FirstChildOrNew(u"w:tcPr"); }
+
+void TDOCXTableCellNode::SetShading(uint32_t Color) {
+  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HtColorToHex6(Color));
+}
+
+void TDOCXTableCellNode::SetGridSpan(int32_t N) {
+  Props()->GetCreateNode(u"w:gridSpan")->SetAttr(u"w:val", DocxDecimal(N));
+  if (auto* row = dynamic_cast<TDOCXTableRowNode*>(Parent())) row->ForgetSpans();
+}
+
+void TDOCXTableCellNode::SetVMergeRestart() { Props()->GetCreateNode(u"w:vMerge")->SetAttr(u"w:val", u"restart"); }
+
+void TDOCXTableCellNode::SetMargins(float Left, float Top, float Right, float Bottom) {
+  THtXMLNode* margins = Props()->GetCreateNode(u"w:tcMar");
+  const std::pair<std::u16string_view, float> sides[] = {
+      {u"w:start", Left}, {u"w:end", Right}, {u"w:top", Top}, {u"w:bottom", Bottom}};
+  for (const auto& [tag, value] : sides) {
+    THtXMLNode* side = margins->GetCreateNode(tag);
+    side->SetAttr(u"w:w", TwipsOfPx(value));
+    side->SetAttr(u"w:type", u"dxa");
+  }
+}
+
+void TDOCXTableCellNode::SetVerticalAlign(TVAlign Align) {
+  const char16_t* value = Align == vaTop ? u"top" : Align == vaBottom ? u"bottom" : Align == vaMiddle ? u"center" : nullptr;
+  if (value) Props()->GetCreateNode(u"w:vAlign")->SetAttr(u"w:val", value);
+}
+
+void TDOCXTableCellNode::SetBorder(std::u16string_view Side, TLineStyle Style, float WidthPx, uint32_t Color) {
+  THtXMLNode* border = Props()->GetCreateNode(u"w:tcBorders")->GetCreateNode(u"w:" + String(Side));
+  border->SetAttr(u"w:val", DocxBorderStyleName(Style));
+  border->SetAttr(u"w:color", HtColorToHex6(Color));
+  border->SetAttr(u"w:sz", DocxDecimal(HtRound(double(WidthPx) * 576 / 96)));
+}
+
+void TDOCXTableCellNode::ApplyHTMLCellStyle(TBaseElementStyle* ASource) {
+  if (!ASource) return;
+  // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
+  if (ASource->BorderPresent()) {
+    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"end", 1}, {u"bottom", 2}, {u"start", 3}};
+    for (const auto& [name, side] : sides)
+      SetBorder(name, ASource->BorderStyleOf(side), ASource->BorderWidthPxOf(side), ASource->BorderColorOf(side));
+  }
+  if (const uint32_t background = ASource->BackgroundColor(); background != 0) SetShading(background);
+  SetVerticalAlign(ASource->VerticalAlign());
+  const TStyledHTMLNode* box = ASource->Element();
+  if (!box) return;
+  const bool rtl = ASource->Direction() == cdRTL;
+  const float paddingLeft = rtl ? box->FPaddingRight : box->FPaddingLeft;
+  const float paddingRight = rtl ? box->FPaddingLeft : box->FPaddingRight;
+  SetMargins(box->MarginLeft + paddingLeft, box->MarginTop + box->PaddingTop, box->MarginRight + paddingRight,
+             box->MarginBottom + box->PaddingBottom);
+}
+
+}  // namespace vyk

@@ -1,0 +1,63 @@
+// TDOCXTableCellNode: w:tc, one table cell as an HTML td. A horizontal merge (w:gridSpan)
+// becomes colspan; a vertical merge is a restart cell followed by continuing cells in
+// the rows below: the restart cell writes the rowspan, the continuing ones nothing. The
+// cell's CSS is its table's shared text, the table style's bands, then its own w:tcPr.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "vyk/htoffice/docx/DOCXNode.h"
+
+namespace vyk {
+
+class TBaseElementStyle;
+enum TVAlign : uint8_t;
+enum TLineStyle : uint8_t;
+
+// HTML's limits of a cell's spans.
+constexpr int32_t kDocxMaxColSpan = 1000;
+constexpr int32_t kDocxMaxRowSpan = 65534;
+
+class TDOCXTableCellNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXTableCellNode)
+
+ public:
+  TDOCXTableCellNode() = default;
+  void AsHTML(TFastString& Out) override;
+
+  // The grid spans of the cells before this one in its row (skipped columns not added).
+  int32_t Column();
+  // w:tcPr/w:gridSpan/@w:val within 1 to kDocxMaxColSpan; 1 without the element or for
+  // a value that is not a whole number.
+  int32_t GridSpan();
+  // w:tcPr/w:vMerge other than "restart" (no w:val continues).
+  bool VMerged();
+  bool VMergeRestart();
+  // w:tcPr, created when missing.
+  THtXMLNode* Props();
+  void SetShading(uint32_t Color);
+  void SetGridSpan(int32_t N);
+  void SetVMergeRestart();
+  // w:tcMar in pixels.
+  void SetMargins(float Left, float Top, float Right, float Bottom);
+  void SetVerticalAlign(TVAlign Align);
+  // One side ("top", "end", "bottom", "start") of w:tcBorders; the width in pixels.
+  void SetBorder(std::u16string_view Side, TLineStyle Style, float WidthPx, uint32_t Color);
+  // The computed style of a laid-out HTML table cell into w:tcPr: its borders (when one
+  // shows), shading, vertical alignment, and its box's margins plus paddings as cell
+  // margins.
+  void ApplyHTMLCellStyle(TBaseElementStyle* ASource);
+
+  // The cell's column while its row writes it (-1 outside that).
+  int32_t FColumnHint = -1;
+  // Set and read only by the HTML import.
+  String FImportTextAlign;
+};
+
+// The grid span of any w:tc (the same rule as TDOCXTableCellNode::GridSpan).
+int32_t DocxCellGridSpan(const THtNode* Cell);
+// Any w:tc continues a vertical merge.
+bool DocxCellVMerged(const THtNode* Cell);
+
+}  // namespace vyk
