@@ -51,6 +51,13 @@ SEEDS = {
         ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,
          (i % 7) * 360, (i % 4) * 720, i) for i in range(3000)) + b"{\\header\\sect h}\\intbl\\sect\\cell\\row"
         b"{\\*\\background{\\shp x}}\\background z\\sect}",
+    # Headers and footers of every kind in many sections, title pages and facing pages,
+    # \\sect and list text inside them, nested ones, and more groups than are kept.
+    "headers-many": b"{\\rtf1\\facingp\\titlepg" + b"".join(
+        b"{\\%s\\pard{\\listtext x}h%d\\sect{\\header n}\\par}%s t%d\\par" %
+        ([b"header", b"headerl", b"headerr", b"headerf", b"footer", b"footerl", b"footerr", b"footerf"][i % 8], i,
+         b"\\sect\\sectd\\titlepg\\marglsxn%d\\margrsxn%d" % ((i % 5) * 360, (i % 3) * 360) if i % 4 == 0 else b"", i)
+        for i in range(3000)) + b"{\\footer f}" * 17000 + b"\\sect{\\header\\sect}}",
     # Fields: instructions nested past the group bound, cut short, and SYMBOL and
     # HYPERLINK arguments that carry markup or script targets.
     "fields-nested": b"{\\rtf1" + b"{\\field{\\*\\fldinst " * 1500 + b"HYPERLINK \\l x" + b"}{\\fldrslt r}}" * 1500

@@ -12,6 +12,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDestination.h"
 #include "vyk/htoffice/rtf/RTFFonts.h"
+#include "vyk/htoffice/rtf/RTFHeaderFooter.h"
 #include "vyk/htoffice/rtf/RTFLists.h"
 #include "vyk/htoffice/rtf/RTFSections.h"
 #include "vyk/htoffice/rtf/RTFState.h"
@@ -103,9 +104,25 @@ class TRTFProcessor {
   void EmitSectionBreak();
   // After the last paragraph: a \sect at the very end breaks nothing.
   void FinishLastSection();
-  // Gives the first doc-section element the first section's geometry.
+  // After BuildAllSectionHF: the first doc-section element takes the first section's
+  // geometry, later header sections their own, boundaries without headers of their
+  // own the latest ones, and page-number continuation spreads.
   void FixupSections();
   String GetDocumentCss() const;
+
+  // --- headers and footers (RTFHeaderFooter.cpp) ---
+  // Kind 0 headers, 1 footers; the current word names the variant.
+  void OpenHeaderFooter(int32_t Kind);
+  // The tokenizer has counted a \sect since the last record was made.
+  bool IsNewHFSection() const;
+  void AddHFSectionPara(TRTFPara* Para);
+  // The header and footer references of Slots, with the title-page ones when asked.
+  String BuildHFRefs(const TRTFHFSlots& Slots, bool TitlePage) const;
+  void BuildSectionHFTags(int32_t Index);
+  // Before FixupSections: the doc-section text of every record.
+  void BuildAllSectionHF();
+  // The side padding FixupSections recorded for a running block, empty when none.
+  String RefPadding(const String& Name) const;
 
   // --- fields (RTFFields.cpp) ---
   // \fldinst, on its word: reads the instruction and writes what it evaluates to.
@@ -114,8 +131,8 @@ class TRTFProcessor {
   void SkipFieldResult();
 
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of headers and footers, pictures and
-  // shapes do nothing until those readers exist.
+  // Words whose effects come with the readers of pictures and shapes do nothing
+  // until those readers exist.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
@@ -182,6 +199,8 @@ class TRTFProcessor {
   void DoSbkEven();
   void DoSbkOdd();
   void DoSect();
+  void DoHeader();
+  void DoFooter();
   // The group goes whole until shapes are read.
   void DoBackground();
   void DoIntbl();
@@ -237,8 +256,10 @@ class TRTFProcessor {
   std::unique_ptr<TRTFNoneDestination> FNoneDest;
   std::unique_ptr<TRTFListDestination> FPnDest;
   std::unique_ptr<TRTFHTMLDestination> FHTMLDest;
-  // Header and footer destinations; owning.
+  // Header and footer destinations in order of creation; owning.
   THtObjectList FHFDests{true};
+  TRTFDestination* FLastHeader = nullptr;
+  TRTFDestination* FLastFooter = nullptr;
 
   TRTFState* FState = nullptr;
   TRTFStack FStack;
@@ -301,6 +322,24 @@ class TRTFProcessor {
   // The page background as "#rrggbb", empty when none.
   String FBackground;
 
+  // Headers and footers: the tokenizer section of the last record; the records; the
+  // current record's slots and which were filled since it was made; the body's
+  // paragraph count when the last group opened; the current record's doc-section
+  // paragraph; every such paragraph with the section count when it was made; the
+  // side padding of blocks whose section has other side margins than the first.
+  int32_t FHFSection = 0;
+  std::vector<TRTFHFRec> FHFRecs;
+  TRTFHFSlots FHFSlots{};
+  std::array<bool, kRTFHFSlots> FHFSlotSet{};
+  int32_t FHFParaCount = 0;
+  TRTFPara* FHFSectionPara = nullptr;
+  std::vector<TRTFPara*> FHFParas;
+  std::vector<int32_t> FHFParaSections;
+  std::vector<String> FPadRefs;
+  std::vector<String> FPadCss;
+  // Entry of each FPadRefs name.
+  std::unordered_map<String, size_t> FPadIndex;
+
  private:
   TRTFCellProp& RowCell();
   // A holder paragraph for the row definition, kept in FRowPara.
@@ -319,6 +358,10 @@ class TRTFProcessor {
   void ReadListEntries(void (TRTFProcessor::*Entry)());
   void Init();
   int32_t Param32() const;
+  // FixupSections' steps for boundaries without headers of their own and for the side
+  // padding of running blocks.
+  void InheritSectionHF();
+  void PadSectionHF();
   // \sub or \super.
   void SetVerticalAlign(std::u16string_view Align);
   // Whether a word's handler may run inside a style-sheet entry: words that read

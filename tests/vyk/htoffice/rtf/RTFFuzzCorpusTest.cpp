@@ -48,15 +48,36 @@ TEST(RTFFuzzCorpus, ManySectionsWriteTheirBoundaries) {
   p.Parse();
   p.EndPara();
   p.FinishLastSection();
+  p.BuildAllSectionHF();
   p.FixupSections();
   // Every \\sect of the body makes one boundary; those in the header and the table
-  // row make none.
+  // row make none. The header's element is one more, and the first section's one is
+  // put before the first boundary.
   EXPECT_EQ(p.FSectionCount, 3001);
   int32_t sections = 0;
   for (int32_t i = 0; i < p.FMainDest->Paras.Count(); ++i)
     if (vyk::IsDocSectionTag(p.FMainDest->Paras.Para(i)->Text)) ++sections;
-  EXPECT_EQ(static_cast<size_t>(sections), p.FSecParas.size() + 1);
+  ASSERT_EQ(p.FHFParas.size(), 1u);
+  EXPECT_EQ(static_cast<size_t>(sections), p.FSecParas.size() + 2);
   EXPECT_GT(sections, 1000);
+}
+
+TEST(RTFFuzzCorpus, ManyHeadersStayBounded) {
+  vyk::TRTFDocument doc;
+  vyk::TRTFProcessor p(Bytes(ReadFileText(DataDir() / "fuzz" / "rtf" / "headers-many")), doc);
+  p.Parse();
+  p.EndPara();
+  p.FinishLastSection();
+  p.BuildAllSectionHF();
+  p.FixupSections();
+  // The nested header groups count too; the footers past the limit are dropped.
+  EXPECT_EQ(p.FHFDests.Count(), vyk::kRTFMaxHeaderFooters);
+  EXPECT_EQ(p.FHFRecs.size(), p.FHFParas.size());
+  EXPECT_GT(p.FHFRecs.size(), 3000u);
+  // Every body paragraph after the first is still in the body.
+  EXPECT_NE(BodyText(p).find("<span> t2999</span>"), std::string::npos);
+  EXPECT_FALSE(p.FPadRefs.empty());
+  EXPECT_EQ(p.FPadRefs.size(), p.FPadCss.size());
 }
 
 }  // namespace
