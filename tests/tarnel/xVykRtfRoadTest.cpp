@@ -2,7 +2,8 @@
 // of the corpus and of the LibreOffice-made fixtures becomes a PDF that qpdf finds sound
 // and an HTML file, the PDF's text gives LibreOffice's words in their order
 // (scripts/generate/rtf_peer_texts.sh), and writer.rtf takes about as many pages as
-// LibreOffice gives it.
+// LibreOffice gives it. RTF files with running headers and footers show on each page
+// the header and footer lines that LibreOffice's PDF of them shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -87,6 +88,36 @@ TEST(RtfRoad, EveryFileConvertsWithLibreOfficesWords) {
     ++compared;
   }
   EXPECT_GE(compared, 12u);
+}
+
+// The header and footer lines of each page, "page<TAB>line" rows, as
+// scripts/generate/rtf_running_fixtures.sh writes them from LibreOffice's PDF.
+std::string RunningLines(const fs::path& Pdf, int Pages) {
+  std::string out = "pages\t" + std::to_string(Pages) + "\n";
+  for (int n = 1; n <= Pages; ++n) {
+    std::istringstream text(RunTool("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                                    Pdf.string() + "' -"));
+    for (std::string line; std::getline(text, line);)
+      if (line.starts_with("Header") || line.starts_with("Footer")) out += std::to_string(n) + "\t" + line + "\n";
+  }
+  return out;
+}
+
+TEST(RtfRoad, RunningHeadersAndFootersServeLibreOfficesPages) {
+  const TempDir work;
+  const fs::path folder = ::tests::DataDir() / "office" / "rtf" / "running";
+  size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path pdf = work / (entry.path().stem().string() + ".pdf");
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(entry.path()), U16(pdf)));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    fs::path peer = entry.path();
+    EXPECT_EQ(RunningLines(pdf, PdfPages(pdf)), ::tests::ReadFileText(peer.replace_extension(".pages")));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3u);
 }
 
 }  // namespace

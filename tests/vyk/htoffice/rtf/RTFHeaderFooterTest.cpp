@@ -157,5 +157,35 @@ TEST(RTFHeaderFooter, GroupsPastTheLimitAreDropped) {
   EXPECT_EQ(p->FDest, p->FMainDest.get());
 }
 
+// The doc-section elements of the LibreOffice-made and hand-written files
+// (scripts/generate/rtf_running_fixtures.sh), one a line.
+TEST(RTFHeaderFooter, RealFilesReferTheirBlocks) {
+  const std::pair<const char*, const char*> kFiles[] = {
+      {"running_title.rtf",
+       "<doc-section><header ref=\"header2\" style=\"page:1;\"/><header ref=\"header0\"/>"
+       "<footer ref=\"footer3\" style=\"page:1;\"/><footer ref=\"footer1\"/>\n"},
+      // The second section's own element takes its page; its boundary follows.
+      {"running_sections.rtf",
+       "<doc-section size=\"A4 portrait\" margins=\"113px 76px 113px 76px\"><header ref=\"header0\"/>"
+       "<footer ref=\"footer1\"/>\n"
+       "<doc-section margins=\"113px 38px 113px 151px\"><header ref=\"header2\"/><footer ref=\"footer3\"/>\n"
+       "<doc-section margins=\"113px 38px 113px 151px\">\n"},
+      {"running_facing.rtf",
+       "<doc-section page-number=\"continue\"><header ref=\"header0\" style=\"page:1;\"/><header ref=\"header1\" "
+       "style=\"page:odd;\"/><header ref=\"header2\" style=\"page:even;\"/><footer ref=\"-\" style=\"page:1;\"/>"
+       "<footer ref=\"footer3\" style=\"page:odd;\"/><footer ref=\"footer4\" style=\"page:even;\"/>\n"},
+  };
+  for (const auto& [name, expected] : kFiles) {
+    SCOPED_TRACE(name);
+    const std::string html = Html(ReadFileText(DataDir() / "office" / "rtf" / "running" / name));
+    std::string sections;
+    for (size_t at = html.find("<doc-section"); at != std::string::npos; at = html.find("<doc-section", at + 1)) {
+      const size_t end = html.find("</doc-section>", at);
+      sections += html.substr(at, end - at) + "\n";
+    }
+    EXPECT_EQ(sections, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tests::rtf
