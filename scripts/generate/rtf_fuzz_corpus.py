@@ -58,6 +58,16 @@ SEEDS = {
         ([b"header", b"headerl", b"headerr", b"headerf", b"footer", b"footerl", b"footerr", b"footerf"][i % 8], i,
          b"\\sect\\sectd\\titlepg\\marglsxn%d\\margrsxn%d" % ((i % 5) * 360, (i % 3) * 360) if i % 4 == 0 else b"", i)
         for i in range(3000)) + b"{\\footer f}" * 17000 + b"\\sect{\\header\\sect}}",
+    # Pictures: huge goals and scales, \\bin that lies about its length, hexadecimal text
+    # with other characters, shape instances cut short, bare bits, metafiles.
+    "pictures": b"{\\rtf1{\\pict\\pngblip\\picwgoal99999999999\\pichgoal-5\\picscalex2147483647"
+                b"\\picscaley-2147483648 89504e470d0a1a0a}{\\pict\\bin999999 \x89PNG}{\\pict{\\bin-3 x}zz12}"
+                b"{\\*\\shppict{\\*\\shpinst\\shpleft-2147483648\\shptop2147483647\\shpright99999999999"
+                b"{\\sp{\\sn fBehindDocument}}{\\sp{\\sn pib}{\\sv{\\pict\\jpegblip ffd8ff}}}{\\sp{\\sn a\\\"b}"
+                b"{\\sv url(x)\\\"><script>}}}{\\pict\\dibitmap0 280000000400}}"
+                b"{\\object{\\result\\objattph}}{\\pict\\wmetafile8\\picw99999999\\pich-1 d7cdc69a0000}{\\pict\\emfblip 01000000}"
+                b"{\\*\\shppict" + b"{\\*\\shpinst{\\sp{\\sn x}{\\sv{\\pict 00}}}" * 300 + b"}"
+                b"{\\*\\shppict{\\*\\shpinst{\\sp{\\sn fBehindDocument}{\\sv",
     # Fields: instructions nested past the group bound, cut short, and SYMBOL and
     # HYPERLINK arguments that carry markup or script targets.
     "fields-nested": b"{\\rtf1" + b"{\\field{\\*\\fldinst " * 1500 + b"HYPERLINK \\l x" + b"}{\\fldrslt r}}" * 1500

@@ -6,6 +6,7 @@
 // the header and footer lines that LibreOffice's PDF of them shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,9 @@ TEST(RtfRoad, EveryFileConvertsWithLibreOfficesWords) {
                 same, theirs.size(), 100 * share, ours.size(), pages, LibreOfficePages(name));
     EXPECT_GE(share, ::tests::rtf::MinPeerShare(kKnown, name));
     if (name == "writer.rtf") {
+      // Its two JPEG pictures are drawn: two rows after the list's two heading lines.
+      const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+      EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 4) << images;
       ASSERT_GT(LibreOfficePages(name), 0);
       EXPECT_LE(std::abs(pages + kWriterPagesShort - LibreOfficePages(name)), 1);
     }

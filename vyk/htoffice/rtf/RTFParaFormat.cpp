@@ -162,7 +162,7 @@ bool TRTFProcessor::RunsInStyleEntry(THandler Handler) {
       &P::ReadStyleSheet, &P::DoFontTable, &P::DoColorTable, &P::ReadListTable, &P::ReadListOverrideTable,
       &P::DoSkipDestination, &P::DoInfo, &P::DoHtmlTag, &P::DoPn, &P::DoBackground, &P::DoPar, &P::DoCell,
       &P::DoRow, &P::DoSect, &P::DoHeader, &P::DoFooter, &P::DoIntbl, &P::DoTrowd, &P::DoLine, &P::DoTab,
-      &P::ReadFieldInstruction, &P::SkipFieldResult,
+      &P::ReadFieldInstruction, &P::SkipFieldResult, &P::DoPicture, &P::DoObjattph,
   };
   return std::find(std::begin(kGroupWords), std::end(kGroupWords), Handler) == std::end(kGroupWords);
 }

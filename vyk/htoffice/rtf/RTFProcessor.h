@@ -14,6 +14,7 @@
 #include "vyk/htoffice/rtf/RTFFonts.h"
 #include "vyk/htoffice/rtf/RTFHeaderFooter.h"
 #include "vyk/htoffice/rtf/RTFLists.h"
+#include "vyk/htoffice/rtf/RTFPictures.h"
 #include "vyk/htoffice/rtf/RTFSections.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
@@ -130,9 +131,20 @@ class TRTFProcessor {
   // \fldrslt, on its word: drops the group when the instruction replaced it.
   void SkipFieldResult();
 
+  // --- pictures (RTFPictures.cpp) ---
+  // On \pict or \shppict (or the shape word of a shape that holds one): reads the
+  // picture and writes it into the current paragraph; with pictures off, or in text
+  // mode, the rest of the group goes unread, its "}" included.
+  void ReadRtfPicture();
+  // The body of a \pict group; returns on its "}", left unread.
+  void ReadPictGroup(TRTFPicture& Picture);
+  // A \shpinst group's bounds and properties; returns on its "}".
+  void ReadShapeInstance(TRTFPicture& Picture);
+  void ReadShapeProperty(TRTFPicture& Picture);
+  String ReadShapeValue(TRTFPicture& Picture);
+
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of pictures and shapes do nothing
-  // until those readers exist.
+  // Words whose effects come with the reader of shapes do nothing until it exists.
   void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
@@ -199,6 +211,9 @@ class TRTFProcessor {
   void DoSbkEven();
   void DoSbkOdd();
   void DoSect();
+  // \pict and \shppict.
+  void DoPicture();
+  void DoObjattph();
   void DoHeader();
   void DoFooter();
   // The group goes whole until shapes are read.
@@ -322,6 +337,9 @@ class TRTFProcessor {
   // The page background as "#rrggbb", empty when none.
   String FBackground;
 
+  // The properties of the shape being read, by name.
+  std::unordered_map<String, String> FShapeProps;
+
   // Headers and footers: the tokenizer section of the last record; the records; the
   // current record's slots and which were filled since it was made; the body's
   // paragraph count when the last group opened; the current record's doc-section
@@ -362,6 +380,8 @@ class TRTFProcessor {
   // padding of running blocks.
   void InheritSectionHF();
   void PadSectionHF();
+  // The picture's HTML into the current paragraph, unless it lies behind the text.
+  void WriteRtfPicture(TRTFPicture& Picture);
   // \sub or \super.
   void SetVerticalAlign(std::u16string_view Align);
   // Whether a word's handler may run inside a style-sheet entry: words that read

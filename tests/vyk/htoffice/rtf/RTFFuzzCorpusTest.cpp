@@ -37,6 +37,11 @@ TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(BodyText(*Seed("huge-color-table")),
             "<span>a</span><span style=\"color:#090000;\">bcd</span>");
   EXPECT_EQ(BodyText(*Seed("huge-font-table")), "<span style=\"font-family:'F';\">ab</span>");
+  // Huge goals stop at the extent limit; a quote of a shape property reaches no markup.
+  const std::string pictures = BodyText(*Seed("pictures"));
+  EXPECT_NE(pictures.find("width=\"" + std::to_string(vyk::kRTFMaxPictureExtent / 15) + "\""), std::string::npos);
+  EXPECT_EQ(pictures.find("<script"), std::string::npos);
+  EXPECT_EQ(Count(pictures, "<img alt=\"\" src=\"data:image/"), 7u) << pictures.substr(0, 400);
   const auto info = Seed("info");
   EXPECT_EQ(Utf8(info->FDocument->Title), "Tx");
   EXPECT_EQ(BodyText(*info), "<span>outside</span>");
