@@ -41,7 +41,8 @@ TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   const std::string pictures = BodyText(*Seed("pictures"));
   EXPECT_NE(pictures.find("width=\"" + std::to_string(vyk::kRTFMaxPictureExtent / 15) + "\""), std::string::npos);
   EXPECT_EQ(pictures.find("<script"), std::string::npos);
-  EXPECT_EQ(Count(pictures, "<img alt=\"\" src=\"data:image/"), 7u) << pictures.substr(0, 400);
+  // The second picture's \\bin claims more than the input holds and takes the rest of it.
+  EXPECT_EQ(Count(pictures, "<img alt=\"\" src=\"data:image/"), 2u) << pictures.substr(0, 400);
   const auto info = Seed("info");
   EXPECT_EQ(Utf8(info->FDocument->Title), "Tx");
   EXPECT_EQ(BodyText(*info), "<span>outside</span>");
