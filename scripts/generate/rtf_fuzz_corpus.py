@@ -68,6 +68,10 @@ SEEDS = {
                 b"{\\object{\\result\\objattph}}{\\pict\\wmetafile8\\picw99999999\\pich-1 d7cdc69a0000}{\\pict\\emfblip 01000000}"
                 b"{\\*\\shppict" + b"{\\*\\shpinst{\\sp{\\sn x}{\\sv{\\pict 00}}}" * 300 + b"}"
                 b"{\\*\\shppict{\\*\\shpinst{\\sp{\\sn fBehindDocument}{\\sv",
+    # Page backgrounds: fills that are no numbers or too big, pictures, cut groups.
+    "background": b"{\\rtf1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 99999999999}}}}}"
+                  b"{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv -16777216}}{\\sp{\\sn pib}"
+                  b"{\\sv{\\pict 0102}}}}}{}}a{\\*\\background{}{\\shp}}b{\\*\\background{\\*\\shp{\\sp{\\sn",
     # Fields: instructions nested past the group bound, cut short, and SYMBOL and
     # HYPERLINK arguments that carry markup or script targets.
     "fields-nested": b"{\\rtf1" + b"{\\field{\\*\\fldinst " * 1500 + b"HYPERLINK \\l x" + b"}{\\fldrslt r}}" * 1500

@@ -216,7 +216,7 @@ class TRTFProcessor {
   void DoObjattph();
   void DoHeader();
   void DoFooter();
-  // The group goes whole until shapes are read.
+  // The page colour from the fill of the group's shape; the rest of the group goes.
   void DoBackground();
   void DoIntbl();
   void DoTrowd();

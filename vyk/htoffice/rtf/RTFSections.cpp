@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 
@@ -28,6 +31,23 @@ bool SameSize(const TRTFSecGeom& A, const TRTFSecGeom& B) { return A.Width == B.
 
 bool SameMargins(const TRTFSecGeom& A, const TRTFSecGeom& B) {
   return A.Left == B.Left && A.Right == B.Right && A.Top == B.Top && A.Bottom == B.Bottom;
+}
+
+// A decimal whole number within 32 bits, blanks around it allowed.
+std::optional<int32_t> ParseDecimal(std::u16string_view S) {
+  while (!S.empty() && S.front() == u' ') S.remove_prefix(1);
+  while (!S.empty() && S.back() == u' ') S.remove_suffix(1);
+  const bool negative = !S.empty() && S.front() == u'-';
+  if (negative) S.remove_prefix(1);
+  if (S.empty() || S.size() > 10) return std::nullopt;
+  int64_t v = 0;
+  for (char16_t c : S) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
 }
 
 bool OpensDocSection(const TRTFPara& Para) {
@@ -89,7 +109,37 @@ void TRTFProcessor::DoSbkOdd() { FSecBreak = 4; }
 
 void TRTFProcessor::DoBackground() {
   // Only as the group's first word: elsewhere the word would take the enclosing group.
-  if (FDestName == u"background") DoSkipDestination();
+  if (FDestName != u"background") return;
+  TRTFTokenizer& tk = *FTokenizer;
+  const TRTFToken& t = tk.FToken;
+  tk.Next();
+  if (t.Kind == rtkGroupOpen) {
+    tk.Next();
+    if (t.Kind == rtkControlSymbol && t.Text == u"*") tk.Next();
+    if (t.Kind == rtkControlWord && t.Text == u"shp") {
+      // The shape's picture, if any, is no part of the text.
+      TRTFPara* para = CurrentPara();
+      const String text = para->Text;
+      const bool raw = para->Raw;
+      const bool skipped = !FDocument->Images || FTextMode;
+      ReadRtfPicture();
+      para->Text = text;
+      para->Raw = raw;
+      // Read, the shape leaves its "}"; skipped, it went with the group.
+      if (!skipped && !tk.FEof) tk.Next();
+      if (const auto fill = FShapeProps.find(u"fillColor"); fill != FShapeProps.end())
+        if (const std::optional<int32_t> color = ParseDecimal(fill->second))
+          FBackground = HtColorToHTML(HtColorToARGB(*color));
+    } else if (t.Kind == rtkGroupClose) {
+      tk.Next();
+    } else {
+      SkipGroup();
+    }
+  }
+  // The rest of the group goes with it.
+  SkipGroup();
+  PopGroup();
+  PopDestName();
 }
 
 void TRTFProcessor::ResetSectionGeometry() {

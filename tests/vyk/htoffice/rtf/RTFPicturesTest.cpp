@@ -231,6 +231,41 @@ TEST(RTFPictures, ObjectPlaceholder) {
             "<p class=\"MsoNormal\" style=\"\"><span>a</span><img alt=\"\" src=\"_embedded\"/><span>b</span></p>");
 }
 
+std::string Styles(std::string_view Rtf) {
+  const fuzz::TFuzzConverterScope scope(!vyk::THtDocumentConverter::ImageConverter());
+  vyk::TRTFDocument doc;
+  doc.LoadFromBytes(Bytes(Rtf));
+  return Utf8(doc.GetStyles()) + "|" + Utf8(doc.GetHTML());
+}
+
+TEST(RTFPictures, PageBackgroundFromTheFillOfItsShape) {
+  const std::string font = "{\\rtf1{\\fonttbl{\\f0 Arial;}}";
+  const auto css = [&](const std::string& Group) {
+    const std::string out = Styles(font + Group + "a}");
+    const size_t at = out.find(".docbody");
+    return out.substr(at, out.find('}', at) - at + 1) + out.substr(out.find('|'));
+  };
+  // Red in the low byte.
+  EXPECT_EQ(css("{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}}}}"),
+            ".docbody {font-family: 'Arial';background: #ff0000}|" P_("a"));
+  EXPECT_EQ(css("{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 16711680}}}{\\x y}} z}"),
+            ".docbody {font-family: 'Arial';background: #0000ff}|" P_("a"));
+  // Its picture stays out of the text.
+  EXPECT_EQ(css("{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 65280}}{\\sp{\\sn pib}{\\sv"
+                "{\\pict " + kPngHex + "}}}}}}"),
+            ".docbody {font-family: 'Arial';background: #00ff00}|" P_("a"));
+  // No number, no shape, or another group: no colour, and the group goes whole.
+  EXPECT_EQ(css("{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv red}}}}}"),
+            ".docbody {font-family: 'Arial'}|" P_("a"));
+  EXPECT_EQ(css("{\\*\\background{\\pict 00} b}"), ".docbody {font-family: 'Arial'}|" P_("a"));
+  EXPECT_EQ(css("{\\*\\background{} b}"), ".docbody {font-family: 'Arial'}|" P_("a"));
+  EXPECT_EQ(css("{\\*\\background b}"), ".docbody {font-family: 'Arial'}|" P_("a"));
+  const auto p = Parsed("{\\rtf1{\\b{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 1}}}}}c}d}");
+  EXPECT_EQ(BodyText(*p), "<span style=\"font-weight:bold;\">c</span><span>d</span>");
+  EXPECT_EQ(p->FStack.Count(), 0);
+  EXPECT_EQ(p->FDestDepth, 0);
+}
+
 TEST(RTFPictures, WriterPicturesAreStored) {
   const std::filesystem::path file = CorpusDir() / "rtf" / "writer.rtf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
