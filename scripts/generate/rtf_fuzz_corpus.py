@@ -68,6 +68,17 @@ SEEDS = {
                 b"{\\object{\\result\\objattph}}{\\pict\\wmetafile8\\picw99999999\\pich-1 d7cdc69a0000}{\\pict\\emfblip 01000000}"
                 b"{\\*\\shppict" + b"{\\*\\shpinst{\\sp{\\sn x}{\\sv{\\pict 00}}}" * 300 + b"}"
                 b"{\\*\\shppict{\\*\\shpinst{\\sp{\\sn fBehindDocument}{\\sv",
+    # Shapes: deep groups and shapes in shape text past the depth bound, quotes and url()
+    # in values, shapes in headers, footers and cells, cut instances.
+    "shapes": b"{\\rtf1" + b"{\\shpgrp{\\*\\shpinst\\shpwr3\\shpbypage{\\sp{\\sn groupRight}{\\sv 10}}"
+              b"{\\sp{\\sn groupBottom}{\\sv 10}}{\\shp{\\*\\shpinst{\\sp{\\sn relRight}{\\sv 5}}"
+              b"{\\shptxt g" * 40 + b"}}}}}}" * 40 +
+              b"{\\shp{\\*\\shpinst\\shpleft-99999999999\\shptop99999999999\\shpright5\\shpbottom-5"
+              b"{\\sp{\\sn left}{\\sv 1px\\\" onclick=\\\"x}}{\\sp{\\sn fLine}{\\sv 1}}{\\sp}{\\sp{\\sn pib}"
+              b"{\\sv{\\pict 0102}}}{\\shptxt{\\header{\\shp{\\*\\shpinst{\\shptxt h}}}}t}}}"
+              b"{\\footer{\\shp{\\*\\shpinst\\shptop15000\\shpbypage{\\shptxt f}}}}"
+              b"\\trowd\\cellx900\\intbl a{\\shp{\\*\\shpinst\\shpwr3{\\shptxt{\\shp{\\*\\shpinst c}}}}}\\cell\\row"
+              b"{\\shp{\\*\\shpinst{\\sp{\\sn x}{\\sv",
     # Page backgrounds: fills that are no numbers or too big, pictures, cut groups.
     "background": b"{\\rtf1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 99999999999}}}}}"
                   b"{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv -16777216}}{\\sp{\\sn pib}"

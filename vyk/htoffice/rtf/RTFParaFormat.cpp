@@ -162,7 +162,8 @@ bool TRTFProcessor::RunsInStyleEntry(THandler Handler) {
       &P::ReadStyleSheet, &P::DoFontTable, &P::DoColorTable, &P::ReadListTable, &P::ReadListOverrideTable,
       &P::DoSkipDestination, &P::DoInfo, &P::DoHtmlTag, &P::DoPn, &P::DoBackground, &P::DoPar, &P::DoCell,
       &P::DoRow, &P::DoSect, &P::DoHeader, &P::DoFooter, &P::DoIntbl, &P::DoTrowd, &P::DoLine, &P::DoTab,
-      &P::ReadFieldInstruction, &P::SkipFieldResult, &P::DoPicture, &P::DoObjattph,
+      &P::ReadFieldInstruction, &P::SkipFieldResult, &P::DoPicture, &P::DoObjattph, &P::BeginRtfShape,
+      &P::ReadShapeSp,
   };
   return std::find(std::begin(kGroupWords), std::end(kGroupWords), Handler) == std::end(kGroupWords);
 }

@@ -3,6 +3,7 @@
 #include "vyk/htoffice/rtf/RTFPictures.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "vyk/htcanvas/BitmapData.h"
@@ -99,10 +100,12 @@ void TRTFProcessor::ReadRtfPicture() {
   }
   TRTFPicture picture;
   if (t.Text != u"pict") {
-    // The shape instance around the picture brings its own properties.
+    // The shape instance around the picture brings its own properties; inside a shape
+    // the shape's own ones come back after it.
+    std::optional<TRTFShapeProps> kept;
+    if (dynamic_cast<TRTFShapeDestination*>(FDest)) kept = FShapeProps;
     FShapeProps.clear();
     tk.Next();
-    if (tk.FEof) return;
     while (!tk.FEof) {
       if (t.Kind == rtkGroupOpen) {
         tk.Next();
@@ -124,6 +127,7 @@ void TRTFProcessor::ReadRtfPicture() {
       if (IsWord(t, u"bin") && t.Param > 0) tk.SkipBinary();
       tk.Next();
     }
+    if (kept) FShapeProps = std::move(*kept);
   } else {
     ReadPictGroup(picture);
   }
@@ -241,8 +245,7 @@ void TRTFProcessor::ReadShapeProperty(TRTFPicture& Picture) {
       if (IsStar(t)) tk.Next();
       if (IsWord(t, u"sv")) {
         String value = ReadShapeValue(Picture);
-        if (FShapeProps.size() < kRTFMaxShapeProps || FShapeProps.contains(name))
-          FShapeProps[name] = std::move(value);
+        if (FShapeProps.size() < kRTFMaxShapeProps || FShapeProps.contains(name)) FShapeProps[name] = std::move(value);
       } else if (IsWord(t, u"sn")) {
         tk.Next();
         name = t.Text;
@@ -314,8 +317,9 @@ void TRTFProcessor::WriteRtfPicture(TRTFPicture& Picture) {
     if (placed) style = u"position:absolute;left: " + Num(x) + u"px; top: " + Num(y) + u"px;";
     // Unlike the goal, a metafile's \picw and \pich are hundredths of a millimetre:
     // drawn at the goal size when there is one.
-    const TRect r = wGoal > 0 && hGoal > 0 ? TRect{0, 0, static_cast<int32_t>(wGoal / 15), static_cast<int32_t>(hGoal / 15)}
-                                           : TRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    const TRect r = wGoal > 0 && hGoal > 0
+                        ? TRect{0, 0, static_cast<int32_t>(wGoal / 15), static_cast<int32_t>(hGoal / 15)}
+                        : TRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
     html = THtEMFImage::EmfBytesToSvg(Picture.Bytes, r, style, false);
     if (html.empty()) return;
   } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "platform/rtl/String.h"
 #include "vyk/htutils/ByteConversions.h"
@@ -16,6 +17,9 @@ inline constexpr int64_t kRTFMaxPictureExtent = 327680;
 
 // Shape properties kept per shape; later names are read and dropped.
 inline constexpr size_t kRTFMaxShapeProps = 1024;
+
+// The properties of a shape by name; names beginning "x-" are the reader's own.
+using TRTFShapeProps = std::unordered_map<platform::String, platform::String>;
 
 struct TRTFPicture {
   THtBytes Bytes;

@@ -16,6 +16,7 @@
 #include "vyk/htoffice/rtf/RTFLists.h"
 #include "vyk/htoffice/rtf/RTFPictures.h"
 #include "vyk/htoffice/rtf/RTFSections.h"
+#include "vyk/htoffice/rtf/RTFShapes.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
@@ -143,9 +144,30 @@ class TRTFProcessor {
   void ReadShapeProperty(TRTFPicture& Picture);
   String ReadShapeValue(TRTFPicture& Picture);
 
+  // --- shapes (RTFShapes.cpp) ---
+  // \shpinst: the shape's destination becomes current.
+  void BeginRtfShape();
+  // \sp: one property of the shape being read.
+  void ReadShapeSp();
+  TRTFShapeDestination* AcquireShapeDest();
+  void SaveShapeContext(TRTFShapeDestination& Dest);
+  // After the instance's group closed: the paragraph context from before the shape,
+  // and the box where it belongs.
+  void RestoreShapeContext(TRTFShapeDestination& Dest);
+  // The place of a box against the page; Reserved the height it keeps in the text,
+  // -1 when none.
+  String ShapePositionCss(const TRTFShapeDestination& Dest, int32_t& Reserved);
+  // The properties a group child takes from its group.
+  String CopyInheritedCss() const;
+  void DoShpLeft();
+  void DoShpTop();
+  void DoShpRight();
+  void DoShpBottom();
+  void DoShpWr();
+  // \shpbxpage ... \shpbypara, \shpbxignore, \shpbyignore.
+  void DoShpAnchor();
+
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the reader of shapes do nothing until it exists.
-  void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
   void DoInfo();
@@ -338,7 +360,11 @@ class TRTFProcessor {
   String FBackground;
 
   // The properties of the shape being read, by name.
-  std::unordered_map<String, String> FShapeProps;
+  TRTFShapeProps FShapeProps;
+  // The destination of every top-level shape, and those of shapes below it, taken
+  // from the pool as deep as the nesting goes.
+  std::unique_ptr<TRTFShapeDestination> FShapeDest;
+  std::vector<std::unique_ptr<TRTFShapeDestination>> FShapePool;
 
   // Headers and footers: the tokenizer section of the last record; the records; the
   // current record's slots and which were filled since it was made; the body's

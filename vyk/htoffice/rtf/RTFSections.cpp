@@ -33,23 +33,6 @@ bool SameMargins(const TRTFSecGeom& A, const TRTFSecGeom& B) {
   return A.Left == B.Left && A.Right == B.Right && A.Top == B.Top && A.Bottom == B.Bottom;
 }
 
-// A decimal whole number within 32 bits, blanks around it allowed.
-std::optional<int32_t> ParseDecimal(std::u16string_view S) {
-  while (!S.empty() && S.front() == u' ') S.remove_prefix(1);
-  while (!S.empty() && S.back() == u' ') S.remove_suffix(1);
-  const bool negative = !S.empty() && S.front() == u'-';
-  if (negative) S.remove_prefix(1);
-  if (S.empty() || S.size() > 10) return std::nullopt;
-  int64_t v = 0;
-  for (char16_t c : S) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    v = v * 10 + (c - u'0');
-  }
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(v);
-}
-
 bool OpensDocSection(const TRTFPara& Para) {
   return Para.Raw && !Para.State && std::u16string_view(Para.Text).starts_with(kDocSectionOpen);
 }
@@ -128,7 +111,7 @@ void TRTFProcessor::DoBackground() {
       // Read, the shape leaves its "}"; skipped, it went with the group.
       if (!skipped && !tk.FEof) tk.Next();
       if (const auto fill = FShapeProps.find(u"fillColor"); fill != FShapeProps.end())
-        if (const std::optional<int32_t> color = ParseDecimal(fill->second))
+        if (const std::optional<int32_t> color = RtfWholeNumber(fill->second))
           FBackground = HtColorToHTML(HtColorToARGB(*color));
     } else if (t.Kind == rtkGroupClose) {
       tk.Next();

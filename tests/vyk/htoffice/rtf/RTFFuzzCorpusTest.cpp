@@ -43,6 +43,12 @@ TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(pictures.find("<script"), std::string::npos);
   // The second picture's \\bin claims more than the input holds and takes the rest of it.
   EXPECT_EQ(Count(pictures, "<img alt=\"\" src=\"data:image/"), 2u) << pictures.substr(0, 400);
+  // Shapes: the pool stops at the depth bound, and no value of the file reaches a style.
+  const auto shapes = Seed("shapes");
+  EXPECT_EQ(shapes->FShapePool.size(), static_cast<size_t>(vyk::kRTFMaxShapeDepth));
+  const std::string boxes = BodyText(*shapes);
+  EXPECT_NE(boxes.find("<div class=\"textbox\" style=\";position:"), std::string::npos);
+  EXPECT_EQ(boxes.find("onclick"), std::string::npos);
   const auto info = Seed("info");
   EXPECT_EQ(Utf8(info->FDocument->Title), "Tx");
   EXPECT_EQ(BodyText(*info), "<span>outside</span>");
