@@ -3,13 +3,15 @@
 // and an HTML file, the PDF's text gives LibreOffice's words in their order
 // (scripts/generate/rtf_peer_texts.sh), and writer.rtf takes about as many pages as
 // LibreOffice gives it. RTF files with running headers and footers show on each page
-// the header and footer lines that LibreOffice's PDF of them shows.
+// the header and footer lines that LibreOffice's PDF of them shows; pictures, text
+// boxes and shape groups show LibreOffice's pictures and words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "conversion/xWeb.h"
@@ -122,6 +124,44 @@ TEST(RtfRoad, RunningHeadersAndFootersServeLibreOfficesPages) {
     ++compared;
   }
   EXPECT_EQ(compared, 3u);
+}
+
+// The value of a "key<TAB>value" row of a peer file.
+std::string PeerValue(const std::string& Peer, const std::string& Key) {
+  std::istringstream rows(Peer);
+  for (std::string row; std::getline(rows, row);)
+    if (row.starts_with(Key + "\t")) return row.substr(Key.size() + 1);
+  return {};
+}
+
+TEST(RtfRoad, PicturesTextBoxesAndGroupsShowAsOnLibreOfficesPages) {
+  const TempDir work;
+  const fs::path folder = ::tests::DataDir() / "office" / "rtf" / "shapes";
+  size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path pdf = work / (entry.path().stem().string() + ".pdf");
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(entry.path()), U16(pdf)));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    fs::path peerFile = entry.path();
+    const std::string peer = ::tests::ReadFileText(peerFile.replace_extension(".peer"));
+    // The pictures: the rows of pdfimages -list after its two heading lines.
+    const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, std::stoi(PeerValue(peer, "images"))) << images;
+    // Every word LibreOffice shows, the boxes' text included; boxes are placed, so the
+    // order is not compared.
+    std::multiset<std::string> ours;
+    for (const std::string& w : ::tests::rtf::Words(RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -")))
+      ours.insert(w);
+    for (const std::string& w : ::tests::rtf::Words(PeerValue(peer, "words"))) {
+      const auto found = ours.find(w);
+      EXPECT_NE(found, ours.end()) << w;
+      if (found != ours.end()) ours.erase(found);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2u);
 }
 
 }  // namespace

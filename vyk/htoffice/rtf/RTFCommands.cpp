@@ -98,6 +98,9 @@ const TCommandEntry kCommands[] = {
     {u"shpbypara", &P::DoShpAnchor},   {u"shpbyignore", &P::DoShpAnchor},
     {u"page", &P::DoPage},        {u"fldrslt", &P::SkipFieldResult},
     {u"cs", &P::NoEffect},              {u"listtext", &P::DoSkipDestination},
+    // Deliberately beyond the format's usual list: the stand-ins for readers without
+    // shapes would repeat what \shppict and \shp already gave.
+    {u"nonshppict", &P::DoSkipDestination}, {u"shprslt", &P::DoSkipDestination},
 };
 
 std::u16string_view CommandKey(const TObject* Obj) { return static_cast<const TCommandRec*>(Obj)->Name; }

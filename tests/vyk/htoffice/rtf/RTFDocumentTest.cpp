@@ -110,7 +110,7 @@ TEST(RTFDocument, EveryRealFileConvertsInBothModes) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
   for (const fs::path& folder : {CorpusDir() / "rtf", DataDir() / "office" / "rtf" / "libreoffice",
-                                  DataDir() / "office" / "rtf" / "running"})
+                                  DataDir() / "office" / "rtf" / "running", DataDir() / "office" / "rtf" / "shapes"})
     if (fs::is_directory(folder))
       for (const auto& e : fs::directory_iterator(folder))
         if (e.path().extension() == ".rtf") files.push_back(e.path());

@@ -192,6 +192,19 @@ TEST(RTFShapes, DeepNestingStaysBounded) {
   EXPECT_NE(BodyText(*p).find("<span>z</span>"), std::string::npos);
 }
 
+TEST(RTFShapes, StandInsForOtherReadersAreSkipped) {
+  const fuzz::TFuzzConverterScope scope(!vyk::THtDocumentConverter::ImageConverter());
+  vyk::TRTFDocument doc;
+  doc.EmbedImages = false;
+  doc.LoadFromBytes(Bytes("{\\rtf1{\\shp{\\*\\shpinst{\\shptxt a}}{\\shprslt b}}{\\*\\shppict{\\pict 01}}"
+                          "{\\nonshppict{\\pict 02}}c}"));
+  const std::string html = Utf8(doc.GetHTML());
+  EXPECT_EQ(html.find("<span>b</span>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span>a</span>"), std::string::npos) << html;
+  ASSERT_EQ(doc.Pictures.size(), 1u);
+  EXPECT_EQ(doc.Pictures[0], (vyk::THtBytes{1}));
+}
+
 TEST(RTFShapes, PropertySearchStaysInItsGroup) {
   const auto p = Parsed("{\\rtf1{\\shp{\\*\\shpinst{\\sp}{\\sp{\\sn a}}{\\shptxt t}}}z}");
   EXPECT_EQ(p->FStack.Count(), 0);
