@@ -35,7 +35,9 @@ inline std::string RtfHtmlHolds(const platform::String& Text) {
   for (size_t at = lower.find("<img"); at != std::string::npos; at = lower.find("<img", at + 1)) {
     const size_t end = lower.find('>', at);
     const std::string tag = lower.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (tag.find(" src=\"data:image/") == std::string::npos) return "embedded HTML kept an image from elsewhere";
+    // The object placeholder names no address of the file's.
+    if (tag.find(" src=\"data:image/") == std::string::npos && tag != "<img alt=\"\" src=\"_embedded\"/")
+      return "embedded HTML kept an image from elsewhere";
   }
   return {};
 }

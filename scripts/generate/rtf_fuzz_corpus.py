@@ -51,6 +51,38 @@ SEEDS = {
         ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,
          (i % 7) * 360, (i % 4) * 720, i) for i in range(3000)) + b"{\\header\\sect h}\\intbl\\sect\\cell\\row"
         b"{\\*\\background{\\shp x}}\\background z\\sect}",
+    # Headers and footers of every kind in many sections, title pages and facing pages,
+    # \\sect and list text inside them, nested ones, and more groups than are kept.
+    "headers-many": b"{\\rtf1\\facingp\\titlepg" + b"".join(
+        b"{\\%s\\pard{\\listtext x}h%d\\sect{\\header n}\\par}%s t%d\\par" %
+        ([b"header", b"headerl", b"headerr", b"headerf", b"footer", b"footerl", b"footerr", b"footerf"][i % 8], i,
+         b"\\sect\\sectd\\titlepg\\marglsxn%d\\margrsxn%d" % ((i % 5) * 360, (i % 3) * 360) if i % 4 == 0 else b"", i)
+        for i in range(3000)) + b"{\\footer f}" * 17000 + b"\\sect{\\header\\sect}}",
+    # Pictures: huge goals and scales, \\bin that lies about its length, hexadecimal text
+    # with other characters, shape instances cut short, bare bits, metafiles.
+    "pictures": b"{\\rtf1{\\pict\\pngblip\\picwgoal99999999999\\pichgoal-5\\picscalex2147483647"
+                b"\\picscaley-2147483648 89504e470d0a1a0a}{\\pict\\bin999999 \x89PNG}{\\pict{\\bin-3 x}zz12}"
+                b"{\\*\\shppict{\\*\\shpinst\\shpleft-2147483648\\shptop2147483647\\shpright99999999999"
+                b"{\\sp{\\sn fBehindDocument}}{\\sp{\\sn pib}{\\sv{\\pict\\jpegblip ffd8ff}}}{\\sp{\\sn a\\\"b}"
+                b"{\\sv url(x)\\\"><script>}}}{\\pict\\dibitmap0 280000000400}}"
+                b"{\\object{\\result\\objattph}}{\\pict\\wmetafile8\\picw99999999\\pich-1 d7cdc69a0000}{\\pict\\emfblip 01000000}"
+                b"{\\*\\shppict" + b"{\\*\\shpinst{\\sp{\\sn x}{\\sv{\\pict 00}}}" * 300 + b"}"
+                b"{\\*\\shppict{\\*\\shpinst{\\sp{\\sn fBehindDocument}{\\sv",
+    # Shapes: deep groups and shapes in shape text past the depth bound, quotes and url()
+    # in values, shapes in headers, footers and cells, cut instances.
+    "shapes": b"{\\rtf1" + b"{\\shpgrp{\\*\\shpinst\\shpwr3\\shpbypage{\\sp{\\sn groupRight}{\\sv 10}}"
+              b"{\\sp{\\sn groupBottom}{\\sv 10}}{\\shp{\\*\\shpinst{\\sp{\\sn relRight}{\\sv 5}}"
+              b"{\\shptxt g" * 40 + b"}}}}}}" * 40 +
+              b"{\\shp{\\*\\shpinst\\shpleft-99999999999\\shptop99999999999\\shpright5\\shpbottom-5"
+              b"{\\sp{\\sn left}{\\sv 1px\\\" onclick=\\\"x}}{\\sp{\\sn fLine}{\\sv 1}}{\\sp}{\\sp{\\sn pib}"
+              b"{\\sv{\\pict 0102}}}{\\shptxt{\\header{\\shp{\\*\\shpinst{\\shptxt h}}}}t}}}"
+              b"{\\footer{\\shp{\\*\\shpinst\\shptop15000\\shpbypage{\\shptxt f}}}}"
+              b"\\trowd\\cellx900\\intbl a{\\shp{\\*\\shpinst\\shpwr3{\\shptxt{\\shp{\\*\\shpinst c}}}}}\\cell\\row"
+              b"{\\shp{\\*\\shpinst{\\sp{\\sn x}{\\sv",
+    # Page backgrounds: fills that are no numbers or too big, pictures, cut groups.
+    "background": b"{\\rtf1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 99999999999}}}}}"
+                  b"{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv -16777216}}{\\sp{\\sn pib}"
+                  b"{\\sv{\\pict 0102}}}}}{}}a{\\*\\background{}{\\shp}}b{\\*\\background{\\*\\shp{\\sp{\\sn",
     # Fields: instructions nested past the group bound, cut short, and SYMBOL and
     # HYPERLINK arguments that carry markup or script targets.
     "fields-nested": b"{\\rtf1" + b"{\\field{\\*\\fldinst " * 1500 + b"HYPERLINK \\l x" + b"}{\\fldrslt r}}" * 1500

@@ -2,12 +2,16 @@
 // of the corpus and of the LibreOffice-made fixtures becomes a PDF that qpdf finds sound
 // and an HTML file, the PDF's text gives LibreOffice's words in their order
 // (scripts/generate/rtf_peer_texts.sh), and writer.rtf takes about as many pages as
-// LibreOffice gives it.
+// LibreOffice gives it. RTF files with running headers and footers show on each page
+// the header and footer lines that LibreOffice's PDF of them shows; pictures, text
+// boxes and shape groups show LibreOffice's pictures and words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "conversion/xWeb.h"
@@ -81,12 +85,83 @@ TEST(RtfRoad, EveryFileConvertsWithLibreOfficesWords) {
                 same, theirs.size(), 100 * share, ours.size(), pages, LibreOfficePages(name));
     EXPECT_GE(share, ::tests::rtf::MinPeerShare(kKnown, name));
     if (name == "writer.rtf") {
+      // Its two JPEG pictures are drawn: two rows after the list's two heading lines.
+      const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+      EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 4) << images;
       ASSERT_GT(LibreOfficePages(name), 0);
       EXPECT_LE(std::abs(pages + kWriterPagesShort - LibreOfficePages(name)), 1);
     }
     ++compared;
   }
   EXPECT_GE(compared, 12u);
+}
+
+// The header and footer lines of each page, "page<TAB>line" rows, as
+// scripts/generate/rtf_running_fixtures.sh writes them from LibreOffice's PDF.
+std::string RunningLines(const fs::path& Pdf, int Pages) {
+  std::string out = "pages\t" + std::to_string(Pages) + "\n";
+  for (int n = 1; n <= Pages; ++n) {
+    std::istringstream text(RunTool("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                                    Pdf.string() + "' -"));
+    for (std::string line; std::getline(text, line);)
+      if (line.starts_with("Header") || line.starts_with("Footer")) out += std::to_string(n) + "\t" + line + "\n";
+  }
+  return out;
+}
+
+TEST(RtfRoad, RunningHeadersAndFootersServeLibreOfficesPages) {
+  const TempDir work;
+  const fs::path folder = ::tests::DataDir() / "office" / "rtf" / "running";
+  size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path pdf = work / (entry.path().stem().string() + ".pdf");
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(entry.path()), U16(pdf)));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    fs::path peer = entry.path();
+    EXPECT_EQ(RunningLines(pdf, PdfPages(pdf)), ::tests::ReadFileText(peer.replace_extension(".pages")));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3u);
+}
+
+// The value of a "key<TAB>value" row of a peer file.
+std::string PeerValue(const std::string& Peer, const std::string& Key) {
+  std::istringstream rows(Peer);
+  for (std::string row; std::getline(rows, row);)
+    if (row.starts_with(Key + "\t")) return row.substr(Key.size() + 1);
+  return {};
+}
+
+TEST(RtfRoad, PicturesTextBoxesAndGroupsShowAsOnLibreOfficesPages) {
+  const TempDir work;
+  const fs::path folder = ::tests::DataDir() / "office" / "rtf" / "shapes";
+  size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path pdf = work / (entry.path().stem().string() + ".pdf");
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(entry.path()), U16(pdf)));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    fs::path peerFile = entry.path();
+    const std::string peer = ::tests::ReadFileText(peerFile.replace_extension(".peer"));
+    // The pictures: the rows of pdfimages -list after its two heading lines.
+    const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, std::stoi(PeerValue(peer, "images"))) << images;
+    // Every word LibreOffice shows, the boxes' text included; boxes are placed, so the
+    // order is not compared.
+    std::multiset<std::string> ours;
+    for (const std::string& w : ::tests::rtf::Words(RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -")))
+      ours.insert(w);
+    for (const std::string& w : ::tests::rtf::Words(PeerValue(peer, "words"))) {
+      const auto found = ours.find(w);
+      EXPECT_NE(found, ours.end()) << w;
+      if (found != ours.end()) ours.erase(found);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2u);
 }
 
 }  // namespace

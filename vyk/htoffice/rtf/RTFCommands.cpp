@@ -21,7 +21,7 @@ struct TCommandEntry {
   TRTFCommandHandler Handler;
 };
 
-// Every honoured word; a word whose reader does not exist yet does nothing.
+// Every honoured word.
 const TCommandEntry kCommands[] = {
     {u"pard", &P::DoPard},        {u"par", &P::DoPar},
     {u"plain", &P::DoPlain},       {u"pntext", &P::DoSkipDestination},
@@ -54,7 +54,7 @@ const TCommandEntry kCommands[] = {
     {u"qr", &P::DoQr},          {u"qc", &P::DoQc},
     {u"qj", &P::DoQj},          {u"ql", &P::DoQl},
     {u"sl", &P::DoSl},          {u"slmult", &P::DoSlMult},
-    {u"sp", &P::HandledLater},          {u"sb", &P::DoSb},
+    {u"sp", &P::ReadShapeSp},          {u"sb", &P::DoSb},
     {u"sa", &P::DoSa},          {u"trqc", &P::DoTrqc},
     {u"trql", &P::DoTrql},        {u"trqr", &P::DoTrqr},
     {u"ansicpg", &P::DoAnsiCpg},        {u"bullet", &P::DoBullet},
@@ -77,27 +77,30 @@ const TCommandEntry kCommands[] = {
     {u"margtsxn", &P::DoMargtsxn},      {u"margbsxn", &P::DoMargbsxn},
     {u"sbkpage", &P::DoSbkPage},        {u"sbknone", &P::DoSbkNone},
     {u"sbkcol", &P::DoSbkCol},          {u"sbkeven", &P::DoSbkEven},
-    {u"sbkodd", &P::DoSbkOdd},          {u"objattph", &P::HandledLater},
+    {u"sbkodd", &P::DoSbkOdd},          {u"objattph", &P::DoObjattph},
     {u"row", &P::DoRow},                {u"nestrow", &P::DoRow},
     {u"nesttableprops", &P::NoEffect},  {u"rquote", &P::DoRQuote},
     {u"rdblquote", &P::DoRDblQuote},    {u"s", &P::ApplyStyle},
-    {u"tab", &P::DoTab},         {u"shppict", &P::HandledLater},
-    {u"pict", &P::HandledLater},        {u"header", &P::HandledLater},
-    {u"headerr", &P::HandledLater},     {u"headerl", &P::HandledLater},
-    {u"headerf", &P::HandledLater},     {u"footer", &P::HandledLater},
-    {u"footerr", &P::HandledLater},     {u"footerl", &P::HandledLater},
-    {u"footerf", &P::HandledLater},     {u"background", &P::DoBackground},
+    {u"tab", &P::DoTab},         {u"shppict", &P::DoPicture},
+    {u"pict", &P::DoPicture},        {u"header", &P::DoHeader},
+    {u"headerr", &P::DoHeader},     {u"headerl", &P::DoHeader},
+    {u"headerf", &P::DoHeader},     {u"footer", &P::DoFooter},
+    {u"footerr", &P::DoFooter},     {u"footerl", &P::DoFooter},
+    {u"footerf", &P::DoFooter},     {u"background", &P::DoBackground},
     {u"htmltag", &P::DoHtmlTag},        {u"pn", &P::DoPn},
     {u"pnlvlblt", &P::DoPnLvlBlt},    {u"tx", &P::DoTx},
-    {u"shpinst", &P::HandledLater},     {u"shpleft", &P::HandledLater},
-    {u"shptop", &P::HandledLater},      {u"shpright", &P::HandledLater},
-    {u"shpbottom", &P::HandledLater},   {u"shpwr", &P::HandledLater},
-    {u"shpbxpage", &P::HandledLater},   {u"shpbxmargin", &P::HandledLater},
-    {u"shpbxcolumn", &P::HandledLater}, {u"shpbxignore", &P::HandledLater},
-    {u"shpbypage", &P::HandledLater},   {u"shpbymargin", &P::HandledLater},
-    {u"shpbypara", &P::HandledLater},   {u"shpbyignore", &P::HandledLater},
+    {u"shpinst", &P::BeginRtfShape},     {u"shpleft", &P::DoShpLeft},
+    {u"shptop", &P::DoShpTop},      {u"shpright", &P::DoShpRight},
+    {u"shpbottom", &P::DoShpBottom},   {u"shpwr", &P::DoShpWr},
+    {u"shpbxpage", &P::DoShpAnchor},   {u"shpbxmargin", &P::DoShpAnchor},
+    {u"shpbxcolumn", &P::DoShpAnchor}, {u"shpbxignore", &P::DoShpAnchor},
+    {u"shpbypage", &P::DoShpAnchor},   {u"shpbymargin", &P::DoShpAnchor},
+    {u"shpbypara", &P::DoShpAnchor},   {u"shpbyignore", &P::DoShpAnchor},
     {u"page", &P::DoPage},        {u"fldrslt", &P::SkipFieldResult},
     {u"cs", &P::NoEffect},              {u"listtext", &P::DoSkipDestination},
+    // Deliberately beyond the format's usual list: the stand-ins for readers without
+    // shapes would repeat what \shppict and \shp already gave.
+    {u"nonshppict", &P::DoSkipDestination}, {u"shprslt", &P::DoSkipDestination},
 };
 
 std::u16string_view CommandKey(const TObject* Obj) { return static_cast<const TCommandRec*>(Obj)->Name; }

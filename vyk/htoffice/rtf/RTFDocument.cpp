@@ -49,6 +49,7 @@ void TRTFDocument::WriteRtfText(TRTFProcessor& Processor) {
 }
 
 void TRTFDocument::WriteRtfHtml(TRTFProcessor& Processor) {
+  Processor.BuildAllSectionHF();
   Processor.FixupSections();
   LinkRtfLists(Processor, *Processor.FMainDest);
   for (TObject* item : Processor.FHFDests.List()) {
@@ -56,9 +57,10 @@ void TRTFDocument::WriteRtfHtml(TRTFProcessor& Processor) {
     if (dest->Paras.Count() == 0) continue;
     Html.Add(u"<div id=\"").Add(dest->Name).Add(u"\" class=\"");
     if (dest->Name.starts_with(u"header"))
-      Html.Add(u"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;\">");
+      Html.Add(u"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;");
     else
-      Html.Add(u"pagefooter\" style=\"position:running(footer);left: 0%; width: 100%;\">");
+      Html.Add(u"pagefooter\" style=\"position:running(footer);left: 0%; width: 100%;");
+    Html.Add(Processor.RefPadding(dest->Name)).Add(u"\">");
     WriteRtfParagraphs(Processor, *dest, Html);
     Html.Add(u"</div>");
   }

@@ -161,8 +161,9 @@ bool TRTFProcessor::RunsInStyleEntry(THandler Handler) {
   static const THandler kGroupWords[] = {
       &P::ReadStyleSheet, &P::DoFontTable, &P::DoColorTable, &P::ReadListTable, &P::ReadListOverrideTable,
       &P::DoSkipDestination, &P::DoInfo, &P::DoHtmlTag, &P::DoPn, &P::DoBackground, &P::DoPar, &P::DoCell,
-      &P::DoRow, &P::DoSect, &P::DoIntbl, &P::DoTrowd, &P::DoLine, &P::DoTab, &P::ReadFieldInstruction,
-      &P::SkipFieldResult,
+      &P::DoRow, &P::DoSect, &P::DoHeader, &P::DoFooter, &P::DoIntbl, &P::DoTrowd, &P::DoLine, &P::DoTab,
+      &P::ReadFieldInstruction, &P::SkipFieldResult, &P::DoPicture, &P::DoObjattph, &P::BeginRtfShape,
+      &P::ReadShapeSp,
   };
   return std::find(std::begin(kGroupWords), std::end(kGroupWords), Handler) == std::end(kGroupWords);
 }

@@ -168,6 +168,7 @@ void TRTFProcessor::PushGroup() {
 void TRTFProcessor::PopGroup() {
   TRTFState* saved = FStack.Top();
   if (!saved) return;
+  TRTFDestination* closing = FDest;
   if (FText.TotalLength() > 0 && FState->CharStyle.AsString() != saved->CharStyle.AsString()) FlushText();
   FDest->Close();
   FStack.Pop(FState);
@@ -177,6 +178,8 @@ void TRTFProcessor::PopGroup() {
   // A font chosen inside the group decodes no text after it.
   FTokenizer->SetCodePage(FState->CodePage);
   FTokenizer->SetFontCodePage(FState->FontCodePage);
+  // A shape whose instance just closed puts back the context from before it.
+  if (auto* shape = dynamic_cast<TRTFShapeDestination*>(closing); shape && shape->Closed) RestoreShapeContext(*shape);
 }
 
 void TRTFProcessor::PushDestName() {

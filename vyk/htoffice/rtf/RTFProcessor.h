@@ -12,8 +12,11 @@
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDestination.h"
 #include "vyk/htoffice/rtf/RTFFonts.h"
+#include "vyk/htoffice/rtf/RTFHeaderFooter.h"
 #include "vyk/htoffice/rtf/RTFLists.h"
+#include "vyk/htoffice/rtf/RTFPictures.h"
 #include "vyk/htoffice/rtf/RTFSections.h"
+#include "vyk/htoffice/rtf/RTFShapes.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
@@ -103,9 +106,25 @@ class TRTFProcessor {
   void EmitSectionBreak();
   // After the last paragraph: a \sect at the very end breaks nothing.
   void FinishLastSection();
-  // Gives the first doc-section element the first section's geometry.
+  // After BuildAllSectionHF: the first doc-section element takes the first section's
+  // geometry, later header sections their own, boundaries without headers of their
+  // own the latest ones, and page-number continuation spreads.
   void FixupSections();
   String GetDocumentCss() const;
+
+  // --- headers and footers (RTFHeaderFooter.cpp) ---
+  // Kind 0 headers, 1 footers; the current word names the variant.
+  void OpenHeaderFooter(int32_t Kind);
+  // The tokenizer has counted a \sect since the last record was made.
+  bool IsNewHFSection() const;
+  void AddHFSectionPara(TRTFPara* Para);
+  // The header and footer references of Slots, with the title-page ones when asked.
+  String BuildHFRefs(const TRTFHFSlots& Slots, bool TitlePage) const;
+  void BuildSectionHFTags(int32_t Index);
+  // Before FixupSections: the doc-section text of every record.
+  void BuildAllSectionHF();
+  // The side padding FixupSections recorded for a running block, empty when none.
+  String RefPadding(const String& Name) const;
 
   // --- fields (RTFFields.cpp) ---
   // \fldinst, on its word: reads the instruction and writes what it evaluates to.
@@ -113,10 +132,42 @@ class TRTFProcessor {
   // \fldrslt, on its word: drops the group when the instruction replaced it.
   void SkipFieldResult();
 
+  // --- pictures (RTFPictures.cpp) ---
+  // On \pict or \shppict (or the shape word of a shape that holds one): reads the
+  // picture and writes it into the current paragraph; with pictures off, or in text
+  // mode, the rest of the group goes unread, its "}" included.
+  void ReadRtfPicture();
+  // The body of a \pict group; returns on its "}", left unread.
+  void ReadPictGroup(TRTFPicture& Picture);
+  // A \shpinst group's bounds and properties; returns on its "}".
+  void ReadShapeInstance(TRTFPicture& Picture);
+  void ReadShapeProperty(TRTFPicture& Picture);
+  String ReadShapeValue(TRTFPicture& Picture);
+
+  // --- shapes (RTFShapes.cpp) ---
+  // \shpinst: the shape's destination becomes current.
+  void BeginRtfShape();
+  // \sp: one property of the shape being read.
+  void ReadShapeSp();
+  TRTFShapeDestination* AcquireShapeDest();
+  void SaveShapeContext(TRTFShapeDestination& Dest);
+  // After the instance's group closed: the paragraph context from before the shape,
+  // and the box where it belongs.
+  void RestoreShapeContext(TRTFShapeDestination& Dest);
+  // The place of a box against the page; Reserved the height it keeps in the text,
+  // -1 when none.
+  String ShapePositionCss(const TRTFShapeDestination& Dest, int32_t& Reserved);
+  // The properties a group child takes from its group.
+  String CopyInheritedCss() const;
+  void DoShpLeft();
+  void DoShpTop();
+  void DoShpRight();
+  void DoShpBottom();
+  void DoShpWr();
+  // \shpbxpage ... \shpbypara, \shpbxignore, \shpbyignore.
+  void DoShpAnchor();
+
   // --- handlers of the control-word table: no arguments, they read the token ---
-  // Words whose effects come with the readers of headers and footers, pictures and
-  // shapes do nothing until those readers exist.
-  void HandledLater() {}
   // Words the reader knows and that have no effect of their own.
   void NoEffect() {}
   void DoInfo();
@@ -182,7 +233,12 @@ class TRTFProcessor {
   void DoSbkEven();
   void DoSbkOdd();
   void DoSect();
-  // The group goes whole until shapes are read.
+  // \pict and \shppict.
+  void DoPicture();
+  void DoObjattph();
+  void DoHeader();
+  void DoFooter();
+  // The page colour from the fill of the group's shape; the rest of the group goes.
   void DoBackground();
   void DoIntbl();
   void DoTrowd();
@@ -237,8 +293,10 @@ class TRTFProcessor {
   std::unique_ptr<TRTFNoneDestination> FNoneDest;
   std::unique_ptr<TRTFListDestination> FPnDest;
   std::unique_ptr<TRTFHTMLDestination> FHTMLDest;
-  // Header and footer destinations; owning.
+  // Header and footer destinations in order of creation; owning.
   THtObjectList FHFDests{true};
+  TRTFDestination* FLastHeader = nullptr;
+  TRTFDestination* FLastFooter = nullptr;
 
   TRTFState* FState = nullptr;
   TRTFStack FStack;
@@ -301,6 +359,31 @@ class TRTFProcessor {
   // The page background as "#rrggbb", empty when none.
   String FBackground;
 
+  // The properties of the shape being read, by name.
+  TRTFShapeProps FShapeProps;
+  // The destination of every top-level shape, and those of shapes below it, taken
+  // from the pool as deep as the nesting goes.
+  std::unique_ptr<TRTFShapeDestination> FShapeDest;
+  std::vector<std::unique_ptr<TRTFShapeDestination>> FShapePool;
+
+  // Headers and footers: the tokenizer section of the last record; the records; the
+  // current record's slots and which were filled since it was made; the body's
+  // paragraph count when the last group opened; the current record's doc-section
+  // paragraph; every such paragraph with the section count when it was made; the
+  // side padding of blocks whose section has other side margins than the first.
+  int32_t FHFSection = 0;
+  std::vector<TRTFHFRec> FHFRecs;
+  TRTFHFSlots FHFSlots{};
+  std::array<bool, kRTFHFSlots> FHFSlotSet{};
+  int32_t FHFParaCount = 0;
+  TRTFPara* FHFSectionPara = nullptr;
+  std::vector<TRTFPara*> FHFParas;
+  std::vector<int32_t> FHFParaSections;
+  std::vector<String> FPadRefs;
+  std::vector<String> FPadCss;
+  // Entry of each FPadRefs name.
+  std::unordered_map<String, size_t> FPadIndex;
+
  private:
   TRTFCellProp& RowCell();
   // A holder paragraph for the row definition, kept in FRowPara.
@@ -319,6 +402,12 @@ class TRTFProcessor {
   void ReadListEntries(void (TRTFProcessor::*Entry)());
   void Init();
   int32_t Param32() const;
+  // FixupSections' steps for boundaries without headers of their own and for the side
+  // padding of running blocks.
+  void InheritSectionHF();
+  void PadSectionHF();
+  // The picture's HTML into the current paragraph, unless it lies behind the text.
+  void WriteRtfPicture(TRTFPicture& Picture);
   // \sub or \super.
   void SetVerticalAlign(std::u16string_view Align);
   // Whether a word's handler may run inside a style-sheet entry: words that read

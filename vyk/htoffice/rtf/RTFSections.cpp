@@ -2,12 +2,18 @@
 // section changes the page, and the document's style sheet.
 #include "vyk/htoffice/rtf/RTFSections.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 
@@ -86,7 +92,37 @@ void TRTFProcessor::DoSbkOdd() { FSecBreak = 4; }
 
 void TRTFProcessor::DoBackground() {
   // Only as the group's first word: elsewhere the word would take the enclosing group.
-  if (FDestName == u"background") DoSkipDestination();
+  if (FDestName != u"background") return;
+  TRTFTokenizer& tk = *FTokenizer;
+  const TRTFToken& t = tk.FToken;
+  tk.Next();
+  if (t.Kind == rtkGroupOpen) {
+    tk.Next();
+    if (t.Kind == rtkControlSymbol && t.Text == u"*") tk.Next();
+    if (t.Kind == rtkControlWord && t.Text == u"shp") {
+      // The shape's picture, if any, is no part of the text.
+      TRTFPara* para = CurrentPara();
+      const String text = para->Text;
+      const bool raw = para->Raw;
+      const bool skipped = !FDocument->Images || FTextMode;
+      ReadRtfPicture();
+      para->Text = text;
+      para->Raw = raw;
+      // Read, the shape leaves its "}"; skipped, it went with the group.
+      if (!skipped && !tk.FEof) tk.Next();
+      if (const auto fill = FShapeProps.find(u"fillColor"); fill != FShapeProps.end())
+        if (const std::optional<int32_t> color = RtfWholeNumber(fill->second))
+          FBackground = HtColorToHTML(HtColorToARGB(*color));
+    } else if (t.Kind == rtkGroupClose) {
+      tk.Next();
+    } else {
+      SkipGroup();
+    }
+  }
+  // The rest of the group goes with it.
+  SkipGroup();
+  PopGroup();
+  PopDestName();
 }
 
 void TRTFProcessor::ResetSectionGeometry() {
@@ -182,27 +218,121 @@ void TRTFProcessor::FinishLastSection() {
     EmitSectionBreak();
 }
 
-// Until headers and footers are read per section, only the first doc-section needs
-// finishing: the body's first one takes the first section's page.
 void TRTFProcessor::FixupSections() {
-  if (!FGeomEmitted) return;
-  String attrs;
-  if (FFirstGeom.Width > 0) attrs = SectionSizeAttr(FFirstGeom);
-  attrs += SectionMarginsAttr(FFirstGeom);
   TRTFParaList& paras = FMainDest->Paras;
-  for (int32_t i = 0; i < paras.Count(); ++i) {
-    TRTFPara& para = *paras.Para(i);
-    if (!OpensDocSection(para)) continue;
-    if (std::u16string_view(para.Text).starts_with(u"<doc-section>") && IsDocSectionTag(para.Text)) {
-      para.Text = String(kDocSectionOpen) + attrs + para.Text.substr(kDocSectionOpen.size());
-      return;
+  const auto firstDocSection = [&paras]() -> TRTFPara* {
+    for (int32_t i = 0; i < paras.Count(); ++i)
+      if (OpensDocSection(*paras.Para(i))) return paras.Para(i);
+    return nullptr;
+  };
+  std::unordered_map<const TRTFPara*, size_t> hfIndex;
+  for (size_t i = 0; i < FHFParas.size(); ++i) hfIndex.emplace(FHFParas[i], i);
+  TRTFPara* first = firstDocSection();
+  const auto firstHF = first ? hfIndex.find(first) : hfIndex.end();
+  const bool hfAtFirst = firstHF != hfIndex.end() && FHFParaSections[firstHF->second] > 0;
+  String cont;
+  for (const TRTFPara* p : FHFParas)
+    if (p->Text.find(kPageNumberContinue) != String::npos) {
+      cont = String(kPageNumberContinue);
+      break;
     }
-    break;
+  if (!FGeomEmitted && !hfAtFirst) return;
+  String attrs;
+  if (FGeomEmitted) {
+    if (FFirstGeom.Width > 0) attrs = SectionSizeAttr(FFirstGeom);
+    attrs += SectionMarginsAttr(FFirstGeom);
   }
-  auto* first = new TRTFPara();
-  first->Raw = true;
-  first->Text = String(kDocSectionOpen) + attrs + u"></doc-section>";
-  paras.Insert(0, first);
+  const auto insertFirst = [&]() {
+    auto* para = new TRTFPara();
+    para->Raw = true;
+    para->Text = String(kDocSectionOpen) + attrs + cont + u"></doc-section>";
+    paras.Insert(0, para);
+    return para;
+  };
+  if (hfAtFirst) first = insertFirst();
+  if (!FGeomEmitted) return;
+  if (!cont.empty())
+    for (TRTFPara* p : FSecParas)
+      if (IsDocSectionTag(p->Text) && p->Text.find(u" page-number=") == String::npos)
+        p->Text.insert(kDocSectionOpen.size(), cont);
+  InheritSectionHF();
+  PadSectionHF();
+  // Later header sections open with their own page.
+  for (size_t i = 0; i < FHFParas.size(); ++i) {
+    TRTFPara* p = FHFParas[i];
+    const int32_t s = FHFParaSections[i];
+    if (s <= 0 || static_cast<size_t>(s) >= FSecGeoms.size()) continue;
+    const TRTFSecGeom& g = FSecGeoms[static_cast<size_t>(s)];
+    const bool sizeDiffers = !SameSize(g, FFirstGeom);
+    if ((!sizeDiffers && SameMargins(g, FFirstGeom)) || p == first || !IsDocSectionTag(p->Text)) continue;
+    String text(kDocSectionOpen);
+    if (sizeDiffers && g.Width > 0) text += SectionSizeAttr(g);
+    text += SectionMarginsAttr(g);
+    text += p->Text.substr(kDocSectionOpen.size());
+    p->Text = std::move(text);
+  }
+  if (hfAtFirst) return;
+  first = firstDocSection();
+  if (first && (hfIndex.contains(first) || std::u16string_view(first->Text).starts_with(u"<doc-section>")) &&
+      IsDocSectionTag(first->Text))
+    first->Text = String(kDocSectionOpen) + attrs + first->Text.substr(kDocSectionOpen.size());
+  else
+    insertFirst();
+}
+
+// A boundary whose section defines no headers or footers takes the references of the
+// latest section that did.
+void TRTFProcessor::InheritSectionHF() {
+  // The last record of each doc-section paragraph.
+  std::unordered_map<const TRTFPara*, size_t> recOf;
+  for (size_t r = 0; r < FHFRecs.size(); ++r) recOf[FHFRecs[r].SectionPara] = r;
+  for (size_t i = 0; i < FSecParas.size(); ++i) {
+    const int32_t c = FSecParaSections[i];
+    // The section counts of FHFParas never fall.
+    const auto at = std::lower_bound(FHFParaSections.begin(), FHFParaSections.end(), c);
+    if ((at != FHFParaSections.end() && *at == c) || at == FHFParaSections.begin()) continue;
+    const TRTFPara* source = FHFParas[static_cast<size_t>(at - FHFParaSections.begin() - 1)];
+    const auto rec = recOf.find(source);
+    if (rec == recOf.end()) continue;
+    String& text = FSecParas[i]->Text;
+    const size_t close = text.find(u"</doc-section>");
+    if (close == String::npos) continue;
+    text.insert(close, BuildHFRefs(FHFRecs[rec->second].Slots, FTokenizer->SectionTitlePage(FSecParaTokSections[i])));
+  }
+}
+
+// Running blocks first named in a section whose side margins differ from the first
+// section's take that section's side padding.
+void TRTFProcessor::PadSectionHF() {
+  std::vector<String> names;
+  std::unordered_map<String, int32_t> sectionOf;
+  constexpr std::u16string_view kRef = u" ref=\"";
+  for (size_t i = 0; i < FHFParas.size(); ++i) {
+    const String& text = FHFParas[i]->Text;
+    const int32_t s = FHFParaSections[i];
+    for (size_t at = text.find(kRef); at != String::npos; at = text.find(kRef, at)) {
+      at += kRef.size();
+      const size_t end = text.find(u'"', at);
+      if (end == String::npos) break;
+      String name = text.substr(at, end - at);
+      at = end;
+      if (name.empty() || name == u"-") continue;
+      const auto [entry, added] = sectionOf.emplace(name, s);
+      if (added)
+        names.push_back(std::move(name));
+      else
+        entry->second = std::min(entry->second, s);
+    }
+  }
+  for (const String& name : names) {
+    const int32_t s = sectionOf.at(name);
+    if (s <= 0 || static_cast<size_t>(s) >= FSecGeoms.size()) continue;
+    const TRTFSecGeom& g = FSecGeoms[static_cast<size_t>(s)];
+    if (g.Left == FFirstGeom.Left && g.Right == FFirstGeom.Right) continue;
+    FPadIndex.emplace(name, FPadRefs.size());
+    FPadRefs.push_back(name);
+    FPadCss.push_back(u"padding-left:" + Num(g.Left) + u"px;padding-right:" + Num(g.Right) + u"px;");
+  }
 }
 
 String TRTFProcessor::GetDocumentCss() const {

@@ -21,6 +21,7 @@ struct TRTFSecGeom {
 };
 
 inline constexpr std::u16string_view kDocSectionOpen = u"<doc-section";
+inline constexpr std::u16string_view kPageNumberContinue = u" page-number=\"continue\"";
 inline constexpr std::u16string_view kPageBreakDiv = u"<div style=\"page-break-after:always\"></div>";
 
 // S begins with "<doc-section" followed by a blank or ">".

@@ -109,7 +109,8 @@ TEST(RTFDocument, ConverterNamesTheClass) {
 TEST(RTFDocument, EveryRealFileConvertsInBothModes) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  for (const fs::path& folder : {CorpusDir() / "rtf", DataDir() / "office" / "rtf" / "libreoffice"})
+  for (const fs::path& folder : {CorpusDir() / "rtf", DataDir() / "office" / "rtf" / "libreoffice",
+                                  DataDir() / "office" / "rtf" / "running", DataDir() / "office" / "rtf" / "shapes"})
     if (fs::is_directory(folder))
       for (const auto& e : fs::directory_iterator(folder))
         if (e.path().extension() == ".rtf") files.push_back(e.path());
@@ -121,7 +122,9 @@ TEST(RTFDocument, EveryRealFileConvertsInBothModes) {
     const TLoaded text = Load(rtf, true);
     EXPECT_TRUE(html.Html.starts_with("<")) << html.Html.substr(0, 80);
     EXPECT_TRUE(html.Styles.starts_with("@page {size: ")) << html.Styles.substr(0, 80);
-    EXPECT_EQ(html.Html.find("<doc-section"), std::string::npos);
+    // A single section: only running headers and footers make doc-section elements.
+    const bool running = rtf.find("{\\header") != std::string::npos || rtf.find("{\\footer") != std::string::npos;
+    EXPECT_EQ(html.Html.find("<doc-section") != std::string::npos, running);
     EXPECT_FALSE(text.Html.empty());
     EXPECT_EQ(text.Html.find("<span"), std::string::npos);
   }
@@ -167,7 +170,9 @@ const TSectionCase kSectionCases[] = {
      "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" ><tr><td>"
      "<p class=\"MsoNormal\" style=\"\"><span>a</span></p></td></tr></table>" P_("b"),
      "@page {size: letter"},
-    {"SectInAHeaderBreaksNothing", "{\\rtf1{\\header h\\sect\\pgwsxn5000}a}", P_("ha"),
+    {"SectInAHeaderBreaksNothing", "{\\rtf1{\\header h\\sect\\pgwsxn5000}a}",
+     "<div id=\"header0\" class=\"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;\">" P_("h")
+     "</div><doc-section><header ref=\"header0\"/></doc-section>" P_("a"),
      "@page {size: letter portrait;"},
     {"SectAtTheEndBreaksNothing", "{\\rtf1 a\\sect}", P_("a"), "@page {size: letter"},
     {"LaterSectionChangesTheMargins", "{\\rtf1 a\\sect\\sectd\\marglsxn1440 b}",
