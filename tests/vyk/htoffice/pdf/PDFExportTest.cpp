@@ -20,12 +20,16 @@
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htcanvas/TextRun.h"
+#include "vyk/htfonts/OTFCMAPTable.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFExport.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFCanvas.h"
@@ -213,8 +217,8 @@ TEST(PDFExportDocument, PicturesCarryTheirData) {
   const std::string im2 = ImageDictionaryOf(pdf, "/Width 2 /Height 2 /ColorSpace /DeviceRGB");
   EXPECT_NE(im2.find("/Length 12 "), std::string::npos) << im2;
   EXPECT_EQ(im2.find("/Filter"), std::string::npos) << im2;
-  // Top row first: blue, yellow, then red, green.
-  const std::string rgb = "\x00\x00\xFF\xFF\xFF\x00\xFF\x00\x00\x00\xFF\x00";
+  // Top row first: blue, white, then red, green.
+  const std::string rgb("\x00\x00\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\xFF\x00", 12);
   EXPECT_NE(pdf.find("/Length 12 >>\r\nstream\r\n" + rgb), std::string::npos);
   // Bytes that decode as nothing: one transparent pixel, never an image without data.
   const std::string im3 = ImageDictionaryOf(pdf, "/Width 1 /Height 1 /ColorSpace /DeviceRGB");
@@ -327,6 +331,48 @@ TEST(PDFExportDocument, ToUnicodeOfALigatureGivesItsText) {
   const std::vector<uint8_t> bytes = stream.Bytes();
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("2 beginbfchar <0003><0020><0007><00660069>endbfchar "), std::string::npos) << text;
+}
+
+// The output side of the font: its three dictionaries from the font file's tables, the
+// widths of a glyph range and the ToUnicode map of the glyphs used.
+TEST(PDFExportDocument, OutputFontFromTheFontFile) {
+  std::unique_ptr<TPDFDocument> d = TPDFDocument::CreateForExport();
+  TOTFFont file;
+  file.LoadFromBytes(ReadFontFile(kLatinFont));
+  std::unique_ptr<TPDFFont> font = TPDFFont::CreateForOutput(*d, file, u"arial", 99);
+  platform::TMemoryStream stream;
+  THtPDFWriter writer(stream);
+  const uint16_t a = file.cmap->CharToGlyph(u'A'), b = file.cmap->CharToGlyph(u'B');
+  font->WriteWidths(a, b, file);
+  font->FontDict->WriteTo(writer);
+  auto* descendant = PdfCast<TPDFDictionary>(PdfCast<TPDFArray>(font->FontDict->GetObject("DescendantFonts"))->Items(0));
+  ASSERT_NE(descendant, nullptr);
+  descendant->WriteTo(writer);
+  font->FontDescriptor->WriteTo(writer);
+  const std::vector<uint8_t> bytes = stream.Bytes();
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text,
+            "<</Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [4 0 R ]>>\r\n"
+            "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDtoGIDMap /Identity /CIDSystemInfo 99 0 R "
+            "/FontDescriptor 5 0 R /W [36 [667 667 ]]>>\r\n"
+            "<</Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [-544 -303 1302 980 ]/ItalicAngle 0 "
+            "/Ascent 905 /Descent -212 /Leading 33 /StemV 100 /CapHeight 688 /AvgWidth 580 /MissingWidth 580 "
+            "/MaxWidth 1338 >>\r\n");
+  // The segment of a used glyph maps whole; one without a used glyph does not.
+  ASSERT_NE(file.glyf, nullptr);
+  file.glyf->MarkUsed(a);
+  font->WriteToUnicode(u'A', u'A', file);
+  ASSERT_NE(font->ToUnicodeMap, nullptr);
+  EXPECT_EQ(font->ToUnicodeMap->Decode(a), uint32_t{u'A'});
+  EXPECT_EQ(font->ToUnicodeMap->Decode(file.cmap->CharToGlyph(u'z')), uint32_t{u'z'});
+  EXPECT_EQ(font->ToUnicodeMap->Decode(file.cmap->CharToGlyph(u'\u20AC')), 0u);
+  // Drawn glyphs with their texts: a ligature glyph beyond the cmap maps to its letters.
+  std::map<uint16_t, String> drawn = {{a, u"A"}, {900, u"fi"}};
+  font->WriteToUnicode(u'A', u'A', file, &drawn);
+  EXPECT_EQ(font->ToUnicodeMap->Decode(a), uint32_t{u'A'});
+  const THtCMapRec* ligature = font->ToUnicodeMap->Find(900);
+  ASSERT_NE(ligature, nullptr);
+  EXPECT_EQ(ligature->Ligature, u"fi");
 }
 
 // --- the exporter ---
