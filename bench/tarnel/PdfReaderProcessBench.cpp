@@ -8,7 +8,7 @@
 //   pdftohtml   pdftohtml -s -i: one HTML file of positioned text, pictures left out.
 //   mutool      mutool draw -F html (mupdf-tools; skipped when it is not installed:
 //               apt-get install mupdf-tools to compare).
-//   pdftocairo  pdftocairo -svg: the first page as SVG (it writes one page per file).
+//   pdftocairo  pdftocairo -svg: every page into one SVG file.
 //
 // The files: a long manual (crc-doc, 776 kB), a CCITT G4 fax picture (the tests' fixture),
 // an image-heavy file (14 pages, 180 pictures), a CJK file and a form. Arguments:
@@ -44,14 +44,6 @@ const bench::TScratchFolder& Work() {
   return work;
 }
 
-// The file as a plain PDF file: unpacked into the scratch folder once when compressed.
-fs::path PlainFile(const fs::path& File) {
-  if (File.extension() != ".gz") return File;
-  const fs::path plain = Work().Dir() / File.stem();
-  if (!fs::exists(plain)) bench::Spawn({"sh", "-c", "gzip -dc '" + File.string() + "' > '" + plain.string() + "'"});
-  return plain;
-}
-
 std::vector<std::string> Command(int Converter, const fs::path& Src, const fs::path& Dst) {
   switch (Converter) {
     case 0:
@@ -71,22 +63,13 @@ void BM_PdfReader(benchmark::State& State) {
   if (!fs::exists(file)) return State.SkipWithError("file missing");
   const char* programs[] = {nullptr, "pdftohtml", "mutool", "pdftocairo"};
   if (converter > 0 && !bench::ProgramExists(programs[converter])) return State.SkipWithError("peer missing");
-  const fs::path src = PlainFile(file);
+  const fs::path src = bench::PlainCopy(file, Work().Dir());
   const fs::path outDir = Work().Dir() / kConverters[converter];
   fs::create_directories(outDir);
   // pdftohtml -s writes <base>-html.html for the base it is given.
   const fs::path dst = outDir / (converter == 1 ? "out" : converter == 3 ? "out.svg" : "out.html");
   const fs::path written = converter == 1 ? outDir / "out-html.html" : dst;
-  bench::TChildFigures figures;
-  for (auto _ : State) {
-    std::error_code ec;
-    fs::remove(written, ec);
-    figures = bench::TimedRun(Command(converter, src, dst), Work().Dir() / "time.txt");
-    if (!fs::exists(written)) return State.SkipWithError("nothing written");
-  }
-  State.counters["peak_MB"] = figures.PeakMB;
-  State.counters["cpu_s"] = figures.CpuSeconds;
-  State.counters["out_kB"] = double(fs::file_size(written)) / 1024;
+  bench::TimedWritingRuns(State, Command(converter, src, dst), written, Work().Dir(), "out_kB");
   State.SetLabel(std::string(kConverters[converter]) + " " + file.filename().string());
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tarnel/ConversionProgram.h"
 
 #ifdef HTML_TO_PDF_PROGRAM
 namespace tarnel::tests {
@@ -120,29 +121,10 @@ const char* Refusal(const fs::path& File, const TRefused* Begin, const TRefused*
   return at == End ? nullptr : at->Reason;
 }
 
-std::string Quote(const fs::path& P) {
-  std::string out = "'";
-  for (char c : P.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct TRun {
-  int Exit = -1;
-  std::string Error;
-};
-
 TRun Convert(const fs::path& Source, const fs::path& Destination, const TempDir& Dir) {
-  const fs::path err = Dir / "stderr.txt";
-  const std::string out = CommandOutput("timeout " + std::to_string(kTimeLimitSeconds) + " " +
-                                        Quote(HTML_TO_PDF_PROGRAM) + " " + Quote(Source) + " " + Quote(Destination) +
-                                        " >/dev/null 2>" + Quote(err) + "; echo $?");
-  TRun run;
-  run.Exit = std::atoi(out.c_str());
-  run.Error = fs::exists(err) ? ::tests::ReadFileText(err) : std::string();
-  return run;
+  return tarnel::tests::Convert(Source, Destination, Dir, kTimeLimitSeconds);
 }
 
-bool Has(const char* Program) { return !CommandOutput(std::string("command -v ") + Program).empty(); }
 
 std::vector<std::string> Words(const std::string& Text, size_t Max) {
   std::istringstream in(Text);
