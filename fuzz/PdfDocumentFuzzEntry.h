@@ -6,7 +6,7 @@
 // finite sizes in tree order, an outline whose links name pages of the list or none,
 // and each page writes its container, its text and the whole document its style sheet.
 // The bytes are read twice: in text mode, and, when an image converter is registered
-// (the HTML mode needs one; the tests' replay has it), as HTML with pictures off, where
+// (the HTML mode needs one; the tests' replay has it), as HTML with pictures on, where
 // the annotations are written and their page links name pages of the list.
 #pragma once
 
@@ -102,7 +102,8 @@ inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
       }
     }
     vyk::TPDFDocument html;
-    html.SetImages(false);
+    // Pictures on: content, fonts, images and the security handler run end to end.
+    html.SetImages(true);
     if (fault.empty() && vyk::THtDocumentConverter::ImageConverter() && PdfFuzzOpen(html, Data, size)) {
       try {
         for (int32_t i = 0; i < html.PageCount() && fault.empty(); ++i)

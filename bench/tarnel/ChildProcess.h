@@ -79,6 +79,34 @@ inline int PageCount(const std::filesystem::path& Pdf, const std::filesystem::pa
   return 0;
 }
 
+// Runs Command once an iteration, Written removed before each run, and reports the
+// last run's peak_MB and cpu_s and the size of Written as SizeCounter (kB); skips the
+// case when a run writes nothing. Scratch takes GNU time's report.
+inline void TimedWritingRuns(benchmark::State& State, const std::vector<std::string>& Command,
+                             const std::filesystem::path& Written, const std::filesystem::path& Scratch,
+                             const char* SizeCounter) {
+  TChildFigures figures;
+  for (auto _ : State) {
+    std::error_code ec;
+    std::filesystem::remove(Written, ec);
+    figures = TimedRun(Command, Scratch / "time.txt");
+    if (!std::filesystem::exists(Written)) return State.SkipWithError("nothing written");
+  }
+  State.counters["peak_MB"] = figures.PeakMB;
+  State.counters["cpu_s"] = figures.CpuSeconds;
+  State.counters[SizeCounter] = double(std::filesystem::file_size(Written)) / 1024;
+}
+
+// File as a plain file: a gzip-compressed one is unpacked into Folder once (under its
+// name without ".gz"), any other is answered as it is.
+inline std::filesystem::path PlainCopy(const std::filesystem::path& File, const std::filesystem::path& Folder) {
+  if (File.extension() != ".gz") return File;
+  const std::filesystem::path plain = Folder / File.stem();
+  if (!std::filesystem::exists(plain))
+    Spawn({"sh", "-c", "gzip -dc '" + File.string() + "' > '" + plain.string() + "'"});
+  return plain;
+}
+
 // A scratch folder of this process (Prefix and its id under the temporary folder), made
 // at once and removed with what it holds when the program ends.
 class TScratchFolder {

@@ -39,14 +39,6 @@ const bench::TScratchFolder& Work() {
   return work;
 }
 
-// The manual as a plain PDF file: unpacked into the scratch folder once when compressed.
-fs::path PlainManual(const fs::path& Manual) {
-  if (Manual.extension() != ".gz") return Manual;
-  const fs::path plain = Work().Dir() / Manual.stem();
-  if (!fs::exists(plain)) bench::Spawn({"sh", "-c", "gzip -dc '" + Manual.string() + "' > '" + plain.string() + "'"});
-  return plain;
-}
-
 std::vector<std::string> Command(int Converter, const fs::path& Src, const fs::path& Dst) {
   switch (Converter) {
     case 0:
@@ -64,22 +56,13 @@ void BM_PdfToHtml(benchmark::State& State) {
   if (!fs::exists(manual)) return State.SkipWithError("manual missing");
   if (converter == 1 && !bench::ProgramExists("pdftohtml")) return State.SkipWithError("no pdftohtml");
   if (converter == 2 && !bench::ProgramExists("mutool")) return State.SkipWithError("no mutool");
-  const fs::path src = PlainManual(manual);
+  const fs::path src = bench::PlainCopy(manual, Work().Dir());
   const fs::path outDir = Work().Dir() / kConverters[converter];
   fs::create_directories(outDir);
   // pdftohtml -s writes <base>-html.html for the base it is given.
   const fs::path dst = outDir / (converter == 1 ? "out" : "out.html");
   const fs::path written = converter == 1 ? outDir / "out-html.html" : dst;
-  bench::TChildFigures figures;
-  for (auto _ : State) {
-    std::error_code ec;
-    fs::remove(written, ec);
-    figures = bench::TimedRun(Command(converter, src, dst), Work().Dir() / "time.txt");
-    if (!fs::exists(written)) return State.SkipWithError("no HTML written");
-  }
-  State.counters["peak_MB"] = figures.PeakMB;
-  State.counters["cpu_s"] = figures.CpuSeconds;
-  State.counters["html_kB"] = double(fs::file_size(written)) / 1024;
+  bench::TimedWritingRuns(State, Command(converter, src, dst), written, Work().Dir(), "html_kB");
   State.SetLabel(std::string(kConverters[converter]) + " " + manual.filename().string());
 }
 

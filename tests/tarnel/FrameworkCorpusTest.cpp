@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tarnel/ConversionProgram.h"
 #include "tests/vyk/htmldraw/document/InstalledManuals.h"
 
 #ifdef HTML_TO_PDF_PROGRAM
@@ -37,12 +38,6 @@ using ::tests::TempDir;
 constexpr int kTimeLimitSeconds = 120;
 // The words compared: the peer's first ones, and somewhat more of ours.
 constexpr size_t kComparedWords = 4000;
-
-std::string Quote(const fs::path& P) {
-  std::string out = "'";
-  for (char c : P.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 std::vector<std::string> Words(const std::string& Text, size_t Max) {
   std::istringstream in(Text);
@@ -68,23 +63,9 @@ std::string Head(const std::vector<std::string>& Words) {
   return out;
 }
 
-struct TRun {
-  int Exit = -1;
-  std::string Error;
-};
-
 TRun Convert(const fs::path& Source, const fs::path& Destination, const TempDir& Dir) {
-  const fs::path err = Dir / "stderr.txt";
-  const std::string out = CommandOutput("timeout " + std::to_string(kTimeLimitSeconds) + " " +
-                                        Quote(HTML_TO_PDF_PROGRAM) + " " + Quote(Source) + " " + Quote(Destination) +
-                                        " >/dev/null 2>" + Quote(err) + "; echo $?");
-  TRun run;
-  run.Exit = std::atoi(out.c_str());
-  run.Error = fs::exists(err) ? ::tests::ReadFileText(err) : std::string();
-  return run;
+  return tarnel::tests::Convert(Source, Destination, Dir, kTimeLimitSeconds);
 }
-
-bool Has(const char* Program) { return !CommandOutput(std::string("command -v ") + Program).empty(); }
 
 constexpr const char* kLongCodeLines =
     "a code block whose lines are longer than the page: the PDF cuts them at the page's right edge (pre does not wrap) (the pages' fault, its own issue)";

@@ -38,6 +38,7 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvasGDIP/DecodeGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htoffice/pdf/PDFExport.h"
 
 namespace tarnel::tests {
 namespace {
@@ -397,6 +398,17 @@ TEST(VykDriver, StartUpPublishesTheEntryAndReplacesOnlyTheLibraryExporter) {
     EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), after[i]) << i;
   }
   THtPagedExporter::RegisterExporter(u"PDF", &TxHtTarnelExportCJK::ClassInfo);
+}
+
+// Without the engine's exporter, the office readers' own "PDF" exporter stays: the
+// driver replaces exactly the engine's.
+TEST(VykDriver, TheLibrarysOwnExporterStaysWithoutTheEngines) {
+  THtPagedExporter::RegisterExporter(u"PDF", &THtPDFExport::ClassInfo);
+  InstallCJKExporter();
+  EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &THtPDFExport::ClassInfo);
+  THtPagedExporter::RegisterExporter(u"PDF", &THtTarnelExport::ClassInfo);
+  InstallCJKExporter();
+  EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &TxHtTarnelExportCJK::ClassInfo);
 }
 
 TEST(VykDriver, FontTrimmingFollowsTheEnvironment) {

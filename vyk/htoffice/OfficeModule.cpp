@@ -12,6 +12,7 @@
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFExport.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -93,6 +94,7 @@ void InitializeOffice() {
   InitPdfCharClasses();
   RegisterDocxElementClasses();
   RegisterOfficeConverters();
+  RegisterPDFExport();
 }
 
 // The PDF operator table, then the preset library, when one was built, before its lock,

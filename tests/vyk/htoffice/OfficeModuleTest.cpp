@@ -6,6 +6,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
+#include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/chm/CHMContainer.h"
@@ -16,6 +17,7 @@
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFExport.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -187,6 +189,16 @@ TEST_F(TOfficeModule, StartUpFillsThePdfCharacterClasses) {
   EXPECT_EQ(vyk::PdfCharClasses['%'], vyk::tkComment);
   EXPECT_EQ(vyk::PdfCharClasses['a'], vyk::tkLetter);
   EXPECT_EQ(vyk::PdfCharClasses['9'], vyk::tkNumber);
+}
+
+// Last in the start-up: "PDF" is the library's own exporter until the export engine,
+// which these tests do not link, registers over it.
+TEST_F(TOfficeModule, StartUpRegistersTheLibrarysPdfExporter) {
+  EXPECT_EQ(vyk::THtPagedExporter::FindExporter(u"PDF"), &vyk::THtPDFExport::ClassInfo);
+  vyk::FinalizeOffice();
+  vyk::THtPagedExporter::RegisterExporter(u"PDF", nullptr);
+  vyk::InitializeOffice();
+  EXPECT_EQ(vyk::THtPagedExporter::FindExporter(u"PDF"), &vyk::THtPDFExport::ClassInfo);
 }
 
 TEST_F(TOfficeModule, AConverterWithoutItsClassRaises) {

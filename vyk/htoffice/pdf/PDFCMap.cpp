@@ -182,6 +182,8 @@ struct TToUnicodeEntry {
   uint32_t Start;
   uint32_t End;
   uint32_t Value;
+  // A ligature's text, written instead of Value.
+  String Text;
 };
 
 // A bfrange only increments the last byte of its source and destination, so a range
@@ -193,7 +195,7 @@ void SplitRange(const THtCMapRec& R, std::vector<TToUnicodeEntry>& Ranges, std::
     const uint64_t room = std::min(0xFF - (start & 0xFF), 0xFF - (value & 0xFF));
     const uint64_t end = std::min<uint64_t>(R.CEnd, start + room);
     auto& list = end == start ? Singles : Ranges;
-    list.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), static_cast<uint32_t>(value)});
+    list.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end), static_cast<uint32_t>(value), {}});
     value += end - start + 1;
     start = end + 1;
   }
@@ -226,6 +228,11 @@ void WriteToUnicodeCMap(const THtCMap& Map, THtPDFWriter& Writer) {
     if (r.CStart > r.CEnd || r.CStart > 0xFFFF) continue;
     THtCMapRec clipped = r;
     clipped.CEnd = std::min<uint32_t>(r.CEnd, 0xFFFF);
+    if (!r.Ligature.empty()) {
+      // Each code of a ligature record stands for the whole text, in a bfchar entry.
+      for (uint32_t c = clipped.CStart; c <= clipped.CEnd; ++c) singles.push_back({c, c, 0, r.Ligature});
+      continue;
+    }
     SplitRange(clipped, ranges, singles);
   }
   WriteBlocks(Writer, ranges, "beginbfrange ", "endbfrange ", [&](const TToUnicodeEntry& e) {
@@ -241,7 +248,10 @@ void WriteToUnicodeCMap(const THtCMap& Map, THtPDFWriter& Writer) {
     Writer.Name("<");
     WriteHex(Writer, e.Start);
     Writer.Name("><");
-    WriteValue(Writer, e.Value);
+    if (e.Text.empty())
+      WriteValue(Writer, e.Value);
+    else
+      for (const char16_t u : e.Text) WriteHex(Writer, u);
     Writer.Name(">");
   });
   Writer.Name("endcmap CMapName currentdict /CMap defineresource pop end end");

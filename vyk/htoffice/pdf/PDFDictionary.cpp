@@ -223,7 +223,8 @@ std::string TPDFDictionary::AsString() {
 void TPDFDictionary::WriteTo(THtPDFWriter& Writer) {
   Writer.Name("<<");
   for (TPDFDictionaryRec& pair : FPairs) {
-    Writer.Name("/").Name(std::string_view(pair.Key)).Name(" ");
+    PdfWriteName(Writer, pair.Key);
+    Writer.Name(" ");
     if (pair.Value) pair.Value->WriteTo(Writer);
     else Writer.Name("null\r\n");
   }

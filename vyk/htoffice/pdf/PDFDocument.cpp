@@ -17,7 +17,9 @@
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
+#include "vyk/htpdf/PDFFontCollection.h"
 #include "vyk/htutils/Errors.h"
+#include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
 

@@ -26,6 +26,9 @@
 
 namespace vyk {
 
+class THtImage;
+class THtObjectList;
+class THtPDFFontCollection;
 class TPDFArray;
 class TPDFDictionary;
 class TPDFEncryption;
@@ -132,6 +135,32 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // The calling thread's PdfEarlyStopLimit when positive, else 0.
   static int64_t EarlyStopLimit();
 
+  // --- the export side: a document made empty for writing ---
+  // A catalog and an empty Pages node, the font collection and the picture list the
+  // page canvases share.
+  static std::unique_ptr<TPDFDocument> CreateForExport();
+  int32_t NewObjectNumber() { return FNextObjNum++; }
+  // Gives Object the next number, registers it (wrapped in an indirect object unless
+  // it is one) and keeps it for writing; answers Object.
+  template <class T>
+  T* RegisterObject(std::unique_ptr<T> Object) {
+    return static_cast<T*>(RegisterNewObject(std::move(Object)));
+  }
+  // A page of WidthMM x HeightMM with its MediaBox in whole points and a canvas.
+  TPDFPage* AddPage(float WidthMM, float HeightMM);
+  // Image as the XObject Name: JPEG data as it is, PNG data as JPEG with its alpha as
+  // a soft mask, any other picture as deflated pixels.
+  void AddImage(THtImage& Image, const std::string& Name);
+  // Writes the document once, with its fonts, pictures and resources, to Stream.
+  void WritePDF(platform::TStream& Stream);
+
+  int32_t FNextObjNum = 0;
+  std::unique_ptr<THtPDFFontCollection> FFontCollection;
+  std::unique_ptr<THtObjectList> FImages;
+  TPDFDictionary* FXObjects = nullptr;
+  // Font names separated by CR LF whose programs are not embedded.
+  String FNotEmbeddedFonts;
+
   // --- state after parsing, read by the pages and the tests ---
   std::unique_ptr<TPDFTokenizer> FTokenizer;
   // The character limit of the whole-document output in progress; 0 for none.
@@ -175,6 +204,10 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   void ParseDocument() override;
 
  private:
+  TPDFObject* RegisterNewObject(std::unique_ptr<TPDFObject> Object);
+  // The objects an export document writes, in number order.
+  std::vector<TPDFObject*> FExportObjects;
+
   // The byte offsets of the chain's sections are read as one walk; answers whether any
   // cross-reference data were read.
   bool ReadXRefChain();

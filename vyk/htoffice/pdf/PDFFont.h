@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -17,6 +18,8 @@ namespace vyk {
 
 class IPDFDocument;
 class THtCMap;
+class TOTFFont;
+class TPDFDocument;
 class TPDFDictionary;
 class TPDFFontStream;
 class TPDFLine;
@@ -73,6 +76,22 @@ class TPDFFont : public THtBaseFont {
   virtual void LoadToUnicode();
   // Appends the codes and characters of one string to Line.
   virtual void DecodeText(std::span<const uint8_t> Bytes, TPDFLine& Line);
+
+  // --- output: a font the library writes into a PDF file of its own ---
+  // A Type 0 font with Identity-H codes over a CIDFontType2 whose CIDs are Font's
+  // glyph ids, and its descriptor with Font's metrics in thousandths of an em; all
+  // three dictionaries are registered in Document. CIDSystemInfo is the number of the
+  // shared CIDSystemInfo dictionary.
+  static std::unique_ptr<TPDFFont> CreateForOutput(TPDFDocument& Document, const TOTFFont& Font, const String& Name,
+                                                   int32_t CIDSystemInfo);
+  // The descendant's W: the advances of glyphs First to Last.
+  void WriteWidths(int32_t First, int32_t Last, const TOTFFont& Font);
+  // ToUnicodeMap from Font's format 4 cmap: the glyphs used of the segments that reach
+  // the characters First to Last. With Drawn (each glyph drawn with the text it stood
+  // for), "used" means drawn, and a drawn glyph the cmap does not reach (a ligature, a
+  // contextual form) maps to its text.
+  void WriteToUnicode(int32_t First, int32_t Last, const TOTFFont& Font,
+                      const std::map<uint16_t, String>* Drawn = nullptr);
 
   // The width of Line's codes in text space at FontSize.
   float TextWidth(const TPDFLine& Line, float FontSize) const;

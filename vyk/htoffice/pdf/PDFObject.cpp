@@ -107,7 +107,30 @@ void TPDFNumberObject::WriteTo(THtPDFWriter& Writer) {
     Writer.Float(FValue);
 }
 
-void TPDFNameObject::WriteTo(THtPDFWriter& Writer) { Writer.Name("/").Name(std::string_view(FName)).Name(" "); }
+// ISO 32000-1 7.3.5: a byte outside "!" to "~", "#" and the delimiters are written as
+// "#" and two hexadecimal digits, so that no name ends early or runs into the next token.
+void PdfWriteName(THtPDFWriter& Writer, std::string_view Name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "/";
+  text.reserve(Name.size() + 1);
+  for (const char ch : Name) {
+    const auto b = static_cast<uint8_t>(ch);
+    const bool plain = b > 0x20 && b < 0x7F && std::string_view("#()<>[]{}/%").find(ch) == std::string_view::npos;
+    if (plain) {
+      text += ch;
+    } else {
+      text += '#';
+      text += kHex[b >> 4];
+      text += kHex[b & 15];
+    }
+  }
+  Writer.Name(std::string_view(text));
+}
+
+void TPDFNameObject::WriteTo(THtPDFWriter& Writer) {
+  PdfWriteName(Writer, FName);
+  Writer.Name(" ");
+}
 
 void TPDFBooleanObject::WriteTo(THtPDFWriter& Writer) { Writer.Bool(Value()); }
 

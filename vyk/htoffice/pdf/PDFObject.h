@@ -181,7 +181,7 @@ class TPDFNameObject : public TPDFObject {
 
   std::string AsString() override { return FName; }
   void SetString(std::string_view Text) override { FName = Text; }
-  // "/", the name and a blank, byte by byte without escapes.
+  // "/", the name (bytes a name may not hold as "#xx") and a blank.
   void WriteTo(THtPDFWriter& Writer) override;
   const std::string& Name() const { return FName; }
 
@@ -238,6 +238,9 @@ class TPDFObjectRef : public TPDFObject {
 // (the generation is not compared), an indirect object found so becomes its content; a
 // content that is itself a reference stays one. Null when it cannot be resolved.
 TPDFObject* PdfResolve(TPDFObject* Value);
+
+// "/" and the name, with the bytes a name may not hold as "#xx".
+void PdfWriteName(THtPDFWriter& Writer, std::string_view Name);
 
 // The general floating-point form (15 significant digits, point separator, "1E20",
 // "1.5E-7"), as the model writes a number's text.

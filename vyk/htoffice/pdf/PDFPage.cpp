@@ -12,6 +12,7 @@
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htpdf/PDFCanvas.h"
 
 namespace vyk {
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/OfficeDocument.h"
@@ -14,6 +15,7 @@
 
 namespace vyk {
 
+class THtPDFCanvas;
 class TPDFArray;
 class TPDFDictionary;
 class TPDFDocument;
@@ -71,6 +73,16 @@ class TPDFPage : public TOfficeObject {
   void WriteSVG(TFastString& Builder);
   // The doc-section and the page's container with its drawing.
   void WritePageHTML(TFastString& Builder);
+
+  // --- export: a page the library writes ---
+  // /Annots: a Link annotation with a URI action for each of the canvas's links whose
+  // target is a safe address (SafeHref); script and file addresses are left out.
+  void WriteLinkAnnots();
+  // The resources' /Shading: "B" and its index for each brush the canvas filled with,
+  // in RGB, or in CMYK when the canvas's colour conversion gives both colours.
+  void WriteShadings();
+  // What the page is drawn on; only on an export document's pages.
+  std::unique_ptr<THtPDFCanvas> Canvas;
 
   TPDFDocument* Document;
   // The usable media box of the page or its parent, or null.

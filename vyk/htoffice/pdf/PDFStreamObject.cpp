@@ -173,7 +173,8 @@ void TPDFStreamObject::WriteTo(THtPDFWriter& Writer) {
   }
   FDictionary->SetInt("Length", static_cast<int64_t>(FData.size()));
   FDictionary->WriteTo(Writer);
-  Writer.Name("stream\r");
+  // ISO 32000-1 7.3.8.1: CR LF or LF after the keyword, never a CR alone.
+  Writer.Name("stream\r\n");
   Writer.Name(std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()));
   Writer.Name("\rendstream\r");
 }

@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmlpars/HtmlParser.h"
 
@@ -165,12 +166,16 @@ TEST(DocSave, PdfConversionsChooseTheirCanvasClass) {
   std::vector<THtCanvasClass> classes;
   seams.GeneratePages = [&](THtDocument* Doc) { classes.push_back(Doc->CanvasClass); };
   const THtCanvasClass meta = &THtMetaCanvas::ClassInfo;
-  // The document pages onto a canvas of its own; this program registers no PDF
-  // exporter, so the save that follows says so.
+  // The document pages onto a canvas of its own; without a PDF exporter (the office
+  // start-up registers the library's own: it is taken away here) the save that follows
+  // says so.
+  const THtPagedExporterClass exporter = THtPagedExporter::FindExporter(u"PDF");
+  THtPagedExporter::RegisterExporter(u"PDF", nullptr);
   const ::tests::TempDir dir;
   const String file = platform::Utf8ToString((dir / "unused.pdf").string());
   EXPECT_THROW(THtDocument::HTMLtoPDF(u"<p>x</p>", u"p { color: red }", meta), platform::Exception);
   EXPECT_THROW(THtDocument::HTMLtoPDFFile(u"<p>x</p>", file, meta), platform::Exception);
+  THtPagedExporter::RegisterExporter(u"PDF", exporter);
   seams.GeneratePages = kept;
   ASSERT_EQ(classes.size(), 2u);
   EXPECT_EQ(classes[0], meta->PrintCanvasClass());

@@ -1,12 +1,14 @@
 // Replays the fuzz corpora of the PDF tokenizer and object reader and of the stream
 // filters (made by scripts/generate/pdf_fuzz_corpus.py) and of the whole document (by
 // scripts/generate/pdf_document_fuzz_corpus.py) and of the content processor (by
-// scripts/generate/pdf_content_fuzz_corpus.py), with the inputs the fuzzers found,
+// scripts/generate/pdf_content_fuzz_corpus.py) and the recorded page streams through
+// the library's own exporter, with the inputs the fuzzers found,
 // through the fuzz targets' own entries.
 #include <gtest/gtest.h>
 
 #include "fuzz/PdfContentFuzzEntry.h"
 #include "fuzz/PdfDocumentFuzzEntry.h"
+#include "fuzz/PdfExportFuzzEntry.h"
 #include "fuzz/PdfFilterFuzzEntry.h"
 #include "fuzz/PdfObjectFuzzEntry.h"
 #include "tests/support/TestSupport.h"
@@ -24,6 +26,11 @@ TEST(PdfFilterFuzzCorpus, EveryFileKeepsTheInvariants) {
 
 TEST(PdfDocumentFuzzCorpus, EveryFileKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-documents", fuzz::PdfDocumentForFuzzing), 37);
+}
+
+// The recorded page streams drawn through the library's own exporter.
+TEST(PdfExportFuzzCorpus, EveryPageStreamExportsAndReadsBack) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pagestream", fuzz::PdfExportForFuzzing), 49);
 }
 
 TEST(PdfContentFuzzCorpus, EveryFileKeepsTheInvariants) {

@@ -332,7 +332,7 @@ TEST(PDFStream, TextFormAndWritingBack) {
   // Short data are written as they are.
   TPDFStreamObject small(nullptr, nullptr);
   small.FData = Bytes("q 1 0 0 1 0 0 cm Q");
-  EXPECT_EQ(Written(&small), "<</Length 18 >>\r\nstream\rq 1 0 0 1 0 0 cm Q\rendstream\r");
+  EXPECT_EQ(Written(&small), "<</Length 18 >>\r\nstream\r\nq 1 0 0 1 0 0 cm Q\rendstream\r");
   // Longer unfiltered data are compressed on the way out and read back the same.
   const THtBytes content = Bytes(std::string(500, 'x') + "end");
   TPDFStreamObject large(nullptr, nullptr);
