@@ -54,6 +54,10 @@ inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
 
 // The library group's routines, registered into P in their order.
 void HtRegisterLibraryFuncs(THtScriptParser& P);
+// The class Exception: the exception a handler handles, and one a script makes to raise.
+void HtRegisterExceptionClass(THtScriptParser& P);
+// The common group's string lists (TStrings, TStringList) and lists (TList), in order.
+void HtRegisterListClasses(THtScriptParser& P);
 
 // --- files, for the parser whose script calls (the granted roots and base folder) ---
 // Each resolves its path against the base folder and refuses one outside every root:

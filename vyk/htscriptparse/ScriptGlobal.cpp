@@ -68,8 +68,9 @@ void THtScriptGlobal::RegisterTypeHelpers() {}
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The platform classes (bit sets, collections, string lists, lists, components, ini
-  // files) join with their script-facing classes; the shift-state numbers are here.
+  // The bit sets, collections and components join with their script-facing classes,
+  // and the ini files after the shift-state numbers.
+  HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
   uint8_t n = 0;
