@@ -61,8 +61,7 @@ void THtScriptGlobal::RegisterBasics() {
   // The declared conversions and ECustomException join with the native routine table.
 }
 
-// The reflected helper types of strings and numbers join with the platform classes.
-void THtScriptGlobal::RegisterTypeHelpers() {}
+void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 
 // The system, utility and mathematics routines are in ScriptSystemFuncs.cpp, the date
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
