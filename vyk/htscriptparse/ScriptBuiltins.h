@@ -57,6 +57,9 @@ inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
 void HtRegisterLibraryFuncs(THtScriptParser& P);
 // The class Exception: the exception a handler handles, and one a script makes to raise.
 void HtRegisterExceptionClass(THtScriptParser& P);
+// The class ECustomException, below Exception (which it registers without a constructor
+// when Exception is not there yet).
+void HtRegisterCustomExceptionClass(THtScriptParser& P);
 // The helper types of strings, Integers, Singles and Doubles, stored in G and
 // registered as the helper classes "string", "single", "double" and "integer".
 void HtRegisterTypeHelpers(THtScriptGlobal& G);

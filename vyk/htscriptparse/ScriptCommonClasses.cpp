@@ -19,6 +19,12 @@ namespace vyk {
 
 namespace {
 
+// The platform's custom exception as scripts make it, below Exception.
+class TScriptCustomException : public TScriptExceptionObject {
+ public:
+  using TScriptExceptionObject::TScriptExceptionObject;
+};
+
 String MessageOf(const TScriptExceptionObject& E) {
   if (!E.Exception) return String();
   try {
@@ -36,7 +42,9 @@ void DescribeException() {
   static const bool done = [] {
     HtRegisterClass<TScriptExceptionObject>(u"Exception")
         .Property(u"Message", [](const TScriptExceptionObject& E) { return MessageOf(E); });
+    HtRegisterClass<TScriptCustomException, TScriptExceptionObject>(u"ECustomException");
     HtRegisterNativeClass<TScriptExceptionObject>(u"Exception", u"SysUtils");
+    HtRegisterNativeClass<TScriptCustomException, TScriptExceptionObject>(u"ECustomException", u"SysUtils");
     return true;
   }();
   (void)done;
@@ -76,20 +84,30 @@ void DescribeLists() {
   (void)done;
 }
 
+// An exception a script makes is its parser's object, never raised away from it: a raise
+// throws a copy of the exception it holds.
+template <class T>
+std::shared_ptr<THtNativeRoutine> MadeException() {
+  return HtNativeRoutineOf([](const String& Message) -> TObject* {
+    THtScriptParser* calling = HtCallingParser();
+    if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
+    auto made = std::make_unique<T>(std::make_exception_ptr(platform::Exception(Message)));
+    return calling->CreateObject(made.release());
+  });
+}
+
 }  // namespace
 
 void HtRegisterExceptionClass(THtScriptParser& P) {
   DescribeException();
-  // The exception a script makes is its parser's object, never raised away from it: a
-  // raise throws a copy of the exception it holds.
-  P.RegisterClass(u"Create(Message: string)", HtNativeRoutineOf([](const String& Message) -> TObject* {
-                    THtScriptParser* calling = HtCallingParser();
-                    if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
-                    auto made = std::make_unique<TScriptExceptionObject>(
-                        std::make_exception_ptr(platform::Exception(Message)));
-                    return calling->CreateObject(made.release());
-                  }),
+  P.RegisterClass(u"Create(Message: string)", MadeException<TScriptExceptionObject>(),
                   HtFindNativeClass(typeid(TScriptExceptionObject)));
+}
+
+void HtRegisterCustomExceptionClass(THtScriptParser& P) {
+  DescribeException();
+  P.RegisterClass(u"Create(Message: string)", MadeException<TScriptCustomException>(),
+                  HtFindNativeClass(typeid(TScriptCustomException)));
 }
 
 void HtRegisterListClasses(THtScriptParser& P) {

@@ -58,7 +58,8 @@ void THtScriptGlobal::RegisterBasics() {
   TScriptClass* console = RegisterClass(
       u"Create()", HtNativeRoutineOf([]() -> TObject* { return new THtConsole; }), HtFindNativeClass(typeid(THtConsole)));
   console->SetGenericHandler(ConsoleMethod);
-  // The declared conversions and ECustomException join with the native routine table.
+  // The declared conversions join with the native routine table.
+  HtRegisterCustomExceptionClass(*this);
 }
 
 void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }

@@ -69,6 +69,9 @@ TEST(ScriptCommonClasses, AHandlerReadsTheMessageOfWhatItCatches) {
        u"except on F: Exception do r := F.Message + '!' end end",
        "UnicodeString in!"},
       {u"var e: Exception; begin e := Exception.Create('kept'); r := e.Message end", "UnicodeString kept"},
+      {u"begin try raise ECustomException.Create('c') except on E: Exception do r := E.Message end end",
+       "UnicodeString c"},
+      {u"var e: ECustomException; begin e := ECustomException.Create('k'); r := e.Message end", "UnicodeString k"},
       {u"var e: Exception; begin e := Exception.Create('x'); "
        u"try raise e except on F: Exception do r := F.Message + e.Message end end",
        "UnicodeString xx"},
@@ -104,7 +107,7 @@ TEST(ScriptCommonClasses, AMadeExceptionIsTheParsersAndAHandledOneIsNot) {
                  "Object of class Exception is not the script's to free"}});
 }
 
-TEST(ScriptCommonClasses, ExceptionIsRegisteredWithItsConstructorAndMessage) {
+TEST(ScriptCommonClasses, ExceptionAndECustomExceptionAreRegisteredWithTheirConstructorsAndMessage) {
   TScriptClass* c = HtScriptGlobal()->FindClassbyName(u"Exception");
   ASSERT_NE(c, nullptr);
   TScriptFunc* create = c->FindMethod(u"Create", true, false);
@@ -113,6 +116,11 @@ TEST(ScriptCommonClasses, ExceptionIsRegisteredWithItsConstructorAndMessage) {
   THtClassProperty* message = c->FindProperty(u"message");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->ResultType, 258);
+  TScriptClass* custom = HtScriptGlobal()->FindClassbyName(u"ECustomException");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->Parent, c);
+  ASSERT_NE(custom->FindMethod(u"Create", true, false), nullptr);
+  EXPECT_EQ(custom->FindMethod(u"Create", true, false)->ParamCount, 1);
 }
 
 // --- TStrings and TStringList ---
