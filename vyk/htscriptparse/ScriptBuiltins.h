@@ -18,6 +18,7 @@ namespace vyk {
 using platform::String;
 
 class THtScriptParser;
+class THtScriptGlobal;
 
 // What the built-in routines keep per parser. Random draws from a 32-bit Mersenne
 // Twister seeded 0 until Randomize seeds it from the clock.
@@ -54,6 +55,16 @@ inline constexpr char16_t kHtScriptLongTime[] = u"hh:nn:ss";
 
 // The library group's routines, registered into P in their order.
 void HtRegisterLibraryFuncs(THtScriptParser& P);
+// The class Exception: the exception a handler handles, and one a script makes to raise.
+void HtRegisterExceptionClass(THtScriptParser& P);
+// The class ECustomException, below Exception (which it registers without a constructor
+// when Exception is not there yet).
+void HtRegisterCustomExceptionClass(THtScriptParser& P);
+// The helper types of strings, Integers, Singles and Doubles, stored in G and
+// registered as the helper classes "string", "single", "double" and "integer".
+void HtRegisterTypeHelpers(THtScriptGlobal& G);
+// The common group's string lists (TStrings, TStringList) and lists (TList), in order.
+void HtRegisterListClasses(THtScriptParser& P);
 
 // --- files, for the parser whose script calls (the granted roots and base folder) ---
 // Each resolves its path against the base folder and refuses one outside every root:

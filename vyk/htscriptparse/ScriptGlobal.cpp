@@ -59,18 +59,19 @@ void THtScriptGlobal::RegisterBasics() {
   TScriptClass* console = RegisterClass(
       u"Create()", HtNativeRoutineOf([]() -> TObject* { return new THtConsole; }), HtFindNativeClass(typeid(THtConsole)));
   console->SetGenericHandler(ConsoleMethod);
-  // The declared conversions and ECustomException join with the native routine table.
+  // The declared conversions join with the native routine table.
+  HtRegisterCustomExceptionClass(*this);
 }
 
-// The reflected helper types of strings and numbers join with the platform classes.
-void THtScriptGlobal::RegisterTypeHelpers() {}
+void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 
 // The system, utility and mathematics routines are in ScriptSystemFuncs.cpp, the date
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The platform classes (bit sets, collections, string lists, lists, components, ini
-  // files) join with their script-facing classes; the shift-state numbers are here.
+  // The bit sets, collections and components join with their script-facing classes,
+  // and the ini files after the shift-state numbers.
+  HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
   uint8_t n = 0;

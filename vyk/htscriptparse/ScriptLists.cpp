@@ -1,7 +1,10 @@
 #include "vyk/htscriptparse/ScriptLists.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/rtl/String.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -12,26 +15,109 @@ namespace {
   throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
+void Check(int32_t Index, int32_t Count) {
+  if (Index < 0 || Index >= Count) OutOfBounds(Index);
+}
+
 }  // namespace
 
+int32_t TStrings::AddString(const String& S) {
+  Add(S);
+  return Count() - 1;
+}
+
+void TStrings::Clear() {
+  for (int32_t i = Count() - 1; i >= 0; --i) Delete(i);
+}
+
+int32_t TStrings::IndexOf(const String& S) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (platform::SameText(Get(i), S)) return i;
+  return -1;
+}
+
+String TStrings::Text() const {
+  String r;
+  for (int32_t i = 0; i < Count(); ++i) r += Get(i) + u"\r\n";
+  return r;
+}
+
+void TStrings::SetText(const String& S) {
+  Clear();
+  size_t start = 0;
+  while (start < S.size()) {
+    size_t end = S.find_first_of(u"\r\n", start);
+    if (end == String::npos) end = S.size();
+    Add(S.substr(start, end - start));
+    start = end;
+    if (start < S.size() && S[start] == u'\r') ++start;
+    if (start < S.size() && S[start] == u'\n') ++start;
+  }
+}
+
 String TStringList::Get(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) OutOfBounds(Index);
+  Check(Index, Count());
   return FItems[static_cast<size_t>(Index)];
+}
+
+void TStringList::Put(int32_t Index, const String& S) {
+  Check(Index, Count());
+  FItems[static_cast<size_t>(Index)] = S;
+}
+
+void TStringList::Insert(int32_t Index, const String& S) {
+  Check(Index, Count() + 1);
+  FItems.insert(FItems.begin() + Index, S);
 }
 
 void TStringList::Delete(int32_t Index) {
-  if (Index < 0 || Index >= Count()) OutOfBounds(Index);
+  Check(Index, Count());
   FItems.erase(FItems.begin() + Index);
+}
+
+void TStringList::Sort() {
+  std::stable_sort(FItems.begin(), FItems.end(), [](const String& A, const String& B) {
+    return platform::LowerCase(A) < platform::LowerCase(B);
+  });
 }
 
 TObject* TList::Get(int32_t Index) const {
-  if (Index < 0 || Index >= Count()) OutOfBounds(Index);
-  return FItems[static_cast<size_t>(Index)];
+  Check(Index, Count());
+  return HtObjectOfHandle(FItems[static_cast<size_t>(Index)]);
+}
+
+void TList::Put(int32_t Index, TObject* Item) {
+  Check(Index, Count());
+  FItems[static_cast<size_t>(Index)] = HtObjectHandle(Item);
+}
+
+void TList::Add(TObject* Item) { FItems.push_back(HtObjectHandle(Item)); }
+
+int32_t TList::AddItem(TObject* Item) {
+  Add(Item);
+  return Count() - 1;
+}
+
+void TList::Insert(int32_t Index, TObject* Item) {
+  Check(Index, Count() + 1);
+  FItems.insert(FItems.begin() + Index, HtObjectHandle(Item));
 }
 
 void TList::Delete(int32_t Index) {
-  if (Index < 0 || Index >= Count()) OutOfBounds(Index);
+  Check(Index, Count());
   FItems.erase(FItems.begin() + Index);
+}
+
+int32_t TList::IndexOf(TObject* Item) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Get(i) == Item) return i;
+  return -1;
+}
+
+int32_t TList::Remove(TObject* Item) {
+  const int32_t at = IndexOf(Item);
+  if (at >= 0) Delete(at);
+  return at;
 }
 
 }  // namespace vyk

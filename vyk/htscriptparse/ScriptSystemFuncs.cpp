@@ -268,6 +268,7 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   HtRegisterNative(p, u"SameText(s1, s2: string): boolean",
                    [](const String& A, const String& B) { return CompareAsciiText(A, B) == 0; });
   HtRegisterNative(p, u"UpperCase(s: string): string", [](const String& S) { return MapUnits(S, AsciiUpper); });
+  HtRegisterExceptionClass(p);
   HtRegisterNative(p, u"SplitString(const S, Delimiters: string): array of string",
                    [](const String& S, const String& D) { return HtSplit(S, D); });
 }

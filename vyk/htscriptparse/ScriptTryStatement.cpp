@@ -91,6 +91,7 @@ TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught) {
       if (Var) Var->SetNull();
       if (Object) HtForgetObject(Object.get());
       P->ExceptionObject = Outer;
+      P->CurrentException = Outer;
     }
   } handling{fParser, ExceptVar, fParser->ExceptionObject, nullptr};
   if (ExceptVar) {
@@ -98,6 +99,8 @@ TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught) {
     ExceptVar->FValue = HtVarFromObject(handling.Object.get());
   }
   fParser->ExceptionObject = Caught;
+  // What ExceptionMessage reads.
+  fParser->CurrentException = Caught;
   const TScriptExitResult r = StExcept ? StExcept->Run() : erNormal;
   switch (r) {
     case erRaise:

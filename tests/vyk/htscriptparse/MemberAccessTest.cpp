@@ -148,7 +148,9 @@ TEST(MemberAccess, TheErrorsNameTheMemberAndTheClass) {
     const char* Message;
   };
   const TCase cases[] = {
-      {u"x := 5; r := x.Foo;", "Object instance expected. Method: Foo at line 0"},
+      {u"x := true; r := x.Foo;", "Object instance expected. Method: Foo at line 0"},
+      // Integers have a helper.
+      {u"x := 5; r := x.Foo;", "Method Foo not found in class helper at line 0"},
       {u"r := bar.Foo;", "Method Foo not found in class TMemberBar at line 0"},
       {u"r := bar.Foo(1);", "Method Foo not found in class TMemberBar at line 0"},
       {u"r := TMemberFoo.Make(1);", "Method Make not found in class TMemberFoo at line 0"},
@@ -207,8 +209,9 @@ const THtTypeInfo* StringHelperType() {
 }
 
 struct TWithStringHelper {
-  TWithStringHelper() { HtScriptGlobal()->StringHelper = StringHelperType(); }
-  ~TWithStringHelper() { HtScriptGlobal()->StringHelper = nullptr; }
+  TWithStringHelper() : Before(HtScriptGlobal()->StringHelper) { HtScriptGlobal()->StringHelper = StringHelperType(); }
+  ~TWithStringHelper() { HtScriptGlobal()->StringHelper = Before; }
+  const THtTypeInfo* Before;
 };
 
 TEST(MemberAccess, StringHelpersChangeTheirVariableAndReadProperties) {

@@ -218,7 +218,7 @@ TEST(ScriptClass, DefaultPropertiesAreChosenByTheirIndexType) {
 
 TEST(ScriptClass, TheClassListFindsNamesWithoutCase) {
   THtScriptParser parser(u"");
-  static const THtNativeClass* list = HtRegisterNativeClass<TStringList>(u"TStringList", u"Classes");
+  static const THtNativeClass* list = HtRegisterNativeClass<TStringList, TStrings>(u"TStringList", u"Classes");
   TScriptClass* c = parser.RegisterClass(String(), nullptr, list);
   EXPECT_EQ(parser.Classes()->FindByName(u"tstringlist"), c);
   EXPECT_EQ(parser.Classes()->FindByName(u"TSTRINGLIST"), c);
@@ -258,7 +258,9 @@ class TOtherStrings : public TStrings {
  public:
   int32_t Count() const override { return 0; }
   String Get(int32_t) const override { return String(); }
+  void Put(int32_t, const String&) override {}
   void Add(const String&) override {}
+  void Insert(int32_t, const String&) override {}
   void Delete(int32_t) override {}
 };
 
