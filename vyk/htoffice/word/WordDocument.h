@@ -13,11 +13,11 @@
 // chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
 // Sections and their columns are read (WordSections.cpp), the special characters and
 // fields handled (WordFields.cpp), and line heights follow the fonts' leading
-// (WordExtLeading.cpp). Not read yet, each a step of ParseDocument that does nothing:
-// the font table, footnotes, text boxes, drawings, headers and footers. Of the body's
-// seams (the virtual routines below) the paragraph, character and frame CSS, the runs,
-// the lists, the sections and the special characters are written; pictures, drawn
-// objects and the others write nothing yet.
+// (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: footnotes, text boxes,
+// drawings, headers and footers. Of the body's seams (the virtual routines below) the
+// paragraph, character and frame CSS, the runs, the lists, the sections and the special
+// characters are written; pictures, drawn objects and the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -47,14 +47,17 @@ class TOfficeArtShapes;
 class TStyleIndexer;
 struct TW95CodePages;
 
-// An entry of the font table.
+// An entry of the font table (WordFonts.cpp).
 struct TWordFont {
-  // The first bytes of the FFN as stored: the charset at byte 4.
+  // The first bytes of the FFN as stored: the charset at byte 4, ixchSzAlt at byte 5,
+  // the PANOSE bytes at 6 to 15.
   std::array<uint8_t, 39> Ffn{};
   String Name;
   String AltName;
   // ff, bits 4-6 of the FFN's second byte: 1 roman, 2 swiss, 3 modern.
   uint8_t Family = 0;
+  // prq, bits 0-1 of the FFN's second byte: 1 fixed, 2 variable.
+  uint8_t Pitch = 0;
   // The substitute the font-name hook answered, or empty.
   String ResolvedName;
   uint8_t Charset() const { return Ffn[4]; }
@@ -155,6 +158,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static constexpr int32_t kMaxStoryDepth = 8;
   // A style index has 12 bits (0x0FFF is none): the style sheet walk ends after this many.
   static constexpr size_t kMaxStyles = 4095;
+  // An FFN's fixed part before its name: a font table's count is cut to the entries of
+  // this size its length can hold.
+  static constexpr size_t kFfnFixedSize = 40;
 
   TWordDocument();
   ~TWordDocument() override;
@@ -351,6 +357,11 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadCharacterPages();
   void ReadDop();
 
+  // --- the font table (WordFonts.cpp) ---
+  // FFonts from the SttbfFfn of a Word 97 file; nothing for Word 6/95.
+  void ReadFontTable();
+  static void ReadFontEntries(std::span<const uint8_t> Table, std::vector<TWordFont>& Fonts);
+
   // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
   void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
   void ReadListTables();
@@ -504,7 +515,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   const TWordStyleItem* DefaultSizeStyle() const;
 
   // Steps that later readers fill; each does nothing yet.
-  void ReadFontTable() {}
   void ReadFootnotes() {}
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
