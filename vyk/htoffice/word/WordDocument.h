@@ -14,10 +14,12 @@
 // Sections and their columns are read (WordSections.cpp), the special characters and
 // fields handled (WordFields.cpp), and line heights follow the fonts' leading
 // (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: footnotes, text boxes,
-// drawings, headers and footers. Of the body's seams (the virtual routines below) the
-// paragraph, character and frame CSS, the runs, the lists, the sections and the special
-// characters are written; pictures, drawn objects and the others write nothing yet.
+// Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings,
+// headers and footers. Of the body's seams (the virtual routines below) the paragraph,
+// character and frame CSS, the runs, the lists, the sections and the special characters
+// are written; a footnote's formatted runs, pictures, drawn objects and the others write
+// nothing yet.
 #pragma once
 
 #include <array>
@@ -68,10 +70,16 @@ struct TWordFont {
 struct TWordFloatPic {
   int32_t AnchorCp = 0;
 };
+// A footnote (WordFootnotes.cpp): its reference mark's CP in the main story, its story's
+// cleaned text and the 1-based positions of the story's first and last character.
 struct TWordFootnote {
   int32_t RefCp = 0;
   String Text;
+  int32_t TextFirst = 0;
+  int32_t TextLast = 0;
 };
+// A footnote story's text without field instructions and dropped control characters.
+String StripFootnoteText(const String& Text);
 // A section of the section table (WordSections.cpp): its page geometry in whole pixels,
 // its margins in twips as read, its break kind, page numbering, columns and CP range.
 struct TWordSection {
@@ -123,6 +131,8 @@ struct TWordPicture {
 // FibRgFcLcb97 pair indexes the reader uses.
 namespace wfib {
 inline constexpr int32_t kStshf = 1;
+inline constexpr int32_t kPlcffndRef = 2;
+inline constexpr int32_t kPlcffndTxt = 3;
 inline constexpr int32_t kPlcfSed = 6;
 inline constexpr int32_t kPlcfBteChpx = 12;
 inline constexpr int32_t kPlcfBtePapx = 13;
@@ -362,6 +372,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadFontTable();
   static void ReadFontEntries(std::span<const uint8_t> Table, std::vector<TWordFont>& Fonts);
 
+  // --- footnotes (WordFootnotes.cpp) ---
+  // FFootnotes from the footnote reference and text PLCs, each with its cleaned text.
+  void ReadFootnotes();
+
   // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
   void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
   void ReadListTables();
@@ -515,7 +529,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   const TWordStyleItem* DefaultSizeStyle() const;
 
   // Steps that later readers fill; each does nothing yet.
-  void ReadFootnotes() {}
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
   void ReadHeadersFooters() {}
