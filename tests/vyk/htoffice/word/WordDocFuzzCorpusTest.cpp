@@ -176,5 +176,23 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheFontTable) {
   EXPECT_EQ(cut->FFonts[1].Name, u"KaiTi");
 }
 
+TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
+  const auto notes = LoadSeed("footnotes");
+  ASSERT_EQ(notes->FFootnotes.size(), 2u);
+  EXPECT_EQ(notes->FFootnotes[1].RefCp, 6);
+  EXPECT_EQ(platform::StringToUtf8(notes->FFootnotes[0].Text), "\x02 One\r");
+  EXPECT_EQ(platform::StringToUtf8(notes->FFootnotes[1].Text), "\x02 1\r");
+  EXPECT_NE(platform::StringToUtf8(notes->GetHTML()).find("float:footnote"), std::string::npos);
+  // A reference lcb past the stream reads on; the three CPs the text lcb holds give two stories.
+  const auto lie = LoadSeed("footnotes-lie");
+  ASSERT_EQ(lie->FFootnotes.size(), 2u);
+  EXPECT_EQ(platform::StringToUtf8(lie->FFootnotes[1].Text), "\x02 1\r");
+  // Story CPs that overflow or run backwards give references without text.
+  const auto reversed = LoadSeed("footnotes-reversed");
+  ASSERT_EQ(reversed->FFootnotes.size(), 2u);
+  EXPECT_TRUE(reversed->FFootnotes[0].Text.empty());
+  EXPECT_TRUE(reversed->FFootnotes[1].Text.empty());
+}
+
 }  // namespace
 }  // namespace tests::word
