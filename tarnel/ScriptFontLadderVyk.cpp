@@ -31,6 +31,13 @@ void ResolveHook(String& Result, std::u16string_view Family, int32_t GenericKind
   Result = ResolveFamilyStandIn(Family, GenericKind, FixedPitch, panose, CharSet);
 }
 
+void FontNameResolveHook(String& Substitute, std::u16string_view FontName, int32_t FamilyKind, int32_t Pitch,
+                         const uint8_t* Panose, int32_t Charset) {
+  std::span<const uint8_t> panose;
+  if (Panose) panose = {Panose, kPanoseBytes};
+  Substitute = ResolveFamilyStandIn(FontName, FamilyKind, Pitch, panose, Charset);
+}
+
 bool InstalledHook(std::u16string_view Family) { return FamilyInstalled(Family); }
 
 std::vector<String> FallbackHook(char32_t Character, std::span<const String> Families) {
@@ -74,6 +81,7 @@ void InitializeScriptFontLadderVyk() {
   vyk::HtCodePointFallbackHook = FallbackHook;
   vyk::HtCJKLocaleHook = GuessCJKLocale;
   vyk::HtLocaleFamiliesHook = ChineseHook;
+  vyk::FontNameHook = FontNameResolveHook;
 }
 
 }  // namespace tarnel

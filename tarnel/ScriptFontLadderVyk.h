@@ -17,7 +17,7 @@ TFamilyList CodePointFallbackList(uint32_t CodePoint, std::span<const String> Fa
 // The Chinese families for a Han character in a "zh-" locale; none otherwise.
 TFamilyList ChineseFamilies(uint32_t CodePoint, std::u16string_view Locale);
 
-// Start-up: sets the six hooks, in the library's order. They stay set for the process.
+// Start-up: sets the six hooks, in the library's order, and the font-name hook. They stay set for the process.
 void InitializeScriptFontLadderVyk();
 
 }  // namespace tarnel

@@ -11,7 +11,7 @@ style sheet (with a basedOn loop) and runs choose the code pages; a Word 97 styl
 with loops and lying lengths, list tables with huge counts; list paragraphs with levels
 9 to 255, ilfo values past the overrides and deep nesting; and a few small files of the
 corpus for the body conversion; and bodies with many sections, deep fields and a long
-field instruction. Rerun after changing it; the outputs are committed.
+field instruction; font tables and footnote tables with lying counts and lengths. Rerun after changing it; the outputs are committed.
 """
 import os
 import struct
@@ -264,7 +264,25 @@ def sepx(sprms):
     return struct.pack("<H", len(body)) + body
 
 
-def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None):
+def ffn(name, ff_prq, charset=0, alt=None, terminate=True):
+    """An FFN: the prq/ff byte, the charset, PANOSE bytes, the name (and the alternative
+    name with ixchSzAlt set); terminate=False leaves the last string without its zero."""
+    b = bytearray(40)
+    b[1], b[4] = ff_prq, charset
+    b[6:16] = bytes(range(2, 12))
+    names = [name] + ([alt] if alt is not None else [])
+    if alt is not None:
+        b[5] = len(name) + 1
+    for k, n in enumerate(names):
+        b += n.encode("utf-16-le")
+        if terminate or k + 1 < len(names):
+            b += b"\0\0"
+    b[0] = min(255, len(b) - 1)
+    return bytes(b)
+
+
+def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None, lcb_fonts=None, ccp_text=None,
+             footnotes=None):
     """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
     pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
     (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
@@ -287,6 +305,16 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None):
                 word_tail += raw + (b"\0" if len(raw) % 2 else b"")
         pairs[6] = (len(table), 4 + 16 * n)
         table += plc
+    if footnotes is not None:
+        # (reference PLC, text PLC, their lcbs or None for the true ones)
+        ref, txt, lcb_ref, lcb_txt = footnotes
+        pairs[2] = (len(table), lcb_ref if lcb_ref is not None else len(ref))
+        table += ref
+        pairs[3] = (len(table), lcb_txt if lcb_txt is not None else len(txt))
+        table += txt
+    if font_table is not None:
+        pairs[15] = (len(table), lcb_fonts if lcb_fonts is not None else len(font_table))
+        table += font_table
     ends = para_ends or [len(text)]
     pap_pages = []
     starts = [0] + ends[:-1]
@@ -300,7 +328,7 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None):
     table += plc_chp
     pairs[13] = (len(table), len(plc_pap))
     table += plc_pap
-    word = bytearray(fib(rglw={3: len(text)}, pairs=pairs).ljust(0x800, b"\0"))
+    word = bytearray(fib(rglw={3: len(text) if ccp_text is None else ccp_text}, pairs=pairs).ljust(0x800, b"\0"))
     word += text.ljust(area, b"\0") + b"".join(pap_pages) + chp
     assert len(word) <= 0x6000
     word = word.ljust(0x6000, b"\0") + word_tail
@@ -478,6 +506,28 @@ def seeds():
     yield "deep-fields", body_doc(fields, chp_grpprl=bytes([0x03, 0x6A, 0x10, 0, 0, 0]))
     # An instruction far longer than the bound, never closed.
     yield "long-field", body_doc(b"\x13 HYPERLINK \"" + b"x" * 4500 + b"\r")
+    # A font table whose cData claims 65535 entries in three, with a KaiTi name, a CJK
+    # name and its Latin alternative, and a last name running into the table's end; the
+    # runs use fonts 1 and 3.
+    ffns = struct.pack("<HH", 0xFFFF, 0) + ffn("Arial", 0x22) + ffn("\u6977\u4f53_GB2312", 0x12, 134) + \
+        ffn("\u5b8b\u4f53", 0x12, 134, "SimSun") + ffn("Open", 0x31, 0, terminate=False)
+    yield "font-table-lies", body_doc(b"Fonts\r", font_table=ffns, chp_grpprl=bytes([0x4F, 0x4A, 3, 0]))
+    # The same table with an lcb past the table stream, and one that cuts it inside the
+    # second entry's name.
+    yield "font-table-past-stream", body_doc(b"Fonts\r", font_table=ffns, lcb_fonts=0x7FFFFFF0,
+                                             chp_grpprl=bytes([0x4F, 0x4A, 1, 0]))
+    yield "font-table-cut", body_doc(b"Fonts\r", font_table=ffns, lcb_fonts=4 + 52 + 44,
+                                     chp_grpprl=bytes([0x4F, 0x4A, 2, 0]))
+    # Two footnotes after a main story of 10 characters, the second's story holding a
+    # field; then the same PLCs with a reference lcb past the stream and a text lcb of
+    # one CP too few, and with story CPs that overflow or run backwards.
+    notes_text = b"Main\x02 \x02nd\r\x02 One\r\x02 \x13 PAGE \x141\x15\r\r"
+    refs = struct.pack("<III", 4, 6, 10) + struct.pack("<HH", 1, 2)
+    txts = struct.pack("<IIII", 0, 6, 19, 20)
+    yield "footnotes", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, None, None))
+    yield "footnotes-lie", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, 0x7FFFFFF0, 12))
+    yield "footnotes-reversed", body_doc(notes_text, ccp_text=10, footnotes=(
+        refs, struct.pack("<IIII", 0x7FFFFFFE, 6, 2, 0xFFFFFFFF), None, None))
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 

@@ -302,6 +302,15 @@ TEST(ScriptFontLadderVyk, StartUpFillsTheHooks) {
   EXPECT_EQ(vyk::HtCJKLocaleHook(u"これはテスト", u"", 0), u"ja-jp");
   EXPECT_EQ(vyk::HtLocaleFamiliesHook(0x4E2D, u"zh-cn").size(), 2u);
   EXPECT_EQ(vyk::HtCodePointFallbackHook(0x20AC, {}).back(), u"Segoe UI");
+  // The font-name hook passes the document font's kind, pitch, PANOSE bytes and charset on.
+  ASSERT_NE(vyk::FontNameHook, nullptr);
+  const uint8_t monospaced[10] = {2, 2, 0, 9, 0, 0, 0, 0, 0, 0};
+  vyk::FontNameHook(result, u"No Such Face", 0, 0, monospaced, 0);
+  EXPECT_EQ(result, u"Courier New");
+  vyk::FontNameHook(result, u"No Such Face", 1, 0, nullptr, 0);
+  EXPECT_EQ(result, u"Times New Roman");
+  vyk::FontNameHook(result, u"No Such Face", 1, 0, nullptr, 128);
+  EXPECT_EQ(result, u"");
 }
 
 }  // namespace

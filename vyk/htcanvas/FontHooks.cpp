@@ -9,5 +9,6 @@ THtLocaleFamilyFaceProc HtLocaleFamilyFace = nullptr;
 THtLocaleFamiliesProc HtLocaleFamiliesHook = nullptr;
 THtCodePointFallbackProc HtCodePointFallbackHook = nullptr;
 THtCJKLocaleProc HtCJKLocaleHook = nullptr;
+THtFontNameProc FontNameHook = nullptr;
 
 }  // namespace vyk

@@ -33,6 +33,11 @@ using THtCodePointFallbackProc = std::vector<String> (*)(char32_t Character, std
 // The East Asian locale of a text ("ja-jp", "ko-kr", "zh-cn", "zh-tw"), empty for none;
 // Locale and CodePage break a tie between simplified and traditional Chinese.
 using THtCJKLocaleProc = String (*)(std::u16string_view Text, std::u16string_view Locale, uint32_t CodePage);
+// A substitute family for a document's font: family kind 0..7 (1 roman, 2 swiss, 3
+// modern, 4 script, 5 decorative), pitch 0..3, the ten PANOSE bytes or null, the
+// charset; Substitute stays empty when nothing fits.
+using THtFontNameProc = void (*)(String& Substitute, std::u16string_view FontName, int32_t FamilyKind, int32_t Pitch,
+                                 const uint8_t* Panose, int32_t Charset);
 
 extern THtGenericFamilyStandInProc HtGenericFamilyStandIn;
 extern THtFamilyStandInProc HtFamilyStandIn;
@@ -41,6 +46,8 @@ extern THtLocaleFamilyFaceProc HtLocaleFamilyFace;
 extern THtLocaleFamiliesProc HtLocaleFamiliesHook;
 extern THtCodePointFallbackProc HtCodePointFallbackHook;
 extern THtCJKLocaleProc HtCJKLocaleHook;
+// Null: the readers propose no substitutes.
+extern THtFontNameProc FontNameHook;
 
 // The element style asks before it calls HtFamilyStandIn.
 inline bool FamilyStandInEnabled() { return HtFamilyStandIn != nullptr; }

@@ -143,13 +143,16 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
   ASSERT_NE(doc, nullptr);
   const platform::String file = platform::Utf8ToString((DataDir() / "office" / "letter.doc").string());
   const std::string html = platform::StringToUtf8(doc->FiletoHTML(file, nullptr));
-  // The paragraph carries its alignment sprm as CSS and the Normal style's size as a
-  // font class of the style sheet.
-  EXPECT_NE(html.find("<div class=\"part docbody\"><div class=\"f0\" style=\"text-align:left;\">Compound file fixture: "
-                      "a short letter.&nbsp;</div></div>"),
+  // The paragraph carries its alignment sprm as CSS with the line height of its font,
+  // and the Normal style's font and size as a font class of the style sheet.
+  EXPECT_NE(html.find("<div class=\"part docbody\"><div class=\"f0\" style=\"text-align:left;line-height:18.4px;\">"
+                      "Compound file fixture: a short letter.&nbsp;</div></div>"),
             std::string::npos)
       << html;
-  EXPECT_NE(html.find(".f0{font-size:12pt!important;}"), std::string::npos) << html;
+  EXPECT_NE(html.find(".f0{font-family: 'Liberation Serif', 'Times New Roman', 'Times New Roman', serif!important;"
+                      "font-size:12pt!important;}"),
+            std::string::npos)
+      << html;
   const std::string bytes = ReadFileText(DataDir() / "office" / "letter.doc");
   platform::TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   const std::string text = platform::StringToUtf8(doc->StreamtoText(stream, nullptr, nullptr));

@@ -13,11 +13,13 @@
 // chain (WordStyleResolve.cpp); numbered paragraphs become list items (WordLists.cpp).
 // Sections and their columns are read (WordSections.cpp), the special characters and
 // fields handled (WordFields.cpp), and line heights follow the fonts' leading
-// (WordExtLeading.cpp). Not read yet, each a step of ParseDocument that does nothing:
-// the font table, footnotes, text boxes, drawings, headers and footers. Of the body's
-// seams (the virtual routines below) the paragraph, character and frame CSS, the runs,
-// the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the sections and the
-// special characters are written; pictures, drawn objects and the others write nothing yet.
+// (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
+// Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings,
+// headers and footers. Of the body's seams (the virtual routines below) the paragraph,
+// character and frame CSS, the runs, the lists, the tables (WordTables.cpp,
+// WordFloatTables.cpp), the sections and the special characters are written; a
+// footnote's formatted runs, pictures, drawn objects and the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -48,14 +50,17 @@ class TOfficeArtShapes;
 class TStyleIndexer;
 struct TW95CodePages;
 
-// An entry of the font table.
+// An entry of the font table (WordFonts.cpp).
 struct TWordFont {
-  // The first bytes of the FFN as stored: the charset at byte 4.
+  // The first bytes of the FFN as stored: the charset at byte 4, ixchSzAlt at byte 5,
+  // the PANOSE bytes at 6 to 15.
   std::array<uint8_t, 39> Ffn{};
   String Name;
   String AltName;
   // ff, bits 4-6 of the FFN's second byte: 1 roman, 2 swiss, 3 modern.
   uint8_t Family = 0;
+  // prq, bits 0-1 of the FFN's second byte: 1 fixed, 2 variable.
+  uint8_t Pitch = 0;
   // The substitute the font-name hook answered, or empty.
   String ResolvedName;
   uint8_t Charset() const { return Ffn[4]; }
@@ -66,10 +71,16 @@ struct TWordFont {
 struct TWordFloatPic {
   int32_t AnchorCp = 0;
 };
+// A footnote (WordFootnotes.cpp): its reference mark's CP in the main story, its story's
+// cleaned text and the 1-based positions of the story's first and last character.
 struct TWordFootnote {
   int32_t RefCp = 0;
   String Text;
+  int32_t TextFirst = 0;
+  int32_t TextLast = 0;
 };
+// A footnote story's text without field instructions and dropped control characters.
+String StripFootnoteText(const String& Text);
 // A section of the section table (WordSections.cpp): its page geometry in whole pixels,
 // its margins in twips as read, its break kind, page numbering, columns and CP range.
 struct TWordSection {
@@ -121,6 +132,8 @@ struct TWordPicture {
 // FibRgFcLcb97 pair indexes the reader uses.
 namespace wfib {
 inline constexpr int32_t kStshf = 1;
+inline constexpr int32_t kPlcffndRef = 2;
+inline constexpr int32_t kPlcffndTxt = 3;
 inline constexpr int32_t kPlcfSed = 6;
 inline constexpr int32_t kPlcfBteChpx = 12;
 inline constexpr int32_t kPlcfBtePapx = 13;
@@ -156,6 +169,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static constexpr int32_t kMaxStoryDepth = 8;
   // A style index has 12 bits (0x0FFF is none): the style sheet walk ends after this many.
   static constexpr size_t kMaxStyles = 4095;
+  // An FFN's fixed part before its name: a font table's count is cut to the entries of
+  // this size its length can hold.
+  static constexpr size_t kFfnFixedSize = 40;
 
   TWordDocument();
   ~TWordDocument() override;
@@ -352,6 +368,15 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadCharacterPages();
   void ReadDop();
 
+  // --- the font table (WordFonts.cpp) ---
+  // FFonts from the SttbfFfn of a Word 97 file; nothing for Word 6/95.
+  void ReadFontTable();
+  static void ReadFontEntries(std::span<const uint8_t> Table, std::vector<TWordFont>& Fonts);
+
+  // --- footnotes (WordFootnotes.cpp) ---
+  // FFootnotes from the footnote reference and text PLCs, each with its cleaned text.
+  void ReadFootnotes();
+
   // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
   void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);
   void ReadListTables();
@@ -534,8 +559,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   const TWordStyleItem* DefaultSizeStyle() const;
 
   // Steps that later readers fill; each does nothing yet.
-  void ReadFontTable() {}
-  void ReadFootnotes() {}
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
   void ReadHeadersFooters() {}

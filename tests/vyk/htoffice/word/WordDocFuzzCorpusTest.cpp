@@ -74,14 +74,18 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
   // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
-  // Each paragraph and cell takes the Normal style's font as its class; the row's
-  // padding and borders go on each cell, its widths into the columns.
-  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\">"), std::string::npos) << table;
+  // Each paragraph and cell takes the Normal style's font as its class and that font's
+  // line height; the row's padding and borders go on each cell, its widths into the columns.
+  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\" style=\"line-height:15.36px;\">"),
+            std::string::npos)
+      << table;
   EXPECT_NE(table.find("<table style=\"min-width:590.4px;margin-left:-7.2px;\"><tr><td class=\"f0\" style=\"padding-top:0px;"
                        "padding-right:7.2px;padding-bottom:0px;padding-left:7.2px;border-top:solid .5pt;"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("\">Cell 1,1</td>\r\n<td class=\"f0\""), std::string::npos) << table;
+  EXPECT_NE(table.find("border-right:solid .5pt;line-height:15.36px;\">Cell 1,1</td>\r\n<td class=\"f0\""),
+            std::string::npos)
+      << table;
   EXPECT_NE(table.find("</tr><col width=\"196.8\"/><col width=\"196.8\"/><col width=\"196.8\"/></table>"), std::string::npos)
       << table;
 }
@@ -175,6 +179,45 @@ TEST(WordDocFuzzCorpus, TheSeedsReachSectionsAndFields) {
   // The unclosed instruction keeps its bound and writes nothing.
   const auto longField = LoadSeed("long-field");
   EXPECT_EQ(platform::StringToUtf8(longField->GetHTML()), "<div class=\"part docbody\"><div><span></span></div></div>");
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheFontTable) {
+  // 65535 entries claimed in 220 bytes: five 40-byte entries fit, the fifth past the strings.
+  const auto lies = LoadSeed("font-table-lies");
+  ASSERT_EQ(lies->FFonts.size(), 5u);
+  const std::u16string names[] = {u"Arial", u"KaiTi", u"SimSun", u"Open", u""};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lies->FFonts[i].Name, names[i]) << i;
+  EXPECT_EQ(lies->FFonts[2].AltName, u"SimSun");
+  EXPECT_EQ(lies->FFonts[3].Pitch, 1);
+  // The run of font 3 names it in its class.
+  EXPECT_NE(platform::StringToUtf8(lies->GetStyles()).find(".f0{font-family: 'Open', 'Courier New', monospace"),
+            std::string::npos);
+  // An lcb past the stream reads on to the stream's end; the names before it stand.
+  const auto past = LoadSeed("font-table-past-stream");
+  ASSERT_GE(past->FFonts.size(), 4u);
+  EXPECT_EQ(past->FFonts[1].Name, u"KaiTi");
+  // An lcb of 100 holds two entries, the second's name cut to its first two characters.
+  const auto cut = LoadSeed("font-table-cut");
+  ASSERT_EQ(cut->FFonts.size(), 2u);
+  EXPECT_EQ(cut->FFonts[1].Name, u"KaiTi");
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
+  const auto notes = LoadSeed("footnotes");
+  ASSERT_EQ(notes->FFootnotes.size(), 2u);
+  EXPECT_EQ(notes->FFootnotes[1].RefCp, 6);
+  EXPECT_EQ(platform::StringToUtf8(notes->FFootnotes[0].Text), "\x02 One\r");
+  EXPECT_EQ(platform::StringToUtf8(notes->FFootnotes[1].Text), "\x02 1\r");
+  EXPECT_NE(platform::StringToUtf8(notes->GetHTML()).find("float:footnote"), std::string::npos);
+  // A reference lcb past the stream reads on; the three CPs the text lcb holds give two stories.
+  const auto lie = LoadSeed("footnotes-lie");
+  ASSERT_EQ(lie->FFootnotes.size(), 2u);
+  EXPECT_EQ(platform::StringToUtf8(lie->FFootnotes[1].Text), "\x02 1\r");
+  // Story CPs that overflow or run backwards give references without text.
+  const auto reversed = LoadSeed("footnotes-reversed");
+  ASSERT_EQ(reversed->FFootnotes.size(), 2u);
+  EXPECT_TRUE(reversed->FFootnotes[0].Text.empty());
+  EXPECT_TRUE(reversed->FFootnotes[1].Text.empty());
 }
 
 }  // namespace

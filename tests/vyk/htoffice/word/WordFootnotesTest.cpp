@@ -1,0 +1,114 @@
+// Footnotes read from hand-made PLCs over a text of main and footnote stories: the
+// references' CPs, the stories' cleaned texts, PLCs whose lengths claim more than they
+// hold, and the corpus files' footnotes standing after their references in the body.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/BinaryStream.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/word/WordFileBuilder.h"
+#include "vyk/htoffice/word/WordDocument.h"
+
+namespace tests::word {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The main story (ccpText characters), then the footnote stories in one block.
+class TNoteDocument : public vyk::TWordDocument {
+ public:
+  TNoteDocument(const std::u16string& Main, const std::u16string& Notes) {
+    FFib[0] = static_cast<uint8_t>(kWord97Ident);
+    FFib[1] = static_cast<uint8_t>(kWord97Ident >> 8);
+    FFibRgLw[3] = static_cast<int32_t>(Main.size());
+    const std::u16string all = Main + Notes;
+    FText.AddBlock(0x800, 0x800 + 2 * static_cast<int32_t>(all.size()) - 1, 0, all, false, 0,
+                   static_cast<int32_t>(all.size()));
+  }
+  // The reference PLC (CPs, then 2-byte FRDs) at 0 and the text PLC after it; the lcbs
+  // as given, or the true ones.
+  void SetPlcs(const std::vector<uint32_t>& Refs, const std::vector<uint32_t>& Texts, uint32_t LcbRef = 0,
+               uint32_t LcbTxt = 0) {
+    Bytes b;
+    for (uint32_t cp : Refs) PutDWord(b, b.size(), cp);
+    for (size_t i = 0; i + 1 < Refs.size(); ++i) PutWord(b, b.size(), static_cast<uint32_t>(i + 1));
+    const uint32_t refSize = static_cast<uint32_t>(b.size());
+    for (uint32_t cp : Texts) PutDWord(b, b.size(), cp);
+    FFibRgFcLcb[vyk::wfib::kPlcffndRef] = {0, LcbRef ? LcbRef : refSize};
+    FFibRgFcLcb[vyk::wfib::kPlcffndTxt] = {refSize, LcbTxt ? LcbTxt : static_cast<uint32_t>(4 * Texts.size())};
+    FTableStream = std::make_unique<platform::TMemoryStream>(std::move(b));
+  }
+};
+
+std::string Utf8(const platform::String& S) { return platform::StringToUtf8(S); }
+
+// Two footnotes: one with a field whose instruction goes and result stays, one plain.
+const std::u16string kMain = u"Body\x02 and\x02.\r";
+const std::u16string kNotes = u"\x02 Note \x13 PAGE \x14" u"1\x15\r\x02 Two\r\r";
+
+TEST(WordFootnotes, ReferencesAndCleanedStories) {
+  TNoteDocument doc(kMain, kNotes);
+  doc.SetPlcs({4, 9, 12}, {0, 18, 24, 25});
+  doc.ReadFootnotes();
+  ASSERT_EQ(doc.FFootnotes.size(), 2u);
+  EXPECT_EQ(doc.FFootnotes[0].RefCp, 4);
+  EXPECT_EQ(doc.FFootnotes[0].TextFirst, 13);
+  EXPECT_EQ(doc.FFootnotes[0].TextLast, 30);
+  EXPECT_EQ(Utf8(doc.FFootnotes[0].Text), "\x02 Note 1\r");
+  EXPECT_EQ(doc.FFootnotes[1].RefCp, 9);
+  EXPECT_EQ(Utf8(doc.FFootnotes[1].Text), "\x02 Two\r");
+  EXPECT_EQ(Utf8(vyk::StripFootnoteText(u"a\x13 REF x \x14" u"b\x15\x07" u"c")), "abc");
+}
+
+TEST(WordFootnotes, PlcsThatClaimTooMuch) {
+  struct TCase {
+    const char* What;
+    std::vector<uint32_t> Refs, Texts;
+    uint32_t LcbRef, LcbTxt;
+    size_t Notes;
+  };
+  const TCase cases[] = {
+      // The FRDs and the text PLC read as references; the three story ends decide.
+      {"a reference count past the stream", {4, 9, 12}, {0, 18, 24, 25}, 0x7FFFFFF0, 0, 3},
+      {"a text count past the stream", {4, 9, 12}, {0, 18, 24, 25}, 0, 0x7FFFFFF0, 2},
+      // More references than text CPs: the texts decide.
+      {"fewer story ends", {4, 9, 12}, {0, 18}, 0, 0, 1},
+      {"a reference lcb below one CP", {4, 9, 12}, {0, 18, 24, 25}, 3, 0, 0},
+      // An lcb of 10 holds one reference; the text lcb cut to one CP gives no story end.
+      {"one reference", {4, 9, 12}, {0, 18, 24, 25}, 10, 0, 1},
+      {"one text CP", {4, 9, 12}, {0, 18, 24, 25}, 0, 4, 0},
+  };
+  for (const TCase& c : cases) {
+    TNoteDocument doc(kMain, kNotes);
+    doc.SetPlcs(c.Refs, c.Texts, c.LcbRef, c.LcbTxt);
+    doc.ReadFootnotes();
+    EXPECT_EQ(doc.FFootnotes.size(), c.Notes) << c.What;
+  }
+  // A story CP far past the text keeps its reference and has no text; a reversed one is empty.
+  TNoteDocument doc(kMain, kNotes);
+  doc.SetPlcs({4, 9, 12}, {0x7FFFFFFE, 18, 2});
+  doc.ReadFootnotes();
+  ASSERT_EQ(doc.FFootnotes.size(), 2u);
+  EXPECT_EQ(doc.FFootnotes[0].RefCp, 4);
+  EXPECT_TRUE(doc.FFootnotes[0].Text.empty());
+  EXPECT_TRUE(doc.FFootnotes[1].Text.empty());
+}
+
+TEST(WordFootnotes, TheBodyShowsTheTextAfterItsReference) {
+  const std::filesystem::path file = CorpusDir() / "doc" / "document_footnote.doc";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
+  vyk::TWordDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString(file.string()));
+  ASSERT_FALSE(doc.FFootnotes.empty());
+  const std::string html = Utf8(doc.GetHTML());
+  const size_t note = html.find("float:footnote");
+  ASSERT_NE(note, std::string::npos) << html;
+  EXPECT_NE(html.find(Utf8(doc.FFootnotes[0].Text).substr(1, 10), note), std::string::npos) << html;
+}
+
+}  // namespace
+}  // namespace tests::word
