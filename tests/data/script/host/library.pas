@@ -20,7 +20,7 @@ begin
   joined := '';
   for part in list do
   begin
-    if Length(part) = 0 then continue;
+    if part = '' then continue;
     count := count + 1;
     joined := joined + '[' + part + ']';
   end;
