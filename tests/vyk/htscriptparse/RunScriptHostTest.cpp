@@ -82,8 +82,10 @@ TEST(RunScriptHost, LibraryScriptPrintsItsExpectedResults) {
 TEST(RunScriptHost, ClientScriptTalksToTheAllowedLoopbackServer) {
   test::TLoopbackServer server(Answer);
   const std::string expected = ::tests::ReadFileText(HostScripts() / "inet.expected");
-  const TRunResult r = RunScript({(HostScripts() / "inet.pas").string(), "--allow-host=127.0.0.1",
-                                  "--print=" + PrintedNames(expected), "base=" + server.Url("")});
+  // The option repeats: each names one more host.
+  const TRunResult r =
+      RunScript({(HostScripts() / "inet.pas").string(), "--allow-host=localhost", "--allow-host=127.0.0.1",
+                 "--print=" + PrintedNames(expected), "base=" + server.Url("")});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Out, expected);
