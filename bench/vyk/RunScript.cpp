@@ -1,11 +1,13 @@
 // Runs one script file through the engine, as a host does: a parser over the text,
 // parsed and run. For trying the engine and for the tests' and benchmarks' programs.
-//   bench_RunScript <script> [--units=folder] [--print=name,...] [name=value ...]
+//   bench_RunScript <script> [--units=folder] [--print=name,...] [--allow-host=host ...] [name=value ...]
 // Each name=value sets that global after parsing, before the run, as an Integer when the value reads as
 // one and as a string otherwise. --units names the folder the host serves unit texts from:
 // a unit X is the file x.pas there (names of letters, digits and underscores only, so a
 // script cannot reach another path). --print writes each named global after the run, one
-// name=value a line, as the host reads it. Exit code 0 when the script ran, 1 with the
+// name=value a line, as the host reads it. --allow-host names a host the script's HTTP
+// clients may reach (repeatable; "*" for any): the program's network configuration, so
+// without one a script reaches no host at all. Exit code 0 when the script ran, 1 with the
 // message on standard error when it raised, 2 on wrong arguments or a file that cannot be
 // read.
 #include <cctype>
@@ -15,8 +17,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/net/NetSession.h"
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -51,7 +55,7 @@ bool ReadUnit(const std::string& Folder, const platform::String& Name, platform:
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <script> [--units=folder] [--print=name,...] [name=value ...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <script> [--units=folder] [--print=name,...] [--allow-host=host ...] [name=value ...]\n", argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> printed;
     std::vector<std::pair<std::string, std::string>> assigned;
     std::string units;
+    platform::net::TNetConfiguration net;
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
       if (a.rfind("--print=", 0) == 0) {
@@ -80,6 +85,14 @@ int main(int argc, char** argv) {
         units = a.substr(8);
         continue;
       }
+      if (a.rfind("--allow-host=", 0) == 0) {
+        if (a.size() == 13) {
+          std::fprintf(stderr, "--allow-host names no host\n");
+          return 2;
+        }
+        net.AllowedHosts.push_back(a.substr(13));
+        continue;
+      }
       const size_t eq = a.find('=');
       if (eq == std::string::npos || eq == 0) {
         std::fprintf(stderr, "not a name=value argument: %s\n", argv[i]);
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
       }
       assigned.emplace_back(a.substr(0, eq), a.substr(eq + 1));
     }
+    platform::net::SetNetConfiguration(std::move(net));
     vyk::THtScriptParser parser(platform::Utf8ToString(text.str()));
     if (!units.empty())
       parser.SetOnGetUnit([&units](vyk::THtScriptParser*, const platform::String& Name, platform::String& Text) {

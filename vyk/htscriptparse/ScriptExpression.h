@@ -144,7 +144,7 @@ struct TExItem {
   // The member name of a member call, "[" for indexing, or the name of a function not
   // found while parsing.
   std::unique_ptr<String> MethodName;
-  // None for the empty string.
+  // None for a constant of no value (Null, Unassigned), which runs as Null.
   std::unique_ptr<String> StringValue;
   TExOperation Operation = eoNone;
   int32_t IntValue = 0;

@@ -308,7 +308,8 @@ void TScriptExpression::ParseExpression(THtScriptParser* AParser) {
         break;
       case ttStr: {
         TExItem& item = AppendItem(xtString);
-        if (!token.Name.empty()) item.StringValue = std::make_unique<String>(token.Name);
+        // Even when empty: a literal '' is the empty text, not Null.
+        item.StringValue = std::make_unique<String>(token.Name);
         break;
       }
       case ttNum:

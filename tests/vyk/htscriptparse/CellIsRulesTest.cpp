@@ -3,16 +3,20 @@
 // spreadsheet reader builds them: "value", the rule's operator and its formula. What each
 // rule gives (its postfix list, or the message and position it fails with) is pinned in
 // tests/data/script/cellis-outcomes.txt; under the document profile, what each rule
-// gives on a table of cells in tests/data/script/cellis-document-outcomes.txt.
+// gives on a table of cells in tests/data/script/cellis-document-outcomes.txt, with the
+// whole library registered and every host allowed, reaching no file and no server.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/net/NetSession.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htinet/LoopbackServer.h"
 #include "tests/vyk/htscriptparse/ExpressionDump.h"
 #include "vyk/htscriptparse/CellCondition.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -128,10 +132,38 @@ bool Expected(const std::string& Operator, const std::string& Formula, const Var
   return sign == 0;
 }
 
+// The network configuration of a host that allows every host, while the object lives.
+class AnyHostAllowed {
+ public:
+  AnyHostAllowed() {
+    platform::net::TNetConfiguration c;
+    c.AllowedHosts = {"*"};
+    platform::net::SetNetConfiguration(c);
+  }
+  ~AnyHostAllowed() { platform::net::SetNetConfiguration({}); }
+  AnyHostAllowed(const AnyHostAllowed&) = delete;
+  AnyHostAllowed& operator=(const AnyHostAllowed&) = delete;
+};
+
 // Under the document profile, as the spreadsheet reader compiles them: each rule compiles
 // or is refused with its reason, and what compiles agrees on every cell with the rule's
-// own comparison. Pinned in tests/data/script/cellis-document-outcomes.txt.
+// own comparison. Pinned in tests/data/script/cellis-document-outcomes.txt. The whole
+// library is registered, its file and HTTP routines among them, the host allows every
+// host, and two cells hold the address of a loopback server and the path of a file: a
+// rule that reached either would show there.
 TEST(CellIsRules, UnderTheDocumentProfileEveryRuleIsRefusedOrAgreesWithItsComparison) {
+  // The library a host script sees is the one the rules compile against.
+  EXPECT_NO_THROW(TScriptExpression::CreateAndParse(u"DeleteFile('x')"));
+  EXPECT_NO_THROW(TScriptExpression::CreateAndParse(u"THtInetClient.Create.Get('x')"));
+  AnyHostAllowed network;
+  test::TLoopbackServer server(
+      [](const test::TRecordedRequest&) { return test::HttpReply(200, {"Content-Type: text/plain"}, "1"); });
+  ::tests::TempDir folder;
+  const std::filesystem::path file = folder / "cell.txt";
+  ::tests::WriteFileText(file, "kept");
+  std::vector<Variant> cells = CellValues();
+  cells.push_back(Variant(Utf8ToString(server.Url("/cell"))));
+  cells.push_back(Variant(Utf8ToString(file.string())));
   const std::string rules = ::tests::ReadFileText(::tests::DataDir() / "script" / "cellis-rules.tsv");
   std::istringstream in(rules);
   std::string line, actual;
@@ -152,7 +184,7 @@ TEST(CellIsRules, UnderTheDocumentProfileEveryRuleIsRefusedOrAgreesWithItsCompar
     }
     ++compiled;
     actual += "compiled:";
-    for (const Variant& cell : CellValues()) {
+    for (const Variant& cell : cells) {
       const bool matches = rule->Matches(cell);
       EXPECT_EQ(matches, Expected(f[3], formula, cell)) << line << " with " << StringToUtf8(VarToStr(cell));
       actual += matches ? " 1" : " 0";
@@ -161,6 +193,9 @@ TEST(CellIsRules, UnderTheDocumentProfileEveryRuleIsRefusedOrAgreesWithItsCompar
   }
   EXPECT_EQ(compiled, 14);
   EXPECT_EQ(refused, 10);
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(::tests::ReadFileText(file), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
   const std::string expected = ::tests::ReadFileText(::tests::DataDir() / "script" / "cellis-document-outcomes.txt");
   EXPECT_EQ(actual, expected);
 }

@@ -102,6 +102,21 @@ TEST(ScriptOperators, AnOperandVariableKeepsItsValue) {
   EXPECT_EQ(DescribeValue(g.Parser.GetVar(u"s")), "Integer 1");
 }
 
+// The literal '' is the empty text: equal to an empty string variable, unequal to Null.
+TEST(ScriptOperators, TheEmptyLiteralIsTheEmptyText) {
+  auto eval = [](const char16_t* Text, const Variant& S) {
+    TEvalFixture f(Text);
+    f.Set(u"s", S);
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"''", Variant()), "UnicodeString ");
+  EXPECT_EQ(eval(u"s = ''", Variant(u"")), "Boolean True");
+  EXPECT_EQ(eval(u"'' = s", Variant(u"")), "Boolean True");
+  EXPECT_EQ(eval(u"s <> ''", Variant(u"")), "Boolean False");
+  EXPECT_EQ(eval(u"s = ''", Variant(u"a")), "Boolean False");
+  EXPECT_EQ(eval(u"s = ''", Variant::Null()), "Boolean False");
+}
+
 TEST(ScriptOperators, DatesStayDates) {
   const Variant day = Variant::FromDate(45000.0);
   for (const char16_t* text : {u"d + 1", u"1 + d", u"d + 0.5", u"d - 1"}) {
