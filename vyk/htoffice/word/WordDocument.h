@@ -224,6 +224,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool FRestartsPageNumbers = false;
   // Some section has even-page margins of its own.
   bool FAnyEvenMargins = false;
+  // Some shape lies behind the text: the part gets a stacking context of its own.
+  bool FHasBackShapes = false;
   // Font metrics by family for the line-height model, made on first use.
   std::unique_ptr<TWordLeadFontCache> FExtLeadingCache;
   // Where the line-height model reads installed fonts; tests put a fake in.
@@ -302,9 +304,16 @@ class TWordDocument : public THtOfficeBinaryDocument {
   String GetFontName(int32_t Index) override;
   String AsText(const THtTextCallback& OnText) override;
   THtBytes GetImage(const String& Name) override;
-  // The document CSS and the font classes of the body; the page CSS of the sections
-  // joins them when sections are read.
+  // The page box, running boxes, counters and tab model, then the document CSS, the
+  // style classes and the list markers (WordPageCss.cpp).
   String GetStyles() override;
+  // The LVL whose number text makes the marker of level Ilvl under Lfo, or none.
+  const TLVLF* MarkerLevel(const TWordListOverrideData& Lfo, int32_t Ilvl) const;
+  // The marker content of a number text: its literal runs quoted around the counter, or
+  // the item's num attribute when two or more levels show.
+  static String ListMarkerContent(const TLVLF& Level);
+  // One li::marker rule per override and level with a number text over two characters.
+  String ListMarkerCss() const;
   int32_t GetPartCount() override { return 0; }
 
   // --- node helpers ---
