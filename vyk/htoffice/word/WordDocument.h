@@ -29,6 +29,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
 #include "vyk/htoffice/word/WordRuns.h"
@@ -105,12 +106,6 @@ struct TWordSection {
   int32_t ColumnSpacingTw = 0;
   bool EvenColumns = false;
   bool LineBetween = false;
-};
-// A running header or footer story: the pages it serves and its section style.
-enum TWordPageType : uint8_t { hfpNone, hfpDefault, hfpFirst, hfpEven, hfpOdd };
-struct TWordPageHeaderFooter {
-  TWordPageType PageType = hfpNone;
-  String SectionStyle;
 };
 // An inline picture: where its OfficeArtFBSE lies in the stream that stores it.
 struct TWordPicture {
@@ -212,8 +207,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   int32_t FDefaultTabTwips = 0;
 
   std::vector<TWordSection> FSections;
-  std::vector<TWordPageHeaderFooter> FHeaders;
-  std::vector<TWordPageHeaderFooter> FFooters;
+  // The running boxes (WordHeaderFooter.cpp), owned.
+  THtHeaderFooterList FHeaders;
+  THtHeaderFooterList FFooters;
   // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
   std::vector<int32_t> FSectionSlots;
   // The first section's page size and margins (left, top, right, bottom) in pixels.
@@ -497,6 +493,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  // The header and footer children of a doc-section from the box lists: for the first
+  // section in list order, for a later one in reverse order without first-page boxes.
+  void WriteHeaderFooterRefs(THtNode* DocSection, int32_t Section);
   // Table rows and cells (WordTables.cpp): open or close to the paragraph's depth; end
   // or close a row.
   virtual void SyncTableDepth(TWordWalk& Walk, const TWordPropertyList& Props);

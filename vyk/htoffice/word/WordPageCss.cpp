@@ -87,7 +87,7 @@ String TWordDocument::GetStyles() {
   css += u".pagefooter {position: running(footer); font-size: 10px; left: 0%; width: 100%; box-sizing:border-box}\r\n";
   css += u".pagenum:before {content:counter(page)} .pagecount:before {content:counter(pagecount)}\r\n";
   css += u"@media print {.docheader, .docfooter {display: none}}";
-  if (!FHeaders.empty() || !FFooters.empty()) css += u" @media print {.part {background: transparent}}";
+  if (FHeaders.Count() > 0 || FFooters.Count() > 0) css += u" @media print {.part {background: transparent}}";
   String tabs;
   if (FHasTabs) {
     String interval(u"48px");

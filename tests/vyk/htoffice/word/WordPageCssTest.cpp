@@ -67,7 +67,9 @@ TEST(WordPageCss, RunningBoxesMakeThePrintedPartTransparent) {
   const std::string rule = kHead + " @media print {.part {background: transparent}}" + kScreen;
   for (int which = 0; which < 2; ++which) {
     TWordDocument doc;
-    (which == 0 ? doc.FHeaders : doc.FFooters).push_back({vyk::hfpDefault, u""});
+    auto* box = new vyk::TWordPageHeaderFooter(&doc);
+    box->PageType = vyk::THtHeaderFooterPageType::hfpDefault;
+    (which == 0 ? doc.FHeaders : doc.FFooters).Add(box);
     EXPECT_NE(Utf8(doc.GetStyles()).find(rule), std::string::npos) << which;
   }
 }
