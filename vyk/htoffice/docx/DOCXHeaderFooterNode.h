@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "vyk/htoffice/HeaderFooterPageType.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 
 namespace vyk {
 
 class TOORelations;
-
-enum class THtHeaderFooterPageType : uint8_t { hfpNone, hfpDefault, hfpFirst, hfpEven, hfpOdd };
 
 class TDOCXHeaderFooterNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXHeaderFooterNode)

@@ -252,20 +252,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
                                       u"px " + IntText(side.LeftPx) + u"px ");
       WriteEvenMargins(marker, s);
       if (FSectionSlots.empty()) {
-        for (size_t i = FHeaders.size(); i-- > 0;) {
-          if (FHeaders[i].PageType == hfpFirst) continue;
-          THtmlNode* ref = THtmlNode::Create(u"header");
-          marker->AddNode(ref);
-          ref->SetAttr(u"ref", u"header" + IntText(static_cast<int64_t>(i) + 1));
-          ref->SetAttr(u"style", FHeaders[i].SectionStyle);
-        }
-        for (size_t i = FFooters.size(); i-- > 0;) {
-          if (FFooters[i].PageType == hfpFirst) continue;
-          THtmlNode* ref = THtmlNode::Create(u"footer");
-          marker->AddNode(ref);
-          ref->SetAttr(u"ref", u"footer" + IntText(static_cast<int64_t>(i) + 1));
-          ref->SetAttr(u"style", FFooters[i].SectionStyle);
-        }
+        WriteHeaderFooterRefs(marker, s);
       } else {
         WriteSectionSlots(marker, s);
       }

@@ -198,11 +198,6 @@ void TWordDocument::WriteDocumentCss() {
   FDocCss = DocumentCss(family, DefaultFontSizeHps());
 }
 
-String TWordDocument::GetStyles() {
-  const String classes = FStyleIndexer ? FStyleIndexer->AsCSS() : String();
-  return classes.empty() ? FDocCss : FDocCss + u"\r\n" + classes;
-}
-
 void TWordDocument::MakeSkeleton() {
   FRoot.reset(THtmlNode::Create(String()));
   FRoot->Parse(u"<div class=\"part docbody\"></div>", true);

@@ -31,6 +31,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
 #include "vyk/htoffice/word/WordRuns.h"
@@ -116,12 +117,6 @@ struct TWordSection {
   int32_t ColumnSpacingTw = 0;
   bool EvenColumns = false;
   bool LineBetween = false;
-};
-// A running header or footer story: the pages it serves and its section style.
-enum TWordPageType : uint8_t { hfpNone, hfpDefault, hfpFirst, hfpEven, hfpOdd };
-struct TWordPageHeaderFooter {
-  TWordPageType PageType = hfpNone;
-  String SectionStyle;
 };
 // An inline picture: where its OfficeArtFBSE lies in the stream that stores it.
 struct TWordPicture {
@@ -228,8 +223,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   int32_t FDefaultTabTwips = 0;
 
   std::vector<TWordSection> FSections;
-  std::vector<TWordPageHeaderFooter> FHeaders;
-  std::vector<TWordPageHeaderFooter> FFooters;
+  // The running boxes (WordHeaderFooter.cpp), owned.
+  THtHeaderFooterList FHeaders;
+  THtHeaderFooterList FFooters;
   // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
   std::vector<int32_t> FSectionSlots;
   // The first section's page size and margins (left, top, right, bottom) in pixels.
@@ -240,6 +236,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool FRestartsPageNumbers = false;
   // Some section has even-page margins of its own.
   bool FAnyEvenMargins = false;
+  // Some shape lies behind the text: the part gets a stacking context of its own.
+  bool FHasBackShapes = false;
   // Font metrics by family for the line-height model, made on first use.
   std::unique_ptr<TWordLeadFontCache> FExtLeadingCache;
   // Where the line-height model reads installed fonts; tests put a fake in.
@@ -318,9 +316,16 @@ class TWordDocument : public THtOfficeBinaryDocument {
   String GetFontName(int32_t Index) override;
   String AsText(const THtTextCallback& OnText) override;
   THtBytes GetImage(const String& Name) override;
-  // The document CSS and the font classes of the body; the page CSS of the sections
-  // joins them when sections are read.
+  // The page box, running boxes, counters and tab model, then the document CSS, the
+  // style classes and the list markers (WordPageCss.cpp).
   String GetStyles() override;
+  // The LVL whose number text makes the marker of level Ilvl under Lfo, or none.
+  const TLVLF* MarkerLevel(const TWordListOverrideData& Lfo, int32_t Ilvl) const;
+  // The marker content of a number text: its literal runs quoted around the counter, or
+  // the item's num attribute when two or more levels show.
+  static String ListMarkerContent(const TLVLF& Level);
+  // One li::marker rule per override and level with a number text over two characters.
+  String ListMarkerCss() const;
   int32_t GetPartCount() override { return 0; }
 
   // --- node helpers ---
@@ -513,6 +518,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
   virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  // The header and footer children of a doc-section from the box lists: for the first
+  // section in list order, for a later one in reverse order without first-page boxes.
+  void WriteHeaderFooterRefs(THtNode* DocSection, int32_t Section);
   // Table rows and cells (WordTables.cpp): open or close to the paragraph's depth; end
   // or close a row.
   virtual void SyncTableDepth(TWordWalk& Walk, const TWordPropertyList& Props);

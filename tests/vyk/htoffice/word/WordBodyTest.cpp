@@ -215,8 +215,18 @@ TEST(WordBody, SpacingThatReachesTheMarkEndsWithAZeroWidthRun) {
 TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
   TBodyDocument doc;
   doc.FSections = {{816, 1056, 96, 90, 80, 70, 3}, {1056, 816, 10, 20, 30, 40, 6}};
-  doc.FHeaders = {{vyk::hfpDefault, u"h:1"}, {vyk::hfpFirst, u"h:2"}, {vyk::hfpEven, u"h:3"}};
-  doc.FFooters = {{vyk::hfpOdd, u"f:1"}};
+  // Boxes made for section 1 carry their whole style into its references.
+  const auto box = [&](vyk::THtHeaderFooterList& List, vyk::THtHeaderFooterPageType Type, const char16_t* Style) {
+    auto* b = new vyk::TWordPageHeaderFooter(&doc);
+    b->PageType = Type;
+    b->SectionIndex = 1;
+    b->Style = Style;
+    List.Add(b);
+  };
+  box(doc.FHeaders, vyk::THtHeaderFooterPageType::hfpDefault, u"h:1");
+  box(doc.FHeaders, vyk::THtHeaderFooterPageType::hfpFirst, u"h:2");
+  box(doc.FHeaders, vyk::THtHeaderFooterPageType::hfpEven, u"h:3");
+  box(doc.FFooters, vyk::THtHeaderFooterPageType::hfpOdd, u"f:1");
   doc.Build({{nullptr, {{u"ab\x0C"}}}, {nullptr, {{u"cd\r"}}}});
   // The section mark lies at CpEnd 3: paragraph 0 still belongs to section 0, while the
   // marker of section 1 is written before it. The mark (12) breaks the page.

@@ -276,7 +276,11 @@ TEST(WordDocument, TheDocumentCss) {
   for (const auto& [hps, text] : sizes)
     EXPECT_EQ(Utf8(TWordDocument::DocumentCss(u"Arial", hps)), ".docbody, .part, div {font-family:Arial;font-size: " + text + ";" + rest);
   TWordFileBuilder b;
-  EXPECT_EQ(Utf8(Load(b.Build())->GetStyles()), ".docbody, .part, div {" + rest);
+  // After the page rules (WordPageCssTest), with no classes and no lists.
+  const std::string styles = Utf8(Load(b.Build())->GetStyles());
+  const std::string docCss = " }\r\n.docbody, .part, div {" + rest;
+  ASSERT_GE(styles.size(), docCss.size());
+  EXPECT_EQ(styles.substr(styles.size() - docCss.size()), docCss);
 }
 
 TEST(WordDocument, NumPagesCapture) {
