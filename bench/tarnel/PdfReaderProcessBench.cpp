@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/tarnel/ChildProcess.h"
+#include "bench/tarnel/PdfPeerCommands.h"
 
 namespace fs = std::filesystem;
 
@@ -44,19 +45,6 @@ const bench::TScratchFolder& Work() {
   return work;
 }
 
-std::vector<std::string> Command(int Converter, const fs::path& Src, const fs::path& Dst) {
-  switch (Converter) {
-    case 0:
-      return {HTML_TO_PDF_PROGRAM, Src.string(), Dst.string()};
-    case 1:
-      return {"pdftohtml", "-q", "-s", "-i", Src.string(), Dst.string()};
-    case 2:
-      return {"mutool", "draw", "-q", "-F", "html", "-o", Dst.string(), Src.string()};
-    default:
-      return {"pdftocairo", "-svg", Src.string(), Dst.string()};
-  }
-}
-
 void BM_PdfReader(benchmark::State& State) {
   const int converter = static_cast<int>(State.range(0));
   const fs::path file = kFiles[static_cast<size_t>(State.range(1))];
@@ -69,7 +57,8 @@ void BM_PdfReader(benchmark::State& State) {
   // pdftohtml -s writes <base>-html.html for the base it is given.
   const fs::path dst = outDir / (converter == 1 ? "out" : converter == 3 ? "out.svg" : "out.html");
   const fs::path written = converter == 1 ? outDir / "out-html.html" : dst;
-  bench::TimedWritingRuns(State, Command(converter, src, dst), written, Work().Dir(), "out_kB");
+  bench::TimedWritingRuns(State, bench::PdfToHtmlCommand(converter, HTML_TO_PDF_PROGRAM, src, dst), written,
+                          Work().Dir(), "out_kB");
   State.SetLabel(std::string(kConverters[converter]) + " " + file.filename().string());
 }
 
