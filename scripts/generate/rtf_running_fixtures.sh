@@ -21,12 +21,6 @@ missing=()
 command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
 command -v pdftotext > /dev/null || missing+=(poppler-utils)
 yardstick_install "${missing[@]}"
-soffice_to() {
-  local format="$1" dir="$2"
-  shift 2
-  timeout 900 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to "$format" \
-    --outdir "$dir" "$@" > /dev/null 2>&1
-}
 
 python3 - "$work" <<'PY'
 import os, sys
@@ -103,8 +97,8 @@ with open(os.path.join(work, "rtf", "running_facing.rtf"), "w", encoding="ascii"
     f.write(facing)
 PY
 
-soffice_to docx "$work/docx" "$work/running_title.fodt"
-soffice_to rtf "$work/rtf" "$work/docx/running_title.docx" "$work/running_sections.fodt"
+yardstick_soffice_to docx "$work/docx" "$work/running_title.fodt"
+yardstick_soffice_to rtf "$work/rtf" "$work/docx/running_title.docx" "$work/running_sections.fodt"
 rm -rf "$out"
 mkdir -p "$out"
 for file in "$work"/rtf/*.rtf; do
@@ -113,7 +107,7 @@ for file in "$work"/rtf/*.rtf; do
   # keeps reruns byte for byte the same.
   sed -E 's/\{\\(creatim|revtim|printim)[^}]*\}/{\\\1\\yr2000\\mo1\\dy1\\hr0\\min0}/g' "$file" > "$out/$name.rtf"
 done
-soffice_to pdf "$work/pdf" "$out"/*.rtf
+yardstick_soffice_to pdf "$work/pdf" "$out"/*.rtf
 for file in "$out"/*.rtf; do
   name="$(basename "$file" .rtf)"
   pdf="$work/pdf/$name.pdf"

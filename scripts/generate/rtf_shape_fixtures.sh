@@ -17,12 +17,6 @@ missing=()
 command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
 command -v pdfimages > /dev/null || missing+=(poppler-utils)
 yardstick_install "${missing[@]}"
-soffice_to() {
-  local format="$1" dir="$2"
-  shift 2
-  timeout 900 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to "$format" \
-    --outdir "$dir" "$@" > /dev/null 2>&1
-}
 
 python3 - "$work" <<'PY'
 import base64, os, struct, sys, zlib
@@ -81,7 +75,7 @@ with open(os.path.join(work, "rtf", "shapes_group.rtf"), "w", encoding="ascii") 
     f.write(group)
 PY
 
-soffice_to rtf "$work/rtf" "$work/shapes.fodt"
+yardstick_soffice_to rtf "$work/rtf" "$work/shapes.fodt"
 rm -rf "$out"
 mkdir -p "$out"
 for file in "$work"/rtf/*.rtf; do
@@ -90,7 +84,7 @@ for file in "$work"/rtf/*.rtf; do
   # keeps reruns byte for byte the same.
   sed -E 's/\{\\(creatim|revtim|printim)[^}]*\}/{\\\1\\yr2000\\mo1\\dy1\\hr0\\min0}/g' "$file" > "$out/$name.rtf"
 done
-soffice_to pdf "$work/pdf" "$out"/*.rtf
+yardstick_soffice_to pdf "$work/pdf" "$out"/*.rtf
 for file in "$out"/*.rtf; do
   name="$(basename "$file" .rtf)"
   pdf="$work/pdf/$name.pdf"

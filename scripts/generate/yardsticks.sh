@@ -31,3 +31,12 @@ yardstick_soffice_export() {
   timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to pdf \
     --outdir "$work/pdf" "$@" > /dev/null 2>&1 || true
 }
+
+#   yardstick_soffice_to <format> <folder> <files...>   LibreOffice's conversion of each
+#   file to <format> into <folder>, with the same profile of its own
+yardstick_soffice_to() {
+  local format="$1" dir="$2"
+  shift 2
+  timeout 900 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to "$format" \
+    --outdir "$dir" "$@" > /dev/null 2>&1
+}
