@@ -64,7 +64,8 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
 // ---- TMemoryStream
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
-  if (FPosition >= FData.size()) return 0;
+  // A read of nothing may name no buffer (the data of an empty vector): memcpy may not.
+  if (count == 0 || FPosition >= FData.size()) return 0;
   size_t n = std::min(count, FData.size() - FPosition);
   std::memcpy(buffer, FData.data() + FPosition, n);
   FPosition += n;

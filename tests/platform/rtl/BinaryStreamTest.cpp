@@ -94,6 +94,12 @@ TEST(BinaryStream, MemoryStreamSeeksAndOverwrites) {
   EXPECT_THROW(stream.Seek(-1, SeekOrigin::Beginning), EStreamError);
   stream.Seek(0, SeekOrigin::End);
   EXPECT_THROW(stream.ReadBuffer(two, 1), EStreamError);
+  // Reading nothing into no buffer (an empty vector's data) reads nothing.
+  stream.Seek(1, SeekOrigin::Beginning);
+  std::vector<uint8_t> none;
+  EXPECT_EQ(stream.Read(none.data(), 0), 0u);
+  stream.ReadBuffer(none.data(), 0);
+  EXPECT_EQ(stream.Position(), 1);
 }
 
 TEST(BinaryStream, FileStreamCreatesReplacesAndReads) {
