@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vyk/htmlpars/Attributes.h"
-#include "vyk/htoffice/ScriptUrl.h"
+#include "vyk/htoffice/HyperlinkField.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
@@ -107,38 +107,6 @@ String Utf16Char(int32_t Code) {
   return out;
 }
 
-// One argument of a HYPERLINK instruction from At, which is left after it.
-String ReadLinkArgument(std::u16string_view Text, size_t& At) {
-  String value;
-  if (Text[At] == u'"') {
-    ++At;
-    while (At < Text.size() && Text[At] != u'"') {
-      if (Text[At] == u'\\' && At + 1 < Text.size() && (Text[At + 1] == u'\\' || Text[At + 1] == u'"')) ++At;
-      value += Text[At++];
-    }
-    if (At < Text.size()) ++At;
-    return value;
-  }
-  while (At < Text.size() && !IsBlank(Text[At]) && Text[At] != u'"') {
-    if (Text[At] == u'\\' && At + 1 < Text.size()) {
-      if (Text[At + 1] == u'\\') {
-        ++At;
-      } else if (!IsBlank(Text[At + 1])) {
-        break;
-      }
-    }
-    value += Text[At++];
-  }
-  return value;
-}
-
-String WithoutLineControls(std::u16string_view Text) {
-  String out;
-  for (char16_t c : Text)
-    if (c != u'\t' && c != u'\n' && c != u'\r') out += c;
-  return String(Trimmed(out));
-}
-
 }  // namespace
 
 String SymbolFieldHtml(std::u16string_view Instruction) {
@@ -160,62 +128,10 @@ String SymbolFieldText(std::u16string_view Instruction) {
 }
 
 String HyperlinkFieldHtml(std::u16string_view Instruction) {
-  constexpr size_t kStart = 9;  // after "HYPERLINK"
-  String target;
-  String bookmark;
-  String tooltip;
-  bool hasTarget = false;
-  bool hasBookmark = false;
-  bool hasTooltip = false;
-  // The switch whose argument comes next: 0 none, 'd' dropped, 'l' bookmark, 'o' tooltip.
-  char16_t pending = 0;
-  size_t i = kStart;
-  while (i < Instruction.size()) {
-    const char16_t c = Instruction[i];
-    if (IsBlank(c)) {
-      ++i;
-      continue;
-    }
-    if (c == u'\\' && i + 1 < Instruction.size() && !IsBlank(Instruction[i + 1]) && Instruction[i + 1] != u'\\') {
-      switch (Instruction[i + 1]) {
-        case u'#':
-        case u'*':
-        case u'@':
-        case u'T':
-        case u't':
-          pending = u'd';
-          break;
-        case u'L':
-        case u'l':
-          pending = u'l';
-          break;
-        case u'O':
-        case u'o':
-          pending = u'o';
-          break;
-        default:
-          pending = 0;
-      }
-      i += 2;
-      continue;
-    }
-    String argument = ReadLinkArgument(Instruction, i);
-    if (pending == u'l') {
-      bookmark = std::move(argument);
-      hasBookmark = true;
-    } else if (pending == u'o') {
-      tooltip = std::move(argument);
-      hasTooltip = true;
-    } else if (pending == 0 && !hasTarget) {
-      target = std::move(argument);
-      hasTarget = true;
-    }
-    pending = 0;
-  }
-  target = WithoutLineControls(target);
-  bookmark = WithoutLineControls(bookmark);
-  if (IsScriptUrl(target)) return u"<a>";
-  if (hasBookmark && !bookmark.empty()) target += u"#" + bookmark;
+  const THyperlinkField link = ReadHyperlinkField(Instruction);
+  const String& target = link.Target;
+  String tooltip = link.Tooltip;
+  const bool hasTooltip = link.HasTooltip;
   // An empty href would link the document to itself.
   if (target.empty()) return u"<a>";
   String html = u"<a href=\"" + HtEscapeHTML(target) + u"\"";

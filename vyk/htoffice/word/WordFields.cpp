@@ -9,7 +9,7 @@
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/HtmlNode.h"
-#include "vyk/htoffice/ScriptUrl.h"
+#include "vyk/htoffice/HyperlinkField.h"
 #include "vyk/htoffice/word/WordDateField.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordFields.h"
@@ -136,10 +136,14 @@ void TWordDocument::HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex) {
       String text = HtTrim(entry.Code);
       if (HtStartsWith(text, u"HYPERLINK ")) {
         node->SetTag(u"a");
-        // The target between its quotes: the instruction's first 11 and its last character go.
+        // The link reads the instruction's arguments, so that a \l bookmark or a \o tooltip
+        // after the target does not end up in it. A script target gives an anchor without
+        // a link; an empty one would link the page to itself.
+        const String target = ReadHyperlinkField(text).Target;
+        if (!target.empty()) node->SetAttr(u"href", target);
+        // The tests below run on the target between its quotes: the first 11 and the last
+        // character of the instruction go.
         text = text.size() > kHyperlinkPrefix ? text.substr(kHyperlinkPrefix, text.size() - kHyperlinkPrefix - 1) : String();
-        // A script target gives an anchor without a link; an empty one would link the page to itself.
-        if (!text.empty() && !IsScriptUrl(text)) node->SetAttr(u"href", text);
       }
       if (HtStartsWith(text, u"PAGEREF ") && FFieldStack.size() > 1) {
         THtNode* outer = FFieldStack[FFieldStack.size() - 2].Node;

@@ -80,7 +80,12 @@ TEST(WordFields, HyperlinksBecomeLinksButNeverToScript) {
       {u"HYPERLINK \"VBScript:x\"", "<a>text</a>"},
       {u"HYPERLINK \"data:text/html,x\"", "<a>text</a>"},
       // The target is the attribute's text, escaped when written.
-      {u"HYPERLINK \"a\"b<c&d\"", "<a href=\"a&quot;b&lt;c&amp;d\">text</a>"},
+      {u"HYPERLINK \"a\\\"b<c&d\"", "<a href=\"a&quot;b&lt;c&amp;d\">text</a>"},
+      // The switches after the target are arguments, not part of it: a \l bookmark is
+      // the link's fragment, a \o tooltip is left out.
+      {u"HYPERLINK \\l \"Section1\"", "<a href=\"#Section1\">text</a>"},
+      {u"HYPERLINK \"http://example.com/\" \\l \"part\"", "<a href=\"http://example.com/#part\">text</a>"},
+      {u"HYPERLINK \"http://example.com/\" \\o \"A tip\"", "<a href=\"http://example.com/\">text</a>"},
       // A target that is only its quotes links nowhere.
       {u"HYPERLINK \"", "<a>text</a>"},
       // Case-sensitive: no link.
