@@ -32,12 +32,7 @@ for line in sys.stdin:
 
 for f in "$@"; do
   name="$(basename "$f" .docx)"
-  "$CONVERT" "$f" "$OUT/ours/$name.pdf" > /dev/null 2>&1 || { echo "== $name: not converted by us"; continue; }
-  timeout 180 soffice --headless --convert-to pdf --outdir "$OUT/lo" "$f" > /dev/null 2>&1 || true
-  if [[ ! -f "$OUT/lo/$name.pdf" ]]; then
-    echo "== $name: not converted by LibreOffice"
-    continue
-  fi
+  pdfs_beside_ours "$CONVERT" "$f" "$OUT" || continue
   labels "$OUT/ours/$name.pdf" > "$OUT/ours/$name.labels"
   labels "$OUT/lo/$name.pdf" > "$OUT/lo/$name.labels"
   echo "== $name: ours $(wc -l < "$OUT/ours/$name.labels") labels, LibreOffice $(wc -l < "$OUT/lo/$name.labels")"

@@ -29,12 +29,7 @@ pages() { pdfinfo "$1" 2> /dev/null | awk '/^Pages:/ {print $2}'; }
 
 for f in "$@"; do
   name="$(basename "$f" .docx)"
-  "$CONVERT" "$f" "$OUT/ours/$name.pdf" > /dev/null 2>&1 || { echo "== $name: not converted by us"; continue; }
-  timeout 180 soffice --headless --convert-to pdf --outdir "$OUT/lo" "$f" > /dev/null 2>&1 || true
-  if [[ ! -f "$OUT/lo/$name.pdf" ]]; then
-    echo "== $name: not converted by LibreOffice"
-    continue
-  fi
+  pdfs_beside_ours "$CONVERT" "$f" "$OUT" || continue
   pdftotext -layout -enc UTF-8 "$OUT/ours/$name.pdf" "$OUT/ours/$name.txt"
   pdftotext -layout -enc UTF-8 "$OUT/lo/$name.pdf" "$OUT/lo/$name.txt"
   share="$(/usr/bin/python3 - "$OUT/ours/$name.txt" "$OUT/lo/$name.txt" << 'EOF'

@@ -22,3 +22,17 @@ use_libreoffice() {
     DEBIAN_FRONTEND=noninteractive $libreoffice_sudo apt-get install -y --no-install-recommends "$@"
   fi
 }
+
+#   pdfs_beside_ours <our converter> <file> <folder>
+# our PDF of the file into <folder>/ours and LibreOffice's into <folder>/lo, both named
+# after the file without its extension; when either side gives none it says so and
+# returns 1.
+pdfs_beside_ours() {
+  local convert="$1" file="$2" out="$3" name
+  name="$(basename "$file")"
+  name="${name%.*}"
+  mkdir -p "$out/ours" "$out/lo"
+  "$convert" "$file" "$out/ours/$name.pdf" > /dev/null 2>&1 || { echo "== $name: not converted by us"; return 1; }
+  timeout 180 soffice --headless --convert-to pdf --outdir "$out/lo" "$file" > /dev/null 2>&1 || true
+  [[ -f "$out/lo/$name.pdf" ]] || { echo "== $name: not converted by LibreOffice"; return 1; }
+}
