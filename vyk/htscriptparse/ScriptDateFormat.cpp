@@ -4,21 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vyk/htscriptparse/ScriptBuiltins.h"
+#include "vyk/htutils/DateFormat.h"
 
 namespace vyk {
 
 namespace {
 
-constexpr const char16_t* kShortDayNames[] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
-constexpr const char16_t* kLongDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                             u"Thursday", u"Friday", u"Saturday"};
-constexpr const char16_t* kShortMonthNames[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-constexpr const char16_t* kLongMonthNames[] = {u"January", u"February", u"March",     u"April",
-                                               u"May",     u"June",     u"July",      u"August",
-                                               u"September", u"October", u"November", u"December"};
 constexpr int64_t kMsPerDay = 86400000;
 // c, t and the date and time formats are expanded inside one another at most this deep.
 constexpr int kMaxNesting = 2;
@@ -104,13 +98,13 @@ void Append(String& Out, std::u16string_view F, const TParts& P, int Depth) {
         break;
       case u'M':
         if (count <= 2) Number(Out, P.Month, static_cast<int>(count));
-        else Out += count == 3 ? kShortMonthNames[P.Month - 1] : kLongMonthNames[P.Month - 1];
+        else Out += std::u16string_view(kHtEnglishMonthNames[P.Month - 1]).substr(0, count == 3 ? size_t{3} : String::npos);
         i += count;
         break;
       case u'D':
         if (count <= 2) Number(Out, P.Day, static_cast<int>(count));
-        else if (count == 3) Out += kShortDayNames[P.WeekDay];
-        else if (count == 4) Out += kLongDayNames[P.WeekDay];
+        else if (count == 3) Out += std::u16string_view(kHtEnglishDayNames[P.WeekDay]).substr(0, 3);
+        else if (count == 4) Out += kHtEnglishDayNames[P.WeekDay];
         else if (Depth < kMaxNesting) Append(Out, count == 5 ? kHtScriptShortDate : kHtScriptLongDate, P, Depth + 1);
         i += count;
         break;

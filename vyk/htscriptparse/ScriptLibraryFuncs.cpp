@@ -13,6 +13,7 @@
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
+#include "vyk/htutils/DateFormat.h"
 #include "vyk/htutils/DateTime.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/Numbers.h"
@@ -75,10 +76,8 @@ void HtRegisterLibraryFuncs(THtScriptParser& p) {
   HtRegisterNative(p, u"iStrToFloat(s: string): double", [](const String& S) { return HtStrToFloat(S); });
   HtRegisterNative(p, u"StrToDateFmt(s: string; format : string ='dd.mm.yyyy hh:nn:ss'): TDateTime",
                    [](const String& S, const String& Format) { return HtStrToDateTime(S, Format); });
-  static const char16_t* const kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                            u"July",    u"August",   u"September", u"October", u"November", u"December"};
   static const char16_t* const kDays[] = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
-  HtRegisterNative(p, u"MonthNameEn(Month: integer): string;", [](int32_t M) { return NameOf(kMonths, 12, M); });
+  HtRegisterNative(p, u"MonthNameEn(Month: integer): string;", [](int32_t M) { return NameOf(kHtEnglishMonthNames, 12, M); });
   HtRegisterNative(p, u"DayNameEn(Month: integer): string;", [](int32_t D) { return NameOf(kDays, 7, D); });
   HtRegisterNative(p, u"StringtoBytes(const s: string): TBytes", [](const String& S) {
     std::vector<uint8_t> bytes;

@@ -8,12 +8,14 @@
 
 namespace vyk {
 
+const char16_t* const kHtEnglishDayNames[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                               u"Thursday", u"Friday", u"Saturday"};
+const char16_t* const kHtEnglishMonthNames[12] = {u"January", u"February", u"March",     u"April",
+                                                  u"May",     u"June",     u"July",      u"August",
+                                                  u"September", u"October", u"November", u"December"};
+
 namespace {
 
-constexpr const char16_t* kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                         u"Thursday", u"Friday", u"Saturday"};
-constexpr const char16_t* kMonthNames[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                           u"July",    u"August",   u"September", u"October", u"November", u"December"};
 // 1899-12-30 counted from 1970-01-01.
 constexpr int64_t kEpochShift = -25569;
 constexpr int64_t kMsPerDay = 86400000;
@@ -176,14 +178,14 @@ String HtFormatDateTime(std::u16string_view Picture, TDateTime Value) {
         break;
       case TKind::Day:
         if (t.Count <= 2) AddNumber(out, date.Day, t.Count);
-        else if (t.Count == 3) out += std::u16string_view(kDayNames[weekday]).substr(0, 3);
-        else out += kDayNames[weekday];
+        else if (t.Count == 3) out += std::u16string_view(kHtEnglishDayNames[weekday]).substr(0, 3);
+        else out += kHtEnglishDayNames[weekday];
         break;
       case TKind::Month:
         if (t.Count <= 2) AddNumber(out, date.Month, t.Count);
-        else if (t.Count == 3) out += std::u16string_view(kMonthNames[date.Month - 1]).substr(0, 3);
-        else if (t.Count == 4) out += kMonthNames[date.Month - 1];
-        else out += kMonthNames[date.Month - 1][0];
+        else if (t.Count == 3) out += std::u16string_view(kHtEnglishMonthNames[date.Month - 1]).substr(0, 3);
+        else if (t.Count == 4) out += kHtEnglishMonthNames[date.Month - 1];
+        else out += kHtEnglishMonthNames[date.Month - 1][0];
         break;
       case TKind::Year:
         if (t.Count <= 2) AddNumber(out, (date.Year % 100 + 100) % 100, 2);

@@ -13,6 +13,11 @@ namespace vyk {
 
 using platform::String;
 
+// The English day names from Sunday and month names from January that pictures write
+// (their first three letters for the short forms).
+extern const char16_t* const kHtEnglishDayNames[7];
+extern const char16_t* const kHtEnglishMonthNames[12];
+
 // The settings every picture is written under.
 inline constexpr char16_t kHtShortDateFormat[] = u"M/d/yyyy";
 inline constexpr char16_t kHtShortTimeFormat[] = u"h:mm AM/PM";
