@@ -66,13 +66,13 @@ def para(text, ppr=""):
     return "<w:p>%s<w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % (ppr, text)
 
 
-def package(parts, stored=False):
+def package(parts, stored=False, content_types=CONTENT_TYPES):
     """A zip of [Content_Types].xml, the package relationships and the parts, in order;
     stored instead of deflated when asked (a fuzz seed whose mutations reach the XML)."""
     method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", method) as z:
-        for name, data in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", PACKAGE_RELS)] + parts:
+        for name, data in [("[Content_Types].xml", content_types), ("_rels/.rels", PACKAGE_RELS)] + parts:
             info = zipfile.ZipInfo(name, STAMP)
             info.compress_type = method
             z.writestr(info, data if isinstance(data, bytes) else data.encode("utf-8"))
@@ -265,6 +265,54 @@ def paragraphs_and_breaks(stored=False):
     return package([("word/document.xml", document(body)), ("word/styles.xml", styles)], stored)
 
 
+FONTS = os.path.join(ROOT, "tests", "data", "fonts")
+FONT_KEY = "{3C5A91E2-07B4-4D6F-A18C-5E2B9F04D7C3}"
+# The family the document names: no installed font has it, so only the embedded face draws it.
+EMBEDDED_FAMILY = "Tessivo Embedded Caladea"
+
+
+def obfuscated_font(data, key=FONT_KEY):
+    """The font as Word stores it (ECMA-376 Part 1, 17.8.1): the first 32 bytes XORed with
+    the key's bytes, read backwards, in the order the GUID text writes them."""
+    key_bytes = bytes.fromhex(key.strip("{}").replace("-", ""))
+    head = bytes(b ^ key_bytes[15 - i % 16] for i, b in enumerate(data[:32]))
+    return head + data[32:]
+
+
+def embedded_font(seed=False):
+    """A font table whose one font embeds Caladea Regular (tests/data/fonts, pinned from
+    Debian's fonts-crosextra-caladea) obfuscated with FONT_KEY, and text in that family.
+    As a fuzz seed: more fonts with bad keys, short and missing parts."""
+    with open(os.path.join(FONTS, "Caladea-Regular.ttf"), "rb") as f:
+        caladea = f.read()
+    rpr = '<w:rPr><w:rFonts w:ascii="%s" w:hAnsi="%s"/><w:sz w:val="48"/></w:rPr>' % (EMBEDDED_FAMILY, EMBEDDED_FAMILY)
+    body = ('<w:p><w:r>%s<w:t xml:space="preserve">Embedded Caladea: Quick brown fox 0123</w:t></w:r></w:p>'
+            '<w:p><w:r><w:t>Default text.</w:t></w:r></w:p>' % rpr)
+    fonts = ('<w:font w:name="%s"><w:embedRegular r:id="rId1" w:fontKey="%s"/></w:font>' % (EMBEDDED_FAMILY, FONT_KEY))
+    rels = '<Relationship Id="rId1" Type="%sfont" Target="fonts/font1.odttf"/>' % RT
+    parts = [("word/fonts/font1.odttf", obfuscated_font(caladea))]
+    if seed:
+        fonts += ('<w:font w:name="Bad key"><w:embedRegular r:id="rId1" w:fontKey="{3C5A91E2-07B4-4D6F}"/></w:font>'
+                  '<w:font w:name="Short"><w:embedBold r:id="rId2" w:fontKey="%s"/></w:font>'
+                  '<w:font w:name="Missing"><w:embedRegular r:id="rId3"/></w:font>'
+                  '<w:font w:name="Outside"><w:embedRegular r:id="rId4" w:fontKey="%s"/></w:font>' % (FONT_KEY, FONT_KEY))
+        rels += ('<Relationship Id="rId2" Type="%sfont" Target="fonts/short.odttf"/>'
+                 '<Relationship Id="rId3" Type="%sfont" Target="fonts/none.odttf"/>'
+                 '<Relationship Id="rId4" Type="%sfont" Target="../../etc/passwd"/>' % (RT, RT, RT))
+        parts.append(("word/fonts/short.odttf", obfuscated_font(caladea[:20])))
+    content_types = CONTENT_TYPES.replace(
+        '<Override ', '<Default Extension="odttf" ContentType="application/'
+        'vnd.openxmlformats-officedocument.obfuscatedFont"/><Override PartName="/word/fontTable.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/><Override ', 1)
+    doc_rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId9" Type="%sfontTable" '
+                'Target="fontTable.xml"/></Relationships>' % (RELNS, RT))
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", doc_rels),
+                    ("word/fontTable.xml", '<w:fonts %s>%s</w:fonts>' % (WNS, fonts)),
+                    ("word/_rels/fontTable.xml.rels",
+                     '<?xml version="1.0" encoding="UTF-8"?><Relationships %s>%s</Relationships>' % (RELNS, rels))]
+                   + parts, content_types=content_types)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -276,6 +324,7 @@ FIXTURES = {
     "many-blocks.docx": many_blocks,
     "formatting.docx": formatting,
     "paragraphs-and-breaks.docx": paragraphs_and_breaks,
+    "embedded-font.docx": embedded_font,
 }
 
 
@@ -630,6 +679,8 @@ def main():
         f.write(tables())
     with open(os.path.join(FUZZ, "tables-stored"), "wb") as f:
         f.write(tables(stored=True))
+    with open(os.path.join(FUZZ, "fonts-bad-keys"), "wb") as f:
+        f.write(embedded_font(seed=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

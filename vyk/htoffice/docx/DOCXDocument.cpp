@@ -163,7 +163,9 @@ void TDOCXDocument::WriteBody() {
   // body's markup nests.
   TDOCXPNode::CloseOpenLists(*this, Html);
   Html.Add(u"</div>");
-  // Embedded font faces come with the embedded-fonts stage.
+  // No blank line in the sheet for a package without fonts.
+  if (EmbedFonts)
+    if (const String faces = EmbeddedFontFaces(); !faces.empty()) AppendCss(faces);
   AppendCss(FStyleIndexer->AsCSS());
 }
 

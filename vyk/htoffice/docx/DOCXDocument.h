@@ -221,6 +221,11 @@ class TDOCXDocument : public TOODocument {
   // A Default content type for PartName's extension, once per extension.
   void AddContentTypeDefault(const String& PartName);
 
+  // --- embedded fonts (DOCXEmbeddedFonts.cpp) ---
+  // One @font-face rule and CR LF per font of the font table with a usable embedded
+  // face; a font that does not read is left out.
+  String EmbeddedFontFaces();
+
  protected:
   void ParseDocument() override;
   // Writes the page and document CSS; the page model comes with the sections.
