@@ -9,6 +9,8 @@ thread_local int32_t gAltChunkDepth = 0;
 
 }  // namespace
 
+TAltChunkConverter AltChunkConverter;
+
 int32_t DocxAltChunkDepth() { return gAltChunkDepth; }
 
 TDocxAltChunkScope::TDocxAltChunkScope() { ++gAltChunkDepth; }

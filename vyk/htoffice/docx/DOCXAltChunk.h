@@ -1,12 +1,22 @@
-// The DOCX reader's count of alternative-format chunks (an RTF or HTML part that a
-// document brings in whole) being converted on this thread. A reader converting such
-// a chunk raises it for the time of the conversion with TDocxAltChunkScope; readers
-// of those formats read it to know they are not a document of their own.
+// Alternative-format chunks (ECMA-376 Part 1, 17.17.2.1 w:altChunk): a part of another
+// format (HTML, RTF, another document) that a document brings in whole, for the host to
+// convert. The host installs AltChunkConverter; this system sets none, so without a host
+// a chunk writes nothing.
+//
+// The DOCX reader's count of chunks being converted on this thread is raised for the
+// time of each conversion with TDocxAltChunkScope; readers of those formats read it to
+// know they are not a document of their own.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/rtl/String.h"
+#include "vyk/htutils/ByteConversions.h"
 
 namespace vyk {
+
+using platform::String;
 
 int32_t DocxAltChunkDepth();
 
@@ -18,5 +28,14 @@ class TDocxAltChunkScope {
   TDocxAltChunkScope(const TDocxAltChunkScope&) = delete;
   TDocxAltChunkScope& operator=(const TDocxAltChunkScope&) = delete;
 };
+
+// Converts the chunk part PartName holding Data to HTML; true when Html is to be used.
+// PartName is empty and Data empty when the chunk's part was not found, is outside the
+// package or does not read.
+using TAltChunkConverter = std::function<bool(const String& PartName, const THtBytes& Data, String& Html)>;
+
+// Process-wide, unset; a host sets it before it converts and leaves it while
+// conversions run.
+extern TAltChunkConverter AltChunkConverter;
 
 }  // namespace vyk

@@ -9,11 +9,15 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
+#include "vyk/htoffice/docx/DOCXCommentNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXObject.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
+#include "vyk/htoffice/docx/DOCXMath.h"
+#include "vyk/htoffice/docx/DOCXSdtNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
@@ -111,6 +115,10 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXTableNode") return &TDOCXTableNode::ClassInfo;
   if (Name == "TDOCXTableRowNode") return &TDOCXTableRowNode::ClassInfo;
   if (Name == "TDOCXTableCellNode") return &TDOCXTableCellNode::ClassInfo;
+  if (THtNodeClass math = DocxMathClass(Name)) return math;
+  if (THtNodeClass sdt = DocxSdtClass(Name)) return sdt;
+  if (Name == "TDOCXChartNode") return &TDOCXChartNode::ClassInfo;
+  if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
   return nullptr;
 }
 

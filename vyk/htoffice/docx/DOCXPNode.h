@@ -147,8 +147,8 @@ class TDOCXPNode : public TDOCXNode {
   // Drawings anchored here and written at its start (hoisting stage).
   bool BodyHoist(TFastString&, bool) { return false; }
   void StoryHoist(TFastString&, bool) {}
-  // A contents entry for a TOC style (contents stage).
-  void AddTocEntry() {}
+  // A contents entry for a TOC style (DOCXTocEntry.h).
+  void AddTocEntry();
 
   // Every child of a w:tabs element (none: nothing) into FTabs.
   void AddTabStops(const THtNode* Tabs);

@@ -1,11 +1,12 @@
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
 
+#include "vyk/htoffice/docx/DOCXObject.h"
 #include "vyk/htutils/FastString.h"
 
 namespace vyk {
 
 HT_NODE_CLASS_IMPL(TDOCXShapeNode, TDOCXNode);
 
-void TDOCXShapeNode::AsHTML(TFastString& Out) { Out.Add(ObjectPictureHTML()); }
+void TDOCXShapeNode::AsHTML(TFastString& Out) { ObjectPictureHTML(OwnerDocument(), this, Out); }
 
 }  // namespace vyk

@@ -1,5 +1,5 @@
-// TDOCXShapeNode: w:object, an embedded OLE object. It writes the object's picture (the
-// embedded-objects stage supplies it); its VML shape and OLE element are not written.
+// TDOCXShapeNode: w:object, an embedded OLE object. It writes the object's picture
+// (DOCXObject.h); its VML shape and OLE element are not written.
 #pragma once
 
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -12,10 +12,6 @@ class TDOCXShapeNode : public TDOCXNode {
  public:
   TDOCXShapeNode() = default;
   void AsHTML(TFastString& Out) override;
-
- private:
-  // The object's picture markup; nothing until the embedded-objects stage.
-  String ObjectPictureHTML() { return {}; }
 };
 
 }  // namespace vyk

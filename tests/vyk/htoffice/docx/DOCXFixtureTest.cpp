@@ -40,7 +40,9 @@ const TFixture kFixtures[] = {
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
      // A paragraph that holds a tab takes the whole tab cascade.
      TABPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
-             "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>" DOCPARA "box</div>"},
+             "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>"
+             // The content control keeps its (empty) id around its paragraph.
+             "<div class=\"sdt\" sd-id=\"\">" DOCPARA "box</div></div>"},
     // The first section is followed by one without a type: a new page.
     {"sections.docx", "Portrait\r\nLandscape\r\n",
      "<doc-section size=\"A4 portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
