@@ -132,6 +132,19 @@ TEST(DocxRoad, TheFixturesTextComesBackInOrder) {
   }
 }
 
+// The fixture's font part holds Caladea obfuscated by the generator under a family no
+// installed font has: the PDF draws its text with the de-obfuscated face.
+TEST(DocxRoad, TheEmbeddedFontDrawsItsFamily) {
+  const TempDir work;
+  const fs::path pdf = work / "document.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "docx" / "embedded-font.docx"), U16(pdf)));
+  // A web font is embedded under its CSS family, folded.
+  const std::vector<std::string> fonts = PdfFontList(pdf);
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "tessivoembeddedcaladea emb"), fonts.end()) << ::testing::PrintToString(fonts);
+  const std::string text = RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
+  EXPECT_NE(text.find("Embedded Caladea: Quick brown fox 0123"), std::string::npos) << text;
+}
+
 // Words of Text with a letter or a digit: the rules and marks both sides draw of their
 // own (table borders, bullets, emphasis marks) are left out.
 std::vector<std::string> LetterWords(const std::string& Text) {
