@@ -11,7 +11,10 @@ nested, unclosed and unbalanced, revision marks deep and crossing, numbering par
 levels and many instances with the paragraphs that use them, and hundreds of tab stops with
 borders and frames on every paragraph, list labels (many placeholders, symbol label
 fonts, numbered headings, labels in cells), and tables (huge and negative spans, merge
-chains without a start, tables nested to the tree's depth limit). The property
+chains without a start, tables nested to the tree's depth limit), embedded fonts (Caladea
+obfuscated here, keys that are no GUID, short and missing font parts), Office Math nested
+deep, comment ranges that cross, and content controls nested around lists and
+alternative-format chunks. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -311,6 +314,64 @@ def embedded_font(seed=False):
                     ("word/_rels/fontTable.xml.rels",
                      '<?xml version="1.0" encoding="UTF-8"?><Relationships %s>%s</Relationships>' % (RELNS, rels))]
                    + parts, content_types=content_types)
+
+
+MNS = 'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+
+
+def math_deep():
+    """A fuzz seed: Office Math nested past the parse's depth limit, scripts inside
+    fractions inside radicals, and runs with and without run properties."""
+    deep = '<m:oMath>' + '<m:f><m:num><m:sSup><m:e>' * 400 + '<m:r><m:t>x&lt;&amp;</m:t></m:r>' + \
+        '</m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup></m:num><m:den/></m:f>' * 400 + '</m:oMath>'
+    mixed = ('<m:oMathPara><m:oMath><m:rad><m:deg><m:r><m:t>3</m:t></m:r></m:deg><m:e><m:sSub><m:e><m:r><w:rPr>'
+             '<w:rFonts w:ascii="Cambria Math" w:hAnsi="Cambria Math"/><w:b/></w:rPr><m:t>a</m:t></m:r></m:e><m:sub>'
+             '<m:r><m:t>i</m:t></m:r></m:sub></m:sSub></m:e></m:rad><m:nary><m:naryPr><m:chr m:val="&#8721;"/>'
+             '</m:naryPr><m:sub/><m:sup/><m:e><m:d><m:e><m:r><m:t>k</m:t></m:r></m:e></m:d></m:e></m:nary></m:oMath>'
+             '<m:oMath><m:m><m:mr><m:e><m:r><m:t>1</m:t></m:r></m:e></m:mr></m:m></m:oMath></m:oMathPara>')
+    body = '<w:p>%s</w:p><w:p>%s</w:p>' % (mixed, deep)
+    return package([("word/document.xml", document(body).replace(WNS, WNS + " " + MNS, 1))], stored=True)
+
+
+def comments_crossing():
+    """A fuzz seed: comment ranges that cross, nest, end before they start, name
+    missing comments and lie across paragraphs, tables and fields."""
+    body = ('<w:p><w:commentRangeStart w:id="1"/><w:r><w:t>one</w:t></w:r><w:commentRangeStart w:id="2"/>'
+            '<w:r><w:t>both</w:t></w:r><w:commentRangeEnd w:id="1"/><w:r><w:t>two</w:t></w:r></w:p>'
+            '<w:tbl><w:tr><w:tc><w:p><w:commentRangeEnd w:id="2"/><w:commentRangeEnd w:id="7"/>'
+            '<w:r><w:t>cell</w:t></w:r><w:commentRangeStart w:id="9"/></w:p></w:tc></w:tr></w:tbl>'
+            '<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:commentRangeStart w:id="3"/><w:r>'
+            '<w:instrText>PAGE</w:instrText></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>'
+            '<w:commentRangeStart/><w:r><w:t>after</w:t></w:r></w:p>')
+    comments = ('<w:comments %s><w:comment w:id="1"><w:p><w:r><w:t>First "&lt;b&gt;"</w:t></w:r></w:p></w:comment>'
+                '<w:comment w:id="2"><w:p><w:r><w:t>Second</w:t></w:r></w:p></w:comment><w:comment w:id="3"/>'
+                '<w:comment><w:p><w:r><w:t>no id</w:t></w:r></w:p></w:comment></w:comments>' % WNS)
+    return package([("word/document.xml", document(body)), ("word/comments.xml", comments)], stored=True)
+
+
+def chunks_and_controls():
+    """A fuzz seed: content controls nested in one another, in paragraphs and cells,
+    with odd ids and tags, around lists and alternative-format chunks (inside, outside,
+    missing and escaping targets); the chunks reach no converter here."""
+    item = ('<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r>'
+            '</w:p>')
+    inner = item
+    for depth in range(60):
+        inner = ('<w:sdt><w:sdtPr><w:id w:val="%d"/><w:tag w:val="t&quot;%d&lt;"/></w:sdtPr><w:sdtContent>%s'
+                 '<w:altChunk r:id="rId%d"/></w:sdtContent></w:sdt>' % (depth - 30, depth, inner, depth % 5))
+    body = (item + inner + item + '<w:p><w:sdt><w:sdtContent><w:r><w:t>inline</w:t></w:r></w:sdtContent></w:sdt></w:p>'
+            '<w:tbl><w:tr><w:sdt><w:sdtContent><w:tc><w:p><w:altChunk r:id="rId1"/></w:p></w:tc></w:sdtContent>'
+            '</w:sdt></w:tr></w:tbl>')
+    numbering = ('<w:numbering %s><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/>'
+                 '<w:lvlText w:val="%%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/>'
+                 '</w:num></w:numbering>' % WNS)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s>'
+            '<Relationship Id="rId1" Type="%saFChunk" Target="chunk.html"/>'
+            '<Relationship Id="rId2" Type="%saFChunk" Target="http://example.com/x.html" TargetMode="External"/>'
+            '<Relationship Id="rId3" Type="%saFChunk" Target="../../../etc/passwd"/>'
+            '<Relationship Id="rId4" Type="%saFChunk" Target="missing.rtf"/></Relationships>' % (RELNS, RT, RT, RT, RT))
+    return package([("word/document.xml", document(body)), ("word/numbering.xml", numbering),
+                    ("word/_rels/document.xml.rels", rels), ("word/chunk.html", "<p>chunk</p>")], stored=True)
 
 
 FIXTURES = {
@@ -679,8 +740,10 @@ def main():
         f.write(tables())
     with open(os.path.join(FUZZ, "tables-stored"), "wb") as f:
         f.write(tables(stored=True))
-    with open(os.path.join(FUZZ, "fonts-bad-keys"), "wb") as f:
-        f.write(embedded_font(seed=True))
+    for name, make in (("fonts-bad-keys", lambda: embedded_font(seed=True)), ("math-deep", math_deep),
+                       ("comments-crossing", comments_crossing), ("chunks-and-controls", chunks_and_controls)):
+        with open(os.path.join(FUZZ, name), "wb") as f:
+            f.write(make())
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)
