@@ -483,6 +483,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // margin into its body.
   bool StoryFrameReachesBody(int32_t Section, const TWordHfStory& Story);
   void BuildSectionSlots();
+  // The first section's doc-section element (WordSectionGeometry.cpp).
+  void WriteSectionGeometry();
   // The section at or before Section whose story in Slot is its own, -1 when none.
   int32_t LastSectionWithStory(int32_t Section, int32_t Slot) const;
   String SlotGeometryKey(int32_t Section, int32_t Slot, bool Even) const;
@@ -605,7 +607,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Steps that later readers fill; each does nothing yet.
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
-  void WriteSectionGeometry() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
   THtBytes ReadPictureBlip(const TWordPicture&) { return {}; }
 };

@@ -76,7 +76,8 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
   // Each paragraph and cell takes the Normal style's font as its class and that font's
   // line height; the row's padding and borders go on each cell, its widths into the columns.
-  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\" style=\"line-height:15.36px;\">"),
+  EXPECT_NE(table.find("<div class=\"part docbody\"><doc-section size=\"816px 1056px\"></doc-section><div class=\"f0\" "
+                       "style=\"line-height:15.36px;\">"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("<table style=\"min-width:590.4px;margin-left:-7.2px;\"><tr><td class=\"f0\" style=\"padding-top:0px;"
