@@ -136,12 +136,19 @@ class THfDocument : public TWordDocument {
     Styles.back()->MergedProps = Styles.back()->DirectProps;
     return Styles.back().get();
   }
-  // "Body\r", then the stories of each section in slot order and a last mark; the PlcfHdd
+  // "Body\r", then the stories of each section in slot order and a last mark, a paragraph
+  // run per paragraph or cell mark; the first section's page is the document's; the PlcfHdd
   // at 16 of the table stream. Cps, when given, stand in place of the true CPs; Lcb
   // likewise.
   void Build(const std::vector<Stories>& PerSection, std::vector<uint32_t> Cps = {}, uint32_t Lcb = 0) {
     FFib[0] = 0xEC;
     FFib[1] = 0xA5;
+    if (!FSections.empty()) {
+      const vyk::TWordSection& first = FSections.front();
+      FPageWidthPx = static_cast<float>(first.PageWidthPx);
+      FPageHeightPx = static_cast<float>(first.PageHeightPx);
+      FMarginsPx = {first.LeftPx, first.TopPx, first.RightPx, first.BottomPx};
+    }
     std::u16string all = u"Body\r";
     FFibRgLw[3] = static_cast<int32_t>(all.size());
     const size_t base = all.size();
@@ -155,7 +162,7 @@ class THfDocument : public TWordDocument {
     FFibRgLw[5] = static_cast<int32_t>(all.size() - base);
     if (!Cps.empty()) cps = Cps;
     for (size_t start = 0, i = 0; i < all.size(); ++i)
-      if (all[i] == u'\r') {
+      if (all[i] == u'\r' || all[i] == u'\a') {
         FParaRuns.push_back({static_cast<int32_t>(start), static_cast<int32_t>(i), Style({})});
         start = i + 1;
       }
@@ -386,6 +393,49 @@ TEST(WordHeaderFooter, PageNumberingAndEvenMargins) {
   EXPECT_EQ(attrs(0), "<doc-section page-number=\"continue\"></doc-section>");
   doc.FSections.resize(1);
   EXPECT_EQ(attrs(0), "<doc-section></doc-section>");
+}
+
+// A header story holding a page-anchored floating table of one row: two cells of
+// Twips / 2 each, placed Left twips from the page's edge.
+std::string HeaderTable(bool Header, int16_t Width, uint16_t Left) {
+  THfDocument doc;
+  doc.FDopRead = true;
+  doc.FSections = {Section(96, 96, 96)};
+  const auto word = [](uint16_t Sprm, uint16_t V) {
+    return vyk::TWordProperty{Sprm, {static_cast<uint8_t>(V), static_cast<uint8_t>(V >> 8)}};
+  };
+  const int16_t half = static_cast<int16_t>(Width / 2);
+  std::vector<uint8_t> def{2};
+  for (const int16_t c : {int16_t(0), half, Width}) def.insert(def.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
+  const std::vector<vyk::TWordProperty> frame = {{0x261B, {0x90}}, word(0x8418, Left), word(0x8419, 150)};
+  std::vector<vyk::TWordProperty> cell = frame;
+  cell.push_back({0x2416, {1}});
+  std::vector<vyk::TWordProperty> rowEnd = cell;
+  rowEnd.insert(rowEnd.end(), {{0x2417, {1}}, {0xD608, def}, {0x360D, {0x90}}, word(0x940E, Left), word(0x940F, 150)});
+  Stories stories{u"", u"", u"", u"", u"", u""};
+  stories[Header ? 1 : 3] = u"a\ab\a\a\r";
+  doc.Build({stories});
+  // Paragraph 0 is the body's; then the two cells, the row end and the story's last mark.
+  doc.FParaRuns[1].Props = doc.FParaRuns[2].Props = doc.Style(cell);
+  doc.FParaRuns[3].Props = doc.Style(rowEnd);
+  doc.ReadHeadersFooters();
+  return doc.Box(Header, 0);
+}
+
+TEST(WordHeaderFooter, AHeaderTableThatLeavesTooLittleRoomTakesTheTextWidth) {
+  // 600 px from 107 px (110 less the cell padding): 11 px free on the left of the text
+  // column, 13 on the right.
+  const std::string wide = HeaderTable(true, 9000, 1650);
+  EXPECT_NE(wide.find("<table data-vyk-hf-reach=\"624\""), std::string::npos) << wide;
+  EXPECT_NE(wide.find("width:600px;"), std::string::npos) << wide;
+  EXPECT_EQ(wide.find("max-width"), std::string::npos) << wide;
+  // 300 px leaves room on the right; a footer's table is never widened.
+  const std::string narrow = HeaderTable(true, 4500, 1650);
+  EXPECT_EQ(narrow.find("data-vyk-hf-reach"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("<table"), std::string::npos) << narrow;
+  const std::string footer = HeaderTable(false, 9000, 1650);
+  EXPECT_EQ(footer.find("data-vyk-hf-reach"), std::string::npos) << footer;
+  EXPECT_NE(footer.find("<table"), std::string::npos) << footer;
 }
 
 }  // namespace
