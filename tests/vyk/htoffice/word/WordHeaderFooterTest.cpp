@@ -438,5 +438,21 @@ TEST(WordHeaderFooter, AHeaderTableThatLeavesTooLittleRoomTakesTheTextWidth) {
   EXPECT_NE(footer.find("<table"), std::string::npos) << footer;
 }
 
+TEST(WordHeaderFooter, StoriesPastTheConversionBudgetGiveEmptyBoxes) {
+  THfDocument doc;
+  doc.FSections = {Section(96, 96, 96)};
+  doc.Build({{u"", u"Odd\r", u"", u"", u"", u""}});
+  ASSERT_EQ(doc.FHeaders.Count(), 1);
+  EXPECT_EQ(doc.FHfConverted, 4);
+  // Three characters left: the four of the story are not converted.
+  doc.FHfConverted = TWordDocument::kMaxHfStoryChars - 3;
+  const vyk::TWordPageHeaderFooter* box =
+      doc.AddHeaderFooter(0, 1, 0, doc.FHfStories[0][1], u"page:odd;", hfpOdd);
+  EXPECT_EQ(Utf8(box->HTML),
+            "<div class=\"pageheader\" id=\"header2\" style=\"page:odd;margin-top:48px;padding-left:96px;padding-right:96px;\">"
+            "</div>");
+  EXPECT_EQ(doc.FHfConverted, TWordDocument::kMaxHfStoryChars - 3);
+}
+
 }  // namespace
 }  // namespace tests::word
