@@ -11,7 +11,9 @@ style sheet (with a basedOn loop) and runs choose the code pages; a Word 97 styl
 with loops and lying lengths, list tables with huge counts; list paragraphs with levels
 9 to 255, ilfo values past the overrides and deep nesting; and a few small files of the
 corpus for the body conversion; and bodies with many sections, deep fields and a long
-field instruction; font tables and footnote tables with lying counts and lengths. Rerun after changing it; the outputs are committed.
+field instruction; font tables and footnote tables with lying counts and lengths;
+header stories of many sections and PlcfHdd tables that lie. Rerun after changing it;
+the outputs are committed.
 """
 import os
 import struct
@@ -282,7 +284,7 @@ def ffn(name, ff_prq, charset=0, alt=None, terminate=True):
 
 
 def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None, lcb_fonts=None, ccp_text=None,
-             footnotes=None):
+             footnotes=None, headers=None, dop=None):
     """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
     pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
     (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
@@ -315,6 +317,17 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None,
     if font_table is not None:
         pairs[15] = (len(table), lcb_fonts if lcb_fonts is not None else len(font_table))
         table += font_table
+    rglw = {3: len(text) if ccp_text is None else ccp_text}
+    if headers is not None:
+        # (PlcfHdd CPs, its lcb or None for the true one, ccpHdd)
+        cps, lcb_hdd, ccp_hdd = headers
+        plc = b"".join(struct.pack("<I", cp & 0xFFFFFFFF) for cp in cps)
+        pairs[11] = (len(table), lcb_hdd if lcb_hdd is not None else len(plc))
+        table += plc
+        rglw[5] = ccp_hdd
+    if dop is not None:
+        pairs[31] = (len(table), len(dop))
+        table += dop
     ends = para_ends or [len(text)]
     pap_pages = []
     starts = [0] + ends[:-1]
@@ -328,7 +341,7 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None,
     table += plc_chp
     pairs[13] = (len(table), len(plc_pap))
     table += plc_pap
-    word = bytearray(fib(rglw={3: len(text) if ccp_text is None else ccp_text}, pairs=pairs).ljust(0x800, b"\0"))
+    word = bytearray(fib(rglw=rglw, pairs=pairs).ljust(0x800, b"\0"))
     word += text.ljust(area, b"\0") + b"".join(pap_pages) + chp
     assert len(word) <= 0x6000
     word = word.ljust(0x6000, b"\0") + word_tail
@@ -528,8 +541,53 @@ def seeds():
     yield "footnotes-lie", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, 0x7FFFFFF0, 12))
     yield "footnotes-reversed", body_doc(notes_text, ccp_text=10, footnotes=(
         refs, struct.pack("<IIII", 0x7FFFFFFE, 6, 2, 0xFFFFFFFF), None, None))
+    yield from header_seeds()
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
+
+
+def header_doc(main, per_section, sepxs, cps=None, lcb_hdd=None, facing=True):
+    """A main story of paragraphs, then a header story of six stories per section after
+    six empty separator stories and a last mark; one SEPX a section (the sections end
+    one main paragraph after another); the DOP with fFacingPages as given. cps and
+    lcb_hdd stand in for the true PlcfHdd."""
+    story = b""
+    true_cps = [0] * 7
+    for stories in per_section:
+        for text in stories:
+            story += text
+            true_cps.append(len(story))
+    story += b"\r"
+    text = main + story
+    ends = [i + 1 for i, c in enumerate(text) if c == 13]
+    main_ends = [e for e in ends if e <= len(main)]
+    sections = [(main_ends[min(k, len(main_ends) - 1)], raw) for k, raw in enumerate(sepxs)]
+    dop = bytes([1 if facing else 0]) + bytes(11)
+    return body_doc(text, sections=sections, para_ends=ends, ccp_text=len(main), dop=dop,
+                    headers=(cps if cps is not None else true_cps, lcb_hdd, len(story)))
+
+
+def header_seeds():
+    """Header stories of several sections: first-page, even and odd ones, a continuous
+    section, other margins that reuse a story, empty lines; then PlcfHdd tables that lie."""
+    title, continuous = (0x300A, b"\x01"), (0x3009, b"\x00")
+    margins = lambda left: (0xB021, struct.pack("<H", left))
+    main = b"One\rTwo\rThree\rFour\r"
+    stories = [[b"Even\r", b"Odd \x13 PAGE \x141\x15\r", b"", b"Foot\r", b"First\r", b"First foot\r"],
+               [b"", b"Two\r", b"", b"", b"", b""],
+               [b"", b"Three\r", b"", b"", b"", b""],
+               [b"\r\r\r\r", b"", b"", b"", b"", b""]]
+    sepxs = [sepx([title]), sepx([margins(1000)]), sepx([continuous]), sepx([title, margins(2000)])]
+    yield "headers-sections", header_doc(main, stories, sepxs)
+    yield "headers-no-facing", header_doc(main, stories, sepxs, facing=False)
+    # CPs that run backwards, past the header story and to -1; an lcb past the stream.
+    lies = [0] * 7 + [5, 2, 0x7FFFFFF0, 9, 9, -1, 12, 3, 3, 3, 3, 3, 3]
+    yield "headers-lie", header_doc(main, stories, sepxs, cps=lies)
+    yield "headers-lcb-past-stream", header_doc(main, stories, sepxs, lcb_hdd=0x7FFFFFF0)
+    # 200 sections of changing margins show section 1's story of 300 paragraphs.
+    many = [stories[0]] + [[b""] * 6] * 199
+    many[0] = [b"", b"Line\r" * 300, b"", b"", b"", b""]
+    yield "headers-many-sections", header_doc(main, many, [sepx([margins(500 + 150 * (k % 5))]) for k in range(200)])
 
 
 # Small files of the corpus whose bodies reach the paragraph walk: tables (nested ones

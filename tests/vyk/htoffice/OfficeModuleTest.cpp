@@ -145,7 +145,8 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
   const std::string html = platform::StringToUtf8(doc->FiletoHTML(file, nullptr));
   // The paragraph carries its alignment sprm as CSS with the line height of its font,
   // and the Normal style's font and size as a font class of the style sheet.
-  EXPECT_NE(html.find("<div class=\"part docbody\"><div class=\"f0\" style=\"text-align:left;line-height:18.4px;\">"
+  EXPECT_NE(html.find("<div class=\"part docbody\"><doc-section size=\"794px 1123px\"></doc-section><div class=\"f0\" "
+                      "style=\"text-align:left;line-height:18.4px;\">"
                       "Compound file fixture: a short letter.&nbsp;</div></div>"),
             std::string::npos)
       << html;

@@ -135,6 +135,9 @@ void TWordDocument::ParseDocument() {
   GroupColumns();
   ApplyExtLeading(FRoot.get());
   TakeTitle();
+  // The running boxes before the body, headers first.
+  for (const THtHeaderFooterList* list : {&FHeaders, &FFooters})
+    for (int32_t i = 0; i < list->Count(); ++i) Html.Add(list->Items(i)->GetHTML());
   Html.Add(FRoot->InnerHTML());
 }
 

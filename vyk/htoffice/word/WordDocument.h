@@ -15,11 +15,12 @@
 // fields handled (WordFields.cpp), and line heights follow the fonts' leading
 // (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
 // Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings,
-// headers and footers. Of the body's seams (the virtual routines below) the paragraph,
-// character and frame CSS, the runs, the lists, the tables (WordTables.cpp,
-// WordFloatTables.cpp), the sections and the special characters are written; a
-// footnote's formatted runs, pictures, drawn objects and the others write nothing yet.
+// Headers and footers become running boxes written before the body, referenced per
+// section by page slot (WordHeaderFooter*.cpp).
+// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings.
+// Of the body's seams (the virtual routines below) the paragraph, character and frame
+// CSS, the runs, the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the
+// sections and the special characters are written; a footnote's formatted runs, pictures, drawn objects and the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -159,6 +160,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static constexpr int32_t kMaxDefaultTab = 4000;
   // Font sizes at or above this many half-points are not believed.
   static constexpr int32_t kMaxDefaultFontHps = 3288;
+  // Header and footer stories convert up to this many characters in all; later boxes
+  // stay empty, so that one huge story reused by sections of many geometries ends.
+  static constexpr int64_t kMaxHfStoryChars = 4'000'000;
   // Text boxes anchored in text boxes convert their stories this deep; deeper ones are
   // written as their plain text, so boxes anchored in each other end.
   static constexpr int32_t kMaxStoryDepth = 8;
@@ -226,8 +230,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // The running boxes (WordHeaderFooter.cpp), owned.
   THtHeaderFooterList FHeaders;
   THtHeaderFooterList FFooters;
+  // Six stories per section, in the header story's order (WordHeaderFooterRead.cpp).
+  std::vector<std::array<TWordHfStory, kWordHfSlots>> FHfStories;
   // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
-  std::vector<int32_t> FSectionSlots;
+  std::vector<std::vector<TWordSectionSlot>> FSectionSlots;
   // The first section's page size and margins (left, top, right, bottom) in pixels.
   float FPageWidthPx = 0;
   float FPageHeightPx = 0;
@@ -250,6 +256,12 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool FInFooter = false;
   // The header or footer being converted serves even pages.
   bool FEvenPageStory = false;
+  // The story being converted holds nothing but objects.
+  bool FStoryObjectsOnly = false;
+  // The section whose geometry the header or footer being converted takes.
+  int32_t FHfSection = 0;
+  // Characters of header and footer stories converted so far (kMaxHfStoryChars).
+  int64_t FHfConverted = 0;
   // The geometry of the header or footer being converted, in pixels.
   int32_t FHfHeaderDist = 0;
   int32_t FHfTopMargin = 0;
@@ -452,6 +464,30 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // A header, footer or text-box story: its paragraphs under FNode without section
   // markers; beyond kMaxStoryDepth as its plain text.
   void ConvertStoryRange(int32_t First, int32_t Last);
+  // The paragraph runs First..Last that hold the 1-based positions FirstPos..LastPos of a
+  // story; false without runs.
+  bool StoryParagraphs(int32_t FirstPos, int32_t LastPos, int32_t& First, int32_t& Last) const;
+
+  // --- headers and footers (WordHeaderFooter*.cpp) ---
+  // The header story's boxes, their presence and the section slots.
+  void ReadHeadersFooters();
+  TWordPageHeaderFooter* AddHeaderFooter(int32_t SourceSection, int32_t Slot, int32_t GeometrySection,
+                                         const TWordHfStory& Story, const String& Rule, THtHeaderFooterPageType PageType);
+  String HeaderFooterBoxCss(bool IsHeader, int32_t Section, bool EvenRule) const;
+  void RenderHeaderFooter(TWordPageHeaderFooter& Entry, const TWordHfStory& Story);
+  // The header and footer geometry fields from the section.
+  void SetHeaderFooterGeometry(int32_t Section);
+  // Slot of section: its story counts as present.
+  bool HeaderFooterPresent(int32_t Section, int32_t Slot, const TWordHfStory& Story, const String& Text);
+  // A paragraph of the story carries a page frame that reaches below the section's top
+  // margin into its body.
+  bool StoryFrameReachesBody(int32_t Section, const TWordHfStory& Story);
+  void BuildSectionSlots();
+  // The first section's doc-section element (WordSectionGeometry.cpp).
+  void WriteSectionGeometry();
+  // The section at or before Section whose story in Slot is its own, -1 when none.
+  int32_t LastSectionWithStory(int32_t Section, int32_t Slot) const;
+  String SlotGeometryKey(int32_t Section, int32_t Slot, bool Even) const;
   // Every FC of the range lies in a deleted character run; the run of the last FC (the
   // paragraph mark) is deleted. Runs are searched from RunCursor.
   void DeletedRange(const TWordWalk& Walk, int32_t FcFirst, int32_t FcLast, bool& AllDeleted, bool& MarkDeleted) const;
@@ -515,9 +551,11 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // 1: the paragraph starts with a column break, 2: it ends with one, else 0.
   virtual int32_t ColumnBreakKind(const String& Text);
   virtual int32_t PrevPageSection(int32_t Section);
-  virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
-  virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
-  virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  // The page-number attributes, the even-page margins and the header and footer slots of
+  // a section's doc-section element (WordHeaderFooterSlots.cpp).
+  virtual void WritePageNumbering(THtNode* DocSection, int32_t Section);
+  virtual void WriteEvenMargins(THtNode* DocSection, int32_t Section);
+  virtual void WriteSectionSlots(THtNode* DocSection, int32_t Section);
   // The header and footer children of a doc-section from the box lists: for the first
   // section in list order, for a later one in reverse order without first-page boxes.
   void WriteHeaderFooterRefs(THtNode* DocSection, int32_t Section);
@@ -569,8 +607,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Steps that later readers fill; each does nothing yet.
   void ReadTextBoxes() {}
   void ReadOfficeArtContent() {}
-  void ReadHeadersFooters() {}
-  void WriteSectionGeometry() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
   THtBytes ReadPictureBlip(const TWordPicture&) { return {}; }
 };

@@ -50,4 +50,29 @@ class THtHeaderFooterList : public THtObjectList {
   THtPageHeaderFooter* Items(int32_t Index) const { return static_cast<THtPageHeaderFooter*>(Get(Index)); }
 };
 
+// One of a section's six stories of the header story, in PlcfHdd order: even header, odd
+// header, even footer, odd footer, first-page header, first-page footer.
+struct TWordHfStory {
+  // 1-based positions of the story's first and last character.
+  int32_t FirstPos = 0;
+  int32_t LastPos = 0;
+  // 0: the section stores no story of its own in this slot.
+  int32_t Length = 0;
+  bool HasContent = false;
+  // Nothing but objects: no text once paragraph marks are blanks and the ends trimmed.
+  bool ObjectsOnly = false;
+  // The box made from the story, owned by the document's list; none when not made.
+  TWordPageHeaderFooter* Entry = nullptr;
+};
+
+inline constexpr int32_t kWordHfSlots = 6;
+
+// A header or footer child of a section's doc-section element: the box id, or "-" for
+// no box of this kind on the pages of the rule.
+struct TWordSectionSlot {
+  bool IsHeader = false;
+  platform::String Ref;
+  platform::String PageRule;
+};
+
 }  // namespace vyk

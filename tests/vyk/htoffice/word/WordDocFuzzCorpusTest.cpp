@@ -76,7 +76,8 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
   // Each paragraph and cell takes the Normal style's font as its class and that font's
   // line height; the row's padding and borders go on each cell, its widths into the columns.
-  EXPECT_NE(table.find("<div class=\"part docbody\"><div class=\"f0\" style=\"line-height:15.36px;\">"),
+  EXPECT_NE(table.find("<div class=\"part docbody\"><doc-section size=\"816px 1056px\"></doc-section><div class=\"f0\" "
+                       "style=\"line-height:15.36px;\">"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("<table style=\"min-width:590.4px;margin-left:-7.2px;\"><tr><td class=\"f0\" style=\"padding-top:0px;"
@@ -218,6 +219,47 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
   ASSERT_EQ(reversed->FFootnotes.size(), 2u);
   EXPECT_TRUE(reversed->FFootnotes[0].Text.empty());
   EXPECT_TRUE(reversed->FFootnotes[1].Text.empty());
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheHeadersAndFooters) {
+  const auto slots = [](const vyk::TWordDocument& Doc, size_t Section) {
+    std::string out;
+    for (const vyk::TWordSectionSlot& s : Doc.FSectionSlots.at(Section))
+      out += (s.IsHeader ? "H " : "F ") + platform::StringToUtf8(s.Ref) + " " + platform::StringToUtf8(s.PageRule) + "|";
+    return out;
+  };
+  // Facing pages: even, odd and first-page boxes; section 2 shows its own odd header and
+  // section 1's even one with its margins, 3 (continuous) repeats 2's slots, 4 shows 3's
+  // stored header with its margins and its own even header (header5, made while the
+  // stories are read) of empty lines that push the body down.
+  const auto sections = LoadSeed("headers-sections");
+  EXPECT_EQ(sections->FHeaders.Count(), 8);
+  EXPECT_EQ(sections->FFooters.Count(), 5);
+  EXPECT_EQ(slots(*sections, 0), "H header1 page:even;|H header2 page:odd;|H header3 page:1;|F footer1 page:odd;|"
+                                 "F footer2 page:1;|");
+  EXPECT_EQ(slots(*sections, 2), slots(*sections, 1));
+  EXPECT_EQ(slots(*sections, 3), "H header5 page:even;|H header7 page:odd;|H header8 page:1;|F footer4 page:odd;|"
+                                 "F footer5 page:1;|");
+  const std::string html = platform::StringToUtf8(sections->GetHTML());
+  // The boxes come before the body, the first section's references in its doc-section.
+  EXPECT_LT(html.find("<div class=\"pageheader\" id=\"header1\""), html.find("<div class=\"part docbody\">"));
+  EXPECT_NE(html.find("<doc-section page-number=\"continue\" size=\"794px 1123px\"><header ref=\"header1\" "
+                      "style=\"page:even;\">"), std::string::npos);
+  // Without facing pages the even stories make no box and the odd ones serve every page.
+  const auto plain = LoadSeed("headers-no-facing");
+  EXPECT_EQ(slots(*plain, 0), "H header1 |H header2 page:1;|F footer1 |F footer2 page:1;|");
+  // Lying CPs: only the first section's even header is a story.
+  const auto lie = LoadSeed("headers-lie");
+  EXPECT_EQ(lie->FHeaders.Count(), 3);
+  EXPECT_EQ(lie->FFooters.Count(), 0);
+  EXPECT_EQ(lie->FHfStories[1][1].Length, 0);
+  // An lcb past the stream reads the CPs the stream holds.
+  EXPECT_EQ(LoadSeed("headers-lcb-past-stream")->FHeaders.Count(), 8);
+  // 200 sections of five margins: the story of 300 paragraphs converts once per margins.
+  const auto many = LoadSeed("headers-many-sections");
+  EXPECT_EQ(many->FHeaders.Count(), 5);
+  EXPECT_EQ(many->FSectionSlots.size(), 200u);
+  EXPECT_EQ(many->FHfConverted, 5 * 1500);
 }
 
 }  // namespace
