@@ -94,9 +94,11 @@ String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
 
 String TPowerPointSlide::GetHTML() {
   const auto decimal = [](int64_t N) { return platform::AsciiToString(std::to_string(N)); };
+  // The slide clips what lies past its edges, as the slide show does: a shape partly off
+  // the slide makes no second page.
   String html = u"<div class=\"slide part\" slide-id=\"" + decimal(PersistAtom.SlideId) +
-                u"\" style=\"position:relative;width:" + decimal(Document->SlideWidthPx()) + u"px;height:" +
-                decimal(Document->SlideHeightPx()) + u"px;\">";
+                u"\" style=\"position:relative;overflow:hidden;width:" + decimal(Document->SlideWidthPx()) +
+                u"px;height:" + decimal(Document->SlideHeightPx()) + u"px;\">";
   int32_t* counter = &Document->PatternCounter;
   if (Master) {
     TOfficeArtShapes& shapes = *Master->Shapes;

@@ -98,12 +98,14 @@ TEST(PowerPointDocumentTest, PartLimitLeavesTheOtherSlidesOut) {
   // No empty div stands for the slide left out.
   const std::string html = platform::StringToUtf8(doc->GetHTML());
   EXPECT_EQ(html,
-            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;width:960px;height:720px;\"></div>"
-            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;width:960px;height:720px;\"></div>");
+            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;overflow:hidden;width:960px;height:720px;\"></div>"
+            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;overflow:hidden;width:960px;height:720px;\"></div>");
   EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), html);
+  // One page a slide, of the slide's size.
   EXPECT_EQ(doc->GetStyles(),
-            u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
-            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}");
+            u".slide {background: white; color: black; page-break-before: always; } "
+            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }"
+            u"@page {size: 960px 720px; margin: 0}");
 }
 
 TEST(PowerPointDocumentTest, NotesListMakesNoSlides) {
