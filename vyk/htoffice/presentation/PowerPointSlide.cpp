@@ -66,7 +66,19 @@ const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t
   return StyleLevel(CharacterLevels, TextType, Level);
 }
 
+TOfficeArtPictureUrls* TPowerPointSlide::PictureUrls() { return &Document->PictureUrls; }
+
 String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
+  const std::pair<int32_t, bool> key{ObjectId, Document->GetImages()};
+  if (const auto hit = Document->OleObjectHtml.find(key); hit != Document->OleObjectHtml.end()) return hit->second;
+  // Only a drawn object is kept: an object left out is asked again, and its error is
+  // reported again to whoever asks.
+  String html = ReadOleObjectHTML(ObjectId);
+  if (!html.empty()) Document->OleObjectHtml.emplace(key, html);
+  return html;
+}
+
+String TPowerPointSlide::ReadOleObjectHTML(int32_t ObjectId) {
   const auto entry = std::find_if(Document->OleObjects.begin(), Document->OleObjects.end(),
                                   [ObjectId](const auto& E) { return E.first == ObjectId; });
   if (entry == Document->OleObjects.end()) return {};

@@ -384,6 +384,13 @@ TEST(PowerPointSlideTest, OleStorageSizeIsBounded) {
   EXPECT_THROW(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), vyk::EHtOfficeFileCorrupted);
   doc->OnError = nullptr;
   EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+  // Nothing left out is kept; a drawn object is drawn once for every slide that shows it,
+  // for the way pictures are written at the time.
+  EXPECT_TRUE(doc->OleObjectHtml.empty());
+  doc->OleObjectHtml[{5, doc->GetImages()}] = u"<svg>kept</svg>";
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"<svg>kept</svg>");
+  doc->SetImages(!doc->GetImages());
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
 }
 
 TEST(PowerPointDocumentTest, HtmlStopsBeforeTheCeiling) {
