@@ -6,9 +6,11 @@
 // counts LibreOffice gave (scripts/generate/ppt_libreoffice_compare.sh prints them), the
 // files the reader refuses ("refused": neither is written) and those whose slides have
 // nothing drawn yet ("empty": pictures and fills only; the road refuses their PDF).
-// "differs N" marks a file whose page count is not yet LibreOffice's N (slides taller
-// than the landscape page, a slide that makes no page): its PDF is checked but not its
-// page count.
+// Each slide is a page of the slide's size, shapes past its edges clipped (alianca's
+// slides are wider than A4, bug61881's have shapes past their bottom). "differs N" marks
+// a file whose page count is not yet LibreOffice's N (bug45124's last slide draws only
+// its white background, which LibreOffice numbers from the master and the driver leaves
+// out as a trailing blank page): its PDF is checked but not its page count.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -62,14 +62,15 @@ fs::path DeckFile(const std::string& Name) {
 
 // Decks whose text now takes the master's sizes and fonts and meets faults outside the
 // reader: a space that starts a run set in a fallback font ("Calibri Light") is lost, so
-// two words read as one; and a slide whose 32 pt body overflows its frame gets a page
-// of its own. Each keeps the level it reaches, so that any further loss shows.
+// two words read as one. Each keeps the level it reaches, so that any further loss
+// shows. (ecodesign's slide whose 32 pt body overflows its frame no longer gets a page
+// of its own: slides are printed on pages of their size, clipped.)
 struct TShortfall {
   int ExtraPages;
   int MinPercent;
 };
 const std::map<std::string, TShortfall> kShortfalls = {
-    {"slideshow_at.ecodesign.www_downloads_Vertiefungsvortrag_elektronik.pptx", {1, 94}},
+    {"slideshow_at.ecodesign.www_downloads_Vertiefungsvortrag_elektronik.pptx", {0, 94}},
     {"slideshow_bug65673.pptx", {0, 50}},
 };
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -54,11 +56,18 @@ constexpr uint32_t kMaxBlipInflateRatio = 1024;
 using TOfficeArtPictureRefused = std::function<void(const String& Message)>;
 
 // Who answers the 0-based pictures of a drawing (the PowerPoint slide, the Word document).
+// The URLs written for a store's raster pictures, by picture index, transparent colour
+// (0: as stored) and whether pictures are written inline.
+using TOfficeArtPictureUrls = std::map<std::tuple<int32_t, uint32_t, bool>, String>;
+
 class IOfficeArtPictures {
  public:
   virtual ~IOfficeArtPictures() = default;
   // None for an index outside the store.
   virtual const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) = 0;
+  // Where an owner whose pictures many shapes show (a master's on every slide) keeps
+  // their URLs, so that each is encoded once; none by default.
+  virtual TOfficeArtPictureUrls* PictureUrls() { return nullptr; }
 };
 
 // Reads an entry's 36 bytes; false when fewer are there.

@@ -66,6 +66,25 @@ String PictureUrl(TOfficeObject* Office, const THtBytes& Bytes, const String& Ki
   return HtEscapeHTML(document->ImageUrlPrefix) + Decimal(Index);
 }
 
+// The URL of a raster picture made transparent in colour Transparent (0: none), from the
+// owner's cache when it keeps one. The reference lives as long as the cache or Scratch.
+const String& RasterPictureUrl(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index,
+                               uint32_t Transparent, String& Scratch) {
+  const auto make = [&] {
+    THtBytes bytes = Picture.Data;
+    String kind = Picture.Kind;
+    if (Transparent != 0) Office->MakeTransparent(bytes, kind, Transparent);
+    return PictureUrl(Office, bytes, kind, Index);
+  };
+  auto* pictures = dynamic_cast<IOfficeArtPictures*>(Office);
+  TOfficeArtPictureUrls* cache = pictures ? pictures->PictureUrls() : nullptr;
+  THtOfficeDocument* document = Office->GetDocument();
+  if (!cache) return Scratch = make();
+  const auto key = std::make_tuple(Index, Transparent, !document || document->EmbedImages);
+  if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
+  return cache->emplace(key, make()).first->second;
+}
+
 String Fixed2(double X) { return HtFloatToStr(X, 2); }
 
 }  // namespace
@@ -147,22 +166,24 @@ String TOfficeArtShape::PictureFillHtml(TOfficeObject* Office, TOfficeArtRenderS
     html += u"left: " + Decimal(b.Left) + u"px; top: " + Decimal(b.Top) + u"px; width: " +
             Decimal(std::max(width, 0)) + u"px; height: " + Decimal(std::max(height, 0)) + u"px;\">";
   }
-  THtBytes bytes = picture->Data;
-  String kind = picture->Kind;
-  Office->MakeTransparent(bytes, kind, 0);
+  const String& kind = picture->Kind;
   const bool images = DocumentImages(Office);
   if (IsMetafile(kind)) {
-    html += THtEMFImage::EmfBytesToSvg(bytes, b, u"", !images);
+    html += THtEMFImage::EmfBytesToSvg(picture->Data, b, u"", !images);
   } else if (kind == u"PICT") {
-    html += PictBytesToHtmlSafe(bytes, TRect{0, 0, width, height}, !images);
+    html += PictBytesToHtmlSafe(picture->Data, TRect{0, 0, width, height}, !images);
   } else if (images) {
-    const String url = PictureUrl(Office, bytes, kind, index);
-    if (PropValue(*this, kFillType) == 1)
+    String scratch;
+    const String& url = RasterPictureUrl(Office, *picture, index, 0, scratch);
+    if (PropValue(*this, kFillType) == 1) {
       State.Fill = url;
-    else if (!url.empty())
-      html += u"<img alt=\"\" style=\"position: absolute;\" " +
-              String(url.starts_with(u"data:") ? u"" : u"loading=\"lazy\" ") + u"src=\"" + url +
-              u"\" width=\"100%\"/>";
+    } else if (!url.empty()) {
+      html.append(u"<img alt=\"\" style=\"position: absolute;\" ")
+          .append(url.starts_with(u"data:") ? u"" : u"loading=\"lazy\" ")
+          .append(u"src=\"")
+          .append(url)
+          .append(u"\" width=\"100%\"/>");
+    }
   }
   return html + u"</div>";
 }
@@ -278,25 +299,29 @@ String TOfficeArtShape::PibPicturesHtml(TOfficeObject* Office, TOfficeArtRenderS
     const TOfficeArtPicture* picture = Picture(Office, index);
     if (!picture || picture->Data.empty()) continue;
     State.HasContent = true;
-    THtBytes bytes = picture->Data;
-    String kind = picture->Kind;
-    if (const TOfficeArtProperty* key = FindOfficeArtProperty(Properties, kPictureTransparent))
-      Office->MakeTransparent(bytes, kind, Bits(key->Value));
+    // Only raster pictures take the transparent colour.
+    const TOfficeArtProperty* key = FindOfficeArtProperty(Properties, kPictureTransparent);
+    const String& kind = picture->Kind;
     if (State.Box.Right == State.Box.Left) State.Box = HtRectFToRect(ShapeRectF());
     const TRect& box = State.Box;
     const bool images = DocumentImages(Office);
     if (IsMetafile(kind)) {
-      String svg = CroppedMetafileHtml(bytes, box, !images);
-      if (svg.empty()) svg = THtEMFImage::EmfBytesToSvg(bytes, box, u"", !images);
+      String svg = CroppedMetafileHtml(picture->Data, box, !images);
+      if (svg.empty()) svg = THtEMFImage::EmfBytesToSvg(picture->Data, box, u"", !images);
       html += svg;
     } else if (kind == u"PICT") {
-      html += PictBytesToHtmlSafe(bytes, TRect{0, 0, box.Right - box.Left, box.Bottom - box.Top}, !images);
+      html += PictBytesToHtmlSafe(picture->Data, TRect{0, 0, box.Right - box.Left, box.Bottom - box.Top}, !images);
     } else if (images) {
-      const String url = PictureUrl(Office, bytes, kind, index);
+      String scratch;
+      const String& url = RasterPictureUrl(Office, *picture, index, key ? Bits(key->Value) : 0, scratch);
       if (!url.empty())
-        html += u"<img alt=\"\" data-index=\"" + Decimal(index) +
-                u"\" style=\"position: absolute;left: 0px; top: 0px; \" src=\"" + url + u"\" loading=\"lazy\" width=\"" +
-                Decimal(box.Right - box.Left) + u"\"/>";
+        html.append(u"<img alt=\"\" data-index=\"")
+            .append(Decimal(index))
+            .append(u"\" style=\"position: absolute;left: 0px; top: 0px; \" src=\"")
+            .append(url)
+            .append(u"\" loading=\"lazy\" width=\"")
+            .append(Decimal(box.Right - box.Left))
+            .append(u"\"/>");
     }
   }
   return html;

@@ -374,6 +374,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (middle || bottom) html += u"</div>";
   html += u"</div>";
   if (!state.HasContent && state.Fill.empty()) return String();
+  // Without a picture fill in front the text, which may hold large pictures, is not copied.
+  if (front.empty()) return html;
   return front + html;
 }
 

@@ -15,6 +15,7 @@
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/presentation/PPTXSlide.h"
+#include "vyk/htoffice/presentation/SlidePage.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htutils/Errors.h"
 
@@ -175,9 +176,11 @@ THtBytes TPPTXDocument::GetImage(const String& Name) {
 }
 
 String TPPTXDocument::GetStyles() {
-  return u".slide {background:white;color: black; page-break-inside:avoid;page-break-before:always;} .slide svg "
-         u"{fill:none;stroke:none;} .slide span {white-space:pre-wrap;}@media screen {.slide {margin: 10px 10px; } "
-         u"}@page {size: landscape}";
+  const String breakInside = SlidePageFits(SlideWidth, SlideHeight) ? u"" : u"page-break-inside:avoid;";
+  return u".slide {background:white;color: black; " + breakInside +
+         u"page-break-before:always;} .slide svg {fill:none;stroke:none;} .slide span {white-space:pre-wrap;}@media "
+         u"screen {.slide {margin: 10px 10px; } }" +
+         SlidePageCss(SlideWidth, SlideHeight);
 }
 
 void TPPTXDocument::ReadMedia(const String& Target, THtBytes& Bytes, String& Kind) {

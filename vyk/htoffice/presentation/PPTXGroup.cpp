@@ -144,9 +144,12 @@ String GraphicFrameToHtml(TPPTXShape* Shape, const THtXMLNode* Relations) {
   const auto round = [](double V) { return int32_t(HtRoundHalfEven(V)); };
   const THtXMLNode* context = Shape->Owner->Relations.get();
   const auto at = [&](std::u16string_view Path) { return Shape->NodebyName(Path, context); };
-  // 1. A table.
+  // 1. A table, inside a box at the slide's origin: the pager breaks an absolutely placed
+  // table row by row, so rows past the slide's bottom, which the slide clips, would make
+  // pages of their own; in a box the table is a drawing like any other.
   if (const THtXMLNode* table = at(u"a:graphic/a:graphicData/a:tbl"))
-    return TableToHtml(Shape, table, Relations, round(left), round(top), round(width), round(height));
+    return u"<div style=\"position: absolute; left: 0px; top: 0px;\">" +
+           TableToHtml(Shape, table, Relations, round(left), round(top), round(width), round(height)) + u"</div>";
   // 2. A diagram's drawing.
   if (const THtXMLNode* ids = at(u"a:graphic/a:graphicData/dgm:relIds")) {
     String target;

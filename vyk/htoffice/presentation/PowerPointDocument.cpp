@@ -20,6 +20,7 @@
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "vyk/htoffice/presentation/PowerPointSlide.h"
+#include "vyk/htoffice/presentation/SlidePage.h"
 
 namespace vyk {
 
@@ -149,8 +150,10 @@ String TPowerPointDocument::GetHTML() {
 }
 
 String TPowerPointDocument::GetStyles() {
-  return u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
-         u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}";
+  const int64_t width = SlideWidthPx(), height = SlideHeightPx();
+  return u".slide {background: white; color: black; " + SlideBreakInsideCss(width, height) +
+         u"page-break-before: always; } .slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }" +
+         SlidePageCss(width, height);
 }
 
 TOfficeObject* TPowerPointDocument::GetPart(int32_t Index) { return GetSlide(Index); }

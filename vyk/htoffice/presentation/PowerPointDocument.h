@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   int32_t PatternCounter = 0;
   // The blip store in order: an entry that could not be read holds an empty picture.
   std::vector<TOfficeArtPicture> Pictures;
+  // What the slides share, made once: the URLs of the store's pictures and the
+  // presentation pictures of embedded objects by object id and picture flag (a master's
+  // logo is on every slide).
+  TOfficeArtPictureUrls PictureUrls;
+  std::map<std::pair<int32_t, bool>, String> OleObjectHtml;
 
   // Master units, as stored.
   int32_t SlideWidthUnits() const;

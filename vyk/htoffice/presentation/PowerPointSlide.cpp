@@ -66,7 +66,19 @@ const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t
   return StyleLevel(CharacterLevels, TextType, Level);
 }
 
+TOfficeArtPictureUrls* TPowerPointSlide::PictureUrls() { return &Document->PictureUrls; }
+
 String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
+  const std::pair<int32_t, bool> key{ObjectId, Document->GetImages()};
+  if (const auto hit = Document->OleObjectHtml.find(key); hit != Document->OleObjectHtml.end()) return hit->second;
+  // Only a drawn object is kept: an object left out is asked again, and its error is
+  // reported again to whoever asks.
+  String html = ReadOleObjectHTML(ObjectId);
+  if (!html.empty()) Document->OleObjectHtml.emplace(key, html);
+  return html;
+}
+
+String TPowerPointSlide::ReadOleObjectHTML(int32_t ObjectId) {
   const auto entry = std::find_if(Document->OleObjects.begin(), Document->OleObjects.end(),
                                   [ObjectId](const auto& E) { return E.first == ObjectId; });
   if (entry == Document->OleObjects.end()) return {};
@@ -94,9 +106,11 @@ String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
 
 String TPowerPointSlide::GetHTML() {
   const auto decimal = [](int64_t N) { return platform::AsciiToString(std::to_string(N)); };
+  // The slide clips what lies past its edges, as the slide show does: a shape partly off
+  // the slide makes no second page.
   String html = u"<div class=\"slide part\" slide-id=\"" + decimal(PersistAtom.SlideId) +
-                u"\" style=\"position:relative;width:" + decimal(Document->SlideWidthPx()) + u"px;height:" +
-                decimal(Document->SlideHeightPx()) + u"px;\">";
+                u"\" style=\"position:relative;overflow:hidden;width:" + decimal(Document->SlideWidthPx()) +
+                u"px;height:" + decimal(Document->SlideHeightPx()) + u"px;\">";
   int32_t* counter = &Document->PatternCounter;
   if (Master) {
     TOfficeArtShapes& shapes = *Master->Shapes;

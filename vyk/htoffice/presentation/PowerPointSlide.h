@@ -78,8 +78,10 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public
   // The document's pictures, 0-based.
   THtBytes GetPicture(int32_t Index) override;
   const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
+  // The document's: the slides share them.
+  TOfficeArtPictureUrls* PictureUrls() override;
   // The presentation picture of an embedded object; empty for an object not in the
-  // document's table or not stored compressed.
+  // document's table or not stored compressed. Drawn once a document.
   String GetOleObjectHTML(int32_t ObjectId, int32_t AWidth, int32_t AHeight) override;
   // One positioned div: the master's background shapes, its other shapes that the slide
   // does not override, then the slide's own shapes.
@@ -103,6 +105,7 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public
 
  private:
   uint32_t SchemeColorAt(uint32_t Value, int32_t Depth) const;
+  String ReadOleObjectHTML(int32_t ObjectId);
 };
 
 }  // namespace vyk

@@ -276,6 +276,38 @@ TEST(OfficeArtShapeFill, PibPicturesAndPictureFill) {
   EXPECT_FALSE(Has(fill, "background")) << fill;
 }
 
+// An owner whose pictures many shapes show keeps their URLs: each picture is encoded once
+// for each transparent colour and way of writing pictures, pib pictures and picture
+// fills alike.
+TEST(OfficeArtShapeFill, PictureUrlsComeFromTheOwnersCache) {
+  class TCachingOwner : public TOwner {
+   public:
+    vyk::TOfficeArtPictureUrls Urls;
+    vyk::TOfficeArtPictureUrls* PictureUrls() override { return &Urls; }
+  } owner;
+  owner.Pictures.push_back({{1, 2, 3}, u"PNG", 0, 0});
+  auto first = MakeShape(owner, 75);
+  Set(*first, S::kPib, 1);
+  EXPECT_TRUE(Has(Html(*first, owner), "src=\"data:image/PNG;base64,AQID\"")) << Html(*first, owner);
+  ASSERT_EQ(owner.Urls.size(), 1u);
+  EXPECT_EQ(U8(owner.Urls.begin()->second), "data:image/PNG;base64,AQID");
+  // A kept URL is written as it is, not made again.
+  owner.Urls.begin()->second = u"data:image/PNG;base64,KEPT";
+  auto second = MakeShape(owner, 75);
+  Set(*second, S::kPib, 1);
+  EXPECT_TRUE(Has(Html(*second, owner), "src=\"data:image/PNG;base64,KEPT\"")) << Html(*second, owner);
+  auto filled = MakeShape(owner);
+  Set(*filled, S::kFillBlip, 1);
+  EXPECT_TRUE(Has(Html(*filled, owner), "src=\"data:image/PNG;base64,KEPT\" width=\"100%\"")) << Html(*filled, owner);
+  // Another transparent colour, or linked pictures, are other entries.
+  Set(*second, S::kPictureTransparent, 0xFFFFFF);
+  EXPECT_TRUE(Has(Html(*second, owner), "base64,AQID")) << Html(*second, owner);
+  owner.Document.EmbedImages = false;
+  owner.Document.ImageUrlPrefix = u"pics/";
+  EXPECT_TRUE(Has(Html(*first, owner), "src=\"pics/0\"")) << Html(*first, owner);
+  EXPECT_EQ(owner.Urls.size(), 3u);
+}
+
 TEST(OfficeArtShapeFill, PictPicturesThatDoNotConvertAreLeftOut) {
   TOwner owner;
   owner.Pictures.push_back({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, u"PICT", 0, 0});

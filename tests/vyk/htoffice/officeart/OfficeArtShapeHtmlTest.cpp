@@ -205,7 +205,9 @@ TEST(PowerPointSlideHtml, MasterShapesAndOverrides) {
   title->Properties.push_back({TOfficeArtShape::kHspMaster, 2, {}});
   AddShape(slide, 11, u"Hidden own", 0x2 | 0x20000);                // hidden own shapes are drawn
   const std::string html = platform::StringToUtf8(slide.GetHTML());
-  EXPECT_EQ(html.rfind("<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;width:960px;height:720px;\">", 0),
+  EXPECT_EQ(html.rfind("<div class=\"slide part\" slide-id=\"256\" "
+                       "style=\"position:relative;overflow:hidden;width:960px;height:720px;\">",
+                       0),
             0u)
       << html;
   EXPECT_FALSE(Has(html, "Master title"));

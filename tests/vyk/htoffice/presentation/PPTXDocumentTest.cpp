@@ -206,6 +206,9 @@ TEST(PPTXDocument, WithoutListsNoSlides) {
   EXPECT_EQ(doc->SlideWidth, 0);
   EXPECT_EQ(doc->SlideHeight, 0);
   EXPECT_EQ(doc->GetHTML(), u"");
+  // No slide size: the landscape sheet, slides kept whole.
+  EXPECT_NE(A(doc->GetStyles()).find("page-break-inside:avoid;page-break-before:always;"), std::string::npos);
+  EXPECT_TRUE(A(doc->GetStyles()).ends_with("@page {size: landscape}"));
   const auto empty = Open(AsBytes(ZipArchiveBytes({{"other.xml", "<x/>"}})));
   EXPECT_EQ(empty->GetPartCount(), 0);
 }
@@ -214,9 +217,9 @@ TEST(PPTXDocument, HtmlOnceAndStyles) {
   const auto doc = Open(DeckBytes(TDeck{}));
   EXPECT_EQ(doc->GetHTML(), doc->GetHTML());
   EXPECT_EQ(A(doc->GetStyles()),
-            ".slide {background:white;color: black; page-break-inside:avoid;page-break-before:always;} .slide svg "
+            ".slide {background:white;color: black; page-break-before:always;} .slide svg "
             "{fill:none;stroke:none;} .slide span {white-space:pre-wrap;}@media screen {.slide {margin: 10px 10px; } "
-            "}@page {size: landscape}");
+            "}@page {size: 1280px 720px; margin: 0}");
 }
 
 TEST(PPTXDocument, Media) {

@@ -62,11 +62,12 @@ TEST(PPTXTable, TheBoxColumnsAndClosedRows) {
   TPptxDeck deck;
   deck.Shapes = Frame(Table(">", Row(Cell("A") + Cell("B"))));
   const std::string html = SlideHtmlOf(deck);
-  EXPECT_TRUE(Contains(html, "<table style=\"position: absolute; table-layout: fixed; border-collapse: collapse; "
+  EXPECT_TRUE(Contains(html, "<div style=\"position: absolute; left: 0px; top: 0px;\">"
+                             "<table style=\"position: absolute; table-layout: fixed; border-collapse: collapse; "
                              "left: 100px; top: 200px; width: 300px; height:100px;\"><col width=\"100\"/>"
                              "<col width=\"200\"/><tr height=\"20\"><td >"))
       << html;
-  EXPECT_TRUE(Contains(html, "</td></tr></table>")) << html;
+  EXPECT_TRUE(Contains(html, "</td></tr></table></div>")) << html;
   EXPECT_TRUE(Contains(html, ">A</span>")) << html;
 }
 

@@ -98,12 +98,14 @@ TEST(PowerPointDocumentTest, PartLimitLeavesTheOtherSlidesOut) {
   // No empty div stands for the slide left out.
   const std::string html = platform::StringToUtf8(doc->GetHTML());
   EXPECT_EQ(html,
-            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;width:960px;height:720px;\"></div>"
-            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;width:960px;height:720px;\"></div>");
+            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;overflow:hidden;width:960px;height:720px;\"></div>"
+            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;overflow:hidden;width:960px;height:720px;\"></div>");
   EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), html);
+  // One page a slide, of the slide's size.
   EXPECT_EQ(doc->GetStyles(),
-            u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
-            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}");
+            u".slide {background: white; color: black; page-break-before: always; } "
+            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }"
+            u"@page {size: 960px 720px; margin: 0}");
 }
 
 TEST(PowerPointDocumentTest, NotesListMakesNoSlides) {
@@ -381,6 +383,13 @@ TEST(PowerPointSlideTest, OleStorageSizeIsBounded) {
   doc->OnError = [](vyk::THtOfficeDocument*, const std::exception&) { return false; };
   EXPECT_THROW(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), vyk::EHtOfficeFileCorrupted);
   doc->OnError = nullptr;
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+  // Nothing left out is kept; a drawn object is drawn once for every slide that shows it,
+  // for the way pictures are written at the time.
+  EXPECT_TRUE(doc->OleObjectHtml.empty());
+  doc->OleObjectHtml[{5, doc->GetImages()}] = u"<svg>kept</svg>";
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"<svg>kept</svg>");
+  doc->SetImages(!doc->GetImages());
   EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
 }
 
