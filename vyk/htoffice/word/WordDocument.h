@@ -15,7 +15,9 @@
 // fields handled (WordFields.cpp), and line heights follow the fonts' leading
 // (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
 // Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings,
+// The drawing group's picture store and the drawings' shape trees are read
+// (WordOfficeArt.cpp); the body does not draw them yet.
+// Not read yet, each a step of ParseDocument that does nothing: text boxes,
 // headers and footers. Of the body's seams (the virtual routines below) the paragraph,
 // character and frame CSS, the runs, the lists, the tables (WordTables.cpp,
 // WordFloatTables.cpp), the sections and the special characters are written; a
@@ -31,6 +33,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
@@ -47,6 +50,7 @@ namespace vyk {
 
 class THtmlNode;
 class THtObjectList;
+class TOfficeArtShape;
 class TOfficeArtShapes;
 class TStyleIndexer;
 struct TW95CodePages;
@@ -135,11 +139,12 @@ inline constexpr int32_t kPlcfBtePapx = 13;
 inline constexpr int32_t kSttbfFfn = 15;
 inline constexpr int32_t kDop = 31;
 inline constexpr int32_t kClx = 33;
+inline constexpr int32_t kDggInfo = 50;
 inline constexpr int32_t kPlfLst = 73;
 inline constexpr int32_t kPlfLfo = 74;
 }  // namespace wfib
 
-class TWordDocument : public THtOfficeBinaryDocument {
+class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures {
   HT_OFFICE_DOCUMENT_CLASS(TWordDocument)
 
  public:
@@ -378,6 +383,20 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadFontTable();
   static void ReadFontEntries(std::span<const uint8_t> Table, std::vector<TWordFont>& Fonts);
 
+  // --- the drawing container and picture store (WordOfficeArt.cpp) ---
+  // The pictures of the blip store, one per FBSE in file order.
+  std::vector<TOfficeArtPicture> FBlips;
+  // The header drawing is being read.
+  bool FReadingHeaderDrawing = false;
+  // FBlips and FShapes from the OfficeArtContent at fcDggInfo of the table stream; a
+  // drawing group container that claims to end past the stream raises EHtOfficeFileCorrupted.
+  void ReadOfficeArtContent();
+  // A shape of this document from the shape container's records up to End.
+  std::unique_ptr<TOfficeArtShape> ReadShape(platform::TStream& Stream, int64_t End);
+  // Picture Index of the blip store; none outside it.
+  const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
+  THtBytes GetPicture(int32_t Index) override;
+
   // --- footnotes (WordFootnotes.cpp) ---
   // FFootnotes from the footnote reference and text PLCs, each with its cleaned text.
   void ReadFootnotes();
@@ -568,7 +587,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
 
   // Steps that later readers fill; each does nothing yet.
   void ReadTextBoxes() {}
-  void ReadOfficeArtContent() {}
   void ReadHeadersFooters() {}
   void WriteSectionGeometry() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
