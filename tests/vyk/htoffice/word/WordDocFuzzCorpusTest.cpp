@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fuzz/WordDocFuzzEntry.h"
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "tests/support/TestSupport.h"
 
 namespace tests::word {
@@ -218,6 +220,39 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
   ASSERT_EQ(reversed->FFootnotes.size(), 2u);
   EXPECT_TRUE(reversed->FFootnotes[0].Text.empty());
   EXPECT_TRUE(reversed->FFootnotes[1].Text.empty());
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheOfficeArtContent) {
+  // The picture after its entry, the one in the WordDocument stream, an empty one for the
+  // entry delayed past it; the top group holds the inner group, which holds its member.
+  const auto nested = LoadSeed("officeart-nested");
+  ASSERT_EQ(nested->FBlips.size(), 3u);
+  const vyk::THtBytes first = nested->GetPicture(0), second = nested->GetPicture(1);
+  EXPECT_EQ(std::string(first.begin(), first.end()), "inline");
+  EXPECT_EQ(std::string(second.begin(), second.end()), "delayed");
+  EXPECT_TRUE(nested->FBlips[2].Data.empty());
+  ASSERT_EQ(nested->FShapes->Count(), 3);
+  const vyk::TOfficeArtShape* inner = nested->FShapes->FindShapeDeep(1027);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(inner->Parent, nullptr);
+  EXPECT_EQ(inner->Parent->ShapeId, 1026u);
+  EXPECT_EQ(inner->Parent->Parent, nested->FShapes->GetShape(0));
+  // Lengths that lie are cut to their containers: the one entry stays, its blip empty;
+  // both drawings' shapes are read.
+  const auto lying = LoadSeed("officeart-lying");
+  ASSERT_EQ(lying->FBlips.size(), 1u);
+  EXPECT_TRUE(lying->FBlips[0].Data.empty());
+  EXPECT_NE(lying->FShapes->FindShapeDeep(2), nullptr);
+  EXPECT_NE(lying->FShapes->FindShapeDeep(3), nullptr);
+  const auto deep = LoadSeed("officeart-deep");
+  EXPECT_NE(deep->FShapes->FindShapeDeep(vyk::kOfficeArtMaxDepth), nullptr);
+  EXPECT_EQ(deep->FShapes->FindShapeDeep(vyk::kOfficeArtMaxDepth + 1), nullptr);
+  try {
+    LoadSeed("officeart-past-stream");
+    FAIL() << "loaded";
+  } catch (const vyk::EHtOfficeFileCorrupted& E) {
+    EXPECT_NE(std::string(E.what()).find("drawing group container at"), std::string::npos) << E.what();
+  }
 }
 
 }  // namespace
