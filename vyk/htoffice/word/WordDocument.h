@@ -21,7 +21,8 @@
 // headers and footers. Of the body's seams (the virtual routines below) the paragraph,
 // character and frame CSS, the runs, the lists, the tables (WordTables.cpp,
 // WordFloatTables.cpp), the sections and the special characters are written; a
-// footnote's formatted runs, pictures, drawn objects and the others write nothing yet.
+// footnote's formatted runs (WordFootnoteRuns.cpp) too; pictures, drawn objects and
+// the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -566,8 +567,9 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   virtual void InlineListLabel(TWordWalk& Walk);
   // Pixels of Text in the first family of the CSS list that measures, 0 when none does.
   virtual double ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text);
-  // Writes the footnote's story into Span; false leaves it to its plain text.
-  virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
+  // Writes the footnote's story as formatted runs into Span (WordFootnoteRuns.cpp);
+  // false, and nothing written, leaves it to its cleaned text.
+  virtual bool WriteFootnoteRuns(THtNode* Span, int32_t Footnote);
 
  private:
   void ParseWord2();
