@@ -87,6 +87,8 @@ struct TWordFootnote {
 };
 // A footnote story's text without field instructions and dropped control characters.
 String StripFootnoteText(const String& Text);
+// A text box story's text so cleaned in cell mode; one carriage return when nothing is left of a non-empty text.
+String StripTextBoxText(const String& Text);
 // A section of the section table (WordSections.cpp): its page geometry in whole pixels,
 // its margins in twips as read, its break kind, page numbering, columns and CP range.
 struct TWordSection {

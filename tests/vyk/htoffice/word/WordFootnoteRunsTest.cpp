@@ -105,6 +105,35 @@ TEST(WordFootnoteRuns, TwoParagraphsGetABreakAndTheFirstDecidesTheDirection) {
             "<span style=\"float:footnote;direction:ltr;overflow-wrap:break-word\">&#2;<span> &nbsp;a &nbsp;b</span></span>");
 }
 
+TEST(WordFootnoteRuns, DeletedMarksJoinParagraphsAndSymbolsReplaceTheirText) {
+  // The first paragraph's "One" and mark are deleted: no break before "Two", whose "w"
+  // is a symbol run of U+F0E0.
+  TRunNoteDocument doc(u"Body\x02\r", u"\x02 One\rTwo\r");
+  doc.FHasDeletedRuns = true;
+  doc.Para(0, 5);
+  doc.Para(6, 11);
+  doc.Para(12, 15);
+  doc.Run(0, 7);
+  doc.Run(8, 11, {{vyk::wsprm::kCFRMarkDel, {1}}});
+  doc.Run(12, 12);
+  doc.Run(13, 13, {{0x6A09, {0x28, 0, 0xE0, 0xF0}}});
+  doc.Run(14, 15);
+  doc.Note(6, 15);
+  bool written = false;
+  const std::string html = doc.Write(0, written);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(html.find("One"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<br/>"), std::string::npos) << html;
+  EXPECT_NE(html.find("T"), std::string::npos) << html;
+  EXPECT_NE(html.find("\xEF\x83\xA0"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Two"), std::string::npos) << html;
+  // Without tracking the deleted run is written, and the break stands.
+  doc.FHasDeletedRuns = false;
+  const std::string kept = doc.Write(0, written);
+  EXPECT_NE(kept.find("One"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("<br/>"), std::string::npos) << kept;
+}
+
 TEST(WordFootnoteRuns, StoriesTheRunsCannotHoldDecline) {
   struct TCase {
     const char* What;
