@@ -599,6 +599,9 @@ def seeds():
     txts = struct.pack("<IIII", 0, 6, 19, 20)
     yield "footnotes", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, None, None))
     yield "footnotes-lie", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, 0x7FFFFFF0, 12))
+    # The same stories as paragraphs of their own in a bold run, which the body writes as runs.
+    yield "footnote-runs", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, None, None),
+                                    para_ends=[10, 16, 29, 30], chp_grpprl=BOLD)
     yield "footnotes-reversed", body_doc(notes_text, ccp_text=10, footnotes=(
         refs, struct.pack("<IIII", 0x7FFFFFFE, 6, 2, 0xFFFFFFFF), None, None))
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
