@@ -555,8 +555,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
         TRunFlags flags(*this, deletedRun, false);
         WriteRunText(String(1, kZeroWidthSpace), end - width + 1, end, w.RunCursor, charCss);
       }
-      const int32_t footnote = FindFootnote(start, end);
-      if (footnote >= 0) {
+      // Every footnote the piece references: a run may hold more than one mark.
+      for (int32_t footnote = FindFootnote(start, end); footnote >= 0; footnote = FindFootnote(start, end, footnote + 1)) {
         THtmlNode* span = AddChild(u"span");
         span->SetAttr(u"style", u"float:footnote");
         if (!WriteFootnoteRuns(span, footnote)) {

@@ -346,8 +346,8 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   platform::TMemoryStream& DataStream();
   // The first floating picture anchored in [CpFrom, CpTo], else -1.
   int32_t FindFloatPic(int32_t CpFrom, int32_t CpTo) const;
-  // The first footnote referenced within the CPs of the FC range, else -1.
-  int32_t FindFootnote(int32_t FcFrom, int32_t FcTo) const;
+  // The first footnote from index From on referenced within the CPs of the FC range, else -1.
+  int32_t FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From = 0) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
   // --- sections and columns (WordSections.cpp) ---

@@ -215,11 +215,14 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
   const auto lie = LoadSeed("footnotes-lie");
   ASSERT_EQ(lie->FFootnotes.size(), 2u);
   EXPECT_EQ(platform::StringToUtf8(lie->FFootnotes[1].Text), "\x02 1\r");
-  // A story that is a paragraph of its own is written as runs. Both references lie in
-  // the one character run, which places the first footnote only.
+  // Stories that are paragraphs of their own are written as runs; both references lie
+  // in the one character run, and both footnotes follow it; the second's PAGE field is
+  // the page number.
   const std::string runs = platform::StringToUtf8(LoadSeed("footnote-runs")->GetHTML());
-  EXPECT_NE(runs.find("<span style=\"float:footnote;direction:ltr;overflow-wrap:break-word\">&#2;<span><span "
-                      "style=\"font-weight:bold;\"> One</span></span></span>"),
+  const std::string note = "<span style=\"float:footnote;direction:ltr;overflow-wrap:break-word\">&#2;<span>";
+  EXPECT_NE(runs.find(note + "<span style=\"font-weight:bold;\"> One</span></span></span>" + note +
+                      "<span style=\"font-weight:bold;\"> </span><span class=\"pagenum\" "
+                      "style=\"font-weight:bold;\"></span></span></span></div>"),
             std::string::npos)
       << runs;
   // Story CPs that overflow or run backwards give references without text.
