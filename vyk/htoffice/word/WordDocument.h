@@ -38,6 +38,7 @@
 #include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
+#include "vyk/htoffice/word/WordParaChars.h"
 #include "vyk/htoffice/word/WordRuns.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
 #include "vyk/htoffice/word/WordText.h"
@@ -443,6 +444,10 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   bool IsLabelClassStale(const THtNode* Element) const;
   // The element holds the label span and one other child.
   bool IsLabelOnlyChild(const THtNode* Element) const;
+
+  // Css := the paragraph-level character CSS of Props with its toggles taken, less the
+  // letter spacing and small capitals the runs take over (WordParaChars.cpp).
+  TWordParaChars ParaLevelCharCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
 
   // --- runs (WordRunText.cpp) ---
   // The inner steps of WriteRunText, on its run's state.

@@ -8,9 +8,7 @@
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeTextHelpers.h"
-#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
-#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
 namespace vyk {
@@ -20,8 +18,6 @@ namespace {
 namespace sprm {
 constexpr uint16_t kPFBiDi = 0x2441;
 constexpr uint16_t kCSymbol = 0x6A09;
-constexpr uint16_t kCFSmallCaps = 0x083A;
-constexpr uint16_t kCDxaSpace = 0x8840;
 }  // namespace sprm
 
 constexpr char16_t kNbsp = 0xA0;
@@ -217,17 +213,7 @@ bool TWordDocument::WriteFootnoteRuns(THtNode* Node, int32_t Index) {
     prevMarkDeleted = false;
     FParaProps = &props;
     FScriptClass = HasComplexScript() ? TextScriptClass(t) : 0;
-    paraCss.Clear();
-    FParaLevelChars = true;
-    WordCharPropsToCss(props, paraCss);
-    FParaLevelChars = false;
-    InheritedToggles(paraCss);
-    const String spacing = paraCss.GetValue(u"letter-spacing");
-    const bool spaced = HasNonZeroDigit(spacing);
-    if (!spacing.empty()) RemoveCssValue(paraCss, u"letter-spacing");
-    const bool smallCaps = paraCss.GetValue(u"font-variant") == u"small-caps";
-    const bool upper = !smallCaps && paraCss.GetValue(u"text-transform") == u"uppercase";
-    if (smallCaps) RemoveCssValue(paraCss, u"font-variant");
+    const TWordParaChars paraChars = ParaLevelCharCss(props, paraCss);
     THtmlNode* span = THtmlNode::Create(u"span");
     Node->AddNode(span);
     FNode = span;
@@ -283,20 +269,7 @@ bool TWordDocument::WriteFootnoteRuns(THtNode* Node, int32_t Index) {
         if (const TWordProperty* symbol = runProps->Find(sprm::kCSymbol))
           piece = String(1, static_cast<char16_t>(symbol->AsDWord() >> 16));
       }
-      if (upper) {
-        RemoveCssValue(runCss, u"font-variant");
-      } else if (smallCaps && runCss.GetValue(u"font-variant").empty() &&
-                 runCss.GetValue(u"text-transform") != u"uppercase") {
-        const TWordProperty* caps = runProps ? runProps->Find(sprm::kCFSmallCaps) : nullptr;
-        if (caps && caps->Byte(0) == 0)
-          runCss.SetValue(u"text-transform", u"none");
-        else
-          runCss.SetValue(u"font-variant", u"small-caps");
-      }
-      if (spaced && runCss.GetValue(u"letter-spacing").empty()) {
-        const TWordProperty* space = runProps ? runProps->Find(sprm::kCDxaSpace) : nullptr;
-        if (!space || space->AsWord() != 0) runCss.SetValue(u"letter-spacing", spacing);
-      }
+      paraChars.ApplyToRun(runProps, runCss);
       FSuppressText = deleted;
       FParaMarkRun = false;
       WriteRunText(FootnoteRunText(piece), start, end, runIndex, runCss);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
@@ -132,6 +133,36 @@ TEST(WordFootnoteRuns, DeletedMarksJoinParagraphsAndSymbolsReplaceTheirText) {
   const std::string kept = doc.Write(0, written);
   EXPECT_NE(kept.find("One"), std::string::npos) << kept;
   EXPECT_NE(kept.find("<br/>"), std::string::npos) << kept;
+}
+
+TEST(WordFootnoteRuns, TheParagraphsSmallCapsAndSpacingReachItsRuns) {
+  struct TCase {
+    const char* What;
+    vyk::TWordParaChars Chars;
+    std::vector<vyk::TWordProperty> Run;
+    const char* RunCss;
+    const char* Expected;
+  };
+  const vyk::TWordParaChars smallCaps{u"", false, true, false};
+  const vyk::TWordParaChars upper{u"", false, false, true};
+  const vyk::TWordParaChars spaced{u"1.5pt", true, false, false};
+  const TCase cases[] = {
+      {"small capitals go to a plain run", smallCaps, {}, "", "font-variant:small-caps;"},
+      {"a run that turns them off", smallCaps, {{0x083A, {0}}}, "", "text-transform:none;"},
+      {"an upper-case run keeps its case", smallCaps, {}, "text-transform:uppercase", "text-transform:uppercase;"},
+      {"upper case drops the run's variant", upper, {}, "font-variant:small-caps", ""},
+      {"the spacing goes to a run without one", spaced, {}, "", "letter-spacing:1.5pt;"},
+      {"a run that sets 0", spaced, {{0x8840, {0, 0}}}, "", ""},
+      {"a run with its own", spaced, {}, "letter-spacing:3pt", "letter-spacing:3pt;"},
+  };
+  for (const TCase& c : cases) {
+    vyk::TCSSStyleSet css;
+    css.Parse(platform::Utf8ToString(c.RunCss));
+    vyk::TWordPropertyList props;
+    props.Props = c.Run;
+    c.Chars.ApplyToRun(&props, css);
+    EXPECT_EQ(Utf8(css.AsString()), c.Expected) << c.What;
+  }
 }
 
 TEST(WordFootnoteRuns, StoriesTheRunsCannotHoldDecline) {
