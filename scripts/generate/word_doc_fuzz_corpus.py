@@ -12,8 +12,9 @@ with loops and lying lengths, list tables with huge counts; list paragraphs with
 9 to 255, ilfo values past the overrides and deep nesting; and a few small files of the
 corpus for the body conversion; and bodies with many sections, deep fields and a long
 field instruction; font tables and footnote tables with lying counts and lengths;
-header stories of many sections and PlcfHdd tables that lie. Rerun after changing it;
-the outputs are committed.
+header stories of many sections and PlcfHdd tables that lie; OfficeArt content with
+nested groups, delayed blips past the stream and containers that lie. Rerun after
+changing it; the outputs are committed.
 """
 import os
 import struct
@@ -284,12 +285,13 @@ def ffn(name, ff_prq, charset=0, alt=None, terminate=True):
 
 
 def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None, lcb_fonts=None, ccp_text=None,
-             footnotes=None, headers=None, dop=None):
+             footnotes=None, headers=None, dop=None, office_art=None, lcb_art=None, word_bytes=None):
     """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
     pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
     (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
     past the stream), the PlcfSed after the CLX, the SEPXs at 0x6000 of the WordDocument
-    stream."""
+    stream; office_art: the OfficeArt content, last in the table stream; word_bytes:
+    {offset: bytes} placed in the text area after the text."""
     area = 0x1400
     first_pn = (0x800 + area) // 512
     assert len(text) <= area
@@ -341,11 +343,81 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None,
     table += plc_chp
     pairs[13] = (len(table), len(plc_pap))
     table += plc_pap
+    if office_art is not None:
+        pairs[50] = (len(table), lcb_art if lcb_art is not None else len(office_art))
+        table += office_art
+    area_bytes = bytearray(text.ljust(area, b"\0"))
+    for at, raw in (word_bytes or {}).items():
+        assert len(text) <= at - 0x800 and at - 0x800 + len(raw) <= area
+        area_bytes[at - 0x800:at - 0x800 + len(raw)] = raw
     word = bytearray(fib(rglw=rglw, pairs=pairs).ljust(0x800, b"\0"))
-    word += text.ljust(area, b"\0") + b"".join(pap_pages) + chp
+    word += bytes(area_bytes) + b"".join(pap_pages) + chp
     assert len(word) <= 0x6000
     word = word.ljust(0x6000, b"\0") + word_tail
     return compound_file([("WordDocument", bytes(word)), ("1Table", bytes(table))])
+
+
+def art_record(rec_type, instance, version, body):
+    """An OfficeArt record: version and instance, type, the body's length, the body."""
+    return struct.pack("<HHI", instance << 4 | version, rec_type, len(body)) + body
+
+
+def art_lie(record, length):
+    """The record with its header's length replaced."""
+    return record[:4] + struct.pack("<I", length) + record[8:]
+
+
+def png_blip(data):
+    return art_record(0xF01E, 0x6E0, 0, b"\x11" * 16 + b"\xff" + data)
+
+
+def fbse(delay, after=b""):
+    """An FBSE of a PNG whose blip follows it (delay 0xFFFFFFFF) or lies at delay of the
+    WordDocument stream."""
+    body = bytes([6, 6]) + b"\x22" * 16 + struct.pack("<HIII", 0xFF, 0, 1, delay) + bytes(4)
+    return art_record(0xF007, 6, 2, body + after)
+
+
+def art_shape(spid, txid=0):
+    body = art_record(0xF00A, 1, 2, struct.pack("<II", spid, 0))
+    if txid:
+        body += art_record(0xF00B, 1, 3, struct.pack("<HI", 0x0080, txid))
+    return art_record(0xF004, 0, 0xF, body)
+
+
+def art_group(*records):
+    return art_record(0xF003, 0, 0xF, b"".join(records))
+
+
+def art_drawing(label, *records):
+    return bytes([label]) + art_record(0xF002, 0, 0xF, art_record(0xF008, 1, 0, bytes(8)) + b"".join(records))
+
+
+def art_dgg(*store):
+    bstore = art_record(0xF001, len(store), 0xF, b"".join(store))
+    return art_record(0xF000, 0, 0xF, art_record(0xF006, 0, 0, bytes(16)) + bstore)
+
+
+def office_art_seeds():
+    """OfficeArt content: a blip store with pictures after their entries, in the
+    WordDocument stream and past it, with nested groups in the main and header drawings;
+    containers and blips whose lengths lie; groups nested past the depth bound; and a
+    drawing group container that claims to end past the table stream."""
+    store = [fbse(0xFFFFFFFF, png_blip(b"inline")), fbse(0x1000), fbse(0x7FFF0000)]
+    main = art_group(art_shape(1024), art_shape(1025, 0x10000), art_group(art_shape(1026), art_shape(1027)),
+                     art_shape(1028))
+    yield "officeart-nested", body_doc(b"Art\r", office_art=art_dgg(*store) + art_drawing(0, main, art_shape(1029)) +
+                                       art_drawing(1, art_shape(2048, 0x20000)), word_bytes={0x1000: png_blip(b"delayed")})
+    lying = art_dgg(art_lie(fbse(0xFFFFFFFF, art_lie(png_blip(b"b"), 0x100000)), 0x7FFFFFF0)) + \
+        art_drawing(0, art_lie(art_group(art_shape(1), art_lie(art_shape(2), 0x400000)), 0x400000)) + \
+        b"\x01" + art_lie(art_drawing(1, art_shape(3))[1:], 0x7FFFFFF0)
+    yield "officeart-lying", body_doc(b"Art\r", office_art=lying, lcb_art=0x7FFFFFF0)
+    deep = art_shape(5000)
+    for i in range(40, 0, -1):
+        deep = art_group(art_shape(i), deep, art_shape(1000 + i))
+    yield "officeart-deep", body_doc(b"Art\r", office_art=art_dgg() + art_drawing(0, deep))
+    yield "officeart-past-stream", body_doc(b"Art\r", office_art=art_lie(art_dgg(fbse(0xFFFFFFFF, png_blip(b"c"))),
+                                                                         0x10000))
 
 
 def sprm(code, operand):
@@ -539,6 +611,9 @@ def seeds():
     txts = struct.pack("<IIII", 0, 6, 19, 20)
     yield "footnotes", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, None, None))
     yield "footnotes-lie", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, 0x7FFFFFF0, 12))
+    # The same stories as paragraphs of their own in a bold run, which the body writes as runs.
+    yield "footnote-runs", body_doc(notes_text, ccp_text=10, footnotes=(refs, txts, None, None),
+                                    para_ends=[10, 16, 29, 30], chp_grpprl=BOLD)
     yield "footnotes-reversed", body_doc(notes_text, ccp_text=10, footnotes=(
         refs, struct.pack("<IIII", 0x7FFFFFFE, 6, 2, 0xFFFFFFFF), None, None))
     yield from header_seeds()
@@ -606,7 +681,7 @@ def corpus_seeds():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in list(seeds()) + list(table_seeds()) + list(corpus_seeds()):
+    for name, data in list(seeds()) + list(table_seeds()) + list(office_art_seeds()) + list(corpus_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -28,8 +28,6 @@ constexpr uint16_t kPDyaBefore = 0xA413;
 constexpr uint16_t kPDyaAfter = 0xA414;
 constexpr uint16_t kPOutLvl = 0x2640;
 constexpr uint16_t kCSymbol = 0x6A09;
-constexpr uint16_t kCFSmallCaps = 0x083A;
-constexpr uint16_t kCDxaSpace = 0x8840;
 constexpr uint16_t kTVertMerge = 0xD62B;
 }  // namespace sprm
 
@@ -399,17 +397,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
 
     // 10. Paragraph-level character CSS.
     TCSSStyleSet& charCss = w.CharCss;
-    charCss.Clear();
-    FParaLevelChars = true;
-    WordCharPropsToCss(paraProps, charCss);
-    FParaLevelChars = false;
-    InheritedToggles(charCss);
-    const String paraSpacing = charCss.GetValue(u"letter-spacing");
-    const bool spacedPara = HasNonZeroDigit(paraSpacing);
-    if (!paraSpacing.empty()) RemoveCssValue(charCss, u"letter-spacing");
-    const bool smallCapsPara = charCss.GetValue(u"font-variant") == u"small-caps";
-    const bool upperPara = !smallCapsPara && charCss.GetValue(u"text-transform") == u"uppercase";
-    if (smallCapsPara) RemoveCssValue(charCss, u"font-variant");
+    const TWordParaChars paraChars = ParaLevelCharCss(paraProps, charCss);
 
     // 11. Contextual spacing.
     const TWordPropertyList* effective = &paraProps;
@@ -508,21 +496,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
         if (const TWordProperty* symbol = runProps->Find(sprm::kCSymbol))
           runText = String(1, static_cast<char16_t>(symbol->AsDWord() >> 16));
       }
-      if (upperPara) {
-        RemoveCssValue(charCss, u"font-variant");
-      } else if (smallCapsPara && charCss.GetValue(u"font-variant").empty()) {
-        if (charCss.GetValue(u"text-transform") != u"uppercase") {
-          const TWordProperty* caps = runProps ? runProps->Find(sprm::kCFSmallCaps) : nullptr;
-          if (caps && caps->Byte(0) == 0)
-            charCss.SetValue(u"text-transform", u"none");
-          else
-            charCss.SetValue(u"font-variant", u"small-caps");
-        }
-      }
-      if (spacedPara && charCss.GetValue(u"letter-spacing").empty()) {
-        const TWordProperty* space = runProps ? runProps->Find(sprm::kCDxaSpace) : nullptr;
-        if (!space || space->AsWord() != 0) charCss.SetValue(u"letter-spacing", paraSpacing);
-      }
+      paraChars.ApplyToRun(runProps, charCss);
       const bool markRun = end == para.FcLast && !runText.empty() && runText.back() == 13;
       const String body = markRun ? runText.substr(0, runText.size() - 1) : runText;
       if (!body.empty() && HasNonZeroDigit(charCss.GetValue(u"letter-spacing"))) spaced = true;
@@ -555,8 +529,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
         TRunFlags flags(*this, deletedRun, false);
         WriteRunText(String(1, kZeroWidthSpace), end - width + 1, end, w.RunCursor, charCss);
       }
-      const int32_t footnote = FindFootnote(start, end);
-      if (footnote >= 0) {
+      // Every footnote the piece references: a run may hold more than one mark.
+      for (int32_t footnote = FindFootnote(start, end); footnote >= 0; footnote = FindFootnote(start, end, footnote + 1)) {
         THtmlNode* span = AddChild(u"span");
         span->SetAttr(u"style", u"float:footnote");
         if (!WriteFootnoteRuns(span, footnote)) {

@@ -293,11 +293,11 @@ int32_t TWordDocument::FindFloatPic(int32_t CpFrom, int32_t CpTo) const {
   return -1;
 }
 
-int32_t TWordDocument::FindFootnote(int32_t FcFrom, int32_t FcTo) const {
+int32_t TWordDocument::FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From) const {
   int32_t cpFrom = 0;
   int32_t cpTo = 0;
-  if (FFootnotes.empty() || !FText.FcRangeToCp(FcFrom, FcTo, cpFrom, cpTo)) return -1;
-  for (size_t i = 0; i < FFootnotes.size(); ++i)
+  if (FFootnotes.empty() || From < 0 || !FText.FcRangeToCp(FcFrom, FcTo, cpFrom, cpTo)) return -1;
+  for (size_t i = static_cast<size_t>(From); i < FFootnotes.size(); ++i)
     if (FFootnotes[i].RefCp >= cpFrom && FFootnotes[i].RefCp <= cpTo) return static_cast<int32_t>(i);
   return -1;
 }

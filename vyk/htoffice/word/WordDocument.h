@@ -16,11 +16,13 @@
 // (WordExtLeading.cpp); the font table gives the runs their families (WordFonts.cpp).
 // Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
 // Headers and footers become running boxes written before the body, referenced per
-// section by page slot (WordHeaderFooter*.cpp).
-// Not read yet, each a step of ParseDocument that does nothing: text boxes, drawings.
+// section by page slot (WordHeaderFooter*.cpp). The drawing group's picture store and
+// the drawings' shape trees are read (WordOfficeArt.cpp); the body does not draw them yet.
+// Not read yet, each a step of ParseDocument that does nothing: text boxes.
 // Of the body's seams (the virtual routines below) the paragraph, character and frame
 // CSS, the runs, the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the
-// sections and the special characters are written; a footnote's formatted runs, pictures, drawn objects and the others write nothing yet.
+// sections and the special characters are written; a footnote's formatted runs
+// (WordFootnoteRuns.cpp) too; pictures, drawn objects and the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -32,9 +34,11 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
+#include "vyk/htoffice/word/WordParaChars.h"
 #include "vyk/htoffice/word/WordRuns.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
 #include "vyk/htoffice/word/WordText.h"
@@ -48,6 +52,7 @@ namespace vyk {
 
 class THtmlNode;
 class THtObjectList;
+class TOfficeArtShape;
 class TOfficeArtShapes;
 class TStyleIndexer;
 struct TW95CodePages;
@@ -83,6 +88,8 @@ struct TWordFootnote {
 };
 // A footnote story's text without field instructions and dropped control characters.
 String StripFootnoteText(const String& Text);
+// A text box story's text so cleaned in cell mode; one carriage return when nothing is left of a non-empty text.
+String StripTextBoxText(const String& Text);
 // A section of the section table (WordSections.cpp): its page geometry in whole pixels,
 // its margins in twips as read, its break kind, page numbering, columns and CP range.
 struct TWordSection {
@@ -136,11 +143,12 @@ inline constexpr int32_t kPlcfBtePapx = 13;
 inline constexpr int32_t kSttbfFfn = 15;
 inline constexpr int32_t kDop = 31;
 inline constexpr int32_t kClx = 33;
+inline constexpr int32_t kDggInfo = 50;
 inline constexpr int32_t kPlfLst = 73;
 inline constexpr int32_t kPlfLfo = 74;
 }  // namespace wfib
 
-class TWordDocument : public THtOfficeBinaryDocument {
+class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures {
   HT_OFFICE_DOCUMENT_CLASS(TWordDocument)
 
  public:
@@ -350,8 +358,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   platform::TMemoryStream& DataStream();
   // The first floating picture anchored in [CpFrom, CpTo], else -1.
   int32_t FindFloatPic(int32_t CpFrom, int32_t CpTo) const;
-  // The first footnote referenced within the CPs of the FC range, else -1.
-  int32_t FindFootnote(int32_t FcFrom, int32_t FcTo) const;
+  // The first footnote from index From on referenced within the CPs of the FC range, else -1.
+  int32_t FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From = 0) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
   // --- sections and columns (WordSections.cpp) ---
@@ -389,6 +397,20 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // FFonts from the SttbfFfn of a Word 97 file; nothing for Word 6/95.
   void ReadFontTable();
   static void ReadFontEntries(std::span<const uint8_t> Table, std::vector<TWordFont>& Fonts);
+
+  // --- the drawing container and picture store (WordOfficeArt.cpp) ---
+  // The pictures of the blip store, one per FBSE in file order.
+  std::vector<TOfficeArtPicture> FBlips;
+  // The header drawing is being read.
+  bool FReadingHeaderDrawing = false;
+  // FBlips and FShapes from the OfficeArtContent at fcDggInfo of the table stream; a
+  // drawing group container that claims to end past the stream raises EHtOfficeFileCorrupted.
+  void ReadOfficeArtContent();
+  // A shape of this document from the shape container's records up to End.
+  std::unique_ptr<TOfficeArtShape> ReadShape(platform::TStream& Stream, int64_t End);
+  // Picture Index of the blip store; none outside it.
+  const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
+  THtBytes GetPicture(int32_t Index) override;
 
   // --- footnotes (WordFootnotes.cpp) ---
   // FFootnotes from the footnote reference and text PLCs, each with its cleaned text.
@@ -433,6 +455,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool IsLabelClassStale(const THtNode* Element) const;
   // The element holds the label span and one other child.
   bool IsLabelOnlyChild(const THtNode* Element) const;
+
+  // Css := the paragraph-level character CSS of Props with its toggles taken, less the
+  // letter spacing and small capitals the runs take over (WordParaChars.cpp).
+  TWordParaChars ParaLevelCharCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
 
   // --- runs (WordRunText.cpp) ---
   // The inner steps of WriteRunText, on its run's state.
@@ -585,8 +611,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   virtual void InlineListLabel(TWordWalk& Walk);
   // Pixels of Text in the first family of the CSS list that measures, 0 when none does.
   virtual double ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text);
-  // Writes the footnote's story into Span; false leaves it to its plain text.
-  virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
+  // Writes the footnote's story as formatted runs into Span (WordFootnoteRuns.cpp);
+  // false, and nothing written, leaves it to its cleaned text.
+  virtual bool WriteFootnoteRuns(THtNode* Span, int32_t Footnote);
 
  private:
   void ParseWord2();
@@ -606,7 +633,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
 
   // Steps that later readers fill; each does nothing yet.
   void ReadTextBoxes() {}
-  void ReadOfficeArtContent() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
   THtBytes ReadPictureBlip(const TWordPicture&) { return {}; }
 };

@@ -31,6 +31,13 @@ std::vector<int32_t> PlcCps(const platform::TMemoryStream& Table, uint32_t Fc, u
 
 String StripFootnoteText(const String& Text) { return StripWordFieldCodes(Text, false); }
 
+String StripTextBoxText(const String& Text) {
+  String text = StripWordFieldCodes(Text, true);
+  if (!text.empty() || Text.empty()) return text;
+  // A box whose story is all field instructions still has its one paragraph.
+  return String(1, u'\r');
+}
+
 void TWordDocument::ReadFootnotes() {
   FFootnotes.clear();
   const uint32_t lcbTxt = PairLcb(wfib::kPlcffndTxt);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fuzz/WordDocFuzzEntry.h"
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "tests/support/TestSupport.h"
 
 namespace tests::word {
@@ -214,6 +216,16 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheFootnotes) {
   const auto lie = LoadSeed("footnotes-lie");
   ASSERT_EQ(lie->FFootnotes.size(), 2u);
   EXPECT_EQ(platform::StringToUtf8(lie->FFootnotes[1].Text), "\x02 1\r");
+  // Stories that are paragraphs of their own are written as runs; both references lie
+  // in the one character run, and both footnotes follow it; the second's PAGE field is
+  // the page number.
+  const std::string runs = platform::StringToUtf8(LoadSeed("footnote-runs")->GetHTML());
+  const std::string note = "<span style=\"float:footnote;direction:ltr;overflow-wrap:break-word\">&#2;<span>";
+  EXPECT_NE(runs.find(note + "<span style=\"font-weight:bold;\"> One</span></span></span>" + note +
+                      "<span style=\"font-weight:bold;\"> </span><span class=\"pagenum\" "
+                      "style=\"font-weight:bold;\"></span></span></span></div>"),
+            std::string::npos)
+      << runs;
   // Story CPs that overflow or run backwards give references without text.
   const auto reversed = LoadSeed("footnotes-reversed");
   ASSERT_EQ(reversed->FFootnotes.size(), 2u);
@@ -260,6 +272,39 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheHeadersAndFooters) {
   EXPECT_EQ(many->FHeaders.Count(), 5);
   EXPECT_EQ(many->FSectionSlots.size(), 200u);
   EXPECT_EQ(many->FHfConverted, 5 * 1500);
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheOfficeArtContent) {
+  // The picture after its entry, the one in the WordDocument stream, an empty one for the
+  // entry delayed past it; the top group holds the inner group, which holds its member.
+  const auto nested = LoadSeed("officeart-nested");
+  ASSERT_EQ(nested->FBlips.size(), 3u);
+  const vyk::THtBytes first = nested->GetPicture(0), second = nested->GetPicture(1);
+  EXPECT_EQ(std::string(first.begin(), first.end()), "inline");
+  EXPECT_EQ(std::string(second.begin(), second.end()), "delayed");
+  EXPECT_TRUE(nested->FBlips[2].Data.empty());
+  ASSERT_EQ(nested->FShapes->Count(), 3);
+  const vyk::TOfficeArtShape* inner = nested->FShapes->FindShapeDeep(1027);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(inner->Parent, nullptr);
+  EXPECT_EQ(inner->Parent->ShapeId, 1026u);
+  EXPECT_EQ(inner->Parent->Parent, nested->FShapes->GetShape(0));
+  // Lengths that lie are cut to their containers: the one entry stays, its blip empty;
+  // both drawings' shapes are read.
+  const auto lying = LoadSeed("officeart-lying");
+  ASSERT_EQ(lying->FBlips.size(), 1u);
+  EXPECT_TRUE(lying->FBlips[0].Data.empty());
+  EXPECT_NE(lying->FShapes->FindShapeDeep(2), nullptr);
+  EXPECT_NE(lying->FShapes->FindShapeDeep(3), nullptr);
+  const auto deep = LoadSeed("officeart-deep");
+  EXPECT_NE(deep->FShapes->FindShapeDeep(vyk::kOfficeArtMaxDepth), nullptr);
+  EXPECT_EQ(deep->FShapes->FindShapeDeep(vyk::kOfficeArtMaxDepth + 1), nullptr);
+  try {
+    LoadSeed("officeart-past-stream");
+    FAIL() << "loaded";
+  } catch (const vyk::EHtOfficeFileCorrupted& E) {
+    EXPECT_NE(std::string(E.what()).find("drawing group container at"), std::string::npos) << E.what();
+  }
 }
 
 }  // namespace

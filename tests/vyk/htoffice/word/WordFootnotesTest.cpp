@@ -11,6 +11,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/word/WordFileBuilder.h"
+#include "vyk/htoffice/OfficeTextHelpers.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
 namespace tests::word {
@@ -62,6 +63,17 @@ TEST(WordFootnotes, ReferencesAndCleanedStories) {
   EXPECT_EQ(doc.FFootnotes[1].RefCp, 9);
   EXPECT_EQ(Utf8(doc.FFootnotes[1].Text), "\x02 Two\r");
   EXPECT_EQ(Utf8(vyk::StripFootnoteText(u"a\x13 REF x \x14" u"b\x15\x07" u"c")), "abc");
+}
+
+TEST(WordFootnotes, TextBoxTextsAreCleanedInCellMode) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"\x13 FORMTEXT \x15", "\r"},
+      {u"\x13 PAGE \x14" u"3\x15\r", "3\r"},
+      {u"", ""},
+  };
+  for (const auto& [text, cleaned] : cases) EXPECT_EQ(Utf8(vyk::StripTextBoxText(text)), cleaned);
+  // Cell mode keeps what the footnote cleaning drops.
+  EXPECT_EQ(Utf8(vyk::StripTextBoxText(u"a\x07" u"b")), Utf8(vyk::StripWordFieldCodes(u"a\x07" u"b", true)));
 }
 
 TEST(WordFootnotes, PlcsThatClaimTooMuch) {
