@@ -19,6 +19,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -111,6 +112,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXTableNode") return &TDOCXTableNode::ClassInfo;
   if (Name == "TDOCXTableRowNode") return &TDOCXTableRowNode::ClassInfo;
   if (Name == "TDOCXTableCellNode") return &TDOCXTableCellNode::ClassInfo;
+  if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
   return nullptr;
 }
 
