@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeNode.h"
@@ -444,6 +446,35 @@ TEST(DOCXWordShape, AShapeInAGroupIsAbsolute) {
             std::string::npos);
   // The document's HTML holds the shape where its run was.
   EXPECT_NE(s.Html.find("<div class=\"shape\""), std::string::npos);
+}
+
+// The fixture of every kind of shape (scripts/generate/docx_fixtures.py; its pages were
+// looked at beside LibreOffice's): each svg a shape writes is well formed and draws.
+TEST(DOCXWordShapeFixture, EverySvgOfTheShapesDraws) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "docx" / "shapes.docx").string()));
+  const std::string html = platform::StringToUtf8(doc.GetHTML());
+  EXPECT_EQ(Occurrences(html, "<div class=\"shape\""), 13u);
+  std::vector<std::string> svgs;
+  for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1))
+    svgs.push_back(html.substr(at, html.find("</svg>", at) + 6 - at));
+  // The arrow, cloud, line, custom geometry, flipped arrow and rounded rectangle.
+  ASSERT_EQ(svgs.size(), 6u);
+  TempDir dir;
+  for (size_t i = 0; i < svgs.size(); ++i) {
+    std::string svg = svgs[i];
+    svg.insert(4, " xmlns=\"http://www.w3.org/2000/svg\"");
+    EXPECT_EQ(tests::metafile::XmlProblems(svg), "") << svg;
+    EXPECT_TRUE(tests::metafile::RenderSvg(svg, dir / ("shape" + std::to_string(i) + ".png"))) << svg;
+  }
+  // The line's markers, the text boxes inside their svg, each once.
+  EXPECT_NE(svgs[2].find("<path fill=\"#c00000\" stroke=\"none\""), std::string::npos) << svgs[2];
+  for (const char* text : {">Arrow<", "A cloud", "Custom", "Flipped", "Theme styles", "A text box", "Linear gradient"})
+    EXPECT_EQ(Occurrences(html, text), 1u) << text;
+  // The theme's second line style (1 pt) in the reference's shaded accent (the theme
+  // colours' shade scales the alpha too), and its first fill.
+  EXPECT_NE(svgs[5].find("shape-fill=\"#4472c4\" shape-stroke=\"#20386480\""), std::string::npos) << svgs[5];
+  EXPECT_NE(svgs[5].find("stroke-width=\"1.3px\""), std::string::npos) << svgs[5];
 }
 
 // --- transform texts ---
