@@ -9,10 +9,13 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeTransforms.h"
+#include "vyk/htutils/Digests.h"
 
 namespace tests::office {
 namespace {
@@ -274,6 +277,62 @@ TEST(DOCXWordShapeFill, PictureFillsCropFadeAndPointAtTheirSource) {
   // A missing relationship draws nothing.
   auto missing = Load(Shape(Xfrm(20, 10) + Preset("rect") + "<a:blipFill><a:blip r:embed=\"rIdNone\"/></a:blipFill>"));
   EXPECT_EQ(ShapeHtml(missing).find("<img"), std::string::npos);
+}
+
+TEST(DOCXWordShapeFill, AColourChangeMakesThatColourTransparent) {
+  // A red pixel and a blue one: the red one goes.
+  vyk::THtBitmapData bitmap(2, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFF0000);
+  bitmap.SetPixel(1, 0, 0x0000FF);
+  vyk::THtBytes png;
+  ASSERT_TRUE(vyk::THtDocumentConverter::ImageConverter()->EncodePNG(bitmap, png));
+  std::string main = DocumentPart(Shape(Xfrm(20, 10) + Preset("rect") +
+                                        "<a:blipFill><a:blip r:embed=\"rIdPic\"><a:clrChange><a:clrFrom><a:srgbClr "
+                                        "val=\"FF0000\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FF0000\"><a:alpha "
+                                        "val=\"0\"/></a:srgbClr></a:clrTo></a:clrChange></a:blip></a:blipFill>"));
+  main.insert(main.find("<w:document") + 11, kDrawingNs);
+  const auto doc = LoadDocx(
+      DocxBytes(main, {{"word/_rels/document.xml.rels",
+                        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "relationships\"><Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"media/p.png\"/></Relationships>"},
+                       {"word/media/p.png", std::string(png.begin(), png.end())}}),
+      false);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  const std::string head = "src=\"data:image/PNG;base64,";
+  const size_t at = html.find(head);
+  ASSERT_NE(at, std::string::npos) << html;
+  const size_t from = at + head.size();
+  const vyk::THtBytes changed =
+      vyk::HtBase64Decode(platform::Utf8ToString(html.substr(from, html.find('"', from) - from)));
+  EXPECT_NE(changed, png);
+  std::unique_ptr<vyk::THtBitmapData> pixels;
+  ASSERT_TRUE(vyk::THtDocumentConverter::ImageConverter()->DecodePNG(changed, pixels));
+  EXPECT_EQ(pixels->GetPixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(pixels->GetPixel(1, 0), 0xFF0000FFu);
+}
+
+TEST(DOCXWordShape, ListsOpenedInATextBoxCloseInsideIt) {
+  const std::string numbering =
+      "<?xml version=\"1.0\"?><w:numbering" + kWNs + "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\">"
+      "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"o\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+      "<w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  const std::string item = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                           "<w:r><w:t>item</w:t></w:r></w:p>";
+  std::string main = DocumentPart(Shape(Xfrm(20, 10) + Preset("rect"),
+                                        "<wps:txbx><w:txbxContent>" + item + "</w:txbxContent></wps:txbx>") +
+                                  Para("after"));
+  main.insert(main.find("<w:document") + 11, kDrawingNs);
+  const auto doc = LoadDocx(DocxBytes(main, {{"word/numbering.xml", numbering}}), false);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  const size_t shape = html.find("<div class=\"shape\"");
+  ASSERT_NE(shape, std::string::npos) << html;
+  const size_t list = html.find("<ul", shape), close = html.find("</ul>", shape), after = html.find("after");
+  ASSERT_NE(list, std::string::npos) << html;
+  // Closed before the shape's div ends, not at the next paragraph of the body.
+  EXPECT_LT(close, html.find("</div>\r\n", shape)) << html;
+  EXPECT_LT(close, after) << html;
+  EXPECT_EQ(Occurrences(html, "<ul"), Occurrences(html, "</ul>")) << html;
 }
 
 // --- the shape ---
