@@ -243,12 +243,7 @@ String TDOCXWordShapeNode::TextBoxHtml() {
   }
   // Deliberately the text box has a list stack of its own, as a header band has: the
   // lists its paragraphs open close inside the shape's div, and the body's stay open.
-  struct TListSwap {
-    std::vector<TDOCXListStackItem>& Stack;
-    std::vector<TDOCXListStackItem> Saved;
-    explicit TListSwap(std::vector<TDOCXListStackItem>& S) : Stack(S) { std::swap(Stack, Saved); }
-    ~TListSwap() { std::swap(Stack, Saved); }
-  } lists(doc->FListStack);
+  const TDOCXListStackScope lists(doc->FListStack);
   ChildrenAsHTML(text);
   TDOCXPNode::CloseOpenLists(*doc, text);
   return text.AsString();
