@@ -324,9 +324,11 @@ void TDOCXWordShapeNode::AsHTML(TFastString& Out) {
   };
   const auto drawGeometry = [&](TOOShape& Geometry) {
     PrepareGeometry(Geometry, head, tail, stroke.Width);
+    // The gradient takes its id before the counter is lent to the geometry.
+    const String geometryFill = svgFill();
     int32_t counter = doc ? doc->SvgIdCounter : 0;
     String svg;
-    Geometry.AsSVG(svg, TRectF{0, 0, float(w), float(h)}, svgFill(), stroke.Color,
+    Geometry.AsSVG(svg, TRectF{0, 0, float(w), float(h)}, geometryFill, stroke.Color,
                    THtStroke::Number(stroke.Width, 1) + u"px", counter, TOOSides{}, {}, inner, stroke.Dash);
     if (doc) doc->SvgIdCounter = counter;
     Out.Add(svg);

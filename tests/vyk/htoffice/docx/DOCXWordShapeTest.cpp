@@ -449,11 +449,18 @@ TEST(DOCXWordShape, LibraryPresetsAreSvgWithTheTextInside) {
   auto graded = Load(Shape(Xfrm(200, 100) + Preset("cloud") +
                            "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst>"
                            "<a:lin ang=\"0\"/></a:gradFill>"));
-  const std::string g = ShapeHtml(graded);
+  const std::string& g = graded.Html;
   EXPECT_EQ(g.find("linear-gradient("), std::string::npos) << g;
   EXPECT_NE(g.find("id=\"docxgrad1\"><stop offset=\"0%\" stop-color=\"#ff0000\"/></linearGradient>"), std::string::npos)
       << g;
   EXPECT_NE(g.find("<path fill=\"url(#docxgrad1)\""), std::string::npos) << g;
+  // Each svg gradient of a document has an id of its own.
+  const std::string gradientShape =
+      Shape(Xfrm(200, 100) + Preset("cloud") +
+            "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst></a:gradFill>");
+  auto two = Load(gradientShape + gradientShape);
+  EXPECT_EQ(Occurrences(two.Html, "id=\"docxgrad1\""), 1u) << two.Html;
+  EXPECT_EQ(Occurrences(two.Html, "id=\"docxgrad2\""), 1u) << two.Html;
 }
 
 TEST(DOCXWordShape, CustomGeometryHoldsItsTextAndShiftsByHalfTheOutline) {
