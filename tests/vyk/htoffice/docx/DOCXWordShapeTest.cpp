@@ -8,6 +8,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
 #include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
@@ -15,6 +16,7 @@
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeTransforms.h"
+#include "vyk/htoffice/drawing/LineEndModel.h"
 #include "vyk/htutils/Digests.h"
 
 namespace tests::office {
@@ -312,6 +314,27 @@ TEST(DOCXWordShapeFill, AColourChangeMakesThatColourTransparent) {
   EXPECT_EQ(pixels->GetPixel(1, 0), 0xFF0000FFu);
 }
 
+TEST(DOCXWordShapeFill, AMetafileFillIsAnInlineSvg) {
+  const tests::metafile::TFixture emf = tests::metafile::ShapesEmf();
+  std::string main = DocumentPart(Shape(Xfrm(200, 150) + Preset("rect") +
+                                        "<a:blipFill><a:blip r:embed=\"rIdEmf\"/><a:stretch/></a:blipFill>"));
+  main.insert(main.find("<w:document") + 11, kDrawingNs);
+  for (bool embed : {true, false}) {
+    const auto doc = LoadDocx(
+        DocxBytes(main, {{"word/_rels/document.xml.rels",
+                          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+                          "2006/relationships\"><Relationship Id=\"rIdEmf\" Type=\"http://schemas.openxmlformats.org/"
+                          "officeDocument/2006/relationships/image\" Target=\"media/image1.emf\"/></Relationships>"},
+                         {"word/media/image1.emf", std::string(emf.Bytes.begin(), emf.Bytes.end())}}),
+        false, {.EmbedImages = embed});
+    const std::string html = platform::StringToUtf8(doc->GetHTML());
+    const size_t svg = html.find("<svg");
+    ASSERT_NE(svg, std::string::npos) << html;
+    EXPECT_NE(html.find("position: absolute;", svg), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+  }
+}
+
 TEST(DOCXWordShape, ListsOpenedInATextBoxCloseInsideIt) {
   const std::string numbering =
       "<?xml version=\"1.0\"?><w:numbering" + kWNs + "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\">"
@@ -500,6 +523,30 @@ TEST(DOCXWordShape, LinesWithArrowHeadsDrawTheirMarkers) {
   EXPECT_NE(ShapeHtml(unstroked).find("<svg style=\"position:absolute\"><path  d=\"M0 0 l 200 0\"/></svg>"),
             std::string::npos)
       << ShapeHtml(unstroked);
+}
+
+// Once the word-processing marker shapes are registered, the line draws them, with the
+// stroke width they settle on.
+TEST(DOCXWordShape, RegisteredMarkerShapesDrawTheLineEnds) {
+  ASSERT_TRUE(vyk::DocxLineEndsEnabled());
+  const vyk::TOOLEPoint p = vyk::MakePointD(1.5, -2);
+  EXPECT_EQ(p.X, 1.5);
+  EXPECT_EQ(p.Y, -2);
+  ASSERT_EQ(vyk::OOLineEndMarkerPath(), nullptr);
+  vyk::OOLineEndMarkerPath() = [](const vyk::TOOLineEnd&, vyk::TOOLEPoint Tip, vyk::TOOLEPoint, double, double,
+                                  const platform::String&, double& Inset) -> platform::String {
+    Inset = 10;
+    return u"<marker-at x=\"" + platform::AsciiToString(std::to_string(int(Tip.X))) + u"\"/>";
+  };
+  auto s = Load(Shape(Xfrm(200, 0) + Preset("line") +
+                      "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                      "<a:tailEnd type=\"triangle\"/></a:ln>"));
+  const std::string h = ShapeHtml(s);
+  vyk::OOLineEndMarkerPath() = nullptr;
+  EXPECT_NE(h.find("<path fill=\"none\" stroke-width=\"1.3333\" stroke=\"#ff0000\" d=\"M 0 0 L 190 0\"/>"
+                   "<marker-at x=\"200\"/></svg>"),
+            std::string::npos)
+      << h;
 }
 
 TEST(DOCXWordShape, AShapeInAGroupIsAbsolute) {
