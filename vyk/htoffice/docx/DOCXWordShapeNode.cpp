@@ -259,7 +259,10 @@ void TDOCXWordShapeNode::AsHTML(TFastString& Out) {
   const THtStroke stroke = BorderStyle();
   TOOLineEnd head, tail;
   ReadLineEnds(OwnElement(u"spPr/a:ln"), head, tail);
-  if (stroke.IsNone()) head = tail = TOOLineEnd{};
+  if (stroke.IsNone()) {
+    ReadLineEnd(nullptr, head);
+    ReadLineEnd(nullptr, tail);
+  }
   // 4. A custom outline is centred on the box's edge.
   THtXMLNode* custom = CustomGeometry();
   if (custom) {
@@ -318,9 +321,8 @@ void TDOCXWordShapeNode::AsHTML(TFastString& Out) {
     const THtXMLNode* gradient = GradientElement(placeholder);
     if (!gradient || !doc) return fill;
     const String id = u"docxgrad" + Decimal(++doc->SvgIdCounter);
-    const String svg = GradientSvg(
+    return GradientSvg(
         gradient, [&](const THtXMLNode* Stop) { return ShapeColor(Stop, placeholder, false); }, id);
-    return svg.empty() ? String() : svg;
   };
   const auto drawGeometry = [&](TOOShape& Geometry) {
     PrepareGeometry(Geometry, head, tail, stroke.Width);

@@ -257,6 +257,12 @@ TEST(DOCXWordShapeFill, PictureFillsCropFadeAndPointAtTheirSource) {
             "<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;width:200px;height:100px;\">"
             "<img alt=\"\" style=\"position:relative;left:-66.67px;top:0px;width:266.67px;height:100px;\"");
   EXPECT_NE(html.find("src=\"data:image/PNG;base64,iVBORw0KGgo"), std::string::npos);
+  // Nothing left visible: the picture shifted by the crops and widened by them instead.
+  auto empty = Load(fill("", "<a:srcRect l=\"25000\" t=\"100000\"/>"));
+  const std::string shifted = U8(empty.Node->PictureFillHTML(empty.Node->ImageFill(), 200, 100, {}));
+  EXPECT_NE(shifted.find("<img alt=\"\" style=\"position:relative;left:-50px;top:-100px;width:250px;height:200px;\""),
+            std::string::npos)
+      << shifted;
   // Thousandths of a percent: half and a third opaque.
   for (const auto& [amt, css] : {std::pair{"50000", "opacity:0.5;"}, {"32768", "opacity:0.33;"},
                                  {"250000", "opacity:1;"}, {"-5", "opacity:0;"}, {"x", "opacity:0;"}}) {
