@@ -50,8 +50,6 @@ bool DashedPreset(const THtXMLNode* Line) {
   return dash && dash->GetAttribute(u"val") == u"dash";
 }
 
-void AddFixed2(TFastString& Out, double Value) { Out.Add(Value, 2, true); }
-
 // The picture's type for a data address: its extension when that is letters and digits.
 String PictureKind(const String& Path) {
   String name = Path;
@@ -197,47 +195,7 @@ String TDOCXWordShapeNode::PictureFillHTML(const THtXMLNode* Blip, int32_t Width
   // 6. Cropped.
   TPictureCrop crop;
   if (ReadSrcRect(Blip->XMLParent(), crop)) {
-    out.Add(u"<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;");
-    double left = 0, top = 0, fullW = 0, fullH = 0;
-    const bool placed = SrcRectCropBox(crop, Width, Height, left, top, fullW, fullH);
-    double cropL = crop.Left, cropT = crop.Top, cropR = crop.Right, cropB = crop.Bottom;
-    if (Width != 0) {
-      out.Add(u"width:").Add(Width).Add(u"px;");
-      cropL = cropL * Width / 100;
-      cropR = cropR * Width / 100;
-    }
-    if (Height != 0) {
-      out.Add(u"height:").Add(Height).Add(u"px;");
-      cropT = cropT * Height / 100;
-      cropB = cropB * Height / 100;
-    }
-    out.Add(u"\"><img alt=\"\" style=\"position:relative;left:");
-    if (placed) {
-      AddFixed2(out, left);
-      out.Add(u"px;top:");
-      AddFixed2(out, top);
-      out.Add(u"px;width:");
-      AddFixed2(out, fullW);
-      out.Add(u"px;height:");
-      AddFixed2(out, fullH);
-      out.Add(u"px;");
-    } else {
-      AddFixed2(out, -cropL);
-      out.Add(u"px;top:");
-      AddFixed2(out, -cropT);
-      out.Add(u"px;");
-      if (Width != 0 && Height != 0) {
-        out.Add(u"width:");
-        AddFixed2(out, Width + cropL + cropR);
-        out.Add(u"px;height:");
-        AddFixed2(out, Height + cropT + cropB);
-        out.Add(u"px;");
-      } else {
-        out.Add(u"width:100%;height:100%;");
-      }
-    }
-    source(out);
-    out.Add(u"\"/></div>");
+    AppendCroppedPicture(out, crop, Width, Height, {}, source);
     return out.AsString();
   }
   // 7.
