@@ -13,8 +13,9 @@ borders and frames on every paragraph, list labels (many placeholders, symbol la
 fonts, numbered headings, labels in cells), and tables (huge and negative spans, merge
 chains without a start, tables nested to the tree's depth limit), embedded fonts (Caladea
 obfuscated here, keys that are no GUID, short and missing font parts), Office Math nested
-deep, comment ranges that cross, and content controls nested around lists and
-alternative-format chunks. The property
+deep, comment ranges that cross, content controls nested around lists and
+alternative-format chunks, and word-processing shapes (every kind of geometry and fill;
+extreme extents, rotations, stops and paths). The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -374,6 +375,163 @@ def chunks_and_controls():
                     ("word/_rels/document.xml.rels", rels), ("word/chunk.html", "<p>chunk</p>")], stored=True)
 
 
+DRAWING_NS = ('xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+              'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+              'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
+              'xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"')
+SHAPE_URI = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+SHAPE_THEME = ('<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/'
+               '2006/main" name="t"><a:themeElements><a:clrScheme name="t"><a:dk1><a:srgbClr val="000000"/></a:dk1>'
+               '<a:lt1><a:srgbClr val="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="44546A"/></a:dk2><a:lt2><a:srgbClr '
+               'val="E7E6E6"/></a:lt2><a:accent1><a:srgbClr val="4472C4"/></a:accent1><a:accent2><a:srgbClr '
+               'val="ED7D31"/></a:accent2><a:accent3><a:srgbClr val="A5A5A5"/></a:accent3><a:accent4><a:srgbClr '
+               'val="FFC000"/></a:accent4><a:accent5><a:srgbClr val="5B9BD5"/></a:accent5><a:accent6><a:srgbClr '
+               'val="70AD47"/></a:accent6><a:hlink><a:srgbClr val="0563C1"/></a:hlink><a:folHlink><a:srgbClr '
+               'val="954F72"/></a:folHlink></a:clrScheme><a:fontScheme name="t"><a:majorFont><a:latin '
+               'typeface="Calibri"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin '
+               'typeface="Calibri"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme>'
+               '<a:fmtScheme name="t"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>'
+               '<a:gradFill><a:gsLst><a:gs pos="0"><a:schemeClr val="phClr"/></a:gs><a:gs pos="100000"><a:srgbClr '
+               'val="FFFFFF"/></a:gs></a:gsLst><a:lin ang="5400000"/></a:gradFill><a:solidFill><a:schemeClr '
+               'val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w="6350"><a:solidFill>'
+               '<a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="12700"><a:solidFill><a:schemeClr '
+               'val="phClr"/></a:solidFill></a:ln><a:ln w="19050"><a:solidFill><a:schemeClr val="phClr"/>'
+               '</a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>'
+               '<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle>'
+               '</a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>'
+               '<a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/>'
+               '</a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>')
+
+
+def png_picture(width, height):
+    """A PNG of four coloured quarters, written with zlib alone."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for y in range(height):
+        rows += b"\0"
+        for x in range(width):
+            rows += bytes([(255, 0, 0), (0, 160, 0), (0, 0, 255), (255, 200, 0)][(y * 2 // height) * 2 + x * 2 // width])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def wsp(sppr, rest="", width=200, height=100, index=1):
+    """One inline drawing holding a wps:wsp of width by height pixels."""
+    cx, cy = width * 9525, height * 9525
+    return ('<w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+            '<wp:docPr id="%d" name="Shape %d"/><a:graphic><a:graphicData uri="%s"><wps:wsp><wps:cNvSpPr/>'
+            '<wps:spPr><a:xfrm%s><a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm>%s</wps:spPr>%s</wps:wsp>'
+            '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>'
+            % (cx, cy, index, index, SHAPE_URI, sppr[0], cx, cy, sppr[1], rest))
+
+
+def text_box(text, body='<wps:bodyPr/>'):
+    return ('<wps:txbx><w:txbxContent><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:txbxContent></wps:txbx>%s'
+            % (text, body))
+
+
+def solid(color):
+    return '<a:solidFill><a:srgbClr val="%s"/></a:solidFill>' % color
+
+
+def outline(width, color, extra=""):
+    return '<a:ln w="%d">%s%s</a:ln>' % (width, solid(color), extra)
+
+
+def preset(name):
+    return '<a:prstGeom prst="%s"><a:avLst/></a:prstGeom>' % name
+
+
+STYLE_REFS = ('<wps:style><a:lnRef idx="2"><a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr></a:lnRef>'
+              '<a:fillRef idx="1"><a:schemeClr val="accent1"/></a:fillRef><a:effectRef idx="0"><a:schemeClr '
+              'val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></wps:style>')
+
+
+def shapes():
+    """Bare wps shapes, one inline drawing a paragraph: a text box, an ellipse with text,
+    a right arrow and a cloud from the preset library, a line with arrow ends, custom
+    geometry, gradient and cropped, faded picture fills, a rotated and a flipped shape,
+    vertical text, and theme line and fill references."""
+    gradient = ('<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="100000"><a:srgbClr '
+                'val="0000FF"/></a:gs></a:gsLst><a:lin ang="0"/></a:gradFill>')
+    radial = ('<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FFFFFF"/></a:gs><a:gs pos="100000"><a:srgbClr '
+              'val="70AD47"/></a:gs></a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" '
+              'b="50000"/></a:path></a:gradFill>')
+    picture = ('<a:blipFill><a:blip r:embed="rIdPic"><a:alphaModFix amt="50000"/></a:blip><a:srcRect l="25000"/>'
+               '<a:stretch><a:fillRect/></a:stretch></a:blipFill>')
+    custom = ('<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="l" t="t" r="r" b="b"/><a:pathLst>'
+              '<a:path w="200" h="100"><a:moveTo><a:pt x="0" y="100"/></a:moveTo><a:lnTo><a:pt x="100" y="0"/>'
+              '</a:lnTo><a:lnTo><a:pt x="200" y="100"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>')
+    items = [
+        (("", preset("rect") + solid("FFF2CC") + outline(12700, "000000")), text_box("A text box")),
+        (("", preset("ellipse") + solid("DEEBF7") + outline(9525, "2F5597")), text_box("An ellipse")),
+        (("", preset("rightArrow") + solid("ED7D31") + outline(9525, "843C0C")), text_box("Arrow")),
+        (("", preset("cloud") + solid("E2F0D9") + outline(19050, "548235")), text_box("A cloud")),
+        (("", preset("line") + outline(19050, "C00000", '<a:headEnd type="oval"/><a:tailEnd type="triangle" w="lg" '
+                                                         'len="lg"/>')), ""),
+        (("", custom + solid("FFD966") + outline(28575, "7F6000")), text_box("Custom")),
+        (("", preset("rect") + gradient + outline(9525, "000000")), text_box("Linear gradient")),
+        (("", preset("ellipse") + radial), text_box("Radial")),
+        (("", preset("rect") + picture + outline(9525, "000000")), ""),
+        ((' rot="1800000"', preset("rect") + solid("BDD7EE") + outline(9525, "1F4E79")), text_box("Rotated 30")),
+        ((' flipH="1"', preset("rightArrow") + solid("C5E0B4")), text_box("Flipped")),
+        (("", preset("rect") + solid("FBE5D6") + outline(9525, "000000")),
+         text_box("Vertical text", '<wps:bodyPr vert="vert270"/>')),
+        (("", preset("roundRect") + '<a:ln/>'), STYLE_REFS + text_box("Theme styles")),
+    ]
+    body = "".join(wsp(sppr, rest, index=i + 1) for i, (sppr, rest) in enumerate(items))
+    body += para("End of shapes")
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="720" w:right="720" w:bottom="720" '
+             'w:left="720"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdTheme" Type="%stheme" '
+            'Target="theme/theme1.xml"/><Relationship Id="rIdPic" Type="%simage" Target="media/image1.png"/>'
+            '</Relationships>' % (RELNS, RT, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/theme/theme1.xml", SHAPE_THEME), ("word/media/image1.png", png_picture(40, 20))])
+
+
+def shapes_extreme(stored=False):
+    """A fuzz seed: shapes with extents and offsets at and past the 32-bit range, huge and
+    unreadable rotations, a gradient of 500 stops, custom geometry with many and odd
+    path commands (one guide depending on itself, last), line ends on closed paths, insets
+    past any size and unknown presets."""
+    stops = "".join('<a:gs pos="%s"><a:srgbClr val="%06X"/></a:gs>' % (["0", "x", "100000", "-5", "99999999999"][i % 5],
+                                                                        (i * 7919) & 0xFFFFFF) for i in range(500))
+    commands = "".join('<a:lnTo><a:pt x="%d" y="%d"/></a:lnTo><a:cubicBezTo><a:pt x="%d" y="0"/><a:pt x="w" y="h"/>'
+                       '<a:pt x="x" y="%d"/></a:cubicBezTo><a:arcTo wR="%d" hR="9" stAng="0" swAng="%d"/>'
+                       % (i * 37 % 1000, i * 91 % 1000, i, i, i % 50, i * 600000) for i in range(300))
+    custom = ('<a:custGeom><a:gdLst><a:gd name="g" fmla="*/ w 2 0"/><a:gd name="h3" fmla="+- h 1 0"/></a:gdLst>'
+              '<a:rect l="l" t="t" r="r" b="b"/><a:pathLst><a:path w="1000" h="0"><a:moveTo><a:pt x="0" y="0"/>'
+              '</a:moveTo>%s<a:close/></a:path><a:path w="-1" h="x" fill="none"/></a:pathLst></a:custGeom>' % commands)
+    items = []
+    for i, (ext, rot) in enumerate([("2147483647", "2147483647"), ("-2147483648", "-21600000"),
+                                    ("99999999999", "x"), ("0", "1e308"), ("9525", "5400000")]):
+        items.append(('<a:xfrm rot="%s" flipH="true" flipV="1"><a:off x="%s" y="-%s"/><a:ext cx="%s" cy="%s"/>'
+                      '</a:xfrm>' % (rot, ext, ext, ext, ext)))
+    body = ""
+    for i, xfrm in enumerate(items):
+        for geometry in (preset(["cloud", "line", "noSuchPreset", "ellipse", "rect"][i]), custom):
+            body += ('<w:p><w:r><w:drawing><wp:anchor><wp:positionH relativeFrom="leftMargin"/><a:graphic>'
+                     '<a:graphicData><wps:wsp><wps:spPr>%s%s<a:gradFill><a:gsLst>%s</a:gsLst><a:path path="circle">'
+                     '<a:fillToRect l="x" t="99999999999"/></a:path></a:gradFill><a:ln w="%s"><a:solidFill>'
+                     '<a:schemeClr val="phClr"/></a:solidFill><a:headEnd type="arrow"/><a:tailEnd type="stealth"/>'
+                     '</a:ln></wps:spPr><wps:style><a:lnRef idx="99999999999"/><a:fillRef idx="1001"/></wps:style>'
+                     '<wps:txbx><w:txbxContent><w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/>'
+                     '</w:numPr></w:pPr><w:r><w:t>box %d</w:t></w:r></w:p></w:txbxContent></wps:txbx>'
+                     '<wps:bodyPr vert="eaVert" rot="x" lIns="99999999999" tIns="-2147483648" rIns="x"/></wps:wsp>'
+                     '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>'
+                     % (xfrm, geometry, stops, ["2147483647", "x", "-9525", "0", "1e9"][i], i))
+    # Last, a guide that depends on itself: the geometry's error ends the conversion.
+    body += wsp(("", custom.replace('name="h3" fmla="+- h 1 0"', 'name="h3" fmla="+- h3 1 0"')), "", index=99)
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    return package([("word/document.xml", main)], stored)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -386,6 +544,7 @@ FIXTURES = {
     "formatting.docx": formatting,
     "paragraphs-and-breaks.docx": paragraphs_and_breaks,
     "embedded-font.docx": embedded_font,
+    "shapes.docx": shapes,
 }
 
 
@@ -744,6 +903,10 @@ def main():
                        ("comments-crossing", comments_crossing), ("chunks-and-controls", chunks_and_controls)):
         with open(os.path.join(FUZZ, name), "wb") as f:
             f.write(make())
+    with open(os.path.join(FUZZ, "shapes-extreme"), "wb") as f:
+        f.write(shapes_extreme())
+    with open(os.path.join(FUZZ, "shapes-extreme-stored"), "wb") as f:
+        f.write(shapes_extreme(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vyk/htdictionary.h"
@@ -34,6 +35,21 @@ using TDocxLiNodes = std::vector<THtXMLNode*>;
 struct TDOCXListStackItem {
   TDOCXNumbering* Numbering = nullptr;
   int32_t Level = 0;
+};
+
+// A list stack of its own for a nested stretch of output (a header band, a text box)
+// while the scope lives: the lists open around it stay open, and the saved stack comes
+// back at its end.
+class TDOCXListStackScope {
+ public:
+  explicit TDOCXListStackScope(std::vector<TDOCXListStackItem>& Stack) : FStack(Stack) { std::swap(FStack, FSaved); }
+  ~TDOCXListStackScope() { std::swap(FStack, FSaved); }
+  TDOCXListStackScope(const TDOCXListStackScope&) = delete;
+  TDOCXListStackScope& operator=(const TDOCXListStackScope&) = delete;
+
+ private:
+  std::vector<TDOCXListStackItem>& FStack;
+  std::vector<TDOCXListStackItem> FSaved;
 };
 
 // One part the document loaded: its name and root (not owned: the document's part

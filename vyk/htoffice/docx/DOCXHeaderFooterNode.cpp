@@ -114,12 +114,7 @@ void TDOCXHeaderFooterNode::WritePart(TFastString& Out, TDOCXDocument* Doc) {
   } depth;
   // Deliberately the band's paragraphs have a list stack of their own: the body's open
   // lists stay open around the band, and the lists the band opens close inside it.
-  struct TListSwap {
-    std::vector<TDOCXListStackItem>& Stack;
-    std::vector<TDOCXListStackItem> Saved;
-    explicit TListSwap(std::vector<TDOCXListStackItem>& S) : Stack(S) { std::swap(Stack, Saved); }
-    ~TListSwap() { std::swap(Stack, Saved); }
-  } lists(Doc->FListStack);
+  const TDOCXListStackScope lists(Doc->FListStack);
   if (auto* part = dynamic_cast<TDOCXNode*>(root)) part->AsHTML(Out);
   TDOCXPNode::CloseOpenLists(*Doc, Out);
   Out.Add(u"</div>");

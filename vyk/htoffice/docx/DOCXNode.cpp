@@ -23,6 +23,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -119,6 +120,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (THtNodeClass sdt = DocxSdtClass(Name)) return sdt;
   if (Name == "TDOCXChartNode") return &TDOCXChartNode::ClassInfo;
   if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
+  if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
   return nullptr;
 }
 

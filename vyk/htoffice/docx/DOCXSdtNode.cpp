@@ -50,12 +50,7 @@ void TDOCXSDTNode::AsHTML(TFastString& Out) {
     Out.Add(u"</div>");
     return;
   }
-  struct TListSwap {
-    std::vector<TDOCXListStackItem>& Stack;
-    std::vector<TDOCXListStackItem> Saved;
-    explicit TListSwap(std::vector<TDOCXListStackItem>& S) : Stack(S) { std::swap(Stack, Saved); }
-    ~TListSwap() { std::swap(Stack, Saved); }
-  } lists(doc->FListStack);
+  const TDOCXListStackScope lists(doc->FListStack);
   TDOCXNode::AsHTML(Out);
   TDOCXPNode::CloseOpenLists(*doc, Out);
   Out.Add(u"</div>");

@@ -19,6 +19,8 @@ struct TOOLEPoint {
   double Y = 0;
 };
 
+inline TOOLEPoint MakePointD(double X, double Y) { return TOOLEPoint{X, Y}; }
+
 struct TOOLESeg {
   // 0 straight, 1 cubic Bézier; a straight segment ignores its control points.
   uint8_t Kind = 0;

@@ -41,6 +41,9 @@ class IOOLineEndModel {
   virtual float ReplacementWidth() const = 0;
 };
 
+// The word-processing readers draw the line ends of their DrawingML shapes.
+inline bool DocxLineEndsEnabled() { return true; }
+
 // Makes the model of one path; DocxStyle selects the word-processing reader's marker
 // sizes. Null (the default) makes none.
 using TOOLineEndModelFactory = std::unique_ptr<IOOLineEndModel> (*)(bool DocxStyle);

@@ -13,6 +13,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/OfficeText.h"
+#include "vyk/htoffice/drawing/ShapeAnchors.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
 #include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Geometry.h"
@@ -28,13 +29,6 @@ using platform::String;
 
 class TOfficeObject;
 class TOfficeArtShapes;
-
-enum class TShapeHPositionAnchor {
-  haCharacter, haColumn, haInsideMargin, haLeftMargin, haMargin, haOutsizeMargin, haPage, haRightMargin
-};
-enum class TShapeVPositionAnchor {
-  vaBottomMargin, vaInsideMargin, vaLine, vaMargin, vaOutsizeMargin, vaPage, vaParagraph, vaTopMargin
-};
 
 // The working state of one AsHTML call that the fill, outline and geometry steps share.
 struct TOfficeArtRenderState {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/rtl/String.h"
 #include "vyk/htutils/ByteConversions.h"
@@ -47,6 +48,12 @@ struct TPictureSource {
 // The opacity into the open style, then the src attribute: a data URI when pictures
 // are embedded, else the document's image prefix and the file name.
 void AppendPictureSource(TFastString& Out, const TPictureSource& Source);
+
+// A picture cropped by Crop: a clipping div of Width by Height (DivStyle ends its
+// style) and the img inside it placed so that the kept part fills it; Source writes
+// the img's opacity and source into its open style attribute.
+void AppendCroppedPicture(TFastString& Out, const TPictureCrop& Crop, int32_t Width, int32_t Height,
+                          const String& DivStyle, const std::function<void(TFastString&)>& Source);
 
 // One byte of a duotone pixel: the channel at Shift (0 blue, 8 green, 16 red) of First
 // and Second mixed by Grey.

@@ -2,6 +2,7 @@
 // as inline svg, raster pictures as img elements cropped by a clipping div, with a
 // colour made transparent, an opacity, and duotone recolouring for theme backgrounds.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,6 +106,51 @@ void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
   }
 }
 
+void AppendCroppedPicture(TFastString& Out, const TPictureCrop& Crop, int32_t Width, int32_t Height,
+                          const String& DivStyle, const std::function<void(TFastString&)>& Source) {
+  Out.Add(u"<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;");
+  double left = 0, top = 0, fullW = 0, fullH = 0;
+  const bool ok = SrcRectCropBox(Crop, Width, Height, left, top, fullW, fullH);
+  double cropL = Crop.Left, cropT = Crop.Top, cropR = Crop.Right, cropB = Crop.Bottom;
+  if (Width != 0) {
+    Out.Add(u"width:").Add(std::max(0, Width)).Add(u"px;");
+    cropL = cropL * Width / 100;
+    cropR = cropR * Width / 100;
+  }
+  if (Height != 0) {
+    Out.Add(u"height:").Add(Height).Add(u"px;");
+    cropT = cropT * Height / 100;
+    cropB = cropB * Height / 100;
+  }
+  Out.Add(DivStyle).Add(u"\"><img alt=\"\" style=\"position:relative;left:");
+  if (ok) {
+    AddNumber(Out, left);
+    Out.Add(u"px;top:");
+    AddNumber(Out, top);
+    Out.Add(u"px;width:");
+    AddNumber(Out, fullW);
+    Out.Add(u"px;height:");
+    AddNumber(Out, fullH);
+    Out.Add(u"px;");
+  } else {
+    AddNumber(Out, -cropL);
+    Out.Add(u"px;top:");
+    AddNumber(Out, -cropT);
+    Out.Add(u"px;");
+    if (Width != 0 && Height != 0) {
+      Out.Add(u"width:");
+      AddNumber(Out, Width + cropL + cropR);
+      Out.Add(u"px;height:");
+      AddNumber(Out, Height + cropT + cropB);
+      Out.Add(u"px;");
+    } else {
+      Out.Add(u"width:100%;height:100%;");
+    }
+  }
+  Source(Out);
+  Out.Add(u"\"/></div>");
+}
+
 uint8_t DuotoneChannel(uint32_t First, uint32_t Second, uint8_t Grey, int32_t Shift) {
   const uint32_t a = (First >> Shift) & 0xFF, b = (Second >> Shift) & 0xFF;
   return uint8_t((a * (255u - Grey) + b * Grey) / 255u);
@@ -160,47 +206,8 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
   TFastString out(source.Bytes.size() * 4 / 3 + 512);
   TPictureCrop crop;
   if (ReadSrcRect(Blip->XMLParent(), crop)) {
-    out.Add(u"<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;");
-    double left = 0, top = 0, fullW = 0, fullH = 0;
-    const bool ok = SrcRectCropBox(crop, width, height, left, top, fullW, fullH);
-    double cropL = crop.Left, cropT = crop.Top, cropR = crop.Right, cropB = crop.Bottom;
-    if (width != 0) {
-      out.Add(u"width:").Add(std::max(0, width)).Add(u"px;");
-      cropL = cropL * width / 100;
-      cropR = cropR * width / 100;
-    }
-    if (height != 0) {
-      out.Add(u"height:").Add(height).Add(u"px;");
-      cropT = cropT * height / 100;
-      cropB = cropB * height / 100;
-    }
-    out.Add(HtEscapeHTML(Style)).Add(u"\"><img alt=\"\" style=\"position:relative;left:");
-    if (ok) {
-      AddNumber(out, left);
-      out.Add(u"px;top:");
-      AddNumber(out, top);
-      out.Add(u"px;width:");
-      AddNumber(out, fullW);
-      out.Add(u"px;height:");
-      AddNumber(out, fullH);
-      out.Add(u"px;");
-    } else {
-      AddNumber(out, -cropL);
-      out.Add(u"px;top:");
-      AddNumber(out, -cropT);
-      out.Add(u"px;");
-      if (width != 0 && height != 0) {
-        out.Add(u"width:");
-        AddNumber(out, width + cropL + cropR);
-        out.Add(u"px;height:");
-        AddNumber(out, height + cropT + cropB);
-        out.Add(u"px;");
-      } else {
-        out.Add(u"width:100%;height:100%;");
-      }
-    }
-    AppendPictureSource(out, source);
-    out.Add(u"\"/></div>");
+    AppendCroppedPicture(out, crop, width, height, HtEscapeHTML(Style),
+                         [&source](TFastString& Out) { AppendPictureSource(Out, source); });
   } else {
     out.Add(u"<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; ");
     if (width != 0) out.Add(u"width:").Add(width).Add(u"px;");
