@@ -515,17 +515,7 @@ TEST(DOCXVmlCorpus, EveryVmlElementResolvesAndParsesInTinycss2) {
   }
   EXPECT_GE(packages, 10);
   EXPECT_GE(shapes, 50);
-  const fs::path list = fs::temp_directory_path() / ("docx-vml-" + std::to_string(::getpid()) + ".txt");
-  {
-    std::ofstream out(list);
-    for (const std::string& text : texts)
-      if (!text.empty()) out << text << "\n";
-  }
-  const std::string refused = CommandOutput("/usr/bin/python3 '" +
-                                            (DataDir() / "office" / "docx" / "css_check.py").string() + "' '" +
-                                            list.string() + "' 2>&1");
-  fs::remove(list);
-  EXPECT_EQ(refused, "");
+  EXPECT_EQ(TinycssRefusals(texts, "docx-vml"), "");
 }
 
 TEST(DocxVmlFuzzCorpus, EveryFileKeepsTheInvariants) {
