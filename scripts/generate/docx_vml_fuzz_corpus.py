@@ -42,6 +42,7 @@ SEEDS = [
     ("hostile-style", RECT | HEADER, 'style="font-family:&quot;Arial&quot;;behavior:url(#default#VML);'
      'x\\:y:1;left:1e40pt;top:-9999999in;rotation:45deg;width:50pt" fillcolor="red;x:url(y)" '
      'strokecolor="&lt;b&gt;">'),
+    ("control-colour", OVAL, 'fillcolor="red\x01" strokecolor="\x7fblue" filled="t">'),
     ("shape-type", SHAPE_IN_GROUP, 'type="#_x0000_t75" fillcolor="blue" style="rotation:-30;width:10;height:10">'
      '<v:textpath string="x"/><v:fill opacity="0.25"/>'),
 ]

@@ -27,12 +27,6 @@ HT_NODE_CLASS_IMPL(TDOCXPictNode, TDOCXVMLNode);
 
 namespace {
 
-// The attribute Attr of the first child Tag; empty without one.
-String ChildAttr(const THtNode* Node, std::u16string_view Tag, std::u16string_view Attr) {
-  const THtNode* child = Node->NodebyName(Tag);
-  return child ? child->GetAttribute(Attr) : String();
-}
-
 bool HasAncestor(const THtNode* Node, std::u16string_view Tag) {
   for (const THtNode* n = Node->Parent(); n; n = n->Parent())
     if (n->Tag() == Tag) return true;
@@ -175,7 +169,7 @@ void TDOCXVMLNode::ApplyRotation() {
 }
 
 TShapeVPositionAnchor TDOCXVMLNode::VerticalAnchor() const {
-  String anchor = ChildAttr(this, u"w10:wrap", u"anchory");
+  String anchor = VmlChildAttr(this, u"w10:wrap", u"anchory");
   if (anchor.empty()) anchor = Style.GetValue(u"mso-position-vertical");
   if (anchor == u"page") return TShapeVPositionAnchor::vaPage;
   if (anchor == u"margin") return TShapeVPositionAnchor::vaMargin;
@@ -183,7 +177,7 @@ TShapeVPositionAnchor TDOCXVMLNode::VerticalAnchor() const {
 }
 
 TShapeHPositionAnchor TDOCXVMLNode::HorizontalAnchor() const {
-  String anchor = ChildAttr(this, u"w10:wrap", u"anchorx");
+  String anchor = VmlChildAttr(this, u"w10:wrap", u"anchorx");
   if (anchor.empty()) anchor = Style.GetValue(u"mso-position-horizontal");
   if (anchor == u"page") return TShapeHPositionAnchor::haPage;
   if (anchor == u"margin") return TShapeHPositionAnchor::haMargin;
@@ -214,9 +208,9 @@ bool TDOCXVMLNode::UniformVerticalPageMetrics(float& Top, float& Bottom, float& 
   String top, bottom, height;
   bool first = true;
   for (const THtXMLNode* sect : doc->FSectPrList) {
-    const String t = ChildAttr(sect, u"w:pgMar", u"w:top");
-    const String b = ChildAttr(sect, u"w:pgMar", u"w:bottom");
-    const String h = ChildAttr(sect, u"w:pgSz", u"w:h");
+    const String t = VmlChildAttr(sect, u"w:pgMar", u"w:top");
+    const String b = VmlChildAttr(sect, u"w:pgMar", u"w:bottom");
+    const String h = VmlChildAttr(sect, u"w:pgSz", u"w:h");
     if (first) {
       top = t, bottom = b, height = h;
       first = false;
@@ -244,8 +238,8 @@ bool TDOCXVMLNode::SharedPageWidthMixedMargins(float& Width) {
     bool same = true;
     for (const THtXMLNode* sect : doc->FSectPrList) {
       if (sect->Parent() && sect->Parent()->Tag() == u"w:sectPrChange") continue;
-      const String w = ChildAttr(sect, u"w:pgSz", u"w:w");
-      const String l = ChildAttr(sect, u"w:pgMar", u"w:left");
+      const String w = VmlChildAttr(sect, u"w:pgSz", u"w:w");
+      const String l = VmlChildAttr(sect, u"w:pgMar", u"w:left");
       if (seen++ == 0) {
         width = w, left = l;
       } else if (w != width) {
@@ -274,7 +268,7 @@ bool TDOCXVMLNode::SharedPageWidth(float& Width) {
     bool same = true;
     for (const THtXMLNode* sect : doc->FSectPrList) {
       if (sect->Parent() && sect->Parent()->Tag() == u"w:sectPrChange") continue;
-      const String w = ChildAttr(sect, u"w:pgSz", u"w:w");
+      const String w = VmlChildAttr(sect, u"w:pgSz", u"w:w");
       if (seen++ == 0) {
         width = w;
       } else if (w != width) {

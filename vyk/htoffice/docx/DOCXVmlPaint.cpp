@@ -17,19 +17,8 @@ namespace vyk {
 
 namespace {
 
-String ChildAttr(const THtNode* Node, std::u16string_view Tag, std::u16string_view Attr) {
-  const THtNode* child = Node->NodebyName(Tag);
-  return child ? child->GetAttribute(Attr) : String();
-}
-
-String AsciiLower(std::u16string_view Text) {
-  String out(Text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return out;
-}
-
-// The text of the node tree Node lives in, for the shape-type table: its root's address.
+// The text of a node tree for the shape-type table: its root's address. The document
+// keeps its parts for the whole conversion, so no other tree can take that address.
 String TreeKey(const THtNode* Root) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
   String key = u"@";
@@ -45,7 +34,7 @@ void CollectShapeTypeFills(const String& Key, const THtNode* Node, std::set<Stri
       Node,
       [&](THtNode* n) {
         if (n->Tag() != u"v:shapetype") return false;
-        const String id = AsciiLower(Key + n->GetAttribute(u"id") + u"|");
+        const String id = VmlAsciiLower(Key + n->GetAttribute(u"id") + u"|");
         if (!Table.contains(id + u"0") && !Table.contains(id + u"1"))
           Table.insert(id + (VmlIsFalse(n->GetAttribute(u"filled")) ? u"1" : u"0"));
         return false;
@@ -54,7 +43,7 @@ void CollectShapeTypeFills(const String& Key, const THtNode* Node, std::set<Stri
 }
 
 float TDOCXVMLNode::StrokeWeight() const {
-  String weight = ChildAttr(this, u"v:stroke", u"weight");
+  String weight = VmlChildAttr(this, u"v:stroke", u"weight");
   if (weight.empty()) weight = GetAttribute(u"strokeweight");
   return VmlLengthToPx(weight, 1);
 }
@@ -87,12 +76,12 @@ bool TDOCXVMLNode::ShapeTypeUnfilled() {
   TDOCXDocument* doc = OwnerDocument();
   if (type.empty() || !doc) return false;
   THtNode* root = Root();
-  const String key = AsciiLower(TreeKey(root));
+  const String key = VmlAsciiLower(TreeKey(root));
   if (!doc->FVmlShapeTypes.contains(key)) {
     doc->FVmlShapeTypes.insert(key);
     CollectShapeTypeFills(key, root, doc->FVmlShapeTypes);
   }
-  return doc->FVmlShapeTypes.contains(AsciiLower(key + type + u"|1"));
+  return doc->FVmlShapeTypes.contains(VmlAsciiLower(key + type + u"|1"));
 }
 
 int32_t TDOCXVMLNode::FillOpacityMode(const String& Opacity, double& Alpha) const {
@@ -102,21 +91,21 @@ int32_t TDOCXVMLNode::FillOpacityMode(const String& Opacity, double& Alpha) cons
   double alpha = 1;
   if (ParseVmlOpacity(Opacity, alpha) && alpha < 1) {
     Alpha = alpha;
-    return ChildAttr(this, u"v:fill", u"r:id").empty() ? 3 : 0;
+    return VmlChildAttr(this, u"v:fill", u"r:id").empty() ? 3 : 0;
   }
   return 1;
 }
 
 void TDOCXVMLNode::ApplyFill() {
   const String color = VmlCutBeforeBracket(GetAttribute(u"fillcolor"));
-  const String opacity = ChildAttr(this, u"v:fill", u"opacity");
+  const String opacity = VmlChildAttr(this, u"v:fill", u"opacity");
   double alpha;
   const int32_t mode = FillOpacityMode(opacity, alpha);
   // The opacity as written, when it is a number.
   double ignored;
   if (!opacity.empty() && mode == 0 && ParseVmlOpacity(opacity, ignored)) Style.SetValue(u"opacity", HtTrim(opacity));
   if (mode == 2) return;
-  const String id = ChildAttr(this, u"v:fill", u"r:id");
+  const String id = VmlChildAttr(this, u"v:fill", u"r:id");
   TDOCXDocument* doc = OwnerDocument();
   if (!id.empty() && doc) {
     if (doc->EmbedImages) {
@@ -146,7 +135,7 @@ void TDOCXVMLNode::ApplyTextBoxInset() {
   }
   if (!box) return;
   String flow;
-  for (char16_t c : AsciiLower(box->GetAttribute(u"style")))
+  for (char16_t c : VmlAsciiLower(box->GetAttribute(u"style")))
     if (c != u' ') flow.push_back(c);
   if (flow.find(u"layout-flow:vertical") != String::npos) return;
   // Left, top, right, bottom.
@@ -170,10 +159,10 @@ void TDOCXVMLNode::ApplyStrokeOutline() {
   if (!line && !dynamic_cast<const TDOCXRectNode*>(this) && !dynamic_cast<const TDOCXRoundRectNode*>(this) &&
       !(dynamic_cast<const TDOCXVShapeNode*>(this) && IsPlainTextBoxShape()))
     return;
-  if (HasImageData() || VmlIsFalse(GetAttribute(u"stroked")) || VmlIsFalse(ChildAttr(this, u"v:stroke", u"on"))) return;
+  if (HasImageData() || VmlIsFalse(GetAttribute(u"stroked")) || VmlIsFalse(VmlChildAttr(this, u"v:stroke", u"on"))) return;
   const float weight = StrokeWeight();
   if (!(weight > 0)) return;
-  const String dash = VmlDashStyleCss(ChildAttr(this, u"v:stroke", u"dashstyle"));
+  const String dash = VmlDashStyleCss(VmlChildAttr(this, u"v:stroke", u"dashstyle"));
   const String color = VmlStrokeColor(this);
   if (line) {
     Style.SetValue(u"border-color", color);
@@ -190,9 +179,9 @@ bool TDOCXVMLNode::UniformW10Border(float& Width, String& Color) const {
   bool first = true;
   for (std::u16string_view side : {u"top", u"left", u"bottom", u"right"}) {
     const String tag = u"w10:border" + String(side);
-    if (ChildAttr(this, tag, u"type") != u"single") return false;
-    const String w = ChildAttr(this, tag, u"width");
-    String c = HtTrim(VmlCutBeforeBracket(AsciiLower(HtTrim(GetAttribute(u"o:border" + String(side) + u"color")))));
+    if (VmlChildAttr(this, tag, u"type") != u"single") return false;
+    const String w = VmlChildAttr(this, tag, u"width");
+    String c = HtTrim(VmlCutBeforeBracket(VmlAsciiLower(HtTrim(GetAttribute(u"o:border" + String(side) + u"color")))));
     if (c.empty() || c == u"this" || c == u"auto") c = u"black";
     if (first) {
       width = w, color = c;
@@ -220,10 +209,10 @@ void TDOCXVMLNode::ApplyPictureFrame() {
     Style.SetValue(u"outline-offset", VmlPxText(width, 2));
     return;
   }
-  if (!VmlIsTrue(GetAttribute(u"stroked")) || VmlIsFalse(ChildAttr(this, u"v:stroke", u"on"))) return;
+  if (!VmlIsTrue(GetAttribute(u"stroked")) || VmlIsFalse(VmlChildAttr(this, u"v:stroke", u"on"))) return;
   const float weight = StrokeWeight();
   if (!(weight > 0)) return;
-  Style.SetValue(u"outline", VmlPxText(weight, 2) + u" " + VmlDashStyleCss(ChildAttr(this, u"v:stroke", u"dashstyle")) +
+  Style.SetValue(u"outline", VmlPxText(weight, 2) + u" " + VmlDashStyleCss(VmlChildAttr(this, u"v:stroke", u"dashstyle")) +
                                  u" " + VmlStrokeColor(this));
   Style.SetValue(u"outline-offset", VmlPxText(weight, 2));
 }

@@ -19,13 +19,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool IsLowerLetter(char16_t c) { return c >= u'a' && c <= u'z'; }
 
-String AsciiLower(std::u16string_view Text) {
-  String out(Text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return out;
-}
-
 int32_t HexValue(char16_t c) {
   if (IsDigit(c)) return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -40,18 +33,22 @@ struct TVmlUnit {
 constexpr TVmlUnit kVmlUnits[] = {{u"px", muPX}, {u"in", muIN}, {u"mm", muMM},
                                   {u"pt", muPt}, {u"cm", muCM}, {u"pc", muPC}};
 
-String StrokeAttribute(const THtNode* Node) {
-  if (const THtNode* stroke = Node->NodebyName(u"v:stroke")) {
-    String color = stroke->GetAttribute(u"color");
-    if (!color.empty()) return color;
-  }
-  return Node->GetAttribute(u"strokecolor");
-}
-
 }  // namespace
 
+String VmlChildAttr(const THtNode* Node, std::u16string_view Tag, std::u16string_view Attr) {
+  const THtNode* child = Node->NodebyName(Tag);
+  return child ? child->GetAttribute(Attr) : String();
+}
+
+String VmlAsciiLower(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return out;
+}
+
 float VmlLengthToPx(std::u16string_view Text, float Default) {
-  const String s = AsciiLower(HtTrim(Text));
+  const String s = VmlAsciiLower(HtTrim(Text));
   size_t at = 0;
   if (at < s.size() && s[at] == u'-') ++at;
   size_t digits = 0;
@@ -100,14 +97,15 @@ bool VmlIsFalse(std::u16string_view Text) { return Text == u"f" || Text == u"fal
 bool VmlIsTrue(std::u16string_view Text) { return Text == u"t" || Text == u"true" || Text == u"1"; }
 
 String VmlDashStyleCss(std::u16string_view Text) {
-  const String s = AsciiLower(Text);
+  const String s = VmlAsciiLower(Text);
   if (s.empty() || s == u"solid") return u"solid";
   if (s == u"dot" || s == u"shortdot" || s == u"1 1") return u"dotted";
   return u"dashed";
 }
 
 String VmlStrokeColor(const THtNode* Node) {
-  String color = StrokeAttribute(Node);
+  String color = VmlChildAttr(Node, u"v:stroke", u"color");
+  if (color.empty()) color = Node->GetAttribute(u"strokecolor");
   if (color.find(u'[') != String::npos) color = HtTrim(VmlCutBeforeBracket(color));
   // A colour the reader cannot read would go into the outline as it stands.
   return color.empty() || !VmlReadsAsColor(color) ? String(u"black") : color;
@@ -159,7 +157,7 @@ bool IsZeroOpacityText(std::u16string_view Text) {
 
 String VmlColorWithAlpha(const String& Color, int32_t Mode, double Alpha) {
   if (Mode != 3) return Color;
-  const String s = AsciiLower(HtTrim(Color));
+  const String s = VmlAsciiLower(HtTrim(Color));
   int32_t r, g, b;
   const auto allHex = [&](size_t From) {
     for (size_t i = From; i < s.size(); ++i)
@@ -191,6 +189,9 @@ String VmlColorWithAlpha(const String& Color, int32_t Mode, double Alpha) {
 String VmlCutBeforeBracket(std::u16string_view Text) { return String(Text.substr(0, Text.find(u'['))); }
 
 bool VmlReadsAsColor(std::u16string_view Text) {
+  // Only blanks may stand around the colour: the text goes into the set as it is.
+  for (char16_t c : Text)
+    if (c < 0x20 || c == 0x7F) return false;
   const String s = HtTrim(Text);
   if (s.empty()) return false;
   if (s[0] == u'#') {
@@ -239,7 +240,7 @@ bool VmlSafeDeclaration(std::u16string_view Name, String& Value) {
       return false;
   }
   if (quotes % 2 != 0) return false;
-  return AsciiLower(Value).find(u"url(") == String::npos;
+  return VmlAsciiLower(Value).find(u"url(") == String::npos;
 }
 
 String VmlCssStringEscape(std::u16string_view Text) {

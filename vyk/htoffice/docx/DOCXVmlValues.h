@@ -47,11 +47,16 @@ bool IsZeroOpacityText(std::u16string_view Text);
 // other mode answers Color unchanged.
 String VmlColorWithAlpha(const String& Color, int32_t Mode, double Alpha);
 
+// The attribute Attr of Node's first child Tag; empty without one.
+String VmlChildAttr(const THtNode* Node, std::u16string_view Tag, std::u16string_view Attr);
+// ASCII capitals as lower case (VML names and values are ASCII).
+String VmlAsciiLower(std::u16string_view Text);
+
 // --- keeping the attribute well formed ---
 // Text cut before its first "[" (untrimmed).
 String VmlCutBeforeBracket(std::u16string_view Text);
-// The text, trimmed, is "#" and 3 or 6 hexadecimal digits, or a colour or system colour
-// name.
+// The text is "#" and 3 or 6 hexadecimal digits, or a colour or system colour name, with
+// nothing but blanks around it.
 bool VmlReadsAsColor(std::u16string_view Text);
 // The text, trimmed, is a decimal number with an optional sign and at most one ".".
 bool VmlIsDecimal(std::u16string_view Text);

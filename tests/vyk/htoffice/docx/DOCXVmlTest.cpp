@@ -304,6 +304,7 @@ TEST(DOCXVmlPaint, FillColourAndOpacity) {
   // Opaque or unreadable: the colour as it is; a colour that is no colour: no fill.
   EXPECT_EQ(Resolve("<v:rect fillcolor=\"red\"><v:fill opacity=\"x\"/></v:rect>").Get(u"background-color"), "red");
   EXPECT_EQ(Resolve("<v:rect fillcolor=\"red;color:blue\"/>").Get(u"background-color"), "");
+  EXPECT_EQ(Resolve("<v:rect fillcolor=\"red\x01\"/>").Get(u"background-color"), "");
   EXPECT_EQ(Resolve("<v:rect filled=\"f\" fillcolor=\"red\"/>").Get(u"background-color"), "");
 }
 
