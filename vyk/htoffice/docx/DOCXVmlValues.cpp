@@ -200,6 +200,17 @@ bool VmlReadsAsColor(std::u16string_view Text) {
       if (!IsHex(s[i])) return false;
     return true;
   }
+  if (VmlAsciiLower(s).starts_with(u"rgb(") && s.back() == u')') {
+    // rgb(r,g,b) with numbers or percentages.
+    size_t digits = 0;
+    for (char16_t c : std::u16string_view(s).substr(4, s.size() - 5)) {
+      if (IsDigit(c))
+        ++digits;
+      else if (c != u',' && c != u' ' && c != u'%' && c != u'.')
+        return false;
+    }
+    return digits > 0;
+  }
   for (char16_t c : s)
     if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
   return HtNamedColor(s) != 0 || HtSystemColorByName(s) != 0;

@@ -55,8 +55,8 @@ String VmlAsciiLower(std::u16string_view Text);
 // --- keeping the attribute well formed ---
 // Text cut before its first "[" (untrimmed).
 String VmlCutBeforeBracket(std::u16string_view Text);
-// The text is "#" and 3 or 6 hexadecimal digits, or a colour or system colour name, with
-// nothing but blanks around it.
+// The text is "#" and 3 or 6 hexadecimal digits, rgb() of numbers, or a colour or system
+// colour name, with nothing but blanks around it.
 bool VmlReadsAsColor(std::u16string_view Text);
 // The text, trimmed, is a decimal number with an optional sign and at most one ".".
 bool VmlIsDecimal(std::u16string_view Text);

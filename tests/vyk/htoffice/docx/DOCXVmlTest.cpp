@@ -442,6 +442,12 @@ TEST(DOCXVmlValues, OpacitiesColoursAndDashes) {
   EXPECT_EQ(StringToUtf8(vyk::VmlColorWithAlpha(u"Navy", 3, 0.1234)), "rgba(0,0,128,0.123)");
   EXPECT_EQ(StringToUtf8(vyk::VmlColorWithAlpha(u"buttonFace", 3, 0.5)), "buttonFace");
   EXPECT_EQ(StringToUtf8(vyk::VmlColorWithAlpha(u"red", 1, 0.5)), "red");
+  for (const char16_t* colour : {u"#fff", u" #A0b0C0 ", u"red", u"Navy", u"window", u"windowText", u"buttonFace",
+                                u"RGB(255, 0, 10%)"})
+    EXPECT_TRUE(vyk::VmlReadsAsColor(colour)) << StringToUtf8(colour);
+  for (const char16_t* other : {u"", u"#ffff", u"#ggg", u"fill darken(118)", u"rgb(1;2)", u"rgb(", u"rgb()", u"red\t",
+                               u"nocolour"})
+    EXPECT_FALSE(vyk::VmlReadsAsColor(other)) << StringToUtf8(other);
   EXPECT_EQ(StringToUtf8(vyk::VmlDashStyleCss(u"")), "solid");
   EXPECT_EQ(StringToUtf8(vyk::VmlDashStyleCss(u"ShortDot")), "dotted");
   EXPECT_EQ(StringToUtf8(vyk::VmlDashStyleCss(u"1 1")), "dotted");
