@@ -30,8 +30,8 @@ class TDOCXVMLNode : public TDOCXNode {
   // The resolved declarations; entries that are not CSS (mso-position-horizontal,
   // rotation ...) stay and are printed too.
   TCSSStyleSet Style;
-  // Child coordinates (coordsize / coordorigin) to pixels of this element's box,
-  // composed with the parent group's; the identity without coordsize.
+  // Child coordinates (coordsize / coordorigin) to pixels of this element's box, then
+  // through the parent group's scale; the identity without coordsize and group.
   THtMatrixData Transform;
   // The placement fixes positioned the element by its right edge.
   bool RightAnchored = false;
