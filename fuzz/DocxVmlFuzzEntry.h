@@ -6,15 +6,17 @@
 //
 // Answers the first broken invariant, empty when none: whatever the bytes, read as the
 // attributes and children of one VML element in a fixed one-shape document (two
-// sections of one page width with different left margins, the shape in a header or in
-// the body, alone or in a group), resolving its style and writing its HTML raise
-// nothing, and every declaration is a plain one: a name of letters, digits, "-" and
-// "_", a value with no quote, angle bracket, brace, control character or url( of the
-// document's own, and every pixel length within kVmlMaxPx.
+// sections of one page width with different left margins, a picture relationship rId9
+// with a hostile path, the shape in a header or in the body, alone or in a group),
+// resolving its style and writing its HTML raise nothing, and every declaration is a
+// plain one: a name of letters, digits, "-" and "_", a value with no quote, angle
+// bracket, brace, control character or url( of the document's own, and every pixel
+// length the base writes within kVmlMaxPx.
 //
 // Input: the first byte picks the element (bits 0-2: v:rect, v:roundrect, v:line,
-// v:shape, v:group, v:oval, a v:rect in a v:group, a v:shape in a v:group) and the
-// story (bit 3: a header); the rest is the element's text after its tag name.
+// v:shape, v:group, v:oval, a v:rect in a v:group, a v:shape in a v:group), the story
+// (bit 3: a header) and whether pictures are embedded (bit 4); the rest is the
+// element's text after its tag name.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXVmlShapes.h"
 #include "vyk/htoffice/docx/DOCXVmlValues.h"
+#include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htxml/XMLNode.h"
@@ -171,6 +174,13 @@ inline std::string DocxVmlForFuzzing(const uint8_t* Data, size_t Size) {
       u"<w:pgMar w:top=\"1440\" w:bottom=\"1440\" w:left=\"1800\" w:right=\"1440\"/></w:sectPr></w:body>");
   for (int32_t i = 0; i < sections->Count(); ++i) doc.FSectPrList.push_back(sections->GetNode(i));
   doc.FCurrentSectPr = doc.FSectPrList.front();
+  // A picture relationship whose path holds every character a CSS string or the
+  // attribute must not hold as it is.
+  doc.DocumentRels = vyk::THtXMLNode::Create<vyk::TOORelations>(
+      u"<Relationships><Relationship Id=\"rId9\" Target=\"media/a'(b)\\ ;&quot;&lt;x&gt;&amp;.png\"/>"
+      u"</Relationships>");
+  doc.DocumentRels->Folder = u"word/";
+  doc.ImageUrlPrefix = u"pictures/";
   doc.FPageMarginLeft = doc.FPageMarginTop = doc.FPageMarginRight = doc.FPageMarginBottom = 96;
   std::unique_ptr<TVmlTreeNode> tree;
   try {

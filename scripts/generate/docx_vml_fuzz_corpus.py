@@ -32,6 +32,7 @@ SEEDS = [
      'mso-position-horizontal:center"><w10:wrap anchory="margin" anchorx="margin"/>'),
     ("fill-opacity", ROUNDRECT, 'fillcolor="#0c0" filled="t"><v:fill opacity="32768f"/>'),
     ("fill-picture", RECT | EMBED, '><v:fill r:id="rId9" opacity="50%"/>'),
+    ("fill-picture-path", ROUNDRECT | HEADER, 'fillcolor="red"><v:fill r:id="rId9"/>'),
     ("fill-zero", RECT, 'fillcolor="red"><v:fill opacity="0f"/>'),
     ("stroke-line", LINE, 'strokeweight="2pt" strokecolor="#123456 [4]" from="0,0" to="10pt,0">'
      '<v:stroke dashstyle="dash"/>'),
