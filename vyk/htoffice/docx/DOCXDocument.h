@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -111,6 +112,9 @@ class TDOCXDocument : public TOODocument {
   // Two page metrics the drawing code caches per conversion.
   bool FPageMetricCached[2] = {false, false};
   float FPageMetric[2] = {0, 0};
+  // The VML shape types whose filled attribute reads as false, per node tree
+  // (DOCXVmlPaint.cpp): ASCII lower-cased keys, made on first use.
+  std::set<String> FVmlShapeTypes;
   // The w:sectPr of the section being written; none before the first section.
   THtXMLNode* FCurrentSectPr = nullptr;
   // w:sectPr elements parsed so far.

@@ -13,6 +13,7 @@
 
 #include "fuzz/DocxPropsFuzzEntry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -92,17 +93,7 @@ TEST(DOCXPropsCorpus, EveryContainerThroughBothRoutesParsesInTinycss2) {
   EXPECT_GE(containers, 10000);
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 
-  const fs::path list = fs::temp_directory_path() / ("docx-props-" + std::to_string(::getpid()) + ".txt");
-  {
-    std::ofstream out(list);
-    for (const std::string& text : texts)
-      if (!text.empty()) out << text << "\n";
-  }
-  const std::string refused =
-      CommandOutput("/usr/bin/python3 '" + (DataDir() / "office" / "docx" / "css_check.py").string() + "' '" +
-                    list.string() + "' 2>&1");
-  fs::remove(list);
-  EXPECT_EQ(refused, "");
+  EXPECT_EQ(TinycssRefusals(texts, "docx-props"), "");
 }
 
 TEST(DocxPropsFuzzCorpus, EveryFileKeepsTheInvariants) {

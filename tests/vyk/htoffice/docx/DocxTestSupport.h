@@ -2,10 +2,16 @@
 // and readers over them in text mode or HTML mode.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/ZipWriter.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 
@@ -53,6 +59,23 @@ inline std::unique_ptr<vyk::TDOCXDocument> LoadDocx(const std::vector<uint8_t>& 
 // The HTML of a main part with body Body, read with Limits.
 inline std::string BodyHtml(const std::string& Body, const TDocxLimits& Limits = {}) {
   return platform::StringToUtf8(LoadDocx(DocxBytes(DocumentPart(Body)), false, Limits)->GetHTML());
+}
+
+// What tinycss2 refuses of the declaration texts (one a line, through css_check.py);
+// empty when it parses them all. Stem names the scratch file.
+inline std::string TinycssRefusals(const std::set<std::string>& Texts, const std::string& Stem) {
+  namespace fs = std::filesystem;
+  const fs::path list = fs::temp_directory_path() / (Stem + "-" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream out(list);
+    for (const std::string& text : Texts)
+      if (!text.empty()) out << text << "\n";
+  }
+  const std::string refused =
+      CommandOutput("/usr/bin/python3 '" + (DataDir() / "office" / "docx" / "css_check.py").string() + "' '" +
+                    list.string() + "' 2>&1");
+  fs::remove(list);
+  return refused;
 }
 
 }  // namespace tests::office
