@@ -7,6 +7,7 @@
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXVmlValues.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
@@ -56,6 +57,8 @@ bool IsExcludedActiveXObject(TDOCXDocument* Document, const THtXMLNode* Object) 
   }
 }
 
+// The same rule as a VML shape's style: only declarations that cannot break out of
+// their attribute or fetch anything.
 String DocxSafeShapeStyle(std::u16string_view Style) {
   String out;
   size_t from = 0;
@@ -66,13 +69,11 @@ String DocxSafeShapeStyle(std::u16string_view Style) {
     from = end + 1;
     const size_t colon = decl.find(u':');
     if (colon == std::u16string_view::npos) continue;
-    const std::u16string_view value = decl.substr(colon + 1);
-    if (value.find_first_of(u"\"<>{}\\") != std::u16string_view::npos) continue;
-    if (platform::LowerCase(String(value)).find(u"url(") != String::npos) continue;
-    const String kept = HtTrim(decl);
-    if (kept.empty()) continue;
+    const String name = HtTrim(String(decl.substr(0, colon)));
+    String value = HtTrim(String(decl.substr(colon + 1)));
+    if (!VmlSafeDeclaration(name, value)) continue;
     if (!out.empty()) out += u';';
-    out += kept;
+    out += name + u':' + value;
   }
   return out;
 }

@@ -142,7 +142,8 @@ TEST(DOCXObject, ThePictureKeepsOnlySafeDeclarations) {
   };
   for (const TCase& c : {
            TCase{"position:absolute;margin-left:0;width:10pt", "position:static;margin-left:0;width:10pt"},
-           {" width : 10pt ; ;height:5pt", "width : 10pt;height:5pt"},
+           {" width : 10pt ; ;height:5pt", "width:10pt;height:5pt"},
+           {"font-family:&quot;Arial&quot;;x-y:1;bad name:2;z:a'b", "font-family:'Arial';x-y:1"},
            {"width:1pt;background:url(file:///etc/passwd);height:2pt", "width:1pt;height:2pt"},
            {"width:1pt;font-family:a&quot;b;x:a&lt;b;y:{z};w:a\\b;noColon", "width:1pt"},
            {"", nullptr},
@@ -152,7 +153,8 @@ TEST(DOCXObject, ThePictureKeepsOnlySafeDeclarations) {
     EXPECT_NE(html.find(expected), std::string::npos) << c.Style << " " << html;
   }
   // The value is escaped for its attribute.
-  EXPECT_NE(Html(Object("rIdP", "font-family:a&amp;b&apos;")).find("style=\"font-family:a&amp;b'\""), std::string::npos);
+  EXPECT_NE(Html(Object("rIdP", "font-family:&apos;a&amp;b&apos;")).find("style=\"font-family:'a&amp;b'\""),
+            std::string::npos);
   EXPECT_EQ(vyk::DocxSafeShapeStyle(u"a:1;b:url( x);c:2"), u"a:1;c:2");
 }
 
