@@ -110,6 +110,12 @@ def main():
                 if profile.startswith(f"cg.{n}."):
                     names |= executed_names(os.path.join(work, profile), os.path.basename(program))
             groups.append(names)
+        # The small PDF's run beside the one-line file's: what both run first, then what
+        # each runs alone, so that either maps one stretch of code and not the other's.
+        html_count = len(runs) - len([d for d in PDF_DOCUMENTS if os.path.exists(d)])
+        if html_count < len(groups):
+            one_line, form = groups[0], groups[html_count]
+            groups = [one_line & form, one_line, form] + groups[1:html_count] + groups[html_count + 1:]
     # Every symbol of the program whose demangled name ran: a destructor's or
     # constructor's variants share one name.
     listing = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True).stdout
