@@ -4,11 +4,15 @@
 
 #include "fuzz/PdfFontFuzzEntry.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htoffice/pdf/PDFProcessor.h"
 
-// The glyph tables the documents load are freed at the end, so that the leak checks
-// count none of them.
+// The glyph tables the documents load and the operator table the shown text builds are
+// freed at the end, so that the leak checks count none of them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit([] { vyk::FreeGlyphTables(); });
+  std::atexit([] {
+    vyk::FreePdfCommands();
+    vyk::FreeGlyphTables();
+  });
   return 0;
 }
 
