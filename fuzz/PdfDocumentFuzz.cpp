@@ -4,13 +4,18 @@
 
 #include "fuzz/PdfDocumentFuzzEntry.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htoffice/pdf/PDFProcessor.h"
 
 // The process-wide tables the document reads are loaded before the first input and freed
-// at the end, so that the leak checks count none of them.
+// at the end (the operator table is built by the first page drawn), so that the leak
+// checks count none of them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitPdfCharClasses();
   vyk::EnsureGlyphTables();
-  std::atexit([] { vyk::FreeGlyphTables(); });
+  std::atexit([] {
+    vyk::FreePdfCommands();
+    vyk::FreeGlyphTables();
+  });
   return 0;
 }
 

@@ -6,16 +6,19 @@
 
 #include "fuzz/PdfImageFuzzEntry.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 
 // The image converter encodes the pictures, as it does in the program; the operator
-// table is freed at the end, so that the leak checks count none of them.
+// table and the glyph tables the documents load are freed at the end, so that the leak
+// checks count none of them.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitPdfCharClasses();
   vyk::InitializeImageConverter();
   std::atexit([] {
     vyk::FreePdfCommands();
+    vyk::FreeGlyphTables();
     vyk::FinalizeImageConverter();
   });
   return 0;

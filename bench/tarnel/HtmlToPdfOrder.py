@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes HtmlToPdf.order: the functions the HTML-to-PDF program runs on a one-line file
 and on the small, image-heavy, table-heavy and CJK documents of the whole-process
-benchmark, which its link places side by side at the start of its code. A run then maps a few hundred kB of the program's code
+benchmark, then on the PDF files its PDF-to-HTML benchmark converts, which its link
+places side by side at the start of its code. A run then maps a few hundred kB of the program's code
 instead of nearly all of it (the kernel maps a program's pages in 64 kB runs around each
 one used). Names missing from a later build are skipped; new functions are placed after.
 
@@ -9,6 +10,7 @@ one used). Names missing from a later build are skipped; new functions are place
 
 Needs valgrind (callgrind), nm and c++filt.
 """
+import gzip
 import os
 import re
 import subprocess
@@ -23,6 +25,18 @@ DOCUMENTS = [
 # The CJK document is made as the benchmark makes it: the tests' Chinese and Japanese
 # documents, their bodies repeated to about 100 pages.
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "tarnel", "scripts")
+# The PDF files go to HTML after the HTML documents, so that the HTML-to-PDF road keeps
+# its place: a form first, then the long manual, a fax picture, a CJK file and an
+# image-heavy file.
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+CORPUS = os.path.join(SOURCE, "..", "shared", "corpus", "pdf")
+PDF_DOCUMENTS = [
+    os.path.join(CORPUS, "annotation-choice-widget.pdf"),
+    "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz",
+    os.path.join(SOURCE, "tests", "data", "pdf", "fax", "gradient-g4.pdf"),
+    os.path.join(CORPUS, "XiaoBiaoSong.pdf"),
+    os.path.join(CORPUS, "bug1992868.pdf"),
+]
 HEADER = re.compile(r"^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$")
 
 
@@ -63,6 +77,16 @@ def write_cjk(path):
         f.write('<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + (zh + ja) * 400 + "</body></html>")
 
 
+def plain_pdf(path, work):
+    """The path of the PDF itself: a gzipped manual is unpacked into the work folder."""
+    if not path.endswith(".gz"):
+        return path
+    plain = os.path.join(work, os.path.basename(path)[:-3])
+    with gzip.open(path, "rb") as src, open(plain, "wb") as dst:
+        dst.write(src.read())
+    return plain
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
@@ -73,17 +97,25 @@ def main():
         # a small document maps only the start of the list.
         cjk = os.path.join(work, "cjk.html")
         write_cjk(cjk)
+        runs = [(d, "out.pdf") for d in [one] + [d for d in DOCUMENTS if os.path.exists(d)] + [cjk]]
+        runs += [(plain_pdf(d, work), "out.html") for d in PDF_DOCUMENTS if os.path.exists(d)]
         groups = []
-        for n, document in enumerate([one] + [d for d in DOCUMENTS if os.path.exists(d)] + [cjk]):
+        for n, (document, destination) in enumerate(runs):
             out = os.path.join(work, f"cg.{n}.%p")
             subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program, document,
-                            os.path.join(work, "out.pdf")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            os.path.join(work, destination)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            check=False)
             names = set()
             for profile in os.listdir(work):
                 if profile.startswith(f"cg.{n}."):
                     names |= executed_names(os.path.join(work, profile), os.path.basename(program))
             groups.append(names)
+        # The small PDF's run beside the one-line file's: what both run first, then what
+        # each runs alone, so that either maps one stretch of code and not the other's.
+        html_count = len(runs) - len([d for d in PDF_DOCUMENTS if os.path.exists(d)])
+        if html_count < len(groups):
+            one_line, form = groups[0], groups[html_count]
+            groups = [one_line & form, one_line, form] + groups[1:html_count] + groups[html_count + 1:]
     # Every symbol of the program whose demangled name ran: a destructor's or
     # constructor's variants share one name.
     listing = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True).stdout

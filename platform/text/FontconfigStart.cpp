@@ -143,6 +143,7 @@ _FcConfig* LoadFontconfigWithoutTemplateScan(const char* TemplateFolder) {
 // The configuration stays current until the process ends, and fontconfig 2.14 keeps a
 // few of the objects its parser makes through references LeakSanitizer cannot follow:
 // they are freed with the configuration (FcConfigDestroy), never lost. Frames inside
-// fontconfig have no frame pointers, so the reports name only the library.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig have no frame pointers, so the reports name only the library. Weak: a
+// program with a list of its own (the test main's names fontconfig too) keeps that one.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -1,7 +1,8 @@
 // The PDF reader end to end: every file of ../shared/corpus/pdf (many damaged on
 // purpose) and every installed PDF manual converts through the conversion program
 // (bench_HtmlToPdf) to HTML and to PDF under a time limit, or fails with the reader's
-// or the road's error on standard error (exit code 1), never with a crash or a hang.
+// or the road's error on standard error (exit code 1), never with a crash, a hang or (in a
+// sanitizer build) a sanitizer report.
 // Every PDF written passes qpdf --check, and for the manuals pdftotext of our PDF holds
 // at least 95 in 100 of the words pdftotext reads from the source, in their order. The
 // files the PDF road refuses are listed below with the reason, so that one that starts
@@ -125,6 +126,12 @@ TRun Convert(const fs::path& Source, const fs::path& Destination, const TempDir&
   return tarnel::tests::Convert(Source, Destination, Dir, kTimeLimitSeconds);
 }
 
+// What a sanitizer build of the program reports on standard error; an undefined
+// behaviour report does not change the exit code.
+bool HasSanitizerReport(const TRun& Run) {
+  return Run.Error.find("runtime error:") != std::string::npos || Run.Error.find("Sanitizer") != std::string::npos;
+}
+
 
 std::vector<std::string> Words(const std::string& Text, size_t Max) {
   std::istringstream in(Text);
@@ -180,6 +187,7 @@ TEST(PdfReaderClose, EveryFileConvertsToHtmlAndPdfOrFailsWithTheReadersError) {
     fs::remove(pdfOut);
 
     const TRun toHtml = Convert(file, htmlOut, dir);
+    EXPECT_FALSE(HasSanitizerReport(toHtml)) << toHtml.Error;
     const char* htmlRefusal = Refusal(file, std::begin(kHtmlRoadRefuses), std::end(kHtmlRoadRefuses));
     if (htmlRefusal) {
       EXPECT_EQ(toHtml.Exit, 1) << "listed as refused (" << htmlRefusal << ") but converted";
@@ -195,6 +203,7 @@ TEST(PdfReaderClose, EveryFileConvertsToHtmlAndPdfOrFailsWithTheReadersError) {
     }
 
     const TRun toPdf = Convert(file, pdfOut, dir);
+    EXPECT_FALSE(HasSanitizerReport(toPdf)) << toPdf.Error;
     const char* pdfRefusal = Refusal(file, std::begin(kPdfRoadRefuses), std::end(kPdfRoadRefuses));
     if (pdfRefusal) {
       EXPECT_EQ(toPdf.Exit, 1) << "listed as refused (" << pdfRefusal << ") but converted";

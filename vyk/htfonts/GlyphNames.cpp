@@ -121,7 +121,11 @@ void LoadGlyphTables() {
 
 }  // namespace
 
-TAdobeGlyphList::TAdobeGlyphList() : THtObjectDictionary(65535, true, GlyphNameKey) {}
+// Room for the list's 4,281 names and the 224 "Char" names: a table sized for 65,535
+// entries cleared 2 MB at every PDF document's first font for 4,505 names.
+constexpr int64_t kGlyphListCapacity = 4600;
+
+TAdobeGlyphList::TAdobeGlyphList() : THtObjectDictionary(kGlyphListCapacity, true, GlyphNameKey) {}
 
 void TAdobeGlyphList::Add(std::u16string_view Name, uint16_t Code) { AddObject(new TGlyphNameRec(Name, Code)); }
 

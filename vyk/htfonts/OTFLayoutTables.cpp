@@ -229,6 +229,15 @@ void TOTFKerningTable::Apply(THtLayout& Layout) const {
 TOTFGPOSTable::TOTFGPOSTable(TOTFFont* AFont, uint32_t ATag) : TOTFUnknownTable(AFont, ATag) {}
 TOTFGPOSTable::~TOTFGPOSTable() = default;
 
+void TOTFGPOSTable::ReleaseModel() {
+  Features.clear();
+  Scripts.clear();
+  Lookups.clear();
+  FCovered.fill(0);
+  FGlyphDefinition.reset();
+  ForgetPlan();
+}
+
 std::unique_ptr<TLookupSubtable> TOTFGPOSTable::SubtableClass(uint16_t LookupType) {
   switch (LookupType) {
     case 1: return std::make_unique<TSingleAdjustmentTable>(this);

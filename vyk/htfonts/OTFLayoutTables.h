@@ -184,6 +184,9 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   // The raw bytes, or the model when it was changed and every part of it can be written.
   void SaveToStream(platform::TStream& Stream) override;
   void Apply(THtLayout& Layout);
+  // Keeps the bytes only, for a font that is written again but shapes no text: its
+  // lists and lookups go, and Apply finds nothing to apply.
+  void ReleaseModel();
 
   // The subtable class of a lookup type; null for types the model does not read.
   virtual std::unique_ptr<TLookupSubtable> SubtableClass(uint16_t LookupType);

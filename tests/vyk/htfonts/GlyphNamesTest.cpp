@@ -42,6 +42,8 @@ TEST(FontResources, GlyphTablesLoadOnce) {
   EXPECT_EQ(AdobeGlyphList, first);
   // The list's rows, less the names it repeats, and the 224 "Char" names.
   EXPECT_EQ(AdobeGlyphList->Count(), 4281 + 224);
+  // Sized for those names, not for 65,535: the table is cleared at every PDF's first font.
+  EXPECT_EQ(AdobeGlyphList->Capacity(), 8192);
   EXPECT_EQ(DingbatsMap->Count(), 202);
   EXPECT_EQ(DingbatsMap->Decode(0x21), 0x2701u);
   EXPECT_EQ(DingbatsMap->Decode(0x80), 0x2768u);

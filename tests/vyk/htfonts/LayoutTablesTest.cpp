@@ -162,6 +162,27 @@ TEST(LayoutTables, PairAdjustmentFormat1) {
   EXPECT_EQ(l.Glyphs[2].Advance, 0);
 }
 
+// A released model keeps the table's bytes for writing and applies nothing; a damaged
+// table still fails the font as it is read.
+TEST(LayoutTables, ReleasedModelKeepsTheBytesOnly) {
+  TBytesBuilder sub;
+  sub.U16(1).U16(12).U16(4).U16(1).U16(1).U16(18).Bytes(Coverage({1})).U16(1).U16(2).U16(uint16_t(-30)).U16(5);
+  const TBytes gpos = LayoutTable(2, sub.B, "kern");
+  TOTFFont font;
+  font.LoadFromBytes(FontWith({{"GPOS", gpos}}));
+  ASSERT_FALSE(font.GPOS->Lookups.empty());
+  ASSERT_TRUE(font.GPOS->HasFeature(OTFTag("kern")));
+  font.GPOS->ReleaseModel();
+  EXPECT_TRUE(font.GPOS->Lookups.empty());
+  EXPECT_FALSE(font.GPOS->HasFeature(OTFTag("kern")));
+  EXPECT_FALSE(font.GPOS->IsCovered(1));
+  THtLayout l = GlyphRun(font, {1, 2});
+  font.GPOS->Apply(l);
+  EXPECT_EQ(l.Glyphs[0].Advance, 0);
+  EXPECT_EQ(l.Glyphs[1].XOffset, 0);
+  EXPECT_EQ(TableBytes(SavedSfnt(font), "GPOS"), gpos);
+}
+
 TEST(LayoutTables, LigaturesAddedAreWrittenAndReadBack) {
   TOTFFont font;
   font.LoadFromBytes(FontWith({}));

@@ -121,6 +121,8 @@ void TPDFPage::LoadContentData() {
 }
 
 void TPDFPage::ReleaseContentData() {
+  for (TPDFStreamObject* form : FDecodedForms) form->ReleaseDecoded();
+  FDecodedForms = {};
   if (auto* stream = PdfCast<TPDFStreamObject>(Contents)) {
     stream->ReleaseDecoded();
     return;
@@ -151,6 +153,8 @@ void TPDFPage::WriteSVG(TFastString& Builder) {
   TPDFPageDrawing drawing;
   drawing.HtmlMode = true;
   Interpret(PageMatrix, drawing);
+  // A page done holds no decoded stream: a long document's would all stay otherwise.
+  ReleaseContentData();
   Builder.Add(u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
               u"width=\"100%\" height=\"100%\">");
   Builder.Add(u"<style>image {position:absolute;left:0px;top:0px;width:1px;height:1px;transform-origin:0 0}</style>");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/OfficeDocument.h"
@@ -20,6 +21,7 @@ class TPDFArray;
 class TPDFDictionary;
 class TPDFDocument;
 class TPDFPage;
+class TPDFStreamObject;
 
 // The width and height of a page without a usable media box: A4 at 96 pixels an inch.
 inline constexpr float kPdfDefaultPageWidth = 793.7f;
@@ -66,8 +68,11 @@ class TPDFPage : public TOfficeObject {
   // The content streams' decoded bytes joined, each after one blank when there are
   // several.
   void LoadContentData();
-  // Lets the content streams drop their decoded data (they decode again when asked).
+  // Lets the content streams, and the forms the page drew, drop their decoded data
+  // (they decode again when asked).
   void ReleaseContentData();
+  // A form whose content the page's run decoded; released with the page's content.
+  void NoteDecodedForm(TPDFStreamObject* Form) { FDecodedForms.push_back(Form); }
   // The svg element of the page's drawing. Content that cannot be interpreted leaves
   // the drawing empty with a page warning; fatal exceptions pass.
   void WriteSVG(TFastString& Builder);
@@ -93,6 +98,8 @@ class TPDFPage : public TOfficeObject {
   int32_t PageIndex = -1;
   // The joined content while the page is interpreted; empty otherwise.
   THtBytes ContentData;
+  // The forms decoded while the page ran, until ReleaseContentData.
+  std::vector<TPDFStreamObject*> FDecodedForms;
   // Degrees, from 0 to 359.
   int32_t Rotate = 0;
   THtMatrixData PageMatrix;

@@ -4,6 +4,7 @@
 // conversion, and the page style sheet.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/StyleIndexer.h"
@@ -234,9 +235,17 @@ String TPDFDocument::GetHTML() {
   return text;
 }
 
+// Joined straight into the one result: a long document's text is held twice at most
+// (its chunks and the result), not four times through the temporaries of a sum.
 String TPDFDocument::GetStyledHTML() {
   if (Html.TotalLength() == 0) WriteAllPages(true);
-  const String text = u"<style>" + GetStyles() + u"</style>" + Html.AsString();
+  constexpr std::u16string_view kOpen = u"<style>", kClose = u"</style>";
+  String text;
+  text.reserve(kOpen.size() + FStyles.size() + kClose.size() + static_cast<size_t>(Html.TotalLength()));
+  text.append(kOpen).append(FStyles).append(kClose);
+  const size_t at = text.size();
+  text.resize(at + static_cast<size_t>(Html.TotalLength()));
+  Html.SavetoBuffer(text.data() + at);
   Html.Clear();
   return text;
 }

@@ -82,6 +82,7 @@ void TPDFProcessor::ExecuteText() {
     const TCommandRec* command = FindPdfCommand(token.Packed);
     const uint32_t id = token.Packed;
     if (command && OperandCount() >= command->Operands) {
+      const TPDFCommandHandler handler = command->Handler;
       if (id == kq) {
         if (static_cast<int32_t>(StateStack->Count()) >= kPdfMaxSavedStates) {
           ++ExcessSaves;
@@ -99,17 +100,17 @@ void TPDFProcessor::ExecuteText() {
       } else if (id == kQ) {
         Q();
       } else if (id == kTc || id == kTw || id == kTL || id == kTf || id == kTj || id == kTJ) {
-        (this->*command->Handler)();
+        (this->*handler)();
       } else if (id == kQuote || (id == kDouble && OperandCount() >= 3)) {
         Output->FlushPlainText();
         PlainLineBreak();
-        (this->*command->Handler)();
+        (this->*handler)();
       } else if (id == kTStar) {
         Output->FlushPlainText();
         if (State->Leading != 0) PlainLineBreak();
         TStar();
       } else if (id == kTd || id == kTD || id == kTm) {
-        (this->*command->Handler)();
+        (this->*handler)();
         PlainLineTest();
       } else if (id == kBI) {
         SkipInlineImage();

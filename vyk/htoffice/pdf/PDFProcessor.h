@@ -61,6 +61,10 @@ inline constexpr int32_t kPdfMaxFormDepth = 16;
 
 using TPDFCommandHandler = void (TPDFProcessor::*)();
 
+// The RTF reader has a TCommandRec of its own: each reader's lives in its own
+// namespace, so that the two classes' virtual tables and destructors stay apart.
+namespace pdf {
+
 class TCommandRec : public TObject {
  public:
   TCommandRec(std::string_view AName, TPDFCommandHandler AHandler, int32_t AOperands)
@@ -73,6 +77,10 @@ class TCommandRec : public TObject {
   // is skipped.
   int32_t Operands;
 };
+
+}  // namespace pdf
+
+using pdf::TCommandRec;
 
 // The first one to four bytes of a name, the first one lowest.
 uint32_t PdfOperatorId(std::string_view Name);

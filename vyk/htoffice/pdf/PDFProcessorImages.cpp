@@ -16,6 +16,7 @@
 #include "vyk/htoffice/pdf/PDFImage.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFState.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
@@ -132,6 +133,7 @@ void TPDFProcessor::RunForm(TPDFStreamObject& Form) {
   }
   auto* resources = PdfCast<TPDFDictionary>(dict.GetObject("Resources"));
   if (!resources) resources = Resources;
+  if (Page && !Form.Decoded()) Page->NoteDecodedForm(&Form);
   const THtBytes content = Form.GetDecodedBytes();
   const int32_t clipDepth = Output ? Output->ClipDepth : 0;
   {

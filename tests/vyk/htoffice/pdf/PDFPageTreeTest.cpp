@@ -1,6 +1,7 @@
 // The page list, the outline, the pages' measures and HTML, and the whole-document
 // outputs with the page style sheet. The drawing comes from a stand-in interpreter that
-// writes what the content says.
+// writes what the content says, except where the streams a drawn page decodes are
+// followed through the real one.
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
@@ -9,6 +10,7 @@
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTextStrings.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htutils/Errors.h"
@@ -383,6 +385,36 @@ TEST_F(PDFPages, ThePageHTMLIsADocSectionAndAContainer) {
   EXPECT_EQ(styled.find("<style>@page {size:600px 400px; margin:0}"), 0u);
   EXPECT_NE(styled.find("</style><doc-section"), std::string::npos);
   EXPECT_NE(styled.find("id=\"pdfpage1\""), std::string::npos);
+}
+
+// A page drawn to HTML keeps no decoded stream: its content and the form it draws
+// twice decode again for the next page that draws them, which comes out the same.
+TEST(PDFPageStreams, APageDoneHoldsNoDecodedStream) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 200 200] "
+           "/Resources << /XObject << /Fm1 6 0 R >> >> >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+  b.Obj(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+  b.Stream(5, "", "/Fm1 Do 1 0 0 1 50 50 cm /Fm1 Do");
+  b.Stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 0 0 20 20 re f");
+  const auto doc = OpenPdf(b.Finish());
+  ASSERT_EQ(doc->PageCount(), 2);
+  auto* content = PdfCast<TPDFStreamObject>(doc->Pages(0)->Contents);
+  ASSERT_NE(content, nullptr);
+  auto* xobjects = PdfCast<TPDFDictionary>(doc->Pages(0)->GetResources()->GetObject("XObject"));
+  ASSERT_NE(xobjects, nullptr);
+  auto* form = PdfCast<TPDFStreamObject>(xobjects->GetObject("Fm1"));
+  ASSERT_NE(form, nullptr);
+  const std::string first = platform::StringToUtf8(doc->Pages(0)->GetHTML());
+  EXPECT_NE(first.find("fill=\"#0000ff\""), std::string::npos) << first;
+  EXPECT_FALSE(content->Decoded());
+  EXPECT_FALSE(form->Decoded());
+  EXPECT_TRUE(doc->Pages(0)->FDecodedForms.empty());
+  const std::string second = platform::StringToUtf8(doc->Pages(1)->GetHTML());
+  EXPECT_FALSE(form->Decoded());
+  const auto body = [](const std::string& Html) { return Html.substr(Html.find("<svg")); };
+  EXPECT_EQ(body(second), body(first));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -101,6 +102,15 @@ TEST_F(PDFProcessorTest, TheTableHoldsTheSeventyThreeOperatorsByTheirPackedIds) 
   // Four characters make the id: a keyword starting "Actu" is the ActualText entry.
   EXPECT_EQ(FindPdfCommand(PdfOperatorId("Actual")), FindPdfCommand(PdfOperatorId("ActualText")));
   EXPECT_FALSE(FindPdfCommand(PdfOperatorId("xyz")));
+}
+
+// The RTF reader's records share the class name: the PDF reader's are a class of their
+// own, whose destructor and virtual table the link cannot swap for the RTF one's.
+TEST_F(PDFProcessorTest, TheOperatorRecordsAreThePdfReadersOwnClass) {
+  const TObject* record = FindPdfCommand(PdfOperatorId("Tf"));
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(typeid(*record).name(), typeid(vyk::pdf::TCommandRec).name());
+  EXPECT_NE(std::string(typeid(*record).name()).find("3pdf"), std::string::npos);
 }
 
 TEST_F(PDFProcessorTest, TheTableIsBuiltOnceWhenTwoThreadsStartAtOnce) {
