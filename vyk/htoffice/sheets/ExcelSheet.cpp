@@ -82,6 +82,23 @@ int32_t TExcelSheet::LastNonEmptyCol(int32_t LastCol) const {
   return best;
 }
 
+std::vector<bool> TExcelSheet::ColumnsInUse(int32_t LastCol) const {
+  std::vector<bool> used(static_cast<size_t>(std::max(LastCol, -1) + 1));
+  FRows.ForEachIn(0, FRows.Extent(), [&](int32_t, const TExcelRow& Row) {
+    const TExcelCells& cells = Row.Cells;
+    for (int32_t k = 0; k < cells.StoredCount(); ++k) {
+      const int32_t col = cells.StoredCol(k);
+      if (col > LastCol) break;
+      const TExcelCell& cell = cells.Stored(k);
+      if (HoldsContent(cell)) used[static_cast<size_t>(col)] = true;
+      if (!cell.Html.empty())
+        for (int64_t c = col; c <= std::min<int64_t>(LastCol, int64_t{col} + cell.HtmlCols); ++c)
+          used[static_cast<size_t>(c)] = true;
+    }
+  });
+  return used;
+}
+
 int32_t TExcelSheet::LastUsedCol(const THiddenRowTable& HiddenPrefix) const {
   int64_t last = 0;
   FRows.ForEachIn(0, FRows.Extent(), [&](int32_t R, const TExcelRow& Row) {
