@@ -102,12 +102,50 @@ void SheetPageBox(const String& PageSize, float& Width, float& Height) {
   Height = h * kPxPerMM;
 }
 
+float SheetPageAcross(const String& PageSize) {
+  float width, height;
+  SheetPageBox(PageSize, width, height);
+  return std::max(width - kPageInsetX, 100.0f);
+}
+
+std::vector<TSheetBand> ColumnBands(const std::vector<double>& Widths, double Across, double Header) {
+  const int32_t last = static_cast<int32_t>(Widths.size()) - 1;
+  std::vector<TSheetBand> bands{{0, last}};
+  double used = Header;
+  bool empty = true;
+  for (int32_t c = 0; c <= last; ++c) {
+    const double w = Widths[static_cast<size_t>(c)];
+    if (w <= 0) continue;
+    if (!empty && used + w > Across + kBandSlack) {
+      bands.back().Last = c - 1;
+      bands.push_back({c, last});
+      used = Header;
+    }
+    used += w;
+    empty = false;
+  }
+  return bands;
+}
+
+// A band without a cell in use would print empty pages (a sheet's cells may begin far
+// to the right).
+void DropEmptyBands(std::vector<TSheetBand>& Bands, const std::vector<bool>& InUse) {
+  std::vector<TSheetBand> kept;
+  for (const TSheetBand& band : Bands) {
+    bool any = false;
+    for (int32_t c = band.First; c <= band.Last && !any; ++c)
+      any = static_cast<size_t>(c) < InUse.size() && InUse[static_cast<size_t>(c)];
+    if (any) kept.push_back(band);
+  }
+  if (!kept.empty()) Bands = std::move(kept);
+}
+
 TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Shown, const THiddenRowTable& Hidden,
                                int32_t LastCol, int32_t LastRow) {
   TSheetPrintPlan plan;
   float pageWidth, pageHeight;
   SheetPageBox(Sheet.FPageSize, pageWidth, pageHeight);
-  const float across = std::max(pageWidth - kPageInsetX, 100.0f);
+  const float across = SheetPageAcross(Sheet.FPageSize);
   const float down = std::max(pageHeight - kPageInsetY, 100.0f);
   const float header = Sheet.FShowHeaders ? kHeaderColumnPx : 0;
   const auto width = [&](int32_t C) {
@@ -129,33 +167,10 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   }
   plan.Scale = static_cast<float>(scale);
 
-  // Bands of whole columns, each as wide as the page takes; a column wider than the page
-  // makes a band alone.
-  double used = header * scale;
-  bool empty = true;
-  plan.Bands.push_back({0, LastCol});
-  for (int32_t c = Shown.Next(0); c <= LastCol; c = Shown.Next(c + 1)) {
-    const double w = width(c) * scale;
-    if (!empty && used + w > across + kBandSlack) {
-      plan.Bands.back().Last = c - 1;
-      plan.Bands.push_back({c, LastCol});
-      used = header * scale;
-    }
-    used += w;
-    empty = false;
-  }
-  // A band without a cell in use would print empty pages (a sheet's cells may begin far
-  // to the right); it is left out, unless no band has one.
-  if (plan.Bands.size() > 1) {
-    const std::vector<bool> inUse = Sheet.ColumnsInUse(LastCol);
-    std::vector<TSheetPrintPlan::TBand> kept;
-    for (const TSheetPrintPlan::TBand& band : plan.Bands) {
-      bool any = false;
-      for (int32_t c = band.First; c <= band.Last && !any; ++c) any = inUse[static_cast<size_t>(c)];
-      if (any) kept.push_back(band);
-    }
-    if (!kept.empty()) plan.Bands = std::move(kept);
-  }
+  std::vector<double> widths(static_cast<size_t>(std::max(LastCol, -1) + 1), 0.0);
+  for (int32_t c = Shown.Next(0); c <= LastCol; c = Shown.Next(c + 1)) widths[static_cast<size_t>(c)] = width(c) * scale;
+  plan.Bands = ColumnBands(widths, across, header * scale);
+  if (plan.Bands.size() > 1) DropEmptyBands(plan.Bands, Sheet.ColumnsInUse(LastCol));
   return plan;
 }
 

@@ -26,15 +26,26 @@ String SheetPaperSize(int32_t Paper);
 // landscape", "8.5in 11in portrait", " landscape"); A4 where it names no size.
 void SheetPageBox(const String& PageSize, float& Width, float& Height);
 
+// The width in CSS pixels a page of PageSize takes of a sheet's columns.
+float SheetPageAcross(const String& PageSize);
+
+struct TSheetBand {
+  int32_t First;
+  int32_t Last;
+};
+
+// Bands of the columns 0 .. Widths.size() - 1, left to right, each at most Across
+// pixels wide with Header pixels of a row-number column in front (a column wider than
+// that makes a band alone); a column of width 0 (hidden) never starts one.
+std::vector<TSheetBand> ColumnBands(const std::vector<double>& Widths, double Across, double Header);
+// Bands without a column that InUse marks are left out, unless all are without.
+void DropEmptyBands(std::vector<TSheetBand>& Bands, const std::vector<bool>& InUse);
+
 struct TSheetPrintPlan {
   // Widths, heights and font sizes are multiplied by this.
   float Scale = 1;
   // The columns of each band, first and last, left to right.
-  struct TBand {
-    int32_t First;
-    int32_t Last;
-  };
-  std::vector<TBand> Bands;
+  std::vector<TSheetBand> Bands;
 };
 
 // The plan for columns 0 .. LastCol (Shown holds them) and the rows 0 .. LastRow that
