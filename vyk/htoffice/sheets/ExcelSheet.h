@@ -84,6 +84,8 @@ class TExcelSheet : public TOfficeObject {
   String FDrawingHTML;
   // The page-geometry element's size.
   String FPageSize;
+  // The page the document is printed on (its first sheet page size); empty: FPageSize.
+  String FPrintPage;
   // Page setup: the print scale in percent, or, with FFitToPage, the pages across and
   // down the sheet is fitted to (0: as many as it takes).
   int32_t FPrintScale = 100;

@@ -475,6 +475,15 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
+  // The page layout takes its page from the first page-geometry element: every sheet's
+  // bands are cut for that page, whatever its own setup says.
+  String page;
+  for (const auto& sheet : Sheets)
+    if (!sheet->FPageSize.empty()) {
+      page = sheet->FPageSize;
+      break;
+    }
+  for (const auto& sheet : Sheets) sheet->FPrintPage = page;
   String html;
   for (const auto& sheet : Sheets) {
     const String part = sheet->GetHTML();

@@ -143,9 +143,10 @@ void DropEmptyBands(std::vector<TSheetBand>& Bands, const std::vector<bool>& InU
 TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Shown, const THiddenRowTable& Hidden,
                                int32_t LastCol, int32_t LastRow) {
   TSheetPrintPlan plan;
+  const String& page = Sheet.FPrintPage.empty() ? Sheet.FPageSize : Sheet.FPrintPage;
   float pageWidth, pageHeight;
-  SheetPageBox(Sheet.FPageSize, pageWidth, pageHeight);
-  const float across = SheetPageAcross(Sheet.FPageSize);
+  SheetPageBox(page, pageWidth, pageHeight);
+  const float across = SheetPageAcross(page);
   const float down = std::max(pageHeight - kPageInsetY, 100.0f);
   const float header = Sheet.FShowHeaders ? kHeaderColumnPx : 0;
   const auto width = [&](int32_t C) {

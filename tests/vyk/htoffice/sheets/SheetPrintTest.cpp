@@ -10,6 +10,7 @@
 #include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/SheetHtml.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
 
 namespace tests::sheets {
@@ -33,7 +34,7 @@ std::string Table(const std::string& Html, size_t Index) {
   return Html.substr(at, Html.find("</table>", at) - at);
 }
 
-// Columns Cols of 100 pixels; row r holds "r:c" in every column of Filled.
+// Cols columns of 100 pixels and Rows rows; cell (r, c) holds "r:c".
 void WideSheet(TExcelSheet& Sheet, int32_t Cols, int32_t Rows) {
   for (int32_t r = 0; r < Rows; ++r)
     for (int32_t c = 0; c < Cols; ++c) SetText(Sheet, r, c, U16(std::to_string(r) + ":" + std::to_string(c)));
@@ -129,6 +130,23 @@ TEST(SheetPrint, AMergeAcrossABandEdge) {
             std::string::npos);
   // Row 2 of the second band: the merge's cells are covered, not written.
   EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\">2:8</td>"), std::string::npos);
+}
+
+// The document prints on its first sheet's page: a later sheet set up in landscape is
+// cut into bands for the portrait page the layout gives it, never wider.
+TEST(SheetPrint, EverySheetIsBandedForTheDocumentsPage) {
+  TPlainDocument doc;
+  vyk::TExcelSheetList sheets;
+  for (const char16_t* page : {u"A4 portrait", u"A4 landscape"}) {
+    sheets.push_back(std::make_unique<TExcelSheet>(&doc));
+    WideSheet(*sheets.back(), 9, 2);
+    sheets.back()->FPageSize = page;
+  }
+  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 1u);
+  const std::string html = U8(vyk::SheetPartsHTML(doc, sheets));
+  EXPECT_EQ(Occurrences(html, "<table "), 4u);
+  EXPECT_EQ(U8(sheets[1]->FPrintPage), "A4 portrait");
+  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 2u);
 }
 
 // A band without cells in use prints nothing and is left out: cells far to the right
