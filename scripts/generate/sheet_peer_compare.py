@@ -112,6 +112,7 @@ def main():
     if files:
         run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]))
     rows = []
+    timed_out = set()
     for f in files:
         name = os.path.basename(f)
         stem, _ = os.path.splitext(name)
@@ -120,6 +121,8 @@ def main():
         lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
                                         os.path.join(work, "time.txt"))
         lo = os.path.join(work, "lo", stem + ".pdf")
+        if not lo_ok and lo_wall >= TIMEOUT:
+            timed_out.add(name)
         our_pages = pages(ours) if ok else None
         lo_pages = pages(lo) if lo_ok else None
         if our_pages:
@@ -139,9 +142,12 @@ def main():
     # Every sheet as CSV (the filter's twelfth token -1), the text as shown; one run for
     # all files, after the measured ones. Files of one stem in two folders would clash:
     # one folder a source folder.
+    # A file whose PDF conversion LibreOffice did not finish in time would hold up the
+    # whole batch (and every file after it) the same way: it is left out.
     by_folder = {}
     for f in files:
-        by_folder.setdefault(os.path.dirname(f), []).append(f)
+        if os.path.basename(f) not in timed_out:
+            by_folder.setdefault(os.path.dirname(f), []).append(f)
     for k, (folder, group) in enumerate(sorted(by_folder.items())):
         run(soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
                     "false,false,-1", "--outdir", os.path.join(work, "csv", str(k))) + group, TIMEOUT * 10)
