@@ -90,13 +90,20 @@ int32_t TExcelSheet::LastNonEmptyCol(int32_t LastCol) const {
 }
 
 std::vector<bool> TExcelSheet::ColumnsInUse(int32_t LastCol) const {
-  std::vector<bool> used(static_cast<size_t>(std::max(LastCol, -1) + 1));
+  const size_t n = static_cast<size_t>(std::max(LastCol, -1) + 1);
+  // What markup reaches is counted as runs (+1 where one starts, -1 past its end), so
+  // that many wide drawings cost a step each, not a step per column they cover.
+  std::vector<int64_t> runs(n + 1);
   ForEachCellUpTo(FRows, LastCol, [&](int32_t Col, const TExcelCell& Cell) {
-    if (HoldsContent(Cell)) used[static_cast<size_t>(Col)] = true;
-    if (!Cell.Html.empty())
-      for (int64_t c = Col; c <= std::min<int64_t>(LastCol, int64_t{Col} + Cell.HtmlCols); ++c)
-        used[static_cast<size_t>(c)] = true;
+    int64_t end = Col;
+    if (!Cell.Html.empty()) end = std::min<int64_t>(LastCol, int64_t{Col} + std::max<int64_t>(Cell.HtmlCols, 0));
+    else if (!HoldsContent(Cell)) return;
+    ++runs[static_cast<size_t>(Col)];
+    --runs[static_cast<size_t>(end) + 1];
   });
+  std::vector<bool> used(n);
+  int64_t open = 0;
+  for (size_t c = 0; c < n; ++c) used[c] = (open += runs[c]) > 0;
   return used;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
@@ -164,6 +165,20 @@ TEST(SheetPrint, EmptyBandsAreLeftOut) {
   const std::string html = U8(sheet.GetHTML());
   EXPECT_EQ(Occurrences(html, "<table "), 2u);
   EXPECT_NE(Table(html, 1).find(">right</td>"), std::string::npos);
+  // A drawing keeps the columns it reaches in use: from column 2 over 10 more, so the
+  // bands from column 6 and from column 12 print too.
+  vyk::TExcelCell& drawing = sheet.Cell(3, 2);
+  drawing.Html = u"<svg width=\"1000\" height=\"10\"></svg>";
+  drawing.HtmlCols = 10;
+  const vyk::TSheetPrintPlan drawn = Plan(sheet);
+  ASSERT_EQ(drawn.Bands.size(), 4u);
+  EXPECT_EQ(drawn.Bands[1].First, 6);
+  EXPECT_EQ(drawn.Bands[2].First, 12);
+  EXPECT_EQ(drawn.Bands[3].First, 30);
+  const std::vector<bool> inUse = sheet.ColumnsInUse(30);
+  EXPECT_EQ(std::count(inUse.begin(), inUse.end(), true), 13);
+  EXPECT_TRUE(inUse[12]);
+  EXPECT_FALSE(inUse[13]);
 }
 
 // A print scale shrinks the columns, the rows and the fonts, the cell formats' too.
