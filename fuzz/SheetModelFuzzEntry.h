@@ -296,10 +296,13 @@ inline std::string Run(const uint8_t* Data, size_t Size) {
 
   try {
     const platform::String html = sheet.GetHTML();
-    if (Occurrences(html, u"<table ") != 1 || Occurrences(html, u"</table>") != 1) return "not one table";
+    // One table per band of columns, each over the same rows.
+    const size_t tables = Occurrences(html, u"<table ");
+    if (tables == 0 || tables != Occurrences(html, u"</table>")) return "not one table per band";
     const size_t rows = Occurrences(html, u"<tr ");
     if (rows != Occurrences(html, u"</tr>")) return "a row left open";
-    if (static_cast<int64_t>(rows) > sheet.FRowCount) return "more rows written than the sheet has";
+    if (rows % tables != 0) return "bands of different rows";
+    if (static_cast<int64_t>(rows / tables) > sheet.FRowCount) return "more rows written than the sheet has";
     if (Occurrences(html, u"<td") != Occurrences(html, u"</td>")) return "a cell left open";
   } catch (const vyk::EHtOfficeTooLarge&) {
   }

@@ -11,7 +11,9 @@ report.tsv has one row a file: our pages and LibreOffice's, the share of LibreOf
 non-empty CSV cells (every sheet, row by row; exported after the measured runs) found in
 our PDF's text in the same order (each within WINDOW characters of the one before),
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
-LibreOffice's interleaved; LibreOffice's profile is made and warmed first). A file that
+LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
+share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
+down then across, gives its cells band by band in both PDFs). A file that
 a side does not convert shows "-" there. summary.txt gives the page agreement (within
 one page, 10% above ten pages) and the median cell share over the files both convert.
 sheet_peer_compare.sh installs the peers and calls this.
@@ -106,12 +108,13 @@ def soffice(work, *args):
 def main():
     work, report, converter, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     os.makedirs(report, exist_ok=True)
-    for d in ("ours", "lo", "csv", "png", "warm"):
+    for d in ("ours", "lo", "lo-text", "csv", "png", "warm"):
         os.makedirs(os.path.join(work, d), exist_ok=True)
     # The profile is made, and LibreOffice warmed, before any measured run.
     if files:
         run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]))
     rows = []
+    timed_out = set()
     for f in files:
         name = os.path.basename(f)
         stem, _ = os.path.splitext(name)
@@ -120,6 +123,8 @@ def main():
         lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
                                         os.path.join(work, "time.txt"))
         lo = os.path.join(work, "lo", stem + ".pdf")
+        if not lo_ok and lo_wall >= TIMEOUT:
+            timed_out.add(name)
         our_pages = pages(ours) if ok else None
         lo_pages = pages(lo) if lo_ok else None
         if our_pages:
@@ -132,16 +137,21 @@ def main():
             subprocess.run(["montage"] + side + ["-tile", "%dx1" % len(side), "-geometry", "+4+0", "-background",
                                                   "gray", os.path.join(report, name + ".png")])
         rows.append([name, our_pages, lo_pages, None, our_wall if ok else None, our_peak if ok else None,
-                     lo_wall if lo_ok else None, lo_peak if lo_ok else None])
+                     lo_wall if lo_ok else None, lo_peak if lo_ok else None, None])
         print("\t".join(show(v) for v in rows[-1]), flush=True)
         if os.path.exists(lo):
+            # LibreOffice's own text, to tell the order its pages give the cells.
+            subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(work, "lo-text", name + ".txt")])
             os.remove(lo)
     # Every sheet as CSV (the filter's twelfth token -1), the text as shown; one run for
     # all files, after the measured ones. Files of one stem in two folders would clash:
     # one folder a source folder.
+    # A file whose PDF conversion LibreOffice did not finish in time would hold up the
+    # whole batch (and every file after it) the same way: it is left out.
     by_folder = {}
     for f in files:
-        by_folder.setdefault(os.path.dirname(f), []).append(f)
+        if os.path.basename(f) not in timed_out:
+            by_folder.setdefault(os.path.dirname(f), []).append(f)
     for k, (folder, group) in enumerate(sorted(by_folder.items())):
         run(soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
                     "false,false,-1", "--outdir", os.path.join(work, "csv", str(k))) + group, TIMEOUT * 10)
@@ -154,11 +164,14 @@ def main():
                                   text=True, errors="replace").stdout
             cells = csv_cells(os.path.join(work, "csv", str(k)), os.path.splitext(row[0])[0])
             row[3] = in_order_share(cells, text)
+            lo_text = os.path.join(work, "lo-text", row[0] + ".txt")
+            if os.path.exists(lo_text):
+                row[8] = in_order_share(cells, open(lo_text, encoding="utf-8", errors="replace").read())
             os.makedirs(os.path.join(report, "texts"), exist_ok=True)
             open(os.path.join(report, "texts", row[0] + ".ours.txt"), "w").write(text)
             open(os.path.join(report, "texts", row[0] + ".lo-cells.txt"), "w").write("\n".join(cells) + "\n")
     with open(os.path.join(report, "report.tsv"), "w") as h:
-        h.write("file\tpages\tlo_pages\tcells_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\n")
+        h.write("file\tpages\tlo_pages\tcells_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\tlo_cells_in_order\n")
         for r in rows:
             h.write("\t".join(show(v) for v in r) + "\n")
     both = [r for r in rows if r[1] and r[2]]
@@ -172,6 +185,11 @@ def main():
         "pages within one (10%% above ten): %d of %d (%.1f%%)" % (len(close), len(both), 100 * len(close) / max(1, len(both))),
         "cells in order: median %s, files at 95%% or more %d of %d" %
         (show(statistics.median(shares)) if shares else "-", len([s for s in shares if s >= 0.95]), len(shares)),
+        # A sheet printed in bands of columns gives its cells band by band, not row by
+        # row as the CSV does; LibreOffice's own pages score that low too.
+        "cells in order at 95%% or at LibreOffice's own PDF's share or more: %d of %d" %
+        (len([r for r in both if r[3] is not None and (r[3] >= 0.95 or (r[8] is not None and r[3] >= r[8] - 1e-9))]),
+         len(shares)),
         "median time ratio ours/LibreOffice %s, median peak ratio %s" %
         (show(statistics.median(walls)) if walls else "-", show(statistics.median(peaks)) if peaks else "-"),
     ]

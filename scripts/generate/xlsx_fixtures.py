@@ -3,6 +3,10 @@
 workbook.xlsx: a sheet "Cells" with shared strings, numbers, a Boolean, an error, a
 merge, a hidden row, a row of custom height and column widths; a sheet "Second" whose
 strings repeat the first sheet's; and an empty third sheet "Empty".
+wide.xlsx: one sheet of 30 columns 20 characters wide and 40 rows ("r<row>c<col>"),
+A4 portrait, no scale: wider than its page, it prints in bands of columns.
+fitted.xlsx: the same cells, A4 landscape, fitted to one page across (fitToPage, 1
+page wide, any number down).
 Zip entries get a fixed date so that a rerun writes the same bytes.
 """
 import os
@@ -55,10 +59,34 @@ def workbook(path):
     normalize(path)
 
 
+def wide(path, fitted):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Wide"
+    for r in range(1, 41):
+        for c in range(1, 31):
+            ws.cell(row=r, column=c, value="r%dc%d" % (r, c))
+    for c in range(1, 31):
+        ws.column_dimensions[ws.cell(row=1, column=c).column_letter].width = 20
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    if fitted:
+        ws.page_setup.orientation = "landscape"
+        ws.sheet_properties.pageSetUpPr.fitToPage = True
+        ws.page_setup.fitToWidth = 1
+        ws.page_setup.fitToHeight = 0
+    else:
+        ws.page_setup.orientation = "portrait"
+    wb.properties.created = wb.properties.modified = __import__("datetime").datetime(2020, 1, 1)
+    wb.save(path)
+    normalize(path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     workbook(os.path.join(out, "workbook.xlsx"))
+    wide(os.path.join(out, "wide.xlsx"), False)
+    wide(os.path.join(out, "fitted.xlsx"), True)
 
 
 if __name__ == "__main__":

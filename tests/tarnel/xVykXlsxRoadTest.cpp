@@ -101,5 +101,30 @@ TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
   EXPECT_EQ(text.find("hidden row"), std::string::npos);
 }
 
+// The openpyxl fixtures of a sheet wider than its page: wide.xlsx (A4 portrait) prints
+// its 30 columns in bands of four over all 40 rows, as LibreOffice does (eight pages),
+// band after band; fitted.xlsx, fitted to one page across in landscape, is one
+// landscape page with every cell.
+TEST(XlsxRoadFiles, AWideSheetPrintsInBandsOrFitsItsPage) {
+  const TempDir work;
+  const fs::path dir = ::tests::DataDir() / "office" / "xlsx";
+  const fs::path wide = work / "wide.pdf", fitted = work / "fitted.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "wide.xlsx"), U16(wide)));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "fitted.xlsx"), U16(fitted)));
+  EXPECT_EQ(PdfInfoField(wide, "Pages"), "8");
+  EXPECT_EQ(PdfInfoField(fitted, "Pages"), "1");
+  EXPECT_NE(PdfInfoField(wide, "Page size").find("596 x 842"), std::string::npos);
+  EXPECT_NE(PdfInfoField(fitted, "Page size").find("842 x 596"), std::string::npos);
+  // Page 1 holds the first band's columns of every row; the last page the last band's.
+  const std::string first = RunTool("pdftotext -raw -f 1 -l 1 -enc UTF-8 '" + wide.string() + "' -");
+  const std::string last = RunTool("pdftotext -raw -f 8 -l 8 -enc UTF-8 '" + wide.string() + "' -");
+  for (const char* cell : {"r1c1", "r1c4", "r40c1", "r40c4"}) EXPECT_NE(first.find(cell), std::string::npos) << cell;
+  EXPECT_EQ(first.find("r1c5"), std::string::npos);
+  for (const char* cell : {"r1c29", "r1c30", "r40c30"}) EXPECT_NE(last.find(cell), std::string::npos) << cell;
+  const std::string all = RunTool("pdftotext -raw -enc UTF-8 '" + fitted.string() + "' -");
+  for (const char* cell : {"r1c1", "r1c30", "r40c1", "r40c30"}) EXPECT_NE(all.find(cell), std::string::npos) << cell;
+  EXPECT_EQ(QpdfProblems(wide), "");
+}
+
 }  // namespace
 }  // namespace tarnel::tests

@@ -12,6 +12,19 @@ namespace vyk {
 
 namespace {
 
+// Visit(column, cell) for the stored cells of every row in columns up to LastCol.
+template <class F>
+void ForEachCellUpTo(const TExcelRows& Rows, int32_t LastCol, F&& Visit) {
+  Rows.ForEachIn(0, Rows.Extent(), [&](int32_t, const TExcelRow& Row) {
+    const TExcelCells& cells = Row.Cells;
+    for (int32_t k = 0; k < cells.StoredCount(); ++k) {
+      const int32_t col = cells.StoredCol(k);
+      if (col > LastCol) break;
+      Visit(col, cells.Stored(k));
+    }
+  });
+}
+
 // Text, markup or a merge: what keeps a column from being empty.
 bool HoldsContent(const TExcelCell& Cell) { return !Cell.Text.empty() || Cell.Covered || !Cell.Html.empty(); }
 
@@ -68,18 +81,30 @@ bool TExcelSheet::ColIsEmpty(int32_t Col) const {
 int32_t TExcelSheet::LastNonEmptyCol(int32_t LastCol) const {
   if (LastCol <= 0) return LastCol;
   int32_t best = 0;
-  FRows.ForEachIn(0, FRows.Extent(), [&](int32_t, const TExcelRow& Row) {
-    const TExcelCells& cells = Row.Cells;
-    for (int32_t k = 0; k < cells.StoredCount(); ++k) {
-      const int32_t col = cells.StoredCol(k);
-      if (col > LastCol) break;
-      const TExcelCell& cell = cells.Stored(k);
-      if (HoldsContent(cell)) best = std::max(best, col);
-      if (!cell.Html.empty() && cell.HtmlCols > 0 && col < LastCol)
-        best = std::max<int32_t>(best, static_cast<int32_t>(std::min<int64_t>(LastCol, int64_t{col} + cell.HtmlCols)));
-    }
+  ForEachCellUpTo(FRows, LastCol, [&](int32_t Col, const TExcelCell& Cell) {
+    if (HoldsContent(Cell)) best = std::max(best, Col);
+    if (!Cell.Html.empty() && Cell.HtmlCols > 0 && Col < LastCol)
+      best = std::max<int32_t>(best, static_cast<int32_t>(std::min<int64_t>(LastCol, int64_t{Col} + Cell.HtmlCols)));
   });
   return best;
+}
+
+std::vector<bool> TExcelSheet::ColumnsInUse(int32_t LastCol) const {
+  const size_t n = static_cast<size_t>(std::max(LastCol, -1) + 1);
+  // What markup reaches is counted as runs (+1 where one starts, -1 past its end), so
+  // that many wide drawings cost a step each, not a step per column they cover.
+  std::vector<int64_t> runs(n + 1);
+  ForEachCellUpTo(FRows, LastCol, [&](int32_t Col, const TExcelCell& Cell) {
+    int64_t end = Col;
+    if (!Cell.Html.empty()) end = std::min<int64_t>(LastCol, int64_t{Col} + std::max<int64_t>(Cell.HtmlCols, 0));
+    else if (!HoldsContent(Cell)) return;
+    ++runs[static_cast<size_t>(Col)];
+    --runs[static_cast<size_t>(end) + 1];
+  });
+  std::vector<bool> used(n);
+  int64_t open = 0;
+  for (size_t c = 0; c < n; ++c) used[c] = (open += runs[c]) > 0;
+  return used;
 }
 
 int32_t TExcelSheet::LastUsedCol(const THiddenRowTable& HiddenPrefix) const {

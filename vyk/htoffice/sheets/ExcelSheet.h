@@ -84,6 +84,14 @@ class TExcelSheet : public TOfficeObject {
   String FDrawingHTML;
   // The page-geometry element's size.
   String FPageSize;
+  // The page the document is printed on (its first sheet page size); empty: FPageSize.
+  String FPrintPage;
+  // Page setup: the print scale in percent, or, with FFitToPage, the pages across and
+  // down the sheet is fitted to (0: as many as it takes).
+  int32_t FPrintScale = 100;
+  bool FFitToPage = false;
+  int32_t FFitWidth = 1;
+  int32_t FFitHeight = 1;
   // Shapes written after the table.
   std::unique_ptr<ISheetShapes> FShapes;
   // Rows that drawings reach: empty rows before it are never trimmed.
@@ -111,6 +119,8 @@ class TExcelSheet : public TOfficeObject {
   // The last column holding text, markup or a merge (or that markup reaches) in the
   // rows the table does not skip; 0 when none.
   int32_t LastUsedCol(const THiddenRowTable& HiddenPrefix) const;
+  // Entry c for the columns 0 .. LastCol: ColIsEmpty denies it, in one walk over the cells.
+  std::vector<bool> ColumnsInUse(int32_t LastCol) const;
   // Widths of columns First .. Last (Last within the columns; hidden ones too).
   float ColWidthSum(int64_t First, int64_t Last) const;
   void ApplyColRanges();

@@ -13,6 +13,7 @@
 #include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -29,6 +30,7 @@ constexpr uint16_t kPrintHeaders = 0x002A;
 constexpr uint16_t kPrintGridLines = 0x002B;
 constexpr uint16_t kDefColWidth = 0x0055;
 constexpr uint16_t kColInfo = 0x007D;
+constexpr uint16_t kWsBool = 0x0081;
 constexpr uint16_t kSetup = 0x00A1;
 constexpr uint16_t kMulRk = 0x00BD;
 constexpr uint16_t kMulBlank = 0x00BE;
@@ -56,15 +58,6 @@ constexpr int32_t kXlsColumns = 256;
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
 // The tallest row the format allows, in twips.
 constexpr uint16_t kMaxRowTwips = 8192;
-
-constexpr const char16_t* kPaperSizes[36] = {
-    u"8.5in 11in",    u"8.5in 11in",      u"11in 17in",       u"17in 11in",      u"8.5in 14in",  u"5.5in 8.5in",
-    u"7.25in 10.5in", u"A3",              u"A4",              u"A4",             u"A5",          u"250mm 354mm",
-    u"182mm 257mm",   u"8.5in 13in",      u"215mm 275mm",     u"10in 14in",      u"11in 17in",   u"8.5in 11in",
-    u"3.875in 8.875in", u"4.125in 9.5in", u"4.5in 10.375in",  u"4in 11in",       u"5in 11.5in",  u"432mm 559mm",
-    u"559mm 864mm",   u"864mm 1118mm",    u"110mm 220mm",     u"162mm 229mm",    u"324mm 458mm", u"229mm 324mm",
-    u"114mm 162mm",   u"114mm 229mm",     u"250mm 353mm",     u"176mm 250mm",    u"176mm 125mm", u"110mm 230mm",
-};
 
 double Float64At(const TExcelRecord& R, size_t At) {
   uint64_t bits = 0;
@@ -115,7 +108,7 @@ class TSheetWalk {
         if (!FCharts.empty()) FCharts.pop_back();
         FInChart = !FCharts.empty() && FCharts.back();
         continue;
-      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup)) {
+      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool)) {
         continue;
       }
       if (CapSkips(r)) continue;
@@ -276,6 +269,9 @@ class TSheetWalk {
       case rec::kSetup:
         Setup(r);
         break;
+      case rec::kWsBool:
+        s.FFitToPage = (r.Word(0) & 0x0100) != 0;
+        break;
       case rec::kMulRk:
         MulRk(r);
         break;
@@ -416,10 +412,14 @@ class TSheetWalk {
   void Setup(const TExcelRecord& r) {
     const uint16_t paper = r.Word(0);
     const uint16_t flags = r.Word(10);
+    TExcelSheet& s = *D.FSheet;
+    // The pages to fit to hold whatever fNoPls says of the printer fields.
+    s.FFitWidth = r.Word(6);
+    s.FFitHeight = r.Word(8);
     if (flags & 0x04) return;
-    String& size = D.FSheet->FPageSize;
-    if (paper >= 1 && paper <= 36) size = kPaperSizes[paper - 1];
-    size += (flags & 0x40) || (flags & 0x02) ? u" portrait" : u" landscape";
+    if (r.Word(2) != 0) s.FPrintScale = r.Word(2);
+    if (paper >= 1 && paper <= 36) s.FPageSize = SheetPaperSize(paper);
+    s.FPageSize += (flags & 0x40) || (flags & 0x02) ? u" portrait" : u" landscape";
   }
 
   // A merge spans its first cell's rows and columns; the cells inside it that are made

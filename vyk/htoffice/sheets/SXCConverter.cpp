@@ -5,6 +5,8 @@
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -14,6 +16,9 @@ namespace vyk {
 HT_OFFICE_DOCUMENT_CLASS_IMPL(TSXCConverter, TOODocument);
 
 namespace {
+
+// The row-number column in front of every row.
+constexpr double kRowNumberWidth = 50;
 
 bool IsElement(const THtNode* Node) { return Node && !Node->Tag().empty() && Node->Tag()[0] != u'!'; }
 
@@ -243,13 +248,6 @@ String TSXCConverter::GetHTML() {
   int32_t lastCol = static_cast<int32_t>(FCols.size()) - 1;
   while (lastCol > 0 && (ColHidden(lastCol) || lastCol >= reach)) --lastCol;
 
-  TFastString fs;
-  fs.Add(u"<style> body {font-size: 11px;} td {white-space: pre-wrap} </style> ");
-  fs.Add(u"<table style=\"border-collapse: collapse; table-layout: fixed;width:0px;\"><colgroup><col width=\"50\"/>");
-  for (int32_t c = 0; c <= lastCol; ++c)
-    if (!ColHidden(c)) fs.Add(u"<col width=\"").Add(HtFloatToStr(FCols[static_cast<size_t>(c)].Width, 0)).Add(u"\"/>");
-  fs.Add(u"</colgroup>");
-
   const int32_t rowCount = FRows.Extent();
   int32_t lastRow = rowCount;
   while (lastRow - 1 > 0 && RowIsEmpty(lastRow - 1)) {
@@ -258,30 +256,78 @@ String TSXCConverter::GetHTML() {
     lastRow = made == lastRow - 1 ? lastRow - 1 : std::max(1, made + 1);
   }
   const int32_t end = std::min(rowCount - 1, lastRow);
-  for (int32_t r = 0; r <= end; ++r) {
-    const TExcelRow* row = FRows.Find(r);
-    const int32_t height = row ? RowHeightPx(*row) : 0;
-    fs.Add(u"<tr ");
-    if (height != 0) fs.Add(u"style=\"height: ").Add(height).Add(u"px\"");
-    fs.Add(u"><td style=\"font-size: 10px; color: gray\">").Add(r + 1).Add(u"</td>");
-    const int32_t count = row ? row->Cells.Count() : 0;
-    for (int32_t c = 0; c <= std::min(lastCol, count - 1); ++c) {
-      if (ColHidden(c)) continue;
-      const TExcelCell& cell = row->Cells[c];
-      if (cell.Covered) continue;
-      fs.Add(u"<td ");
-      if (cell.RowSpan > 1) fs.Add(u" rowspan=\"").Add(cell.RowSpan).Add(u"\"");
-      if (cell.ColSpan > 1) fs.Add(u" colspan=\"").Add(int32_t{cell.ColSpan}).Add(u"\"");
-      fs.Add(u">").Add(HtEncodeEntities(cell.Text)).Add(u"</td>");
-    }
-    for (int32_t c = std::max(count, 0); c <= lastCol; ++c)
-      if (!ColHidden(c)) fs.Add(u"<td></td>");
-    fs.Add(u"</tr>");
-    CheckSheetHtmlSize(fs.TotalLength());
+
+  // A sheet wider than an A4 page goes onto it in bands of columns, one table each, every
+  // band over all rows and on pages after the band before.
+  std::vector<double> widths(static_cast<size_t>(std::max(lastCol, -1) + 1), 0.0);
+  for (int32_t c = 0; c <= lastCol; ++c)
+    if (!ColHidden(c)) widths[static_cast<size_t>(c)] = std::max(FCols[static_cast<size_t>(c)].Width, 0.0f);
+  std::vector<TSheetBand> bands = ColumnBands(widths, SheetPageAcross(String()), kRowNumberWidth);
+  if (bands.size() > 1) {
+    std::vector<bool> inUse(widths.size());
+    FRows.ForEachIn(0, end + 1, [&](int32_t, const TExcelRow& Row) {
+      for (int32_t c = 0; c < std::min(Row.Cells.Count(), lastCol + 1); ++c)
+        if (!Row.Cells[c].Text.empty() || Row.Cells[c].Covered) inUse[static_cast<size_t>(c)] = true;
+    });
+    DropEmptyBands(bands, inUse);
   }
-  fs.Add(u"</table>");
+
+  TFastString fs;
+  fs.Add(u"<style> body {font-size: 11px;} td {white-space: pre-wrap} </style> ");
+  for (size_t band = 0; band < bands.size(); ++band) {
+    const int32_t first = bands[band].First, last = bands[band].Last;
+    fs.Add(u"<table style=\"border-collapse: collapse; table-layout: fixed;");
+    if (band > 0) fs.Add(u"page-break-before: always;");
+    fs.Add(u"width:0px;\"><colgroup><col width=\"50\"/>");
+    for (int32_t c = first; c <= last; ++c)
+      if (!ColHidden(c)) fs.Add(u"<col width=\"").Add(HtFloatToStr(FCols[static_cast<size_t>(c)].Width, 0)).Add(u"\"/>");
+    fs.Add(u"</colgroup>");
+    for (int32_t r = 0; r <= end; ++r) WriteRow(fs, r, first, last, lastCol);
+    fs.Add(u"</table>");
+  }
   CheckSheetHtmlSize(fs.TotalLength());
   return fs.AsString();
+}
+
+// Row R's cells of columns First .. Last. A band after the first starts with what is
+// left of a merge begun in an earlier band of the row: an empty cell over its columns.
+void TSXCConverter::WriteRow(TFastString& Out, int32_t R, int32_t First, int32_t Last, int32_t LastCol) const {
+  const TExcelRow* row = FRows.Find(R);
+  const int32_t height = row ? RowHeightPx(*row) : 0;
+  Out.Add(u"<tr ");
+  if (height != 0) Out.Add(u"style=\"height: ").Add(height).Add(u"px\"");
+  Out.Add(u"><td style=\"font-size: 10px; color: gray\">").Add(R + 1).Add(u"</td>");
+  const int32_t count = row ? row->Cells.Count() : 0;
+  if (First > 0 && First < count && row->Cells[First].Covered) {
+    int32_t c = First - 1;
+    while (c >= 0 && row->Cells[c].Covered) --c;
+    if (c >= 0 && int64_t{c} + row->Cells[c].ColSpan - 1 >= First) {
+      const TExcelCell& anchor = row->Cells[c];
+      int32_t cols = 0;
+      for (int64_t k = First; k <= std::min<int64_t>(int64_t{c} + anchor.ColSpan - 1, Last); ++k)
+        if (!ColHidden(static_cast<int32_t>(k))) ++cols;
+      Out.Add(u"<td ");
+      if (anchor.RowSpan > 1) Out.Add(u" rowspan=\"").Add(anchor.RowSpan).Add(u"\"");
+      if (cols > 1) Out.Add(u" colspan=\"").Add(cols).Add(u"\"");
+      Out.Add(u"></td>");
+    }
+  }
+  for (int32_t c = First; c <= std::min(Last, count - 1); ++c) {
+    if (ColHidden(c)) continue;
+    const TExcelCell& cell = row->Cells[c];
+    if (cell.Covered) continue;
+    Out.Add(u"<td ");
+    if (cell.RowSpan > 1) Out.Add(u" rowspan=\"").Add(cell.RowSpan).Add(u"\"");
+    // A merge is cut at its band's edge; in the last band it keeps its own span.
+    const int32_t span = Last == LastCol ? int32_t{cell.ColSpan}
+                                         : static_cast<int32_t>(std::min<int64_t>(cell.ColSpan, int64_t{Last} - c + 1));
+    if (span > 1) Out.Add(u" colspan=\"").Add(span).Add(u"\"");
+    Out.Add(u">").Add(HtEncodeEntities(cell.Text)).Add(u"</td>");
+  }
+  for (int32_t c = std::max(count, First); c <= Last; ++c)
+    if (!ColHidden(c)) Out.Add(u"<td></td>");
+  Out.Add(u"</tr>");
+  CheckSheetHtmlSize(Out.TotalLength());
 }
 
 const THtClassInfo* TSXCConverterInt::DocumentClass() { return &TSXCConverter::ClassInfo; }

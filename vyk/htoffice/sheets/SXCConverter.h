@@ -72,6 +72,8 @@ class TSXCConverter : public TOODocument {
   bool HasRoomFor(int64_t Count);
   // The cells (r, First .. First + Count - 1) become Covered.
   void CoverCells(int32_t Row, int32_t First, int32_t Count);
+  // Row R of the band of columns First .. Last of the columns 0 .. LastCol written.
+  void WriteRow(TFastString& Out, int32_t R, int32_t First, int32_t Last, int32_t LastCol) const;
 };
 
 class TSXCConverterInt : public TBaseConverterInt {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -15,6 +16,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
@@ -113,47 +115,133 @@ class TDrawingHeights {
   std::vector<int64_t> FExtra;
 };
 
+String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+// The selector Tail under every band table of sheet Index: "#sheet0 tr", then
+// ",#sheet0-1 tr" and so on.
+void SheetSelectors(TFastString& FS, int32_t Index, size_t Bands, const String& Tail) {
+  for (size_t band = 0; band < std::max<size_t>(Bands, 1); ++band) {
+    if (band > 0) FS.AddChar(u',');
+    FS.Add(u"#sheet").Add(Index);
+    if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
+    FS.Add(Tail);
+  }
+}
+
 class TSheetHtmlWriter {
  public:
-  TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, int32_t ALastCol)
+  TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, const TShownColumns& AShown,
+                   float AScale)
       : S(ASheet),
         FS(AOut),
         FHidden(AHidden),
-        FLastCol(ALastCol),
-        FShown(ASheet, ALastCol),
+        FScale(AScale),
+        FShown(AShown),
         FHeights(ASheet, AHidden) {}
+
+  // The columns First .. Last of the following rows.
+  void SetBand(int32_t First, int32_t Last) {
+    FFirst = First;
+    FLast = Last;
+    ++FBands;
+  }
 
   void Row(int32_t R) {
     const TExcelRow* row = S.FRows.Find(R);
     FS.Add(u"<tr ");
-    const int32_t height = row ? RowHeightPx(*row) : 0;
+    const int32_t height = row ? Scaled(RowHeightPx(*row)) : 0;
+    const int32_t plain = Scaled(S.FDefRowHeight);
     if (height != 0) {
-      if (height < S.FDefRowHeight)
+      if (height < plain)
         FS.Add(u"style=\"min-height:0px;height:").Add(height).Add(u"px\"");
-      else if (height != S.FDefRowHeight)
+      else if (height != plain)
         FS.Add(u"style=\"height:").Add(height).Add(u"px\"");
     }
     FS.Add(u">\r\n");
-    if (S.FShowHeaders) FS.Add(u"<td style=\"font-size: 10px; color: gray\">").Add(int64_t{R} + 1).Add(u"</td>");
+    if (S.FShowHeaders) {
+      FS.Add(u"<td style=\"font-size: ").Add(FScale == 1 ? String(u"10") : HtFloatToStr(10 * FScale, 2));
+      FS.Add(u"px; color: gray\">").Add(int64_t{R} + 1).Add(u"</td>");
+    }
     const int32_t count = row ? row->Cells.Count() : 0;
-    const int32_t end = std::min(FLastCol, count - 1);
-    if (row)
-      for (int32_t c = NextCandidate(row->Cells, FShown, 0); c <= end;)
-        c = S.CellStartsOutput(R, c, FLastCol, true, &FShown) ? Cell(R, *row, c, end)
-                                                               : NextCandidate(row->Cells, FShown, c + 1);
-    for (int32_t c = FShown.Next(count); c <= FLastCol; c = FShown.Next(c + 1))
-      FS.Add(u"<td class=\"x").Add(S.DefaultXF(R, c)).Add(u"\"></td>");
+    const int32_t end = std::min(FLast, count - 1);
+    if (row) {
+      if (FFirst > 0) MergeFromLeft(R, *row);
+      for (int32_t c = NextCandidate(row->Cells, FShown, FFirst); c <= end;)
+        c = S.CellStartsOutput(R, c, FLast, true, &FShown) ? Cell(R, *row, c, end)
+                                                            : NextCandidate(row->Cells, FShown, c + 1);
+    }
+    for (int32_t c = FShown.Next(std::max(count, FFirst)); c <= FLast; c = FShown.Next(c + 1)) {
+      const int32_t xf = S.DefaultXF(R, c);
+      Used(xf);
+      FS.Add(u"<td class=\"x").Add(xf).Add(u"\"></td>");
+    }
     FS.Add(u"</tr>\r\n");
     CheckSheetHtmlSize(FS.TotalLength());
   }
 
+  // A scaled sheet's cell formats at the scale: their font sizes, as rules of this
+  // sheet's table over the workbook's.
+  void ScaledFonts() {
+    ISheetWorkbook* workbook = S.Workbook();
+    if (FScale == 1 || !workbook || FUsedXF.empty()) return;
+    FS.Add(u"<style>");
+    for (const int32_t xf : FUsedXF) {
+      TCSSStyleSet css;
+      workbook->CellFormatCss(xf, css);
+      for (const TCSSStyleSetRec& item : css.Items) {
+        if (item.Name != u"font-size") continue;
+        const std::u16string_view value = item.Value;
+        size_t n = 0;
+        while (n < value.size() && ((value[n] >= u'0' && value[n] <= u'9') || value[n] == u'.')) ++n;
+        const std::u16string_view unit = value.substr(n);
+        if (n == 0 || (unit != u"px" && unit != u"pt")) continue;
+        SheetSelectors(FS, S.FIndex, FBands, u" .x" + IntText(xf));
+        FS.Add(u"{font-size:");
+        FS.Add(HtFloatToStr(HtStrToFloat(value.substr(0, n)) * FScale, 2)).Add(String(unit)).Add(u"}");
+      }
+    }
+    FS.Add(u"</style>");
+  }
+
  private:
+  int32_t Scaled(int32_t Px) const {
+    return FScale == 1 ? Px : static_cast<int32_t>(HtRoundHalfEven(static_cast<double>(Px) * FScale));
+  }
+
+  void Used(int32_t XF) {
+    if (FScale != 1) FUsedXF.insert(XF);
+  }
+
+  // A band after the first holds, at its first column, the rest of a merged cell that
+  // begins in an earlier band of the same row: an empty cell in its format over the
+  // columns and rows the merge still covers.
+  void MergeFromLeft(int32_t R, const TExcelRow& Row) {
+    const TExcelCells& cells = Row.Cells;
+    if (FFirst >= cells.Count() || !cells[FFirst].Covered) return;
+    int32_t c = FFirst - 1;
+    while (c >= 0 && cells[c].Covered) --c;
+    if (c < 0) return;
+    const TExcelCell& anchor = cells[c];
+    if (int64_t{c} + anchor.ColSpan - 1 < FFirst) return;
+    const int32_t cols = FShown.Count(FFirst, std::min<int64_t>(int64_t{c} + anchor.ColSpan - 1, FLast));
+    if (cols <= 0) return;
+    const int32_t xf = anchor.XF == kNoCellXF ? S.DefaultXF(R, c) : anchor.XF;
+    Used(xf);
+    FS.Add(u"<td class=\"x").Add(xf).AddChar(u'"');
+    const int32_t rows = VisibleRowSpan(FHidden, R, anchor.RowSpan);
+    if (rows > 1) FS.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+    if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
+    FS.Add(u"></td>");
+  }
+
   // Writes the table cell that cell C opens, with the drawings of the cells it holds;
   // answers the next column that may open one.
   int32_t Cell(int32_t R, const TExcelRow& Row, int32_t C, int32_t End) {
     const TExcelCells& cells = Row.Cells;
     const TExcelCell& cell = cells[C];
-    FS.Add(u"<td class=\"x").Add(int32_t{cell.XF == kNoCellXF ? S.DefaultXF(R, C) : cell.XF});
+    const int32_t xf = cell.XF == kNoCellXF ? S.DefaultXF(R, C) : cell.XF;
+    Used(xf);
+    FS.Add(u"<td class=\"x").Add(xf);
     if (C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty()) {
       FS.Add(u" xp");
       if (cell.Kind == 1) FS.AddChar(u'r');
@@ -172,14 +260,14 @@ class TSheetHtmlWriter {
     if (!style.empty()) FS.Add(u" style=\"").Add(style).AddChar(u'"');
     const int32_t rows = VisibleRowSpan(FHidden, R, cell.RowSpan);
     if (rows > 1) FS.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
-    const int32_t cols = S.VisibleColsInSpan(R, C, FLastCol, &FShown);
+    const int32_t cols = S.VisibleColsInSpan(R, C, FLast, &FShown);
     if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
     FS.AddChar(u'>');
     int32_t i = C;
     do {
       Drawing(R, cells[i], C, i);
       i = NextCandidate(cells, FShown, i + 1);
-    } while (i <= End && !S.CellStartsOutput(R, i, FLastCol, true, &FShown));
+    } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
@@ -202,10 +290,15 @@ class TSheetHtmlWriter {
   TExcelSheet& S;
   TFastString& FS;
   const THiddenRowTable& FHidden;
-  const int32_t FLastCol;
-  const TShownColumns FShown;
+  const float FScale;
+  const TShownColumns& FShown;
+  int32_t FFirst = 0;
+  int32_t FLast = 0;
+  size_t FBands = 0;
   TDrawingHeights FHeights;
   TBorderCssCache FRightBorders, FBottomBorders;
+  // The cell formats written, kept only for a scaled sheet.
+  std::set<int32_t> FUsedXF;
 };
 
 }  // namespace
@@ -219,34 +312,6 @@ String TExcelSheet::GetHTML() {
   }
   TFastString FS(kSheetHtmlCapacity);
   FS.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
-
-  float width = 0;
-  const int64_t lastWidthCol = std::min<int64_t>(lastCol, static_cast<int64_t>(FCols.size()) - 1);
-  for (int64_t c = 0; c <= lastWidthCol; ++c)
-    if (!FCols[static_cast<size_t>(c)].Hidden) width += FCols[static_cast<size_t>(c)].Width;
-
-  if (FDefRowHeight != 0)
-    FS.Add(u"<style> #sheet").Add(FIndex).Add(u" tr {height:").Add(FDefRowHeight).Add(u"px}</style>");
-  if (!FPageSize.empty()) FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
-  if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
-  if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
-  FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex).AddChar(u'"');
-  FS.Add(u" style=\"font-size: 11px;border-collapse: collapse; table-layout: fixed;");
-  if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
-  FS.AddChar(u'"');
-  if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
-  FS.Add(u"><colgroup>");
-  if (FShowHeaders) FS.Add(u"<col width=\"50\"/>");
-  for (int32_t c = 0; c <= lastCol; ++c) {
-    if (ColHidden(c)) continue;
-    const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
-    if (w != 0)
-      FS.Add(u"<col width=\"").Add(WholePx(w)).Add(u"\"/>");
-    else
-      FS.Add(u"<col/>");
-  }
-  FS.Add(u"</colgroup>");
-
   // Unlike the plain rule ("while LastRow > 1000"), a long sheet loses all its trailing
   // empty rows but one, so that a used range stretched to the last row writes only the
   // rows in use; a sheet of up to 1001 rows is written whole.
@@ -257,13 +322,64 @@ String TExcelSheet::GetHTML() {
   if (shownRows * (int64_t{lastCol} + 1) > kMaxSheetGridCells)
     throw EHtOfficeTooLarge(platform::FormatString(u"The workbook is too large to be converted: a sheet spans more than %s cells",
                                                    {platform::AsciiToString(std::to_string(kMaxSheetGridCells))}));
-  TSheetHtmlWriter writer(*this, FS, hidden, lastCol);
-  for (int32_t r = 0; r <= visitEnd; ++r) {
-    r = hidden.NextShown(r);
-    if (r > visitEnd) break;
-    writer.Row(r);
+
+  const TShownColumns shown(*this, lastCol);
+  const TSheetPrintPlan plan = PlanSheetPrint(*this, shown, hidden, lastCol, visitEnd);
+  const float scale = plan.Scale;
+  const auto scaled = [scale](double Px) { return scale == 1 ? Px : Px * scale; };
+
+  if (FDefRowHeight != 0) {
+    FS.Add(u"<style> ");
+    SheetSelectors(FS, FIndex, plan.Bands.size(), u" tr");
+    FS.Add(u" {height:");
+    FS.Add(static_cast<int64_t>(HtRoundHalfEven(scaled(FDefRowHeight)))).Add(u"px}</style>");
   }
-  FS.Add(u"</table>");
+  if (!FPageSize.empty()) FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+  if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
+  if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
+
+  TSheetHtmlWriter writer(*this, FS, hidden, shown, scale);
+  const size_t bands = plan.Bands.size();
+  for (size_t band = 0; band < bands; ++band) {
+    const int32_t first = plan.Bands[band].First;
+    const int32_t last = plan.Bands[band].Last;
+    float width = 0;
+    const int64_t lastWidthCol = std::min<int64_t>(last, static_cast<int64_t>(FCols.size()) - 1);
+    for (int64_t c = first; c <= lastWidthCol; ++c)
+      if (!FCols[static_cast<size_t>(c)].Hidden) width += FCols[static_cast<size_t>(c)].Width;
+    width = static_cast<float>(scaled(width));
+
+    // The first band keeps the sheet's id; the others are its parts, each on pages of
+    // its own after the band before.
+    FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
+    if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
+    FS.AddChar(u'"');
+    FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));
+    FS.Add(u"px;border-collapse: collapse; table-layout: fixed;");
+    if (band > 0) FS.Add(u"page-break-before: always;");
+    if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
+    FS.AddChar(u'"');
+    if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
+    FS.Add(u"><colgroup>");
+    if (FShowHeaders) FS.Add(u"<col width=\"").Add(WholePx(scaled(50))).Add(u"\"/>");
+    for (int32_t c = first; c <= last; ++c) {
+      if (ColHidden(c)) continue;
+      const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
+      if (w != 0)
+        FS.Add(u"<col width=\"").Add(WholePx(scaled(w))).Add(u"\"/>");
+      else
+        FS.Add(u"<col/>");
+    }
+    FS.Add(u"</colgroup>");
+    writer.SetBand(first, last);
+    for (int32_t r = 0; r <= visitEnd; ++r) {
+      r = hidden.NextShown(r);
+      if (r > visitEnd) break;
+      writer.Row(r);
+    }
+    FS.Add(u"</table>");
+  }
+  writer.ScaledFonts();
 
   if (FShapes)
     for (int32_t i = 0; i < FShapes->Count(); ++i) {
@@ -359,6 +475,15 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
+  // The page layout takes its page from the first page-geometry element: every sheet's
+  // bands are cut for that page, whatever its own setup says.
+  String page;
+  for (const auto& sheet : Sheets)
+    if (!sheet->FPageSize.empty()) {
+      page = sheet->FPageSize;
+      break;
+    }
+  for (const auto& sheet : Sheets) sheet->FPrintPage = page;
   String html;
   for (const auto& sheet : Sheets) {
     const String part = sheet->GetHTML();

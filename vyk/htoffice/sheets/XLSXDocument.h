@@ -105,6 +105,7 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   void ReadWorksheetStream(platform::TStream& Stream);
   // Each with the parser on the element's start tag.
   void ReadColumns(THtSAXXMLParser& Parser);
+  void ReadPageSetup(THtSAXXMLParser& Parser);
   void ReadSheetData(THtSAXXMLParser& Parser);
   void ReadMergeCells(THtSAXXMLParser& Parser);
 

@@ -14,6 +14,7 @@
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htxml/SAXParser.h"
@@ -117,6 +118,13 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
         parser.SkipLevel();
       else
         ReadConditionalFormatting(parser);
+    } else if (tag == u"pageSetUpPr") {
+      FSheet->FFitToPage = IsTrue(parser.GetAttr(u"fitToPage"));
+    } else if (tag == u"customSheetViews") {
+      // Their page setups are of views, not of the sheet.
+      parser.SkipLevel();
+    } else if (tag == u"pageSetup") {
+      ReadPageSetup(parser);
     } else if (tag == u"drawing") {
       if (FReadDrawings && GetImages()) FDrawingRelId = parser.GetAttr(u"r:id");
     } else if (tag == u"dimension") {
@@ -132,6 +140,22 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
         FSheet->SetRowCount(std::max(0, std::min({MaxRows, row + 1, kSheetRowLimit})));
     }
   }
+}
+
+// The sheet's own page setup (not a custom view's): the paper and orientation the way
+// the XLS SETUP record gives them, the scale and the pages to fit to.
+void TXLSXDocument::ReadPageSetup(THtSAXXMLParser& Parser) {
+  TExcelSheet& s = *FSheet;
+  const String orientation = Parser.GetAttr(u"orientation");
+  const String paper = SheetPaperSize(IntOr(Parser.GetAttr(u"paperSize"), 0));
+  if (!paper.empty()) s.FPageSize = paper;
+  if (orientation == u"landscape" || orientation == u"portrait")
+    s.FPageSize += u" " + orientation;
+  else if (!paper.empty())
+    s.FPageSize += u" portrait";
+  s.FPrintScale = IntOr(Parser.GetAttr(u"scale"), 100);
+  s.FFitWidth = IntOr(Parser.GetAttr(u"fitToWidth"), 1);
+  s.FFitHeight = IntOr(Parser.GetAttr(u"fitToHeight"), 1);
 }
 
 void TXLSXDocument::ReadColumns(THtSAXXMLParser& Parser) {

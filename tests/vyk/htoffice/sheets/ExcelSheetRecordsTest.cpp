@@ -212,6 +212,46 @@ TEST(ExcelSheetRecords, PageSetupRecords) {
   }
 }
 
+// SETUP's scale and pages to fit, and WSBOOL's fit-to-page flag (bit 8).
+TEST(ExcelSheetRecords, PrintScaleAndFitToPage) {
+  const auto setup = [](uint16_t Scale, uint16_t FitWidth, uint16_t FitHeight, uint16_t Flags) {
+    TBytes b;
+    Put16(b, 9);
+    Put16(b, Scale);
+    Put16(b, 1);
+    Put16(b, FitWidth);
+    Put16(b, FitHeight);
+    Put16(b, Flags);
+    b.resize(34, 0);
+    return Rec(0x00A1, b);
+  };
+  const auto wsbool = [](uint16_t Bits) {
+    TBytes b;
+    Put16(b, Bits);
+    return Rec(0x0081, b);
+  };
+  struct {
+    TBytes Records;
+    int32_t Scale, FitWidth, FitHeight;
+    bool Fit;
+  } cases[] = {
+      {Cat({setup(63, 1, 0, 0x02)}), 63, 1, 0, false},
+      {Cat({wsbool(0x05C1), setup(100, 2, 3, 0)}), 100, 2, 3, true},
+      {Cat({wsbool(0x00C1), setup(0, 1, 1, 0)}), 100, 1, 1, false},
+      // fNoPls: the scale is the printer's, not read; the pages to fit are.
+      {Cat({wsbool(0x0100), setup(40, 1, 0, 0x04)}), 100, 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Scale * 100 + c.FitWidth * 10 + c.FitHeight);
+    const auto doc = Load(Workbook({}, {"S"}, {Cat({Label(0, 0, "x"), c.Records})}));
+    const vyk::TExcelSheet& s = doc->Sheets(0);
+    EXPECT_EQ(s.FPrintScale, c.Scale);
+    EXPECT_EQ(s.FFitWidth, c.FitWidth);
+    EXPECT_EQ(s.FFitHeight, c.FitHeight);
+    EXPECT_EQ(s.FFitToPage, c.Fit);
+  }
+}
+
 TEST(ExcelSheetRecords, MergedCells) {
   const TBytes body = Cat({Label(0, 0, "x"), Label(4, 3, "y"), Merge({{2, 4, 1, 3}})});
   const auto doc = Load(Workbook({}, {"S"}, {body}));

@@ -22,6 +22,12 @@ using vyk::TSXCConverter;
 
 std::string U8(const std::u16string& S) { return platform::StringToUtf8(S); }
 
+size_t Occurrences(const std::string& Text, const std::string& Piece) {
+  size_t n = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + 1)) ++n;
+  return n;
+}
+
 const std::string kContentHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<office:document-content xmlns:office=\"http://openoffice.org/2000/office\" "
@@ -153,6 +159,42 @@ TEST_F(TSXCReader, MergedCellsSpanAndCoverTheirNeighbours) {
   EXPECT_TRUE(doc->FRows.Find(1)->Cells[0].Covered);
   EXPECT_TRUE(doc->FRows.Find(1)->Cells[1].Covered);
   EXPECT_FALSE(doc->FRows.Find(1)->Cells[2].Covered);
+}
+
+// Twelve columns of the default 120 px and the row numbers pass an A4 page: five columns
+// a band, each band a table over every row, the later ones on pages of their own; a
+// merge over a band's edge is cut there and the next band starts with what is left of it.
+TEST_F(TSXCReader, AWideTableIsWrittenInBandsOfColumns) {
+  std::string first, second;
+  for (int c = 0; c < 12; ++c) {
+    if (c == 4)
+      first += Cell("m", " table:number-columns-spanned=\"4\"");
+    else if (c > 4 && c < 8)
+      first += "<table:covered-table-cell/>";
+    else
+      first += Cell("a" + std::to_string(c));
+    second += Cell("b" + std::to_string(c));
+  }
+  const auto doc =
+      LoadTable("<table:table-column table:number-columns-repeated=\"12\"/>" + Row(first) + Row(second));
+  const std::string html = U8(doc->GetHTML());
+  const size_t split = html.find("<table", html.find("</table>"));
+  ASSERT_NE(split, std::string::npos) << html;
+  const std::string one = html.substr(0, split), two = html.substr(split);
+  EXPECT_EQ(one.find("page-break-before"), std::string::npos);
+  EXPECT_NE(one.find("<td >a3</td><td >m</td></tr>"), std::string::npos) << one;
+  EXPECT_NE(one.find("<td >b4</td></tr>"), std::string::npos) << one;
+  EXPECT_EQ(one.find(">b5<"), std::string::npos) << one;
+  EXPECT_EQ(two.find("<table style=\"border-collapse: collapse; table-layout: fixed;page-break-before: always;width:0px;\">"
+                     "<colgroup><col width=\"50\"/><col width=\"120\"/>"),
+            0u)
+      << two;
+  EXPECT_NE(two.find("<td style=\"font-size: 10px; color: gray\">1</td><td  colspan=\"3\"></td><td >a8</td>"),
+            std::string::npos)
+      << two;
+  EXPECT_NE(two.find("<td style=\"font-size: 10px; color: gray\">2</td><td >b5</td>"), std::string::npos) << two;
+  EXPECT_EQ(Occurrences(html, "<table "), 3u);
+  EXPECT_NE(two.find("<td >b11</td></tr></table>"), std::string::npos) << two;
 }
 
 TEST_F(TSXCReader, RowHeightsComeFromInchStylesUnlessOptimal) {

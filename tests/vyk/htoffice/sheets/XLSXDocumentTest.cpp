@@ -503,5 +503,37 @@ TEST_F(TXLSXReader, APartInUtf16IsRefusedAsDamage) {
   }
 }
 
+// The sheet's page setup: paper and orientation as the XLS page text, the scale and
+// the pages to fit to; a custom view's page setup is not the sheet's.
+TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  struct {
+    std::string Before, After;
+    const char* Size;
+    int32_t Scale, FitWidth, FitHeight;
+    bool Fit;
+  } cases[] = {
+      {"", "<pageSetup paperSize=\"9\" scale=\"63\" fitToWidth=\"0\" fitToHeight=\"0\" orientation=\"landscape\"/>",
+       "A4 landscape", 63, 0, 0, false},
+      {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<pageSetup paperSize=\"1\" fitToHeight=\"0\"/>",
+       "8.5in 11in portrait", 100, 1, 0, true},
+      {"", "<pageSetup orientation=\"landscape\"/>", " landscape", 100, 1, 1, false},
+      {"", "<pageSetup orientation=\"default\" paperSize=\"99\"/>", "", 100, 1, 1, false},
+      {"", "<customSheetViews><customSheetView guid=\"{0}\"><pageSetup paperSize=\"8\" orientation=\"landscape\" "
+           "scale=\"10\"/></customSheetView></customSheetViews>",
+       "", 100, 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.After);
+    const auto doc = LoadSheet(c.Before + data + c.After);
+    const vyk::TExcelSheet& s = doc->Sheet(0);
+    EXPECT_EQ(U8(s.FPageSize), c.Size);
+    EXPECT_EQ(s.FPrintScale, c.Scale);
+    EXPECT_EQ(s.FFitWidth, c.FitWidth);
+    EXPECT_EQ(s.FFitHeight, c.FitHeight);
+    EXPECT_EQ(s.FFitToPage, c.Fit);
+  }
+}
+
 }  // namespace
 }  // namespace tests::sheets

@@ -1,0 +1,244 @@
+// A sheet on paper: the page box of a page text, the scale of a page setup, and the bands
+// of columns a sheet wider than its page is written in (each band a table over every
+// row, on pages after the band before), merges across a band's edge and empty bands.
+#include "vyk/htoffice/sheets/SheetPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/SheetHtml.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
+
+namespace tests::sheets {
+namespace {
+
+using vyk::TExcelSheet;
+
+size_t Occurrences(const std::string& Text, const std::string& Piece) {
+  size_t n = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + 1)) ++n;
+  return n;
+}
+
+// The markup of table Index (from 0) of the sheet's HTML.
+std::string Table(const std::string& Html, size_t Index) {
+  size_t at = 0;
+  for (size_t i = 0; i <= Index; ++i) {
+    at = Html.find("<table ", i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return "(no table " + std::to_string(Index) + ")";
+  }
+  return Html.substr(at, Html.find("</table>", at) - at);
+}
+
+// Cols columns of 100 pixels and Rows rows; cell (r, c) holds "r:c".
+void WideSheet(TExcelSheet& Sheet, int32_t Cols, int32_t Rows) {
+  for (int32_t r = 0; r < Rows; ++r)
+    for (int32_t c = 0; c < Cols; ++c) SetText(Sheet, r, c, U16(std::to_string(r) + ":" + std::to_string(c)));
+  for (vyk::TExcelCol& col : Sheet.FCols) col.Width = 100;
+}
+
+vyk::TSheetPrintPlan Plan(const TExcelSheet& Sheet) {
+  const vyk::THiddenRowTable hidden = vyk::HiddenRowPrefix(Sheet);
+  const int32_t last = static_cast<int32_t>(Sheet.FCols.size()) - 1;
+  const vyk::TShownColumns shown(Sheet, last);
+  return vyk::PlanSheetPrint(Sheet, shown, hidden, last, Sheet.FRowCount - 1);
+}
+
+TEST(SheetPrint, PageBoxesOfPageTexts) {
+  const float a4w = 210 * 96 / 25.4f, a4h = 297 * 96 / 25.4f;
+  struct {
+    const char* Text;
+    float Width, Height;
+  } cases[] = {
+      {"", a4w, a4h},
+      {"A4 portrait", a4w, a4h},
+      {"A4 landscape", a4h, a4w},
+      {" landscape", a4h, a4w},
+      {"A3 portrait", 297 * 96 / 25.4f, 420 * 96 / 25.4f},
+      {"8.5in 11in portrait", 816, 1056},
+      {"8.5in 11in landscape", 1056, 816},
+      // A size wider than tall stays so in portrait, as the page layout keeps it.
+      {"17in 11in portrait", 1632, 1056},
+      {"110mm 230mm landscape", 230 * 96 / 25.4f, 110 * 96 / 25.4f},
+      {"nonsense words", a4w, a4h},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    float w = 0, h = 0;
+    vyk::SheetPageBox(U16(c.Text), w, h);
+    EXPECT_NEAR(w, c.Width, 0.01);
+    EXPECT_NEAR(h, c.Height, 0.01);
+  }
+  EXPECT_EQ(U8(vyk::SheetPaperSize(9)), "A4");
+  EXPECT_EQ(U8(vyk::SheetPaperSize(36)), "110mm 230mm");
+  EXPECT_EQ(U8(vyk::SheetPaperSize(0)), "");
+  EXPECT_EQ(U8(vyk::SheetPaperSize(37)), "");
+}
+
+// An A4 portrait page takes 677 pixels of columns: six of 100 a band.
+TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 20, 3);
+  const vyk::TSheetPrintPlan plan = Plan(sheet);
+  ASSERT_EQ(plan.Bands.size(), 4u);
+  EXPECT_EQ(plan.Bands[1].First, 6);
+  EXPECT_EQ(plan.Bands[1].Last, 11);
+  EXPECT_EQ(plan.Bands[3].First, 18);
+  EXPECT_EQ(plan.Bands[3].Last, 19);
+  EXPECT_EQ(plan.Scale, 1);
+
+  const std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(html, "<table "), 4u);
+  // Every band over every row, the first one as the sheet's table, the others on pages
+  // of their own.
+  EXPECT_EQ(Occurrences(html, "<tr "), 12u);
+  EXPECT_EQ(Table(html, 0).find("page-break-before"), std::string::npos);
+  const std::string second = Table(html, 1);
+  EXPECT_NE(second.find("id=\"sheet0-1\""), std::string::npos);
+  EXPECT_NE(second.find("page-break-before: always;width:600px;"), std::string::npos);
+  EXPECT_EQ(Occurrences(second, "<col width=\"100\"/>"), 6u);
+  EXPECT_NE(second.find(">0:6</td>"), std::string::npos);
+  EXPECT_NE(second.find(">2:11</td>"), std::string::npos);
+  EXPECT_EQ(second.find(">0:5<"), std::string::npos);
+  EXPECT_EQ(second.find(">0:12<"), std::string::npos);
+  EXPECT_NE(Table(html, 3).find("width:200px;"), std::string::npos);
+
+  // A landscape page takes ten columns; a narrow sheet stays one table.
+  sheet.FPageSize = u"A4 landscape";
+  EXPECT_EQ(Plan(sheet).Bands.size(), 2u);
+  TExcelSheet narrow(&doc);
+  WideSheet(narrow, 6, 2);
+  EXPECT_EQ(Occurrences(U8(narrow.GetHTML()), "<table "), 1u);
+}
+
+// A merge over a band's edge keeps its text in the band it begins in; the next band
+// starts with an empty cell over the columns and rows the merge still covers.
+TEST(SheetPrint, AMergeAcrossABandEdge) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 12, 4);
+  Merge(sheet, 1, 4, 2, 4);
+  const std::string html = U8(sheet.GetHTML());
+  const std::string first = Table(html, 0), second = Table(html, 1);
+  EXPECT_NE(first.find("rowspan=\"2\" colspan=\"2\">1:4</td>"), std::string::npos);
+  EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\" rowspan=\"2\" colspan=\"2\"></td><td class=\"x0\">1:8</td>"),
+            std::string::npos);
+  // Row 2 of the second band: the merge's cells are covered, not written.
+  EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\">2:8</td>"), std::string::npos);
+}
+
+// The document prints on its first sheet's page: a later sheet set up in landscape is
+// cut into bands for the portrait page the layout gives it, never wider.
+TEST(SheetPrint, EverySheetIsBandedForTheDocumentsPage) {
+  TPlainDocument doc;
+  vyk::TExcelSheetList sheets;
+  for (const char16_t* page : {u"A4 portrait", u"A4 landscape"}) {
+    sheets.push_back(std::make_unique<TExcelSheet>(&doc));
+    WideSheet(*sheets.back(), 9, 2);
+    sheets.back()->FPageSize = page;
+  }
+  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 1u);
+  const std::string html = U8(vyk::SheetPartsHTML(doc, sheets));
+  EXPECT_EQ(Occurrences(html, "<table "), 4u);
+  EXPECT_EQ(U8(sheets[1]->FPrintPage), "A4 portrait");
+  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 2u);
+}
+
+// A band without cells in use prints nothing and is left out: cells far to the right
+// come right after the first band.
+TEST(SheetPrint, EmptyBandsAreLeftOut) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 0, u"left");
+  SetText(sheet, 0, 30, u"right");
+  for (vyk::TExcelCol& col : sheet.FCols) col.Width = 100;
+  const vyk::TSheetPrintPlan plan = Plan(sheet);
+  ASSERT_EQ(plan.Bands.size(), 2u);
+  EXPECT_EQ(plan.Bands[0].First, 0);
+  EXPECT_EQ(plan.Bands[1].First, 30);
+  const std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(html, "<table "), 2u);
+  EXPECT_NE(Table(html, 1).find(">right</td>"), std::string::npos);
+  // A drawing keeps the columns it reaches in use: from column 2 over 10 more, so the
+  // bands from column 6 and from column 12 print too.
+  vyk::TExcelCell& drawing = sheet.Cell(3, 2);
+  drawing.Html = u"<svg width=\"1000\" height=\"10\"></svg>";
+  drawing.HtmlCols = 10;
+  const vyk::TSheetPrintPlan drawn = Plan(sheet);
+  ASSERT_EQ(drawn.Bands.size(), 4u);
+  EXPECT_EQ(drawn.Bands[1].First, 6);
+  EXPECT_EQ(drawn.Bands[2].First, 12);
+  EXPECT_EQ(drawn.Bands[3].First, 30);
+  const std::vector<bool> inUse = sheet.ColumnsInUse(30);
+  EXPECT_EQ(std::count(inUse.begin(), inUse.end(), true), 13);
+  EXPECT_TRUE(inUse[12]);
+  EXPECT_FALSE(inUse[13]);
+}
+
+// A print scale shrinks the columns, the rows and the fonts, the cell formats' too.
+TEST(SheetPrint, APrintScaleShrinksTheTable) {
+  TTestWorkbook book;
+  book.FormatCss[5] = u"font-size:12pt;color:red";
+  TExcelSheet sheet(&book);
+  sheet.FIndex = 2;
+  sheet.FDefRowHeight = 20;
+  WideSheet(sheet, 2, 2);
+  sheet.Cell(0, 0).XF = 5;
+  vyk::SetRowHeightPx(sheet.FRows.Ensure(1), 40);
+  sheet.FPrintScale = 50;
+  const std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(html.find("<style> #sheet2 tr {height:10px}</style>"), 0u);
+  EXPECT_NE(html.find("style=\"font-size: 5.5px;border-collapse: collapse; table-layout: fixed;width:100px;\""),
+            std::string::npos);
+  EXPECT_EQ(Occurrences(html, "<col width=\"50\"/>"), 2u);
+  EXPECT_NE(html.find("<tr style=\"height:20px\">"), std::string::npos);
+  EXPECT_NE(html.find("<style>#sheet2 .x5{font-size:6pt}</style>"), std::string::npos);
+  // Scales beyond what a page setup may ask for are held to 10 .. 400 percent.
+  sheet.FPrintScale = 1;
+  EXPECT_FLOAT_EQ(Plan(sheet).Scale, 0.1f);
+  sheet.FPrintScale = 1000;
+  EXPECT_FLOAT_EQ(Plan(sheet).Scale, 4.0f);
+}
+
+// Fitted to pages across, a wide sheet is scaled to them instead of banded; fitted to
+// pages down, a long one to those; 0 pages do not bound.
+TEST(SheetPrint, FitToPagesScalesTheSheet) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 20, 3);
+  sheet.FFitToPage = true;
+  sheet.FFitWidth = 1;
+  sheet.FFitHeight = 0;
+  vyk::TSheetPrintPlan plan = Plan(sheet);
+  EXPECT_NEAR(plan.Scale, 677.7 / 2000, 0.001);
+  EXPECT_EQ(plan.Bands.size(), 1u);
+  sheet.FFitWidth = 2;
+  plan = Plan(sheet);
+  EXPECT_NEAR(plan.Scale, 2 * 677.7 / 2000, 0.001);
+  EXPECT_EQ(plan.Bands.size(), 2u);
+  // A sheet that fits is not enlarged.
+  TExcelSheet small(&doc);
+  WideSheet(small, 2, 2);
+  small.FFitToPage = true;
+  EXPECT_EQ(Plan(small).Scale, 1);
+  // 100 rows of 40 pixels on a page that takes 1008 of them down.
+  TExcelSheet tall(&doc);
+  WideSheet(tall, 1, 100);
+  for (int32_t r = 0; r < 100; ++r) vyk::SetRowHeightPx(tall.FRows.Ensure(r), 40);
+  tall.FFitToPage = true;
+  tall.FFitWidth = 0;
+  tall.FFitHeight = 1;
+  EXPECT_NEAR(Plan(tall).Scale, (1122.5 - 150) / 4000, 0.001);
+  // Without the fit flag the pages to fit ask for nothing.
+  tall.FFitToPage = false;
+  EXPECT_EQ(Plan(tall).Scale, 1);
+}
+
+}  // namespace
+}  // namespace tests::sheets

@@ -1,0 +1,178 @@
+#include "vyk/htoffice/sheets/SheetPrint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr const char16_t* kPaperSizes[36] = {
+    u"8.5in 11in",    u"8.5in 11in",      u"11in 17in",       u"17in 11in",      u"8.5in 14in",  u"5.5in 8.5in",
+    u"7.25in 10.5in", u"A3",              u"A4",              u"A4",             u"A5",          u"250mm 354mm",
+    u"182mm 257mm",   u"8.5in 13in",      u"215mm 275mm",     u"10in 14in",      u"11in 17in",   u"8.5in 11in",
+    u"3.875in 8.875in", u"4.125in 9.5in", u"4.5in 10.375in",  u"4in 11in",       u"5in 11.5in",  u"432mm 559mm",
+    u"559mm 864mm",   u"864mm 1118mm",    u"110mm 220mm",     u"162mm 229mm",    u"324mm 458mm", u"229mm 324mm",
+    u"114mm 162mm",   u"114mm 229mm",     u"250mm 353mm",     u"176mm 250mm",    u"176mm 125mm", u"110mm 230mm",
+};
+
+constexpr float kPxPerMM = 96.0f / 25.4f;
+
+// What the page keeps around a sheet's table, in CSS pixels, on each axis: the layout's
+// page margins (15 a side), the body's margin (8), the sheet's margin and padding (16
+// and 16), and a few pixels for the table's own borders.
+constexpr float kPageInsetX = 2 * (15 + 8 + 16 + 16) + 6;
+// Down the page the sheet's name heading takes room as well.
+constexpr float kPageInsetY = 2 * (15 + 8 + 16 + 16) + 40;
+// The height a row without one of its own is taken to have (12.75 points).
+constexpr int32_t kPlainRowPx = 17;
+// Scales the page setups may ask for, in percent.
+constexpr int32_t kMinScale = 10;
+constexpr int32_t kMaxScale = 400;
+// What a band may pass the page's width by, so that a sheet scaled to fit some pages
+// across does not make one more from rounding.
+constexpr double kBandSlack = 0.5;
+// The row-number column the sheet writes when it shows headers.
+constexpr float kHeaderColumnPx = 50;
+
+// A length of a page-size text in millimetres, 0 when it is none.
+float LengthMM(std::u16string_view Word) {
+  size_t n = 0;
+  while (n < Word.size() && ((Word[n] >= u'0' && Word[n] <= u'9') || Word[n] == u'.')) ++n;
+  if (n == 0) return 0;
+  const double v = HtStrToFloat(Word.substr(0, n));
+  const std::u16string_view unit = Word.substr(n);
+  if (unit == u"mm") return static_cast<float>(v);
+  if (unit == u"cm") return static_cast<float>(v * 10);
+  if (unit == u"in") return static_cast<float>(v * 25.4);
+  if (unit == u"pt") return static_cast<float>(v * 25.4 / 72);
+  if (unit == u"px") return static_cast<float>(v / kPxPerMM);
+  return 0;
+}
+
+// Rows 0 .. LastRow not hidden, each at its own height or the plain one, in pixels.
+double TableHeightPx(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t LastRow) {
+  if (LastRow < 0) return 0;
+  const int32_t plain = Sheet.FDefRowHeight > 0 ? Sheet.FDefRowHeight : kPlainRowPx;
+  const int64_t shown = int64_t{LastRow} + 1 - (Hidden.IsNil() ? 0 : Hidden[int64_t{LastRow} + 1]);
+  double height = static_cast<double>(shown) * plain;
+  Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
+    const int32_t h = RowHeightPx(Row);
+    if (h != 0 && !RowIsSkipped(Hidden, R)) height += h - plain;
+  });
+  return height;
+}
+
+}  // namespace
+
+String SheetPaperSize(int32_t Paper) { return Paper >= 1 && Paper <= 36 ? String(kPaperSizes[Paper - 1]) : String(); }
+
+void SheetPageBox(const String& PageSize, float& Width, float& Height) {
+  float w = 210, h = 297;
+  std::u16string_view rest = PageSize;
+  std::u16string_view words[3];
+  int32_t count = 0;
+  while (count < 3) {
+    while (!rest.empty() && rest.front() == u' ') rest.remove_prefix(1);
+    if (rest.empty()) break;
+    const size_t end = std::min(rest.find(u' '), rest.size());
+    words[count++] = rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+  int32_t at = 0;
+  if (count > 0) {
+    if (words[0] == u"A3") {
+      w = 297, h = 420, at = 1;
+    } else if (words[0] == u"A4") {
+      at = 1;
+    } else if (words[0] == u"A5") {
+      w = 148, h = 210, at = 1;
+    } else if (count > 1 && LengthMM(words[0]) > 0 && LengthMM(words[1]) > 0) {
+      w = LengthMM(words[0]), h = LengthMM(words[1]), at = 2;
+    }
+  }
+  if (at < count && words[at] == u"landscape" && h > w) std::swap(w, h);
+  Width = w * kPxPerMM;
+  Height = h * kPxPerMM;
+}
+
+float SheetPageAcross(const String& PageSize) {
+  float width, height;
+  SheetPageBox(PageSize, width, height);
+  return std::max(width - kPageInsetX, 100.0f);
+}
+
+std::vector<TSheetBand> ColumnBands(const std::vector<double>& Widths, double Across, double Header) {
+  const int32_t last = static_cast<int32_t>(Widths.size()) - 1;
+  std::vector<TSheetBand> bands{{0, last}};
+  double used = Header;
+  bool empty = true;
+  for (int32_t c = 0; c <= last; ++c) {
+    const double w = Widths[static_cast<size_t>(c)];
+    if (w <= 0) continue;
+    if (!empty && used + w > Across + kBandSlack) {
+      bands.back().Last = c - 1;
+      bands.push_back({c, last});
+      used = Header;
+    }
+    used += w;
+    empty = false;
+  }
+  return bands;
+}
+
+// A band without a cell in use would print empty pages (a sheet's cells may begin far
+// to the right).
+void DropEmptyBands(std::vector<TSheetBand>& Bands, const std::vector<bool>& InUse) {
+  std::vector<TSheetBand> kept;
+  for (const TSheetBand& band : Bands) {
+    bool any = false;
+    for (int32_t c = band.First; c <= band.Last && !any; ++c)
+      any = static_cast<size_t>(c) < InUse.size() && InUse[static_cast<size_t>(c)];
+    if (any) kept.push_back(band);
+  }
+  if (!kept.empty()) Bands = std::move(kept);
+}
+
+TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Shown, const THiddenRowTable& Hidden,
+                               int32_t LastCol, int32_t LastRow) {
+  TSheetPrintPlan plan;
+  const String& page = Sheet.FPrintPage.empty() ? Sheet.FPageSize : Sheet.FPrintPage;
+  float pageWidth, pageHeight;
+  SheetPageBox(page, pageWidth, pageHeight);
+  const float across = SheetPageAcross(page);
+  const float down = std::max(pageHeight - kPageInsetY, 100.0f);
+  const float header = Sheet.FShowHeaders ? kHeaderColumnPx : 0;
+  const auto width = [&](int32_t C) {
+    return static_cast<size_t>(C) < Sheet.FCols.size() ? std::max(Sheet.FCols[static_cast<size_t>(C)].Width, 0.0f) : 0.0f;
+  };
+  double total = header;
+  for (int32_t c = Shown.Next(0); c <= LastCol; c = Shown.Next(c + 1)) total += width(c);
+
+  double scale = 1;
+  if (Sheet.FFitToPage) {
+    if (Sheet.FFitWidth > 0 && total > 0) scale = std::min(scale, Sheet.FFitWidth * double{across} / total);
+    if (Sheet.FFitHeight > 0) {
+      const double height = TableHeightPx(Sheet, Hidden, LastRow);
+      if (height > 0) scale = std::min(scale, Sheet.FFitHeight * double{down} / height);
+    }
+    scale = std::max(scale, kMinScale / 100.0);
+  } else {
+    scale = std::clamp(Sheet.FPrintScale, kMinScale, kMaxScale) / 100.0;
+  }
+  plan.Scale = static_cast<float>(scale);
+
+  std::vector<double> widths(static_cast<size_t>(std::max(LastCol, -1) + 1), 0.0);
+  for (int32_t c = Shown.Next(0); c <= LastCol; c = Shown.Next(c + 1)) widths[static_cast<size_t>(c)] = width(c) * scale;
+  plan.Bands = ColumnBands(widths, across, header * scale);
+  if (plan.Bands.size() > 1) DropEmptyBands(plan.Bands, Sheet.ColumnsInUse(LastCol));
+  return plan;
+}
+
+}  // namespace vyk

@@ -1,0 +1,56 @@
+// How a sheet goes onto paper: the page its setup names, the scale the setup asks for (a
+// percentage, or what fits the sheet to a number of pages across and down), and the bands
+// of columns that each fit the page's width. A sheet wider than its page prints its bands
+// one after another, every band over all the rows (pages down, then across), instead of
+// losing what passes the page's right edge.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/String.h"
+
+namespace vyk {
+
+using platform::String;
+
+class TExcelSheet;
+class THiddenRowTable;
+class TShownColumns;
+
+// The page text of paper-size number Paper (the numbering XLS and XLSX page setups
+// share, 1 .. 36); empty for other numbers.
+String SheetPaperSize(int32_t Paper);
+
+// The width and height in CSS pixels of a page-size text as the sheets write it ("A4
+// landscape", "8.5in 11in portrait", " landscape"); A4 where it names no size.
+void SheetPageBox(const String& PageSize, float& Width, float& Height);
+
+// The width in CSS pixels a page of PageSize takes of a sheet's columns.
+float SheetPageAcross(const String& PageSize);
+
+struct TSheetBand {
+  int32_t First;
+  int32_t Last;
+};
+
+// Bands of the columns 0 .. Widths.size() - 1, left to right, each at most Across
+// pixels wide with Header pixels of a row-number column in front (a column wider than
+// that makes a band alone); a column of width 0 (hidden) never starts one.
+std::vector<TSheetBand> ColumnBands(const std::vector<double>& Widths, double Across, double Header);
+// Bands without a column that InUse marks are left out, unless all are without.
+void DropEmptyBands(std::vector<TSheetBand>& Bands, const std::vector<bool>& InUse);
+
+struct TSheetPrintPlan {
+  // Widths, heights and font sizes are multiplied by this.
+  float Scale = 1;
+  // The columns of each band, first and last, left to right.
+  std::vector<TSheetBand> Bands;
+};
+
+// The plan for columns 0 .. LastCol (Shown holds them) and the rows 0 .. LastRow that
+// Hidden does not skip, from the sheet's page size and setup.
+TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Shown, const THiddenRowTable& Hidden,
+                               int32_t LastCol, int32_t LastRow);
+
+}  // namespace vyk
