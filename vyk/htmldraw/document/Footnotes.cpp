@@ -20,6 +20,8 @@ namespace vyk {
 namespace {
 
 constexpr int32_t kTop = 0, kBottom = 2, kLeft = 3;
+// The page bottom while a band is laid out: out of reach of any band.
+constexpr float kBandPageBottom = 1e7f;
 
 int32_t RoundPx(float V) { return int32_t(std::nearbyint(V)); }
 
@@ -49,6 +51,14 @@ float THtDocument::PageBottom() const {
       s && (s->GeneralProps & CSSGeneralBit(cgMargin)) != 0 && !HasFlag(efTableCell) && MarginBottom > 0)
     b += MarginBottom;
   return b + FPageBottomShift;
+}
+
+TWholeBandLayout::TWholeBandLayout(THtDocument* D) : FDoc(D), FSaved(D ? D->FPageBottom : 0) {
+  if (D) D->FPageBottom = kBandPageBottom;
+}
+
+TWholeBandLayout::~TWholeBandLayout() {
+  if (FDoc) FDoc->FPageBottom = FSaved;
 }
 
 void THtDocument::RelayoutFromOrigin(TElement* E) {
@@ -246,6 +256,7 @@ void THtDocument::PaintRunningBands() {
 }
 
 void THtDocument::PaintBand(TElement* E) {
+  const TWholeBandLayout whole(this);
   E->SetFlag(efStyleCalculated, false);
   E->CalcStyle(Styles.get());
   RelayoutFromOrigin(E);

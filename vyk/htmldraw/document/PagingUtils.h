@@ -20,6 +20,20 @@ float PagingPixelsPerMM(const THtDocument* D);
 // The running elements that make this page's bands, from the last listed: the first
 // "footer" and the first of any other name, each only when its page rule applies.
 std::vector<TElement*> ChosenRunningBands(THtDocument* D);
+// While the object lives the page has no bottom: running bands are laid out and painted
+// whole. A footer band sits below the text's page bottom, where a table inside it would
+// find no room for a single row.
+class TWholeBandLayout {
+ public:
+  explicit TWholeBandLayout(THtDocument* D);
+  ~TWholeBandLayout();
+  TWholeBandLayout(const TWholeBandLayout&) = delete;
+  TWholeBandLayout& operator=(const TWholeBandLayout&) = delete;
+
+ private:
+  THtDocument* FDoc;
+  float FSaved;
+};
 // The leading integer of S (optional sign); Default when S holds none.
 int32_t PagingIntDef(std::u16string_view S, int32_t Default);
 
