@@ -53,12 +53,24 @@ float THtDocument::PageBottom() const {
   return b + FPageBottomShift;
 }
 
-TWholeBandLayout::TWholeBandLayout(THtDocument* D) : FDoc(D), FSaved(D ? D->FPageBottom : 0) {
-  if (D) D->FPageBottom = kBandPageBottom;
+TWholeBandLayout::TWholeBandLayout(THtDocument* D, TElement* ABand) : FDoc(D), FSaved(D ? D->FPageBottom : 0) {
+  if (!D) return;
+  D->FPageBottom = kBandPageBottom;
+  TElement* c = ABand ? TElement::From(ABand->Container) : nullptr;
+  if (!c || c == ABand) return;
+  FContainer = c;
+  FSavedRight = c->OuterRect.Right;
+  c->OuterRect.Right = c->OuterRect.Left + D->PageWidthPixels;
+  c->CalcRects();
 }
 
 TWholeBandLayout::~TWholeBandLayout() {
-  if (FDoc) FDoc->FPageBottom = FSaved;
+  if (!FDoc) return;
+  FDoc->FPageBottom = FSaved;
+  if (FContainer) {
+    FContainer->OuterRect.Right = FSavedRight;
+    FContainer->CalcRects();
+  }
 }
 
 void THtDocument::RelayoutFromOrigin(TElement* E) {
@@ -256,7 +268,7 @@ void THtDocument::PaintRunningBands() {
 }
 
 void THtDocument::PaintBand(TElement* E) {
-  const TWholeBandLayout whole(this);
+  const TWholeBandLayout whole(this, E);
   E->SetFlag(efStyleCalculated, false);
   E->CalcStyle(Styles.get());
   RelayoutFromOrigin(E);

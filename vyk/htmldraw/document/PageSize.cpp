@@ -140,7 +140,7 @@ String TokensText(const PCSSValue V) {
 float BandHeight(TElement* B) { return std::max(B->ContentHeight + B->OuterDeltaY(), B->CalcHeight()); }
 
 void LayOutBand(TElement* B) {
-  const TWholeBandLayout whole(B->Document);
+  const TWholeBandLayout whole(B->Document, B);
   if (TElement* c = TElement::From(B->Container)) c->EnsureSelfFlow();
   B->BeforeCalcLayout();
   B->CalcLayout();

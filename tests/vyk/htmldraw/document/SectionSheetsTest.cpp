@@ -9,6 +9,8 @@
 
 #include "tests/vyk/htmldraw/document/PagingFixture.h"
 #include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Page.h"
 
 namespace vyk::tests {
@@ -112,6 +114,42 @@ TEST(SectionBands, AFooterTableIsPaintedOnEveryPage) {
   // as it was.
   EXPECT_GT(doc.Doc->PageMargins[2], 15);
   EXPECT_EQ(doc.Doc->FPageBottom, 0);
+}
+
+// The widths of the fills of colour Red (rgb(Red, 0, 0)) on page Index, joined by blanks.
+std::string FillWidths(THtMetaCanvas& C, int32_t Index, uint32_t Red) {
+  std::string widths;
+  auto* page = dynamic_cast<THtPageMeta*>(C.GetPage(Index));
+  for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
+    if (auto* r = dynamic_cast<THtMetaRectRec*>(page->Meta->GetRec(j)); r && r->Fill && ((r->BrushColor >> 16) & 0xFF) == Red)
+      widths += (widths.empty() ? "" : " ") + std::to_string(int(std::nearbyint(r->w)));
+  return widths;
+}
+
+// A band as the Word reader writes it, the sheet's width with the page margins as its
+// padding: its percentages take the sheet, on every page and while it is measured, so
+// that its content is as wide as the text (794 - 2 x 96 px), not narrower by the margins
+// once more.
+TEST(SectionBands, ABandsPercentagesTakeTheSheetWidth) {
+  const String band = u"style='width: 100%; box-sizing: border-box; padding-left: 96px; padding-right: 96px'>";
+  TPagedDocument doc(
+      u"<style>.ph {position: running(heading)} .pf {position: running(footer)}</style>"
+      u"<div class='ph' id='h1' " + band + u"<div style='width: 100%; height: 10px; background: rgb(70,0,0)'></div></div>"
+      u"<div class='pf' id='f1' " + band + u"<table style='width: 100%'><tr><td style='background: rgb(80,0,0)'>f</td>"
+      u"</tr></table></div>"
+      u"<doc-section margins='96px 96px 96px 96px'><header ref='h1'></header><footer ref='f1'></footer></doc-section>"
+      u"<p>one</p><div style='page-break-before: always'>two</div>");
+  doc.Doc->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(doc.Canvas.PageCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FillWidths(doc.Canvas, i, 70), "602");
+    const std::string cell = FillWidths(doc.Canvas, i, 80);
+    ASSERT_FALSE(cell.empty());
+    EXPECT_GT(std::stoi(cell), 590) << cell;
+  }
+  // The document's own width is the text's again after the bands.
+  EXPECT_EQ(doc.Doc->ClientWidth, 794 - 192);
 }
 
 }  // namespace
