@@ -40,7 +40,8 @@ struct TSheetCase {
 TEST(SectionSheets, EachSectionsSheetReachesThePdf) {
   const TSheetCase cases[] = {
       {"three.html",
-       "<doc-section size='210mm 297mm'></doc-section><p>one</p><doc-section size='297mm 210mm landscape'></doc-section>"
+       "<doc-section size='210mm 297mm'></doc-section><p>one</p>"
+       "<doc-section size='297mm 210mm landscape'></doc-section>"
        "<div style='page-break-before: always'>two</div><doc-section size='210mm 297mm'></doc-section>"
        "<div style='page-break-before: always'>three</div>",
        "PLP"},

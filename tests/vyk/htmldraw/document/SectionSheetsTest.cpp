@@ -121,7 +121,8 @@ std::string FillWidths(THtMetaCanvas& C, int32_t Index, uint32_t Red) {
   std::string widths;
   auto* page = dynamic_cast<THtPageMeta*>(C.GetPage(Index));
   for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
-    if (auto* r = dynamic_cast<THtMetaRectRec*>(page->Meta->GetRec(j)); r && r->Fill && ((r->BrushColor >> 16) & 0xFF) == Red)
+    if (auto* r = dynamic_cast<THtMetaRectRec*>(page->Meta->GetRec(j));
+        r && r->Fill && ((r->BrushColor >> 16) & 0xFF) == Red)
       widths += (widths.empty() ? "" : " ") + std::to_string(int(std::nearbyint(r->w)));
   return widths;
 }
@@ -134,7 +135,8 @@ TEST(SectionBands, ABandsPercentagesTakeTheSheetWidth) {
   const String band = u"style='width: 100%; box-sizing: border-box; padding-left: 96px; padding-right: 96px'>";
   TPagedDocument doc(
       u"<style>.ph {position: running(heading)} .pf {position: running(footer)}</style>"
-      u"<div class='ph' id='h1' " + band + u"<div style='width: 100%; height: 10px; background: rgb(70,0,0)'></div></div>"
+      u"<div class='ph' id='h1' " + band +
+      u"<div style='width: 100%; height: 10px; background: rgb(70,0,0)'></div></div>"
       u"<div class='pf' id='f1' " + band + u"<table style='width: 100%'><tr><td style='background: rgb(80,0,0)'>f</td>"
       u"</tr></table></div>"
       u"<doc-section margins='96px 96px 96px 96px'><header ref='h1'></header><footer ref='f1'></footer></doc-section>"
