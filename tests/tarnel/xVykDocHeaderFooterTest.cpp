@@ -62,7 +62,10 @@ TEST(DocHeaderFooter, EachPageShowsTheBandsLibreOfficeShowsThere) {
       {"document_PageSpecificHeadFoot", 2,
        {{1, {"[ODD PAGE HEADER TEXT]", "August 20, 2008", "Footer Left", "Footer Middle", "Footer Right"},
          {"EVEN PAGE", "simple footer"}},
-        {2, {"[THIS IS AN EVEN PAGE, WITH A HEADER]", "August 20, 2008", "This is a simple footer on the second page"},
+        // The page number stands in a table of the footer.
+        {2,
+         {"[THIS IS AN EVEN PAGE, WITH A HEADER]", "August 20, 2008", "This is a simple footer on the second page",
+          "Page 2"},
          {"ODD PAGE", "Footer Left", "Footer Middle"}}}},
   };
   const ::tests::TempDir work;

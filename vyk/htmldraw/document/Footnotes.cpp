@@ -20,6 +20,8 @@ namespace vyk {
 namespace {
 
 constexpr int32_t kTop = 0, kBottom = 2, kLeft = 3;
+// The page bottom while a band is laid out: out of reach of any band.
+constexpr float kBandPageBottom = 1e7f;
 
 int32_t RoundPx(float V) { return int32_t(std::nearbyint(V)); }
 
@@ -49,6 +51,26 @@ float THtDocument::PageBottom() const {
       s && (s->GeneralProps & CSSGeneralBit(cgMargin)) != 0 && !HasFlag(efTableCell) && MarginBottom > 0)
     b += MarginBottom;
   return b + FPageBottomShift;
+}
+
+TWholeBandLayout::TWholeBandLayout(THtDocument* D, TElement* ABand) : FDoc(D), FSaved(D ? D->FPageBottom : 0) {
+  if (!D) return;
+  D->FPageBottom = kBandPageBottom;
+  TElement* c = ABand ? TElement::From(ABand->Container) : nullptr;
+  if (!c || c == ABand) return;
+  FContainer = c;
+  FSavedRight = c->OuterRect.Right;
+  c->OuterRect.Right = c->OuterRect.Left + D->PageWidthPixels;
+  c->CalcRects();
+}
+
+TWholeBandLayout::~TWholeBandLayout() {
+  if (!FDoc) return;
+  FDoc->FPageBottom = FSaved;
+  if (FContainer) {
+    FContainer->OuterRect.Right = FSavedRight;
+    FContainer->CalcRects();
+  }
 }
 
 void THtDocument::RelayoutFromOrigin(TElement* E) {
@@ -246,6 +268,7 @@ void THtDocument::PaintRunningBands() {
 }
 
 void THtDocument::PaintBand(TElement* E) {
+  const TWholeBandLayout whole(this, E);
   E->SetFlag(efStyleCalculated, false);
   E->CalcStyle(Styles.get());
   RelayoutFromOrigin(E);

@@ -53,6 +53,11 @@ void TPageBreakElement::Draw(TFlow*, const THtDrawInfo&) {
   d->CurrentSection = this;
   FirstPage = FIsFirstSection ? 0 : d->Page + 1;
   UpdatePageNumbering();
+  // The sheet of the pages that follow; NextPage hands it to the canvas.
+  if (const String size = GetAttribute(u"size"); !size.empty()) {
+    d->ApplyPageSize(size);
+    d->NextPageOrientation = d->Orientation();
+  }
 }
 
 void TPageBreakElement::UpdatePageNumbering() {

@@ -1,5 +1,5 @@
 // TPageBreakElement: the "doc-section" element, which starts a section of pages with its
-// own first page, page numbering and running headers and footers. Sections link to the
+// own first page, page numbering, sheet size and running headers and footers. Sections link to the
 // one current before them the first time they are drawn; headers and footers a section
 // lacks come from that chain.
 #pragma once
@@ -25,7 +25,7 @@ class TPageBreakElement : public TElement {
   int32_t FirstPage = 0;
 
   // Paging reaches the section: it becomes current, links to the one before, starts
-  // its first page and numbering.
+  // its first page and numbering, and a "size" sets the sheet of the following pages.
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
   // The numbering from "page-number" and "page-side".
   void UpdatePageNumbering();

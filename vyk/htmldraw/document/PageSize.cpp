@@ -140,6 +140,7 @@ String TokensText(const PCSSValue V) {
 float BandHeight(TElement* B) { return std::max(B->ContentHeight + B->OuterDeltaY(), B->CalcHeight()); }
 
 void LayOutBand(TElement* B) {
+  const TWholeBandLayout whole(B->Document, B);
   if (TElement* c = TElement::From(B->Container)) c->EnsureSelfFlow();
   B->BeforeCalcLayout();
   B->CalcLayout();
@@ -195,6 +196,7 @@ void THtDocument::GetPageBounds(TCSSOrientation AOrientation, const String& ASiz
   const float textWidth = TextWidthNow();
   const int32_t savedTop = PageMargins[kTop], savedBottom = PageMargins[kBottom];
   for (TElement* band : ChosenRunningBands(this)) {
+    const TWholeBandLayout whole(this);
     TElement* c = TElement::From(band->Container);
     if (c) {
       c->EnsureSelfFlow();

@@ -20,6 +20,24 @@ float PagingPixelsPerMM(const THtDocument* D);
 // The running elements that make this page's bands, from the last listed: the first
 // "footer" and the first of any other name, each only when its page rule applies.
 std::vector<TElement*> ChosenRunningBands(THtDocument* D);
+// While the object lives the page has no bottom: running bands are laid out and painted
+// whole. A footer band sits below the text's page bottom, where a table inside it would
+// find no room for a single row. With ABand, the band's container also spans the sheet
+// for that time, so that the band's percentages take the sheet's width, as when the
+// sheet was settled, and not the text's.
+class TWholeBandLayout {
+ public:
+  explicit TWholeBandLayout(THtDocument* D, TElement* ABand = nullptr);
+  ~TWholeBandLayout();
+  TWholeBandLayout(const TWholeBandLayout&) = delete;
+  TWholeBandLayout& operator=(const TWholeBandLayout&) = delete;
+
+ private:
+  THtDocument* FDoc;
+  float FSaved;
+  TElement* FContainer = nullptr;
+  float FSavedRight = 0;
+};
 // The leading integer of S (optional sign); Default when S holds none.
 int32_t PagingIntDef(std::u16string_view S, int32_t Default);
 
