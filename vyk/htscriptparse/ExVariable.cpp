@@ -49,6 +49,8 @@ Variant ConvertForType(int32_t Code, const Variant& V) {
       return Variant::FromDate(VarToDouble(V));
     case varOleStr:
     case varUString:
+      // The text is shared, not copied.
+      if (V.VType() == varUString) return V;
       if (V.IsEmpty() || V.IsNull()) return Variant(u"");
       return Variant(VarToString(V));
     case varString:

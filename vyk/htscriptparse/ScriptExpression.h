@@ -381,6 +381,10 @@ class TScriptExpression : public TObject {
   void MultiplyOrDivide(bool Divide);
   // A text longer than the document bound ends a document formula.
   void CheckDocumentText(const Variant& V);
+  void CheckDocumentText(size_t Length);
+  // The addition of two UTF-16 texts, the left operand in slot At: false for other
+  // operands. The left text grows in place when its temporary alone holds it.
+  bool JoinTexts(int32_t At, TExVariable* Left, const Variant& Right);
   // Refuses the current token when the profile does not allow it.
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.

@@ -252,5 +252,39 @@ TEST(ScriptOperators, FailuresRaiseThePlatformsErrors) {
   EXPECT_EQ(ExceptionMessage([&] { f.Expression->OpPlus(eoPlus); }), "Error in expression");
 }
 
+// Texts joined by + grow in place only inside the expression's own temporaries: no
+// variable, no value the host holds and no earlier result changes, and a text past the
+// limit is refused before it is built.
+TEST(ScriptOperators, JoinedTextsLeaveTheirOperandsAlone) {
+  THtScriptParser p(
+      u"a := 'x'; b := a + 'y' + 'z'; c := a + a + a; d := b; d := d + '!' + d; "
+      u"for i := 1 to 3 do s := s + IntToStr(i) + ','; t := s; s := s + s;");
+  p.Parse();
+  p.SetVar(u"s", Variant(u""));
+  p.Run();
+  EXPECT_EQ(VarToString(p.GetVar(u"a")), u"x");
+  EXPECT_EQ(VarToString(p.GetVar(u"b")), u"xyz");
+  EXPECT_EQ(VarToString(p.GetVar(u"c")), u"xxx");
+  EXPECT_EQ(VarToString(p.GetVar(u"d")), u"xyz!xyz");
+  EXPECT_EQ(VarToString(p.GetVar(u"t")), u"1,2,3,");
+  EXPECT_EQ(VarToString(p.GetVar(u"s")), u"1,2,3,1,2,3,");
+
+  const Variant held(String(u"host"));
+  TEvalFixture f(u"h + '-' + h");
+  f.Set(u"h", held);
+  const Variant first = f.Calc();
+  EXPECT_EQ(first.RawText(), u"host-host");
+  EXPECT_EQ(DescribeValue(f.Calc()), "UnicodeString host-host");
+  EXPECT_EQ(first.RawText(), u"host-host");
+  EXPECT_EQ(held.RawText(), u"host");
+  EXPECT_EQ(DescribeValue(f.Parser.GetVar(u"h")), "UnicodeString host");
+
+  THtScriptParser q(u"s := 'abcd'; s := s + s + 'e';");
+  q.MaxTextLength = 8;
+  q.Parse();
+  EXPECT_TRUE(ExceptionMessage([&] { q.Run(); }).starts_with("A text grows longer than 8 characters"));
+  EXPECT_EQ(VarToString(q.GetVar(u"s")), u"abcd");
+}
+
 }  // namespace
 }  // namespace vyk::tests
