@@ -40,6 +40,7 @@ Variant ConvertForType(int32_t Code, const Variant& V) {
     case varLongWord:
     case varInt64:
     case varUInt64:
+      if (V.VType() == Code) return V;
       return VarAsType(V, static_cast<TVarType>(Code));
     case varSingle:
       // Single precision, kept in a Double.

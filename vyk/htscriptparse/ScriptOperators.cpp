@@ -147,6 +147,10 @@ bool Holds(TExOperation Op, int Sign) {
 
 bool Compare(TExOperation Op, const Variant& L, const Variant& R, bool Document) {
   if (Document) return Holds(Op, DocumentCompare(L, R));
+  if (L.VType() == varInteger && R.VType() == varInteger) {
+    const int64_t a = L.RawInt(), b = R.RawInt();
+    return Holds(Op, a < b ? -1 : a > b ? 1 : 0);
+  }
   if (Op == eoEq || Op == eoNotEQ) return ScriptEquals(L, R) == (Op == eoEq);
   switch (VarCompareValue(L, R)) {
     case TVariantRelationship::vrEqual:
@@ -391,10 +395,21 @@ void TScriptExpression::OpGeneral(TExOperation Op) {
   const bool document = Profile == TScriptProfile::spDocument;
   switch (Op) {
     case eoDivInt:
-      l = VarIntDiv(l, r);
+      // Two Integers directly; a zero divisor and the one quotient past Integer (the
+      // lowest Integer by -1) take the general path with its error and its Int64.
+      if (l.VType() == varInteger && r.VType() == varInteger && r.RawInt() != 0 &&
+          !(r.RawInt() == -1 && l.RawInt() == INT32_MIN)) {
+        l = Variant(static_cast<int32_t>(l.RawInt() / r.RawInt()));
+      } else {
+        l = VarIntDiv(l, r);
+      }
       break;
     case eoMod:
-      l = VarMod(l, r);
+      if (l.VType() == varInteger && r.VType() == varInteger && r.RawInt() != 0 && r.RawInt() != -1) {
+        l = Variant(static_cast<int32_t>(l.RawInt() % r.RawInt()));
+      } else {
+        l = VarMod(l, r);
+      }
       break;
     case eoAnd:
       l = VarAnd(l, r);

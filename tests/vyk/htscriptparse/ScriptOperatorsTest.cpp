@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "tests/support/ExceptionMessage.h"
@@ -46,6 +47,14 @@ TEST(ScriptOperators, TheTableOfResults) {
       {u"7 / 2", "Double 3.5"},
       {u"7 div 2", "Integer 3"},
       {u"-7 mod 3", "Integer -1"},
+      // Integer pairs: quotients toward zero, remainders with the dividend's sign.
+      {u"-7 div 2", "Integer -3"},
+      {u"7 div -2", "Integer -3"},
+      {u"-7 mod -3", "Integer -1"},
+      {u"7 mod -1", "Integer 0"},
+      {u"-1 < 0", "Boolean True"},
+      {u"2 <= 1", "Boolean False"},
+      {u"2 <> 2", "Boolean False"},
       {u"false or 5", "Boolean True"},
       {u"true or 5", "Boolean True"},
       {u"1 or 2", "Integer 3"},
@@ -77,6 +86,25 @@ TEST(ScriptOperators, TheTableOfResults) {
   EXPECT_EQ(v.VType(), varDouble);
   EXPECT_EQ(v.RawDouble(), 0.0);
   EXPECT_TRUE(std::signbit(v.RawDouble()));
+}
+
+// The lowest Integer: its quotient by -1 is past Integer and widens, its remainder by -1
+// is 0, and a zero divisor raises.
+TEST(ScriptOperators, TheLowestIntegerDividedAndCompared) {
+  auto eval = [](const char16_t* Text, int32_t B) {
+    TEvalFixture f(Text);
+    f.Set(u"a", Variant(int32_t{INT32_MIN}));
+    f.Set(u"b", Variant(B));
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"a div b", -1), "Int64 2147483648");
+  EXPECT_EQ(eval(u"a mod b", -1), "Integer 0");
+  EXPECT_EQ(eval(u"a div b", 1), "Integer -2147483648");
+  EXPECT_EQ(eval(u"a mod b", 7), "Integer -2");
+  EXPECT_EQ(eval(u"a < b", 2147483647), "Boolean True");
+  EXPECT_EQ(eval(u"b > a", 0), "Boolean True");
+  EXPECT_EQ(ExceptionMessage([&] { eval(u"a div b", 0); }), "Division by zero");
+  EXPECT_EQ(ExceptionMessage([&] { eval(u"a mod b", 0); }), "Division by zero");
 }
 
 TEST(ScriptOperators, TheGeneralAdditionNarrowsItsInt64) {
