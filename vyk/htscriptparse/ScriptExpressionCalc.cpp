@@ -54,6 +54,10 @@ TExVariable* TScriptExpression::PushTemp() {
 }
 
 void TScriptExpression::PushVariable(TExVariable* Variable) {
+  if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
+    RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
+    return;
+  }
   while (static_cast<size_t>(RunStackCount) >= RunStack.size()) {
     RunStack.resize(RunStack.size() + kRunStackGrowth, nullptr);
     TempStack.resize(TempStack.size() + kRunStackGrowth);
