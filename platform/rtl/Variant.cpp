@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 struct Variant::TWideText : Variant::THeap {
   explicit TWideText(std::u16string_view AText) : Text(AText) {}
+  explicit TWideText(String&& AText) noexcept : Text(std::move(AText)) {}
   String Text;
 };
 
@@ -39,6 +41,7 @@ Variant ZeroOf(TVarType Element) {
 
 
 Variant::Variant(const String& Value) : FType(varUString), FHeap(std::make_shared<TWideText>(Value)) {}
+Variant::Variant(String&& Value) : FType(varUString), FHeap(std::make_shared<TWideText>(std::move(Value))) {}
 Variant::Variant(std::u16string_view Value) : FType(varUString), FHeap(std::make_shared<TWideText>(Value)) {}
 
 Variant Variant::Null() noexcept {
@@ -161,6 +164,11 @@ void Variant::SetVType(TVarType Code) {
     default:
       break;
   }
+}
+
+String* Variant::UnsharedText() noexcept {
+  if (FType != varUString || !FHeap || FHeap.use_count() != 1) return nullptr;
+  return &static_cast<TWideText*>(FHeap.get())->Text;
 }
 
 const String& Variant::RawText() const noexcept {

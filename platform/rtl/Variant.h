@@ -105,6 +105,8 @@ class Variant {
   Variant(int64_t Value) noexcept : FType(varInt64) { FData.Int = Value; }
   Variant(double Value) noexcept : FType(varDouble) { FData.Double = Value; }
   Variant(const String& Value);
+  // Takes the text over without copying it.
+  Variant(String&& Value);
   Variant(std::u16string_view Value);
   Variant(const char16_t* Value) : Variant(std::u16string_view(Value)) {}
 
@@ -150,6 +152,9 @@ class Variant {
   bool RawBool() const noexcept { return FData.Bool; }
   // Text of codes 8 and 258; empty for every other kind.
   const String& RawText() const noexcept;
+  // The text of code 258 for a change in place, when no other Variant shares it; null
+  // for a shared text or another kind (the caller then builds a new value).
+  String* UnsharedText() noexcept;
   // Bytes and code page of code 256.
   const std::string& RawAnsi() const noexcept;
   int CodePage() const noexcept { return FCodePage; }

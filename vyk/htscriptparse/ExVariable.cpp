@@ -40,6 +40,7 @@ Variant ConvertForType(int32_t Code, const Variant& V) {
     case varLongWord:
     case varInt64:
     case varUInt64:
+      if (V.VType() == Code) return V;
       return VarAsType(V, static_cast<TVarType>(Code));
     case varSingle:
       // Single precision, kept in a Double.
@@ -49,6 +50,8 @@ Variant ConvertForType(int32_t Code, const Variant& V) {
       return Variant::FromDate(VarToDouble(V));
     case varOleStr:
     case varUString:
+      // The text is shared, not copied.
+      if (V.VType() == varUString) return V;
       if (V.IsEmpty() || V.IsNull()) return Variant(u"");
       return Variant(VarToString(V));
     case varString:

@@ -330,13 +330,9 @@ TExVariable* TScriptExpression::TempVar(int32_t Index) {
   return temp;
 }
 
-TExVariable* TScriptExpression::TempCopy(int32_t Index) {
+TExVariable* TScriptExpression::TempCopyOf(int32_t Index) {
   const size_t at = static_cast<size_t>(Index);
   TExVariable* current = at < RunStack.size() ? RunStack[at] : nullptr;
-  if (current && current->IsTemp()) {
-    current->ClearObject();
-    return current;
-  }
   TExVariable* temp = TempAt(Index);
   if (current) temp->FValue = current->FValue;
   RunStack[at] = temp;

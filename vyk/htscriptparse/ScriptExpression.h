@@ -342,10 +342,21 @@ class TScriptExpression : public TObject {
   TExVariable* TempVar(int32_t Index);
   // A temporary the caller may overwrite holding a copy of the run stack's variable in
   // slot Index (the variable itself when it is a temporary already).
-  TExVariable* TempCopy(int32_t Index);
+  TExVariable* TempCopy(int32_t Index) {
+    // Inline for the common case of a temporary in the slot already.
+    const size_t at = static_cast<size_t>(Index);
+    if (at < RunStack.size())
+      if (TExVariable* current = RunStack[at]; current && current->IsTemp()) {
+        current->ClearObject();
+        return current;
+      }
+    return TempCopyOf(Index);
+  }
 
  private:
   TExVariable* TempAt(int32_t Index);
+  // TempCopy of a slot that holds no temporary.
+  TExVariable* TempCopyOf(int32_t Index);
 
   // The evaluator's steps (ScriptExpressionCalc.cpp, ScriptOperators.cpp).
   void ExecuteItems(int32_t Last);
@@ -381,6 +392,10 @@ class TScriptExpression : public TObject {
   void MultiplyOrDivide(bool Divide);
   // A text longer than the document bound ends a document formula.
   void CheckDocumentText(const Variant& V);
+  void CheckDocumentText(size_t Length);
+  // The addition of two UTF-16 texts, the left operand in slot At: false for other
+  // operands. The left text grows in place when its temporary alone holds it.
+  bool JoinTexts(int32_t At, TExVariable* Left, const Variant& Right);
   // Refuses the current token when the profile does not allow it.
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.

@@ -4,6 +4,7 @@
 // the right operand of an and or an or whose left operand decides.
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "platform/rtl/VariantOps.h"
 
@@ -28,6 +29,7 @@ constexpr size_t kRunStackGrowth = 64;
 
 bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDebuggerMode::sdmDisabled; }
 
+
 }  // namespace
 
 void TScriptExpression::ClearRunStack(int32_t Base) {
@@ -39,9 +41,23 @@ void TScriptExpression::ClearRunStack(int32_t Base) {
   RunStackCount = Base;
 }
 
-TExVariable* TScriptExpression::PushTemp() { return TempVar(RunStackCount++); }
+TExVariable* TScriptExpression::PushTemp() {
+  // The common case inline: the slot's temporary exists already.
+  const size_t at = static_cast<size_t>(RunStackCount++);
+  if (at < TempStack.size() && at < RunStack.size())
+    if (TExVariable* temp = TempStack[at].get()) {
+      temp->ClearObject();
+      RunStack[at] = temp;
+      return temp;
+    }
+  return TempVar(static_cast<int32_t>(at));
+}
 
 void TScriptExpression::PushVariable(TExVariable* Variable) {
+  if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
+    RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
+    return;
+  }
   while (static_cast<size_t>(RunStackCount) >= RunStack.size()) {
     RunStack.resize(RunStack.size() + kRunStackGrowth, nullptr);
     TempStack.resize(TempStack.size() + kRunStackGrowth);
@@ -53,8 +69,8 @@ Variant TScriptExpression::Calc() {
   // One run at a time per parser. A document formula runs on a parser of its own that
   // no asynchronous call can reach (it has no calls at all), so its hot path stays off
   // the lock.
-  std::unique_lock<std::recursive_mutex> run;
-  if (Profile != TScriptProfile::spDocument) run = std::unique_lock(Parser()->RunLock());
+  std::optional<THtRunLock> run;
+  if (Profile != TScriptProfile::spDocument) run.emplace(Parser());
   // 1.
   if (!fCompiled) Compile(nullptr);
   // 2.

@@ -125,6 +125,7 @@ TScriptFunc::~TScriptFunc() {
   HtForgetObject(this);
   HtReleaseExternal(this);
   LocalVars.reset();
+  fBodySequence = nullptr;
   fBody.reset();
 }
 
@@ -207,16 +208,23 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
                             Variant& Res) {
   // Deliberately unlike a call without a body: a routine declared in an interface and
   // never implemented cannot run.
-  auto* body = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+  TScriptStatementSequence* body = fBodySequence;
   if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
   TExVariables& locals = *LocalVars;
   const int32_t count = locals.Count();
   // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
-  // put back however this one ends.
-  std::vector<Variant> frame;
+  // put back however this one ends. Each depth keeps its frame's storage for the next
+  // activation at that depth, so that recursion allocates nothing once it has been deep.
+  std::vector<Variant> noFrame;
+  std::vector<Variant>* frame = &noFrame;
   if (RecursionDepth > 0) {
-    frame.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) frame.push_back(locals.GetVar(i)->FValue);
+    const size_t depth = static_cast<size_t>(RecursionDepth - 1);
+    if (depth >= fFrames.size()) fFrames.resize(depth + 1);
+    if (!fFrames[depth]) fFrames[depth] = std::make_unique<std::vector<Variant>>();
+    frame = fFrames[depth].get();
+    frame->clear();
+    frame->reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) frame->push_back(locals.GetVar(i)->FValue);
   }
   // 2. and 8.
   struct TActivation {
@@ -225,16 +233,22 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     ~TActivation() {
       if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
     }
-  } activation{this, frame};
+  } activation{this, *frame};
   ++RecursionDepth;
   // 3. Every argument is read before any parameter is written: an argument may be a
-  // parameter of the activation it comes from (f(b, a) inside f).
+  // parameter of the activation it comes from (f(b, a) inside f). Arguments that are all
+  // temporaries (values computed for the call) cannot be, and go straight to the
+  // parameters.
   const int32_t params = std::min(ParamCount, kMaxScriptParams);
   const int32_t first = StackTop - AParamCount + 1;
-  Variant args[kMaxScriptParams];
+  const int32_t given = std::min(params, AParamCount);
+  bool direct = params <= count;
+  for (int32_t i = 0; i < given && direct; ++i) direct = Stack[static_cast<size_t>(first + i)]->IsTemp();
+  std::vector<Variant> buffered;
+  if (!direct) buffered.resize(static_cast<size_t>(params));
   for (int32_t i = 0; i < params; ++i) {
     const TFuncParam& p = Params[static_cast<size_t>(i)];
-    Variant& v = args[i];
+    Variant& v = direct ? locals.GetVar(i)->FValue : buffered[static_cast<size_t>(i)];
     if (i < AParamCount) {
       Stack[static_cast<size_t>(first + i)]->ReadValue(v);
     } else {
@@ -246,7 +260,8 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
       ConvertToParamType(p.ParamType, v);
     }
   }
-  for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(args[i]);
+  if (!direct)
+    for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
   // 4.
   for (int32_t i = params; i < count; ++i) {
     TExVariable* v = locals.GetVar(i);
@@ -271,7 +286,7 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)
       byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.GetVar(i)->FValue);
-  if (--RecursionDepth > 0) RestoreFrame(frame);
+  if (--RecursionDepth > 0) RestoreFrame(*frame);
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
   if (hasResult) Res = std::move(result);
@@ -397,7 +412,10 @@ void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
   for (int32_t i = 0; i < count; ++i) locals.GetVar(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
-void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) { fBody = std::move(ABody); }
+void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) {
+  fBody = std::move(ABody);
+  fBodySequence = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+}
 
 void TScriptFunc::Compile() {
   if (!fBody) return;

@@ -26,6 +26,7 @@ class THtScriptUnit;
 class TScriptClass;
 class TScriptExpression;
 class TScriptStatement;
+class TScriptStatementSequence;
 struct THtNativeClass;
 struct THtNativeRoutine;
 
@@ -166,6 +167,10 @@ class TScriptFunc : public TObject {
 
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
+  // The body as a statement sequence (none for another statement), found by SetBody.
+  TScriptStatementSequence* fBodySequence = nullptr;
+  // The saved frames of re-entrant activations, one per depth, kept for reuse.
+  std::vector<std::unique_ptr<std::vector<Variant>>> fFrames;
 };
 
 }  // namespace vyk

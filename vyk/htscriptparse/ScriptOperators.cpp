@@ -20,6 +20,9 @@ using namespace platform;
 
 namespace {
 
+// Characters a joined text gets room for past its end.
+constexpr size_t kJoinHeadroom = 64;
+
 [[noreturn]] void RaiseErrorInExpression() { throw EHtScriptException(u"Error in expression"); }
 
 bool IsNumericCode(TVarType T) { return (T >= varSmallint && T <= varDate) || (T >= varByte && T <= varUInt64); }
@@ -144,6 +147,10 @@ bool Holds(TExOperation Op, int Sign) {
 
 bool Compare(TExOperation Op, const Variant& L, const Variant& R, bool Document) {
   if (Document) return Holds(Op, DocumentCompare(L, R));
+  if (L.VType() == varInteger && R.VType() == varInteger) {
+    const int64_t a = L.RawInt(), b = R.RawInt();
+    return Holds(Op, a < b ? -1 : a > b ? 1 : 0);
+  }
   if (Op == eoEq || Op == eoNotEQ) return ScriptEquals(L, R) == (Op == eoEq);
   switch (VarCompareValue(L, R)) {
     case TVariantRelationship::vrEqual:
@@ -196,19 +203,47 @@ Variant HtRangeBounds(const Variant& Range) {
 
 void TScriptExpression::CheckDocumentText(const Variant& V) {
   if (!V.IsText()) return;
-  const size_t length = V.VType() == varString ? V.RawAnsi().size() : V.RawText().size();
-  Parser()->CheckTextLength(length);
-  if (Profile == TScriptProfile::spDocument && length > kMaxDocumentTextLength)
+  CheckDocumentText(V.VType() == varString ? V.RawAnsi().size() : V.RawText().size());
+}
+
+void TScriptExpression::CheckDocumentText(size_t Length) {
+  Parser()->CheckTextLength(Length);
+  if (Profile == TScriptProfile::spDocument && Length > kMaxDocumentTextLength)
     Parser()->RaiseScriptErrorFmt(u"A document formula's text is longer than %d characters",
                                   {AsciiToString(std::to_string(kMaxDocumentTextLength))});
+}
+
+bool TScriptExpression::JoinTexts(int32_t At, TExVariable* Left, const Variant& Right) {
+  const Variant& lv = Left->FValue;
+  if (lv.VType() != varUString || Right.VType() != varUString) return false;
+  const String& b = Right.RawText();
+  const size_t length = lv.RawText().size() + b.size();
+  // Before the text grows: a text past the limit is never built.
+  CheckDocumentText(length);
+  // A temporary that alone holds its text grows in place (a + b + c copies a once).
+  if (Left->IsTemp())
+    if (String* text = Left->FValue.UnsharedText()) {
+      text->append(b);
+      --RunStackCount;
+      return true;
+    }
+  // A little room past the end, for the next operand of the same chain.
+  String joined;
+  joined.reserve(length + kJoinHeadroom);
+  joined.append(lv.RawText()).append(b);
+  TempVar(At)->FValue = Variant(std::move(joined));
+  --RunStackCount;
+  return true;
 }
 
 void TScriptExpression::OpPlus(TExOperation) {
   if (RunStackCount < 2) RaiseErrorInExpression();
   const int32_t at = RunStackCount - 2;
-  RunStack[static_cast<size_t>(at)]->RunGetHook();
+  TExVariable* left = RunStack[static_cast<size_t>(at)];
+  left->RunGetHook();
   TExVariable* right = RunStack[static_cast<size_t>(at + 1)];
   right->RunGetHook();
+  if (JoinTexts(at, left, right->FValue)) return;
   Variant& l = TempCopy(at)->FValue;
   const Variant& r = right->FValue;
   --RunStackCount;
@@ -360,10 +395,21 @@ void TScriptExpression::OpGeneral(TExOperation Op) {
   const bool document = Profile == TScriptProfile::spDocument;
   switch (Op) {
     case eoDivInt:
-      l = VarIntDiv(l, r);
+      // Two Integers directly; a zero divisor and the one quotient past Integer (the
+      // lowest Integer by -1) take the general path with its error and its Int64.
+      if (l.VType() == varInteger && r.VType() == varInteger && r.RawInt() != 0 &&
+          !(r.RawInt() == -1 && l.RawInt() == INT32_MIN)) {
+        l = Variant(static_cast<int32_t>(l.RawInt() / r.RawInt()));
+      } else {
+        l = VarIntDiv(l, r);
+      }
       break;
     case eoMod:
-      l = VarMod(l, r);
+      if (l.VType() == varInteger && r.VType() == varInteger && r.RawInt() != 0 && r.RawInt() != -1) {
+        l = Variant(static_cast<int32_t>(l.RawInt() % r.RawInt()));
+      } else {
+        l = VarMod(l, r);
+      }
       break;
     case eoAnd:
       l = VarAnd(l, r);

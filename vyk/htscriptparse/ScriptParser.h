@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -376,6 +377,8 @@ class THtScriptParser : public TObject {
   // that reads or writes the parser's variables while asynchronous calls may run holds
   // it too.
   std::recursive_mutex& RunLock() { return FRunLock; }
+  // The thread that holds the run lock through a THtRunLock, 0 when none does.
+  std::atomic<pthread_t> FRunOwner{};
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
   int32_t ThreadCount();
@@ -456,6 +459,32 @@ class THtScriptParser : public TObject {
   std::mutex FThreadsLock;
   std::recursive_mutex FRunLock;
   bool FDestroyed = false;
+};
+
+// The parser's run lock as a run or an evaluation holds it: an evaluation inside a run
+// or an evaluation of the same parser on the same thread, which holds the lock already,
+// does not take it again.
+class THtRunLock {
+ public:
+  explicit THtRunLock(THtScriptParser* P) : FParser(P) {
+    const pthread_t self = pthread_self();
+    if (P->FRunOwner.load(std::memory_order_relaxed) == self) return;
+    FLock = std::unique_lock(P->RunLock());
+    P->FRunOwner.store(self, std::memory_order_relaxed);
+    FSet = true;
+  }
+  // Put back before the lock is let go: no lock the owner holds other than through a
+  // THtRunLock marks it.
+  ~THtRunLock() {
+    if (FSet) FParser->FRunOwner.store(pthread_t{}, std::memory_order_relaxed);
+  }
+  THtRunLock(const THtRunLock&) = delete;
+  THtRunLock& operator=(const THtRunLock&) = delete;
+
+ private:
+  THtScriptParser* FParser;
+  std::unique_lock<std::recursive_mutex> FLock;
+  bool FSet = false;
 };
 
 }  // namespace vyk

@@ -42,7 +42,7 @@ Variant ParamsAsArray(const std::vector<Variant>& Params) {
 // afresh.
 class TRunScope {
  public:
-  explicit TRunScope(THtScriptParser* P) : FParser(P), FLock(P->RunLock()) {
+  explicit TRunScope(THtScriptParser* P) : FParser(P), FLock(P) {
     if (FParser->FRunNesting++ == 0) FParser->StartRunLimits();
   }
   ~TRunScope() { --FParser->FRunNesting; }
@@ -51,7 +51,7 @@ class TRunScope {
 
  private:
   THtScriptParser* FParser;
-  std::lock_guard<std::recursive_mutex> FLock;
+  THtRunLock FLock;
 };
 
 }  // namespace

@@ -210,5 +210,21 @@ TEST(Variant, TextForms) {
   EXPECT_TRUE(std::isinf(f));
 }
 
+// A text changes in place only while one Variant alone holds it.
+TEST(Variant, UnsharedTextIsOnlyTheSoleOwnersText) {
+  Variant a(String(u"ab"));
+  ASSERT_NE(a.UnsharedText(), nullptr);
+  a.UnsharedText()->append(u"c");
+  EXPECT_EQ(a.RawText(), u"abc");
+  Variant b = a;
+  EXPECT_EQ(a.UnsharedText(), nullptr);
+  EXPECT_EQ(b.UnsharedText(), nullptr);
+  b = Variant();
+  ASSERT_NE(a.UnsharedText(), nullptr);
+  EXPECT_EQ(Variant(int32_t{1}).UnsharedText(), nullptr);
+  EXPECT_EQ(Variant::FromOleStr(u"x").UnsharedText(), nullptr);
+  EXPECT_EQ(Variant::FromAnsi("x").UnsharedText(), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::tests

@@ -82,6 +82,29 @@ TEST(ScriptFunctions, ArgumentsAreAllReadBeforeAnyParameterIsWritten) {
   EXPECT_EQ(VarToInteger(p->RunFunction(u"f", {Variant(int32_t{1}), Variant(int32_t{2}), Variant(int32_t{1})})), 21);
 }
 
+// Computed arguments go straight into the parameters: a conversion that fails there
+// leaves the interrupted level its own values, and the frames kept per depth serve
+// recursions of another depth afterwards.
+TEST(ScriptFunctions, AnArgumentThatFailsToConvertLeavesTheCallersValues) {
+  auto p = Parsed(
+      u"function g(n: integer; s: string): integer;\r\n"
+      u"var k: integer;\r\n"
+      u"begin\r\n"
+      u"  k := n * 10;\r\n"
+      u"  if n > 0 then begin\r\n"
+      u"    try g('x' + s, s) except fails := fails + 1 end;\r\n"
+      u"    result := k + n + g(n - 1, s + 'a');\r\n"
+      u"  end else result := Length(s);\r\n"
+      u"end;\r\n"
+      u"begin fails := 0; x := g(3, ''); y := g(1, 'bc'); z := g(5, '') end");
+  p->Run();
+  EXPECT_EQ(IntOf(*p, u"fails"), 9);
+  EXPECT_EQ(IntOf(*p, u"x"), 33 + 22 + 11 + 3);
+  EXPECT_EQ(IntOf(*p, u"y"), 11 + 3);
+  EXPECT_EQ(IntOf(*p, u"z"), 55 + 44 + 33 + 22 + 11 + 5);
+  EXPECT_EQ(p->FindFunction(u"g")->RecursionDepth, 0);
+}
+
 TEST(ScriptFunctions, MissingArgumentsTakeDefaultsOrTheZeroOfTheirType) {
   auto p = Parsed(
       u"function d(a: integer; b: integer = 7; c: string = 'x'): string; begin result := c end;\r\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "tests/support/ExceptionMessage.h"
@@ -46,6 +47,14 @@ TEST(ScriptOperators, TheTableOfResults) {
       {u"7 / 2", "Double 3.5"},
       {u"7 div 2", "Integer 3"},
       {u"-7 mod 3", "Integer -1"},
+      // Integer pairs: quotients toward zero, remainders with the dividend's sign.
+      {u"-7 div 2", "Integer -3"},
+      {u"7 div -2", "Integer -3"},
+      {u"-7 mod -3", "Integer -1"},
+      {u"7 mod -1", "Integer 0"},
+      {u"-1 < 0", "Boolean True"},
+      {u"2 <= 1", "Boolean False"},
+      {u"2 <> 2", "Boolean False"},
       {u"false or 5", "Boolean True"},
       {u"true or 5", "Boolean True"},
       {u"1 or 2", "Integer 3"},
@@ -77,6 +86,25 @@ TEST(ScriptOperators, TheTableOfResults) {
   EXPECT_EQ(v.VType(), varDouble);
   EXPECT_EQ(v.RawDouble(), 0.0);
   EXPECT_TRUE(std::signbit(v.RawDouble()));
+}
+
+// The lowest Integer: its quotient by -1 is past Integer and widens, its remainder by -1
+// is 0, and a zero divisor raises.
+TEST(ScriptOperators, TheLowestIntegerDividedAndCompared) {
+  auto eval = [](const char16_t* Text, int32_t B) {
+    TEvalFixture f(Text);
+    f.Set(u"a", Variant(int32_t{INT32_MIN}));
+    f.Set(u"b", Variant(B));
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"a div b", -1), "Int64 2147483648");
+  EXPECT_EQ(eval(u"a mod b", -1), "Integer 0");
+  EXPECT_EQ(eval(u"a div b", 1), "Integer -2147483648");
+  EXPECT_EQ(eval(u"a mod b", 7), "Integer -2");
+  EXPECT_EQ(eval(u"a < b", 2147483647), "Boolean True");
+  EXPECT_EQ(eval(u"b > a", 0), "Boolean True");
+  EXPECT_EQ(ExceptionMessage([&] { eval(u"a div b", 0); }), "Division by zero");
+  EXPECT_EQ(ExceptionMessage([&] { eval(u"a mod b", 0); }), "Division by zero");
 }
 
 TEST(ScriptOperators, TheGeneralAdditionNarrowsItsInt64) {
@@ -250,6 +278,40 @@ TEST(ScriptOperators, FailuresRaiseThePlatformsErrors) {
   f.Expression->RunStackCount = 0;
   EXPECT_EQ(ExceptionMessage([&] { f.Expression->OpGeneral(eoEq); }), "Error in expression");
   EXPECT_EQ(ExceptionMessage([&] { f.Expression->OpPlus(eoPlus); }), "Error in expression");
+}
+
+// Texts joined by + grow in place only inside the expression's own temporaries: no
+// variable, no value the host holds and no earlier result changes, and a text past the
+// limit is refused before it is built.
+TEST(ScriptOperators, JoinedTextsLeaveTheirOperandsAlone) {
+  THtScriptParser p(
+      u"a := 'x'; b := a + 'y' + 'z'; c := a + a + a; d := b; d := d + '!' + d; "
+      u"for i := 1 to 3 do s := s + IntToStr(i) + ','; t := s; s := s + s;");
+  p.Parse();
+  p.SetVar(u"s", Variant(u""));
+  p.Run();
+  EXPECT_EQ(VarToString(p.GetVar(u"a")), u"x");
+  EXPECT_EQ(VarToString(p.GetVar(u"b")), u"xyz");
+  EXPECT_EQ(VarToString(p.GetVar(u"c")), u"xxx");
+  EXPECT_EQ(VarToString(p.GetVar(u"d")), u"xyz!xyz");
+  EXPECT_EQ(VarToString(p.GetVar(u"t")), u"1,2,3,");
+  EXPECT_EQ(VarToString(p.GetVar(u"s")), u"1,2,3,1,2,3,");
+
+  const Variant held(String(u"host"));
+  TEvalFixture f(u"h + '-' + h");
+  f.Set(u"h", held);
+  const Variant first = f.Calc();
+  EXPECT_EQ(first.RawText(), u"host-host");
+  EXPECT_EQ(DescribeValue(f.Calc()), "UnicodeString host-host");
+  EXPECT_EQ(first.RawText(), u"host-host");
+  EXPECT_EQ(held.RawText(), u"host");
+  EXPECT_EQ(DescribeValue(f.Parser.GetVar(u"h")), "UnicodeString host");
+
+  THtScriptParser q(u"s := 'abcd'; s := s + s + 'e';");
+  q.MaxTextLength = 8;
+  q.Parse();
+  EXPECT_TRUE(ExceptionMessage([&] { q.Run(); }).starts_with("A text grows longer than 8 characters"));
+  EXPECT_EQ(VarToString(q.GetVar(u"s")), u"abcd");
 }
 
 }  // namespace
