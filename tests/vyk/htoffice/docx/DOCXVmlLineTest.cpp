@@ -14,6 +14,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "tests/vyk/htoffice/docx/DocxVmlElement.h"
 #include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
 #include "vyk/htoffice/docx/DOCXVmlLine.h"
 #include "vyk/htoffice/docx/DOCXVmlShapes.h"
@@ -31,16 +32,6 @@ using vyk::TOOLineEnd;
 using vyk::TPointF;
 
 std::string A(const String& S) { return StringToUtf8(S); }
-
-// One VML element (its class chosen by the caller) read from Xml in a small document.
-template <class T>
-struct TVmlElement {
-  std::unique_ptr<vyk::TDOCXDocument> Doc = LoadDocx(DocxBytes(DocumentPart(Para("a"))), false);
-  std::unique_ptr<T> Node;
-  explicit TVmlElement(const std::string& Xml) {
-    Node = vyk::THtXMLNode::CreateWithTag<T>(Utf8ToString(Xml), Doc.get());
-  }
-};
 
 using TLine = TVmlElement<vyk::TDOCXLineNode>;
 using TShape = TVmlElement<vyk::TDOCXVShapeNode>;
