@@ -364,55 +364,19 @@ TPointF LinePoint(const String& Text) {
 // Every v:line of the real documents, through all three writers: each SVG written is
 // well formed and renders.
 TEST(DOCXVmlLineCorpus, EveryLineOfTheCorpusRenders) {
-  namespace fs = std::filesystem;
   int lines = 0, svgs = 0;
   const TempDir dir;
-  for (const fs::path& folder : {CorpusDir() / "docx", DataDir() / "office" / "docx"}) {
-    if (!fs::is_directory(folder)) continue;
-    std::vector<fs::path> files;
-    for (const auto& item : fs::directory_iterator(folder))
-      if (item.path().extension() == ".docx") files.push_back(item.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-      vyk::TDOCXDocument doc;
-      try {
-        doc.LoadFromFile(Utf8ToString(file.string()));
-      } catch (const std::exception&) {
-        continue;
-      }
-      std::vector<std::string> names = {"word/document.xml"};
-      for (int i = 1; i <= 12; ++i) {
-        names.push_back("word/header" + std::to_string(i) + ".xml");
-        names.push_back("word/footer" + std::to_string(i) + ".xml");
-      }
-      for (const std::string& name : names) {
-        const vyk::THtBytes bytes = doc.GetImage(Utf8ToString(name));
-        const std::string text(bytes.begin(), bytes.end());
-        for (size_t at = text.find("<v:line"); at != std::string::npos; at = text.find("<v:line", at + 1)) {
-          if (at + 7 >= text.size() || (text[at + 7] != ' ' && text[at + 7] != '>')) continue;
-          const size_t close = text.find('>', at);
-          if (close == std::string::npos) break;
-          const size_t end = text[close - 1] == '/' ? close + 1 : text.find("</v:line>", close);
-          if (end == std::string::npos) break;
-          const std::string xml = text[close - 1] == '/' ? text.substr(at, end - at) : text.substr(at, end + 9 - at);
-          TLine line(xml);
-          ++lines;
-          const TPointF from = LinePoint(line.Node->GetAttribute(u"from")), to = LinePoint(line.Node->GetAttribute(u"to"));
-          for (const String& svg : {vyk::VmlLineEndsSvg(line.Node.get(), from, to, 0, 0),
-                                    vyk::VmlArrowLineSvg(line.Node.get(), from, to, 0, 0),
-                                    vyk::VmlLineSvg(line.Node.get(), from, to, 0, 0)}) {
-            if (svg.empty()) continue;
-            std::string out = A(svg);
-            ASSERT_TRUE(out.starts_with(kSvg)) << out;
-            out.replace(0, 4, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"800\"");
-            EXPECT_EQ(tests::metafile::XmlProblems(out), "") << file.filename() << ": " << out;
-            EXPECT_TRUE(tests::metafile::RenderSvg(out, dir / ("line" + std::to_string(svgs++) + ".png")))
-                << file.filename() << ": " << out;
-          }
-        }
-      }
+  ForEachCorpusVmlElement("v:line", [&](const std::string& File, const std::string& Xml) {
+    TLine line(Xml);
+    ++lines;
+    const TPointF from = LinePoint(line.Node->GetAttribute(u"from")), to = LinePoint(line.Node->GetAttribute(u"to"));
+    for (const String& svg : {vyk::VmlLineEndsSvg(line.Node.get(), from, to, 0, 0),
+                              vyk::VmlArrowLineSvg(line.Node.get(), from, to, 0, 0),
+                              vyk::VmlLineSvg(line.Node.get(), from, to, 0, 0)}) {
+      if (svg.empty()) continue;
+      EXPECT_EQ(SvgProblems(A(svg), dir / ("line" + std::to_string(svgs++) + ".png")), "") << File;
     }
-  }
+  });
   EXPECT_GE(lines, 30);
   EXPECT_GE(svgs, 30);
 }

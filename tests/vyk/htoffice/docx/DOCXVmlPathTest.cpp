@@ -220,5 +220,42 @@ TEST(DOCXVmlPath, PathShapes) {
   }
 }
 
+// Every v:shape of the real documents through both writers (resolved on its own, in
+// a box of its own style), and shapes of each kind the writers draw: each SVG written is
+// well formed and renders. The corpus's path shapes are text boxes and pictures, or not
+// absolutely placed, so they keep their boxes.
+TEST(DOCXVmlPathCorpus, EveryShapeOfTheCorpusRenders) {
+  int shapes = 0, svgs = 0;
+  const TempDir dir;
+  const auto draw = [&](const String& Svg) {
+    if (Svg.empty()) return;
+    EXPECT_EQ(SvgProblems(A(Svg), dir / ("shape" + std::to_string(svgs++) + ".png")), "");
+  };
+  ForEachCorpusVmlElement("v:shape", [&](const std::string& File, const std::string& Xml) {
+    SCOPED_TRACE(File);
+    TShape shape(Xml);
+    shape.Node->ResolveStyle();
+    ++shapes;
+    vyk::TCSSStyleSet style = shape.Node->Style;
+    draw(vyk::VmlConnectorSvg(shape.Node.get(), style));
+    draw(vyk::VmlPathSvg(shape.Node.get(), style));
+  });
+  EXPECT_GE(shapes, 25);
+  const int corpus = svgs;
+  for (const auto& [own, children] : std::vector<std::pair<std::string, std::string>>{
+           {"type=\"#_x0000_t32\" strokeweight=\"2pt\"", "<v:stroke startarrow=\"open\" endarrow=\"classic\"/>"},
+           {"path=\"m0,0l10800,21600,21600,0xe\" fillcolor=\"#4f81bd\"", "<v:stroke joinstyle=\"bevel\"/>"},
+           {"path=\"m0,0c0,21600,21600,21600,21600,0xm5000,5000l8000,5000,8000,8000x\" fillcolor=\"yellow\"", ""},
+           {"path=\"m0,0l21600,0,21600,21600,0,21600xe\" filled=\"f\" strokecolor=\"red\"",
+            "<v:stroke dashstyle=\"longdashdot\"/>"},
+       }) {
+    TPathShape shape(own, children, 160, 90);
+    const std::string svg = shape.Connector() + shape.Path();
+    EXPECT_FALSE(svg.empty()) << own;
+    draw(Utf8ToString(svg));
+  }
+  EXPECT_EQ(svgs, corpus + 4);
+}
+
 }  // namespace
 }  // namespace tests::office
