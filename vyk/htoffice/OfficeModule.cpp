@@ -4,6 +4,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXLabelFonts.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXVmlLine.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
@@ -90,6 +91,7 @@ void InitializeOffice() {
   if (Started) return;
   Started = true;
   InitializeOfficeDrawing();
+  RegisterDocxLineEndMarkers();
   CreateDocxLabelFontLock();
   InitPdfCharClasses();
   RegisterDocxElementClasses();

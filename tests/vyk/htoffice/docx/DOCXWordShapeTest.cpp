@@ -538,7 +538,7 @@ TEST(DOCXWordShape, RegisteredMarkerShapesDrawTheLineEnds) {
   const vyk::TOOLEPoint p = vyk::MakePointD(1.5, -2);
   EXPECT_EQ(p.X, 1.5);
   EXPECT_EQ(p.Y, -2);
-  ASSERT_EQ(vyk::OOLineEndMarkerPath(), nullptr);
+  const vyk::TOOLineEndMarkerPath saved = vyk::OOLineEndMarkerPath();
   vyk::OOLineEndMarkerPath() = [](const vyk::TOOLineEnd&, vyk::TOOLEPoint Tip, vyk::TOOLEPoint, double, double,
                                   const platform::String&, double& Inset) -> platform::String {
     Inset = 10;
@@ -548,9 +548,23 @@ TEST(DOCXWordShape, RegisteredMarkerShapesDrawTheLineEnds) {
                       "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
                       "<a:tailEnd type=\"triangle\"/></a:ln>"));
   const std::string h = ShapeHtml(s);
-  vyk::OOLineEndMarkerPath() = nullptr;
+  vyk::OOLineEndMarkerPath() = saved;
   EXPECT_NE(h.find("<path fill=\"none\" stroke-width=\"1.3333\" stroke=\"#ff0000\" d=\"M 0 0 L 190 0\"/>"
                    "<marker-at x=\"200\"/></svg>"),
+            std::string::npos)
+      << h;
+}
+
+// The registered marker routine itself: a block 3 marker sizes long and wide at the
+// tail, the line shortened by its inset, the stroke at least 1 pt.
+TEST(DOCXWordShape, TheRealMarkerShapesDrawTheLineEnds) {
+  ASSERT_NE(vyk::OOLineEndMarkerPath(), nullptr);
+  auto s = Load(Shape(Xfrm(200, 0) + Preset("line") +
+                      "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                      "<a:tailEnd type=\"triangle\"/></a:ln>"));
+  const std::string h = ShapeHtml(s);
+  EXPECT_NE(h.find("<path fill=\"none\" stroke-width=\"1.3333\" stroke=\"#ff0000\" d=\"M 0 0 L 193.33 0\"/>"
+                   "<path fill=\"#ff0000\" stroke=\"none\" d=\"M 200 0 L 192 4 L 192 -4 Z\"/></svg>"),
             std::string::npos)
       << h;
 }
