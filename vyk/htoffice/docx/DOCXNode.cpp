@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXCommentNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXObject.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -121,6 +122,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXChartNode") return &TDOCXChartNode::ClassInfo;
   if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
   if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
+  if (Name == "TDOCXDrawingNode") return &TDOCXDrawingNode::ClassInfo;
   return nullptr;
 }
 
