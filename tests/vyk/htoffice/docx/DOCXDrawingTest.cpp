@@ -295,5 +295,26 @@ TEST(DOCXDrawing, AHoistedDrawingWritesNothingOnce) {
   EXPECT_EQ(DrawingHtml(d), "<div style=\"position:relative;display:inline-block;width:20px;height:10px;\"></div>");
 }
 
+// The placement fixture (scripts/generate/docx_fixtures.py; its page was looked at
+// beside LibreOffice's): each anchor gets its own kind of box.
+TEST(DOCXDrawingFixture, EachAnchorOfThePlacementFixtureGetsItsBox) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "docx" / "drawing-placement.docx").string()));
+  const std::string html = platform::StringToUtf8(doc.GetHTML());
+  size_t n = 0;
+  for (size_t at = html.find("<div class=\"shape\""); at != std::string::npos; at = html.find("<div class=\"shape\"", at + 1))
+    ++n;
+  EXPECT_EQ(n, 5u);
+  for (const char* opening :
+       {"<div style=\"float:right;position:relative;left:0px;top:0px;width:160px;height:60px;margin:0px 12px 0px 12px;\">",
+        "<div style=\"float:left;position:relative;left:0px;top:0px;width:160px;height:60px;margin:0px 12px 0px 12px;\">",
+        "<div style=\"position:absolute;width:100%;z-index:-10;;left:0px;\"><div style=\"position:absolute;left:200px;"
+        "top:10px;width:160px;height:60px;\">",
+        "<div style=\"position:absolute;left:384px;top:464px;width:160px;height:60px;\">",
+        "<div class=\"bottomanchor\" data-vyk-sheet-fixed=\"1\" data-vyk-sheet-edge=\"1\" style=\"position:absolute;"
+        "left:4px;width:160px;height:60px;margin:0px 12px 0px 12px;\">"})
+    EXPECT_NE(html.find(opening), std::string::npos) << opening << "\n" << html;
+}
+
 }  // namespace
 }  // namespace tests::office
