@@ -8,9 +8,9 @@
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXPicNode.h"
 #include "vyk/htoffice/docx/DOCXTabStops.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
-#include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeTransforms.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
@@ -259,13 +259,14 @@ String TDOCXDrawingNode::SheetBottomAttr() {
   return out;
 }
 
-THtXMLNode* TDOCXDrawingNode::RotatedDirectPicture() {
-  auto* pic = static_cast<THtXMLNode*>(
-      DocxFindBelow(this, [](THtNode* N) { return platform::SameText(N->Tag(), u"pic:pic"); }));
-  if (!pic) return nullptr;
-  const THtXMLNode* xfrm = pic->NodebyName(u"pic:spPr/a:xfrm");
-  if (TDOCXWordShapeNode::XfrmRotation(xfrm) == 0 || xfrm->GetAttrB(u"flipH") || xfrm->GetAttrB(u"flipV"))
-    return nullptr;
+TDOCXPicNode* TDOCXDrawingNode::FirstPicture() {
+  return dynamic_cast<TDOCXPicNode*>(
+      DocxFindBelow(this, [](THtNode* N) { return dynamic_cast<TDOCXPicNode*>(N) != nullptr; }));
+}
+
+TDOCXPicNode* TDOCXDrawingNode::RotatedDirectPicture() {
+  TDOCXPicNode* pic = FirstPicture();
+  if (!pic || pic->Rotation() == 0 || pic->FlipHorizontal() || pic->FlipVertical()) return nullptr;
   for (const THtNode* up = pic->Parent(); up && up != this; up = up->Parent()) {
     if (dynamic_cast<const TDOCXDrawingNode*>(up)) return nullptr;
     for (std::u16string_view tag : {u"wpg:wgp", u"wpg:grpSp", u"w:txbxContent"})
@@ -410,9 +411,8 @@ void TDOCXDrawingNode::AsHTML(TFastString& Out) {
   // 8. A picture turned a quarter turns its box.
   const double width = double(r.Right) - r.Left, height = double(r.Bottom) - r.Top;
   if (width != 0 && height != 0) {
-    const auto* pic = static_cast<THtXMLNode*>(
-        DocxFindBelow(this, [](THtNode* N) { return platform::SameText(N->Tag(), u"pic:pic"); }));
-    const int32_t rotation = pic ? TDOCXWordShapeNode::XfrmRotation(pic->NodebyName(u"pic:spPr/a:xfrm")) : 0;
+    TDOCXPicNode* pic = FirstPicture();
+    const int32_t rotation = pic ? pic->Rotation() : 0;
     if (pic && (rotation == 90 || rotation == 270 || (FRotationMode != 0 && IsQuarterTurn(rotation))))
       Out.Add(u"height:").Add(Num(width, 1)).Add(u"px;width:").Add(Num(height, 1)).Add(u"px;");
     else

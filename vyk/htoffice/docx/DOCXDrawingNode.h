@@ -13,6 +13,8 @@
 
 namespace vyk {
 
+class TDOCXPicNode;
+
 class TDOCXDrawingNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXDrawingNode)
 
@@ -41,7 +43,7 @@ class TDOCXDrawingNode : public TDOCXNode {
   String SheetBottomAttr();
   // The first pic:pic below the drawing when it is rotated, not flipped, and not inside
   // a group, a text box or another drawing; none otherwise.
-  THtXMLNode* RotatedDirectPicture();
+  TDOCXPicNode* RotatedDirectPicture();
 
   // Set when the drawing was written ahead of its paragraph's content: the next AsHTML
   // clears it and writes nothing.
@@ -51,6 +53,7 @@ class TDOCXDrawingNode : public TDOCXNode {
   uint8_t FRotationMode = 0;
 
  private:
+  TDOCXPicNode* FirstPicture();
   // The element at Path (which starts with "wp:anchor/"), else at the same path inside
   // wp:anchor's mc:Fallback.
   THtXMLNode* WithFallback(std::u16string_view Path);

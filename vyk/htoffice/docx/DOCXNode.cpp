@@ -15,6 +15,7 @@
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXObject.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXPicNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
 #include "vyk/htoffice/docx/DOCXMath.h"
@@ -123,6 +124,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
   if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
   if (Name == "TDOCXDrawingNode") return &TDOCXDrawingNode::ClassInfo;
+  if (Name == "TDOCXPicNode") return &TDOCXPicNode::ClassInfo;
   return nullptr;
 }
 

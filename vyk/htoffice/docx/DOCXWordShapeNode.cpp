@@ -99,9 +99,8 @@ bool TDOCXWordShapeNode::FlipVertical() {
   return xfrm && xfrm->GetAttrB(u"flipV");
 }
 
-int32_t TDOCXWordShapeNode::Rotation() { return XfrmRotation(OwnElement(u"spPr/a:xfrm")); }
-
-int32_t TDOCXWordShapeNode::XfrmRotation(const THtXMLNode* xfrm) {
+int32_t TDOCXWordShapeNode::Rotation() {
+  const THtXMLNode* xfrm = OwnElement(u"spPr/a:xfrm");
   if (!xfrm) return 0;
   double degrees = HtStrToFloat(xfrm->GetAttribute(u"rot")) / 60000;
   // Whole turns change nothing; an absurd angle keeps only its part of a turn.

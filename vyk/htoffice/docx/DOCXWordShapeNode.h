@@ -44,8 +44,6 @@ class TDOCXWordShapeNode : public TDOCXNode {
   bool FlipVertical();
   // Whole degrees.
   int32_t Rotation();
-  // The rotation of an a:xfrm in whole degrees; 0 without one.
-  static int32_t XfrmRotation(const THtXMLNode* Xfrm);
   TCSSWritingMode TextDirection();
   int32_t TextRotation();
   TShapeHPositionAnchor HPositionAnchor();

@@ -104,7 +104,8 @@ TEST(DOCXDrawing, WithoutExtentOrWithAnEmptyBoxNoSizeIsWritten) {
        {Inline(Pic(10, 10)), Inline(Extent(0, 50) + Pic(10, 10)), Inline(Extent(50, 0) + Pic(10, 10))}) {
     TLoadedDrawing d = Load(body);
     ASSERT_NE(d.Node, nullptr);
-    EXPECT_EQ(DrawingHtml(d), "<div style=\"position:relative;display:inline-block;\"></div>") << body;
+    EXPECT_TRUE(StartsWith(DrawingHtml(d), "<div style=\"position:relative;display:inline-block;\"><img "))
+        << DrawingHtml(d);
   }
 }
 
@@ -181,9 +182,11 @@ TEST(DOCXDrawing, AnUnwrappedParagraphAnchorGetsAnOuterBoxBehindTheText) {
                                  Extent(100, 50) + "<wp:wrapNone/>" + Pic(100, 50),
                                  " behindDoc=\"1\" distL=\"9525\""));
   ASSERT_NE(d.Node, nullptr);
-  EXPECT_EQ(DrawingHtml(d),
-            "<div style=\"position:absolute;width:100%;z-index:-10;;left:0px;\"><div style=\"position:absolute;"
-            "left:10px;top:20px;width:100px;height:50px;\"></div></div>");
+  const std::string html = DrawingHtml(d);
+  EXPECT_TRUE(StartsWith(html, "<div style=\"position:absolute;width:100%;z-index:-10;;left:0px;\"><div style=\""
+                               "position:absolute;left:10px;top:20px;width:100px;height:50px;\"><img "))
+      << html;
+  EXPECT_TRUE(html.ends_with("/></div></div>")) << html;
   // The paragraph's own indent and spacing are taken back.
   TLoadedDrawing indented = Load(
       "<w:p><w:pPr><w:spacing w:before=\"240\"/><w:ind w:left=\"720\"/></w:pPr><w:r><w:drawing><wp:anchor>" +
