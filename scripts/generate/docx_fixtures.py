@@ -625,6 +625,83 @@ def anchors_every_relative_from():
     return package([("word/document.xml", main)])
 
 
+def pic(width, height, index, xfrm="", blip_fill="", sppr=""):
+    """A pic:pic of the picture rIdPic, width by height pixels."""
+    cx, cy = width * 9525, height * 9525
+    return ('<pic:pic><pic:nvPicPr><pic:cNvPr id="%d" name="Picture %d"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>'
+            '<a:blip r:embed="rIdPic"/>%s<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm%s>'
+            '<a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>%s'
+            '</pic:spPr></pic:pic>' % (index, index, blip_fill, xfrm, cx, cy, sppr))
+
+
+def pictures():
+    """Pictures of four coloured quarters: plain, cropped by a quarter at each side,
+    cropped at the top, flipped, rotated by 30 degrees, outlined, and one anchored with
+    square wrapping beside text; each inline one after its caption."""
+    uri = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+    def inline(width, height, index, **picture):
+        return ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+                '<wp:docPr id="%d" name="Picture %d"/><a:graphic><a:graphicData uri="%s">%s</a:graphicData>'
+                '</a:graphic></wp:inline></w:drawing></w:r>'
+                % (width * 9525, height * 9525, index, index, uri, pic(width, height, index, **picture)))
+    items = [
+        ("Plain", {}),
+        ("Cropped a quarter left and right", {"blip_fill": '<a:srcRect l="25000" r="25000"/>'}),
+        ("Cropped half at the top", {"blip_fill": '<a:srcRect t="50000"/>'}),
+        ("Flipped horizontally", {"xfrm": ' flipH="1"'}),
+        ("Rotated 30 degrees", {"xfrm": ' rot="1800000"'}),
+        ("Outlined", {"sppr": '<a:ln w="38100"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:ln>'}),
+    ]
+    body = para("Pictures")
+    for i, (caption, picture) in enumerate(items):
+        body += '<w:p><w:r><w:t xml:space="preserve">%s: </w:t></w:r>%s</w:p>' % (caption, inline(160, 80, i + 1,
+                                                                                                    **picture))
+    anchored = ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
+                'relativeHeight="1" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" '
+                'y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+                '<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>'
+                '<wp:extent cx="%d" cy="%d"/><wp:wrapSquare wrapText="right"/><wp:docPr id="9" name="Anchored"/>'
+                '<a:graphic><a:graphicData uri="%s">%s</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>'
+                % (160 * 9525, 80 * 9525, uri, pic(160, 80, 9)))
+    body += ('<w:p>%s<w:r><w:t>%s</w:t></w:r></w:p>'
+             % (anchored, "Text beside an anchored picture, wrapping on its right side. " * 6))
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    types = CONTENT_TYPES.replace('<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/>'
+                                                              '<Default Extension="xml"', 1)
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(40, 20))], content_types=types)
+
+
+def picture_crops_past_whole():
+    """A fuzz seed: pictures whose crops reach or pass the whole picture, are negative or
+    past the 32-bit range, rotated and flipped, with relationships that name nothing, a
+    metafile target and an outside one."""
+    rects = ['l="50000" r="50000"', 'l="70000" r="50000"', 't="100000"', 't="99999" b="1"', 'l="-100000"',
+             'l="99999999999" r="x"', 'l="33333" t="33333" r="33333" b="33333"', '']
+    runs = ""
+    for i, rect in enumerate(rects):
+        xfrm = [' rot="5400000"', ' flipH="1" rot="1800000"', ' flipV="1"', ' rot="-99999999999"'][i % 4]
+        picture = pic(50 + i, 30, i + 1, xfrm=xfrm, blip_fill="<a:srcRect %s/>" % rect)
+        if i % 3 == 1:
+            picture = picture.replace('r:embed="rIdPic"', 'r:embed="rIdNone"')
+        if i % 3 == 2:
+            picture = picture.replace('r:embed="rIdPic"', 'r:embed="rIdEmf"')
+        runs += ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="%d" cy="285750"/><a:graphic><a:graphicData>%s'
+                 '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>' % ((50 + i) * 9525, picture))
+    main = document(runs).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/><Relationship Id="rIdEmf" Type="%simage" Target="media/image2.EMF"/>'
+            '<Relationship Id="rIdOut" Type="%simage" Target="http://example.invalid/x.png" TargetMode="External"/>'
+            '</Relationships>' % (RELNS, RT, RT, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(8, 4)), ("word/media/image2.EMF", b"\x01\0\0\0not an emf")],
+                   stored=True)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -639,6 +716,7 @@ FIXTURES = {
     "embedded-font.docx": embedded_font,
     "shapes.docx": shapes,
     "drawing-placement.docx": drawing_placement,
+    "pictures.docx": pictures,
 }
 
 
@@ -966,6 +1044,8 @@ def main():
                 f.write(xml)
     with open(os.path.join(FUZZ, "paragraphs-and-breaks-stored"), "wb") as f:
         f.write(paragraphs_and_breaks(stored=True))
+    with open(os.path.join(FUZZ, "picture-crops-past-whole"), "wb") as f:
+        f.write(picture_crops_past_whole())
     with open(os.path.join(FUZZ, "anchors-every-relative-from"), "wb") as f:
         f.write(anchors_every_relative_from())
     with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:

@@ -3,6 +3,7 @@
 // or addressed, and metafiles as inline svg.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -243,6 +244,65 @@ TEST(DOCXPic, AMetafileIsInlineSvgOfThePicturesSize) {
     EXPECT_NE(html.substr(0, 300).find("200"), std::string::npos) << html.substr(0, 300);
     EXPECT_NE(html.substr(0, 300).find("150"), std::string::npos) << html.substr(0, 300);
     EXPECT_EQ(html.find("<img"), std::string::npos);
+  }
+}
+
+size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// The picture fixture (scripts/generate/docx_fixtures.py; its page was looked at beside
+// LibreOffice's, whose PDF holds as many pictures of the same pixel size).
+TEST(DOCXPicFixture, EveryPictureOfTheFixtureIsAnImg) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "docx" / "pictures.docx").string()));
+  const std::string html = platform::StringToUtf8(doc.GetHTML());
+  EXPECT_EQ(Count(html, "<img alt=\"\""), 7u);
+  EXPECT_EQ(Count(html, "loading=\"lazy\" src=\"data:image/bitmap;base64,"), 7u);
+  EXPECT_EQ(Count(html, "overflow:hidden;width:160px;height:80px;\"><img"), 2u);
+  EXPECT_NE(html.find("left: -80px; top: 0px; width: 320px; height:80px;"), std::string::npos);
+  EXPECT_NE(html.find("left: 0px; top: -80px; width: 160px; height:160px;"), std::string::npos);
+  EXPECT_NE(html.find("transform: scale(-1, 1);"), std::string::npos);
+  EXPECT_NE(html.find("transform: rotate(30deg);"), std::string::npos);
+  EXPECT_NE(html.find("border: solid #c00000 4px;"), std::string::npos);
+  EXPECT_NE(html.find("<div style=\"float:left;position:relative;left:0px;top:0px;width:160px;height:80px;"),
+            std::string::npos);
+}
+
+// The corpus's picture documents: an img element for each raster picture (metafiles are
+// svg; the drawing document's sixteenth picture, a VML one, is a background), as many
+// as LibreOffice's PDFs hold; with embedding off every address is one the host can fetch.
+TEST(DOCXPicCorpus, PictureDocumentsGiveTheirPicturesAndAddressesThatResolve) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* Name;
+    size_t Images;
+  } kDocuments[] = {
+      {"docx_inline_images.docx", 2}, {"docx_golden_image.docx", 4}, {"document_drawing.docx", 15},
+      {"document_VariousPictures.docx", 2},
+  };
+  for (const auto& d : kDocuments) {
+    const fs::path file = CorpusDir() / "docx" / d.Name;
+    if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+    for (bool embed : {true, false}) {
+      vyk::TDOCXDocument doc;
+      doc.EmbedImages = embed;
+      doc.ImageUrlPrefix = u"host:";
+      doc.LoadFromFile(platform::Utf8ToString(file.string()));
+      const std::string html = platform::StringToUtf8(doc.GetHTML());
+      EXPECT_EQ(Count(html, "<img alt=\"\""), d.Images) << d.Name;
+      if (embed) continue;
+      for (size_t at = html.find("<img alt=\"\""); at != std::string::npos; at = html.find("<img alt=\"\"", at + 1)) {
+        const size_t src = html.find(" src=\"host:", at);
+        ASSERT_NE(src, std::string::npos) << d.Name;
+        std::string name = html.substr(src + 11, html.find('"', src + 11) - src - 11);
+        for (size_t amp = name.find("&amp;"); amp != std::string::npos; amp = name.find("&amp;", amp + 1))
+          name.replace(amp, 5, "&");
+        EXPECT_FALSE(doc.GetImage(platform::Utf8ToString(name)).empty()) << d.Name << ": " << name;
+      }
+    }
   }
 }
 
