@@ -114,15 +114,18 @@ TShapeVPositionAnchor TDOCXDrawingNode::VPositionAnchor() {
   return Match(position->GetAttribute(u"relativeFrom"), kRows, A::vaParagraph);
 }
 
-TDOCXPositionAlign TDOCXDrawingNode::HPositionAlign() {
+TDOCXPositionAlign DocxPositionAlignOf(const THtXMLNode* Align) {
   using A = TDOCXPositionAlign;
   static constexpr std::pair<std::u16string_view, A> kRows[] = {
       {u"center", A::paCenter}, {u"inside", A::paInside}, {u"left", A::paLeft}, {u"outside", A::paOutside},
       {u"right", A::paRight},   {u"bottom", A::paBottom}, {u"top", A::paTop},
   };
-  const THtXMLNode* align = NodebyName(u"wp:anchor/wp:positionH/wp:align");
-  if (!align) return A::paLeft;
-  return Match(HtTrim(align->GetValue()), kRows, A::paLeft);
+  if (!Align) return A::paLeft;
+  return Match(HtTrim(Align->GetValue()), kRows, A::paLeft);
+}
+
+TDOCXPositionAlign TDOCXDrawingNode::HPositionAlign() {
+  return DocxPositionAlignOf(NodebyName(u"wp:anchor/wp:positionH/wp:align"));
 }
 
 bool TDOCXDrawingNode::FixedVerticalPosition() {

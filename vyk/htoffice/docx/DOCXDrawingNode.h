@@ -59,4 +59,8 @@ class TDOCXDrawingNode : public TDOCXNode {
   THtXMLNode* WithFallback(std::u16string_view Path);
 };
 
+// The alignment named by the text of a wp:align (case and minus signs aside); paLeft
+// for none and for other text.
+TDOCXPositionAlign DocxPositionAlignOf(const THtXMLNode* Align);
+
 }  // namespace vyk
