@@ -298,6 +298,46 @@ TEST(DOCXDrawing, AHoistedDrawingWritesNothingOnce) {
   EXPECT_EQ(DrawingHtml(d), "<div style=\"position:relative;display:inline-block;width:20px;height:10px;\"></div>");
 }
 
+// A header band's drawings (the paragraph stands in a w:hdr element here; the band's
+// own placement comes with the stories).
+TEST(DOCXDrawing, BottomPlacementInABandAndTheHeaderDistance) {
+  const auto anchored = [](const std::string& From, const std::string& Align) {
+    return Anchor(Position("H", "column", Offset(0)) + Position("V", From, "<wp:align>" + Align + "</wp:align>") +
+                  Extent(10, 10) + "<wp:wrapNone/>");
+  };
+  const struct {
+    std::string Body;
+    bool Bottom;
+  } kCases[] = {
+      {anchored("page", "bottom"), true},
+      {anchored("margin", "bottomMargin"), true},
+      {anchored("page", "top"), false},
+      {anchored("paragraph", "bottom"), false},
+      {anchored("line", "bottom"), false},
+      // In a band the alignments count, and so does the misspelt name documents carry.
+      {"<w:hdr>" + anchored("page", "top") + "</w:hdr>", true},
+      {"<w:ftr>" + anchored("margin", "center") + "</w:ftr>", true},
+      {"<w:hdr>" + anchored("page", "ousideMargin") + "</w:hdr>", true},
+      {"<w:hdr>" + anchored("page", "outsideMargin") + "</w:hdr>", false},
+      {"<w:hdr>" + anchored("paragraph", "top") + "</w:hdr>", false},
+  };
+  for (const auto& c : kCases) {
+    TLoadedDrawing d = Load(c.Body);
+    ASSERT_NE(d.Node, nullptr);
+    EXPECT_EQ(d.Node->FloatBottom(), c.Bottom) << c.Body;
+  }
+  // A bottom box in a band is absolute at the band's bottom.
+  TLoadedDrawing band = Load("<w:ftr>" + anchored("page", "bottom") + "</w:ftr>");
+  EXPECT_TRUE(StartsWith(DrawingHtml(band), "<div style=\"position:absolute;bottom:0px;left:")) << DrawingHtml(band);
+  // A page-relative position in a header is measured from the header's distance.
+  TLoadedDrawing header = Load("<w:hdr>" + Anchor(Position("H", "column", Offset(0)) +
+                                                  Position("V", "page", Offset(100)) + Extent(10, 10)) +
+                               "</w:hdr>");
+  ASSERT_NE(header.Node, nullptr);
+  header.Doc->FHeaderDistance = 48;
+  EXPECT_FLOAT_EQ(header.Node->ShapeRect().Top, 52);
+}
+
 // The placement fixture (scripts/generate/docx_fixtures.py; its page was looked at
 // beside LibreOffice's): each anchor gets its own kind of box.
 TEST(DOCXDrawingFixture, EachAnchorOfThePlacementFixtureGetsItsBox) {

@@ -209,6 +209,28 @@ TEST(DOCXPic, AQuarterTurnInModernDocumentsTurnsTheBoxTheDrawingSet) {
   EXPECT_EQ(TDOCXPicNode().PictureRotationBox(), 0);
 }
 
+TEST(DOCXPic, AGroupPictureOfABandIsPlacedAbsolutely) {
+  const std::string group = Inline("<wpg:wgp>" + Pic(100, 50) + "</wpg:wgp>");
+  const struct {
+    std::string Body;
+    bool Story;
+  } kCases[] = {
+      {group, false},
+      {"<w:hdr>" + group + "</w:hdr>", true},
+      {"<w:ftr>" + group + "</w:ftr>", true},
+      {"<w:hdr><w:tbl><w:tr><w:tc>" + group + "</w:tc></w:tr></w:tbl></w:hdr>", false},
+      {"<w:hdr>" + Inline(Pic(100, 50)) + "</w:hdr>", false},
+  };
+  for (const auto& c : kCases) {
+    TLoadedPic p = Load(c.Body);
+    ASSERT_NE(p.Node, nullptr) << c.Body;
+    EXPECT_EQ(p.Node->StoryGroupPic(), c.Story) << c.Body;
+    EXPECT_TRUE(PicHtml(p).starts_with(c.Story ? "<img alt=\"\" style=\"position: absolute;"
+                                               : "<img alt=\"\" style=\"position: relative;"))
+        << PicHtml(p);
+  }
+}
+
 TEST(DOCXPic, AnOutlineIsABorder) {
   TLoadedPic p = Load(Inline(Pic(100, 50, "", "", "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
                                                   "</a:solidFill></a:ln>")));
