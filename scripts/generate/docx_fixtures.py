@@ -532,6 +532,176 @@ def shapes_extreme(stored=False):
     return package([("word/document.xml", main)], stored)
 
 
+def anchored_wsp(position, wrap, label, color, width=160, height=60, index=1, attributes=""):
+    """One anchored drawing holding a rectangle with a text box: position holds the
+    wp:positionH and wp:positionV, wrap the wrapping element."""
+    cx, cy = width * 9525, height * 9525
+    return ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
+            'relativeHeight="%d" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"%s><wp:simplePos x="0" '
+            'y="0"/>%s<wp:extent cx="%d" cy="%d"/>%s<wp:docPr id="%d" name="Anchored %d"/><a:graphic>'
+            '<a:graphicData uri="%s"><wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%d" '
+            'cy="%d"/></a:xfrm>%s%s%s</wps:spPr>%s</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>'
+            '</w:r>' % (index, attributes, position, cx, cy, wrap, index, index, SHAPE_URI, cx, cy, preset("rect"),
+                        solid(color), outline(9525, "000000"), text_box(label)))
+
+
+def placement_offsets(h_from, h, v_from, v):
+    """wp:positionH and wp:positionV; h and v are pixel offsets or alignment words."""
+    def axis(name, frm, value):
+        inner = ("<wp:posOffset>%d</wp:posOffset>" % (value * 9525) if isinstance(value, int)
+                 else "<wp:align>%s</wp:align>" % value)
+        return '<wp:position%s relativeFrom="%s">%s</wp:position%s>' % (name, frm, inner, name)
+    return axis("H", h_from, h) + axis("V", v_from, v)
+
+
+def drawing_placement():
+    """Anchored shapes placed as text wraps them: a square-wrapped shape that text
+    passes on its left (so it floats right), one passed on its right (floats left), a
+    shape with no wrapping behind its paragraph, one above and below its text fixed on
+    the page, and one at the page bottom with text on both sides; each beside filler
+    text long enough to show the wrap."""
+    filler = ("Placement filler text that runs long enough to wrap around the shape beside it, line after "
+              "line, so that the side the text takes is plain to see on the page. ") * 3
+    cases = [
+        (placement_offsets("column", 0, "paragraph", 0), '<wp:wrapSquare wrapText="left"/>', "Float right",
+         "FFF2CC"),
+        (placement_offsets("column", 0, "paragraph", 0), '<wp:wrapSquare wrapText="right"/>', "Float left",
+         "DEEBF7"),
+        (placement_offsets("column", 200, "paragraph", 10), '<wp:wrapNone/>', "Behind, no wrap", "E2F0D9"),
+        (placement_offsets("page", 480, "page", 560), '<wp:wrapTopAndBottom/>', "Fixed on page", "FBE5D6"),
+        (placement_offsets("page", 100, "page", "bottom"), '<wp:wrapSquare wrapText="bothSides"/>',
+         "Page bottom", "EDEDED"),
+    ]
+    body = para("Drawing placement")
+    for i, (position, wrap, label, color) in enumerate(cases):
+        body += ('<w:p>%s<w:r><w:t xml:space="preserve">%s: %s</w:t></w:r></w:p>'
+                 % (anchored_wsp(position, wrap, label, color, index=i + 1), label, filler))
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440" w:header="708" w:footer="708"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdTheme" Type="%stheme" '
+            'Target="theme/theme1.xml"/></Relationships>' % (RELNS, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/theme/theme1.xml", SHAPE_THEME)])
+
+
+def anchors_every_relative_from():
+    """A fuzz seed: anchored drawings with every relativeFrom of both axes, every wrap,
+    alignments, offsets that are no numbers or past the 32-bit range, positions only in
+    the anchor's fallback, and anchors in a table cell laid out in it."""
+    h_froms = ["character", "column", "insideMargin", "leftMargin", "margin", "outsideMargin", "page",
+               "rightMargin", "Outside-Margin", "bogus"]
+    v_froms = ["bottomMargin", "insideMargin", "line", "margin", "outsideMargin", "page", "paragraph",
+               "topMargin", "bogus"]
+    wraps = ['<wp:wrapNone/>', '<wp:wrapSquare wrapText="left"/>', '<wp:wrapSquare wrapText="right"/>',
+             '<wp:wrapTight wrapText="bothSides"/>', '<wp:wrapThrough wrapText="largest"/>',
+             '<wp:wrapTopAndBottom/>', '']
+    values = [0, 40, "right", "center", "bottom", "inside", "x1", "99999999999"]
+    runs = []
+    i = 0
+    for h in h_froms:
+        for v in v_froms:
+            wrap = wraps[i % len(wraps)]
+            hv, vv = values[i % len(values)], values[(i // 3) % len(values)]
+            def axis(name, frm, value):
+                if isinstance(value, int):
+                    inner = "<wp:posOffset>%d</wp:posOffset>" % (value * 9525)
+                elif value.startswith(("x", "9")):
+                    inner = "<wp:posOffset>%s</wp:posOffset>" % value
+                else:
+                    inner = "<wp:align>%s</wp:align>" % value
+                return '<wp:position%s relativeFrom="%s">%s</wp:position%s>' % (name, frm, inner, name)
+            position = axis("H", h, hv) + axis("V", v, vv)
+            if i % 11 == 0:
+                position = "<mc:AlternateContent><mc:Fallback>%s</mc:Fallback></mc:AlternateContent>" % position
+            i += 1
+            runs.append(anchored_wsp(position, wrap, "%s %s" % (h, v), "FFF2CC", width=20 + i, height=10,
+                                     index=i, attributes=' behindDoc="%d"' % (i % 3)))
+    body = "".join('<w:p>%s<w:r><w:t>text</w:t></w:r></w:p>' % run for run in runs[:60])
+    cell = "".join('<w:p>%s</w:p>' % run for run in runs[60:])
+    body += '<w:tbl><w:tr><w:tc>%s</w:tc></w:tr></w:tbl>' % cell
+    namespaces = DRAWING_NS + ' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+    main = document(body).replace("<w:document ", "<w:document %s " % namespaces, 1)
+    return package([("word/document.xml", main)])
+
+
+def pic(width, height, index, xfrm="", blip_fill="", sppr=""):
+    """A pic:pic of the picture rIdPic, width by height pixels."""
+    cx, cy = width * 9525, height * 9525
+    return ('<pic:pic><pic:nvPicPr><pic:cNvPr id="%d" name="Picture %d"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>'
+            '<a:blip r:embed="rIdPic"/>%s<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm%s>'
+            '<a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>%s'
+            '</pic:spPr></pic:pic>' % (index, index, blip_fill, xfrm, cx, cy, sppr))
+
+
+def pictures():
+    """Pictures of four coloured quarters: plain, cropped by a quarter at each side,
+    cropped at the top, flipped, rotated by 30 degrees, outlined, and one anchored with
+    square wrapping beside text; each inline one after its caption."""
+    uri = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+    def inline(width, height, index, **picture):
+        return ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+                '<wp:docPr id="%d" name="Picture %d"/><a:graphic><a:graphicData uri="%s">%s</a:graphicData>'
+                '</a:graphic></wp:inline></w:drawing></w:r>'
+                % (width * 9525, height * 9525, index, index, uri, pic(width, height, index, **picture)))
+    items = [
+        ("Plain", {}),
+        ("Cropped a quarter left and right", {"blip_fill": '<a:srcRect l="25000" r="25000"/>'}),
+        ("Cropped half at the top", {"blip_fill": '<a:srcRect t="50000"/>'}),
+        ("Flipped horizontally", {"xfrm": ' flipH="1"'}),
+        ("Rotated 30 degrees", {"xfrm": ' rot="1800000"'}),
+        ("Outlined", {"sppr": '<a:ln w="38100"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:ln>'}),
+    ]
+    body = para("Pictures")
+    for i, (caption, picture) in enumerate(items):
+        body += '<w:p><w:r><w:t xml:space="preserve">%s: </w:t></w:r>%s</w:p>' % (caption, inline(160, 80, i + 1,
+                                                                                                    **picture))
+    anchored = ('<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
+                'relativeHeight="1" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" '
+                'y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+                '<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>'
+                '<wp:extent cx="%d" cy="%d"/><wp:wrapSquare wrapText="right"/><wp:docPr id="9" name="Anchored"/>'
+                '<a:graphic><a:graphicData uri="%s">%s</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>'
+                % (160 * 9525, 80 * 9525, uri, pic(160, 80, 9)))
+    body += ('<w:p>%s<w:r><w:t>%s</w:t></w:r></w:p>'
+             % (anchored, "Text beside an anchored picture, wrapping on its right side. " * 6))
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    types = CONTENT_TYPES.replace('<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/>'
+                                                              '<Default Extension="xml"', 1)
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(40, 20))], content_types=types)
+
+
+def picture_crops_past_whole():
+    """A fuzz seed: pictures whose crops reach or pass the whole picture, are negative or
+    past the 32-bit range, rotated and flipped, with relationships that name nothing, a
+    metafile target and an outside one."""
+    rects = ['l="50000" r="50000"', 'l="70000" r="50000"', 't="100000"', 't="99999" b="1"', 'l="-100000"',
+             'l="99999999999" r="x"', 'l="33333" t="33333" r="33333" b="33333"', '']
+    runs = ""
+    for i, rect in enumerate(rects):
+        xfrm = [' rot="5400000"', ' flipH="1" rot="1800000"', ' flipV="1"', ' rot="-99999999999"'][i % 4]
+        picture = pic(50 + i, 30, i + 1, xfrm=xfrm, blip_fill="<a:srcRect %s/>" % rect)
+        if i % 3 == 1:
+            picture = picture.replace('r:embed="rIdPic"', 'r:embed="rIdNone"')
+        if i % 3 == 2:
+            picture = picture.replace('r:embed="rIdPic"', 'r:embed="rIdEmf"')
+        runs += ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="%d" cy="285750"/><a:graphic><a:graphicData>%s'
+                 '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>' % ((50 + i) * 9525, picture))
+    main = document(runs).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/><Relationship Id="rIdEmf" Type="%simage" Target="media/image2.EMF"/>'
+            '<Relationship Id="rIdOut" Type="%simage" Target="http://example.invalid/x.png" TargetMode="External"/>'
+            '</Relationships>' % (RELNS, RT, RT, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(8, 4)), ("word/media/image2.EMF", b"\x01\0\0\0not an emf")],
+                   stored=True)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -545,6 +715,8 @@ FIXTURES = {
     "paragraphs-and-breaks.docx": paragraphs_and_breaks,
     "embedded-font.docx": embedded_font,
     "shapes.docx": shapes,
+    "drawing-placement.docx": drawing_placement,
+    "pictures.docx": pictures,
 }
 
 
@@ -872,6 +1044,10 @@ def main():
                 f.write(xml)
     with open(os.path.join(FUZZ, "paragraphs-and-breaks-stored"), "wb") as f:
         f.write(paragraphs_and_breaks(stored=True))
+    with open(os.path.join(FUZZ, "picture-crops-past-whole"), "wb") as f:
+        f.write(picture_crops_past_whole())
+    with open(os.path.join(FUZZ, "anchors-every-relative-from"), "wb") as f:
+        f.write(anchors_every_relative_from())
     with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:

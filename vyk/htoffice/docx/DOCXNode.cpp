@@ -11,9 +11,11 @@
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXCommentNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXObject.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXPicNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
 #include "vyk/htoffice/docx/DOCXMath.h"
@@ -121,6 +123,8 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXChartNode") return &TDOCXChartNode::ClassInfo;
   if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
   if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
+  if (Name == "TDOCXDrawingNode") return &TDOCXDrawingNode::ClassInfo;
+  if (Name == "TDOCXPicNode") return &TDOCXPicNode::ClassInfo;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXWordShapeTransforms.h"
 #include "vyk/htoffice/drawing/Gradients.h"
@@ -122,60 +123,16 @@ int32_t TDOCXWordShapeNode::TextRotation() {
   return RoundEven(IntOrZero(NodebyName(u"wps:bodyPr"), u"rot") / 60000.0);
 }
 
-namespace {
-
-// Text with every "-" removed, for a case-blind match against the format's names.
-String WithoutHyphens(const String& Text) {
-  String out;
-  for (char16_t c : Text)
-    if (c != u'-') out += c;
-  return out;
-}
-
-}  // namespace
-
 TShapeHPositionAnchor TDOCXWordShapeNode::HPositionAnchor() {
+  // The drawing the shape's anchor belongs to reads it.
   const THtNode* anchor = UpTo(u"wp:anchor");
-  if (!anchor) return TShapeHPositionAnchor::haCharacter;
-  const THtNode* position = anchor->NodebyName(u"wp:positionH");
-  if (!position) position = anchor->NodebyName(u"mc:AlternateContent/mc:Fallback/wp:positionH");
-  if (!position) return TShapeHPositionAnchor::haCharacter;
-  static constexpr struct {
-    std::u16string_view Name;
-    TShapeHPositionAnchor Anchor;
-  } kAnchors[] = {
-      {u"character", TShapeHPositionAnchor::haCharacter},
-      {u"column", TShapeHPositionAnchor::haColumn},
-      {u"insideMargin", TShapeHPositionAnchor::haInsideMargin},
-      {u"leftMargin", TShapeHPositionAnchor::haLeftMargin},
-      {u"margin", TShapeHPositionAnchor::haMargin},
-      {u"outsideMargin", TShapeHPositionAnchor::haOutsizeMargin},
-      {u"page", TShapeHPositionAnchor::haPage},
-      {u"rightMargin", TShapeHPositionAnchor::haRightMargin},
-  };
-  const String from = WithoutHyphens(position->GetAttribute(u"relativeFrom"));
-  for (const auto& row : kAnchors)
-    if (platform::SameText(from, row.Name)) return row.Anchor;
-  return TShapeHPositionAnchor::haCharacter;
+  auto* drawing = anchor ? dynamic_cast<TDOCXDrawingNode*>(anchor->Parent()) : nullptr;
+  return drawing ? drawing->HPositionAnchor() : TShapeHPositionAnchor::haCharacter;
 }
 
 TDOCXPositionAlign TDOCXWordShapeNode::HPositionAlign() {
   // Deliberately below the shape itself, as the drawing node asks it.
-  const THtXMLNode* align = NodebyName(u"wp:anchor/wp:positionH/wp:align");
-  if (!align) return TDOCXPositionAlign::paLeft;
-  static constexpr struct {
-    std::u16string_view Name;
-    TDOCXPositionAlign Align;
-  } kAligns[] = {
-      {u"center", TDOCXPositionAlign::paCenter}, {u"inside", TDOCXPositionAlign::paInside},
-      {u"left", TDOCXPositionAlign::paLeft},     {u"outside", TDOCXPositionAlign::paOutside},
-      {u"right", TDOCXPositionAlign::paRight},   {u"bottom", TDOCXPositionAlign::paBottom},
-      {u"top", TDOCXPositionAlign::paTop},
-  };
-  const String text = WithoutHyphens(HtTrim(align->GetValue()));
-  for (const auto& row : kAligns)
-    if (platform::SameText(text, row.Name)) return row.Align;
-  return TDOCXPositionAlign::paLeft;
+  return DocxPositionAlignOf(NodebyName(u"wp:anchor/wp:positionH/wp:align"));
 }
 
 bool TDOCXWordShapeNode::HasSvgGeometry() {

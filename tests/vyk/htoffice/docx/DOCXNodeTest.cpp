@@ -9,8 +9,10 @@
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXPicNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
@@ -78,10 +80,12 @@ TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
   EXPECT_EQ(node.GetElementClass(u"w:br", nullptr), &vyk::TDOCXBrNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:cr", nullptr), &vyk::TDOCXBrNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:object", nullptr), &vyk::TDOCXShapeNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:drawing", nullptr), &vyk::TDOCXDrawingNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"pic:pic", nullptr), &vyk::TDOCXPicNode::ClassInfo);
   // Unknown tags, text items and the classes of later stages are plain nodes.
   EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
-  EXPECT_EQ(node.GetElementClass(u"w:drawing", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"lc:lockedCanvas", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tbl", nullptr), &vyk::TDOCXTableNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tr", nullptr), &vyk::TDOCXTableRowNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tc", nullptr), &vyk::TDOCXTableCellNode::ClassInfo);

@@ -86,10 +86,12 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>"
             "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div></td></tr></table>"},
            // A first run with a picture starts at the margin.
-           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing/></w:r><w:r><w:t>after</w:t></w:r>"),
-            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:0;\">&#8203;after</div>"},
-           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:t>text</w:t></w:r><w:r><w:drawing/></w:r>"),
-            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:36pt;\">text&#8203;</div>"},
+           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r><w:t>after</w:t></w:r>"),
+            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:0;\">"
+            "<div style=\"position:relative;display:inline-block;\"></div>&#8203;after</div>"},
+           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:t>text</w:t></w:r><w:r><w:drawing><wp:inline/></w:drawing></w:r>"),
+            "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:36pt;\">text"
+            "<div style=\"position:relative;display:inline-block;\"></div>&#8203;</div>"},
            // Columns of a section end: whole counts of one and up only.
            {P("<w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>"),
             kSection + "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;\">x</div>"},
