@@ -615,7 +615,9 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   virtual const TWordPropertyList* FrameParaProps(int32_t Para, int32_t Last);
   // The grid, merges and columns of a table that closes (WordTables.cpp).
   virtual void FinishTable(THtNode* Table);
-  virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
+  // Empties the height of a positioned paragraph frame that holds only pictures placed
+  // left of it, or nothing at all unless Wrap (WordFrameFlow.cpp).
+  virtual void FrameOutFlow(THtNode* Frame, bool Wrap);
   // The paragraphs from Para on that share its paragraph frame.
   virtual int32_t CountFrameParas(int32_t Para, int32_t Last);
   // Lists (WordLists.cpp). Makes paragraph Para's element a list item inside its ol or
