@@ -13,7 +13,9 @@ with loops and lying lengths, list tables with huge counts; list paragraphs with
 corpus for the body conversion; and bodies with many sections, deep fields and a long
 field instruction; font tables and footnote tables with lying counts and lengths;
 header stories of many sections and PlcfHdd tables that lie; OfficeArt content with
-nested groups, delayed blips past the stream and containers that lie. Rerun after
+nested groups, delayed blips past the stream and containers that lie; inline pictures
+whose PICFs lie (lengths and offsets past the Data stream, huge goals and scales, no
+Data stream). Rerun after
 changing it; the outputs are committed.
 """
 import os
@@ -285,13 +287,14 @@ def ffn(name, ff_prq, charset=0, alt=None, terminate=True):
 
 
 def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None, lcb_fonts=None, ccp_text=None,
-             footnotes=None, headers=None, dop=None, office_art=None, lcb_art=None, word_bytes=None):
+             footnotes=None, headers=None, dop=None, office_art=None, lcb_art=None, word_bytes=None,
+             data=None):
     """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
     pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
     (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
     past the stream), the PlcfSed after the CLX, the SEPXs at 0x6000 of the WordDocument
     stream; office_art: the OfficeArt content, last in the table stream; word_bytes:
-    {offset: bytes} placed in the text area after the text."""
+    {offset: bytes} placed in the text area after the text; data: the Data stream."""
     area = 0x1400
     first_pn = (0x800 + area) // 512
     assert len(text) <= area
@@ -354,7 +357,10 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None,
     word += bytes(area_bytes) + b"".join(pap_pages) + chp
     assert len(word) <= 0x6000
     word = word.ljust(0x6000, b"\0") + word_tail
-    return compound_file([("WordDocument", bytes(word)), ("1Table", bytes(table))])
+    streams = [("WordDocument", bytes(word)), ("1Table", bytes(table))]
+    if data is not None:
+        streams.append(("Data", bytes(data)))
+    return compound_file(streams)
 
 
 def art_record(rec_type, instance, version, body):
@@ -418,6 +424,40 @@ def office_art_seeds():
     yield "officeart-deep", body_doc(b"Art\r", office_art=art_dgg() + art_drawing(0, deep))
     yield "officeart-past-stream", body_doc(b"Art\r", office_art=art_lie(art_dgg(fbse(0xFFFFFFFF, png_blip(b"c"))),
                                                                          0x10000))
+
+
+def picf(data, dxa=1500, dya=750, mx=1000, my=1000, lcb=None):
+    """A PICF of mm 0x64 and its OfficeArt data."""
+    out = struct.pack("<IHH", 68 + len(data) if lcb is None else lcb, 68, 0x64).ljust(28, b"\0")
+    return (out + struct.pack("<hhHH", dxa, dya, mx, my)).ljust(68, b"\0") + data
+
+
+def crop_shape(crops):
+    """A picture frame whose property table holds the 16.16 crops {id: fraction}."""
+    props = b"".join(struct.pack("<Hi", pid, int(f * 65536)) for pid, f in crops.items())
+    body = art_record(0xF00A, 75, 2, struct.pack("<II", 1025, 0xA00)) + art_record(0xF00B, len(crops), 3, props)
+    return art_record(0xF004, 0, 0xF, body)
+
+
+def picture_seeds():
+    """Picture characters at sprmCPicLocation: a cropped PNG, then PICFs that lie: an lcb
+    past the Data stream or below the PICF, an offset past it, a huge goal at the largest
+    scale with a crop that leaves almost nothing, an FBSE without its blip, and no Data
+    stream at all."""
+    png = b"\x89PNG\r\n\x1a\npixels"
+    shape = crop_shape({258: 0.25, 256: 0.1})
+    good = picf(shape + fbse(0xFFFFFFFF, png_blip(png)))
+    at = lambda fc: bytes([0x03, 0x6A]) + struct.pack("<I", fc)
+    text = b"Pic \x01 and \x01\r"
+    yield "picture-inline", body_doc(text, chp_grpprl=at(4), data=b"pad!" + good)
+    yield "picture-lcb-past-stream", body_doc(text, chp_grpprl=at(0), data=picf(shape, lcb=0x7FFFFFF0))
+    yield "picture-lcb-short", body_doc(text, chp_grpprl=at(0), data=picf(shape + fbse(0xFFFFFFFF, png_blip(png)), lcb=12))
+    yield "picture-offset-past-stream", body_doc(text, chp_grpprl=at(0x7FFFFFF0), data=good)
+    yield "picture-huge", body_doc(text, chp_grpprl=at(0), data=picf(
+        crop_shape({258: 0.99998, 259: -3.0}) + fbse(0xFFFFFFFF, png_blip(png)), dxa=32767, dya=-32768, mx=65535,
+        my=65535))
+    yield "picture-no-blip", body_doc(text, chp_grpprl=at(0), data=picf(shape + art_record(0xF007, 6, 2, bytes(6))))
+    yield "picture-no-data-stream", body_doc(text, chp_grpprl=at(0))
 
 
 def sprm(code, operand):
@@ -681,7 +721,8 @@ def corpus_seeds():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in list(seeds()) + list(table_seeds()) + list(office_art_seeds()) + list(corpus_seeds()):
+    for name, data in list(seeds()) + list(table_seeds()) + list(office_art_seeds()) + list(picture_seeds()) + \
+            list(corpus_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -354,8 +354,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
         FNode = AddChild(u"div");
         FFrameId = CountFrameParas(j, Last);
         AppendStyleText(FNode, WordFramePropsToCss(paraProps, w.AllFrames, nullptr));
-        const TWordProperty* wrap = paraProps.Find(0x2423);
-        w.FrameWrap = wrap && wrap->Byte(0) == 1;
+        w.FrameWrap = paraProps.IsWrapNoBeside();
       } else {
         FFrameId = 0;
         const String css = WordFramePropsToCss(paraProps, w.AllFrames, FrameParaProps(j, Last));

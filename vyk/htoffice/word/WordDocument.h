@@ -43,6 +43,7 @@
 #include "vyk/htoffice/word/WordStyleSheet.h"
 #include "vyk/htoffice/word/WordText.h"
 #include "vyk/htoffice/word/WordWalk.h"
+#include "vyk/htutils/Geometry.h"
 
 namespace platform {
 class TMemoryStream;
@@ -131,6 +132,8 @@ struct TWordPicture {
   platform::TStream* Stream = nullptr;
   int64_t Offset = 0;
 };
+// The media type of picture bytes a browser shows (PNG, JPEG, GIF, BMP, TIFF), else empty.
+String WordPictureMediaType(const THtBytes& Bytes);
 
 // FibRgFcLcb97 pair indexes the reader uses.
 namespace wfib {
@@ -179,6 +182,10 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   // An FFN's fixed part before its name: a font table's count is cut to the entries of
   // this size its length can hold.
   static constexpr size_t kFfnFixedSize = 40;
+  // The fixed part of a PICF, before its name and OfficeArt data.
+  static constexpr int64_t kPicfSize = 68;
+  // Picture sizes, scaled sizes and crops are held within this many pixels.
+  static constexpr int32_t kMaxPicturePx = 32000;
 
   TWordDocument();
   ~TWordDocument() override;
@@ -225,7 +232,10 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   std::vector<TWordListStackItem> FListStack;
   std::vector<TWordFootnote> FFootnotes;
   std::vector<TWordFloatPic> FFloatPics;
+  // The inline pictures written, in the order met: entry n is the picture named "P" + n.
   std::vector<TWordPicture> FPictures;
+  // Numbers the shapes AsHTML writes.
+  int32_t FShapeCounter = 0;
 
   // --- DOP ---
   bool FDopRead = false;
@@ -356,6 +366,8 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   void SetNode(THtmlNode* Node) { FNode = Node; }
   // The "Data" stream, opened on first use.
   platform::TMemoryStream& DataStream();
+  // The file has a Data stream (or one was given).
+  bool HasDataStream();
   // The first floating picture anchored in [CpFrom, CpTo], else -1.
   int32_t FindFloatPic(int32_t CpFrom, int32_t CpTo) const;
   // The first footnote from index From on referenced within the CPs of the FC range, else -1.
@@ -560,11 +572,16 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   // A special character of a run (1-8, 10-21; WordFields.cpp): pictures, drawn objects,
   // line and page breaks, and the field marks with the field stack.
   virtual void HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex);
-  // Pictures and drawn objects of the special characters; the picture reader fills
-  // them, until then they write nothing. The picture at that offset of the Data stream;
-  // the text box anchored at Cp (-1: none); writing it, true when something was written;
-  // a floating shape anchored at CpFrom..CpTo.
-  virtual void WriteInlinePicture(int32_t /*DataOffset*/) {}
+  // Pictures and drawn objects of the special characters (WordPictures.cpp; the text
+  // boxes and floating shapes write nothing yet). The picture at that offset of the Data
+  // stream: a PICF or picture data past the stream writes nothing; the text box anchored
+  // at Cp (-1: none); writing it, true when something was written; a floating shape
+  // anchored at CpFrom..CpTo.
+  virtual void WriteInlinePicture(int32_t DataOffset);
+  // One picture into FNode, W by H pixels, its bitmap cut by Crop (pixels at that size);
+  // Name is its lazy link's name.
+  void WritePicture(const THtBytes& Bytes, const String& Format, int32_t W, int32_t H, const String& Name,
+                    const TRect& Crop);
   virtual int32_t FindTextBoxAt(int32_t /*Cp*/) { return -1; }
   virtual bool WriteTextBox(const TWordProperty* /*Location*/, int32_t /*Cp*/) { return false; }
   virtual void WriteFloatingShape(const TWordProperty* /*Location*/, int32_t /*CpFrom*/, int32_t /*CpTo*/,
@@ -598,7 +615,9 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   virtual const TWordPropertyList* FrameParaProps(int32_t Para, int32_t Last);
   // The grid, merges and columns of a table that closes (WordTables.cpp).
   virtual void FinishTable(THtNode* Table);
-  virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
+  // Empties the height of a positioned paragraph frame that holds only pictures placed
+  // left of it, or nothing at all unless Wrap (WordFrameFlow.cpp).
+  virtual void FrameOutFlow(THtNode* Frame, bool Wrap);
   // The paragraphs from Para on that share its paragraph frame.
   virtual int32_t CountFrameParas(int32_t Para, int32_t Last);
   // Lists (WordLists.cpp). Makes paragraph Para's element a list item inside its ol or
@@ -633,8 +652,9 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
 
   // Steps that later readers fill; each does nothing yet.
   void ReadTextBoxes() {}
-  // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.
-  THtBytes ReadPictureBlip(const TWordPicture&) { return {}; }
+  // The picture bytes of the OfficeArtFBSE an FPictures entry points at; none when they
+  // cannot be read.
+  THtBytes ReadPictureBlip(const TWordPicture& Picture);
 };
 
 class TDOCConverterInt : public TBaseConverterInt {

@@ -18,7 +18,6 @@ constexpr uint16_t kPPc = 0x261B;
 constexpr uint16_t kPDxaAbs = 0x8418;
 constexpr uint16_t kPDyaAbs = 0x8419;
 constexpr uint16_t kPDxaWidth = 0x841A;
-constexpr uint16_t kPWr = 0x2423;
 constexpr uint16_t kPDyaFromText = 0x442B;
 constexpr uint16_t kTPc = 0x360D;
 constexpr uint16_t kTDxaAbs = 0x940E;
@@ -214,9 +213,8 @@ int32_t FrameReachesBody(const TWordPropertyList& Para, const TWordDocument& Doc
   const TWordProperty* pcProp = Para.Find(sprm::kPPc);
   if (!pcProp) return 0;
   const TPositionCode pc = ReadPositionCode(pcProp);
-  const TWordProperty* wrap = Para.Find(sprm::kPWr);
   const TWordProperty* fromText = Para.Find(sprm::kPDyaFromText);
-  if (pc.Vert != 1 || pc.Horz == 3 || !wrap || wrap->Byte(0) != 1 || !fromText) return 0;
+  if (pc.Vert != 1 || pc.Horz == 3 || !Para.IsWrapNoBeside() || !fromText) return 0;
   const int32_t distance = fromText->AsWord() & 0x7FFF;
   if (distance == 0) return 0;
   const TWordProperty* y = Para.Find(sprm::kPDyaAbs);

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/rtl/String.h"
 
 namespace vyk {
+
+class THtNode;
 
 using platform::String;
 
@@ -26,5 +29,21 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
 int32_t FrameReachesBody(const TWordPropertyList& Para, const TWordDocument& Doc);
 // A footer frame placed from the paragraph or the page is pinned with its top margin.
 void FooterFrameAbsolute(const TWordPropertyList& Para, const TWordDocument& Doc, TCSSStyleSet& Css);
+
+// What the HTML inside a paragraph frame holds, read until text or other markup shows
+// (WordFrameFlow.cpp).
+struct TCellMarkupScan {
+  bool HasText = false;
+  bool HasOtherMarkup = false;
+  int32_t ImageCount = 0;
+  int64_t ImageWidthSum = 0;
+};
+TCellMarkupScan ScanCellMarkup(std::u16string_view Markup);
+// The whole number after the first ";" + Name in ";" + Style, up to a "p" or ";"; 0
+// when it is missing or no number. Name ends with its ":".
+int32_t CssIntValue(std::u16string_view Style, std::u16string_view Name);
+// A frame's style with its height emptied when it holds only pictures placed wholly to
+// the left of its container (or, unless Wrap, nothing at all); empty when it stays.
+String FrameOutFlowStyle(const String& Style, THtNode* Node, bool Wrap);
 
 }  // namespace vyk

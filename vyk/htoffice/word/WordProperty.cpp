@@ -158,6 +158,11 @@ const TWordProperty* TWordPropertyList::Find(uint16_t Sprm) const {
   return nullptr;
 }
 
+bool TWordPropertyList::IsWrapNoBeside() const {
+  const TWordProperty* p = Find(wsprm::kPWr);
+  return p && p->Byte(0) == 1;
+}
+
 bool TWordPropertyList::IsTrue(uint16_t Sprm) const {
   const TWordProperty* p = Find(Sprm);
   return p && p->IsOne();

@@ -23,6 +23,7 @@ class TWordDocument;
 namespace wsprm {
 inline constexpr uint16_t kCFRMarkDel = 0x0800;
 inline constexpr uint16_t kPFInTable = 0x2416;
+inline constexpr uint16_t kPWr = 0x2423;
 inline constexpr uint16_t kPFTtp = 0x2417;
 inline constexpr uint16_t kPFInnerTtp = 0x244C;
 inline constexpr uint16_t kCIstd = 0x4A30;
@@ -72,6 +73,8 @@ struct TWordPropertyList {
   bool IsRowEnd() const { return IsTrue(wsprm::kPFTtp); }
   bool IsInnerRowEnd() const { return IsTrue(wsprm::kPFInnerTtp); }
   bool IsDeleted() const;
+  // sprmPWr is there with wrap 1: nothing of the text stands beside the frame.
+  bool IsWrapNoBeside() const;
   uint16_t WordOr(uint16_t Sprm, uint16_t Default) const;
   const TWordProperty* TableDef() const { return Find(wsprm::kTDefTable); }
   int32_t TableDepth() const;

@@ -44,8 +44,11 @@ std::string Outcome(const fs::path& File) {
     const platform::String htmlText = html.GetHTML();
     const std::string body = platform::StringToUtf8(htmlText);
     // Finished tables keep no merge marker and no cell width.
-    for (const char* marker : {"colspan=\"s\"", "colspan=\"f\"", "rowspan=\"s\"", "rowspan=\"f\"", "\" width=\"", "<td width="})
+    for (const char* marker : {"colspan=\"s\"", "colspan=\"f\"", "rowspan=\"s\"", "rowspan=\"f\"", "<td width="})
       EXPECT_EQ(body.find(marker), std::string::npos) << marker;
+    // Pictures keep their width attribute; cells do not.
+    for (size_t at = body.find("<td"); at != std::string::npos; at = body.find("<td", at + 1))
+      EXPECT_EQ(body.substr(at, body.find('>', at) - at).find(" width=\""), std::string::npos) << "cell width";
     const size_t length = htmlText.size() + html.GetStyles().size();
     vyk::TWordDocument text;
     text.SetTextMode(true);

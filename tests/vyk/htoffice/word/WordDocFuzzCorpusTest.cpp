@@ -307,5 +307,25 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheOfficeArtContent) {
   }
 }
 
+TEST(WordDocFuzzCorpus, TheSeedsReachTheInlinePictures) {
+  // Both picture characters of the good seed show the cropped PNG, inside its frame.
+  const auto inline_ = LoadSeed("picture-inline");
+  EXPECT_EQ(inline_->FPictures.size(), 2u);
+  const std::string html = platform::StringToUtf8(inline_->GetHTML());
+  EXPECT_NE(html.find("overflow:hidden"), std::string::npos) << html;
+  EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos) << html;
+  // PICFs that lie give no picture; the huge one stays within the limit.
+  for (const char* name : {"picture-lcb-past-stream", "picture-lcb-short", "picture-offset-past-stream",
+                           "picture-no-blip", "picture-no-data-stream"}) {
+    const auto doc = LoadSeed(name);
+    EXPECT_TRUE(doc->FPictures.empty()) << name;
+    EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()).find("<img"), std::string::npos) << name;
+  }
+  const auto huge = LoadSeed("picture-huge");
+  EXPECT_EQ(huge->FPictures.size(), 2u);
+  EXPECT_NE(platform::StringToUtf8(huge->GetHTML()).find("width:" + std::to_string(vyk::TWordDocument::kMaxPicturePx) + "px"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tests::word

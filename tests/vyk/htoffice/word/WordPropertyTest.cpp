@@ -109,6 +109,15 @@ TEST(WordProperty, TableDepthWalksTheDepthSprms) {
   EXPECT_EQ(list.TableDepth(), 2);
 }
 
+TEST(WordProperty, WrapNoBesideReadsTheLastWrapByte) {
+  EXPECT_TRUE(Read({0x23, 0x24, 1}).IsWrapNoBeside());
+  EXPECT_FALSE(Read({0x23, 0x24, 2}).IsWrapNoBeside());
+  EXPECT_FALSE(Read({0x23, 0x24, 0}).IsWrapNoBeside());
+  EXPECT_FALSE(Read({0x16, 0x24, 1}).IsWrapNoBeside());
+  // The last entry wins.
+  EXPECT_FALSE(Read({0x23, 0x24, 1, 0x23, 0x24, 2}).IsWrapNoBeside());
+}
+
 TEST(WordProperty, DeletionMarksAndPrepending) {
   TWordPropertyList own = Read({0x00, 0x08, 0x81});
   EXPECT_TRUE(own.IsDeleted());
