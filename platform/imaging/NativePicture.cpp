@@ -114,6 +114,9 @@ void PngWrite(png_structp Png, png_bytep Data, png_size_t Count) {
 
 void PngFlush(png_structp) {}
 
+// zlib's fastest level.
+constexpr int kPngCompressionLevel = 1;
+
 bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vector<uint8_t>* Out,
               std::vector<uint8_t>* Line) {
   if (setjmp(png_jmpbuf(Png)) != 0) return false;
@@ -150,6 +153,9 @@ bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vec
     color.blue = static_cast<png_uint_16>(*P->TransparentColor & 0xFF);
     png_set_tRNS(Png, Info, nullptr, 0, &color);
   }
+  // Most pictures written here are read again at once (a reader's HTML on its way to a
+  // page) and are compressed anew there: speed counts more than size.
+  png_set_compression_level(Png, kPngCompressionLevel);
   png_write_info(Png, Info);
   if (type != PNG_COLOR_TYPE_PALETTE) png_set_bgr(Png);
   if (depth == 16) png_set_swap(Png);
