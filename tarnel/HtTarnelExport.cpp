@@ -656,6 +656,12 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
         break;
       }
       case vyk::ifPNG: {
+        // Rows the file deflates as PDF reads them go in without decoding; the pixels
+        // are the same, only the work is saved.
+        if (TPngDeflatedRows rows; PngDeflatedRgbRows(bytes, rows)) {
+          pdfImage = TPdfImage::CreatePngDirect(FPDF.get(), std::move(rows), true);
+          break;
+        }
         TPdfBitmap bitmap;
         // PDF/A-1 holds no soft masks: there the picture is laid over white.
         const bool loaded = NoTransparency() ? LoadPngBitmap(bytes, bitmap) : LoadPngBitmapWithAlpha(bytes, bitmap);

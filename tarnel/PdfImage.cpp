@@ -188,6 +188,24 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* aDoc, std::
   return image;
 }
 
+std::unique_ptr<TPdfImage> TPdfImage::CreatePngDirect(TPdfDocument* aDoc, TPngDeflatedRows&& aRows,
+                                                      bool DontAddToFXref) {
+  std::unique_ptr<TPdfImage> image(new TPdfImage(aDoc, DontAddToFXref));
+  image->StartImage(aRows.Width, aRows.Height);
+  image->Attributes()->AddItem("ColorSpace", std::string_view("DeviceRGB"));
+  // ISO 32000-1, 7.4.4.4: predictor 15 reads each row's own PNG filter.
+  auto* parms =
+      image->Attributes()->Add("DecodeParms", std::make_unique<TPdfDictionary>(image->Attributes()->ObjectMgr()));
+  parms->AddItem("Predictor", 15);
+  parms->AddItem("Colors", 3);
+  parms->AddItem("BitsPerComponent", 8);
+  parms->AddItem("Columns", aRows.Width);
+  const size_t inflated = size_t(aRows.Height) * (1 + 3 * size_t(aRows.Width));
+  image->SetDeflatedData(std::move(aRows.Data), inflated);
+  image->FinishImage();
+  return image;
+}
+
 std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument* aDoc, const std::filesystem::path& aJpegFileName,
                                                        bool DontAddToFXref) {
   std::ifstream in(aJpegFileName, std::ios::binary);

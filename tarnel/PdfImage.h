@@ -16,6 +16,7 @@ namespace tarnel {
 
 class TPdfBitmap;
 class TPdfJpegPicture;
+struct TPngDeflatedRows;
 
 // Four 32-bit words the document's image cache recognises equal pictures by; all zero
 // for none.
@@ -37,6 +38,10 @@ class TPdfImage : public TPdfXObject {
   // The same for a file; an empty image when it cannot be read.
   static std::unique_ptr<TPdfImage> CreateJpegDirect(TPdfDocument* aDoc, const std::filesystem::path& aJpegFileName,
                                                      bool DontAddToFXref);
+
+  // The rows of an 8-bit RGB PNG embedded as the file deflates them (PNG predictors).
+  static std::unique_ptr<TPdfImage> CreatePngDirect(TPdfDocument* aDoc, TPngDeflatedRows&& aRows,
+                                                    bool DontAddToFXref);
 
   int32_t PixelWidth() const { return fPixelWidth; }
   int32_t PixelHeight() const { return fPixelHeight; }

@@ -381,6 +381,14 @@ void TPdfStream::Pack() { Pack(TPackMode::Always); }
 
 void TPdfStream::PackAhead() { Pack(TPackMode::OnlyOnAWorker); }
 
+void TPdfStream::SetDeflatedData(std::vector<uint8_t> Data, size_t InflatedLength) {
+  if (FPacking) FPacking->Cancel();
+  FPacking.reset();
+  FFilter = "FlateDecode";
+  FPacked = std::move(Data);
+  FPackedLength = InflatedLength;
+}
+
 void TPdfStream::Pack(TPackMode Mode) {
   if (FFilter != "FlateDecode" || FPackedLength > 0) return;
   FWriter->Save();

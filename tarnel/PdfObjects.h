@@ -364,6 +364,10 @@ class TPdfStream : public TPdfObject {
   // Pack for data of a size worth a worker; other data is left as it is, to be
   // deflated when the stream is written.
   void PackAhead();
+  // Data deflated already (zlib format) stand for the stream's data, written as they are
+  // under "FlateDecode"; InflatedLength is what they inflate to. Nothing else may be
+  // written through the writer.
+  void SetDeflatedData(std::vector<uint8_t> Data, size_t InflatedLength);
 
   void WriteDirectValue(TPdfWrite& W) override;
 

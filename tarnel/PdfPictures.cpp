@@ -1,6 +1,7 @@
 #include "tarnel/PdfPictures.h"
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/imaging/CodecSupport.h"
 #include "platform/imaging/PixelDecoding.h"
 #include "tarnel/PdfErrors.h"
 
@@ -337,6 +339,87 @@ bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
   platform::imaging::TDecodedPixels pixels;
   if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
   PngPixelsToBitmap(pixels, false, Bitmap);
+  return true;
+}
+
+namespace {
+
+uint32_t BigEndian32(const uint8_t* P) {
+  return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | uint32_t(P[3]);
+}
+
+// The rows inflate exactly to Height rows of 1 + 3 Width bytes, each with a PNG filter
+// (0 to 4), and the stream ends there.
+bool RowsInflateWhole(const std::vector<uint8_t>& Data, int32_t Width, int32_t Height) {
+  const size_t rowBytes = 1 + 3 * size_t(Width);
+  std::vector<uint8_t> row(rowBytes);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(Data.data());
+  z.avail_in = uInt(Data.size());
+  bool whole = true;
+  int status = Z_OK;
+  for (int32_t y = 0; y < Height && whole; ++y) {
+    z.next_out = row.data();
+    z.avail_out = uInt(rowBytes);
+    while (z.avail_out > 0 && status == Z_OK) status = inflate(&z, Z_NO_FLUSH);
+    whole = z.avail_out == 0 && row[0] <= 4 && (status == Z_OK || (status == Z_STREAM_END && y == Height - 1));
+  }
+  if (whole && status == Z_OK) {
+    // Nothing may follow the last row.
+    uint8_t extra = 0;
+    z.next_out = &extra;
+    z.avail_out = 1;
+    status = inflate(&z, Z_FINISH);
+    whole = status == Z_STREAM_END && z.avail_out == 1;
+  }
+  inflateEnd(&z);
+  return whole;
+}
+
+}  // namespace
+
+bool PngDeflatedRgbRows(std::span<const uint8_t> Bytes, TPngDeflatedRows& Rows) {
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Rows = TPngDeflatedRows();
+  if (Bytes.size() < 8 + 25 || !std::equal(std::begin(kSignature), std::end(kSignature), Bytes.begin())) return false;
+  size_t at = 8;
+  bool header = false, ended = false, rowsDone = false;
+  while (!ended) {
+    if (Bytes.size() - at < 12) return false;
+    const uint32_t length = BigEndian32(&Bytes[at]);
+    if (length > Bytes.size() - at - 12) return false;
+    const uint8_t* type = &Bytes[at + 4];
+    const uint8_t* data = type + 4;
+    if (crc32(crc32(0, nullptr, 0), type, length + 4) != BigEndian32(data + length)) return false;
+    const std::string_view name(reinterpret_cast<const char*>(type), 4);
+    if (!header) {
+      // Width, height, bit depth 8, colour type 2, compression, filter and interlace 0.
+      if (name != "IHDR" || length != 13 || data[8] != 8 || data[9] != 2 || data[10] || data[11] || data[12])
+        return false;
+      const uint32_t w = BigEndian32(data), h = BigEndian32(data + 4);
+      if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX || !platform::imaging::SizeAcceptable(w, h)) return false;
+      Rows.Width = int32_t(w);
+      Rows.Height = int32_t(h);
+      header = true;
+    } else if (name == "IDAT") {
+      if (rowsDone) return false;
+      Rows.Data.insert(Rows.Data.end(), data, data + length);
+    } else if (name == "IEND") {
+      ended = true;
+    } else if (name == "PLTE" && !Rows.Data.empty()) {
+      return false;
+    } else {
+      // A transparent colour needs a mask; an unknown critical chunk stops the decoder.
+      if (name == "tRNS" || name == "IHDR" || ((type[0] & 0x20) == 0 && name != "PLTE")) return false;
+      rowsDone = rowsDone || !Rows.Data.empty();
+    }
+    at += size_t(length) + 12;
+  }
+  if (Rows.Data.empty() || !RowsInflateWhole(Rows.Data, Rows.Width, Rows.Height)) {
+    Rows = TPngDeflatedRows();
+    return false;
+  }
   return true;
 }
 

@@ -143,4 +143,15 @@ bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap);
 // opaque, else 24 bits.
 bool LoadPngBitmapWithAlpha(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap);
 
+// The rows of an 8-bit RGB PNG that is not interlaced and has no transparency, as the
+// file deflates them (its IDAT data, a PNG filter byte before each row): a PDF reads
+// them so, without decoding and deflating again. False for any other PNG and for one
+// whose chunks or compressed rows are not whole (the decoder then has its say).
+struct TPngDeflatedRows {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint8_t> Data;
+};
+bool PngDeflatedRgbRows(std::span<const uint8_t> Bytes, TPngDeflatedRows& Rows);
+
 }  // namespace tarnel

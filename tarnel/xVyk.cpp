@@ -21,6 +21,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Switches.h"
+#include "tarnel/ReaderPictures.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/DocumentConverter.h"
@@ -490,12 +491,16 @@ bool SameAsciiText(std::u16string_view A, std::u16string_view B) {
 }
 
 // A document made from a reader's HTML is untrusted output of untrusted input: its
-// pictures come embedded, and it reads no file and no address.
-void ReadNothingOutside(vyk::THtDocument& ADoc) {
+// pictures come embedded or by the names Pictures holds, and it reads no file and no
+// address.
+void ReadNothingOutside(vyk::THtDocument& ADoc, const TReaderPictures& Pictures) {
   ADoc.CurrentFile.clear();
   ADoc.AllowedFolders.clear();
   ADoc.OnGetUrl = [](vyk::THtDocument*, const String&, vyk::TElement*) { return String(); };
-  ADoc.OnGetImage = [](vyk::THtDocument*, const String&, vyk::TElement*) { return THtBytes(); };
+  ADoc.OnGetImage = [&Pictures](vyk::THtDocument*, const String& Url, vyk::TElement*) {
+    const THtBytes* bytes = Pictures.Find(Url);
+    return bytes ? *bytes : THtBytes();
+  };
 }
 
 }  // namespace
@@ -560,7 +565,14 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   // before the destination is touched.
   const String format = SourceFormat(ASource);
   const bool fromFile = LoadsAsHtml(format);
-  const String readerHtml = fromFile ? String() : ReaderHtml(ASource, format);
+  // The reader's pictures are held once each by name: the layout's HTML stays short and
+  // a picture repeated on every slide is decoded once.
+  TReaderPictures pictures;
+  String readerHtml;
+  if (!fromFile) {
+    String inlined = ReaderHtml(ASource, format);
+    readerHtml = pictures.Intern(inlined);
+  }
   const vyk::THtCanvasClass canvasClass =
       ACanvasClass ? ACanvasClass
       : fromFile   ? RecordingCanvasFor(ASource)
@@ -583,7 +595,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
         doc->LoadfromFile(ASource);
       } else {
-        ReadNothingOutside(*doc);
+        ReadNothingOutside(*doc, pictures);
         // The text is decoded already: a meta charset in it changes nothing.
         doc->Parse(readerHtml, vyk::heUTF8, 0);
       }

@@ -114,6 +114,11 @@ void PngWrite(png_structp Png, png_bytep Data, png_size_t Count) {
 
 void PngFlush(png_structp) {}
 
+// zlib's fastest level, for pictures that are decoded again.
+constexpr int kPngCompressionLevel = 1;
+// zlib's default level, for rows that are kept.
+constexpr int kPngKeptRowsLevel = 6;
+
 bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vector<uint8_t>* Out,
               std::vector<uint8_t>* Line) {
   if (setjmp(png_jmpbuf(Png)) != 0) return false;
@@ -150,6 +155,11 @@ bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vec
     color.blue = static_cast<png_uint_16>(*P->TransparentColor & 0xFF);
     png_set_tRNS(Png, Info, nullptr, 0, &color);
   }
+  // A picture with a palette or transparency written here is read again at once (a
+  // reader's HTML on its way to a page) and compressed anew there: speed counts more
+  // than size. Opaque 8-bit RGB rows go into a PDF as they are deflated here.
+  const bool rowsKept = type == PNG_COLOR_TYPE_RGB && depth == 8 && !P->TransparentColor;
+  png_set_compression_level(Png, rowsKept ? kPngKeptRowsLevel : kPngCompressionLevel);
   png_write_info(Png, Info);
   if (type != PNG_COLOR_TYPE_PALETTE) png_set_bgr(Png);
   if (depth == 16) png_set_swap(Png);
