@@ -334,7 +334,8 @@ String TExcelSheet::GetHTML() {
     FS.Add(u" {height:");
     FS.Add(static_cast<int64_t>(HtRoundHalfEven(scaled(FDefRowHeight)))).Add(u"px}</style>");
   }
-  if (!FPageSize.empty()) FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+  if (FWritesSection && !FPageSize.empty())
+    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
@@ -475,24 +476,43 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
-  // The page layout takes its page from the first page-geometry element: every sheet's
-  // bands are cut for that page, whatever its own setup says.
+  // The first sheet's page-geometry element sets the document's page, so the sheets
+  // before the first that names a page print on that one; a later sheet's element turns
+  // the pages after it, so a sheet on another page than the one before writes it ahead
+  // of a page break and starts on a page of its own.
   String page;
   for (const auto& sheet : Sheets)
     if (!sheet->FPageSize.empty()) {
       page = sheet->FPageSize;
       break;
     }
-  for (const auto& sheet : Sheets) sheet->FPrintPage = page;
   String html;
+  bool first = true;
   for (const auto& sheet : Sheets) {
+    const String before = page;
+    if (!first && !sheet->FPageSize.empty()) page = sheet->FPageSize;
+    sheet->FPrintPage = page;
+    sheet->FWritesSection = first;
     const String part = sheet->GetHTML();
-    const int64_t added = static_cast<int64_t>(part.size()) + 40;
+    String section;
+    if (!first && SheetPageTurns(before, page)) {
+      // A page text without a paper is an A4 page (as SheetPageBox takes it); the layout
+      // is told the paper too, not only the orientation.
+      const String size = page.front() == u' ' ? u"A4" + page : page;
+      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\"></doc-section>";
+    }
+    const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    html += u"<div class=\"part sheet\">";
+    if (section.empty()) {
+      html += u"<div class=\"part sheet\">";
+    } else {
+      html += section;
+      html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
+    }
     html += part;
     html += u"</div>";
+    first = false;
   }
   return html;
 }
