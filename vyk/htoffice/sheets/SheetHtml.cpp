@@ -475,30 +475,49 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
+namespace {
+
+// A sheet without a name, cells, drawings or shapes: it writes an empty table and must
+// not start a page of its own.
+bool PrintsNothing(const TExcelSheet& Sheet) {
+  if (!Sheet.FName.empty() || !Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0))
+    return false;
+  bool cells = false;
+  Sheet.FRows.ForEachIn(0, Sheet.RowExtent(),
+                        [&](int32_t, const TExcelRow& Row) { cells = cells || Row.Cells.Count() > 0; });
+  return !cells;
+}
+
+}  // namespace
+
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
-  // The first sheet's page-geometry element sets the document's page, so the sheets
-  // before the first that names a page print on that one; a later sheet's element turns
-  // the pages after it, so a sheet on another page than the one before writes it ahead
-  // of a page break and starts on a page of its own.
+  // The first page-geometry element sets the document's page: the first sheet that names
+  // a page writes it in its part, and the sheets before it print on that page. A later
+  // element turns the pages after it, so a later sheet on another page than the one
+  // before writes its element ahead of its part, which starts a page. A later sheet
+  // without a page setup prints on the plain page (A4 portrait), not the one before; a
+  // sheet that prints nothing stays on the page it is on.
   String page;
-  for (const auto& sheet : Sheets)
-    if (!sheet->FPageSize.empty()) {
-      page = sheet->FPageSize;
+  size_t sized = Sheets.size();
+  for (size_t i = 0; i < Sheets.size(); ++i)
+    if (!Sheets[i]->FPageSize.empty()) {
+      page = Sheets[i]->FPageSize;
+      sized = i;
       break;
     }
   String html;
-  bool first = true;
-  for (const auto& sheet : Sheets) {
+  for (size_t i = 0; i < Sheets.size(); ++i) {
+    TExcelSheet& sheet = *Sheets[i];
     const String before = page;
-    if (!first && !sheet->FPageSize.empty()) page = sheet->FPageSize;
-    sheet->FPrintPage = page;
-    sheet->FWritesSection = first;
-    const String part = sheet->GetHTML();
+    if (i > sized && !PrintsNothing(sheet)) page = sheet.FPageSize;
+    sheet.FPrintPage = page;
+    sheet.FWritesSection = i <= sized;
+    const String part = sheet.GetHTML();
     String section;
-    if (!first && SheetPageTurns(before, page)) {
+    if (i > sized && SheetPageTurns(before, page)) {
       // A page text without a paper is an A4 page (as SheetPageBox takes it); the layout
       // is told the paper too, not only the orientation.
-      const String size = page.front() == u' ' ? u"A4" + page : page;
+      const String size = page.empty() ? String(u"A4 portrait") : page.front() == u' ' ? u"A4" + page : page;
       section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\"></doc-section>";
     }
     const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
@@ -512,7 +531,6 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     }
     html += part;
     html += u"</div>";
-    first = false;
   }
   return html;
 }
