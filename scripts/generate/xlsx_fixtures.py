@@ -7,6 +7,9 @@ wide.xlsx: one sheet of 30 columns 20 characters wide and 40 rows ("r<row>c<col>
 A4 portrait, no scale: wider than its page, it prints in bands of columns.
 fitted.xlsx: the same cells, A4 landscape, fitted to one page across (fitToPage, 1
 page wide, any number down).
+turns.xlsx: a sheet "Upright" of 12 columns 20 characters wide and 20 rows
+("u<row>c<col>"), A4 portrait, then a sheet "Across" of the same size ("a<row>c<col>"),
+A4 landscape: each sheet prints on its own page, in bands cut for that page.
 Zip entries get a fixed date so that a rerun writes the same bytes.
 """
 import os
@@ -81,12 +84,31 @@ def wide(path, fitted):
     normalize(path)
 
 
+def turns(path):
+    wb = Workbook()
+    first = wb.active
+    first.title = "Upright"
+    second = wb.create_sheet("Across")
+    for ws, prefix, orientation in ((first, "u", "portrait"), (second, "a", "landscape")):
+        for r in range(1, 21):
+            for c in range(1, 13):
+                ws.cell(row=r, column=c, value="%s%dc%d" % (prefix, r, c))
+        for c in range(1, 13):
+            ws.column_dimensions[ws.cell(row=1, column=c).column_letter].width = 20
+        ws.page_setup.paperSize = ws.PAPERSIZE_A4
+        ws.page_setup.orientation = orientation
+    wb.properties.created = wb.properties.modified = __import__("datetime").datetime(2020, 1, 1)
+    wb.save(path)
+    normalize(path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     workbook(os.path.join(out, "workbook.xlsx"))
     wide(os.path.join(out, "wide.xlsx"), False)
     wide(os.path.join(out, "fitted.xlsx"), True)
+    turns(os.path.join(out, "turns.xlsx"))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -124,6 +125,43 @@ TEST(XlsxRoadFiles, AWideSheetPrintsInBandsOrFitsItsPage) {
   const std::string all = RunTool("pdftotext -raw -enc UTF-8 '" + fitted.string() + "' -");
   for (const char* cell : {"r1c1", "r1c30", "r40c1", "r40c30"}) EXPECT_NE(all.find(cell), std::string::npos) << cell;
   EXPECT_EQ(QpdfProblems(wide), "");
+}
+
+// turns.xlsx: a portrait sheet of 12 wide columns, then a landscape one. The first prints
+// in three bands of four columns on portrait pages, the second starts a page of its own
+// and prints in a band of seven and one of five on landscape pages.
+TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
+  const TempDir work;
+  const fs::path pdf = work / "turns.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xlsx" / "turns.xlsx"), U16(pdf)));
+  ASSERT_EQ(PdfInfoField(pdf, "Pages"), "5");
+  const std::string sizes = RunTool("pdfinfo -f 1 -l 9 '" + pdf.string() + "'");
+  // A cell's text as a whole word: "u1c1" is not found in "u1c12".
+  const auto hasCell = [](const std::string& Text, const std::string& Cell) {
+    for (size_t at = Text.find(Cell); at != std::string::npos; at = Text.find(Cell, at + 1))
+      if (at + Cell.size() == Text.size() || !std::isdigit(static_cast<unsigned char>(Text[at + Cell.size()])))
+        return true;
+    return false;
+  };
+  for (int page = 1; page <= 5; ++page) {
+    SCOPED_TRACE(page);
+    const std::string label = "Page" + std::string(page < 10 ? "    " : "   ") + std::to_string(page) + " size: ";
+    const size_t at = sizes.find(label);
+    ASSERT_NE(at, std::string::npos) << sizes;
+    const size_t box = sizes.find_first_not_of(' ', at + label.size());
+    EXPECT_EQ(sizes.substr(box, 9), page <= 3 ? "596 x 842" : "842 x 596");
+    const std::string text =
+        RunTool("pdftotext -raw -f " + std::to_string(page) + " -l " + std::to_string(page) + " -enc UTF-8 '" +
+                pdf.string() + "' -");
+    // The first and last cell of each page's band, and nothing of the next band.
+    const int first = page <= 3 ? (page - 1) * 4 + 1 : (page - 4) * 7 + 1;
+    const int last = page <= 3 ? first + 3 : std::min(first + 6, 12);
+    const std::string prefix = page <= 3 ? "u" : "a";
+    for (const std::string& cell : {prefix + "1c" + std::to_string(first), prefix + "20c" + std::to_string(last)})
+      EXPECT_TRUE(hasCell(text, cell)) << cell << " in " << text;
+    if (last < 12) EXPECT_FALSE(hasCell(text, prefix + "1c" + std::to_string(last + 1))) << text;
+  }
+  EXPECT_EQ(QpdfProblems(pdf), "");
 }
 
 }  // namespace

@@ -84,8 +84,12 @@ class TExcelSheet : public TOfficeObject {
   String FDrawingHTML;
   // The page-geometry element's size.
   String FPageSize;
-  // The page the document is printed on (its first sheet page size); empty: FPageSize.
+  // The page the sheet is printed on and cut into bands for: its own, or the one it
+  // carries on from the sheet before (SheetPartsHTML); empty: FPageSize.
   String FPrintPage;
+  // GetHTML writes the page-geometry element; off for the later parts of a workbook,
+  // whose element stands before their part, ahead of its page break.
+  bool FWritesSection = true;
   // Page setup: the print scale in percent, or, with FFitToPage, the pages across and
   // down the sheet is fitted to (0: as many as it takes).
   int32_t FPrintScale = 100;

@@ -334,7 +334,8 @@ String TExcelSheet::GetHTML() {
     FS.Add(u" {height:");
     FS.Add(static_cast<int64_t>(HtRoundHalfEven(scaled(FDefRowHeight)))).Add(u"px}</style>");
   }
-  if (!FPageSize.empty()) FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+  if (FWritesSection && !FPageSize.empty())
+    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
@@ -474,23 +475,60 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
+namespace {
+
+// A sheet without a name, cells, drawings or shapes: it writes an empty table and must
+// not start a page of its own.
+bool PrintsNothing(const TExcelSheet& Sheet) {
+  if (!Sheet.FName.empty() || !Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0))
+    return false;
+  bool cells = false;
+  Sheet.FRows.ForEachIn(0, Sheet.RowExtent(),
+                        [&](int32_t, const TExcelRow& Row) { cells = cells || Row.Cells.Count() > 0; });
+  return !cells;
+}
+
+}  // namespace
+
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
-  // The page layout takes its page from the first page-geometry element: every sheet's
-  // bands are cut for that page, whatever its own setup says.
+  // The first page-geometry element sets the document's page: the first sheet that names
+  // a page writes it in its part, and the sheets before it print on that page. A later
+  // element turns the pages after it, so a later sheet on another page than the one
+  // before writes its element ahead of its part, which starts a page. A later sheet
+  // without a page setup prints on the plain page (A4 portrait), not the one before; a
+  // sheet that prints nothing stays on the page it is on.
   String page;
-  for (const auto& sheet : Sheets)
-    if (!sheet->FPageSize.empty()) {
-      page = sheet->FPageSize;
+  size_t sized = Sheets.size();
+  for (size_t i = 0; i < Sheets.size(); ++i)
+    if (!Sheets[i]->FPageSize.empty()) {
+      page = Sheets[i]->FPageSize;
+      sized = i;
       break;
     }
-  for (const auto& sheet : Sheets) sheet->FPrintPage = page;
   String html;
-  for (const auto& sheet : Sheets) {
-    const String part = sheet->GetHTML();
-    const int64_t added = static_cast<int64_t>(part.size()) + 40;
+  for (size_t i = 0; i < Sheets.size(); ++i) {
+    TExcelSheet& sheet = *Sheets[i];
+    const String before = page;
+    if (i > sized && !PrintsNothing(sheet)) page = sheet.FPageSize;
+    sheet.FPrintPage = page;
+    sheet.FWritesSection = i <= sized;
+    const String part = sheet.GetHTML();
+    String section;
+    if (i > sized && SheetPageTurns(before, page)) {
+      // A page text without a paper is an A4 page (as SheetPageBox takes it); the layout
+      // is told the paper too, not only the orientation.
+      const String size = page.empty() ? String(u"A4 portrait") : page.front() == u' ' ? u"A4" + page : page;
+      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\"></doc-section>";
+    }
+    const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    html += u"<div class=\"part sheet\">";
+    if (section.empty()) {
+      html += u"<div class=\"part sheet\">";
+    } else {
+      html += section;
+      html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
+    }
     html += part;
     html += u"</div>";
   }

@@ -102,6 +102,13 @@ void SheetPageBox(const String& PageSize, float& Width, float& Height) {
   Height = h * kPxPerMM;
 }
 
+bool SheetPageTurns(const String& From, const String& To) {
+  float fromWidth, fromHeight, toWidth, toHeight;
+  SheetPageBox(From, fromWidth, fromHeight);
+  SheetPageBox(To, toWidth, toHeight);
+  return std::abs(fromWidth - toWidth) >= 1 || std::abs(fromHeight - toHeight) >= 1;
+}
+
 float SheetPageAcross(const String& PageSize) {
   float width, height;
   SheetPageBox(PageSize, width, height);

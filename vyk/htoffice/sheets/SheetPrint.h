@@ -26,6 +26,9 @@ String SheetPaperSize(int32_t Paper);
 // landscape", "8.5in 11in portrait", " landscape"); A4 where it names no size.
 void SheetPageBox(const String& PageSize, float& Width, float& Height);
 
+// Whether a page of To is another sheet of paper than one of From (size or orientation).
+bool SheetPageTurns(const String& From, const String& To);
+
 // The width in CSS pixels a page of PageSize takes of a sheet's columns.
 float SheetPageAcross(const String& PageSize);
 

@@ -133,21 +133,81 @@ TEST(SheetPrint, AMergeAcrossABandEdge) {
   EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\">2:8</td>"), std::string::npos);
 }
 
-// The document prints on its first sheet's page: a later sheet set up in landscape is
-// cut into bands for the portrait page the layout gives it, never wider.
-TEST(SheetPrint, EverySheetIsBandedForTheDocumentsPage) {
+// Each sheet prints on its own page and is cut into bands for it. The sheets before the
+// first that names a page print on that one, whose page-geometry element stays in its
+// part; a later sheet without a page setup prints on the plain A4 portrait page. A later
+// sheet on another page than the one before writes its element ahead of its part, which
+// starts a page, so that the layout turns the sheet of that page; a page text without a
+// paper is told the layout as A4.
+TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
+  struct {
+    const char16_t* Page;
+    const char* PrintPage;
+    size_t Bands;
+    const char* Opens;
+  } cases[] = {
+      {u"", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+      {u"A4 landscape", "A4 landscape", 1,
+       "<div class=\"part sheet\"><doc-section size=\"A4 landscape\"></doc-section><h2"},
+      {u"A4 portrait", "A4 portrait", 2,
+       "<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
+       "always\"><h2"},
+      // No setup: the plain page, here the one before.
+      {u"", "", 2, "<div class=\"part sheet\"><h2"},
+      {u" landscape", " landscape", 1,
+       "<doc-section size=\"A4 landscape\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
+       "always\"><h2"},
+      // The same sheet of paper by another text: no new page.
+      {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+  };
   TPlainDocument doc;
   vyk::TExcelSheetList sheets;
-  for (const char16_t* page : {u"A4 portrait", u"A4 landscape"}) {
+  for (const auto& c : cases) {
     sheets.push_back(std::make_unique<TExcelSheet>(&doc));
     WideSheet(*sheets.back(), 9, 2);
-    sheets.back()->FPageSize = page;
+    sheets.back()->FPageSize = c.Page;
+    sheets.back()->FName = U16("s" + std::to_string(sheets.size()));
   }
-  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 1u);
   const std::string html = U8(vyk::SheetPartsHTML(doc, sheets));
-  EXPECT_EQ(Occurrences(html, "<table "), 4u);
-  EXPECT_EQ(U8(sheets[1]->FPrintPage), "A4 portrait");
-  EXPECT_EQ(Plan(*sheets[1]).Bands.size(), 2u);
+  size_t tables = 0, at = 0;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(i);
+    const size_t heading = html.find("<h2 class=\"sheetname\">s" + std::to_string(i + 1) + "<");
+    ASSERT_NE(heading, std::string::npos);
+    const std::string opens = cases[i].Opens;
+    const size_t begins = html.rfind(opens.substr(0, 20), heading);
+    ASSERT_NE(begins, std::string::npos);
+    EXPECT_GE(begins, at);
+    EXPECT_EQ(html.substr(begins, opens.size()), opens);
+    at = heading;
+    EXPECT_EQ(U8(sheets[i]->FPrintPage), cases[i].PrintPage);
+    EXPECT_EQ(Plan(*sheets[i]).Bands.size(), cases[i].Bands);
+    tables += cases[i].Bands;
+  }
+  EXPECT_EQ(Occurrences(html, "<table "), tables);
+  EXPECT_EQ(Occurrences(html, "<doc-section "), 3u);
+  EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 2u);
+  // A later sheet without a page setup after a landscape one turns to the plain page.
+  sheets.erase(sheets.begin() + 2);
+  const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
+  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" "
+                        "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
+            std::string::npos)
+      << turned;
+  // A sheet without name or cells stays on the page before: no blank page of its own.
+  sheets.push_back(std::make_unique<TExcelSheet>(&doc));
+  sheets.back()->FPageSize = u"A4 portrait";
+  const std::string blank = U8(vyk::SheetPartsHTML(doc, sheets));
+  EXPECT_EQ(Occurrences(blank, "page-break-before: always\">"), Occurrences(turned, "page-break-before: always\">"));
+  EXPECT_NE(blank.rfind("<div class=\"part sheet\"><table "), std::string::npos);
+}
+
+TEST(SheetPrint, PageTurnsAreChangesOfTheSheetOfPaper) {
+  EXPECT_FALSE(vyk::SheetPageTurns(u"A4 portrait", u" portrait"));
+  EXPECT_FALSE(vyk::SheetPageTurns(u"", u"210mm 297mm"));
+  EXPECT_TRUE(vyk::SheetPageTurns(u"A4 portrait", u" landscape"));
+  EXPECT_TRUE(vyk::SheetPageTurns(u"A4", u"A5"));
+  EXPECT_TRUE(vyk::SheetPageTurns(u"8.5in 11in portrait", u"A4 portrait"));
 }
 
 // A band without cells in use prints nothing and is left out: cells far to the right
