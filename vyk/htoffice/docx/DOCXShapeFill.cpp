@@ -165,12 +165,10 @@ String TDOCXWordShapeNode::PictureFillHTML(const THtXMLNode* Blip, int32_t Width
       const String from = ShapeColor(change->NodebyName(u"a:clrFrom"), {}, false);
       const String to = ShapeColor(change->NodebyName(u"a:clrTo"), {}, false);
       if (!from.empty() && !to.empty() && (HtParseColor(to) >> 24) == 0 && THtDocumentConverter::ImageConverter()) {
-        // The converter takes the colour as 0x00BBGGRR.
-        const uint32_t argb = HtParseColor(from);
         try {
           THtBytes changed = bytes;
           String changedKind = kind;
-          doc->MakeTransparent(changed, changedKind, HtSwapRB(argb) | (argb & 0xFF000000u));
+          doc->MakeTransparent(changed, changedKind, ConverterTransparentColor(HtParseColor(from)));
           bytes = std::move(changed);
           kind = changedKind;
         } catch (const platform::Exception&) {

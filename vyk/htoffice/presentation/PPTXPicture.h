@@ -1,7 +1,7 @@
 // The pieces of a presentation picture (a:blip, ECMA-376 Part 1, 20.1.8.14) that the
 // slide's picture writer decides from the XML and the numbers alone: the source
-// rectangle crop, the box a cropped picture is drawn in, the picture's source text and
-// one channel of a duotone recolouring.
+// rectangle crop, the box a cropped picture is drawn in, the picture's source text, the
+// colour made transparent and one channel of a duotone recolouring.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,11 @@ void AppendPictureSource(TFastString& Out, const TPictureSource& Source);
 // the img's opacity and source into its open style attribute.
 void AppendCroppedPicture(TFastString& Out, const TPictureCrop& Crop, int32_t Width, int32_t Height,
                           const String& DivStyle, const std::function<void(TFastString&)>& Source);
+
+// A colour as HtParseColor gives it (0xAARRGGBB) in the form the image converter's
+// MakeTransparent takes: red and blue exchanged (0x00BBGGRR). The alpha byte stays, as
+// opaque black would otherwise be 0, which the converter takes for no colour.
+uint32_t ConverterTransparentColor(uint32_t Argb);
 
 // One byte of a duotone pixel: the channel at Shift (0 blue, 8 green, 16 red) of First
 // and Second mixed by Grey.

@@ -151,6 +151,8 @@ void AppendCroppedPicture(TFastString& Out, const TPictureCrop& Crop, int32_t Wi
   Out.Add(u"\"/></div>");
 }
 
+uint32_t ConverterTransparentColor(uint32_t Argb) { return HtSwapRB(Argb) | (Argb & 0xFF000000u); }
+
 uint8_t DuotoneChannel(uint32_t First, uint32_t Second, uint8_t Grey, int32_t Shift) {
   const uint32_t a = (First >> Shift) & 0xFF, b = (Second >> Shift) & 0xFF;
   return uint8_t((a * (255u - Grey) + b * Grey) / 255u);
@@ -193,7 +195,7 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
         try {
           THtBytes changed = source.Bytes;
           String kind = source.Kind;
-          doc->MakeTransparent(changed, kind, HtParseColor(fromColor));
+          doc->MakeTransparent(changed, kind, ConverterTransparentColor(HtParseColor(fromColor)));
           source.Bytes = std::move(changed);
           source.Kind = kind;
           source.Target.clear();

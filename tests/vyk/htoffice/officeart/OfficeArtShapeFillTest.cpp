@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/DataUriPicture.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/PictHtml.h"
@@ -306,6 +309,45 @@ TEST(OfficeArtShapeFill, PictureUrlsComeFromTheOwnersCache) {
   owner.Document.ImageUrlPrefix = u"pics/";
   EXPECT_TRUE(Has(Html(*first, owner), "src=\"pics/0\"")) << Html(*first, owner);
   EXPECT_EQ(owner.Urls.size(), 3u);
+}
+
+// pictureTransparent is stored red first, the form the image converter takes: of a red
+// and a blue pixel only the one of that colour goes.
+TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
+  class TConvertingOwner : public TOwner {
+   public:
+    void MakeTransparent(vyk::THtBytes& Data, String& Ext, uint32_t Color) override {
+      Document.MakeTransparent(Data, Ext, Color);
+    }
+  };
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  ASSERT_TRUE(converter);
+  vyk::THtBitmapData bitmap(2, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFF0000);
+  bitmap.SetPixel(1, 0, 0x0000FF);
+  vyk::THtBytes png;
+  ASSERT_TRUE(converter->EncodePNG(bitmap, png));
+  struct TCase {
+    uint32_t Key;
+    int Gone;
+  };
+  for (const TCase& c : {TCase{0x0000FF, 0}, TCase{0xFF0000, 1}}) {
+    TConvertingOwner owner;
+    owner.Pictures.push_back({png, u"PNG", 0, 0});
+    auto shape = MakeShape(owner, 75);
+    Set(*shape, S::kPib, 1);
+    Set(*shape, S::kPictureTransparent, c.Key);
+    const std::string html = Html(*shape, owner);
+    const std::unique_ptr<vyk::THtBitmapData> pixels = FirstDataUriPng(html);
+    ASSERT_TRUE(pixels) << html;
+    const uint32_t opaque[2] = {0xFFFF0000u, 0xFF0000FFu};
+    for (int x = 0; x < 2; ++x) {
+      if (x == c.Gone)
+        EXPECT_EQ(pixels->GetPixel(x, 0) >> 24, 0u) << c.Key << " " << x;
+      else
+        EXPECT_EQ(pixels->GetPixel(x, 0), opaque[x]) << c.Key << " " << x;
+    }
+  }
 }
 
 TEST(OfficeArtShapeFill, PictPicturesThatDoNotConvertAreLeftOut) {

@@ -4,9 +4,11 @@
 // and duotone recolouring.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/DataUriPicture.h"
 #include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
 #include "tests/vyk/htoffice/presentation/PptxDeck.h"
 #include "vyk/htcanvas/BitmapData.h"
@@ -168,6 +170,38 @@ TEST(PPTXSlidePicture, ColourChangeMakesTheColourTransparent) {
             plain);
 }
 
+// The colour is handed to the converter red first: of a red and a blue pixel only the
+// one of the clrFrom colour goes, for a red, a blue and a black clrFrom alike.
+TEST(PPTXSlidePicture, ColourChangeMakesOnlyThatColourTransparent) {
+  vyk::THtBitmapData bitmap(3, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFF0000);
+  bitmap.SetPixel(1, 0, 0x0000FF);
+  bitmap.SetPixel(2, 0, 0x000000);
+  vyk::THtBytes png;
+  ASSERT_TRUE(vyk::THtDocumentConverter::ImageConverter()->EncodePNG(bitmap, png));
+  struct TCase {
+    const char* From;
+    int Gone;
+  };
+  for (const TCase& c : {TCase{"FF0000", 0}, TCase{"0000FF", 1}, TCase{"000000", 2}}) {
+    TPptxDeck deck = PictureDeck(Pic(std::string("<a:clrChange><a:clrFrom><a:srgbClr val=\"") + c.From +
+                                         "\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\"><a:alpha val=\"0\"/>"
+                                         "</a:srgbClr></a:clrTo></a:clrChange>",
+                                     ""));
+    deck.Extra[0].Data = std::string(png.begin(), png.end());
+    const std::string html = PictureOf(deck);
+    const std::unique_ptr<vyk::THtBitmapData> pixels = FirstDataUriPng(html);
+    ASSERT_TRUE(pixels) << html;
+    const uint32_t opaque[3] = {0xFFFF0000u, 0xFF0000FFu, 0xFF000000u};
+    for (int x = 0; x < 3; ++x) {
+      if (x == c.Gone)
+        EXPECT_EQ(pixels->GetPixel(x, 0) >> 24, 0u) << c.From << " " << x;
+      else
+        EXPECT_EQ(pixels->GetPixel(x, 0), opaque[x]) << c.From << " " << x;
+    }
+  }
+}
+
 // A picture's base64 text is made once per document; a colour-changed picture is never
 // taken for it, nor the other way round.
 TEST(PPTXSlidePicture, RepeatedPictureKeepsItsOwnBytesBesideAColourChangedOne) {
@@ -193,6 +227,14 @@ TEST(PPTXSlidePicture, RepeatedPictureKeepsItsOwnBytesBesideAColourChangedOne) {
   EXPECT_EQ(html[1], changedAlone);
   EXPECT_EQ(html[2], plainAlone);
   EXPECT_NE(html[0], html[1]);
+}
+
+TEST(PPTXSlidePicture, ConverterTransparentColoursAreStoredRedFirst) {
+  EXPECT_EQ(vyk::ConverterTransparentColor(0xFFFF0000u), 0xFF0000FFu);
+  EXPECT_EQ(vyk::ConverterTransparentColor(0xFF123456u), 0xFF563412u);
+  // Opaque black stays other than 0, the converter's "no colour".
+  EXPECT_EQ(vyk::ConverterTransparentColor(0xFF000000u), 0xFF000000u);
+  EXPECT_EQ(vyk::ConverterTransparentColor(0x000000FFu), 0x00FF0000u);
 }
 
 TEST(PPTXSlidePicture, DuotoneChannels) {
