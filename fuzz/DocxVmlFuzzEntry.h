@@ -62,7 +62,9 @@ FUZZ_VML_TREE_CLASS(TVmlTreeRect, vyk::TDOCXRectNode);
 FUZZ_VML_TREE_CLASS(TVmlTreeRoundRect, vyk::TDOCXRoundRectNode);
 FUZZ_VML_TREE_CLASS(TVmlTreeLine, vyk::TDOCXLineNode);
 FUZZ_VML_TREE_CLASS(TVmlTreeShape, vyk::TDOCXVShapeNode);
-FUZZ_VML_TREE_CLASS(TVmlTreeOval, vyk::TDOCXVMLNode);
+FUZZ_VML_TREE_CLASS(TVmlTreeOval, vyk::TDOCXOvalNode);
+FUZZ_VML_TREE_CLASS(TVmlTreeTextPath, vyk::TDOCXVTextPath);
+FUZZ_VML_TREE_CLASS(TVmlTreeImage, vyk::TDOCXVImageNode);
 
 inline vyk::THtNodeClass VmlTreeClass(std::u16string_view Tag) {
   if (Tag == u"w:p") return &TVmlTreePara::ClassInfo;
@@ -73,6 +75,8 @@ inline vyk::THtNodeClass VmlTreeClass(std::u16string_view Tag) {
   if (Tag == u"v:line") return &TVmlTreeLine::ClassInfo;
   if (Tag == u"v:shape") return &TVmlTreeShape::ClassInfo;
   if (Tag == u"v:oval") return &TVmlTreeOval::ClassInfo;
+  if (Tag == u"v:textpath") return &TVmlTreeTextPath::ClassInfo;
+  if (Tag == u"v:imagedata") return &TVmlTreeImage::ClassInfo;
   return &TVmlTreeNode::ClassInfo;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
+#include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXCommentNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -25,6 +26,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXVmlShapes.h"
 #include "vyk/htoffice/docx/DOCXWordShapeNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
@@ -125,6 +127,8 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;
   if (Name == "TDOCXDrawingNode") return &TDOCXDrawingNode::ClassInfo;
   if (Name == "TDOCXPicNode") return &TDOCXPicNode::ClassInfo;
+  if (THtNodeClass vml = DocxVmlClass(Name)) return vml;
+  if (Name == "TDOCXBookmarkNode") return &TDOCXBookmarkNode::ClassInfo;
   return nullptr;
 }
 

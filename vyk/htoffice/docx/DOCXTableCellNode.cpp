@@ -7,6 +7,7 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
@@ -115,10 +116,8 @@ void TDOCXTableCellNode::AsHTML(TFastString& Out) {
   if (!style.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(style)).AddChar(u'"');
   Out.AddChar(u'>');
   // 11. a bookmark just before the cell (it writes no anchor of its own there)
-  if (const THtNode* before = PreviousSibling(); before && before->Tag() == u"w:bookmarkStart") {
-    const String name = HtEscapeHTML(before->GetAttribute(u"w:name"));
-    Out.Add(u"<a class=\"bookmark\" id=\"").Add(name).Add(u"\" data-toc-id=\"").Add(name).Add(u"\"></a>");
-  }
+  if (const auto* before = dynamic_cast<const TDOCXBookmarkNode*>(PreviousSibling()))
+    Out.Add(DocxBookmarkAnchor(before->BookmarkName()));
   // 12. lists opened in the cell end with it
   ChildrenAsHTML(Out);
   if (doc) TDOCXPNode::CloseOpenLists(*doc, Out);

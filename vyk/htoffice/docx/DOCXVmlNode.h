@@ -83,6 +83,11 @@ class TDOCXVMLNode : public TDOCXNode {
   bool UniformW10Border(float& Width, String& Color) const;
   void ApplyPictureFrame();
 
+ protected:
+  // The children inside this element's box, with a list stack of their own: the lists a
+  // text box opens close inside the box (DOCXVmlNodes.cpp).
+  void BoxChildrenAsHTML(TFastString& Out);
+
  private:
   // The parent when it is a VML node; none otherwise.
   TDOCXVMLNode* VmlParent() const;

@@ -112,9 +112,10 @@ TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
                     "<div class=\"docpara s_Normal\" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
                     "<div class=\"docpara \" style=\"margin-bottom:5pt;\">x</div>"));
   // Direct: two empty style ids are equal, and the sibling may be any node.
-  EXPECT_EQ(Html("<w:bookmarkStart/>" + P("<w:contextualSpacing/><w:spacing w:before=\"100\" w:after=\"100\"/>") +
-                 P("<w:pStyle w:val=\"Normal\"/>")),
-            Wrapped("<div class=\"docpara \" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
+  EXPECT_EQ(Html("<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" +
+                 P("<w:contextualSpacing/><w:spacing w:before=\"100\" w:after=\"100\"/>") + P("<w:pStyle w:val=\"Normal\"/>")),
+            Wrapped("<a class=\"bookmark\" id=\"b\" data-toc-id=\"b\"></a>"
+                    "<div class=\"docpara \" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
                     "<div class=\"docpara s_Normal\">x</div>"));
   // Turned off directly, over the style.
   EXPECT_EQ(Html(spaced + P("<w:pStyle w:val=\"Spaced\"/><w:contextualSpacing w:val=\"0\"/>")),
