@@ -56,6 +56,7 @@ THtNodeClass DocxVmlClass(std::string_view Name) {
   if (Name == "TDOCXVShapeNode") return &TDOCXVShapeNode::ClassInfo;
   if (Name == "TDOCXVImageNode") return &TDOCXVImageNode::ClassInfo;
   if (Name == "TDOCXVTextPath") return &TDOCXVTextPath::ClassInfo;
+  if (Name == "TDOCXLineNode") return &TDOCXLineNode::ClassInfo;
   return nullptr;
 }
 

@@ -22,61 +22,6 @@ namespace {
 using platform::StringToUtf8;
 using platform::Utf8ToString;
 
-constexpr const char* kVNs =
-    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-    " xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
-
-struct TVmlDoc {
-  std::unique_ptr<vyk::TDOCXDocument> Doc;
-  std::string Html;
-
-  // The HTML of the Index-th node of class T, written again.
-  template <class T>
-  std::string Node(size_t Index = 0) const {
-    size_t seen = 0;
-    vyk::THtNode* node = vyk::DocxFindBelow(Doc->DocumentXml.get(), [&](vyk::THtNode* N) {
-      return dynamic_cast<T*>(N) != nullptr && seen++ == Index;
-    });
-    if (!node) return "(none)";
-    vyk::TFastString out;
-    static_cast<T*>(node)->AsHTML(out);
-    return StringToUtf8(out.AsString());
-  }
-};
-
-struct TVmlOptions {
-  bool Embed = true;
-  std::string Target = "media/image1.png";
-  std::string Bytes = "PNG";
-  bool External = false;
-};
-
-// Body's paragraphs in a document of one section with 1-inch margins; rId7 is a picture.
-TVmlDoc LoadVml(const std::string& Body, const TVmlOptions& Options = {}) {
-  std::string main = DocumentPart(Body +
-                                  "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" "
-                                  "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
-  main.insert(main.find("<w:document") + 11, kVNs);
-  const std::string rels =
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""
-      " Target=\"" + Options.Target + "\"" + (Options.External ? " TargetMode=\"External\"" : "") +
-      "/></Relationships>";
-  std::vector<TZipTestEntry> parts = {{"word/_rels/document.xml.rels", rels}};
-  if (!Options.External) parts.push_back({"word/" + Options.Target, Options.Bytes});
-  TVmlDoc d;
-  d.Doc = std::make_unique<vyk::TDOCXDocument>();
-  d.Doc->EmbedImages = Options.Embed;
-  d.Doc->ImageUrlPrefix = u"host:";
-  d.Doc->LoadFromBytes(DocxBytes(main, parts));
-  d.Html = StringToUtf8(d.Doc->GetHTML());
-  return d;
-}
-
-std::string Pict(const std::string& Vml) { return "<w:p><w:r><w:pict>" + Vml + "</w:pict></w:r></w:p>"; }
-
-bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
-
 // --- w:pict, v:group, v:rect, v:roundrect
 
 TEST(DOCXVmlNodes, APictWritesExactlyItsChildren) {
