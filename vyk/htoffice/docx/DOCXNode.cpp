@@ -8,6 +8,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
+#include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXCommentNode.h"
@@ -129,6 +130,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXPicNode") return &TDOCXPicNode::ClassInfo;
   if (THtNodeClass vml = DocxVmlClass(Name)) return vml;
   if (Name == "TDOCXBookmarkNode") return &TDOCXBookmarkNode::ClassInfo;
+  if (Name == "TDOCXAlternateNode") return &TDOCXAlternateNode::ClassInfo;
   return nullptr;
 }
 

@@ -57,6 +57,7 @@ THtNodeClass DocxVmlClass(std::string_view Name) {
   if (Name == "TDOCXVImageNode") return &TDOCXVImageNode::ClassInfo;
   if (Name == "TDOCXVTextPath") return &TDOCXVTextPath::ClassInfo;
   if (Name == "TDOCXLineNode") return &TDOCXLineNode::ClassInfo;
+  if (Name == "TDOCXRectNode") return &TDOCXRectNode::ClassInfo;
   return nullptr;
 }
 
