@@ -201,7 +201,11 @@ void TDOCXLineNode::AsHTML(TFastString& Out) {
     for (int i = 0; i < 4; ++i)
       if (std::fabs(ends[i] - units[i]) > 0.05) ends[i] = units[i];
   }
-  const TPointF f = Mapped(Transform, ends[0], ends[1], k), t = Mapped(Transform, ends[2], ends[3], k);
+  // The ends are points of the group's space, origin included: the line has no left
+  // and top of its own that would hold the origin (its own transform drops it).
+  const auto* group = dynamic_cast<const TDOCXVMLNode*>(Parent());
+  const THtMatrixData& space = group ? group->Transform : Transform;
+  const TPointF f = Mapped(space, ends[0], ends[1], k), t = Mapped(space, ends[2], ends[3], k);
   const bool rotated = !Style.GetValue(u"rotation").empty();
   const String flip = Style.GetValue(u"flip");
   String svg;
@@ -216,8 +220,8 @@ void TDOCXLineNode::AsHTML(TFastString& Out) {
     return drawing;
   };
   if (withUnits) {
-    p = Mapped(Transform, p.X, p.Y, k);
-    q = Mapped(Transform, q.X, q.Y, k);
+    p = Mapped(space, p.X, p.Y, k);
+    q = Mapped(space, q.X, q.Y, k);
     if (!rotated && NeedsEndsSvg()) svg = withEnds(VmlLineEndsSvg, p, q);
     if (svg.empty() && !rotated && (IsPlainVmlBlockEnd(this, u"start") || IsPlainVmlBlockEnd(this, u"end")))
       svg = withEnds(VmlArrowLineSvg, p, q);

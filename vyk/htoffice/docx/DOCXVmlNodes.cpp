@@ -194,7 +194,10 @@ void TDOCXVTextPath::AsHTML(TFastString& Out) {
   size = std::min(size, kVmlMaxPx);
   const double width = double(CharacterCount(text)) * size / 1.7;
   Out.Add(u"<svg style=\"width:100%;").Add(HtEscapeHTML(kept.AsString())).Add(u"\" viewBox=\"0 0 ").Add(Num(width));
-  Out.Add(u" ").Add(Num(size)).Add(u"\"><text x=\"0\" y=\"0\">").Add(HtEncodeEntities(text)).Add(u"</text></svg>");
+  // The baseline where the glyphs of a common face fill the box: about four fifths of
+  // the size above it and one fifth below. At y 0 the text would stand above the box.
+  Out.Add(u" ").Add(Num(size)).Add(u"\"><text x=\"0\" y=\"").Add(Num(size * 0.8)).Add(u"\">");
+  Out.Add(HtEncodeEntities(text)).Add(u"</text></svg>");
 }
 
 }  // namespace vyk

@@ -100,6 +100,11 @@ TEST(DOCXVmlLineNode, OtherLinesArePlainSvgInTheirBox) {
                    "<v:line from=\"0,0\" to=\"21600,21600\"/></v:group>"));
   html = d.Node<vyk::TDOCXLineNode>();
   EXPECT_TRUE(Has(html, "height:66.67px;left:0px;") && Has(html, "top:0px;width:133.33px;")) << html;
+  // The group's origin is the corner of its box: the ends are taken from it.
+  d = LoadVml(Pict("<v:group style=\"position:absolute;left:20pt;width:100pt;height:50pt\" coordorigin=\"1000,500\" "
+                   "coordsize=\"200,100\"><v:line from=\"1050,500\" to=\"1200,600\"/></v:group>"));
+  html = d.Node<vyk::TDOCXLineNode>();
+  EXPECT_TRUE(Has(html, "height:66.67px;left:33.33px;") && Has(html, "top:0px;width:100px;")) << html;
 }
 
 TEST(DOCXVmlLineNode, ShapedEndsAndBlockArrows) {

@@ -145,7 +145,7 @@ TEST(DOCXVmlNodes, AShapeWithATextPathPaintsItsTextWithTheFill) {
   EXPECT_TRUE(Has(html, "color:red;")) << html;
   EXPECT_FALSE(Has(html, "background-color")) << html;
   EXPECT_TRUE(Has(html, "\"><svg style=\"width:100%;font-family:'Arial Black';font-size:20pt;\" viewBox=\"0 0 78.43 "
-                        "26.67\"><text x=\"0\" y=\"0\">Hello</text></svg></div>"))
+                        "26.67\"><text x=\"0\" y=\"21.33\">Hello</text></svg></div>"))
       << html;
   // Without a text path the fill stays the box's.
   d = LoadVml(Pict("<v:shape style=\"position:absolute;width:20pt;height:5pt\" fillcolor=\"red\" stroked=\"f\"/>"));
@@ -185,21 +185,21 @@ std::string TextPath(const std::string& Attributes) {
 
 TEST(DOCXVmlTextPath, TheTextAsScalableSvg) {
   EXPECT_EQ(TextPath("string=\"Hello\" style=\"font-size:20pt\""),
-            "<svg style=\"width:100%;font-size:20pt;\" viewBox=\"0 0 78.43 26.67\"><text x=\"0\" y=\"0\">Hello"
+            "<svg style=\"width:100%;font-size:20pt;\" viewBox=\"0 0 78.43 26.67\"><text x=\"0\" y=\"21.33\">Hello"
             "</text></svg>");
   EXPECT_EQ(TextPath("string=\"Hi\""),
-            "<svg style=\"width:100%;\" viewBox=\"0 0 15.29 13\"><text x=\"0\" y=\"0\">Hi</text></svg>");
+            "<svg style=\"width:100%;\" viewBox=\"0 0 15.29 13\"><text x=\"0\" y=\"10.4\">Hi</text></svg>");
   // A relative or unreadable size is 13 px.
   EXPECT_TRUE(Has(TextPath("string=\"Hi\" style=\"font-size:2em\""), "viewBox=\"0 0 15.29 13\""));
   EXPECT_TRUE(Has(TextPath("string=\"Hi\" style=\"font-size:big\""), "viewBox=\"0 0 15.29 13\""));
   EXPECT_EQ(TextPath("string=\"a&lt;&amp;b\""),
-            "<svg style=\"width:100%;\" viewBox=\"0 0 30.59 13\"><text x=\"0\" y=\"0\">a&lt;&amp;b</text></svg>");
+            "<svg style=\"width:100%;\" viewBox=\"0 0 30.59 13\"><text x=\"0\" y=\"10.4\">a&lt;&amp;b</text></svg>");
   EXPECT_EQ(TextPath("string=\"\" style=\"font-size:20pt\""), "");
   EXPECT_EQ(TextPath("style=\"font-size:20pt\""), "");
   // VML-only declarations pass; a quoted family in single quotes.
   EXPECT_EQ(TextPath("string=\"W\" style=\"font-family:&quot;Times New Roman&quot;;v-text-kern:t\""),
             "<svg style=\"width:100%;font-family:'Times New Roman';v-text-kern:t;\" viewBox=\"0 0 7.65 13\"><text "
-            "x=\"0\" y=\"0\">W</text></svg>");
+            "x=\"0\" y=\"10.4\">W</text></svg>");
 }
 
 TEST(DOCXVmlTextPath, TheStyleTextCannotLeaveTheAttribute) {
