@@ -15,7 +15,8 @@ chains without a start, tables nested to the tree's depth limit), embedded fonts
 obfuscated here, keys that are no GUID, short and missing font parts), Office Math nested
 deep, comment ranges that cross, content controls nested around lists and
 alternative-format chunks, and word-processing shapes (every kind of geometry and fill;
-extreme extents, rotations, stops and paths). The property
+extreme extents, rotations, stops and paths), and legacy VML drawings with alternate
+content and bookmarks. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -702,6 +703,81 @@ def picture_crops_past_whole():
                    stored=True)
 
 
+VML_NS = ('xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" '
+          'xmlns:w10="urn:schemas-microsoft-com:office:word" '
+          'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"')
+
+
+def vml_shapes(stored=False):
+    """Legacy drawings: every VML element (a group of a rectangle, an oval and a line
+    with arrows; a rounded rectangle; an oval with its ring; lines drawn in each of their
+    five ways; a path shape and a straight connector; WordArt; a picture), alternate
+    content whose canvas choice falls back to a VML text box, with alternate content
+    nested in the fallback, and bookmarks with the links that point at them (one in a
+    table row)."""
+    def pict(paragraph_text, vml, after=1800):
+        return ('<w:p><w:pPr><w:spacing w:after="%d"/></w:pPr><w:r><w:t xml:space="preserve">%s</w:t></w:r>'
+                '<w:r><w:pict>%s</w:pict></w:r></w:p>' % (after, paragraph_text, vml))
+    body = ('<w:p><w:bookmarkStart w:id="1" w:name="_Toc1"/><w:r><w:t>VML shapes</w:t></w:r>'
+            '<w:bookmarkEnd w:id="1"/></w:p>'
+            '<w:p><w:hyperlink w:anchor="_Toc1"><w:r><w:t>To the top</w:t></w:r></w:hyperlink>'
+            '<w:r><w:t xml:space="preserve"> and </w:t></w:r><w:hyperlink w:anchor="row&amp;mark"><w:r>'
+            '<w:t>to the table</w:t></w:r></w:hyperlink></w:p>')
+    body += pict("A group of a rectangle, an oval and a line with arrows.",
+                 '<v:group style="position:absolute;margin-left:20pt;margin-top:20pt;width:300pt;height:60pt" '
+                 'coordorigin="100,100" coordsize="3000,600">'
+                 '<v:rect style="position:absolute;left:100;top:100;width:800;height:600" fillcolor="#9cf" '
+                 'strokecolor="navy"/>'
+                 '<v:oval style="position:absolute;left:2200;top:100;width:900;height:600" fillcolor="#fc9"/>'
+                 '<v:line from="900,400" to="2200,400" strokecolor="#c00" strokeweight="1.5pt">'
+                 '<v:stroke startarrow="oval" endarrow="block"/></v:line></v:group>')
+    body += pict("A rounded rectangle and an oval with a dashed ring.",
+                 '<v:roundrect style="position:absolute;margin-left:20pt;margin-top:20pt;width:120pt;height:60pt" '
+                 'arcsize="10923f" fillcolor="#cfc" strokecolor="green"/>'
+                 '<v:oval style="position:absolute;margin-left:180pt;margin-top:20pt;width:100pt;height:50pt" '
+                 'fillcolor="yellow" strokecolor="blue" strokeweight="2pt"><v:stroke dashstyle="dash"/></v:oval>')
+    body += pict("Lines: a border line, a plain line, shaped ends, block arrows and a box diagonal.",
+                 '<v:line style="position:absolute" from="20pt,20pt" to="120pt,20pt" strokecolor="black" '
+                 'strokeweight="2pt"/>'
+                 '<v:line style="position:absolute" from="140pt,80pt" to="200pt,20pt" strokecolor="purple"/>'
+                 '<v:line style="position:absolute" from="220pt,20pt" to="220pt,80pt" strokeweight="1pt">'
+                 '<v:stroke endarrow="oval" startarrow="diamond"/></v:line>'
+                 '<v:line style="position:absolute" from="250pt,50pt" to="330pt,50pt" strokecolor="red">'
+                 '<v:stroke startarrow="block" endarrow="block"/></v:line>'
+                 '<v:line style="position:absolute;margin-left:350pt;margin-top:20pt;width:60pt;height:60pt;flip:y" '
+                 'strokecolor="teal"/>', after=2000)
+    body += pict("A path shape and a straight connector.",
+                 '<v:shape style="position:absolute;margin-left:20pt;margin-top:20pt;width:80pt;height:60pt" '
+                 'coordsize="21600,21600" path="m0,0l10800,21600,21600,0xe" fillcolor="#f9c" strokecolor="maroon"/>'
+                 '<v:shapetype id="_x0000_t32" coordsize="21600,21600" o:spt="32" path="m,l21600,21600e" '
+                 'filled="f"/><v:shape type="#_x0000_t32" style="position:absolute;margin-left:140pt;margin-top:20pt;'
+                 'width:100pt;height:60pt;flip:x" strokecolor="blue"><v:stroke endarrow="classic"/></v:shape>')
+    body += pict("WordArt and a picture.",
+                 '<v:shape style="position:absolute;margin-left:20pt;margin-top:20pt;width:200pt;height:40pt" '
+                 'fillcolor="red" stroked="f"><v:textpath style="font-family:&quot;Liberation Serif&quot;;'
+                 'font-size:20pt" string="Word &amp; Art"/></v:shape>'
+                 '<v:shape style="position:absolute;margin-left:260pt;margin-top:20pt;width:80pt;height:40pt" '
+                 'stroked="f"><v:imagedata r:id="rIdPic" o:title=""/></v:shape>')
+    fallback = ('<w:pict><v:rect style="position:absolute;margin-left:20pt;margin-top:20pt;width:220pt;height:50pt" '
+                'fillcolor="#eee" strokecolor="gray"><v:textbox><w:txbxContent><w:p><w:r><w:t>The fallback text box'
+                '</w:t></w:r></w:p><w:p><mc:AlternateContent><mc:Choice Requires="wps"><w:r><w:t>nested choice'
+                '</w:t></w:r></mc:Choice><mc:Fallback><w:r><w:t>nested fallback</w:t></w:r></mc:Fallback>'
+                '</mc:AlternateContent></w:p></w:txbxContent></v:textbox></v:rect></w:pict>')
+    body += ('<w:p><w:pPr><w:spacing w:after="1600"/></w:pPr><w:r><w:t xml:space="preserve">Alternate content: '
+             '</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires="wpc"><w:r><w:t>canvas choice</w:t></w:r>'
+             '</mc:Choice><mc:Fallback>%s</mc:Fallback></mc:AlternateContent></w:r></w:p>' % fallback)
+    body += ('<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/></w:tblPr><w:tr><w:bookmarkStart w:id="2" '
+             'w:name="row&amp;mark"/><w:tc><w:p><w:r><w:t>A marked row</w:t></w:r></w:p></w:tc>'
+             '<w:bookmarkEnd w:id="2"/></w:tr></w:tbl><w:p/>')
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440" w:header="708" w:footer="708"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % VML_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(40, 20))], stored)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -717,6 +793,7 @@ FIXTURES = {
     "shapes.docx": shapes,
     "drawing-placement.docx": drawing_placement,
     "pictures.docx": pictures,
+    "vml-shapes.docx": vml_shapes,
 }
 
 
@@ -1083,6 +1160,8 @@ def main():
         f.write(shapes_extreme())
     with open(os.path.join(FUZZ, "shapes-extreme-stored"), "wb") as f:
         f.write(shapes_extreme(stored=True))
+    with open(os.path.join(FUZZ, "vml-shapes-stored"), "wb") as f:
+        f.write(vml_shapes(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

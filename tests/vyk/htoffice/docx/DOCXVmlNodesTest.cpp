@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxVmlElement.h"
 #include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
+#include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXVmlShapes.h"
 #include "vyk/htutils/FastString.h"
@@ -19,6 +21,7 @@
 namespace tests::office {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::StringToUtf8;
 using platform::Utf8ToString;
 
@@ -255,6 +258,61 @@ TEST(DOCXVmlNodes, AMetafilePictureIsInlineSvg) {
       EXPECT_FALSE(Has(html, "<img")) << html.substr(0, 200);
       EXPECT_TRUE(Has(d.Html, html.substr(0, 100)));
     }
+}
+
+
+size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// The legacy-drawing fixture (scripts/generate/docx_fixtures.py; its page was looked at
+// beside LibreOffice's, which draws the group, the dashed oval, the connector, the
+// picture and the fallback text box alike, and leaves out the rounded rectangle, the
+// path shape, the WordArt and the top-level lines).
+TEST(DOCXVmlFixture, EveryElementOfTheLegacyDrawingPrints) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(Utf8ToString((DataDir() / "office" / "docx" / "vml-shapes.docx").string()));
+  const std::string html = StringToUtf8(doc.GetHTML());
+  // The group with its three children inside its box.
+  EXPECT_TRUE(Has(html, "<div style=\"left:0px;top:0px;background-color:white;")) << html;
+  EXPECT_TRUE(Has(html, "border-radius:60px / 40px;")) << html;
+  // Rounded corners and the dashed ring.
+  EXPECT_TRUE(Has(html, "border-radius:13.3px;")) << html;
+  EXPECT_TRUE(Has(html, "border: 2.67px dashed blue; border-radius: 68px / 34.67px")) << html;
+  // The five ways of lines: one border line, four SVG lines and the group's line.
+  EXPECT_EQ(Count(html, "border-style: solid none none none;"), 1u) << html;
+  // Path, connector, WordArt, picture.
+  EXPECT_TRUE(Has(html, "d=\"M0 0L53.33 80L106.67 0Z\"")) << html;
+  EXPECT_TRUE(Has(html, "<text x=\"0\" y=\"21.33\">Word &amp; Art</text>")) << html;
+  EXPECT_EQ(Count(html, "<img alt=\"\" style=\"width:100%;height:100%;\" src=\"data:image/bitmap;base64,iVBOR"), 1u);
+  // One branch of each alternate content.
+  EXPECT_EQ(Count(html, "The fallback text box"), 1u);
+  EXPECT_EQ(Count(html, "nested choice"), 1u);
+  EXPECT_FALSE(Has(html, "canvas choice"));
+  EXPECT_FALSE(Has(html, "nested fallback"));
+  // Both links find their anchors, the row's through its cell.
+  EXPECT_TRUE(Has(html, "<a href=\"#_Toc1\">") && Has(html, "id=\"_Toc1\" data-toc-id=\"_Toc1\"")) << html;
+  EXPECT_TRUE(Has(html, "<a href=\"#row&amp;mark\">") && Has(html, "<td><a class=\"bookmark\" id=\"row&amp;mark\""))
+      << html;
+  // Every inline svg of the line and path writers is well formed and renders.
+  const std::string open = "<svg style=\"position:absolute;left:0;top:0;overflow:visible\">";
+  size_t svgs = 0;
+  for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+    const size_t end = html.find("</svg>", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string problems = SvgProblems(html.substr(at, end + 6 - at), fs::temp_directory_path() / "vml-fixture.png");
+    EXPECT_EQ(problems, "");
+    ++svgs;
+  }
+  EXPECT_EQ(svgs, 7u);
+  const size_t art = html.find("<svg style=\"width:100%;");
+  ASSERT_NE(art, std::string::npos);
+  std::string wordArt = html.substr(art, html.find("</svg>", art) + 6 - art);
+  wordArt.replace(0, 4, "<svg xmlns=\"http://www.w3.org/2000/svg\"");
+  EXPECT_EQ(tests::metafile::XmlProblems(wordArt), "");
+  EXPECT_TRUE(tests::metafile::RenderSvg(wordArt, fs::temp_directory_path() / "vml-fixture-art.png"));
 }
 
 }  // namespace
