@@ -5,6 +5,7 @@
 
 #include "fuzz/DocxPackageFuzzEntry.h"
 #include "vyk/htimage/ImageConverter.h"
+#include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeOffice();
   // Loads outside text mode need an image converter, as the start-up list registers.
   vyk::InitializeImageConverter();
+  // The VML elements read their style text with the CSS parser.
+  vyk::InitializeCSS();
   return 0;
 }
 

@@ -1,14 +1,16 @@
-// The fuzz entry of the VML shape base, shared by the libFuzzer target and the tests
-// that replay its corpus. Until the VML element classes are in the reader's class
-// table, a small tree of its own maps the VML tags to the element kinds (every class
-// of it hands its children the same map); the tests of the shape base build their
-// trees with it too. Include this header in one source file per program only.
+// The fuzz entry of the VML element classes, shared by the libFuzzer target and the
+// tests that replay its corpus. A small tree of its own maps the VML tags, alternate
+// content and paragraphs to the reader's classes (every class of it hands its children
+// the same map), without the rest of the reader's table, so that the bytes reach the VML
+// nodes and through them the line and path writers; the tests of the shape base build
+// their trees with it too. Include this header in one source file per program only.
 //
 // Answers the first broken invariant, empty when none: whatever the bytes, read as the
 // attributes and children of one VML element in a fixed one-shape document (two
 // sections of one page width with different left margins, a picture relationship rId9
 // with a hostile path, the shape in a header or in the body, alone or in a group),
-// resolving its style and writing its HTML raise nothing, and every declaration is a
+// resolving its style and writing its HTML raise nothing, every div and svg written is
+// closed, and every declaration is a
 // plain one: a name of letters, digits, "-" and "_", a value with no quote, angle
 // bracket, brace, control character or url( of the document's own, and every pixel
 // length the base writes within kVmlMaxPx.
@@ -31,6 +33,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXVmlShapes.h"
@@ -65,6 +68,7 @@ FUZZ_VML_TREE_CLASS(TVmlTreeShape, vyk::TDOCXVShapeNode);
 FUZZ_VML_TREE_CLASS(TVmlTreeOval, vyk::TDOCXOvalNode);
 FUZZ_VML_TREE_CLASS(TVmlTreeTextPath, vyk::TDOCXVTextPath);
 FUZZ_VML_TREE_CLASS(TVmlTreeImage, vyk::TDOCXVImageNode);
+FUZZ_VML_TREE_CLASS(TVmlTreeAlternate, vyk::TDOCXAlternateNode);
 
 inline vyk::THtNodeClass VmlTreeClass(std::u16string_view Tag) {
   if (Tag == u"w:p") return &TVmlTreePara::ClassInfo;
@@ -77,6 +81,7 @@ inline vyk::THtNodeClass VmlTreeClass(std::u16string_view Tag) {
   if (Tag == u"v:oval") return &TVmlTreeOval::ClassInfo;
   if (Tag == u"v:textpath") return &TVmlTreeTextPath::ClassInfo;
   if (Tag == u"v:imagedata") return &TVmlTreeImage::ClassInfo;
+  if (Tag == u"mc:AlternateContent") return &TVmlTreeAlternate::ClassInfo;
   return &TVmlTreeNode::ClassInfo;
 }
 
@@ -155,9 +160,16 @@ inline std::string VmlDeclarationFault(std::u16string_view Text, const vyk::TCSS
   return {};
 }
 
+inline size_t Occurrences(std::string_view Text, std::string_view Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string_view::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
 inline constexpr size_t kDocxVmlFuzzMaxLength = 64 * 1024;
 
-inline std::string DocxVmlForFuzzing(const uint8_t* Data, size_t Size) {
+// Html, when given, gets what the story wrote.
+inline std::string DocxVmlForFuzzing(const uint8_t* Data, size_t Size, std::string* Html = nullptr) {
   if (Size == 0) return {};
   static constexpr const char* kTags[] = {"rect", "roundrect", "line", "shape", "group", "oval", "rect", "shape"};
   const uint8_t pick = Data[0];
@@ -207,6 +219,11 @@ inline std::string DocxVmlForFuzzing(const uint8_t* Data, size_t Size) {
     }
     vyk::TFastString html;
     tree->AsHTML(html);
+    const std::string text = platform::StringToUtf8(html.AsString());
+    if (Html) *Html = text;
+    // Every box and drawing the nodes open, they close.
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<div", "</div>"}, {"<svg", "</svg>"}})
+      if (Occurrences(text, open) != Occurrences(text, close)) return "unbalanced " + std::string(open) + ": " + text;
   } catch (const std::exception& e) {
     return std::string("raised: ") + e.what();
   }

@@ -3,7 +3,10 @@
 into tests/data/fuzz/docx-vml: one file a seed, its first byte picking the element and
 the story, the rest the element's text after its tag name. The seeds cover groups and
 their coordinate spaces, header shapes anchored to the page, fills with opacities and
-pictures, strokes, text-box insets, picture frames, and malformed or hostile values.
+pictures, strokes, text-box insets, picture frames, and malformed or hostile values;
+and the element classes: rounded corners, oval rings, lines in each of their five ways
+(degenerate, unreadable and huge ends among them), connectors and path shapes, WordArt,
+pictures, and alternate content nested in a text box.
 
 Usage: docx_vml_fuzz_corpus.py
 """
@@ -46,6 +49,40 @@ SEEDS = [
     ("control-colour", OVAL, 'fillcolor="red\x01" strokecolor="\x7fblue" filled="t">'),
     ("shape-type", SHAPE_IN_GROUP, 'type="#_x0000_t75" fillcolor="blue" style="rotation:-30;width:10;height:10">'
      '<v:textpath string="x"/><v:fill opacity="0.25"/>'),
+    ("roundrect-arcsize", ROUNDRECT, 'style="position:absolute;width:120px;height:60px" arcsize="10923f">'),
+    ("roundrect-bad-arcsize", ROUNDRECT, 'style="width:1e30pt;height:-5pt" arcsize="1,5f">'),
+    ("oval-ring", OVAL, 'style="position:absolute;width:75pt;height:37.5pt" strokeweight="1e40pt">'
+     '<v:stroke dashstyle="longdashdot" color="#abc"/><v:fill opacity="0"/>'),
+    ("line-border", LINE, 'from="0,0" to="100pt,0" style="rotation:45">'),
+    ("line-degenerate", LINE, 'from="10,10" to="10,10">'),
+    ("line-unreadable", LINE, 'from="12abc,-" to=",1e400" style="flip:xy">'),
+    ("line-huge", LINE, 'from="-1000000000,1e9pt" to="999999999.5in,0" strokeweight="1001">'
+     '<v:stroke startarrow="open" endarrow="classic" startarrowwidth="wide" endarrowlength="long"/>'),
+    ("line-ends", LINE | HEADER, 'from="0,0" to="0,50pt" style="position:absolute;mso-position-horizontal-relative:page">'
+     '<v:stroke endarrow="oval" startarrow="block" endcap="round" dashstyle="1 1"/>'),
+    ("line-box", LINE, 'style="position:absolute;width:50pt;height:20pt;flip:y;mso-position-vertical-relative:margin">'
+     '<v:stroke opacity="0.5"/>'),
+    ("line-in-group", GROUP, 'style="position:absolute;width:100pt;height:50pt" coordsize="100,50" '
+     'coordorigin="-5,5"><v:line from="0,0" to="100,50"><v:stroke endarrow="block"/></v:line>'
+     '<v:line from="1e12,0" to="0,0"/>'),
+    ("connector", SHAPE, 'type="#_x0000_t32" style="position:absolute;width:100px;height:50px;flip:x">'
+     '<v:stroke endarrow="diamond"/>'),
+    ("path-triangle", SHAPE_IN_GROUP, 'style="position:absolute;width:1000;height:1000" coordsize="21600,21600" '
+     'path="m0,0l10800,21600,21600,0xe" fillcolor="#f00"><v:stroke dashstyle="dash"/>'),
+    ("path-curves", SHAPE, 'style="position:absolute;width:80pt;height:60pt" coordsize=",1000" '
+     'path="m 0 0 c 10 10 20 20 30 0 x m 5,5 v 1,1,2,2,3,3 r 4 4 l 9 9 e" filled="t"><v:fill opacity=".5"/>'),
+    ("path-refused", SHAPE, 'style="width:80pt;height:60pt" path="m0,0qx10,10wa1,2,3,4t5,5e m1,1">'),
+    ("wordart", SHAPE, 'style="position:absolute;width:200pt;height:40pt" fillcolor="red">'
+     '<v:textpath style="font-family:&quot;Ar&lt;ial&quot;;font-size:1e39pt;color:url(x)" string="a&lt;&amp;b"/>'),
+    ("wordart-empty", SHAPE, 'style="width:20pt"><v:textpath style="font-size:20pt" string=""/>'),
+    ("picture", SHAPE | EMBED, 'style="position:absolute;width:80pt;height:40pt"><v:imagedata r:id="rId9"/>'
+     '<v:imagedata r:id="rIdMissing"/><v:imagedata/>'),
+    ("picture-linked", SHAPE, 'style="width:80pt"><v:imagedata r:id="rId9" o:title="&quot;x"/>'),
+    ("alternate-in-box", RECT, 'style="position:absolute;width:100pt;height:40pt"><v:textbox><w:txbxContent><w:p>'
+     '<mc:AlternateContent><mc:Choice Requires="wps"><mc:AlternateContent><mc:Choice Requires="wpc"/>'
+     '<mc:Fallback><v:oval style="width:5pt;height:5pt"/></mc:Fallback></mc:AlternateContent></mc:Choice>'
+     '<mc:Fallback><v:line from="0,0" to="5,5"/></mc:Fallback></mc:AlternateContent></w:p></w:txbxContent>'
+     '</v:textbox>'),
 ]
 
 

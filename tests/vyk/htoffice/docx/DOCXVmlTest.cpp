@@ -526,7 +526,30 @@ TEST(DOCXVmlCorpus, EveryVmlElementResolvesAndParsesInTinycss2) {
 }
 
 TEST(DocxVmlFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "docx-vml", fuzz::DocxVmlForFuzzing), 10);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "docx-vml",
+                             [](const uint8_t* Data, size_t Size) { return fuzz::DocxVmlForFuzzing(Data, Size); }),
+            30);
+}
+
+TEST(DocxVmlFuzzCorpus, TheSeedsReachTheElementWriters) {
+  size_t drawn = 0, art = 0, pictures = 0, rings = 0;
+  for (const auto& entry : fs::directory_iterator(DataDir() / "fuzz" / "docx-vml")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string html;
+    ASSERT_EQ(fuzz::DocxVmlForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &html), "")
+        << entry.path();
+    drawn += html.find("<svg style=\"position:absolute;left:0;top:0;overflow:visible\">") != std::string::npos;
+    art += html.find("<svg style=\"width:100%;") != std::string::npos;
+    pictures += html.find("<img alt=\"\" style=\"width:100%;height:100%;\"") != std::string::npos;
+    rings += html.find("box-sizing: border-box; border:") != std::string::npos;
+  }
+  EXPECT_GE(drawn, 6u);
+  EXPECT_GE(art, 1u);
+  EXPECT_GE(pictures, 2u);
+  EXPECT_GE(rings, 1u);
+  // The invariant sees a box left open.
+  EXPECT_EQ(fuzz::Occurrences("<div><div></div>", "<div"), 2u);
 }
 
 TEST(DocxVmlFuzzCorpus, TheInvariantCatchesWhatTheBaseNeverWrites) {
