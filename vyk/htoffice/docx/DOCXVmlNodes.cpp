@@ -89,6 +89,9 @@ void TDOCXPictNode::AsHTML(TFastString& Out) { ChildrenAsHTML(Out); }
 
 void TDOCXVGroupNode::AsHTML(TFastString& Out) {
   ResolveStyle();
+  // A group has no paint of its own: the fill the base gives every unfilled element
+  // would hide what lies under the group's box between its children.
+  for (const char16_t* name : {u"background", u"background-color", u"opacity"}) Style.SetValue(name, u"");
   WriteBox(*this, Out, RightAnchored ? u"top:0px;" : u"left:0px;top:0px;", {});
   BoxChildrenAsHTML(Out);
   Out.Add(u"</div>");

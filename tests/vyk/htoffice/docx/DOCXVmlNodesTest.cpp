@@ -25,6 +25,12 @@ namespace fs = std::filesystem;
 using platform::StringToUtf8;
 using platform::Utf8ToString;
 
+size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
 // --- w:pict, v:group, v:rect, v:roundrect
 
 TEST(DOCXVmlNodes, APictWritesExactlyItsChildren) {
@@ -49,6 +55,9 @@ TEST(DOCXVmlNodes, AGroupOpensWithDefaultsItsOwnPlacementOverrides) {
   // The child in the group's pixels, inside the group's div.
   EXPECT_TRUE(Has(group, "<div style=\"position: absolute;") && Has(group, "left:66.7px;")) << group;
   EXPECT_TRUE(group.ends_with("</div></div>")) << group;
+  // The group itself is not painted; its children are.
+  EXPECT_TRUE(group.starts_with("<div style=\"left:0px;top:0px;border-color:black;")) << group;
+  EXPECT_EQ(Count(group, "background-color:white;"), 1u) << group;
 }
 
 TEST(DOCXVmlNodes, ARightAnchoredGroupOmitsTheLeadingLeft) {
@@ -261,12 +270,6 @@ TEST(DOCXVmlNodes, AMetafilePictureIsInlineSvg) {
 }
 
 
-size_t Count(const std::string& Text, const std::string& Part) {
-  size_t n = 0;
-  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
-  return n;
-}
-
 // The legacy-drawing fixture (scripts/generate/docx_fixtures.py; its page was looked at
 // beside LibreOffice's, which draws the group, the dashed oval, the connector, the
 // picture and the fallback text box alike, and leaves out the rounded rectangle, the
@@ -276,7 +279,7 @@ TEST(DOCXVmlFixture, EveryElementOfTheLegacyDrawingPrints) {
   doc.LoadFromFile(Utf8ToString((DataDir() / "office" / "docx" / "vml-shapes.docx").string()));
   const std::string html = StringToUtf8(doc.GetHTML());
   // The group with its three children inside its box.
-  EXPECT_TRUE(Has(html, "<div style=\"left:0px;top:0px;background-color:white;")) << html;
+  EXPECT_TRUE(Has(html, "<div style=\"left:0px;top:0px;border-color:black;")) << html;
   EXPECT_TRUE(Has(html, "border-radius:60px / 40px;")) << html;
   // Rounded corners and the dashed ring.
   EXPECT_TRUE(Has(html, "border-radius:13.3px;")) << html;

@@ -544,7 +544,7 @@ TEST(DocxVmlFuzzCorpus, TheSeedsReachTheElementWriters) {
     pictures += html.find("<img alt=\"\" style=\"width:100%;height:100%;\"") != std::string::npos;
     rings += html.find("box-sizing: border-box; border:") != std::string::npos;
   }
-  EXPECT_GE(drawn, 6u);
+  EXPECT_GE(drawn, 5u);
   EXPECT_GE(art, 1u);
   EXPECT_GE(pictures, 2u);
   EXPECT_GE(rings, 1u);
