@@ -1,4 +1,4 @@
-// libFuzzer target of the VML shape base: one VML element's attributes and children in a
+// libFuzzer target of the VML element classes: one VML element's attributes and children in a
 // fixed one-shape document (fuzz/DocxVmlFuzzEntry.h).
 #include <cstdio>
 #include <cstdlib>
