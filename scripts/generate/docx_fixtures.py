@@ -702,6 +702,121 @@ def picture_crops_past_whole():
                    stored=True)
 
 
+LC_URI = "http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas"
+
+
+def canvas_box(x, y, cx, cy, tag="a:off", ext_tag="a:ext"):
+    return '<%s x="%d" y="%d"/><%s cx="%d" cy="%d"/>' % (tag, x * 9525, y * 9525, ext_tag, cx * 9525, cy * 9525)
+
+
+def canvas_sp(x, y, cx, cy, geometry, color, index, tag="a:sp"):
+    """A DrawingML shape of a canvas, in the pixels of its child space."""
+    fill = solid(color) if color else ""
+    return ('<%s><a:nvSpPr><a:cNvPr id="%d" name="Shape %d"/><a:cNvSpPr/></a:nvSpPr><a:spPr><a:xfrm>%s</a:xfrm>'
+            '%s%s%s</a:spPr></%s>' % (tag, index, index, canvas_box(x, y, cx, cy), preset(geometry), fill,
+                                      outline(12700, "000000"), tag))
+
+
+def canvas_pic(x, y, cx, cy, index):
+    return ('<a:pic><a:nvPicPr><a:cNvPr id="%d" name="Picture %d"/><a:cNvPicPr/></a:nvPicPr><a:blipFill>'
+            '<a:blip r:embed="rIdPic"/><a:stretch><a:fillRect/></a:stretch></a:blipFill><a:spPr><a:xfrm>%s</a:xfrm>'
+            '</a:spPr></a:pic>' % (index, index, canvas_box(x, y, cx, cy)))
+
+
+def canvas_group(box, child_box, children):
+    """An a:grpSp: box (x, y, cx, cy) and its child space (x, y, cx, cy), None for none."""
+    xfrm = ""
+    if box:
+        xfrm = canvas_box(*box)
+        if child_box:
+            xfrm += canvas_box(*child_box, tag="a:chOff", ext_tag="a:chExt")
+        xfrm = "<a:grpSpPr><a:xfrm>%s</a:xfrm></a:grpSpPr>" % xfrm
+    return '<a:grpSp><a:nvGrpSpPr><a:cNvPr id="0" name="Group"/><a:cNvGrpSpPr/></a:nvGrpSpPr>%s%s</a:grpSp>' % (
+        xfrm, children)
+
+
+def locked_canvas(width, height, child_box, children, index):
+    """An inline drawing of width by height pixels holding a locked canvas of the child
+    space child_box (x, y, cx, cy; None for no group properties)."""
+    properties = ""
+    if child_box:
+        properties = ('<a:grpSpPr><a:xfrm>%s%s</a:xfrm></a:grpSpPr>'
+                      % (canvas_box(0, 0, width, height), canvas_box(*child_box, tag="a:chOff", ext_tag="a:chExt")))
+    return ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+            '<wp:docPr id="%d" name="Canvas %d"/><a:graphic><a:graphicData uri="%s"><lc:lockedCanvas xmlns:lc="%s">'
+            '<a:nvGrpSpPr><a:cNvPr id="0" name=""/><a:cNvGrpSpPr/></a:nvGrpSpPr>%s%s</lc:lockedCanvas>'
+            '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>'
+            % (width * 9525, height * 9525, index, index, LC_URI, LC_URI, properties, children))
+
+
+def canvas_scene(scale, shift=0):
+    """The same three shapes in a child space scaled by scale and moved by shift."""
+    def s(v):
+        return v * scale
+    return (canvas_sp(s(10) + shift, s(10) + shift, s(100), s(50), "rect", "FF0000", 1) +
+            canvas_sp(s(150) + shift, s(20) + shift, s(120), s(80), "ellipse", "4472C4", 2) +
+            canvas_sp(s(20) + shift, s(110) + shift, s(250), s(1), "line", "", 3, tag="a:cxnSp"))
+
+
+def canvases():
+    """Locked drawing canvases of 300 by 150 pixels, each after its caption: a child
+    space equal to the drawing, one twice its size (the same picture), one whose
+    declared offset the shapes ignore (again the same), a group that halves and moves
+    two shapes beside a picture, and a canvas without group properties whose shapes'
+    bounds fill it."""
+    group = canvas_group((150, 0, 150, 75), (0, 0, 300, 150),
+                         canvas_sp(0, 0, 300, 150, "rect", "FFC000", 4) + canvas_sp(50, 25, 200, 100, "ellipse",
+                                                                                  "70AD47", 5))
+    items = [
+        ("Child space equals the drawing", (0, 0, 300, 150), canvas_scene(1)),
+        ("Child space twice the drawing", (0, 0, 600, 300), canvas_scene(2)),
+        ("Declared offset the shapes ignore", (1000, 1000, 300, 150), canvas_scene(1)),
+        ("A group halved into the top right, a picture", (0, 0, 300, 150),
+         group + canvas_pic(10, 10, 120, 60, 6) + canvas_sp(10, 90, 120, 50, "rect", "BDD7EE", 7)),
+        ("No group properties: the bounds fill the canvas", None,
+         canvas_sp(100, 100, 100, 50, "rect", "FF0000", 8) + canvas_sp(300, 150, 100, 50, "ellipse", "4472C4", 9)),
+    ]
+    body = para("Canvases")
+    for i, (caption, child_box, children) in enumerate(items):
+        body += para(caption) + "<w:p>%s</w:p>" % locked_canvas(300, 150, child_box, children, i + 1)
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    types = CONTENT_TYPES.replace('<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/>'
+                                                              '<Default Extension="xml"', 1)
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(40, 20))], content_types=types)
+
+
+def canvases_nested():
+    """A fuzz seed: canvases with groups nested 24 deep, child extents of zero, negative
+    and past the 64-bit range, a picture without its blip, a canvas outside a drawing
+    and canvas shapes outside any canvas."""
+    deep = canvas_sp(500, 500, 10, 10, "rect", "FF0000", 1)
+    for level in range(24):
+        box = [(0, 0, 100, 100), (5, 5, 50, 50), None, (0, 0, 0, 0)][level % 4]
+        child = [(0, 0, 200, 200), None, (0, 0, 0, 0), (1, 1, -5, 7)][level % 4]
+        deep = canvas_group(box, child, deep + canvas_sp(level, level, 3, 3, "ellipse", "00FF00", level + 2))
+    huge = ('<a:grpSp><a:grpSpPr><a:xfrm><a:off x="99999999999999999999" y="-9223372036854775808"/>'
+            '<a:ext cx="9223372036854775807" cy="1"/><a:chOff x="x" y=""/><a:chExt cx="0" cy="-1"/></a:xfrm>'
+            '</a:grpSpPr>%s</a:grpSp>' % canvas_sp(1, 1, 1, 1, "rect", "000000", 90))
+    blipless = '<a:pic><a:spPr><a:xfrm>%s</a:xfrm></a:spPr></a:pic>' % canvas_box(0, 0, 20, 20)
+    runs = [locked_canvas(200, 100, (0, 0, 200, 100), deep, 1),
+            locked_canvas(200, 100, (0, 0, 0, 0), huge + blipless, 2),
+            locked_canvas(0, 0, None, deep, 3)]
+    body = "".join("<w:p>%s</w:p>" % run for run in runs)
+    body += '<w:p><lc:lockedCanvas xmlns:lc="%s">%s</lc:lockedCanvas></w:p>' % (LC_URI, deep)
+    body += ('<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData>%s%s</a:graphicData></a:graphic></wp:inline>'
+             '</w:drawing></w:r></w:p>' % (canvas_sp(0, 0, 10, 10, "rect", "FF0000", 99), canvas_group(None, None, blipless)))
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(8, 4))])
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -717,6 +832,7 @@ FIXTURES = {
     "shapes.docx": shapes,
     "drawing-placement.docx": drawing_placement,
     "pictures.docx": pictures,
+    "canvases.docx": canvases,
 }
 
 
@@ -1048,6 +1164,8 @@ def main():
         f.write(picture_crops_past_whole())
     with open(os.path.join(FUZZ, "anchors-every-relative-from"), "wb") as f:
         f.write(anchors_every_relative_from())
+    with open(os.path.join(FUZZ, "canvases-nested"), "wb") as f:
+        f.write(canvases_nested())
     with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
