@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 
@@ -28,7 +29,10 @@ struct TDocxTabEntry {
   uint8_t Cleared = 0;
 };
 
+class TBaseElementStyle;
+class TDOCXBrNode;
 class TDOCXNumbering;
+class TDOCXRNode;
 struct TDOCXListStackItem;
 
 class TDOCXPNode : public TDOCXNode {
@@ -126,6 +130,24 @@ class TDOCXPNode : public TDOCXNode {
   bool SameBorders(THtNode* Other);
   // The CSS of a frame group's box.
   String FrameStyle(const THtXMLNode* Frame);
+
+  // --- properties from imported HTML (DOCXImportParagraph.cpp) ---
+  // Indents, spacing, shading and alignment from the laid-out box of Style's element:
+  // block ancestors up to body add their start margin and padding, and lend their
+  // background while the element has none.
+  void ApplyImportedBox(TBaseElementStyle* Style);
+  // w:ind start and end, w:spacing before and after, from pixels.
+  void SetBox(float Start, float Before, float End, float After);
+  // w:shd fill.
+  void SetShading(uint32_t Color);
+  // w:jc; thInherit and thXCenter write nothing.
+  void SetAlignment(THAlign Alignment);
+  void SetNumId(int32_t Value);
+  void SetListLevel(int32_t Value);
+  // A new run with empty run properties at the end.
+  TDOCXRNode* AddSpan();
+  // A new break at the end; a column break when ColumnBreak.
+  TDOCXBrNode* AddLineBreak(bool ColumnBreak);
 
   // CSS of the mark's run properties; not written into the markup.
   TCSSStyleSet FMarkStyle;
