@@ -9,6 +9,7 @@
 
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/drawing/ShapeAnchors.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
@@ -44,6 +45,21 @@ class TDOCXDrawingNode : public TDOCXNode {
   // The first pic:pic below the drawing when it is rotated, not flipped, and not inside
   // a group, a text box or another drawing; none otherwise.
   TDOCXPicNode* RotatedDirectPicture();
+
+  // --- pictures built for the HTML import (DOCXImportPicture.cpp) ---
+  // A picture of the media part AName (a file name) holding Data, R its box in pixels:
+  // the container's extent, the picture's markup, the catalogue entry, its content
+  // type and relationship. None outside a document.
+  TDOCXPicNode* AddPicture(const String& AName, const THtBytes& Data, const TRectF& R);
+  // Gets or makes the wp:inline, or a wp:anchor with the default attributes.
+  void EnsureAnchorContainer(bool Inline);
+  // 0: the page's corner; 1: the left margin at the line; 2: the right margin at the
+  // line. Nothing for an inline drawing or another kind.
+  void SetAnchorPosition(int32_t Kind);
+  // 1 "left", 2 "right", 3 "bothSides" into the square wrap; other kinds nothing.
+  void SetWrapSide(int32_t Kind);
+  // 2 floating right, 1 left, 3 at the bottom, else 0.
+  int32_t FloatSide();
 
   // Set when the drawing was written ahead of its paragraph's content: the next AsHTML
   // clears it and writes nothing.
