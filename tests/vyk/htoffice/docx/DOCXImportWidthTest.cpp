@@ -151,12 +151,13 @@ TEST(DOCXImportWidth, EightHundredCellsAreTheGridsLimit) {
     TLaidOut html("<html><body><table id=\"t\" style=\"width:700px\">" + rows + "</table></body></html>");
     vyk::TDocxTableGrid grid;
     EXPECT_EQ(vyk::BuildTableGrid(html[u"t"], false, grid), ok) << total;
-    if (ok) EXPECT_EQ(grid.Cells.size(), 800u);
     const double width = vyk::CellAvailableWidth(html[u"i"], 794);
-    if (ok)
+    if (ok) {
+      EXPECT_EQ(grid.Cells.size(), 800u);
       EXPECT_NEAR(width, html[u"i"]->StyledParent()->InnerWidth, 1.0) << total;
-    else
+    } else {
       EXPECT_DOUBLE_EQ(width, 700) << total;
+    }
   }
 }
 
