@@ -1,5 +1,6 @@
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/rtl/BinaryStream.h"
@@ -43,6 +44,8 @@ void WriteClassesSince(const TStyleIndexer& Indexer, int32_t From, TFastString& 
     CSS.AddChar(u'.').Add(item.Name).AddChar(u'{').Add(item.Style).Add(u"}\r\n");
   }
 }
+
+void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
 
 // Every chunk of Text to Out.
 void WriteChunks(const TFastString& Text, TUtf8StreamWriter& Out) {
@@ -121,6 +124,7 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.
   int64_t length = 0;
+  const int64_t ceiling = Html.LengthLimit();
   const auto writeStyles = [&] {
     if (css.TotalLength() == 0) return;
     out.Write(u"<style>");
@@ -130,9 +134,12 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   };
   try {
     for (const std::unique_ptr<TPDFPage>& p : FPages) {
+      // The ceiling Html has over the whole document, on what is left of it.
+      page.SetLengthLimit(static_cast<int32_t>(std::max<int64_t>(0, ceiling - length)), RaiseTooLarge);
       p->WritePageHTML(page);
       length += page.TotalLength();
-      if (length > MaxHtmlLength) RaiseHtmlTooLarge();
+      // The page's kept buffer is written without a look at the ceiling.
+      if (length > ceiling) RaiseHtmlTooLarge();
       CheckHtmlLimit(length);
       if (webFonts) BuildNewWebFonts(*this, css);
       WriteClassesSince(*FStyleIndexer, classes, css);

@@ -14,6 +14,7 @@
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htfonts/OTFFontHeaderTable.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
@@ -113,6 +114,7 @@ class PDFHtmlStream : public ::testing::Test {
   void TearDown() override {
     TOTFFontHeaderTable::SetClock(nullptr);
     PdfEarlyStopLimit = 0;
+    MaxHtmlLength = kDefaultMaxHtmlLength;
   }
 };
 
@@ -229,7 +231,8 @@ TEST_F(PDFHtmlStream, TheLimitsStopTheStreamAsTheyStopTheString) {
   b.Obj(2, "<< /Type /Pages /Kids [" + kids + "] >>");
   b.Stream(9, "", "BT /F1 12 Tf 10 10 Td (" + std::string(200, 'x') + ") Tj ET");
   for (int n = 13; n < 33; ++n) b.Obj(n, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>");
-  const auto doc = OpenPdf(b.Finish());
+  const std::string file = b.Finish();
+  const auto doc = OpenPdf(file);
   ASSERT_EQ(doc->PageCount(), 20);
   PdfEarlyStopLimit = 1000;
   platform::TMemoryStream stream;
@@ -252,6 +255,14 @@ TEST_F(PDFHtmlStream, TheLimitsStopTheStreamAsTheyStopTheString) {
   EXPECT_EQ(written.substr(written.size() - 6), "</div>");
   PdfEarlyStopLimit = 0;
   EXPECT_EQ(pages(Streamed(*doc)), 20u);
+  // The process-wide ceiling a document takes at its load holds over all its pages, as
+  // it holds for the string.
+  MaxHtmlLength = 2000;
+  const auto capped = OpenPdf(file);
+  MaxHtmlLength = kDefaultMaxHtmlLength;
+  EXPECT_THROW(Streamed(*capped), EHtOfficeTooLarge);
+  EXPECT_THROW(capped->GetStyledHTML(), EHtOfficeTooLarge);
+  EXPECT_EQ(pages(Streamed(*OpenPdf(file))), 20u);
 }
 
 
