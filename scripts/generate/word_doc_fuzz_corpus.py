@@ -494,15 +494,16 @@ def text_box_seeds():
                                  fspa(1028, 0, 0, 1500, 750, 3, below=True)])
     yield "textbox-anchored", body_doc(main + boxes, ccp_text=len(main), chp_grpprl=spec, office_art=art, counts=story,
                                        tables={56: (txbx, None), 40: (anchors, None)})
-    # Box 1's story holds the anchor of box 2, whose story holds box 1's.
-    looped = plc([1, len(main) + 6, len(main) + 16, 0], [fspa(1025, 0, 0, 1500, 750, 2, by=0),
-                                                          fspa(1026, 0, 0, 1500, 750, 3, by=2),
-                                                          fspa(1025, 0, 0, 1500, 750, 0, by=2)])
-    nested_boxes = b"in \x08box\r" + b"more\x08 \r\r"
-    yield "textbox-nested", body_doc(main + nested_boxes, ccp_text=len(main), chp_grpprl=spec, office_art=art,
-                                     counts={9: len(nested_boxes)},
-                                     tables={56: (plc([0, 9, len(nested_boxes)], [ftxbxs(1025), ftxbxs(1026)]), None),
-                                             40: (looped, None)})
+    # Box 1's story holds the anchor of box 2, whose story holds a floated shape's.
+    box1, box2 = b"in \x08box\r", b"more\x08 \r\r"
+    first = len(main)
+    nested = plc([1, first + 3, first + len(box1) + 4, 0], [fspa(1025, 0, 0, 1500, 750, 2, by=0),
+                                                             fspa(1026, 0, 0, 1500, 750, 3, by=2),
+                                                             fspa(1027, 3200, 0, 4700, 750, 2, by=2)])
+    yield "textbox-nested", body_doc(main + box1 + box2, ccp_text=len(main), chp_grpprl=spec, office_art=art,
+                                     counts={9: len(box1 + box2)},
+                                     tables={56: (plc([0, len(box1), len(box1 + box2)], [ftxbxs(1025), ftxbxs(1026)]),
+                                                  None), 40: (nested, None)})
     lying_txbx = plc([5, -3, 0x7FFFFFF0], [ftxbxs(1025), ftxbxs(99999)])
     lying_anchors = plc([1, 3, 0x7FFFFFFF, 0], [fspa(77777, -0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 2),
                                                  fspa(1025, 0x7FFFFFFF, 0, -5, -5, 1),

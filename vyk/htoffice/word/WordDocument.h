@@ -24,7 +24,7 @@
 // Of the body's seams (the virtual routines below) the paragraph, character and frame
 // CSS, the runs, the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the
 // sections and the special characters are written; a footnote's formatted runs
-// (WordFootnoteRuns.cpp) too; text boxes with their own stories write nothing yet.
+// (WordFootnoteRuns.cpp) too, and text boxes with their stories (WordTextBoxWriter.cpp).
 #pragma once
 
 #include <array>
@@ -226,6 +226,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // Text boxes anchored in text boxes convert their stories this deep; deeper ones are
   // written as their plain text, so boxes anchored in each other end.
   static constexpr int32_t kMaxStoryDepth = 8;
+  // Text-box stories convert up to this many characters in all; later boxes stay empty,
+  // so that stories anchoring each other many times over end.
+  static constexpr int64_t kMaxTextBoxStoryChars = 4'000'000;
   // A style index has 12 bits (0x0FFF is none): the style sheet walk ends after this many.
   static constexpr size_t kMaxStyles = 4095;
   // An FFN's fixed part before its name: a font table's count is cut to the entries of
@@ -334,6 +337,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   int32_t FHfSection = 0;
   // Characters of header and footer stories converted so far (kMaxHfStoryChars).
   int64_t FHfConverted = 0;
+  // Characters of text-box stories converted so far (kMaxTextBoxStoryChars).
+  int64_t FTextBoxConverted = 0;
   // The geometry of the header or footer being converted, in pixels.
   int32_t FHfHeaderDist = 0;
   int32_t FHfTopMargin = 0;
@@ -661,9 +666,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // A special character of a run (1-8, 10-21; WordFields.cpp): pictures, drawn objects,
   // line and page breaks, and the field marks with the field stack.
   virtual void HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex);
-  // Pictures and drawn objects of the special characters (WordPictures.cpp; text boxes
-  // with their own stories write nothing yet). The picture at that offset of the Data
-  // stream: a PICF or picture data past the stream writes nothing.
+  // Pictures and drawn objects of the special characters (WordPictures.cpp,
+  // WordTextBoxWriter.cpp, WordFloatingShapes.cpp). The picture at that offset of the
+  // Data stream: a PICF or picture data past the stream writes nothing.
   virtual void WriteInlinePicture(int32_t DataOffset);
   // One picture into FNode, W by H pixels, its bitmap cut by Crop (pixels at that size);
   // Name is its lazy link's name.
@@ -671,7 +676,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
                     const TRect& Crop);
   // The first text box whose anchor is at Cp (above 0), else -1.
   virtual int32_t FindTextBoxAt(int32_t Cp) const;
-  virtual bool WriteTextBox(const TWordProperty* /*Location*/, int32_t /*Cp*/) { return false; }
+  // The text box anchored at Cp as a box holding its story, inline, placed on the
+  // paragraph or the margin, or floated; true when the box's shape was found.
+  virtual bool WriteTextBox(const TWordProperty* Location, int32_t Cp);
   // The floating shape anchored at Cp into FNode; NotInShapeField: no SHAPE field is the
   // innermost open one; CharProps: the anchor character's properties (may be none).
   virtual void WriteFloatingShape(int32_t Cp, bool NotInShapeField, const TWordPropertyList* CharProps);

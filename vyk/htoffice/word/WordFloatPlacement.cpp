@@ -141,6 +141,12 @@ TWordFloatContext FloatContext(const THtNode* Node) {
   return c;
 }
 
+bool IsPageAnchored(const TOfficeArtShape* Shape) {
+  if (!Shape) return false;
+  const TShapeVPositionAnchor v = Shape->VPositionAnchor();
+  return v == TShapeVPositionAnchor::vaPage || v == TShapeVPositionAnchor::vaTopMargin;
+}
+
 bool HasAlignedHPosition(const TOfficeArtShape* Shape) {
   const TOfficeArtProperty* posh = Shape ? FindOfficeArtProperty(Shape->Properties, TOfficeArtShape::kPosH) : nullptr;
   return posh && posh->Value >= 1 && posh->Value <= 5;

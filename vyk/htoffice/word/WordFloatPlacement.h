@@ -45,6 +45,8 @@ struct TWordFloatContext {
 };
 TWordFloatContext FloatContext(const THtNode* Node);
 
+// The shape's vertical position is relative to the page or its top margin.
+bool IsPageAnchored(const TOfficeArtShape* Shape);
 // The shape's horizontal position is aligned (posh 1 to 5).
 bool HasAlignedHPosition(const TOfficeArtShape* Shape);
 // The float side, margins (the wrap distances, the placement's offset on the inner

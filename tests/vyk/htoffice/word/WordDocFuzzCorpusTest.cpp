@@ -340,6 +340,16 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheTextBoxesAndFloatingShapes) {
   EXPECT_NE(html.find("shape-id=\"1027\""), std::string::npos) << html;
   EXPECT_NE(html.find("z-index:-100;"), std::string::npos) << html;
   EXPECT_TRUE(anchored->FHasBackShapes);
+  // A box anchored in a box's story, holding a floated shape, inside the first box.
+  const auto nested = LoadSeed("textbox-nested");
+  const std::string nestedHtml = platform::StringToUtf8(nested->GetHTML());
+  const size_t outer = nestedHtml.find("in "), inner = nestedHtml.find("more"), shape = nestedHtml.find("shape-id=\"1027\"");
+  ASSERT_NE(outer, std::string::npos) << nestedHtml;
+  ASSERT_NE(inner, std::string::npos) << nestedHtml;
+  EXPECT_LT(outer, inner);
+  EXPECT_LT(inner, shape);
+  EXPECT_NE(shape, std::string::npos) << nestedHtml;
+  EXPECT_EQ(nested->FStoryDepth, 0);
   // Boxes anchored in each other's stories, and tables that lie, convert.
   for (const char* name : {"textbox-nested", "textbox-lying"}) {
     std::unique_ptr<vyk::TWordDocument> doc;
