@@ -340,7 +340,9 @@ TEST(WordFloatingShapes, CorpusFloatingPicturesAndTextBoxes) {
   size_t behind = 0;
   for (size_t at = html.find("z-index:-100;"); at != std::string::npos; at = html.find("z-index:-100;", at + 1)) ++behind;
   EXPECT_EQ(behind, 2u);
+  // The shapes behind the text give the part a stacking context of its own.
   EXPECT_TRUE(pictures.FHasBackShapes);
+  EXPECT_NE(Utf8(pictures.GetStyles()).find("z-index: 0; isolation: isolate"), std::string::npos);
 
   TWordDocument form;
   form.LoadFromFile(platform::Utf8ToString(
