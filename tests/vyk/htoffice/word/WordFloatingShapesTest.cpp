@@ -269,6 +269,67 @@ TEST(WordFloatingShapes, BehindInFrontAndInline) {
       << topBottom.Html();
 }
 
+TEST(WordFloatingShapes, HeaderStoriesOfObjectsPlaceTheirShapesOnThePage) {
+  TShapeDocument doc;
+  doc.FInHeaderFooter = true;
+  doc.FStoryObjectsOnly = true;
+  doc.FHfSection = 0;
+  doc.FHfHeaderDist = 48;
+  doc.FHfTopMargin = 96;
+  doc.FHfBodyLimit = 900;
+  doc.FHfLeftMargin = 96;
+  doc.FHfTextRight = 720;
+  doc.FMarginsPx[0] = 96;
+  doc.AddShape(7);
+  // Top and bottom wrap from 0 to 100 px below the header distance: the body starts below
+  // it; the shape stands right of the first section's left margin.
+  doc.Anchor(7, 1, 40, 0, 100, 100);
+  doc.WriteFloatingShape(5, true, nullptr);
+  EXPECT_EQ(doc.FHfPushBottom, 148);
+  EXPECT_NE(doc.Html().find("position: absolute; border: solid black 1px; left: 136px; top: 0px;"), std::string::npos)
+      << doc.Html();
+  EXPECT_FALSE(doc.FHasBackShapes);
+  // A shape that ends above the top margin pushes nothing.
+  TShapeDocument above;
+  above.FInHeaderFooter = above.FStoryObjectsOnly = true;
+  above.FHfHeaderDist = 48;
+  above.FHfTopMargin = 96;
+  above.FHfBodyLimit = 900;
+  above.FHfTextRight = 720;
+  above.AddShape(7);
+  above.Anchor(7, 1, 40, 0, 100, 30);
+  above.WriteFloatingShape(5, true, nullptr);
+  EXPECT_EQ(above.FHfPushBottom, 0);
+}
+
+TEST(WordFloatingShapes, TextBoxPlacementModes) {
+  TShapeDocument doc;
+  vyk::TWordTextBox box;
+  const auto page = MakeShape(1, {Prop(TOfficeArtShape::kPosRelV, 1), Prop(TOfficeArtShape::kPosV, 0)});
+  const auto para = MakeShape(2);
+  struct TCase {
+    uint8_t Wrap, Vert;
+    bool Behind, PageShape;
+    int32_t Mode;
+  };
+  const TCase cases[] = {{3, 0, false, false, 2}, {3, 2, false, false, 1}, {3, 1, false, false, 0},
+                         {1, 0, true, false, 2},  {2, 2, false, false, 3}, {0, 2, false, false, 3},
+                         {2, 0, false, false, 0}, {1, 2, false, false, 0}, {3, 0, false, true, 0}};
+  for (const TCase& c : cases) {
+    box.WrapType = c.Wrap;
+    box.VertRelation = c.Vert;
+    EXPECT_EQ(doc.TextBoxPlacementMode(box, c.PageShape ? page.get() : para.get(), c.Behind), c.Mode)
+        << int(c.Wrap) << " " << int(c.Vert);
+  }
+  doc.FInHeaderFooter = true;
+  box.WrapType = 3;
+  box.VertRelation = 0;
+  EXPECT_EQ(doc.TextBoxPlacementMode(box, nullptr, false), 0);
+  EXPECT_TRUE(TWordDocument::IsBehindText(nullptr, 3, true));
+  EXPECT_FALSE(TWordDocument::IsBehindText(nullptr, 2, true));
+  EXPECT_TRUE(TWordDocument::IsBehindText(MakeShape(1, {Prop(0x03BF, 0x200020)}).get(), 2, false));
+}
+
 TEST(WordFloatingShapes, AnchorsAndShapeIdsThatNameNothingWriteNothing) {
   TShapeDocument doc;
   doc.AddShape(7);
