@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vyk/htcanvas/Font.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/BlockFloats.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -106,12 +105,6 @@ bool InPositionedBox(TElement* E) {
   for (TElement* p = E->GetParent(); p; p = p->GetParent())
     if (p->BaseStyle() && PositionedOut(p->BaseStyle())) return true;
   return false;
-}
-
-float FontAscent(TElement* E) {
-  TElementStyle* s = E->GetStyle();
-  THtFont* f = s ? s->GetFont() : nullptr;
-  return f ? f->Ascent : 0;
 }
 
 // Block boxes looked into for a last line box; deeper ones are left out.
