@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/rtl/String.h"
+
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/drawing/ShapeAnchors.h"
 #include "vyk/htutils/Geometry.h"
@@ -44,6 +46,54 @@ class TDOCXDrawingNode : public TDOCXNode {
   // The first pic:pic below the drawing when it is rotated, not flipped, and not inside
   // a group, a text box or another drawing; none otherwise.
   TDOCXPicNode* RotatedDirectPicture();
+
+  // --- placement on the sheet of drawings in headers and footers (DOCXDrawingStory.cpp) ---
+  // The drawing is placed from the sheet geometry of its section, not from the band box.
+  bool StoryAnchored();
+  // The relativeFrom of the horizontal (true) or vertical position; empty without one.
+  String StoryRel(bool AHorizontal);
+  // The sheet's width (true) or height in whole pixels.
+  int32_t StorySheet(bool AHorizontal);
+  // The posOffset of that position in pixels; 0 without one.
+  float StoryOffset(bool AHorizontal);
+  // The object's left edge in sheet pixels; ARightEdge tells whether it was aligned to
+  // the right end of its band.
+  float StoryLeft(float AWidth, bool& ARightEdge);
+  float StoryTop(float AHeight);
+  // The left and right edges of the anchoring paragraph's text in sheet pixels.
+  void StoryEdges(float& ACL, float& ACR);
+  // The object's width and height, exchanged when its picture is turned a quarter.
+  void StorySize(const TRectF& R, float& AWidth, float& AHeight);
+  bool StoryFloatRight(TOOTextWrap tw, float X, float AWidth, float CL, float CR);
+  // 0 (no float), 1 (left) or 2 (right).
+  int32_t StoryFloatSide();
+  // The drawings of the paragraph before this one that float to ASide.
+  int32_t StoryFloatsBefore(int32_t ASide);
+  // Opens the object box with its placement; the style attribute stays open and ATail
+  // is what the caller appends before closing it.
+  void StoryOpen(TFastString& AOut, TOOTextWrap tw, const TRectF& R, bool AWrapped, bool& IsAbcolute, String& ATail);
+  // A zero-width float as tall as the object, which keeps the paragraph's lines clear.
+  void StoryHold(TFastString& AOut, const TRectF& R);
+  // The sections do not all have the same page width.
+  bool StoryMixedWidth();
+  // The CSS width of the outer box of a wrapped story drawing, and its left (no unit).
+  String StoryWrapWidth();
+  String StoryWrapLeft();
+  bool StoryNoFlow() { return true; }
+
+  // --- writing anchored drawings at the start of their paragraph (DOCXStoryWalk.cpp) ---
+  // Walks the content of APara (runs, hyperlinks, insertions, smart tags, simple fields,
+  // custom XML and content controls) and answers the drawings counted or written:
+  // swCount counts those before ASelf floating to ASide, swWrite writes the hoistable
+  // ones into AOut and marks them, swReset clears the marks.
+  enum TWalkMode : int32_t { swCount = 0, swWrite = 1, swReset = 2 };
+  static int32_t StoryWalk(THtNode* APara, TWalkMode AMode, TDOCXDrawingNode* ASelf, int32_t ASide, TFastString* AOut);
+  // A header or footer paragraph's story drawings, written (AWrite) or reset.
+  static void StoryHoist(THtNode* ANode, TFastString& AOut, bool AWrite);
+  // The same for a body paragraph; answers whether a drawing was written.
+  static bool BodyHoist(THtNode* ANode, TFastString& AOut, bool AWrite);
+  bool StoryHoistable();
+  bool BodyHoistable();
 
   // Set when the drawing was written ahead of its paragraph's content: the next AsHTML
   // clears it and writes nothing.
