@@ -278,6 +278,15 @@ TDOCXPicNode* TDOCXDrawingNode::RotatedDirectPicture() {
   return pic;
 }
 
+bool TDOCXDrawingNode::ParagraphHasProps(const THtNode* Paragraph) {
+  // Asked by every drawing of a band paragraph, which may have very many children.
+  TStoryHoistScope* scope = StoryScopeOf(Paragraph);
+  if (scope && scope->FHasProps >= 0) return scope->FHasProps == 1;
+  const bool has = Paragraph->NodebyName(u"w:pPr") != nullptr;
+  if (scope) scope->FHasProps = has ? 1 : 0;
+  return has;
+}
+
 void TDOCXDrawingNode::AsHTML(TFastString& Out) {
   using H = TShapeHPositionAnchor;
   using V = TShapeVPositionAnchor;
@@ -330,7 +339,7 @@ void TDOCXDrawingNode::AsHTML(TFastString& Out) {
     }
     float mt = 0, ml = 0;
     const THtNode* para = UpTo(u"w:p");
-    if (story && para && !para->NodebyName(u"w:pPr")) para = nullptr;
+    if (story && para && !ParagraphHasProps(para)) para = nullptr;
     if (para) {
       const TDocxParagraphBox box = DocxParagraphBoxPx(para);
       mt = -box.Before;

@@ -21,6 +21,8 @@ class TDOCXDrawingNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXDrawingNode)
 
  public:
+  class TStoryHoistScope;
+
   TDOCXDrawingNode() = default;
   void AsHTML(TFastString& Out) override;
 
@@ -62,6 +64,8 @@ class TDOCXDrawingNode : public TDOCXNode {
   float StoryTop(float AHeight);
   // The left and right edges of the anchoring paragraph's text in sheet pixels.
   void StoryEdges(float& ACL, float& ACR);
+  // The story hoisting of Paragraph in progress on this thread; none outside one.
+  static TStoryHoistScope* StoryScopeOf(const THtNode* Paragraph);
   // The object's width and height, exchanged when its picture is turned a quarter.
   void StorySize(const TRectF& R, float& AWidth, float& AHeight);
   bool StoryFloatRight(TOOTextWrap tw, float X, float AWidth, float CL, float CR);
@@ -95,15 +99,42 @@ class TDOCXDrawingNode : public TDOCXNode {
   bool StoryHoistable();
   bool BodyHoistable();
 
+  // StoryHoist writing for the paragraph when made and resetting when it ends. While it
+  // lives, a drawing of the paragraph that its walk did not reach (in a hidden run) takes
+  // the paragraph's float counts from it: a counting walk would not reach it either and
+  // so counts every float, once for each such drawing. The paragraph's indents are
+  // worked out once for all its drawings.
+  class TStoryHoistScope {
+   public:
+    TStoryHoistScope(THtNode* ANode, TFastString& AOut);
+    ~TStoryHoistScope();
+    TStoryHoistScope(const TStoryHoistScope&) = delete;
+    TStoryHoistScope& operator=(const TStoryHoistScope&) = delete;
+
+    THtNode* FNode;
+    TFastString& FOut;
+    int32_t FFloats[3] = {0, 0, 0};
+    bool FIndentsKnown = false;
+    int32_t FIndentLeft = 0, FIndentRight = 0;
+    // The paragraph has a w:pPr child: 1, 0, or -1 before anyone asked.
+    int8_t FHasProps = -1;
+    TStoryHoistScope* FOuter;
+  };
+
   // Set when the drawing was written ahead of its paragraph's content: the next AsHTML
   // clears it and writes nothing.
   bool FHoisted = false;
   // How a rotated picture directly inside turns its box (PictureRotationMode); set
   // before the children are written.
   uint8_t FRotationMode = 0;
+  // StoryFloatSide as a header or footer paragraph's writing walk found it, until its
+  // resetting walk; -1 for none. The drawings of a paragraph that are written in place
+  // each count the floats before them, and would work each one out again.
+  int8_t FStorySide = -1;
 
  private:
   TDOCXPicNode* FirstPicture();
+  static bool ParagraphHasProps(const THtNode* Paragraph);
   // The element at Path (which starts with "wp:anchor/"), else at the same path inside
   // wp:anchor's mc:Fallback.
   THtXMLNode* WithFallback(std::u16string_view Path);

@@ -188,7 +188,14 @@ void TDOCXDrawingNode::StoryEdges(float& ACL, float& ACR) {
   ACR = float(StorySheet(true)) - marginRight;
   if (auto* paragraph = dynamic_cast<TDOCXPNode*>(UpTo(u"w:p"))) {
     int32_t left = 0, right = 0;
-    ParagraphIndentTwips(paragraph, left, right);
+    if (TStoryHoistScope* scope = StoryScopeOf(paragraph)) {
+      if (!scope->FIndentsKnown) ParagraphIndentTwips(paragraph, scope->FIndentLeft, scope->FIndentRight);
+      scope->FIndentsKnown = true;
+      left = scope->FIndentLeft;
+      right = scope->FIndentRight;
+    } else {
+      ParagraphIndentTwips(paragraph, left, right);
+    }
     ACL = float(double(ACL) + left / 15.0);
     ACR = float(double(ACR) - right / 15.0);
   }

@@ -327,13 +327,15 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   const String textLabel = numbered && taken && headingLabel.empty() ? TextLabel() : String();
   const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
   Out.Add(textLabel).Add(listLabel).Add(headingLabel);
-  TDOCXDrawingNode::StoryHoist(this, Out, true);
-  // 20. the content
-  for (int32_t i = start; i < Count(); ++i)
-    if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
-  if (doc) DocxEndParagraphFields(*doc, this, Out);
+  {
+    // 19. and 21.: the story drawings, and their marks cleared after the content.
+    const TDOCXDrawingNode::TStoryHoistScope story(this, Out);
+    // 20. the content
+    for (int32_t i = start; i < Count(); ++i)
+      if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
+    if (doc) DocxEndParagraphFields(*doc, this, Out);
+  }
   // 21. the drawings hoisted out of the content
-  TDOCXDrawingNode::StoryHoist(this, Out, false);
   if (hoisted) TDOCXDrawingNode::BodyHoist(this, Out, false);
   // 22. an empty paragraph keeps its line
   if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle))) Out.Add(u"&nbsp;");

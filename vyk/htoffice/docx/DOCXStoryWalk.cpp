@@ -30,6 +30,7 @@ struct TWalkState {
   // A writing walk's node, and how many drawings met so far float left (1) and right
   // (2): a drawing it writes asks for that instead of walking the paragraph again.
   const THtNode* Root = nullptr;
+  bool Band = false;
   int32_t Floats[3] = {0, 0, 0};
   const TWalkState* Outer = nullptr;
 };
@@ -37,6 +38,8 @@ struct TWalkState {
 // The writing walks in progress on this thread, innermost first (a text box inside a
 // hoisted drawing walks its own paragraphs).
 thread_local const TWalkState* gWritingWalks = nullptr;
+// The band paragraphs being written on this thread, innermost first.
+thread_local TDOCXDrawingNode::TStoryHoistScope* gStoryScopes = nullptr;
 
 struct TWritingWalk {
   TWalkState& State;
@@ -61,14 +64,17 @@ void VisitDrawing(TWalkState& S, TDOCXDrawingNode& D) {
     case TDOCXDrawingNode::swCount:
       if (&D == S.Stop)
         S.Stopped = true;
-      else if (D.StoryFloatSide() == S.Side)
+      else if ((D.FStorySide >= 0 ? D.FStorySide : D.StoryFloatSide()) == S.Side)
         ++S.Count;
       return;
     case TDOCXDrawingNode::swReset:
       D.FHoisted = false;
+      D.FStorySide = -1;
       return;
     case TDOCXDrawingNode::swWrite: {
       const int32_t side = D.StoryFloatSide();
+      // Only a band's paragraph resets its drawings after every write.
+      if (S.Band) D.FStorySide = static_cast<int8_t>(side);
       if (S.Out && (D.StoryHoistable() || (D.BodyHoistable() && !S.PageBreakSeen))) {
         D.AsHTML(*S.Out);
         D.FHoisted = true;
@@ -153,6 +159,21 @@ bool RunHidden(THtNode* Run) {
   return false;
 }
 
+namespace {
+
+// The walk behind StoryWalk; the state tells the floats it met.
+void RunWalk(TWalkState& State, THtNode* APara) {
+  if (auto* node = dynamic_cast<TDOCXNode*>(APara)) State.Band = node->InHeader() || node->InFooter();
+  if (State.Mode == TDOCXDrawingNode::swWrite) {
+    const TWritingWalk writing(State);
+    Walk(State, APara);
+  } else {
+    Walk(State, APara);
+  }
+}
+
+}  // namespace
+
 int32_t TDOCXDrawingNode::StoryWalk(THtNode* APara, TWalkMode AMode, TDOCXDrawingNode* ASelf, int32_t ASide,
                                     TFastString* AOut) {
   if (!APara) return 0;
@@ -162,13 +183,36 @@ int32_t TDOCXDrawingNode::StoryWalk(THtNode* APara, TWalkMode AMode, TDOCXDrawin
   state.Side = ASide;
   state.Out = AOut;
   state.Root = APara;
-  if (AMode == swWrite) {
-    const TWritingWalk writing(state);
-    Walk(state, APara);
-  } else {
-    Walk(state, APara);
-  }
+  RunWalk(state, APara);
   return state.Count;
+}
+
+TDOCXDrawingNode::TStoryHoistScope::TStoryHoistScope(THtNode* ANode, TFastString& AOut)
+    : FNode(ANode), FOut(AOut), FOuter(gStoryScopes) {
+  auto* node = dynamic_cast<TDOCXNode*>(ANode);
+  if (!node || (!node->InHeader() && !node->InFooter())) {
+    FNode = nullptr;
+    return;
+  }
+  // StoryHoist writing, keeping the counts; the drawings it writes find the indents here.
+  gStoryScopes = this;
+  TWalkState state;
+  state.Mode = swWrite;
+  state.Out = &AOut;
+  state.Root = ANode;
+  try {
+    RunWalk(state, ANode);
+  } catch (...) {
+    gStoryScopes = FOuter;
+    throw;
+  }
+  for (int32_t side = 0; side < 3; ++side) FFloats[side] = state.Floats[side];
+}
+
+TDOCXDrawingNode::TStoryHoistScope::~TStoryHoistScope() {
+  if (!FNode) return;
+  gStoryScopes = FOuter;
+  StoryHoist(FNode, FOut, false);
 }
 
 int32_t TDOCXDrawingNode::StoryFloatsBefore(int32_t ASide) {
@@ -178,7 +222,15 @@ int32_t TDOCXDrawingNode::StoryFloatsBefore(int32_t ASide) {
   // Written by a walk over the same paragraph: the walk has met exactly the drawings
   // before this one, and a second walk from here would start again for every drawing.
   if (const TWalkState* walk = WritingWalkOver(paragraph)) return ASide <= 2 ? walk->Floats[ASide] : 0;
+  if (const TStoryHoistScope* scope = StoryScopeOf(paragraph); scope && FStorySide < 0)
+    return ASide <= 2 ? scope->FFloats[ASide] : 0;
   return StoryWalk(paragraph, swCount, this, ASide, nullptr);
+}
+
+TDOCXDrawingNode::TStoryHoistScope* TDOCXDrawingNode::StoryScopeOf(const THtNode* Paragraph) {
+  for (TStoryHoistScope* scope = gStoryScopes; scope; scope = scope->FOuter)
+    if (scope->FNode == Paragraph) return scope;
+  return nullptr;
 }
 
 bool TDOCXDrawingNode::StoryHoistable() {

@@ -457,6 +457,23 @@ TEST(DOCXStoryWalk, EachSideKeepsOneSpacerAcrossTheHoistedFloats) {
   EXPECT_EQ(Occurrences(html, "width:0px;height:30px;"), 1u) << html;
   EXPECT_EQ(Occurrences(html, "position:absolute;width:793px;"), 3u) << html;
   EXPECT_LT(html.rfind("position:absolute;width:793px;"), html.find(">A")) << html;
+
+  // A float in a hidden run is written in place; a counting walk never meets it, so it
+  // counts every float of its side before it, and it leaves no spacer of its own.
+  const std::string hiddenLeft =
+      AnchorRun(Position("H", "margin", Offset(0)) + Position("V", "paragraph", Offset(0)), kSquare, 50, 20, "",
+                "<w:rPr><w:vanish/></w:rPr>");
+  TStoryDoc hidden = LoadStory("<w:p>" + hiddenLeft + TextRun("A") + left + "</w:p>");
+  ASSERT_NE(hidden.Drawing(1), nullptr);
+  EXPECT_EQ(hidden.Drawing(0)->StoryFloatSide(), 1);
+  EXPECT_EQ(hidden.Drawing(0)->StoryFloatsBefore(1), 1);
+  const std::string written = HtmlOf(hidden.Paragraph());
+  EXPECT_EQ(Occurrences(written, "width:0px;height:40px;"), 1u) << written;
+  EXPECT_EQ(Occurrences(written, "width:0px;height:20px;"), 0u) << written;
+  EXPECT_EQ(Occurrences(written, "position:absolute;width:793px;"), 2u) << written;
+  // In place: inside its hidden run, after the hoisted one.
+  EXPECT_GT(written.find("height:20px;"), written.find("<span style=\"display:none;\">")) << written;
+  EXPECT_GT(written.find("<span style=\"display:none;\">"), written.find("height:40px;\"></div></div>")) << written;
 }
 
 TEST(DOCXStoryWalk, DeeplyNestedContainersStayWithinTheTreeDepth) {
