@@ -14,8 +14,9 @@ fonts, numbered headings, labels in cells), and tables (huge and negative spans,
 chains without a start, tables nested to the tree's depth limit), embedded fonts (Caladea
 obfuscated here, keys that are no GUID, short and missing font parts), Office Math nested
 deep, comment ranges that cross, content controls nested around lists and
-alternative-format chunks, and word-processing shapes (every kind of geometry and fill;
-extreme extents, rotations, stops and paths). The property
+alternative-format chunks, word-processing shapes (every kind of geometry and fill;
+extreme extents, rotations, stops and paths), headers and footers full of anchored
+drawings and framed paragraphs, and drawings hoisted from deep in nested runs. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -625,6 +626,107 @@ def anchors_every_relative_from():
     return package([("word/document.xml", main)])
 
 
+def band_story(stored=False):
+    """A fuzz seed: a header and a footer full of anchored drawings (every relativeFrom
+    the sheet placement knows, every wrap and alignment, behind and in front of the
+    text, in a table cell and in a text box, several floats to a side in one paragraph),
+    framed paragraphs with every alignment and anchor (runs of the same frame, drop
+    caps, widths and heights that are no numbers), two sections of different widths
+    and even and odd pages; the stored one has sections of one width and no even
+    pages, so that its frames are placed on the sheet."""
+    h_froms = ["column", "insideMargin", "leftMargin", "margin", "outsideMargin", "page", "rightMargin",
+               "character", ""]
+    v_froms = ["bottomMargin", "margin", "page", "paragraph", "topMargin", "line", ""]
+    wraps = ['<wp:wrapSquare wrapText="left"/>', '<wp:wrapSquare wrapText="right"/>',
+             '<wp:wrapTight wrapText="bothSides"/>', '<wp:wrapNone/>', '<wp:wrapTopAndBottom/>', '']
+    values = [0, 96, "center", "right", "outside", "inside", "left", "bottom", "top", "x", "-99999999999"]
+
+    def axis(name, frm, value):
+        if isinstance(value, int):
+            inner = "<wp:posOffset>%d</wp:posOffset>" % (value * 9525)
+        elif value.startswith(("x", "-")):
+            inner = "<wp:posOffset>%s</wp:posOffset>" % value
+        else:
+            inner = "<wp:align>%s</wp:align>" % value
+        if not frm:
+            return '<wp:position%s>%s</wp:position%s>' % (name, inner, name)
+        return '<wp:position%s relativeFrom="%s">%s</wp:position%s>' % (name, frm, inner, name)
+
+    runs = []
+    i = 0
+    for h in h_froms:
+        for v in v_froms:
+            position = axis("H", h, values[i % len(values)]) + axis("V", v, values[(i // 2) % len(values)])
+            i += 1
+            runs.append(anchored_wsp(position, wraps[i % len(wraps)], "%s %s" % (h, v), "DDEBF7", width=10 + i,
+                                     height=8 + i % 5, index=i, attributes=' behindDoc="%d"' % (i % 3)))
+    paragraphs = ['<w:p><w:pPr><w:ind w:left="%d" w:right="%d"/></w:pPr>%s<w:r><w:t>text</w:t></w:r>%s</w:p>'
+                  % ((k * 400) % 5000, (k * 700) % 5000, "".join(runs[k * 4:k * 4 + 3]), runs[k * 4 + 3])
+                  for k in range(len(runs) // 4)]
+    cell = '<w:tbl><w:tr><w:tc><w:p>%s</w:p></w:tc></w:tr></w:tbl>' % "".join(runs[:5])
+    frames = []
+    for k, (xa, ha, va) in enumerate([(xa, ha, va) for xa in ["left", "center", "right", "inside", "outside", "",
+                                                              "bogus"]
+                                      for ha in ["page", "margin", "text"] for va in ["page", "text", "margin"]]):
+        attrs = 'w:wrap="around" w:hAnchor="%s" w:vAnchor="%s"' % (ha, va)
+        if xa:
+            attrs += ' w:xAlign="%s"' % xa
+        if k % 2:
+            attrs += ' w:y="%s"' % ["720", "x", "-400", "99999999999"][k % 4]
+        if k % 3 == 0:
+            attrs += ' w:w="%s"' % ["2880", "0", "x", "-100"][k % 4]
+        if k % 5 == 0:
+            attrs += ' w:x="%s"' % ["1440", "x", "-2000", "99999999999"][k % 4]
+        if k % 7 == 0:
+            attrs += ' w:h="%s"' % ["300", "-300", "x"][k % 3]
+        if k % 11 == 0:
+            attrs += ' w:dropCap="%s"' % ["drop", "margin", "none"][k % 3]
+        frame = '<w:pPr><w:framePr %s/></w:pPr>' % attrs
+        frames.append(para("frame %d" % k, frame) * (1 + k % 3))
+    header = '<w:hdr %s %s>%s%s%s</w:hdr>' % (WNS, DRAWING_NS, "".join(paragraphs), cell, "".join(frames))
+    footer = '<w:ftr %s %s>%s%s</w:ftr>' % (WNS, DRAWING_NS, "".join(reversed(paragraphs)), "".join(frames[::2]))
+    refs = ('<w:headerReference w:type="default" r:id="rId1"/><w:headerReference w:type="even" r:id="rId1"/>'
+            '<w:footerReference w:type="default" r:id="rId2"/>')
+    first_width, first_height = ("11906", "16838") if stored else ("16838", "11906")
+    body = (para("first", '<w:pPr><w:sectPr>%s<w:pgSz w:w="%s" w:h="%s"/><w:pgMar w:top="1440" '
+                 'w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720"/></w:sectPr></w:pPr>'
+                 % (refs, first_width, first_height))
+            + para("second") + '<w:sectPr>%s<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="900" '
+            'w:bottom="1440" w:left="2000" w:header="500" w:footer="600"/></w:sectPr>' % refs)
+    rels = ('<Relationships %s><Relationship Id="rId1" Type="%sheader" Target="header1.xml"/>'
+            '<Relationship Id="rId2" Type="%sfooter" Target="footer1.xml"/></Relationships>' % (RELNS, RT, RT))
+    settings = '<w:settings %s>%s</w:settings>' % (WNS, "" if stored else "<w:evenAndOddHeaders/>")
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/footer1.xml", footer), ("word/settings.xml", settings)],
+                   stored)
+
+
+def hoist_deep():
+    """A fuzz seed: body drawings anchored to their paragraph without wrapping, written at
+    the start of the paragraph: deep in hyperlinks, insertions, smart tags, content
+    controls and custom XML nested almost to the tree's depth limit, in runs hidden
+    directly, by a style chain and by a linked style, after page breaks, and many to a
+    paragraph."""
+    styles = ('<w:styles %s><w:style w:type="character" w:styleId="H"><w:basedOn w:val="H2"/></w:style>'
+              '<w:style w:type="character" w:styleId="H2"><w:basedOn w:val="H"/><w:link w:val="P"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="P"><w:rPr><w:vanish/></w:rPr></w:style></w:styles>' % WNS)
+    position = ('<wp:positionH relativeFrom="column"><wp:posOffset>9525</wp:posOffset></wp:positionH>'
+                '<wp:positionV relativeFrom="paragraph"><wp:posOffset>19050</wp:posOffset></wp:positionV>')
+    drawing = anchored_wsp(position, "<wp:wrapNone/>", "hoisted", "FCE4D6", width=30, height=20)
+    hidden = [drawing.replace("<w:r>", '<w:r><w:rPr>%s</w:rPr>' % props, 1)
+              for props in ('<w:vanish/>', '<w:rStyle w:val="H"/>', '<w:vanish w:val="0"/>')]
+    tags = ["w:hyperlink", "w:ins", "w:smartTag", "w:customXml", "w:fldSimple"]
+    depth = 1000
+    opening = "".join("<%s>" % tags[k % len(tags)] for k in range(depth))
+    closing = "".join("</%s>" % tags[k % len(tags)] for k in reversed(range(depth)))
+    body = '<w:p><w:r><w:t>deep</w:t></w:r>%s%s%s</w:p>' % (opening, drawing, closing)
+    body += '<w:p><w:sdt><w:sdtContent>%s</w:sdtContent></w:sdt>%s</w:p>' % (drawing * 3, "".join(hidden))
+    body += '<w:p><w:r><w:t>a</w:t></w:r><w:r><w:br w:type="page"/></w:r>%s</w:p>' % drawing
+    body += '<w:p>%s</w:p>' % (drawing * 200)
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    return package([("word/document.xml", main), ("word/styles.xml", styles)])
+
+
 def pic(width, height, index, xfrm="", blip_fill="", sppr=""):
     """A pic:pic of the picture rIdPic, width by height pixels."""
     cx, cy = width * 9525, height * 9525
@@ -1166,6 +1268,10 @@ def main():
         f.write(anchors_every_relative_from())
     with open(os.path.join(FUZZ, "canvases-nested"), "wb") as f:
         f.write(canvases_nested())
+    for name, make in (("band-story", band_story), ("band-story-stored", lambda: band_story(stored=True)),
+                       ("hoist-deep", hoist_deep)):
+        with open(os.path.join(FUZZ, name), "wb") as f:
+            f.write(make())
     with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
