@@ -477,11 +477,10 @@ String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup
 
 namespace {
 
-// A sheet without a name, cells, drawings or shapes: it writes an empty table and must
-// not start a page of its own.
+// A sheet without cells, drawings or shapes: it writes its name and an empty table and
+// must not start a page of its own (a spreadsheet prints no page for it).
 bool PrintsNothing(const TExcelSheet& Sheet) {
-  if (!Sheet.FName.empty() || !Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0))
-    return false;
+  if (!Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0)) return false;
   bool cells = false;
   Sheet.FRows.ForEachIn(0, Sheet.RowExtent(),
                         [&](int32_t, const TExcelRow& Row) { cells = cells || Row.Cells.Count() > 0; });
@@ -491,12 +490,13 @@ bool PrintsNothing(const TExcelSheet& Sheet) {
 }  // namespace
 
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
-  // The first page-geometry element sets the document's page: the first sheet that names
-  // a page writes it in its part, and the sheets before it print on that page. A later
-  // element turns the pages after it, so a later sheet on another page than the one
-  // before writes its element ahead of its part, which starts a page. A later sheet
-  // without a page setup prints on the plain page (A4 portrait), not the one before; a
-  // sheet that prints nothing stays on the page it is on.
+  // Every sheet starts a page, as a spreadsheet prints, but one that prints nothing: it
+  // stays on the page it is on. The first page-geometry element sets the document's
+  // page: the first sheet that names a page writes it in its part, and the sheets before
+  // it print on that page. A later element turns the pages after it, so a later sheet on
+  // another page than the one before writes its element ahead of its part. A later
+  // sheet without a page setup prints on the plain page (A4 portrait), not the one
+  // before.
   String page;
   size_t sized = Sheets.size();
   for (size_t i = 0; i < Sheets.size(); ++i)
@@ -506,10 +506,12 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
       break;
     }
   String html;
+  bool printed = false;
   for (size_t i = 0; i < Sheets.size(); ++i) {
     TExcelSheet& sheet = *Sheets[i];
     const String before = page;
-    if (i > sized && !PrintsNothing(sheet)) page = sheet.FPageSize;
+    const bool prints = !PrintsNothing(sheet);
+    if (i > sized && prints) page = sheet.FPageSize;
     sheet.FPrintPage = page;
     sheet.FWritesSection = i <= sized;
     const String part = sheet.GetHTML();
@@ -523,12 +525,12 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    if (section.empty()) {
-      html += u"<div class=\"part sheet\">";
-    } else {
-      html += section;
+    html += section;
+    if (!section.empty() || (printed && prints))
       html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
-    }
+    else
+      html += u"<div class=\"part sheet\">";
+    printed = printed || prints;
     html += part;
     html += u"</div>";
   }

@@ -133,12 +133,12 @@ TEST(SheetPrint, AMergeAcrossABandEdge) {
   EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\">2:8</td>"), std::string::npos);
 }
 
-// Each sheet prints on its own page and is cut into bands for it. The sheets before the
+// Each sheet starts a page of its own and is cut into bands for it. The sheets before the
 // first that names a page print on that one, whose page-geometry element stays in its
 // part; a later sheet without a page setup prints on the plain A4 portrait page. A later
-// sheet on another page than the one before writes its element ahead of its part, which
-// starts a page, so that the layout turns the sheet of that page; a page text without a
-// paper is told the layout as A4.
+// sheet on another page than the one before writes its element ahead of its part, so
+// that the layout turns the sheet of that page; a page text without a paper is told the
+// layout as A4.
 TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   struct {
     const char16_t* Page;
@@ -148,17 +148,18 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   } cases[] = {
       {u"", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
       {u"A4 landscape", "A4 landscape", 1,
-       "<div class=\"part sheet\"><doc-section size=\"A4 landscape\"></doc-section><h2"},
+       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\">"
+       "</doc-section><h2"},
       {u"A4 portrait", "A4 portrait", 2,
        "<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
        "always\"><h2"},
       // No setup: the plain page, here the one before.
-      {u"", "", 2, "<div class=\"part sheet\"><h2"},
+      {u"", "", 2, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
       {u" landscape", " landscape", 1,
        "<doc-section size=\"A4 landscape\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
        "always\"><h2"},
-      // The same sheet of paper by another text: no new page.
-      {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+      // The same sheet of paper by another text: no page element, but a page of its own.
+      {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
   };
   TPlainDocument doc;
   vyk::TExcelSheetList sheets;
@@ -186,7 +187,7 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   }
   EXPECT_EQ(Occurrences(html, "<table "), tables);
   EXPECT_EQ(Occurrences(html, "<doc-section "), 3u);
-  EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 2u);
+  EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 4u);
   // A later sheet without a page setup after a landscape one turns to the plain page.
   sheets.erase(sheets.begin() + 2);
   const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
@@ -194,12 +195,16 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
                         "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
             std::string::npos)
       << turned;
-  // A sheet without name or cells stays on the page before: no blank page of its own.
+  // A sheet without cells stays on the page before, with or without a name: no blank
+  // page of its own.
   sheets.push_back(std::make_unique<TExcelSheet>(&doc));
   sheets.back()->FPageSize = u"A4 portrait";
+  sheets.push_back(std::make_unique<TExcelSheet>(&doc));
+  sheets.back()->FName = u"empty";
   const std::string blank = U8(vyk::SheetPartsHTML(doc, sheets));
   EXPECT_EQ(Occurrences(blank, "page-break-before: always\">"), Occurrences(turned, "page-break-before: always\">"));
   EXPECT_NE(blank.rfind("<div class=\"part sheet\"><table "), std::string::npos);
+  EXPECT_NE(blank.rfind("<div class=\"part sheet\"><h2 class=\"sheetname\">empty<"), std::string::npos);
 }
 
 TEST(SheetPrint, PageTurnsAreChangesOfTheSheetOfPaper) {
