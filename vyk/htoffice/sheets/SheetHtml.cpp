@@ -14,6 +14,7 @@
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/BandRowHeights.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -115,6 +116,23 @@ class TDrawingHeights {
   std::vector<int64_t> FExtra;
 };
 
+// The last row at or below LastRow that shows anything in columns First .. Last: a cell
+// with text, markup or a merge there, or the rows its merge or drawing reaches; -1 when
+// none. A spreadsheet prints no page that would be blank, so a later band's table stops
+// at it rather than running on over rows that only other bands fill.
+int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+  int64_t last = -1;
+  Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
+    const TExcelCells& cells = Row.Cells;
+    for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
+      const TExcelCell& cell = cells[c];
+      if (cell.Covered || (cell.Text.empty() && cell.Html.empty() && cell.ColSpan <= 1 && cell.RowSpan <= 1)) continue;
+      last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
+    }
+  });
+  return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
+}
+
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
@@ -131,13 +149,14 @@ void SheetSelectors(TFastString& FS, int32_t Index, size_t Bands, const String& 
 class TSheetHtmlWriter {
  public:
   TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, const TShownColumns& AShown,
-                   float AScale)
+                   float AScale, const TBandRowHeights& ABandHeights)
       : S(ASheet),
         FS(AOut),
         FHidden(AHidden),
         FScale(AScale),
         FShown(AShown),
-        FHeights(ASheet, AHidden) {}
+        FHeights(ASheet, AHidden),
+        FBandHeights(ABandHeights) {}
 
   // The columns First .. Last of the following rows.
   void SetBand(int32_t First, int32_t Last) {
@@ -149,7 +168,9 @@ class TSheetHtmlWriter {
   void Row(int32_t R) {
     const TExcelRow* row = S.FRows.Find(R);
     FS.Add(u"<tr ");
-    const int32_t height = row ? Scaled(RowHeightPx(*row)) : 0;
+    int32_t height = row ? Scaled(RowHeightPx(*row)) : 0;
+    // A row its content grows in another band is as tall here.
+    if (height == 0 && row && FBands > 0) height = FBandHeights.HeightInBand(R, FBands - 1);
     const int32_t plain = Scaled(S.FDefRowHeight);
     if (height != 0) {
       if (height < plain)
@@ -296,6 +317,7 @@ class TSheetHtmlWriter {
   int32_t FLast = 0;
   size_t FBands = 0;
   TDrawingHeights FHeights;
+  const TBandRowHeights& FBandHeights;
   TBorderCssCache FRightBorders, FBottomBorders;
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
@@ -339,7 +361,8 @@ String TExcelSheet::GetHTML() {
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
-  TSheetHtmlWriter writer(*this, FS, hidden, shown, scale);
+  const TBandRowHeights bandHeights(*this, shown, hidden, plan.Bands, visitEnd, scale);
+  TSheetHtmlWriter writer(*this, FS, hidden, shown, scale, bandHeights);
   const size_t bands = plan.Bands.size();
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;
@@ -373,9 +396,10 @@ String TExcelSheet::GetHTML() {
     }
     FS.Add(u"</colgroup>");
     writer.SetBand(first, last);
-    for (int32_t r = 0; r <= visitEnd; ++r) {
+    const int32_t bandEnd = band == 0 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
-      if (r > visitEnd) break;
+      if (r > bandEnd) break;
       writer.Row(r);
     }
     FS.Add(u"</table>");

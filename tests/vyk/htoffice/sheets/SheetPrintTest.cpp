@@ -117,6 +117,22 @@ TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   EXPECT_EQ(Occurrences(U8(narrow.GetHTML()), "<table "), 1u);
 }
 
+// A later band's table stops at the last row that shows something in its columns: a
+// spreadsheet prints no blank page for the rows only the first band fills. A merge
+// reaching down keeps its rows.
+TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 12, 2);
+  for (int32_t r = 2; r < 10; ++r) SetText(sheet, r, 0, U16("left" + std::to_string(r)));
+  std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 0), "<tr "), 10u);
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 2u);
+  Merge(sheet, 1, 7, 4, 1);
+  html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 5u);
+}
+
 // A merge over a band's edge keeps its text in the band it begins in; the next band
 // starts with an empty cell over the columns and rows the merge still covers.
 TEST(SheetPrint, AMergeAcrossABandEdge) {
