@@ -14,7 +14,6 @@
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
-#include "vyk/htoffice/sheets/BandRowHeights.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -116,18 +115,56 @@ class TDrawingHeights {
   std::vector<int64_t> FExtra;
 };
 
+// Whether cell formats draw on paper by themselves, empty: a fill or a border that is
+// not white or none.
+class TDrawnFormats {
+ public:
+  explicit TDrawnFormats(ISheetWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+  bool Draws(int32_t XF) {
+    if (!FWorkbook) return false;
+    if (const auto known = FByXF.find(XF); known != FByXF.end()) return known->second;
+    TCSSStyleSet css;
+    FWorkbook->CellFormatCss(XF, css);
+    bool draws = false;
+    for (const TCSSStyleSetRec& item : css.Items) {
+      const std::u16string_view name = item.Name, value = item.Value;
+      if (HtIsBlank(item.Value) || value.find(u"none") != std::u16string_view::npos || value == u"transparent" ||
+          platform::SameText(value, u"white") || platform::SameText(value, u"#ffffff"))
+        continue;
+      draws = draws || name.starts_with(u"background") || name.starts_with(u"border");
+    }
+    return FByXF.emplace(XF, draws).first->second;
+  }
+
+ private:
+  ISheetWorkbook* FWorkbook;
+  std::unordered_map<int32_t, bool> FByXF;
+};
+
 // The last row at or below LastRow that shows anything in columns First .. Last: a cell
-// with text, markup or a merge there, or the rows its merge or drawing reaches; -1 when
-// none. A spreadsheet prints no page that would be blank, so a later band's table stops
-// at it rather than running on over rows that only other bands fill.
+// with text, markup, a merge or a format that draws (a fill, a border) there, or the
+// rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
+// would be blank, so a later band's table stops at it rather than running on over rows
+// that only other bands fill.
 int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+  TDrawnFormats formats(Sheet.Workbook());
+  // A column or the sheet's default format that draws reaches every row.
+  if (Sheet.Workbook() && formats.Draws(Sheet.Workbook()->DefaultCellXF())) return LastRow;
+  for (int64_t c = First; c <= Last && c < static_cast<int64_t>(Sheet.FCols.size()); ++c) {
+    const TExcelCol& col = Sheet.FCols[static_cast<size_t>(c)];
+    if (!col.Hidden && col.XF != 0 && formats.Draws(col.XF)) return LastRow;
+  }
   int64_t last = -1;
   Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
+    if (Row.HasXF && formats.Draws(Row.XF)) last = std::max<int64_t>(last, R);
     const TExcelCells& cells = Row.Cells;
     for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
       const TExcelCell& cell = cells[c];
-      if (cell.Covered || (cell.Text.empty() && cell.Html.empty() && cell.ColSpan <= 1 && cell.RowSpan <= 1)) continue;
-      last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
+      if (cell.Covered) continue;
+      const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.ColSpan > 1 || cell.RowSpan > 1 ||
+                         formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+      if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
     }
   });
   return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
@@ -149,14 +186,13 @@ void SheetSelectors(TFastString& FS, int32_t Index, size_t Bands, const String& 
 class TSheetHtmlWriter {
  public:
   TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, const TShownColumns& AShown,
-                   float AScale, const TBandRowHeights& ABandHeights)
+                   float AScale)
       : S(ASheet),
         FS(AOut),
         FHidden(AHidden),
         FScale(AScale),
         FShown(AShown),
-        FHeights(ASheet, AHidden),
-        FBandHeights(ABandHeights) {}
+        FHeights(ASheet, AHidden) {}
 
   // The columns First .. Last of the following rows.
   void SetBand(int32_t First, int32_t Last) {
@@ -168,9 +204,7 @@ class TSheetHtmlWriter {
   void Row(int32_t R) {
     const TExcelRow* row = S.FRows.Find(R);
     FS.Add(u"<tr ");
-    int32_t height = row ? Scaled(RowHeightPx(*row)) : 0;
-    // A row its content grows in another band is as tall here.
-    if (height == 0 && row && FBands > 0) height = FBandHeights.HeightInBand(R, FBands - 1);
+    const int32_t height = row ? Scaled(RowHeightPx(*row)) : 0;
     const int32_t plain = Scaled(S.FDefRowHeight);
     if (height != 0) {
       if (height < plain)
@@ -317,7 +351,6 @@ class TSheetHtmlWriter {
   int32_t FLast = 0;
   size_t FBands = 0;
   TDrawingHeights FHeights;
-  const TBandRowHeights& FBandHeights;
   TBorderCssCache FRightBorders, FBottomBorders;
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
@@ -361,8 +394,7 @@ String TExcelSheet::GetHTML() {
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
-  const TBandRowHeights bandHeights(*this, shown, hidden, plan.Bands, visitEnd, scale);
-  TSheetHtmlWriter writer(*this, FS, hidden, shown, scale, bandHeights);
+  TSheetHtmlWriter writer(*this, FS, hidden, shown, scale);
   const size_t bands = plan.Bands.size();
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;

@@ -131,6 +131,19 @@ TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
   Merge(sheet, 1, 7, 4, 1);
   html = U8(sheet.GetHTML());
   EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 5u);
+  // An empty cell whose format fills or borders it prints; a white fill does not.
+  TTestWorkbook book;
+  book.FormatCss[3] = u"background-color:#ccffcc";
+  book.FormatCss[4] = u"background-color:#FFFFFF;border-right:none";
+  book.FormatCss[5] = u"border-bottom:1px solid black";
+  TExcelSheet filled(&book);
+  WideSheet(filled, 12, 2);
+  for (int32_t r = 2; r < 10; ++r) SetText(filled, r, 0, U16("left" + std::to_string(r)));
+  filled.Cell(8, 9).XF = 4;
+  filled.Cell(6, 8).XF = 3;
+  EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 7u);
+  filled.Cell(7, 10).XF = 5;
+  EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 8u);
 }
 
 // A merge over a band's edge keeps its text in the band it begins in; the next band
