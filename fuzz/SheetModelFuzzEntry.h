@@ -296,13 +296,17 @@ inline std::string Run(const uint8_t* Data, size_t Size) {
 
   try {
     const platform::String html = sheet.GetHTML();
-    // One table per band of columns, each over the same rows.
+    // One table per band of columns; a later band stops at its last row in use, so it
+    // has no more rows than the first.
     const size_t tables = Occurrences(html, u"<table ");
     if (tables == 0 || tables != Occurrences(html, u"</table>")) return "not one table per band";
     const size_t rows = Occurrences(html, u"<tr ");
     if (rows != Occurrences(html, u"</tr>")) return "a row left open";
-    if (rows % tables != 0) return "bands of different rows";
-    if (static_cast<int64_t>(rows / tables) > sheet.FRowCount) return "more rows written than the sheet has";
+    const std::u16string& text = html;
+    const size_t second = text.find(u"<table ", text.find(u"<table ") + 1);
+    const size_t firstRows = Occurrences(text.substr(0, second == std::u16string::npos ? text.size() : second), u"<tr ");
+    if (rows > firstRows * tables) return "a later band with more rows than the first";
+    if (static_cast<int64_t>(firstRows) > sheet.FRowCount) return "more rows written than the sheet has";
     if (Occurrences(html, u"<td") != Occurrences(html, u"</td>")) return "a cell left open";
   } catch (const vyk::EHtOfficeTooLarge&) {
   }

@@ -41,6 +41,7 @@
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -525,7 +526,17 @@ String ReaderHtml(const String& ASource, const String& AFormat) {
 bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
   try {
     const String format = SourceFormat(ASource);
-    if (format.empty() || !vyk::THtDocumentConverter::GetConverter(format)) return false;
+    const std::shared_ptr<vyk::IHtDocumentConverter> converter =
+        format.empty() ? nullptr : vyk::THtDocumentConverter::GetConverter(format);
+    if (!converter) return false;
+    if (vyk::IsPdfReaderClass(converter->DocumentClass())) {
+      // Written as the pages are read: a long document is never held whole.
+      base::TReplacingFile file(ADest);
+      file.Stream().WriteBuffer("\xEF\xBB\xBF", 3);
+      vyk::PdfFileToHTMLStream(ASource, file.Stream(), nullptr);
+      file.Commit();
+      return true;
+    }
     const String html = ReaderHtml(ASource, format);
     std::string bytes = "\xEF\xBB\xBF";
     bytes += platform::StringToUtf8(html);

@@ -14,9 +14,10 @@ fonts, numbered headings, labels in cells), and tables (huge and negative spans,
 chains without a start, tables nested to the tree's depth limit), embedded fonts (Caladea
 obfuscated here, keys that are no GUID, short and missing font parts), Office Math nested
 deep, comment ranges that cross, content controls nested around lists and
-alternative-format chunks, and word-processing shapes (every kind of geometry and fill;
-extreme extents, rotations, stops and paths), and legacy VML drawings with alternate
-content and bookmarks. The property
+alternative-format chunks, word-processing shapes (every kind of geometry and fill;
+extreme extents, rotations, stops and paths), headers and footers full of anchored
+drawings and framed paragraphs, drawings hoisted from deep in nested runs, and legacy
+VML drawings with alternate content and bookmarks. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -626,6 +627,107 @@ def anchors_every_relative_from():
     return package([("word/document.xml", main)])
 
 
+def band_story(stored=False):
+    """A fuzz seed: a header and a footer full of anchored drawings (every relativeFrom
+    the sheet placement knows, every wrap and alignment, behind and in front of the
+    text, in a table cell and in a text box, several floats to a side in one paragraph),
+    framed paragraphs with every alignment and anchor (runs of the same frame, drop
+    caps, widths and heights that are no numbers), two sections of different widths
+    and even and odd pages; the stored one has sections of one width and no even
+    pages, so that its frames are placed on the sheet."""
+    h_froms = ["column", "insideMargin", "leftMargin", "margin", "outsideMargin", "page", "rightMargin",
+               "character", ""]
+    v_froms = ["bottomMargin", "margin", "page", "paragraph", "topMargin", "line", ""]
+    wraps = ['<wp:wrapSquare wrapText="left"/>', '<wp:wrapSquare wrapText="right"/>',
+             '<wp:wrapTight wrapText="bothSides"/>', '<wp:wrapNone/>', '<wp:wrapTopAndBottom/>', '']
+    values = [0, 96, "center", "right", "outside", "inside", "left", "bottom", "top", "x", "-99999999999"]
+
+    def axis(name, frm, value):
+        if isinstance(value, int):
+            inner = "<wp:posOffset>%d</wp:posOffset>" % (value * 9525)
+        elif value.startswith(("x", "-")):
+            inner = "<wp:posOffset>%s</wp:posOffset>" % value
+        else:
+            inner = "<wp:align>%s</wp:align>" % value
+        if not frm:
+            return '<wp:position%s>%s</wp:position%s>' % (name, inner, name)
+        return '<wp:position%s relativeFrom="%s">%s</wp:position%s>' % (name, frm, inner, name)
+
+    runs = []
+    i = 0
+    for h in h_froms:
+        for v in v_froms:
+            position = axis("H", h, values[i % len(values)]) + axis("V", v, values[(i // 2) % len(values)])
+            i += 1
+            runs.append(anchored_wsp(position, wraps[i % len(wraps)], "%s %s" % (h, v), "DDEBF7", width=10 + i,
+                                     height=8 + i % 5, index=i, attributes=' behindDoc="%d"' % (i % 3)))
+    paragraphs = ['<w:p><w:pPr><w:ind w:left="%d" w:right="%d"/></w:pPr>%s<w:r><w:t>text</w:t></w:r>%s</w:p>'
+                  % ((k * 400) % 5000, (k * 700) % 5000, "".join(runs[k * 4:k * 4 + 3]), runs[k * 4 + 3])
+                  for k in range(len(runs) // 4)]
+    cell = '<w:tbl><w:tr><w:tc><w:p>%s</w:p></w:tc></w:tr></w:tbl>' % "".join(runs[:5])
+    frames = []
+    for k, (xa, ha, va) in enumerate([(xa, ha, va) for xa in ["left", "center", "right", "inside", "outside", "",
+                                                              "bogus"]
+                                      for ha in ["page", "margin", "text"] for va in ["page", "text", "margin"]]):
+        attrs = 'w:wrap="around" w:hAnchor="%s" w:vAnchor="%s"' % (ha, va)
+        if xa:
+            attrs += ' w:xAlign="%s"' % xa
+        if k % 2:
+            attrs += ' w:y="%s"' % ["720", "x", "-400", "99999999999"][k % 4]
+        if k % 3 == 0:
+            attrs += ' w:w="%s"' % ["2880", "0", "x", "-100"][k % 4]
+        if k % 5 == 0:
+            attrs += ' w:x="%s"' % ["1440", "x", "-2000", "99999999999"][k % 4]
+        if k % 7 == 0:
+            attrs += ' w:h="%s"' % ["300", "-300", "x"][k % 3]
+        if k % 11 == 0:
+            attrs += ' w:dropCap="%s"' % ["drop", "margin", "none"][k % 3]
+        frame = '<w:pPr><w:framePr %s/></w:pPr>' % attrs
+        frames.append(para("frame %d" % k, frame) * (1 + k % 3))
+    header = '<w:hdr %s %s>%s%s%s</w:hdr>' % (WNS, DRAWING_NS, "".join(paragraphs), cell, "".join(frames))
+    footer = '<w:ftr %s %s>%s%s</w:ftr>' % (WNS, DRAWING_NS, "".join(reversed(paragraphs)), "".join(frames[::2]))
+    refs = ('<w:headerReference w:type="default" r:id="rId1"/><w:headerReference w:type="even" r:id="rId1"/>'
+            '<w:footerReference w:type="default" r:id="rId2"/>')
+    first_width, first_height = ("11906", "16838") if stored else ("16838", "11906")
+    body = (para("first", '<w:pPr><w:sectPr>%s<w:pgSz w:w="%s" w:h="%s"/><w:pgMar w:top="1440" '
+                 'w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720"/></w:sectPr></w:pPr>'
+                 % (refs, first_width, first_height))
+            + para("second") + '<w:sectPr>%s<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="900" '
+            'w:bottom="1440" w:left="2000" w:header="500" w:footer="600"/></w:sectPr>' % refs)
+    rels = ('<Relationships %s><Relationship Id="rId1" Type="%sheader" Target="header1.xml"/>'
+            '<Relationship Id="rId2" Type="%sfooter" Target="footer1.xml"/></Relationships>' % (RELNS, RT, RT))
+    settings = '<w:settings %s>%s</w:settings>' % (WNS, "" if stored else "<w:evenAndOddHeaders/>")
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/footer1.xml", footer), ("word/settings.xml", settings)],
+                   stored)
+
+
+def hoist_deep():
+    """A fuzz seed: body drawings anchored to their paragraph without wrapping, written at
+    the start of the paragraph: deep in hyperlinks, insertions, smart tags, content
+    controls and custom XML nested almost to the tree's depth limit, in runs hidden
+    directly, by a style chain and by a linked style, after page breaks, and many to a
+    paragraph."""
+    styles = ('<w:styles %s><w:style w:type="character" w:styleId="H"><w:basedOn w:val="H2"/></w:style>'
+              '<w:style w:type="character" w:styleId="H2"><w:basedOn w:val="H"/><w:link w:val="P"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="P"><w:rPr><w:vanish/></w:rPr></w:style></w:styles>' % WNS)
+    position = ('<wp:positionH relativeFrom="column"><wp:posOffset>9525</wp:posOffset></wp:positionH>'
+                '<wp:positionV relativeFrom="paragraph"><wp:posOffset>19050</wp:posOffset></wp:positionV>')
+    drawing = anchored_wsp(position, "<wp:wrapNone/>", "hoisted", "FCE4D6", width=30, height=20)
+    hidden = [drawing.replace("<w:r>", '<w:r><w:rPr>%s</w:rPr>' % props, 1)
+              for props in ('<w:vanish/>', '<w:rStyle w:val="H"/>', '<w:vanish w:val="0"/>')]
+    tags = ["w:hyperlink", "w:ins", "w:smartTag", "w:customXml", "w:fldSimple"]
+    depth = 1000
+    opening = "".join("<%s>" % tags[k % len(tags)] for k in range(depth))
+    closing = "".join("</%s>" % tags[k % len(tags)] for k in reversed(range(depth)))
+    body = '<w:p><w:r><w:t>deep</w:t></w:r>%s%s%s</w:p>' % (opening, drawing, closing)
+    body += '<w:p><w:sdt><w:sdtContent>%s</w:sdtContent></w:sdt>%s</w:p>' % (drawing * 3, "".join(hidden))
+    body += '<w:p><w:r><w:t>a</w:t></w:r><w:r><w:br w:type="page"/></w:r>%s</w:p>' % drawing
+    body += '<w:p>%s</w:p>' % (drawing * 200)
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    return package([("word/document.xml", main), ("word/styles.xml", styles)])
+
+
 def pic(width, height, index, xfrm="", blip_fill="", sppr=""):
     """A pic:pic of the picture rIdPic, width by height pixels."""
     cx, cy = width * 9525, height * 9525
@@ -778,6 +880,121 @@ def vml_shapes(stored=False):
                     ("word/media/image1.png", png_picture(40, 20))], stored)
 
 
+LC_URI = "http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas"
+
+
+def canvas_box(x, y, cx, cy, tag="a:off", ext_tag="a:ext"):
+    return '<%s x="%d" y="%d"/><%s cx="%d" cy="%d"/>' % (tag, x * 9525, y * 9525, ext_tag, cx * 9525, cy * 9525)
+
+
+def canvas_sp(x, y, cx, cy, geometry, color, index, tag="a:sp"):
+    """A DrawingML shape of a canvas, in the pixels of its child space."""
+    fill = solid(color) if color else ""
+    return ('<%s><a:nvSpPr><a:cNvPr id="%d" name="Shape %d"/><a:cNvSpPr/></a:nvSpPr><a:spPr><a:xfrm>%s</a:xfrm>'
+            '%s%s%s</a:spPr></%s>' % (tag, index, index, canvas_box(x, y, cx, cy), preset(geometry), fill,
+                                      outline(12700, "000000"), tag))
+
+
+def canvas_pic(x, y, cx, cy, index):
+    return ('<a:pic><a:nvPicPr><a:cNvPr id="%d" name="Picture %d"/><a:cNvPicPr/></a:nvPicPr><a:blipFill>'
+            '<a:blip r:embed="rIdPic"/><a:stretch><a:fillRect/></a:stretch></a:blipFill><a:spPr><a:xfrm>%s</a:xfrm>'
+            '</a:spPr></a:pic>' % (index, index, canvas_box(x, y, cx, cy)))
+
+
+def canvas_group(box, child_box, children):
+    """An a:grpSp: box (x, y, cx, cy) and its child space (x, y, cx, cy), None for none."""
+    xfrm = ""
+    if box:
+        xfrm = canvas_box(*box)
+        if child_box:
+            xfrm += canvas_box(*child_box, tag="a:chOff", ext_tag="a:chExt")
+        xfrm = "<a:grpSpPr><a:xfrm>%s</a:xfrm></a:grpSpPr>" % xfrm
+    return '<a:grpSp><a:nvGrpSpPr><a:cNvPr id="0" name="Group"/><a:cNvGrpSpPr/></a:nvGrpSpPr>%s%s</a:grpSp>' % (
+        xfrm, children)
+
+
+def locked_canvas(width, height, child_box, children, index):
+    """An inline drawing of width by height pixels holding a locked canvas of the child
+    space child_box (x, y, cx, cy; None for no group properties)."""
+    properties = ""
+    if child_box:
+        properties = ('<a:grpSpPr><a:xfrm>%s%s</a:xfrm></a:grpSpPr>'
+                      % (canvas_box(0, 0, width, height), canvas_box(*child_box, tag="a:chOff", ext_tag="a:chExt")))
+    return ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+            '<wp:docPr id="%d" name="Canvas %d"/><a:graphic><a:graphicData uri="%s"><lc:lockedCanvas xmlns:lc="%s">'
+            '<a:nvGrpSpPr><a:cNvPr id="0" name=""/><a:cNvGrpSpPr/></a:nvGrpSpPr>%s%s</lc:lockedCanvas>'
+            '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>'
+            % (width * 9525, height * 9525, index, index, LC_URI, LC_URI, properties, children))
+
+
+def canvas_scene(scale, shift=0):
+    """The same three shapes in a child space scaled by scale and moved by shift."""
+    def s(v):
+        return v * scale
+    return (canvas_sp(s(10) + shift, s(10) + shift, s(100), s(50), "rect", "FF0000", 1) +
+            canvas_sp(s(150) + shift, s(20) + shift, s(120), s(80), "ellipse", "4472C4", 2) +
+            canvas_sp(s(20) + shift, s(110) + shift, s(250), s(1), "line", "", 3, tag="a:cxnSp"))
+
+
+def canvases():
+    """Locked drawing canvases of 300 by 150 pixels, each after its caption: a child
+    space equal to the drawing, one twice its size (the same picture), one whose
+    declared offset the shapes ignore (again the same), a group that halves and moves
+    two shapes beside a picture, and a canvas without group properties whose shapes'
+    bounds fill it."""
+    group = canvas_group((150, 0, 150, 75), (0, 0, 300, 150),
+                         canvas_sp(0, 0, 300, 150, "rect", "FFC000", 4) + canvas_sp(50, 25, 200, 100, "ellipse",
+                                                                                  "70AD47", 5))
+    items = [
+        ("Child space equals the drawing", (0, 0, 300, 150), canvas_scene(1)),
+        ("Child space twice the drawing", (0, 0, 600, 300), canvas_scene(2)),
+        ("Declared offset the shapes ignore", (1000, 1000, 300, 150), canvas_scene(1)),
+        ("A group halved into the top right, a picture", (0, 0, 300, 150),
+         group + canvas_pic(10, 10, 120, 60, 6) + canvas_sp(10, 90, 120, 50, "rect", "BDD7EE", 7)),
+        ("No group properties: the bounds fill the canvas", None,
+         canvas_sp(100, 100, 100, 50, "rect", "FF0000", 8) + canvas_sp(300, 150, 100, 50, "ellipse", "4472C4", 9)),
+    ]
+    body = para("Canvases")
+    for i, (caption, child_box, children) in enumerate(items):
+        body += para(caption) + "<w:p>%s</w:p>" % locked_canvas(300, 150, child_box, children, i + 1)
+    body += ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    types = CONTENT_TYPES.replace('<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/>'
+                                                              '<Default Extension="xml"', 1)
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(40, 20))], content_types=types)
+
+
+def canvases_nested():
+    """A fuzz seed: canvases with groups nested 24 deep, child extents of zero, negative
+    and past the 64-bit range, a picture without its blip, a canvas outside a drawing
+    and canvas shapes outside any canvas."""
+    deep = canvas_sp(500, 500, 10, 10, "rect", "FF0000", 1)
+    for level in range(24):
+        box = [(0, 0, 100, 100), (5, 5, 50, 50), None, (0, 0, 0, 0)][level % 4]
+        child = [(0, 0, 200, 200), None, (0, 0, 0, 0), (1, 1, -5, 7)][level % 4]
+        deep = canvas_group(box, child, deep + canvas_sp(level, level, 3, 3, "ellipse", "00FF00", level + 2))
+    huge = ('<a:grpSp><a:grpSpPr><a:xfrm><a:off x="99999999999999999999" y="-9223372036854775808"/>'
+            '<a:ext cx="9223372036854775807" cy="1"/><a:chOff x="x" y=""/><a:chExt cx="0" cy="-1"/></a:xfrm>'
+            '</a:grpSpPr>%s</a:grpSp>' % canvas_sp(1, 1, 1, 1, "rect", "000000", 90))
+    blipless = '<a:pic><a:spPr><a:xfrm>%s</a:xfrm></a:spPr></a:pic>' % canvas_box(0, 0, 20, 20)
+    runs = [locked_canvas(200, 100, (0, 0, 200, 100), deep, 1),
+            locked_canvas(200, 100, (0, 0, 0, 0), huge + blipless, 2),
+            locked_canvas(0, 0, None, deep, 3)]
+    body = "".join("<w:p>%s</w:p>" % run for run in runs)
+    body += '<w:p><lc:lockedCanvas xmlns:lc="%s">%s</lc:lockedCanvas></w:p>' % (LC_URI, deep)
+    body += ('<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData>%s%s</a:graphicData></a:graphic></wp:inline>'
+             '</w:drawing></w:r></w:p>' % (canvas_sp(0, 0, 10, 10, "rect", "FF0000", 99), canvas_group(None, None, blipless)))
+    main = document(body).replace("<w:document ", "<w:document %s " % DRAWING_NS, 1)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPic" Type="%simage" '
+            'Target="media/image1.png"/></Relationships>' % (RELNS, RT))
+    return package([("word/document.xml", main), ("word/_rels/document.xml.rels", rels),
+                    ("word/media/image1.png", png_picture(8, 4))])
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -794,6 +1011,7 @@ FIXTURES = {
     "drawing-placement.docx": drawing_placement,
     "pictures.docx": pictures,
     "vml-shapes.docx": vml_shapes,
+    "canvases.docx": canvases,
 }
 
 
@@ -1125,6 +1343,12 @@ def main():
         f.write(picture_crops_past_whole())
     with open(os.path.join(FUZZ, "anchors-every-relative-from"), "wb") as f:
         f.write(anchors_every_relative_from())
+    with open(os.path.join(FUZZ, "canvases-nested"), "wb") as f:
+        f.write(canvases_nested())
+    for name, make in (("band-story", band_story), ("band-story-stored", lambda: band_story(stored=True)),
+                       ("hoist-deep", hoist_deep)):
+        with open(os.path.join(FUZZ, name), "wb") as f:
+            f.write(make())
     with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:

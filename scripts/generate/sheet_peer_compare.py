@@ -1,7 +1,10 @@
 """Our whole conversion of spreadsheets beside LibreOffice headless's, file by file.
 
-Usage: sheet_peer_compare.py WORK REPORT CONVERTER FILE...
-  WORK       a scratch folder (LibreOffice's profile, both PDFs, the CSV exports)
+Usage: sheet_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
+  --cache    a folder that keeps LibreOffice's side of each file (its PDF, the PDF's
+             text, its CSV export, its time and peak memory) between runs, so that a
+             rerun converts only ours; a file's entry is named by its content's SHA-1
+  WORK       a scratch folder (LibreOffice's profile, our PDFs, the CSV exports)
   REPORT     the report folder: report.tsv, summary.txt and, per file, <name>.png with
              page 1 of our PDF (left) beside page 1 of LibreOffice's, at 50 dpi, and
              texts/ with our PDF's text and LibreOffice's cells that were compared
@@ -13,13 +16,19 @@ our PDF's text in the same order (each within WINDOW characters of the one befor
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
 LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
-down then across, gives its cells band by band in both PDFs). A file that
+down then across, gives its cells band by band in both PDFs), and both shares again
+band by band (cells_in_band_order: a cell not found near the one before waits for the
+next pass over the sheet, which goes on from where the pass before ended). A file that
 a side does not convert shows "-" there. summary.txt gives the page agreement (within
-one page, 10% above ten pages) and the median cell share over the files both convert.
+one page, 10% above ten pages) and the median cell shares over the files both convert.
+LibreOffice's time and memory of a file kept in --cache are those of the run that kept it.
 sheet_peer_compare.sh installs the peers and calls this.
 """
 import csv
 import glob
+import hashlib
+import json
+import shutil
 import os
 import re
 import signal
@@ -68,19 +77,21 @@ def folded(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
-def csv_cells(folder, stem):
-    """LibreOffice's non-empty cells, sheet by sheet in file order, row by row."""
+def csv_sheets(folder, stem):
+    """LibreOffice's non-empty cells, a list per sheet in file order, row by row."""
     files = sorted(glob.glob(os.path.join(glob.escape(folder), glob.escape(stem) + "-*.csv")),
                    key=os.path.getmtime)
     single = os.path.join(folder, stem + ".csv")
     if not files and os.path.exists(single):
         files = [single]
-    cells = []
+    sheets = []
     for f in files:
+        cells = []
         with open(f, newline="", encoding="utf-8", errors="replace") as h:
             for row in csv.reader(h):
                 cells += [folded(c) for c in row if folded(c)]
-    return cells
+        sheets.append(cells)
+    return sheets
 
 
 # A cell is looked for this far past the previous one found: farther, a short cell
@@ -101,30 +112,90 @@ def in_order_share(cells, text):
     return found / len(cells)
 
 
+# The band measure looks closer: a cell of a later band is sought while the text of the
+# band before goes on, and a wide window would find short cells there.
+BAND_WINDOW = 1000
+BAND_PASSES = 100
+
+
+def in_band_order_share(sheets, text):
+    """The share of cells found in order band by band: each sheet's cells row by row, a
+    cell not found near the last one found waiting for the next pass, which takes the
+    waiting cells row by row again from where the pass before ended. A sheet printed in
+    bands of columns, pages down then across, gives each band as one pass."""
+    total = sum(len(cells) for cells in sheets)
+    if not total:
+        return None
+    text = folded(text)
+    at, found = 0, 0
+    for waiting in sheets:
+        for _ in range(BAND_PASSES):
+            later = []
+            for c in waiting:
+                i = text.find(c, at, at + BAND_WINDOW + len(c))
+                if i >= 0:
+                    found += 1
+                    at = i + len(c)
+                else:
+                    later.append(c)
+            if not later or len(later) == len(waiting):
+                break
+            waiting = later
+    return found / total
+
+
+def digest(path):
+    h = hashlib.sha1()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
 def soffice(work, *args):
     return ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless"] + list(args)
 
 
 def main():
-    work, report, converter, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    args = sys.argv[1:]
+    cache = None
+    if args[:1] == ["--cache"]:
+        cache, args = args[1], args[2:]
+    work, report, converter, files = args[0], args[1], args[2], args[3:]
     os.makedirs(report, exist_ok=True)
-    for d in ("ours", "lo", "lo-text", "csv", "png", "warm"):
+    for d in ("ours", "lo", "csv", "png", "warm"):
         os.makedirs(os.path.join(work, d), exist_ok=True)
+    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
+    for e in entries.values():
+        os.makedirs(os.path.join(e, "csv"), exist_ok=True)
     # The profile is made, and LibreOffice warmed, before any measured run.
-    if files:
-        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]))
+    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
+    if cold:
+        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
     rows = []
     timed_out = set()
     for f in files:
         name = os.path.basename(f)
         stem, _ = os.path.splitext(name)
+        entry = entries[f]
         ours = os.path.join(work, "ours", name + ".pdf")
         ok, our_wall, our_peak = timed([converter, f, ours], os.path.join(work, "time.txt"))
-        lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
-                                        os.path.join(work, "time.txt"))
-        lo = os.path.join(work, "lo", stem + ".pdf")
+        lo = os.path.join(entry, "lo.pdf")
+        if f in cold:
+            lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"),
+                                                    f), os.path.join(work, "time.txt"))
+            made = os.path.join(work, "lo", stem + ".pdf")
+            if os.path.exists(made):
+                shutil.move(made, lo)
+                # LibreOffice's own text, to tell the order its pages give the cells.
+                subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(entry, "lo.txt")])
+            with open(os.path.join(entry, "run.json"), "w") as h:
+                json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}, h)
+        with open(os.path.join(entry, "run.json")) as h:
+            measured = json.load(h)
+        lo_ok, lo_wall, lo_peak = measured["ok"], measured["wall"], measured["peak"]
         if not lo_ok and lo_wall >= TIMEOUT:
-            timed_out.add(name)
+            timed_out.add(f)
         our_pages = pages(ours) if ok else None
         lo_pages = pages(lo) if lo_ok else None
         if our_pages:
@@ -137,46 +208,57 @@ def main():
             subprocess.run(["montage"] + side + ["-tile", "%dx1" % len(side), "-geometry", "+4+0", "-background",
                                                   "gray", os.path.join(report, name + ".png")])
         rows.append([name, our_pages, lo_pages, None, our_wall if ok else None, our_peak if ok else None,
-                     lo_wall if lo_ok else None, lo_peak if lo_ok else None, None])
-        print("\t".join(show(v) for v in rows[-1]), flush=True)
-        if os.path.exists(lo):
-            # LibreOffice's own text, to tell the order its pages give the cells.
-            subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(work, "lo-text", name + ".txt")])
-            os.remove(lo)
+                     lo_wall if lo_ok else None, lo_peak if lo_ok else None, None, None, None])
+        print("\t".join(show(v) for v in rows[-1][:9]), flush=True)
     # Every sheet as CSV (the filter's twelfth token -1), the text as shown; one run for
-    # all files, after the measured ones. Files of one stem in two folders would clash:
-    # one folder a source folder.
+    # the files of a folder, after the measured ones. Files of one stem in two folders
+    # would clash: one folder a batch.
     # A file whose PDF conversion LibreOffice did not finish in time would hold up the
     # whole batch (and every file after it) the same way: it is left out.
     by_folder = {}
     for f in files:
-        if os.path.basename(f) not in timed_out:
+        if f not in timed_out and not os.path.exists(os.path.join(entries[f], "csv.done")):
             by_folder.setdefault(os.path.dirname(f), []).append(f)
     for k, (folder, group) in enumerate(sorted(by_folder.items())):
+        out = os.path.join(work, "csv", str(k))
         run(soffice(work, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
-                    "false,false,-1", "--outdir", os.path.join(work, "csv", str(k))) + group, TIMEOUT * 10)
-        for f in group:
-            row = next(r for r in rows if r[0] == os.path.basename(f))
-            if not (row[1] and row[2]):
-                continue
-            ours = os.path.join(work, "ours", row[0] + ".pdf")
-            text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", ours, "-"], capture_output=True,
-                                  text=True, errors="replace").stdout
-            cells = csv_cells(os.path.join(work, "csv", str(k)), os.path.splitext(row[0])[0])
-            row[3] = in_order_share(cells, text)
-            lo_text = os.path.join(work, "lo-text", row[0] + ".txt")
-            if os.path.exists(lo_text):
-                row[8] = in_order_share(cells, open(lo_text, encoding="utf-8", errors="replace").read())
-            os.makedirs(os.path.join(report, "texts"), exist_ok=True)
-            open(os.path.join(report, "texts", row[0] + ".ours.txt"), "w").write(text)
-            open(os.path.join(report, "texts", row[0] + ".lo-cells.txt"), "w").write("\n".join(cells) + "\n")
+                    "false,false,-1", "--outdir", out) + group, TIMEOUT * 10)
+        # The longer stem takes its exports first: "a-b-Sheet1.csv" is a-b's, not a's.
+        for f in sorted(group, key=lambda f: -len(os.path.basename(f))):
+            stem = os.path.splitext(os.path.basename(f))[0]
+            mine = glob.glob(os.path.join(glob.escape(out), glob.escape(stem) + "-*.csv"))
+            if os.path.exists(os.path.join(out, stem + ".csv")):
+                mine.append(os.path.join(out, stem + ".csv"))
+            for c in mine:
+                shutil.move(c, os.path.join(entries[f], "csv", os.path.basename(c)))
+            open(os.path.join(entries[f], "csv.done"), "w").close()
+    os.makedirs(os.path.join(report, "texts"), exist_ok=True)
+    for f, row in zip(files, rows):
+        if not (row[1] and row[2]):
+            continue
+        ours = os.path.join(work, "ours", row[0] + ".pdf")
+        text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", ours, "-"], capture_output=True,
+                              text=True, errors="replace").stdout
+        sheets = csv_sheets(os.path.join(entries[f], "csv"), os.path.splitext(row[0])[0])
+        cells = [c for s in sheets for c in s]
+        row[3] = in_order_share(cells, text)
+        row[9] = in_band_order_share(sheets, text)
+        lo_text = os.path.join(entries[f], "lo.txt")
+        if os.path.exists(lo_text):
+            lo_text = open(lo_text, encoding="utf-8", errors="replace").read()
+            row[8] = in_order_share(cells, lo_text)
+            row[10] = in_band_order_share(sheets, lo_text)
+        open(os.path.join(report, "texts", row[0] + ".ours.txt"), "w").write(text)
+        open(os.path.join(report, "texts", row[0] + ".lo-cells.txt"), "w").write("\n".join(cells) + "\n")
     with open(os.path.join(report, "report.tsv"), "w") as h:
-        h.write("file\tpages\tlo_pages\tcells_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\tlo_cells_in_order\n")
+        h.write("file\tpages\tlo_pages\tcells_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\tlo_cells_in_order"
+                "\tcells_in_band_order\tlo_cells_in_band_order\n")
         for r in rows:
             h.write("\t".join(show(v) for v in r) + "\n")
     both = [r for r in rows if r[1] and r[2]]
     close = [r for r in both if abs(r[1] - r[2]) <= max(1, 0.1 * r[2] if r[2] > 10 else 1)]
     shares = [r[3] for r in both if r[3] is not None]
+    banded = [r[9] for r in both if r[9] is not None]
     walls = [r[4] / r[6] for r in both if r[4] and r[6]]
     peaks = [r[5] / r[7] for r in both if r[5] and r[7]]
     summary = [
@@ -190,6 +272,8 @@ def main():
         "cells in order at 95%% or at LibreOffice's own PDF's share or more: %d of %d" %
         (len([r for r in both if r[3] is not None and (r[3] >= 0.95 or (r[8] is not None and r[3] >= r[8] - 1e-9))]),
          len(shares)),
+        "cells in order within each band: median %s, files at 95%% or more %d of %d" %
+        (show(statistics.median(banded)) if banded else "-", len([s for s in banded if s >= 0.95]), len(banded)),
         "median time ratio ours/LibreOffice %s, median peak ratio %s" %
         (show(statistics.median(walls)) if walls else "-", show(statistics.median(peaks)) if peaks else "-"),
     ]

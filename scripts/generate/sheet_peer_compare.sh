@@ -7,6 +7,9 @@
 # LibreOffice Calc, poppler-utils, imagemagick and GNU time are yardsticks, not
 # dependencies: those missing are installed here and purged again at the end.
 #
+# SHEET_PEER_CACHE names a folder that keeps LibreOffice's side of each file between runs
+# (sheet_peer_compare.py --cache).
+#
 # Usage: scripts/generate/sheet_peer_compare.sh REPORT_DIR [FILE...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -25,4 +28,6 @@ if ((${#files[@]} == 0)); then
   shopt -s nullglob
   files=("$corpus"/xls/* "$corpus"/xlsx/* "$corpus"/xlsb/* "$corpus"/sxc/*)
 fi
-python3 "$root/scripts/generate/sheet_peer_compare.py" "$work" "$out" "$root/build/bench/bench_HtmlToPdf" "${files[@]}"
+cache=()
+[[ -z "${SHEET_PEER_CACHE:-}" ]] || cache=(--cache "$SHEET_PEER_CACHE")
+python3 "$root/scripts/generate/sheet_peer_compare.py" "${cache[@]}" "$work" "$out" "$root/build/bench/bench_HtmlToPdf" "${files[@]}"

@@ -288,13 +288,15 @@ def ffn(name, ff_prq, charset=0, alt=None, terminate=True):
 
 def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None, lcb_fonts=None, ccp_text=None,
              footnotes=None, headers=None, dop=None, office_art=None, lcb_art=None, word_bytes=None,
-             data=None):
+             data=None, tables=None, counts=None):
     """8-bit text at 0x800 in paragraphs ending at para_ends (default: one), their PAPX
     pages after the text's 0x1400 bytes, 20 paragraphs a page, then one character run
     (chp_grpprl) on the next page; sections: (CP end, SEPX bytes or None for an fcSepx
     past the stream), the PlcfSed after the CLX, the SEPXs at 0x6000 of the WordDocument
     stream; office_art: the OfficeArt content, last in the table stream; word_bytes:
-    {offset: bytes} placed in the text area after the text; data: the Data stream."""
+    {offset: bytes} placed in the text area after the text; data: the Data stream;
+    tables: {pair: (bytes, lcb or None for the true one)} placed in the table stream;
+    counts: {FibRgLw97 index: value}."""
     area = 0x1400
     first_pn = (0x800 + area) // 512
     assert len(text) <= area
@@ -333,6 +335,10 @@ def body_doc(text, sections=(), chp_grpprl=b"", para_ends=None, font_table=None,
     if dop is not None:
         pairs[31] = (len(table), len(dop))
         table += dop
+    for pair, (raw, lcb) in (tables or {}).items():
+        pairs[pair] = (len(table), lcb if lcb is not None else len(raw))
+        table += raw
+    rglw.update(counts or {})
     ends = para_ends or [len(text)]
     pap_pages = []
     starts = [0] + ends[:-1]
@@ -458,6 +464,54 @@ def picture_seeds():
         my=65535))
     yield "picture-no-blip", body_doc(text, chp_grpprl=at(0), data=picf(shape + art_record(0xF007, 6, 2, bytes(6))))
     yield "picture-no-data-stream", body_doc(text, chp_grpprl=at(0))
+
+
+def plc(cps, entries):
+    return b"".join(struct.pack("<i", cp) for cp in cps) + b"".join(entries)
+
+
+def ftxbxs(lid):
+    return bytes(14) + struct.pack("<I", lid) + bytes(4)
+
+
+def fspa(spid, left, top, right, bottom, wr, by=2, below=False):
+    flags = wr << 5 | by << 3 | (1 << 14 if below else 0)
+    return struct.pack("<iiiiiHi", spid, left, top, right, bottom, flags, 0)
+
+
+def text_box_seeds():
+    """Text boxes and floating shapes: a box anchored in the text beside a floated and a
+    behind-text shape; boxes anchored in each other's stories; and anchor and text-box
+    tables whose lengths, CPs and shape ids lie."""
+    spec = struct.pack("<HB", 0x0855, 1)
+    # The main story "A\x08B\x08C\x08\r" (anchors at 1, 3, 5), then two box stories.
+    main, boxes = b"A\x08B\x08C\x08\r", b"first box\rsecond\x08box\r\r"
+    art = art_dgg() + art_drawing(0, art_shape(1025, 0x10000), art_shape(1026, 0x20000), art_shape(1027),
+                                  art_shape(1028))
+    story = {9: len(boxes)}
+    txbx = plc([0, 10, len(boxes)], [ftxbxs(1025), ftxbxs(1026)])
+    anchors = plc([1, 3, 5, 0], [fspa(1025, 0, 0, 1500, 750, 2), fspa(1027, 3200, 100, 4700, 850, 2),
+                                 fspa(1028, 0, 0, 1500, 750, 3, below=True)])
+    yield "textbox-anchored", body_doc(main + boxes, ccp_text=len(main), chp_grpprl=spec, office_art=art, counts=story,
+                                       tables={56: (txbx, None), 40: (anchors, None)})
+    # Box 1's story holds the anchor of box 2, whose story holds a floated shape's.
+    box1, box2 = b"in \x08box\r", b"more\x08 \r\r"
+    first = len(main)
+    nested = plc([1, first + 3, first + len(box1) + 4, 0], [fspa(1025, 0, 0, 1500, 750, 2, by=0),
+                                                             fspa(1026, 0, 0, 1500, 750, 3, by=2),
+                                                             fspa(1027, 3200, 0, 4700, 750, 2, by=2)])
+    yield "textbox-nested", body_doc(main + box1 + box2, ccp_text=len(main), chp_grpprl=spec, office_art=art,
+                                     counts={9: len(box1 + box2)},
+                                     tables={56: (plc([0, len(box1), len(box1 + box2)], [ftxbxs(1025), ftxbxs(1026)]),
+                                                  None), 40: (nested, None)})
+    lying_txbx = plc([5, -3, 0x7FFFFFF0], [ftxbxs(1025), ftxbxs(99999)])
+    lying_anchors = plc([1, 3, 0x7FFFFFFF, 0], [fspa(77777, -0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 2),
+                                                 fspa(1025, 0x7FFFFFFF, 0, -5, -5, 1),
+                                                 fspa(1026, 0, 0, 0, 0, 15)])
+    yield "textbox-lying", body_doc(main + boxes, ccp_text=len(main), chp_grpprl=spec, office_art=art,
+                                    counts={9: 0x7FFFFFFF, 5: 0xFFFFFFD8},
+                                    tables={56: (lying_txbx, None), 58: (lying_txbx, 0x7FFFFFF0),
+                                            40: (lying_anchors, None), 41: (lying_anchors, 0xFFFFFFFF)})
 
 
 def sprm(code, operand):
@@ -722,7 +776,7 @@ def corpus_seeds():
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, data in list(seeds()) + list(table_seeds()) + list(office_art_seeds()) + list(picture_seeds()) + \
-            list(corpus_seeds()):
+            list(text_box_seeds()) + list(corpus_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conversion/xWeb.h"
+#include "platform/rtl/BinaryStream.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
@@ -238,6 +239,70 @@ TEST(PdfRoadText, AStyleSuffixedFamilyDrawsInTheFamilyItWasMeasuredIn) {
   }
   ASSERT_EQ(ones.size(), 2u) << bbox;
   EXPECT_EQ(ones[0], ones[1]) << bbox;
+}
+
+
+// The file road writes the reader's pages as they are done: the file is the byte-order
+// mark and what the reader streams, and a file the reader refuses leaves the
+// destination as it was.
+TEST(PdfRoadStream, TheHtmlFileIsTheReadersStreamAndARefusalLeavesTheDestination) {
+  const TempDir work;
+  const fs::path source = ::tests::DataDir() / "pdf" / "fax" / "gradient-g4.pdf";
+  const fs::path html = work / "out.html";
+  ASSERT_TRUE(ConvertDocumentToHTML(U16(source), U16(html)));
+  vyk::TPDFDocument doc;
+  doc.LoadFromFile(U16(source));
+  platform::TMemoryStream stream;
+  doc.SaveStyledHTML(stream);
+  EXPECT_EQ(::tests::ReadFileText(html), "\xEF\xBB\xBF" + std::string(stream.Bytes().begin(), stream.Bytes().end()));
+
+  // Its user password is not given.
+  const fs::path locked = ::tests::DataDir() / "pdf" / "encrypted" / "aes-128-user.pdf";
+  ::tests::WriteFileText(html, "kept");
+  EXPECT_FALSE(ConvertDocumentToHTML(U16(locked), U16(html)));
+  EXPECT_EQ(::tests::ReadFileText(html), "kept");
+  const fs::path fresh = work / "fresh.html";
+  EXPECT_FALSE(ConvertDocumentToHTML(U16(locked), U16(fresh)));
+  EXPECT_FALSE(fs::exists(fresh));
+  // No temporary is left beside it.
+  for (const auto& e : fs::directory_iterator(work.Path())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+std::vector<std::string> PageRenderings(const fs::path& Pdf, const fs::path& Dir, const std::string& Stem) {
+  const std::string prefix = (Dir / Stem).string();
+  EXPECT_EQ(std::system(("pdftoppm -gray -r 40 " + Quoted(Pdf) + " " + Quoted(prefix) + " 2>/dev/null").c_str()), 0);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(Dir))
+    if (e.path().filename().string().rfind(Stem + "-", 0) == 0) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> pages;
+  for (const fs::path& f : files) pages.push_back(::tests::ReadFileText(f));
+  return pages;
+}
+
+// The streamed file spreads the style sheet over the pages (each page's new web fonts
+// and classes in a style element before it); through the HTML-to-PDF road it draws
+// every page as the one-string HTML, with its single style element in front, does.
+TEST(PdfRoadStream, TheStreamedHtmlDrawsAsTheOneStringHtml) {
+  fs::path file("/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz");
+  if (!fs::exists(file)) GTEST_SKIP() << "no crc-doc manual";
+  const TempDir work;
+  const fs::path plain = work / "crc-doc.pdf";
+  ASSERT_EQ(std::system(("gzip -dc " + Quoted(file) + " > " + Quoted(plain)).c_str()), 0);
+  const fs::path streamed = work / "streamed.html", whole = work / "whole.html";
+  ASSERT_TRUE(ConvertDocumentToHTML(U16(plain), U16(streamed)));
+  ::tests::WriteFileText(whole, "\xEF\xBB\xBF" + platform::StringToUtf8(ReaderHtml(U16(plain), u"pdf")));
+  const std::string a = ::tests::ReadFileText(streamed), b = ::tests::ReadFileText(whole);
+  EXPECT_NE(a, b);
+  EXPECT_GT(Count(a, "</div><style>"), 5);
+  const fs::path pdfA = work / "streamed.pdf", pdfB = work / "whole.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(streamed), U16(pdfA)));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(whole), U16(pdfB)));
+  const std::vector<std::string> pagesA = PageRenderings(pdfA, work.Path(), "a"),
+                                 pagesB = PageRenderings(pdfB, work.Path(), "b");
+  EXPECT_EQ(pagesA.size(), size_t(PdfinfoPages(plain)));
+  ASSERT_EQ(pagesA.size(), pagesB.size());
+  for (size_t i = 0; i < pagesA.size(); ++i) EXPECT_TRUE(pagesA[i] == pagesB[i]) << "page " << i + 1;
 }
 
 }  // namespace

@@ -100,6 +100,11 @@ TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
     at = found + 1;
   }
   EXPECT_EQ(text.find("hidden row"), std::string::npos);
+  // Each sheet starts a page, as LibreOffice prints them; the empty one adds none.
+  EXPECT_EQ(PdfInfoField(pdf, "Pages"), "2");
+  const std::string second = RunTool("pdftotext -raw -f 2 -l 2 -enc UTF-8 '" + pdf.string() + "' -");
+  for (const char* piece : {"Second", "< & >", "Empty"}) EXPECT_NE(second.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(second.find("gamma"), std::string::npos);
 }
 
 // The openpyxl fixtures of a sheet wider than its page: wide.xlsx (A4 portrait) prints
@@ -159,7 +164,9 @@ TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
     const std::string prefix = page <= 3 ? "u" : "a";
     for (const std::string& cell : {prefix + "1c" + std::to_string(first), prefix + "20c" + std::to_string(last)})
       EXPECT_TRUE(hasCell(text, cell)) << cell << " in " << text;
-    if (last < 12) EXPECT_FALSE(hasCell(text, prefix + "1c" + std::to_string(last + 1))) << text;
+    if (last < 12) {
+      EXPECT_FALSE(hasCell(text, prefix + "1c" + std::to_string(last + 1))) << text;
+    }
   }
   EXPECT_EQ(QpdfProblems(pdf), "");
 }

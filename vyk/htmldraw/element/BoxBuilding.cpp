@@ -121,8 +121,10 @@ void TElement::HideBoxes() {
     if (TElement* c = From(ChildNodes(i))) c->HideBoxes();
 }
 
+// An inline-level picture stands on its bottom margin edge (CSS 2 10.8.1); its block is
+// the border box.
 float TElement::ReplacedAscent(const THtLineBlock* B) {
-  return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : B->LogicalHeight;
+  return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : std::max(0.0f, B->LogicalHeight + MarginBottom);
 }
 
 bool TElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {

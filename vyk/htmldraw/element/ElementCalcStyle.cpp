@@ -211,7 +211,10 @@ void TElement::RebuildSelfStyleSheet() {
   const String attribute = GetAttribute(u"style");
   const TStyledNodeRareData& rare = NodeRareData();
   if (!rare.FVirtualSelfStyle.empty() || !rare.FHintSelfStyle.empty() || !attribute.empty()) {
-    if (Document && Document->SharedStyles && rare.FVirtualSelfStyle.empty() && rare.FHintSelfStyle.empty()) {
+    // The cache is the document's own, so a document that keeps its style sheets to
+    // itself (SharedStyles off) shares it too: a long table's cells repeat one style
+    // text, parsed once, until one changes its own (UniqueSelfStyle).
+    if (Document && rare.FVirtualSelfStyle.empty() && rare.FHintSelfStyle.empty()) {
       TSelfStyles& cache = Document->SelfStyles();
       TCSSStyleSheet* sheet = cache.FindSS(attribute);
       if (!sheet) sheet = cache.AddSS(attribute, BuildSelfStyleSheet());

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vyk/htcanvas/Font.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/BlockFloats.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -108,29 +107,50 @@ bool InPositionedBox(TElement* E) {
   return false;
 }
 
-float FontAscent(TElement* E) {
-  TElementStyle* s = E->GetStyle();
-  THtFont* f = s ? s->GetFont() : nullptr;
-  return f ? f->Ascent : 0;
+// Block boxes looked into for a last line box; deeper ones are left out.
+constexpr int kMaxBaselineNesting = 32;
+
+bool OverflowClipped(TBaseElementStyle* S) {
+  return S && (S->OverflowX() != eoVisible || S->OverflowY() != eoVisible);
 }
 
-// The baseline of an inline-level box from the top of its border box.
+// CSS 2 10.8.1: the baseline of F's last line box that holds in-flow content (text, a
+// picture, an inline-level box, a line break), from the top of F's content box. A
+// block box of the same formatting context is looked into. False when there is none.
+bool LastLineBaseline(TFlow* F, float& Baseline, int Depth) {
+  if (!F || !F->FirstBlock || F->LineCount() == 0 || Depth > kMaxBaselineNesting) return false;
+  for (THtLineBlock* b = F->LastBlock; b; b = b->PreviousBlock()) {
+    const THtTextRunFlags& fl = b->Flags;
+    const bool skipped = fl.Contains(trfOutofFlow) || fl.Contains(trfInlineStart) || fl.Contains(trfInlineEnd);
+    if (!skipped && fl.Contains(trfBlock)) {
+      TElement* c = b->E;
+      TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+      const TDisplayStyle d = cs ? cs->Display() : dsNone;
+      if (c && !c->IsReplacedElement() && (d == dsBlock || d == dsListItem) && !OverflowClipped(cs) &&
+          LastLineBaseline(c->SelfFlow.get(), Baseline, Depth + 1)) {
+        Baseline += c->InnerRect().Top;
+        return true;
+      }
+    } else if (!skipped && (!fl.Contains(trfBlank) || fl.Contains(trfLineBreak))) {
+      const int32_t index = b->Line < 0 || b->Line >= F->LineCount() ? F->LineCount() - 1 : b->Line;
+      const THtLineInfo& line = F->Lines[size_t(index)];
+      Baseline = line.Y + line.Ascent;
+      return true;
+    }
+    if (b == F->FirstBlock) break;
+  }
+  return false;
+}
+
+// The baseline of an inline-level box from the top of its border box (CSS 2 10.8.1):
+// its last line box's, never below the box; at its bottom margin edge when it has no
+// line box with content or clips its overflow (pictures answer for themselves).
 float AtomicAscent(TElement* E, THtLineBlock* B) {
   if (E->IsReplacedElement()) return E->ReplacedAscent(B);
-  const float edge = E->PaddingTop + E->BorderTop;
-  TFlow* f = E->SelfFlow.get();
-  if (f && f->FirstBlock && f->LineCount() > 0) {
-    for (THtLineBlock* b = f->LastBlock; b; b = b->PreviousBlock()) {
-      const bool text = b->Flags.Contains(trfText) && !b->Flags.Contains(trfBlank) && !b->Flags.Contains(trfOutofFlow);
-      if (text) {
-        const int32_t index = b->Line < 0 || b->Line >= f->LineCount() ? f->LineCount() - 1 : b->Line;
-        const THtLineInfo& line = f->Lines[size_t(index)];
-        return std::min(B->LogicalHeight, line.Ascent + line.Y + edge);
-      }
-      if (b == f->FirstBlock) break;
-    }
-  }
-  return std::min(B->LogicalHeight, FontAscent(E) + edge);
+  const float bottomMarginEdge = std::max(0.0f, B->LogicalHeight + E->MarginBottom);
+  float baseline = 0;
+  if (OverflowClipped(E->BaseStyle()) || !LastLineBaseline(E->SelfFlow.get(), baseline, 0)) return bottomMarginEdge;
+  return std::min(B->LogicalHeight, baseline + E->PaddingTop + E->BorderTop);
 }
 
 }  // namespace

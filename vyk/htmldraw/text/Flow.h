@@ -206,6 +206,9 @@ class TFlow : public TObject {
   void NoteProcessedBlock(const THtLineBlock* B) {
     if (FPageUndo) NoteProcessedSlow(B);
   }
+  // The flow keeps a record of the last page's changes (only chains long enough to be
+  // worth it do).
+  bool KeepsPageUndo() const { return FPageUndo != nullptr; }
   // The chain changed: the next undo walks all of it.
   void ForgetPageUndo() {
     if (FPageUndo) ForgetPageUndoSlow();

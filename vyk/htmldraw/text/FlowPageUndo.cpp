@@ -15,6 +15,16 @@ namespace {
 
 // More notes than this between two undos are not kept: the undo walks the whole chain.
 constexpr size_t kMaxPageUndoNotes = 4096;
+// A chain this short is walked whole at each undo, as cheaply as a record is read: its
+// flow keeps none (a long table's cells hold a few blocks each).
+constexpr int32_t kPageUndoMinBlocks = 32;
+
+// The chain from B holds fewer than kPageUndoMinBlocks blocks.
+bool ShortChain(const THtLineBlock* B) {
+  for (int32_t n = 0; B; B = B->NextBlock())
+    if (++n >= kPageUndoMinBlocks) return false;
+  return true;
+}
 
 struct TMetBlock {
   THtLineBlock* Block;
@@ -128,6 +138,13 @@ void TFlow::RestoreHangingSpace(bool Paged) {
     for (THtLineBlock* r = FirstBlock; r && r != LastBlock; r = r->NextBlock()) RestoreHungBlock(r);
     return;
   }
+  if (!FPageUndo && ShortChain(FirstBlock)) {
+    for (THtLineBlock* r = FirstBlock; r && r != LastBlock; r = r->NextBlock()) {
+      ++HtPageUndoSteps;
+      RestoreHungBlock(r);
+    }
+    return;
+  }
   TFlowPageUndo& undo = PageUndo();
   if (!undo.HungWhole && FirstBlock) {
     THtLineBlock* anchor = FirstNonPrintedBlock ? FirstNonPrintedBlock : LastBlock;
@@ -160,6 +177,13 @@ void TFlow::RestoreHangingSpace(bool Paged) {
 void TFlow::ClearProcessedMarks() {
   THtLineBlock* from = FirstNonPrintedBlock;
   if (!from) return;
+  if (!FPageUndo && ShortChain(FirstBlock)) {
+    for (THtLineBlock* r = from; r; r = r->NextBlock()) {
+      ++HtPageUndoSteps;
+      r->Flags.Exclude(trfProcessed);
+    }
+    return;
+  }
   TFlowPageUndo& undo = PageUndo();
   if (!undo.ProcessedWhole && undo.ProcessedFrom) {
     // Where the last clear started must lie at or before this start: else the marks

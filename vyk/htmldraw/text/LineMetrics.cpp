@@ -196,10 +196,18 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
       B->Top = y + li->Ascent - B->Ascent - B->LogicalHeight / 4;
       break;
     case vaTextTop:
-      B->Top = y + std::max(-li->TopMargin, li->Ascent - B->LogicalHeight);
+      // A picture or box hangs from the top of its parent's text (CSS 2 10.8.1).
+      if (float a = 0, d = 0; !B->IsText() && ParentTextExtent(B, a, d))
+        B->Top = y + std::max(-li->TopMargin, li->Ascent - a);
+      else
+        B->Top = y + std::max(-li->TopMargin, li->Ascent - B->LogicalHeight);
       break;
     case vaTextBottom:
-      B->Top = y + li->Ascent + L.LineSize->Descent - B->LogicalHeight;
+      // A picture or box ends at the bottom of its parent's text.
+      if (float a = 0, d = 0; !B->IsText() && ParentTextExtent(B, a, d))
+        B->Top = y + li->Ascent + d - B->LogicalHeight;
+      else
+        B->Top = y + li->Ascent + L.LineSize->Descent - B->LogicalHeight;
       break;
   }
   L.Flow->UpdateContentRect(B->R());

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 
@@ -60,6 +62,16 @@ float DefiniteLineHeight(const THtLineBlock* B) {
 
 }  // namespace
 
+bool ParentTextExtent(const THtLineBlock* B, float& Ascent, float& Descent) {
+  TElement* p = B && B->E ? B->E->GetParent() : nullptr;
+  TElementStyle* s = p ? p->GetStyle() : nullptr;
+  THtFont* f = s ? s->GetFont() : nullptr;
+  if (!f) return false;
+  Ascent = f->Ascent;
+  Descent = f->Descent;
+  return true;
+}
+
 bool TFlow::AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize& LineSize) {
   if (!Block || !CountsAsContent(Block)) return false;
   THtLineSize& ls = LineSize;
@@ -72,6 +84,7 @@ bool TFlow::AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize
   ls.Boxed = true;
 
   const float height = Block->LogicalHeight;
+  const float ascent = Block->Ascent;
   const float descent = Block->Descent();
   ls.Inner = std::max(ls.Inner, height);
   if (Block->E) ls.Outer = std::max(ls.Outer, Block->E->OuterRect.Bottom - Block->E->OuterRect.Top);
@@ -84,31 +97,34 @@ bool TFlow::AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize
   const bool box = IsInlineLevelBox(Block);
   switch (Block->VAlign) {
     case vaBaseLine:
-      ls.Ascent = std::max(ls.Ascent, Block->Ascent);
+      ls.Ascent = std::max(ls.Ascent, ascent);
       ls.Descent = std::max(ls.Descent, descent);
       if (box) {
-        ls.MarginAscent = std::max(ls.MarginAscent, Block->Ascent + Block->E->MarginTop);
+        ls.MarginAscent = std::max(ls.MarginAscent, ascent + Block->E->MarginTop);
         ls.MarginDescent = std::max(ls.MarginDescent, descent + Block->E->MarginBottom);
       }
       break;
     case vaBottom:
-    case vaTextBottom:
       if (box) ls.BelowBottom = std::max(ls.BelowBottom, Block->E->MarginBottom);
       break;
+    case vaTextBottom:
+      if (box) ls.BelowBottom = std::max(ls.BelowBottom, Block->E->MarginBottom);
+      // A picture or box ending at the text's bottom reaches as far above the baseline.
+      if (float a = 0, d = 0; !text && ParentTextExtent(Block, a, d)) ls.Ascent = std::max(ls.Ascent, height - d);
+      break;
     case vaSub:
-      if (text) {
-        ls.Ascent = std::max(ls.Ascent, Block->Ascent);
-        ls.Descent = std::max(ls.Descent, descent + height / 4);
-      }
+      // Pictures and boxes are lowered as text is: the line makes room for them too.
+      ls.Ascent = std::max(ls.Ascent, text ? ascent : ascent - height / 4);
+      ls.Descent = std::max(ls.Descent, descent + height / 4);
       break;
     case vaSuper:
-      if (text) {
-        ls.Ascent = std::max(ls.Ascent, Block->Ascent + height / 4);
-        ls.Descent = std::max(ls.Descent, descent);
-      }
+      ls.Ascent = std::max(ls.Ascent, ascent + height / 4);
+      ls.Descent = std::max(ls.Descent, text ? descent : descent - height / 4);
       break;
     case vaTextTop:
       if (box) ls.AboveTop = std::max(ls.AboveTop, Block->E->MarginTop);
+      // A picture or box hanging from the text's top reaches as far below the baseline.
+      if (float a = 0, d = 0; !text && ParentTextExtent(Block, a, d)) ls.Descent = std::max(ls.Descent, height - a);
       break;
     case vaTop:
     case vaMiddle:

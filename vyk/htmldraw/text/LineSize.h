@@ -57,6 +57,10 @@ struct THtLineSize {
   void TextBand(float& AAboveTop, float& ContentHeight) const;
 };
 
+// The ascent and descent of the font of B's parent element, where text-top and
+// text-bottom put a picture or an inline-level box; false without a font.
+bool ParentTextExtent(const THtLineBlock* B, float& Ascent, float& Descent);
+
 // The largest ascent and descent of the baseline-aligned, shown text runs from First
 // to Last (inclusive); both 0 when there is none.
 void LineTextExtent(const THtLineBlock* First, const THtLineBlock* Last, float& Ascent, float& Descent);

@@ -205,8 +205,10 @@ std::unique_ptr<THtXMLNode> TDOCXDocument::LoadXMLPart(const String& Name, THtNo
   return root;
 }
 
-void TDOCXDocument::AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind) {
-  FPartCatalog.Add(Name, new THtFileCatalogItem(Name, Root, Kind));
+THtFileCatalogItem* TDOCXDocument::AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind) {
+  auto* item = new THtFileCatalogItem(Name, Root, Kind);
+  FPartCatalog.Add(Name, item);
+  return item;
 }
 
 const THtFileCatalogItem* TDOCXDocument::CatalogItem(const String& PartName) const {

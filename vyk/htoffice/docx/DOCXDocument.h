@@ -185,8 +185,8 @@ class TDOCXDocument : public TOODocument {
   // The text of the package entry PartName into the HTML buffer (text mode).
   void AppendPartText(const String& PartName);
   const THtFileCatalogItem* CatalogItem(const String& PartName) const;
-  // Replaces an entry of the same name.
-  void AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind);
+  // Replaces an entry of the same name; answers the new entry.
+  THtFileCatalogItem* AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind);
 
   // --- the style sheet and page set-up (DOCXStyleSheet.cpp) ---
   // One child of the style part as its class "s_" + id (or a direct rule with its

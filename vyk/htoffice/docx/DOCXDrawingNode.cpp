@@ -278,6 +278,15 @@ TDOCXPicNode* TDOCXDrawingNode::RotatedDirectPicture() {
   return pic;
 }
 
+bool TDOCXDrawingNode::ParagraphHasProps(const THtNode* Paragraph) {
+  // Asked by every drawing of a band paragraph, which may have very many children.
+  TStoryHoistScope* scope = StoryScopeOf(Paragraph);
+  if (scope && scope->FHasProps >= 0) return scope->FHasProps == 1;
+  const bool has = Paragraph->NodebyName(u"w:pPr") != nullptr;
+  if (scope) scope->FHasProps = has ? 1 : 0;
+  return has;
+}
+
 void TDOCXDrawingNode::AsHTML(TFastString& Out) {
   using H = TShapeHPositionAnchor;
   using V = TShapeVPositionAnchor;
@@ -297,25 +306,49 @@ void TDOCXDrawingNode::AsHTML(TFastString& Out) {
   const THtXMLNode* anchor = NodebyName(u"wp:anchor");
   const bool inCell = anchor && anchor->GetAttribute(u"layoutInCell") == u"1" && UpTo(u"w:tc");
   bool absolute = false, floated = false, edge = false, bottomPlaced = false, marginRight = false, wrapped = false;
-  // 2. and 3. A drawing is not story-anchored before stories place their drawings.
+  String tail;
+  // 2. and 3.
   const bool rightBand = floating && (h == H::haPage || h == H::haRightMargin) &&
                          HPositionAlign() == TDOCXPositionAlign::paRight && (header || footer);
+  const bool story = StoryAnchored();
+  const bool sideWrap = wrap == TOOTextWrap::twLeft || wrap == TOOTextWrap::twRight || wrap == TOOTextWrap::twAround;
+  const bool flowFloat = story && v == V::vaParagraph && sideWrap;
+  bool hold = false;
+  if (flowFloat) {
+    const int32_t side = StoryFloatSide();
+    const int32_t before = side != 0 ? StoryFloatsBefore(side) : 0;
+    hold = side != 0 && before == 0;
+  }
   const bool leftBandRight = h == H::haLeftMargin && HPositionAlign() == TDOCXPositionAlign::paRight;
-  // 4. An anchor that text does not wrap gets an outer box spanning its paragraph.
-  if (v == V::vaParagraph && floating && wrap == TOOTextWrap::twNone) {
-    if ((header || footer) && (h == H::haLeftMargin || h == H::haPage) && !leftBandRight)
+  // 4. An anchor that text does not wrap, or a story float, gets an outer box spanning
+  // its paragraph.
+  if (v == V::vaParagraph && floating && (flowFloat || wrap == TOOTextWrap::twNone)) {
+    if (hold) StoryHold(Out, r);
+    if (story)
+      Out.Add(u"<div style=\"position:absolute;width:").Add(StoryWrapWidth()).AddChar(u';');
+    else if ((header || footer) && (h == H::haLeftMargin || h == H::haPage) && !leftBandRight)
       Out.Add(u"<div style=\"position:absolute;width:calc(100% + ").Add(Num(page.MarginLeft, 0)).Add(u"px);");
     else
       Out.Add(u"<div style=\"position:absolute;width:100%;");
-    Out.Add(u"z-index:-10;");
+    if (wrap == TOOTextWrap::twNone) {
+      Out.Add(u"z-index:-10;");
+    } else {
+      const String behind = anchor ? anchor->GetAttribute(u"behindDoc") : String();
+      if (behind == u"0") Out.Add(u"z-index:1;");
+      if (behind == u"1") Out.Add(u"z-index:-100;");
+    }
     float mt = 0, ml = 0;
-    if (const THtNode* para = UpTo(u"w:p")) {
+    const THtNode* para = UpTo(u"w:p");
+    if (story && para && !ParagraphHasProps(para)) para = nullptr;
+    if (para) {
       const TDocxParagraphBox box = DocxParagraphBoxPx(para);
       mt = -box.Before;
-      ml = -box.Start;
+      ml = story ? 0 : -box.Start;
     }
     if (mt != 0 || ml != 0) Out.Add(u"margin-top:").Add(Num(mt, 2)).Add(u"px;margin-left:").Add(Num(ml, 2)).Add(u"px;");
-    if (leftBandRight)
+    if (story)
+      Out.Add(u";left:").Add(StoryWrapLeft()).Add(u"px");
+    else if (leftBandRight)
       Out.Add(u";left:").Add(Num(-(double(r.Right) - r.Left), 2)).Add(u"px");
     else if (h == H::haLeftMargin || h == H::haPage)
       Out.Add(u";left:").Add(Num(-page.MarginLeft, 2)).Add(u"px");
@@ -330,7 +363,9 @@ void TDOCXDrawingNode::AsHTML(TFastString& Out) {
     r.Right += shift;
   }
   // 6. The object box.
-  if (floating) {
+  if (story) {
+    StoryOpen(Out, wrap, r, wrapped, absolute, tail);
+  } else if (floating) {
     bool b = false;
     switch (wrap) {
       case TOOTextWrap::twLeft:
@@ -429,7 +464,7 @@ void TDOCXDrawingNode::AsHTML(TFastString& Out) {
   }
   if (marginRight) Out.Add(u"margin-right:").Add(Num(-page.MarginRight, 1)).Add(u"px;");
   // 11.
-  Out.Add(u"\">");
+  Out.Add(tail).Add(u"\">");
   ChildrenAsHTML(Out);
   Out.Add(u"</div>");
   if (wrapped) Out.Add(u"</div>");

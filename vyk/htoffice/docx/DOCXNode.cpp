@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
+#include "vyk/htoffice/docx/DOCXCanvasNode.h"
 #include "vyk/htoffice/docx/DOCXCommentNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
@@ -123,6 +124,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXTableCellNode") return &TDOCXTableCellNode::ClassInfo;
   if (THtNodeClass math = DocxMathClass(Name)) return math;
   if (THtNodeClass sdt = DocxSdtClass(Name)) return sdt;
+  if (THtNodeClass canvas = DocxCanvasClass(Name)) return canvas;
   if (Name == "TDOCXChartNode") return &TDOCXChartNode::ClassInfo;
   if (Name == "TDOCXCommentNode") return &TDOCXCommentNode::ClassInfo;
   if (Name == "TDOCXWordShapeNode") return &TDOCXWordShapeNode::ClassInfo;

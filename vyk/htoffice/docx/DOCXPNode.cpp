@@ -6,6 +6,7 @@
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
@@ -324,16 +325,18 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   Out.AddChar(u'>');
   // 16. to 19. text label, hoisted drawings and labels
   const String textLabel = numbered && taken && headingLabel.empty() ? TextLabel() : String();
-  const bool hoisted = BodyHoist(Out, true);
+  const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
   Out.Add(textLabel).Add(listLabel).Add(headingLabel);
-  StoryHoist(Out, true);
-  // 20. the content
-  for (int32_t i = start; i < Count(); ++i)
-    if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
-  if (doc) DocxEndParagraphFields(*doc, this, Out);
+  {
+    // 19. and 21.: the story drawings, and their marks cleared after the content.
+    const TDOCXDrawingNode::TStoryHoistScope story(this, Out);
+    // 20. the content
+    for (int32_t i = start; i < Count(); ++i)
+      if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
+    if (doc) DocxEndParagraphFields(*doc, this, Out);
+  }
   // 21. the drawings hoisted out of the content
-  StoryHoist(Out, false);
-  if (hoisted) BodyHoist(Out, false);
+  if (hoisted) TDOCXDrawingNode::BodyHoist(this, Out, false);
   // 22. an empty paragraph keeps its line
   if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle))) Out.Add(u"&nbsp;");
   // 23. to 25.

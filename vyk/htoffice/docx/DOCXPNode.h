@@ -8,14 +8,14 @@
 // stack to its level, opening and closing ol and ul elements; once a numbering's open
 // list was closed by other content, its paragraphs are blocks that write their label
 // text. Runs of paragraphs with the same frame, or the same borders, share one box.
-// Hoisted drawings and contents entries are steps of later stages: each goes through
-// one of the private hooks below, which write and change nothing until that stage
-// exists.
+// Floating drawings anchored to the paragraph are written right after its opening tag
+// (TDOCXDrawingNode::BodyHoist and StoryHoist).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 
@@ -28,7 +28,10 @@ struct TDocxTabEntry {
   uint8_t Cleared = 0;
 };
 
+class TBaseElementStyle;
+class TDOCXBrNode;
 class TDOCXNumbering;
+class TDOCXRNode;
 struct TDOCXListStackItem;
 
 class TDOCXPNode : public TDOCXNode {
@@ -124,8 +127,32 @@ class TDOCXPNode : public TDOCXNode {
   String BorderCss();
   // Other has a border element too, and both give the same top, bottom and whole border.
   bool SameBorders(THtNode* Other);
-  // The CSS of a frame group's box.
+  // The CSS of a frame group's box: the sheet position of a header or footer frame,
+  // else the general frame position. A header frame centred or right-aligned in its
+  // band aligns the paragraph's text.
   String FrameStyle(const THtXMLNode* Frame);
+  // The absolute position on the sheet of a frame of a header or footer that has a
+  // vertical position; empty when the frame is placed the general way. AAlign is
+  // "center", "right" or empty (DOCXFrameCss.cpp).
+  String HeaderFooterFrameCss(const THtXMLNode* Frame, String& AAlign);
+
+  // --- properties from imported HTML (DOCXImportParagraph.cpp) ---
+  // Indents, spacing, shading and alignment from the laid-out box of Style's element:
+  // block ancestors up to body add their start margin and padding, and lend their
+  // background while the element has none.
+  void ApplyImportedBox(TBaseElementStyle* Style);
+  // w:ind start and end, w:spacing before and after, from pixels.
+  void SetBox(float Start, float Before, float End, float After);
+  // w:shd fill.
+  void SetShading(uint32_t Color);
+  // w:jc; thInherit and thXCenter write nothing.
+  void SetAlignment(THAlign Alignment);
+  void SetNumId(int32_t Value);
+  void SetListLevel(int32_t Value);
+  // A new run with empty run properties at the end.
+  TDOCXRNode* AddSpan();
+  // A new break at the end; a column break when ColumnBreak.
+  TDOCXBrNode* AddLineBreak(bool ColumnBreak);
 
   // CSS of the mark's run properties; not written into the markup.
   TCSSStyleSet FMarkStyle;
@@ -143,10 +170,6 @@ class TDOCXPNode : public TDOCXNode {
   // The label text of an interrupted numbering or of a bullet with a text; else empty.
   String TextLabel();
 
-  // --- hooks of later stages; each does nothing yet ---
-  // Drawings anchored here and written at its start (hoisting stage).
-  bool BodyHoist(TFastString&, bool) { return false; }
-  void StoryHoist(TFastString&, bool) {}
   // A contents entry for a TOC style (DOCXTocEntry.h).
   void AddTocEntry();
 

@@ -59,9 +59,11 @@ bool TDOCXPNode::SameBorders(THtNode* Other) {
 }
 
 String TDOCXPNode::FrameStyle(const THtXMLNode* Frame) {
-  // Frames of headers and footers placed on the sheet come with the header and footer
-  // stage; every frame takes the general position until then.
-  return DocxFrameFallbackCss(Frame, OwnerDocument());
+  String align;
+  const String css = HeaderFooterFrameCss(Frame, align);
+  if (css.empty()) return DocxFrameFallbackCss(Frame, OwnerDocument());
+  if (!align.empty()) FStyle.SetValue(u"text-align", align);
+  return css;
 }
 
 THtXMLNode* DocxParagraphFramePr(THtNode* Node) { return OwnOrStyleProperty(Node, u"w:pPr/w:framePr"); }

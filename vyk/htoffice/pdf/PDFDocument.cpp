@@ -4,7 +4,6 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
-#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
@@ -60,8 +59,9 @@ int32_t TPDFDocument::ObjectKey(uint32_t Number) {
   return static_cast<int32_t>(k * 0x85EBCA77u);
 }
 
+// Deliberately no glyph tables here: the fonts and encodings that need glyph names
+// load them (a file without such fonts never holds the list).
 TPDFDocument::TPDFDocument() : FStyleIndexer(std::make_unique<TStyleIndexer>()) {
-  EnsureGlyphTables();
   // Deliberately scrambled: see ObjectKey.
   FFreeObjects.Init(16, true);
 }

@@ -109,6 +109,12 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   String GetStyles() override { return FStyles; }
   // The page style sheet: the fixed pdfpage rules and the indexed classes.
   void BuildStyles();
+  // The styled HTML in UTF-8 to Stream as each page is done, so that no more than a
+  // page of it is held (PDFHtmlWriter.cpp). The first page is preceded by the fixed
+  // rules, and every page by a style element with the web fonts and classes it adds
+  // (none when it adds nothing): the rules of GetStyledHTML, spread out. Raises as
+  // GetStyledHTML does, after the pages done before go out whole.
+  void SaveStyledHTML(platform::TStream& Stream);
   // Raises EHtOfficeTooLarge, with Html emptied, once Length passes the limit of the
   // conversion in progress.
   void CheckHtmlLimit(int64_t Length);
@@ -241,6 +247,8 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   void IndexNameTree(TPDFDictionary& Node, int32_t Depth, std::unordered_set<const TPDFDictionary*>& Seen);
   // Every page into Html, straight (WritePageHTML) or through the page's GetHTML.
   void WriteAllPages(bool Straight);
+  // The @page size of the first page and the pdfpage rules.
+  void WriteFixedStyles(TFastString& CSS) const;
 
   // Number -> location (scrambled keys, see PDFCrossReference.cpp).
   THtIdPointerDictionary FXRef{1023};

@@ -103,6 +103,7 @@ void AttachProgram(TPDFDocument& Document, TPDFFont& Font) {
     Document.FFontPrograms.push_back(std::make_unique<TPDFFontStream>(stream, kind));
     stream->FFontProgram = Document.FFontPrograms.back().get();
   }
+  stream->FFontProgram->EnsureLoaded();
   Font.FontProgram = stream->FFontProgram;
 }
 

@@ -16,6 +16,19 @@ TPDFFontStream::TPDFFontStream(TPDFStreamObject* AStream, TPDFFontProgramKind AK
 
 TPDFFontStream::~TPDFFontStream() = default;
 
+void TPDFFontStream::Release() {
+  if (!Loaded()) return;
+  OTFFont.reset();
+  CFFFont.reset();
+  FReleased = true;
+}
+
+void TPDFFontStream::EnsureLoaded() {
+  if (!FReleased) return;
+  FReleased = false;
+  Load();
+}
+
 void TPDFFontStream::Load() {
   if (!Stream) return;
   try {

@@ -2,6 +2,7 @@
 // once and kept with its stream so that fonts sharing the stream share the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,12 @@ class TPDFFontStream {
   TPDFFontStream& operator=(const TPDFFontStream&) = delete;
 
   bool Loaded() const { return OTFFont || CFFFont; }
+  // The parsed program goes (a document written page by page lets it go once its web
+  // fonts are written); EnsureLoaded parses it again from the stream when another font
+  // comes to draw with it. A program that could not be read stays unread.
+  void Release();
+  void EnsureLoaded();
+  bool Released() const { return FReleased; }
 
   TPDFStreamObject* Stream;
   TPDFFontProgramKind Kind;
@@ -32,9 +39,12 @@ class TPDFFontStream {
   std::unique_ptr<TCFFFont> CFFFont;
   // The fonts drawn with this program, in loading order (owned by the document).
   std::vector<TPDFFont*> FFonts;
+  // How many of FFonts have had their web font written by BuildNewWebFonts.
+  size_t WebFontsWritten = 0;
 
  private:
   void Load();
+  bool FReleased = false;
 };
 
 }  // namespace vyk

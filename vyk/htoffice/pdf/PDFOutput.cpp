@@ -292,35 +292,59 @@ void TPDFOutput::WriteDefinitions() {
   SVGBuffer.Add(ExtraDefs).Add(u"</defs>");
 }
 
+namespace {
+
+// The item's texts let go (the kind and bounds stay).
+void EmptyItem(TPDFOutputItem& Item) {
+  String().swap(Item.Head);
+  String().swap(Item.Tail);
+  String().swap(Item.Body);
+  String().swap(Item.BodyEnd);
+  String().swap(Item.Href);
+}
+
+}  // namespace
+
 void TPDFOutput::WriteItems() {
   // Groups the page leaves open are closed after its last item, so that the markup
   // stays balanced.
   int32_t open = 0;
+  const auto done = [this](TPDFOutputItem& Item) {
+    if (ReleaseWrittenItems) EmptyItem(Item);
+  };
   for (size_t i = 0; i < OutputItems.size(); ++i) {
-    const TPDFOutputItem& item = OutputItems[i];
+    TPDFOutputItem& item = OutputItems[i];
     if (item.Kind == okText) {
       const String href = item.Href.empty() ? String() : SafeHref(item.Href);
       if (!href.empty()) TextBuffer.Add(u"<a href=\"").Add(href).Add(u"\">");
       TextBuffer.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
       if (!href.empty()) TextBuffer.Add(u"</a>");
+      done(item);
       continue;
     }
     // A group of one path is the path with the clip as its attribute; so is a group
     // the page ends inside after one path.
     if (item.Kind == okGroupStart && i + 1 < OutputItems.size() && OutputItems[i + 1].Kind == okPath &&
         (i + 2 == OutputItems.size() || OutputItems[i + 2].Kind == okGroupEnd)) {
-      const TPDFOutputItem& path = OutputItems[i + 1];
+      TPDFOutputItem& path = OutputItems[i + 1];
       SVGBuffer.Add(path.Head).Add(path.Body).Add(path.BodyEnd);
       SVGBuffer.Add(u" clip-path=\"url(#cl").Add(item.ClipId).Add(u")\"").Add(path.Tail).AddChar(u'\r');
+      done(item);
+      done(path);
+      if (i + 2 < OutputItems.size()) done(OutputItems[i + 2]);
       i += 2;
       continue;
     }
     if (item.Kind == okGroupStart) ++open;
     if (item.Kind == okGroupEnd) {
-      if (open == 0) continue;
+      if (open == 0) {
+        done(item);
+        continue;
+      }
       --open;
     }
     SVGBuffer.Add(item.Head).Add(item.Body).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
+    done(item);
   }
   for (; open > 0; --open) SVGBuffer.Add(u"</g>\r");
 }

@@ -156,6 +156,9 @@ class TPDFOutput {
   bool PendingClipEvenOdd = false;
   TRectF PendingClipRect;
   std::vector<TPDFOutputItem> OutputItems;
+  // WriteItems lets each item's texts go once they are written, so that a page's
+  // drawing is not held twice while it is written (the page road sets it).
+  bool ReleaseWrittenItems = false;
   // The text items among the first FTextScanned output items, also by the 64-pixel bands
   // their height covers (FWideTexts: too tall or not finite), so that each of a page's
   // thousands of links looks only at the texts beside it.

@@ -274,23 +274,27 @@ void TPDFDocument::CheckHtmlLimit(int64_t Length) {
                                            Num(limit) + " characters"));
 }
 
-void TPDFDocument::BuildStyles() {
-  TFastString css(512000);
+void TPDFDocument::WriteFixedStyles(TFastString& CSS) const {
   if (!FPages.empty()) {
     const TPDFPage& first = *FPages.front();
     const bool upright = first.Rotate == 0 || first.Rotate == 180;
-    css.Add(u"@page {size:")
+    CSS.Add(u"@page {size:")
         .Add(PageSizeCss(upright ? first.Width : first.Height, upright ? first.Height : first.Width))
         .Add(u"; margin:0}\r\n");
   }
-  css.Add(u"@media screen {.pdfpage{margin:10px;}}");
-  css.Add(u".pdfpage{position:relative;background:white;overflow:hidden;transform-origin:50% 50%;} "
+  CSS.Add(u"@media screen {.pdfpage{margin:10px;}}");
+  CSS.Add(u".pdfpage{position:relative;background:white;overflow:hidden;transform-origin:50% 50%;} "
           u".pdfpage p {position:absolute;white-space:pre;transform-origin:0 0;margin:0 0;}\r\n");
-  css.Add(u".pdfpage .ce {shape-rendering: crispEdges;} .pdfpage .ann p {margin:0} "
+  CSS.Add(u".pdfpage .ce {shape-rendering: crispEdges;} .pdfpage .ann p {margin:0} "
           u".pdfpage a {color:inherit; text-decoration:inherit;} .pdfpage .pdfformfield {white-space: pre-wrap}");
-  css.Add(u".pdfpage image {position:absolute;left:0px;top:0px;width:1px;height:1px;transform-origin:0 0} "
+  CSS.Add(u".pdfpage image {position:absolute;left:0px;top:0px;width:1px;height:1px;transform-origin:0 0} "
           u".pdfpage svg {position:absolute;stroke:none;fill:none;white-space:pre}");
-  css.Add(u".pdfpage text {unicode-bidi:bidi-override}");
+  CSS.Add(u".pdfpage text {unicode-bidi:bidi-override}");
+}
+
+void TPDFDocument::BuildStyles() {
+  TFastString css(512000);
+  WriteFixedStyles(css);
   if (EmbedFonts && !TextMode) BuildWebFonts(*this, css);
   FStyleIndexer->WriteCSS(css);
   FStyles = css.AsString();

@@ -98,6 +98,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
                    const THtMatrixData& Matrix, TPDFPageDrawing& Drawing) {
   TPDFOutput output(Page.Document, &Page);
   output.HTMLMode = Drawing.HtmlMode;
+  output.ReleaseWrittenItems = true;
   {
     TPDFProcessor processor(Content, &Page, Resources, &output);
     processor.Execute(Matrix);

@@ -3,11 +3,13 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <array>
+#include <span>
 #include <string_view>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Resources.h"
 #include "vyk/htcanvas/CMap.h"
-#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
@@ -47,11 +49,44 @@ bool StartsWithByteOrderMark(std::span<const uint8_t> Bytes) {
   return Bytes.size() >= 2 && Bytes[0] == 0xFE && Bytes[1] == 0xFF;
 }
 
+// PDFDocEncoding's characters by byte, read once from the program's table of them
+// (the rows of "PDFDOCENCODING", a tab and the hexadecimal value in each), as the glyph
+// tables read it: those come with the whole glyph list, which a file whose fonts need
+// no glyph names should not load for its title.
+const std::array<char16_t, 256>& PdfDocCharacters() {
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<char16_t>(i);
+    const std::span<const uint8_t> bytes = platform::LoadResource("PDFDOCENCODING");
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t row = 0;
+    while (!text.empty() && row < t.size()) {
+      const size_t end = text.find('\n');
+      const std::string_view line = text.substr(0, end);
+      if (const size_t tab = line.find('\t'); tab != std::string_view::npos) {
+        uint32_t v = 0;
+        for (const char c : line.substr(tab + 1)) {
+          const bool digit = c >= '0' && c <= '9', letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'f';
+          if (!digit && !letter) break;
+          v = v * 16 + static_cast<uint32_t>(digit ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        t[row++] = static_cast<char16_t>(v);
+      }
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+    return t;
+  }();
+  return table;
+}
+
 // One character per byte through PDFDocEncoding (ISO 32000-1, Annex D).
 String PdfDocText(const THtBytes& Bytes) {
-  EnsureGlyphTables();
-  if (PdfDocTextMap) return PdfDocTextMap->DecodeANSIBytes(Bytes);
-  return String(Bytes.begin(), Bytes.end());
+  const std::array<char16_t, 256>& characters = PdfDocCharacters();
+  String out;
+  out.reserve(Bytes.size());
+  for (const uint8_t b : Bytes) out += characters[b];
+  return out;
 }
 
 // --- rich text ---

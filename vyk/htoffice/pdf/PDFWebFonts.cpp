@@ -386,6 +386,35 @@ void WriteCFFRule(TPDFFontStream& Stream, TPDFFont& Font, TFastString& CSS) {
   otf.UsedGlyphs.clear();
 }
 
+// The rules of the stream's fonts from index From on.
+void WriteStreamRules(TPDFFontStream& Stream, size_t From, TFastString& CSS) {
+  if (!Stream.Loaded()) return;
+  const bool cff = Stream.Kind != fpSfnt;
+  for (size_t i = From; i < Stream.FFonts.size(); ++i) {
+    TPDFFont* font = Stream.FFonts[i];
+    try {
+      if (cff) {
+        if (Stream.CFFFont) WriteCFFRule(Stream, *font, CSS);
+        continue;
+      }
+      TOTFFont& program = *Stream.OTFFont;
+      TWebFontMap out(program.GlyphCount(), program.glyf);
+      if (font->FontKind == fkType0)
+        MapCompositeProgram(*font, program, out);
+      else if (font->FontKind == fkOtherSimple)
+        MapSimpleProgram(*font, program, out);
+      else
+        continue;
+      WriteSfntRule(program, *font, out, CSS);
+    } catch (const platform::Exception& e) {
+      // A program the font module cannot write: the text draws in a fallback family.
+      ReportWarning("The embedded font " + platform::StringToUtf8(font->FontName) +
+                    " cannot be written as a web font: " + platform::StringToUtf8(e.Message()));
+    }
+  }
+  if (cff) Stream.OTFFont.reset();
+}
+
 }  // namespace
 
 bool UsesCIDToGIDMap(const TPDFFont& Font) { return !Font.CIDToGIDMap.empty() && !Font.HasEncodingCMap; }
@@ -438,31 +467,20 @@ void AssignLigatureCodes(TPDFFont& Font) {
 }
 
 void BuildWebFonts(TPDFDocument& Document, TFastString& CSS) {
+  for (const std::unique_ptr<TPDFFontStream>& stream : Document.FFontPrograms)
+    if (stream) WriteStreamRules(*stream, 0, CSS);
+}
+
+void BuildNewWebFonts(TPDFDocument& Document, TFastString& CSS) {
   for (const std::unique_ptr<TPDFFontStream>& stream : Document.FFontPrograms) {
-    if (!stream || !stream->Loaded()) continue;
-    const bool cff = stream->Kind != fpSfnt;
-    for (TPDFFont* font : stream->FFonts) {
-      try {
-        if (cff) {
-          if (stream->CFFFont) WriteCFFRule(*stream, *font, CSS);
-          continue;
-        }
-        TOTFFont& program = *stream->OTFFont;
-        TWebFontMap out(program.GlyphCount(), program.glyf);
-        if (font->FontKind == fkType0)
-          MapCompositeProgram(*font, program, out);
-        else if (font->FontKind == fkOtherSimple)
-          MapSimpleProgram(*font, program, out);
-        else
-          continue;
-        WriteSfntRule(program, *font, out, CSS);
-      } catch (const platform::Exception& e) {
-        // A program the font module cannot write: the text draws in a fallback family.
-        ReportWarning("The embedded font " + platform::StringToUtf8(font->FontName) +
-                      " cannot be written as a web font: " + platform::StringToUtf8(e.Message()));
-      }
+    if (!stream) continue;
+    if (stream->WebFontsWritten < stream->FFonts.size()) {
+      WriteStreamRules(*stream, stream->WebFontsWritten, CSS);
+      stream->WebFontsWritten = stream->FFonts.size();
     }
-    if (cff) stream->OTFFont.reset();
+    // The pages drawn later need none of it: a font that comes to use it again parses
+    // it anew.
+    stream->Release();
   }
 }
 

@@ -28,5 +28,9 @@ uint32_t CodeToCharacter(const TPDFFont& Font, const THtCMap* Map, uint32_t Code
 void AssignLigatureCodes(TPDFFont& Font);
 // Appends the @font-face rules of every font with a program to CSS.
 void BuildWebFonts(TPDFDocument& Document, TFastString& CSS);
+// The same for the fonts loaded since the last call (each stream counts the fonts it
+// has written), so that a document written page by page gives each rule once; each
+// program written is then released (TPDFFontStream::Release).
+void BuildNewWebFonts(TPDFDocument& Document, TFastString& CSS);
 
 }  // namespace vyk

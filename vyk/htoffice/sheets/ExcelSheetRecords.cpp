@@ -7,6 +7,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "vyk/htoffice/BinaryHelpers.h"
+#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/ExcelText.h"
@@ -318,6 +319,9 @@ class TSheetWalk {
         break;
       case rec::kDefaultRowHeight:
         if (r.Data.size() >= 2) s.FRowsHidden = (r.Byte(0) & 0x02) != 0;
+        // The rows without a ROW record are this tall; with rows hidden by default the
+        // field holds the hidden rows' height instead.
+        if (r.Data.size() >= 4 && !s.FRowsHidden) s.FDefRowHeight = TwipsToPx(std::min<uint16_t>(r.Word(2), kMaxRowTwips));
         break;
       case rec::kRk:
         RkOrNumber(BeginCell(r), RkValue(r.Long(6)));

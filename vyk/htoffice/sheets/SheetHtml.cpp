@@ -115,6 +115,61 @@ class TDrawingHeights {
   std::vector<int64_t> FExtra;
 };
 
+// Whether cell formats draw on paper by themselves, empty: a fill or a border that is
+// not white or none.
+class TDrawnFormats {
+ public:
+  explicit TDrawnFormats(ISheetWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+  bool Draws(int32_t XF) {
+    if (!FWorkbook) return false;
+    if (const auto known = FByXF.find(XF); known != FByXF.end()) return known->second;
+    TCSSStyleSet css;
+    FWorkbook->CellFormatCss(XF, css);
+    bool draws = false;
+    for (const TCSSStyleSetRec& item : css.Items) {
+      const std::u16string_view name = item.Name, value = item.Value;
+      if (HtIsBlank(item.Value) || value.find(u"none") != std::u16string_view::npos || value == u"transparent" ||
+          platform::SameText(value, u"white") || platform::SameText(value, u"#ffffff"))
+        continue;
+      draws = draws || name.starts_with(u"background") || name.starts_with(u"border");
+    }
+    return FByXF.emplace(XF, draws).first->second;
+  }
+
+ private:
+  ISheetWorkbook* FWorkbook;
+  std::unordered_map<int32_t, bool> FByXF;
+};
+
+// The last row at or below LastRow that shows anything in columns First .. Last: a cell
+// with text, markup, a merge or a format that draws (a fill, a border) there, or the
+// rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
+// would be blank, so a later band's table stops at it rather than running on over rows
+// that only other bands fill.
+int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+  TDrawnFormats formats(Sheet.Workbook());
+  // A column or the sheet's default format that draws reaches every row.
+  if (Sheet.Workbook() && formats.Draws(Sheet.Workbook()->DefaultCellXF())) return LastRow;
+  for (int64_t c = First; c <= Last && c < static_cast<int64_t>(Sheet.FCols.size()); ++c) {
+    const TExcelCol& col = Sheet.FCols[static_cast<size_t>(c)];
+    if (!col.Hidden && col.XF != 0 && formats.Draws(col.XF)) return LastRow;
+  }
+  int64_t last = -1;
+  Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
+    if (Row.HasXF && formats.Draws(Row.XF)) last = std::max<int64_t>(last, R);
+    const TExcelCells& cells = Row.Cells;
+    for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
+      const TExcelCell& cell = cells[c];
+      if (cell.Covered) continue;
+      const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.ColSpan > 1 || cell.RowSpan > 1 ||
+                         formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+      if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
+    }
+  });
+  return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
+}
+
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
@@ -373,9 +428,10 @@ String TExcelSheet::GetHTML() {
     }
     FS.Add(u"</colgroup>");
     writer.SetBand(first, last);
-    for (int32_t r = 0; r <= visitEnd; ++r) {
+    const int32_t bandEnd = band == 0 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
-      if (r > visitEnd) break;
+      if (r > bandEnd) break;
       writer.Row(r);
     }
     FS.Add(u"</table>");
@@ -477,11 +533,10 @@ String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup
 
 namespace {
 
-// A sheet without a name, cells, drawings or shapes: it writes an empty table and must
-// not start a page of its own.
+// A sheet without cells, drawings or shapes: it writes its name and an empty table and
+// must not start a page of its own (a spreadsheet prints no page for it).
 bool PrintsNothing(const TExcelSheet& Sheet) {
-  if (!Sheet.FName.empty() || !Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0))
-    return false;
+  if (!Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0)) return false;
   bool cells = false;
   Sheet.FRows.ForEachIn(0, Sheet.RowExtent(),
                         [&](int32_t, const TExcelRow& Row) { cells = cells || Row.Cells.Count() > 0; });
@@ -491,12 +546,13 @@ bool PrintsNothing(const TExcelSheet& Sheet) {
 }  // namespace
 
 String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
-  // The first page-geometry element sets the document's page: the first sheet that names
-  // a page writes it in its part, and the sheets before it print on that page. A later
-  // element turns the pages after it, so a later sheet on another page than the one
-  // before writes its element ahead of its part, which starts a page. A later sheet
-  // without a page setup prints on the plain page (A4 portrait), not the one before; a
-  // sheet that prints nothing stays on the page it is on.
+  // Every sheet starts a page, as a spreadsheet prints, but one that prints nothing: it
+  // stays on the page it is on. The first page-geometry element sets the document's
+  // page: the first sheet that names a page writes it in its part, and the sheets before
+  // it print on that page. A later element turns the pages after it, so a later sheet on
+  // another page than the one before writes its element ahead of its part. A later
+  // sheet without a page setup prints on the plain page (A4 portrait), not the one
+  // before.
   String page;
   size_t sized = Sheets.size();
   for (size_t i = 0; i < Sheets.size(); ++i)
@@ -506,10 +562,12 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
       break;
     }
   String html;
+  bool printed = false;
   for (size_t i = 0; i < Sheets.size(); ++i) {
     TExcelSheet& sheet = *Sheets[i];
     const String before = page;
-    if (i > sized && !PrintsNothing(sheet)) page = sheet.FPageSize;
+    const bool prints = !PrintsNothing(sheet);
+    if (i > sized && prints) page = sheet.FPageSize;
     sheet.FPrintPage = page;
     sheet.FWritesSection = i <= sized;
     const String part = sheet.GetHTML();
@@ -523,12 +581,12 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    if (section.empty()) {
-      html += u"<div class=\"part sheet\">";
-    } else {
-      html += section;
+    html += section;
+    if (!section.empty() || (printed && prints))
       html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
-    }
+    else
+      html += u"<div class=\"part sheet\">";
+    printed = printed || prints;
     html += part;
     html += u"</div>";
   }

@@ -18,6 +18,7 @@
 #include "vyk/htoffice/sheets/SheetCss.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/XLSBParts.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htutils/Numbers.h"
@@ -45,6 +46,7 @@ constexpr int32_t kBrtCellRString = 62;
 constexpr int32_t kBrtWsDim = 148;
 constexpr int32_t kBrtMergeCell = 176;
 constexpr int32_t kBrtWsFmtInfo = 485;
+constexpr int32_t kBrtPageSetup = 478;
 
 // A column a cell or a dimension makes is this wide (pixels).
 constexpr float kNewColumnWidth = 64;
@@ -342,6 +344,24 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         for (int32_t r = r1; r <= lastRow; ++r)
           for (int32_t c = c1; c <= c2; ++c)
             if (r != r1 || c != c1) CellAt(r, c).Covered = true;
+        break;
+      }
+      case kBrtPageSetup: {
+        // iPaperSize, iScale, iRes, iVRes, iCopies, iPageStart, iFitWidth and iFitHeight
+        // (four bytes each), then the flags, bit 1 fLandscape; a shorter record sets
+        // nothing.
+        if (R.Left() < 34) return;
+        const uint32_t paper = R.U32();
+        const uint32_t scale = R.U32();
+        R.Skip(16);
+        const uint32_t fitWidth = R.U32();
+        const uint32_t fitHeight = R.U32();
+        const uint16_t flags = R.U16();
+        sheet.FPageSize = SheetPaperSize(paper <= 36 ? static_cast<int32_t>(paper) : 0);
+        sheet.FPageSize += flags & 0x02 ? u" landscape" : u" portrait";
+        if (scale != 0) sheet.FPrintScale = static_cast<int32_t>(std::min<uint32_t>(scale, 400));
+        sheet.FFitWidth = static_cast<int32_t>(std::min<uint32_t>(fitWidth, 32767));
+        sheet.FFitHeight = static_cast<int32_t>(std::min<uint32_t>(fitHeight, 32767));
         break;
       }
       case kBrtWsFmtInfo: {

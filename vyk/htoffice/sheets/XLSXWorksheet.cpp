@@ -219,8 +219,10 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       Parser.SkipLevel();
       continue;
     }
-    if (row && IsTrue(Parser.GetAttr(u"customHeight"))) {
-      const double points = HtStrToFloat(Parser.GetAttr(u"ht"));
+    // A height without customHeight is the one the writer grew the row to for its
+    // content (wrapped text, a taller font): the row prints at it all the same.
+    if (const String ht = Parser.GetAttr(u"ht"); row && !ht.empty()) {
+      const double points = HtStrToFloat(ht);
       row->Height = static_cast<uint16_t>(std::clamp<int64_t>(HtRound(points * 1440 / 72), 0, 0xFFFF));
     }
     if (row && IsTrue(Parser.GetAttr(u"customFormat"))) {

@@ -289,7 +289,7 @@ platform::TMemoryStream& TWordDocument::DataStream() {
 
 int32_t TWordDocument::FindFloatPic(int32_t CpFrom, int32_t CpTo) const {
   for (size_t i = 0; i < FFloatPics.size(); ++i)
-    if (FFloatPics[i].AnchorCp >= CpFrom && FFloatPics[i].AnchorCp <= CpTo) return static_cast<int32_t>(i);
+    if (FFloatPics[i].Cp >= CpFrom && FFloatPics[i].Cp <= CpTo) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -17,12 +17,14 @@
 // Footnotes are read and stand in the body as their cleaned text (WordFootnotes.cpp).
 // Headers and footers become running boxes written before the body, referenced per
 // section by page slot (WordHeaderFooter*.cpp). The drawing group's picture store and
-// the drawings' shape trees are read (WordOfficeArt.cpp); the body does not draw them yet.
-// Not read yet, each a step of ParseDocument that does nothing: text boxes.
+// the drawings' shape trees are read (WordOfficeArt.cpp); the text-box and anchor tables
+// too (WordTextBoxes.cpp), and the shapes' text boxes read their Word text through
+// IWordTextBoxDocument. Inline pictures (WordPictures.cpp) and floating shapes
+// (WordFloatingShapes.cpp, WordFloatPlacement.cpp) are drawn where they are anchored.
 // Of the body's seams (the virtual routines below) the paragraph, character and frame
 // CSS, the runs, the lists, the tables (WordTables.cpp, WordFloatTables.cpp), the
 // sections and the special characters are written; a footnote's formatted runs
-// (WordFootnoteRuns.cpp) too; pictures, drawn objects and the others write nothing yet.
+// (WordFootnoteRuns.cpp) too, and text boxes with their stories (WordTextBoxWriter.cpp).
 #pragma once
 
 #include <array>
@@ -35,6 +37,8 @@
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtWordTextBox.h"
 #include "vyk/htoffice/word/WordHeaderFooter.h"
 #include "vyk/htoffice/word/WordLineHeight.h"
 #include "vyk/htoffice/word/WordListTables.h"
@@ -74,10 +78,42 @@ struct TWordFont {
   uint8_t Charset() const { return Ffn[4]; }
 };
 
-// A floating picture's anchor and a footnote's reference, as the readers of those
-// tables will fill them.
+// A floating shape's anchor (WordTextBoxes.cpp), one per FSPA of the main and the header
+// anchor tables: its CP (a header anchor's counted after the main and footnote stories),
+// the shape id, its wrapping and its rectangle in twips.
 struct TWordFloatPic {
+  int32_t Cp = 0;
+  uint32_t ShapeId = 0;
+  // FspaWrapType and FspaWrapSide.
+  uint8_t WrapType = 0;
+  uint8_t WrapSide = 0;
+  int32_t XaLeft = 0;
+  int32_t YaTop = 0;
+  int32_t XaRight = 0;
+  int32_t YaBottom = 0;
+  uint8_t BelowText = 0;
+  // 0 margin, 1 page, 2 text column.
+  uint8_t HorzRelation = 0;
+};
+// A text box: the 1-based positions of its story's first and last character, the CP of
+// the anchor that shows it (0 until one is matched), its shape id, its story text as
+// stored, and the rectangle and wrapping of its anchor.
+struct TWordTextBox {
+  int32_t TextFirst = 0;
+  int32_t TextLast = 0;
   int32_t AnchorCp = 0;
+  uint32_t ShapeId = 0;
+  String Text;
+  int32_t XaLeft = 0;
+  int32_t YaTop = 0;
+  int32_t XaRight = 0;
+  int32_t YaBottom = 0;
+  uint8_t WrapType = 0;
+  uint8_t WrapSide = 0;
+  uint8_t BelowText = 0;
+  uint8_t HorzRelation = 0;
+  // 0 margin, 1 page, 2 paragraph.
+  uint8_t VertRelation = 0;
 };
 // A footnote (WordFootnotes.cpp): its reference mark's CP in the main story, its story's
 // cleaned text and the 1-based positions of the story's first and last character.
@@ -146,12 +182,25 @@ inline constexpr int32_t kPlcfBtePapx = 13;
 inline constexpr int32_t kSttbfFfn = 15;
 inline constexpr int32_t kDop = 31;
 inline constexpr int32_t kClx = 33;
+inline constexpr int32_t kPlcSpaMom = 40;
+inline constexpr int32_t kPlcSpaHdr = 41;
 inline constexpr int32_t kDggInfo = 50;
+inline constexpr int32_t kPlcftxbxTxt = 56;
+inline constexpr int32_t kPlcfHdrtxbxTxt = 58;
 inline constexpr int32_t kPlfLst = 73;
 inline constexpr int32_t kPlfLfo = 74;
 }  // namespace wfib
 
-class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures {
+// A float's placement: 0 not placed, 1 left, 2 right, and its offset from that side.
+struct TWordFloatPlacement {
+  int32_t Kind = 0;
+  int32_t Offset = 10;
+};
+
+class TWordDocument : public THtOfficeBinaryDocument,
+                      public IOfficeArtPictures,
+                      public IWordTextBoxDocument,
+                      public IWordTextBoxOwner {
   HT_OFFICE_DOCUMENT_CLASS(TWordDocument)
 
  public:
@@ -177,6 +226,9 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   // Text boxes anchored in text boxes convert their stories this deep; deeper ones are
   // written as their plain text, so boxes anchored in each other end.
   static constexpr int32_t kMaxStoryDepth = 8;
+  // Text-box stories convert up to this many characters in all; later boxes stay empty,
+  // so that stories anchoring each other many times over end.
+  static constexpr int64_t kMaxTextBoxStoryChars = 4'000'000;
   // A style index has 12 bits (0x0FFF is none): the style sheet walk ends after this many.
   static constexpr size_t kMaxStyles = 4095;
   // An FFN's fixed part before its name: a font table's count is cut to the entries of
@@ -232,6 +284,11 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   std::vector<TWordListStackItem> FListStack;
   std::vector<TWordFootnote> FFootnotes;
   std::vector<TWordFloatPic> FFloatPics;
+  // Main-story text boxes first, then the header ones (WordTextBoxes.cpp).
+  std::vector<TWordTextBox> FTextBoxes;
+  int32_t FMainTextBoxCount = 0;
+  // The text box GetText last answered, -1 when none.
+  int32_t FCurrentTextBox = -1;
   // The inline pictures written, in the order met: entry n is the picture named "P" + n.
   std::vector<TWordPicture> FPictures;
   // Numbers the shapes AsHTML writes.
@@ -280,6 +337,8 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   int32_t FHfSection = 0;
   // Characters of header and footer stories converted so far (kMaxHfStoryChars).
   int64_t FHfConverted = 0;
+  // Characters of text-box stories converted so far (kMaxTextBoxStoryChars).
+  int64_t FTextBoxConverted = 0;
   // The geometry of the header or footer being converted, in pixels.
   int32_t FHfHeaderDist = 0;
   int32_t FHfTopMargin = 0;
@@ -370,6 +429,41 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   bool HasDataStream();
   // The first floating picture anchored in [CpFrom, CpTo], else -1.
   int32_t FindFloatPic(int32_t CpFrom, int32_t CpTo) const;
+
+  // --- text boxes and floating shapes (WordTextBoxes.cpp, WordFloatingShapes.cpp) ---
+  // The CP where the text-box stories begin: after the main, footnote, header, comment
+  // and endnote stories, and after the main text boxes' for the header ones.
+  static int64_t TextBoxStoryStart(const std::array<int32_t, kMaxFibRgLw>& RgLw, bool ForHeader);
+  // FTextBoxes, FMainTextBoxCount and FFloatPics from the text-box and anchor tables;
+  // each box's story stays within the text-box story.
+  void ReadTextBoxes();
+  // The text of text box number (the high word of TextId), cleaned; FCurrentTextBox
+  // names the box, or -1.
+  TOfficeText GetText(int32_t TextId) override;
+  int32_t LastMatchedTextBox() const override { return FCurrentTextBox; }
+  // The shape lies behind the document, or below the text without wrapping.
+  static bool IsBehindText(const TOfficeArtShape* Shape, int32_t WrapType, bool BelowText);
+  // 0 inline, 1 absolute to the paragraph, 2 absolute to the margin, 3 floated.
+  int32_t TextBoxPlacementMode(const TWordTextBox& Box, const TOfficeArtShape* Shape, bool Behind) const;
+  // The side and offset of a float at X (px of its anchor) of that width in the context
+  // of Node; not placed (kind 0) where the context does not allow it.
+  TWordFloatPlacement FloatPlacement(int32_t X, int32_t Width, int32_t HorzRelation, const THtNode* Node,
+                                     const TOfficeArtShape* Shape);
+  // The height of the anchor's line: the run's font size and the paragraph's spacing.
+  float AnchorLineHeight(const TWordPropertyList* CharProps);
+  // A bottom margin that keeps text below a float lowered by Top.
+  static String FloatBottomMarginCss(int32_t Top, int32_t Height, const TOfficeArtShape* Shape);
+
+  // --- IWordTextBoxDocument: what the shapes' text boxes read of this document ---
+  int32_t TextBoxCount() const override { return static_cast<int32_t>(FTextBoxes.size()); }
+  int64_t TextBoxFirstCp(int32_t Number) const override;
+  String TextBoxRawText(int32_t Number) const override;
+  const std::vector<TWordPiece>* Pieces() const override;
+  const std::vector<TWordFcRange>* ParagraphTable() const override;
+  const std::vector<TWordFcRange>* CharacterTable() const override;
+  String StripFieldCodes(const String& Raw, std::vector<int32_t>& Positions) override;
+  String ParagraphPropsCss(int32_t Index) override;
+  void CharacterPropsToStyle(int32_t Index, bool Paragraph, TCSSStyleSet& Style) override;
   // The first footnote from index From on referenced within the CPs of the FC range, else -1.
   int32_t FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From = 0) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
@@ -572,20 +666,22 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   // A special character of a run (1-8, 10-21; WordFields.cpp): pictures, drawn objects,
   // line and page breaks, and the field marks with the field stack.
   virtual void HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex);
-  // Pictures and drawn objects of the special characters (WordPictures.cpp; the text
-  // boxes and floating shapes write nothing yet). The picture at that offset of the Data
-  // stream: a PICF or picture data past the stream writes nothing; the text box anchored
-  // at Cp (-1: none); writing it, true when something was written; a floating shape
-  // anchored at CpFrom..CpTo.
+  // Pictures and drawn objects of the special characters (WordPictures.cpp,
+  // WordTextBoxWriter.cpp, WordFloatingShapes.cpp). The picture at that offset of the
+  // Data stream: a PICF or picture data past the stream writes nothing.
   virtual void WriteInlinePicture(int32_t DataOffset);
   // One picture into FNode, W by H pixels, its bitmap cut by Crop (pixels at that size);
   // Name is its lazy link's name.
   void WritePicture(const THtBytes& Bytes, const String& Format, int32_t W, int32_t H, const String& Name,
                     const TRect& Crop);
-  virtual int32_t FindTextBoxAt(int32_t /*Cp*/) { return -1; }
-  virtual bool WriteTextBox(const TWordProperty* /*Location*/, int32_t /*Cp*/) { return false; }
-  virtual void WriteFloatingShape(const TWordProperty* /*Location*/, int32_t /*CpFrom*/, int32_t /*CpTo*/,
-                                  bool /*Standalone*/, int32_t /*RunIndex*/) {}
+  // The first text box whose anchor is at Cp (above 0), else -1.
+  virtual int32_t FindTextBoxAt(int32_t Cp) const;
+  // The text box anchored at Cp as a box holding its story, inline, placed on the
+  // paragraph or the margin, or floated; true when the box's shape was found.
+  virtual bool WriteTextBox(const TWordProperty* Location, int32_t Cp);
+  // The floating shape anchored at Cp into FNode; NotInShapeField: no SHAPE field is the
+  // innermost open one; CharProps: the anchor character's properties (may be none).
+  virtual void WriteFloatingShape(int32_t Cp, bool NotInShapeField, const TWordPropertyList* CharProps);
   // Column markers between two sections (WordSections.cpp); a continuous section's side
   // shifts against its page's first section; that section.
   virtual void WriteColumnMarkers(int32_t From, int32_t To);
@@ -650,8 +746,12 @@ class TWordDocument : public THtOfficeBinaryDocument, public IOfficeArtPictures 
   // The first paragraph style with Sti 0, or none.
   const TWordStyleItem* DefaultSizeStyle() const;
 
-  // Steps that later readers fill; each does nothing yet.
-  void ReadTextBoxes() {}
+  // The tables IWordTextBoxDocument answers, made on first use.
+  mutable std::vector<TWordPiece> FPieceTable;
+  mutable std::vector<TWordFcRange> FParaFcTable;
+  mutable std::vector<TWordFcRange> FCharFcTable;
+  mutable bool FFcTablesMade = false;
+  void MakeFcTables() const;
   // The picture bytes of the OfficeArtFBSE an FPictures entry points at; none when they
   // cannot be read.
   THtBytes ReadPictureBlip(const TWordPicture& Picture);

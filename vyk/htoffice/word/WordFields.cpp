@@ -82,8 +82,8 @@ void TWordDocument::HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex) {
         const TWordProperty* spec = props.Find(kCFSpec);
         if (WriteTextBox(location, anchor) || !spec || spec->AsWord() != 1) return;
       }
-      const bool standalone = FFieldStack.empty() || !HtStartsWith(HtTrim(FFieldStack.back().Code), u"SHAPE");
-      WriteFloatingShape(location, anchor, anchor, standalone, RunIndex);
+      const bool notInShapeField = FFieldStack.empty() || !HtStartsWith(HtTrim(FFieldStack.back().Code), u"SHAPE");
+      WriteFloatingShape(anchor, notInShapeField, &props);
       return;
     }
     case kLineBreakChar:

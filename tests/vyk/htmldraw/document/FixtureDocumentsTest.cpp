@@ -62,11 +62,17 @@ const TFixture kFixtures[] = {
     // 10.1 the containing block of an absolute box is the nearest positioned ancestor,
     // not a box with overflow: hidden; 10.1 fixed boxes against the viewport.
     {"positioned", 794},
-    // 10.8.1 baseline of an inline-block: its last line box; vertical-align top and
-    // bottom. By design an empty or clipped inline-block keeps its first line's
-    // ascent as baseline (not the bottom margin edge), and middle centres on half
-    // the font's ascent less descent (not half the x-height).
+    // 10.8.1 baseline of an inline-block: its last line box, the bottom margin edge when
+    // it is empty or clips its overflow; vertical-align top and bottom. By design middle
+    // centres on half the font's ascent less descent (not half the x-height).
     {"inline-blocks", 794},
+    // 10.8.1 a picture stands on its bottom margin edge, as does an inline-block that
+    // holds only a picture (as Word documents' inline pictures come), that is empty or
+    // that clips; a nested block's last line gives the baseline. A picture aligned
+    // text-top hangs from the text's top, text-bottom ends at its bottom, and sub and
+    // super shift it by a quarter of its height, the line making room for each (checked
+    // beside WeasyPrint's boxes, within its 2 px taller strut).
+    {"inline-baselines", 794},
     // Flexbox 9.7 resolving flexible lengths; 8.2 and 8.3 justify-content and
     // align-items / align-self; 9.4 cross size of a column flex item.
     {"flex", 794},

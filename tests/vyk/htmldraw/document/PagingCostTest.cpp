@@ -184,6 +184,35 @@ TEST(PagingCost, MarkersAfterMarkersAreNotWalkedBackOver) {
   }
 }
 
+TEST(PagingCost, ShortChainsKeepNoPageUndoRecord) {
+  // A long table's cells hold a few blocks each: they are walked whole at each page, and
+  // keep no record of their own (eight cells a row made one allocation each); a long
+  // paragraph keeps one.
+  constexpr int32_t kRows = 400;
+  TPagedDocument doc(kBody + u"<table>" + Repeat("<tr><td>r#</td><td>cell</td></tr>", kRows) + u"</table><p>" +
+                     Repeat("word # ", 400) + u"</p>");
+  const int64_t start = HtPageUndoSteps;
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  ASSERT_GT(doc.Canvas.PageCount(), 5);
+  int32_t cells = 0, kept = 0;
+  TFlow* paragraph = nullptr;
+  for (THtNode* n = doc.Doc.get(); n; n = n->NextNode()) {
+    TElement* e = TElement::From(n);
+    if (!e || !e->SelfFlow) continue;
+    if (n->Tag() == u"td") {
+      ++cells;
+      if (e->SelfFlow->KeepsPageUndo()) ++kept;
+    }
+    if (n->Tag() == u"p") paragraph = e->SelfFlow.get();
+  }
+  EXPECT_EQ(cells, 2 * kRows);
+  EXPECT_EQ(kept, 0);
+  ASSERT_NE(paragraph, nullptr);
+  EXPECT_TRUE(paragraph->KeepsPageUndo());
+  // The whole walks of the short chains cost a few steps a cell.
+  EXPECT_LE(HtPageUndoSteps - start, 40 * int64_t(kRows) + 4000);
+}
+
 // Steps of adding blocks to flows and of the per-page walks, for one paged document.
 int64_t PagingSteps(const String& Html, int32_t& Pages) {
   const int64_t start = HtAddBlockSteps + HtRealTailSteps + HtPageUndoSteps + HtPagerMarkSteps;

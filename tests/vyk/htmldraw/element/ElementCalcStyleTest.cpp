@@ -236,7 +236,7 @@ TEST(ElementCalcStyle, SelectorsSeeTheStructuralClassesAndRoot) {
   EXPECT_TRUE(doc.ById(u"f")->BaseStyle()->FindVariable(u"c", tokens, reg));
 }
 
-TEST(ElementCalcStyle, EqualStyleAttributesShareOneSheetWhenShared) {
+TEST(ElementCalcStyle, EqualStyleAttributesShareOneSheetOfTheirDocument) {
   const String html = u"<p id=a style='color:red'>x</p><p id=b style='color:red'>y</p><p id=c style='color:blue'>z</p>";
   TTestDocument shared(html);
   TCSSStyleSheet* a = shared.ById(u"a")->SelfStyleSheet();
@@ -244,9 +244,17 @@ TEST(ElementCalcStyle, EqualStyleAttributesShareOneSheetWhenShared) {
   EXPECT_EQ(a, shared.ById(u"b")->SelfStyleSheet());
   EXPECT_NE(a, shared.ById(u"c")->SelfStyleSheet());
   EXPECT_EQ(a->RefCounter.load(), 2);
+  // A document that keeps its style sheets to itself shares its own cache too, never
+  // another document's; the first change one element makes gives it a sheet of its own.
   TTestDocument own(html, [](THtDocument& D) { D.SharedStyles = false; });
+  TCSSStyleSheet* ownA = own.ById(u"a")->SelfStyleSheet();
+  EXPECT_EQ(ownA, own.ById(u"b")->SelfStyleSheet());
+  EXPECT_NE(ownA, a);
+  own.ById(u"a")->AddCSS(u"color:green", false, 0);
   EXPECT_NE(own.ById(u"a")->SelfStyleSheet(), own.ById(u"b")->SelfStyleSheet());
+  own.Restyle();
   EXPECT_EQ(own.ById(u"b")->BaseStyle()->TextColor(), 0xFFFF0000u);
+  EXPECT_EQ(own.ById(u"a")->BaseStyle()->TextColor(), 0xFF008000u);
 }
 
 TEST(ElementCalcStyle, EqualHintsShareOneSheetUntilOneElementChangesItsOwn) {

@@ -168,8 +168,8 @@ TEST(ElementLayout, InlineBlockBaselines) {
   EXPECT_FLOAT_EQ(d.Run(u"text")->Ascent, 16 + 20 + 3 + 2);
   EXPECT_FLOAT_EQ(d.Run(u"img")->Ascent, 100);
   EXPECT_FLOAT_EQ(d.Run(u"mid")->Ascent, 50);
-  // No text on its lines: the font's ascent below the padding.
-  EXPECT_FLOAT_EQ(d.Run(u"blank")->Ascent, 16 + 3);
+  // No content on its lines: the bottom margin edge, below the padding and the height.
+  EXPECT_FLOAT_EQ(d.Run(u"blank")->Ascent, 30 + 3);
   // Never below the box.
   TLinesSeam deep(40, [](TFlow* F) {
     F->Lines.assign(1, THtLineInfo());

@@ -108,7 +108,10 @@ TEST(LineSize, SubscriptAndSuperscriptShiftByAQuarterOfTheirHeight) {
     float Ascent, Descent, FitDesc;
   } cases[] = {
       {vaBaseLine, true, 12, 4, 4}, {vaSub, true, 12, 8, 8},     {vaSuper, true, 16, 4, 0},
-      {vaTop, true, 0, 0, 0},       {vaSub, false, 0, 0, 0},     {vaSuper, false, 0, 0, 0},
+      {vaTop, true, 0, 0, 0},
+      // A lowered or raised box takes its room on the line: its top a quarter lower, its
+      // bottom a quarter higher.
+      {vaSub, false, 8, 8, 0},      {vaSuper, false, 16, 0, 0},
   };
   for (const TCase& c : cases) {
     TLineFixture f(u"<div id=owner>a<span id=ib style='display:inline-block'>b</span></div>");

@@ -326,8 +326,15 @@ TEST(DOCXDrawing, BottomPlacementInABandAndTheHeaderDistance) {
     ASSERT_NE(d.Node, nullptr);
     EXPECT_EQ(d.Node->FloatBottom(), c.Bottom) << c.Body;
   }
-  // A bottom box in a band is absolute at the band's bottom.
-  TLoadedDrawing band = Load("<w:ftr>" + anchored("page", "bottom") + "</w:ftr>");
+  // A bottom box in a band is absolute at the band's bottom (placed beside a character:
+  // the column would place it on the sheet).
+  TLoadedDrawing band = Load("<w:ftr>" +
+                             Anchor(Position("H", "character", Offset(0)) +
+                                    Position("V", "page", "<wp:align>bottom</wp:align>") + Extent(10, 10) +
+                                    "<wp:wrapNone/>") +
+                             "</w:ftr>");
+  ASSERT_NE(band.Node, nullptr);
+  EXPECT_FALSE(band.Node->StoryAnchored());
   EXPECT_TRUE(StartsWith(DrawingHtml(band), "<div style=\"position:absolute;bottom:0px;left:")) << DrawingHtml(band);
   // A page-relative position in a header is measured from the header's distance.
   TLoadedDrawing header = Load("<w:hdr>" + Anchor(Position("H", "column", Offset(0)) +

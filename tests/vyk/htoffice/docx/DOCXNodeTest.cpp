@@ -10,6 +10,7 @@
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
+#include "vyk/htoffice/docx/DOCXCanvasNode.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXPicNode.h"
@@ -85,7 +86,10 @@ TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
   // Unknown tags, text items and the classes of later stages are plain nodes.
   EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
-  EXPECT_EQ(node.GetElementClass(u"lc:lockedCanvas", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"lc:lockedCanvas", nullptr), &vyk::TDOCXLockedCanvasNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"a:grpSp", nullptr), &vyk::TDOCXCanvasGroupNode::ClassInfo);
+  for (const char16_t* tag : {u"a:sp", u"a:cxnSp", u"a:pic"})
+    EXPECT_EQ(node.GetElementClass(tag, nullptr), &vyk::TDOCXCanvasShapeNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tbl", nullptr), &vyk::TDOCXTableNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tr", nullptr), &vyk::TDOCXTableRowNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:tc", nullptr), &vyk::TDOCXTableCellNode::ClassInfo);

@@ -402,6 +402,28 @@ TEST_F(PDFProcessorTest, APatternFillPaintsNothingUntilPatternsAreDrawn) {
 
 TEST_F(PDFProcessorTest, AClipWithNothingDrawnWritesNothing) { EXPECT_EQ(Svg("0 0 10 10 re W n"), ""); }
 
+// The page road's output lets each item go once it is written: the markup is the same.
+TEST_F(PDFProcessorTest, AnOutputThatLetsItsItemsGoWritesTheSameMarkup) {
+  const char* content = "q 0 0 10 10 re W n 0 0 5 5 re f Q q 0 0 20 20 re W n 1 1 m 9 9 l S 2 2 m 3 3 l S Q "
+                        "20 0 10 10 re f 30 0 m 40 10 l S";
+  TPDFOutput kept(Doc.get(), Doc->Pages(0)), released(Doc.get(), Doc->Pages(0));
+  released.ReleaseWrittenItems = true;
+  // The clip numbers run across the document: each run starts them again.
+  Doc->FClipCounter = 0;
+  TRun(*Doc, content, HtIdentityMatrix(), &kept).Execute();
+  Doc->FClipCounter = 0;
+  TRun(*Doc, content, HtIdentityMatrix(), &released).Execute();
+  ASSERT_EQ(Utf8(kept.OutputItems[1].Body), Utf8(released.OutputItems[1].Body));
+  kept.Finish();
+  released.Finish();
+  EXPECT_GT(kept.SVGBuffer.TotalLength(), 100);
+  EXPECT_EQ(Utf8(released.SVGBuffer.AsString()), Utf8(kept.SVGBuffer.AsString()));
+  ASSERT_GT(released.OutputItems.size(), 4u);
+  for (const TPDFOutputItem& item : released.OutputItems)
+    EXPECT_TRUE(item.Head.empty() && item.Body.empty() && item.Tail.empty()) << int(item.Kind);
+  EXPECT_FALSE(kept.OutputItems[1].Body.empty());
+}
+
 TEST_F(PDFProcessorTest, TwoFillsOfOneHeadMergeAcrossATextItem) {
   TPDFOutput output(Doc.get(), Doc->Pages(0));
   TRun(*Doc, "0 0 10 10 re f", HtIdentityMatrix(), &output).Execute();

@@ -5,6 +5,8 @@
 #include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTextStrings.h"
@@ -152,6 +154,18 @@ TEST(PDFTextStrings, TheThreadsLimit) {
   PdfEarlyStopLimit = 1000;
   EXPECT_EQ(TPDFDocument::EarlyStopLimit(), 1000);
   PdfEarlyStopLimit = 0;
+}
+
+
+// PDFDocEncoding reads the program's table itself: the glyph tables' copy of it comes
+// with the whole glyph list. Both give every byte the same character.
+TEST(PDFTextStringsTable, PdfDocEncodingIsTheGlyphTablesOwn) {
+  EnsureGlyphTables();
+  ASSERT_TRUE(PdfDocTextMap);
+  THtBytes all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  EXPECT_EQ(TPDFDocument::TextOfBytes(all), PdfDocTextMap->DecodeANSIBytes(all));
+  EXPECT_EQ(TPDFDocument::TextOfBytes(THtBytes{0x18, 0x80, 0x8D, 0xA0}), u"\u02D8\u2022\u201C\u20AC");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "vyk/htcanvas/CMap.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFFontHeaderTable.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -179,6 +180,64 @@ TEST_F(WebFonts, AProgramThatDoesNotLoadWritesNoRule) {
        "/FontDescriptor << /FontName /ABCDEF+G /FontFile2 9 0 R >> >>",
        "abcd");
   EXPECT_EQ(Rules(), u"");
+}
+
+
+int64_t FixedClock() { return 3'000'000'000; }
+
+constexpr const char* kSharingProgram =
+    "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+G /FirstChar 65 /LastChar 65 /Widths [600] "
+    "/Encoding /WinAnsiEncoding /FontDescriptor << /FontName /ABCDEF+G /FontFile2 9 0 R >> >>";
+
+// Written page by page, a program is let go once its fonts' rules are written, and a
+// font that comes later to draw with it parses it again: each rule is the one the whole
+// document's style sheet writes for that font.
+TEST_F(WebFonts, AProgramLetGoAfterItsRulesIsReadAgainForTheNextFontOnIt) {
+  TOTFFontHeaderTable::SetClock(FixedClock);
+  struct TClock {
+    ~TClock() { TOTFFontHeaderTable::SetClock(nullptr); }
+  } clock;
+  const std::string program = FixtureFont("TessivoGlyph36.ttf");
+  const auto loadBoth = [&](TPDFDocument& Doc, TRegisteredObjects& Objects, TFastString* Between) {
+    Objects.Register(30, TRegisteredObjects::StreamText(program));
+    TPDFObject* a = Objects.Register(31, TRegisteredObjects::Renumbered(kSharingProgram, {{9, 30}}));
+    TPDFObject* b = Objects.Register(32, TRegisteredObjects::Renumbered(kSharingProgram, {{9, 30}}));
+    TPDFFont& first = *LoadPDFFont(Doc, *PdfCast<TPDFDictionary>(a));
+    if (Between) {
+      BuildNewWebFonts(Doc, *Between);
+      EXPECT_FALSE(first.FontProgram->Loaded());
+      EXPECT_TRUE(first.FontProgram->Released());
+    }
+    TPDFFont& second = *LoadPDFFont(Doc, *PdfCast<TPDFDictionary>(b));
+    EXPECT_EQ(first.FontProgram, second.FontProgram);
+    EXPECT_TRUE(second.FontProgram->Loaded());
+    EXPECT_EQ(second.FontProgram->FFonts.size(), 2u);
+  };
+  TFastString spread;
+  loadBoth(Document, Objects, &spread);
+  BuildNewWebFonts(Document, spread);
+  EXPECT_FALSE(Document.FFontPrograms.front()->Loaded());
+  TFastString again;
+  BuildNewWebFonts(Document, again);
+  EXPECT_EQ(again.TotalLength(), 0);
+
+  // Each rule is the one a document with that font alone writes. (Written from one
+  // program completed for both, the second font's name table took the first's
+  // completion: its unique identifier read "ABCDEF+G" instead of "Vyk".)
+  const auto alone = [&](uint32_t Number) {
+    TPDFDocument doc;
+    TRegisteredObjects objects{doc};
+    objects.Register(30, TRegisteredObjects::StreamText(program));
+    TPDFObject* font = objects.Register(Number, TRegisteredObjects::Renumbered(kSharingProgram, {{9, 30}}));
+    LoadPDFFont(doc, *PdfCast<TPDFDictionary>(font));
+    TFastString css;
+    BuildWebFonts(doc, css);
+    return css.AsString();
+  };
+  const std::u16string rules = spread.AsString();
+  EXPECT_EQ(rules, alone(31) + alone(32));
+  EXPECT_NE(rules.find(u"'ABCDEF+G31'"), std::u16string::npos);
+  EXPECT_NE(rules.find(u"'ABCDEF+G32'"), std::u16string::npos);
 }
 
 }  // namespace

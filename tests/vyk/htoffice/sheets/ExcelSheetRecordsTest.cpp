@@ -320,6 +320,31 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   EXPECT_EQ(Text(s, 1, 0), "v");
 }
 
+// DEFAULTROWHEIGHT sizes the rows without a ROW record (LibreOffice prints them at that
+// height); with rows hidden by default its field is the hidden rows' height, not read.
+TEST(ExcelSheetRecords, TheDefaultRowHeightSizesRowsWithoutARowRecord) {
+  struct {
+    uint16_t Flags, Twips;
+    int32_t Px;
+    bool Hidden;
+  } cases[] = {{0, 1026, 68, false}, {0x01, 255, 17, false}, {0x02, 300, 0, true}, {0, 9000, 546, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Twips);
+    TBytes def;
+    Put16(def, c.Flags);
+    Put16(def, c.Twips);
+    const auto doc = Load(Workbook({}, {"S"}, {Cat({Rec(0x0225, def), Label(0, 0, "x")})}));
+    const vyk::TExcelSheet& s = doc->Sheets(0);
+    EXPECT_EQ(s.FDefRowHeight, c.Px);
+    EXPECT_EQ(s.FRowsHidden, c.Hidden);
+  }
+  TBytes def;
+  Put16(def, 0);
+  Put16(def, 1026);
+  const auto doc = Load(Workbook({}, {"S"}, {Cat({Rec(0x0225, def), Label(0, 0, "x"), Label(1, 0, "y")})}));
+  EXPECT_NE(platform::StringToUtf8(doc->Sheets(0).GetHTML()).find("#sheet0 tr {height:68px}"), std::string::npos);
+}
+
 TEST(ExcelSheetRecords, TheRowCapSkipsRowsPastItButNotHiddenOnes) {
   TBytes body;
   for (uint16_t r = 0; r < 6; ++r) body = Cat({body, Row(r, 1, r == 1 ? 0x20 : 0)});

@@ -117,6 +117,35 @@ TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   EXPECT_EQ(Occurrences(U8(narrow.GetHTML()), "<table "), 1u);
 }
 
+// A later band's table stops at the last row that shows something in its columns: a
+// spreadsheet prints no blank page for the rows only the first band fills. A merge
+// reaching down keeps its rows.
+TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 12, 2);
+  for (int32_t r = 2; r < 10; ++r) SetText(sheet, r, 0, U16("left" + std::to_string(r)));
+  std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 0), "<tr "), 10u);
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 2u);
+  Merge(sheet, 1, 7, 4, 1);
+  html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 5u);
+  // An empty cell whose format fills or borders it prints; a white fill does not.
+  TTestWorkbook book;
+  book.FormatCss[3] = u"background-color:#ccffcc";
+  book.FormatCss[4] = u"background-color:#FFFFFF;border-right:none";
+  book.FormatCss[5] = u"border-bottom:1px solid black";
+  TExcelSheet filled(&book);
+  WideSheet(filled, 12, 2);
+  for (int32_t r = 2; r < 10; ++r) SetText(filled, r, 0, U16("left" + std::to_string(r)));
+  filled.Cell(8, 9).XF = 4;
+  filled.Cell(6, 8).XF = 3;
+  EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 7u);
+  filled.Cell(7, 10).XF = 5;
+  EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 8u);
+}
+
 // A merge over a band's edge keeps its text in the band it begins in; the next band
 // starts with an empty cell over the columns and rows the merge still covers.
 TEST(SheetPrint, AMergeAcrossABandEdge) {
@@ -133,12 +162,12 @@ TEST(SheetPrint, AMergeAcrossABandEdge) {
   EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\">2:8</td>"), std::string::npos);
 }
 
-// Each sheet prints on its own page and is cut into bands for it. The sheets before the
+// Each sheet starts a page of its own and is cut into bands for it. The sheets before the
 // first that names a page print on that one, whose page-geometry element stays in its
 // part; a later sheet without a page setup prints on the plain A4 portrait page. A later
-// sheet on another page than the one before writes its element ahead of its part, which
-// starts a page, so that the layout turns the sheet of that page; a page text without a
-// paper is told the layout as A4.
+// sheet on another page than the one before writes its element ahead of its part, so
+// that the layout turns the sheet of that page; a page text without a paper is told the
+// layout as A4.
 TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   struct {
     const char16_t* Page;
@@ -148,17 +177,18 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   } cases[] = {
       {u"", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
       {u"A4 landscape", "A4 landscape", 1,
-       "<div class=\"part sheet\"><doc-section size=\"A4 landscape\"></doc-section><h2"},
+       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\">"
+       "</doc-section><h2"},
       {u"A4 portrait", "A4 portrait", 2,
        "<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
        "always\"><h2"},
       // No setup: the plain page, here the one before.
-      {u"", "", 2, "<div class=\"part sheet\"><h2"},
+      {u"", "", 2, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
       {u" landscape", " landscape", 1,
        "<doc-section size=\"A4 landscape\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
        "always\"><h2"},
-      // The same sheet of paper by another text: no new page.
-      {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+      // The same sheet of paper by another text: no page element, but a page of its own.
+      {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
   };
   TPlainDocument doc;
   vyk::TExcelSheetList sheets;
@@ -186,7 +216,7 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   }
   EXPECT_EQ(Occurrences(html, "<table "), tables);
   EXPECT_EQ(Occurrences(html, "<doc-section "), 3u);
-  EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 2u);
+  EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 4u);
   // A later sheet without a page setup after a landscape one turns to the plain page.
   sheets.erase(sheets.begin() + 2);
   const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
@@ -194,12 +224,16 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
                         "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
             std::string::npos)
       << turned;
-  // A sheet without name or cells stays on the page before: no blank page of its own.
+  // A sheet without cells stays on the page before, with or without a name: no blank
+  // page of its own.
   sheets.push_back(std::make_unique<TExcelSheet>(&doc));
   sheets.back()->FPageSize = u"A4 portrait";
+  sheets.push_back(std::make_unique<TExcelSheet>(&doc));
+  sheets.back()->FName = u"empty";
   const std::string blank = U8(vyk::SheetPartsHTML(doc, sheets));
   EXPECT_EQ(Occurrences(blank, "page-break-before: always\">"), Occurrences(turned, "page-break-before: always\">"));
   EXPECT_NE(blank.rfind("<div class=\"part sheet\"><table "), std::string::npos);
+  EXPECT_NE(blank.rfind("<div class=\"part sheet\"><h2 class=\"sheetname\">empty<"), std::string::npos);
 }
 
 TEST(SheetPrint, PageTurnsAreChangesOfTheSheetOfPaper) {

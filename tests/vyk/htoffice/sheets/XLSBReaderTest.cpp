@@ -344,6 +344,37 @@ TEST_F(TXlsbReader, TheFormatInfoSetsTheDefaultRowHeightAndHiddenRows) {
   EXPECT_TRUE(doc->Sheet(0).FRowsHidden);
 }
 
+// BrtPageSetup as the corpus's workbooks write it: eight four-byte fields (paper, scale,
+// resolutions, copies, first page, pages to fit across and down), the flags (bit 1
+// landscape) and the printer settings' relationship id. A record too short for the
+// flags sets nothing.
+TEST_F(TXlsbReader, ThePageSetupGivesThePaperOrientationAndScale) {
+  const auto setup = [](uint32_t Paper, uint32_t Scale, uint16_t Flags) {
+    return XlsbRecord(478, TXlsbBody{}.U32(Paper).U32(Scale).U32(600).U32(600).U32(1).U32(1).U32(2).U32(0).U16(Flags)
+                               .U32(0xFFFFFFFF));
+  };
+  struct {
+    std::string Record;
+    const char* Page;
+    int32_t Scale, FitWidth, FitHeight;
+  } cases[] = {
+      {setup(1, 100, 0), "8.5in 11in portrait", 100, 2, 0},
+      {setup(9, 63, 0x02), "A4 landscape", 63, 2, 0},
+      {setup(0, 0, 0), " portrait", 100, 2, 0},
+      {setup(400, 1000, 0x02), " landscape", 400, 2, 0},
+      {XlsbRecord(478, TXlsbBody{}.U32(9).U32(50)), "", 100, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Page);
+    auto doc = Load(XlsbBook(XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a")) + c.Record));
+    const vyk::TExcelSheet& s = doc->Sheet(0);
+    EXPECT_EQ(platform::StringToUtf8(s.FPageSize), c.Page);
+    EXPECT_EQ(s.FPrintScale, c.Scale);
+    EXPECT_EQ(s.FFitWidth, c.FitWidth);
+    EXPECT_EQ(s.FFitHeight, c.FitHeight);
+  }
+}
+
 TEST_F(TXlsbReader, DamagedPartsAreRefusedWithTheReadersError) {
   const std::string row = XlsbRow(0);
   const std::vector<std::string> damaged = {

@@ -61,10 +61,13 @@ TEST(XLSFixtures, TheConverterClassWritesEverySheetAsAPart) {
   const platform::String file = platform::Utf8ToString((DataDir() / "office" / "xls" / "workbook.xls").string());
   const std::string html = platform::StringToUtf8(vyk::TExcelDocument::ClassInfo.FiletoHTML(file, nullptr));
   size_t parts = 0;
-  for (size_t at = html.find("<div class=\"part sheet\">"); at != std::string::npos;
-       at = html.find("<div class=\"part sheet\">", at + 1))
+  for (size_t at = html.find("<div class=\"part sheet\""); at != std::string::npos;
+       at = html.find("<div class=\"part sheet\"", at + 1))
     ++parts;
   EXPECT_EQ(parts, 3u) << html.substr(0, 400);
+  // Each sheet after the first starts a page.
+  const std::string paged = "<div class=\"part sheet\" style=\"page-break-before: always\">";
+  EXPECT_NE(html.find(paged, html.find(paged) + 1), std::string::npos);
 }
 
 TEST(XLSFixtures, LibreOfficeEncryptionUnderTheDefaultPasswordReads) {

@@ -231,6 +231,21 @@ TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
   EXPECT_FLOAT_EQ(sheet.FCols[3].Width, 64);
 }
 
+// A row's ht holds without customHeight too: it is the height the writer grew the row
+// to for its wrapped text or taller font, and LibreOffice prints the row at it.
+TEST_F(TXLSXReader, RowHeightsWithAndWithoutCustomHeight) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"1\" ht=\"60\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"2\" ht=\"75\" customHeight=\"0\"><c r=\"A2\"><v>2</v></c></row>"
+      "<row r=\"3\" ht=\"9\" customHeight=\"1\"><c r=\"A3\"><v>3</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_EQ(vyk::RowHeightPx(*sheet.FRows.Find(0)), 80);
+  EXPECT_EQ(vyk::RowHeightPx(*sheet.FRows.Find(1)), 100);
+  EXPECT_EQ(vyk::RowHeightPx(*sheet.FRows.Find(2)), 12);
+  EXPECT_EQ(sheet.FRows.Find(3)->Height, 0);
+}
+
 TEST_F(TXLSXReader, CoordinatesPastTheGridAreNotRead) {
   // A row of 2^31 - 1 and a dimension past the grid: nothing huge is asked for.
   const auto doc = LoadSheet(

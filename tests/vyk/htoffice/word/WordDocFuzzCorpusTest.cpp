@@ -327,5 +327,41 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheInlinePictures) {
             std::string::npos);
 }
 
+TEST(WordDocFuzzCorpus, TheSeedsReachTheTextBoxesAndFloatingShapes) {
+  // The first box is anchored at CP 1, the second nowhere; a float and a shape behind the text.
+  const auto anchored = LoadSeed("textbox-anchored");
+  ASSERT_EQ(anchored->FTextBoxes.size(), 2u);
+  EXPECT_EQ(anchored->FTextBoxes[0].AnchorCp, 1);
+  EXPECT_EQ(anchored->FTextBoxes[1].AnchorCp, 0);
+  EXPECT_EQ(anchored->FFloatPics.size(), 3u);
+  const std::string html = platform::StringToUtf8(anchored->GetHTML());
+  EXPECT_NE(html.find("first box"), std::string::npos) << html;
+  EXPECT_NE(html.find("float: right;"), std::string::npos) << html;
+  EXPECT_NE(html.find("shape-id=\"1027\""), std::string::npos) << html;
+  EXPECT_NE(html.find("z-index:-100;"), std::string::npos) << html;
+  EXPECT_TRUE(anchored->FHasBackShapes);
+  // A box anchored in a box's story, holding a floated shape, inside the first box.
+  const auto nested = LoadSeed("textbox-nested");
+  const std::string nestedHtml = platform::StringToUtf8(nested->GetHTML());
+  const size_t outer = nestedHtml.find("in "), inner = nestedHtml.find("more"), shape = nestedHtml.find("shape-id=\"1027\"");
+  ASSERT_NE(outer, std::string::npos) << nestedHtml;
+  ASSERT_NE(inner, std::string::npos) << nestedHtml;
+  EXPECT_LT(outer, inner);
+  EXPECT_LT(inner, shape);
+  EXPECT_NE(shape, std::string::npos) << nestedHtml;
+  EXPECT_EQ(nested->FStoryDepth, 0);
+  // Boxes anchored in each other's stories, and tables that lie, convert.
+  for (const char* name : {"textbox-nested", "textbox-lying"}) {
+    std::unique_ptr<vyk::TWordDocument> doc;
+    EXPECT_NO_THROW(doc = LoadSeed(name)) << name;
+    if (doc) {
+      EXPECT_NO_THROW(doc->GetHTML()) << name;
+    }
+  }
+  const auto lying = LoadSeed("textbox-lying");
+  ASSERT_EQ(lying->FTextBoxes.size(), 2u);
+  for (const vyk::TWordTextBox& box : lying->FTextBoxes) EXPECT_LE(box.Text.size(), 40u);
+}
+
 }  // namespace
 }  // namespace tests::word

@@ -352,7 +352,9 @@ TEST(WordDocument, NodeHelpersAndLookUps) {
   doc->FFonts.emplace_back().Name = u"Arial";
   EXPECT_EQ(Utf8(doc->GetFontName(0)), "Arial");
   EXPECT_EQ(Utf8(doc->GetFontName(1)), "");
-  doc->FFloatPics = {{5}, {9}};
+  doc->FFloatPics.resize(2);
+  doc->FFloatPics[0].Cp = 5;
+  doc->FFloatPics[1].Cp = 9;
   EXPECT_EQ(doc->FindFloatPic(6, 9), 1);
   EXPECT_EQ(doc->FindFloatPic(10, 20), -1);
   EXPECT_EQ(doc->FindFootnote(0, 10), -1);

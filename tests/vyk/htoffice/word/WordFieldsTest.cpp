@@ -61,14 +61,16 @@ class TFieldDocument : public vyk::TWordDocument {
     for (const auto& [name, value] : RunCss) Css.SetValue(name, value);
   }
   void WriteInlinePicture(int32_t Offset) override { Objects.push_back("picture " + std::to_string(Offset)); }
-  int32_t FindTextBoxAt(int32_t Cp) override { return Cp == 7 ? 0 : -1; }
+  int32_t FindTextBoxAt(int32_t Cp) const override { return Cp == 7 ? 0 : -1; }
   bool WriteTextBox(const TWordProperty*, int32_t Cp) override {
     Objects.push_back("textbox " + std::to_string(Cp));
     return TextBoxWrites;
   }
-  void WriteFloatingShape(const TWordProperty* Location, int32_t CpFrom, int32_t, bool Standalone, int32_t) override {
-    Objects.push_back("shape " + std::to_string(Location ? Location->AsLong() : -1) + " at " + std::to_string(CpFrom) +
-                      (Standalone ? " standalone" : " in field"));
+  // The anchor character's properties come along: its location names the shape here.
+  void WriteFloatingShape(int32_t Cp, bool NotInShapeField, const vyk::TWordPropertyList* CharProps) override {
+    const TWordProperty* location = CharProps ? CharProps->Find(0x6A03) : nullptr;
+    Objects.push_back("shape " + std::to_string(location ? location->AsLong() : -1) + " at " + std::to_string(Cp) +
+                      (NotInShapeField ? " standalone" : " in field"));
   }
 };
 
