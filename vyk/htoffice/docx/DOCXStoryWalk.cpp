@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
@@ -90,6 +91,8 @@ void VisitDrawing(TWalkState& S, TDOCXDrawingNode& D) {
 THtNode* EntryOf(const TWalkState& S, THtNode* Child) {
   if (auto* run = dynamic_cast<TDOCXRNode*>(Child))
     return S.Mode == TDOCXDrawingNode::swReset || !RunHidden(run) ? Child : nullptr;
+  // Alternate content: only the branch that is written holds drawings that appear.
+  if (auto* alternate = dynamic_cast<TDOCXAlternateNode*>(Child)) return alternate->WrittenBranch();
   return IsContainerTag(Child->Tag()) ? Child : nullptr;
 }
 
@@ -118,7 +121,6 @@ void Walk(TWalkState& S, THtNode* Root) {
     const int32_t before = top.Node->Count();
     if (child->Tag() == u"w:br" && child->GetAttribute(u"w:type") == u"page") S.PageBreakSeen = true;
     if (auto* drawing = dynamic_cast<TDOCXDrawingNode*>(child)) VisitDrawing(S, *drawing);
-    // The walk through alternate content comes with the alternate-content node.
     THtNode* entry = S.Stopped ? nullptr : EntryOf(S, child);
     if (entry && entry->Count() > 0 && frames.size() < size_t(kHtXMLMaxDepth)) {
       frames.back().CountBefore = before;

@@ -23,7 +23,8 @@ using vyk::TOOTextWrap;
 const std::string kNs =
     " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
 const std::string kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 const std::string kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
@@ -351,6 +352,36 @@ TEST(DOCXStoryWalk, AnUnwrappedBodyDrawingIsWrittenAtTheStartOfItsParagraph) {
   ASSERT_NE(at, std::string::npos) << broken.Html;
   EXPECT_GT(at, b) << broken.Html;
   EXPECT_LT(at, broken.Html.find("C</div>")) << broken.Html;
+}
+
+TEST(DOCXStoryWalk, TheWalkEntersTheBranchAlternateContentWrites) {
+  const std::string drawing = "<div style=\"position:absolute;width:100%;z-index:-10;;left:0px;\">";
+  const std::string inner = AnchorRun(kBodyNone, kNone);
+  const struct {
+    const char* Name;
+    std::string Alternate;
+    bool Hoisted;
+  } kCases[] = {
+      {"the wps choice", "<mc:Choice Requires=\"wps\">" + inner + "</mc:Choice><mc:Fallback>" + TextRun("F") +
+                             "</mc:Fallback>", true},
+      {"the fallback of a wpc choice", "<mc:Choice Requires=\"wpc\">" + TextRun("X") + "</mc:Choice><mc:Fallback>" +
+                                           inner + "</mc:Fallback>", true},
+      {"a drawing in the choice not written", "<mc:Choice Requires=\"wpc\">" + inner + "</mc:Choice><mc:Fallback>" +
+                                                  TextRun("F") + "</mc:Fallback>", false},
+  };
+  for (const auto& c : kCases) {
+    TStoryDoc d = LoadStory("", false, "<w:p>" + TextRun("A") + "<w:r><mc:AlternateContent>" + c.Alternate +
+                                           "</mc:AlternateContent></w:r>" + TextRun("C") + "</w:p>");
+    vyk::TDOCXPNode* p = d.Paragraph();
+    ASSERT_NE(p, nullptr) << c.Name;
+    EXPECT_EQ(TDOCXDrawingNode::StoryWalk(p, TDOCXDrawingNode::swCount, nullptr, 0, nullptr), c.Hoisted ? 1 : 0)
+        << c.Name;
+    if (!c.Hoisted) continue;
+    const size_t open = d.Html.find("<div class=\"docpara \">");
+    ASSERT_NE(open, std::string::npos) << c.Name << d.Html;
+    EXPECT_EQ(d.Html.find(drawing), open + 22) << c.Name << d.Html;
+    EXPECT_EQ(Occurrences(d.Html, drawing), 1u) << c.Name << d.Html;
+  }
 }
 
 TEST(DOCXStoryWalk, DrawingsOfHiddenRunsAreNeitherHoistedNorCounted) {
