@@ -64,7 +64,8 @@ TEST(PresentationPicturesByName, AColourChangedPictureReachesThePdfWithItsMaskOn
   TempDir dir;
   const std::vector<uint8_t> bytes = ChangedPictureDeck().Bytes();
   ::tests::WriteFileText(dir / "deck.pptx", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "deck.pptx"), U16(dir / "deck.pdf"))) << platform::StringToUtf8(HtmlToPdfFailure());
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "deck.pptx"), U16(dir / "deck.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
   EXPECT_EQ(QpdfProblems(dir / "deck.pdf"), "");
   const std::string list = RunTool("pdfimages -list '" + (dir / "deck.pdf").string() + "'");
   // Three uses of two picture objects: the changed picture, drawn twice with its mask,
