@@ -43,8 +43,8 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
   // The reader lays its parts out on pages of their own sizes (false for flowing text).
   virtual bool HasFixedLayout() const { return true; }
   virtual bool IsTextBased() const { return false; }
-  // With EmbedImages off the reader names every picture it writes as ImageUrlPrefix
-  // and a name its GetImage serves, effects applied.
+  // With EmbedImages off the reader links its raster pictures as ImageUrlPrefix and a
+  // name its GetImage serves, effects applied; pictures drawn inline (metafiles) stay.
   virtual bool ServesPicturesByName() const { return false; }
 
   // Each frees the reader on every way out and lets its exceptions through.
@@ -61,8 +61,8 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
 };
 
 // A reader class's record: its constructor and the class-level answers T declares as
-// kHasTextMode, kHasFixedLayout, kIsTextBased and kServesPicturesByName (inherited from its parent unless it
-// declares its own).
+// kHasTextMode, kHasFixedLayout, kIsTextBased and kServesPicturesByName (inherited from
+// its parent unless it declares its own).
 template <class T>
 class THtOfficeDocumentClassOf final : public THtOfficeDocumentClassInfo {
  public:
