@@ -60,6 +60,17 @@ std::string Html(TOfficeArtShape& Shape, TOwner& Owner) {
   return platform::StringToUtf8(Shape.AsHTML(&Owner, &counter, u"position:absolute;"));
 }
 
+// A 2 x 1 PNG picture: a red pixel, then a blue one; none without an image converter.
+vyk::THtBytes RedBluePng() {
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  vyk::THtBitmapData bitmap(2, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFF0000);
+  bitmap.SetPixel(1, 0, 0x0000FF);
+  vyk::THtBytes png;
+  if (!converter || !converter->EncodePNG(bitmap, png)) png.clear();
+  return png;
+}
+
 bool Has(const std::string& Html, const std::string& Part) { return Html.find(Part) != std::string::npos; }
 
 std::string U8(const String& S) { return platform::StringToUtf8(S); }
@@ -321,13 +332,8 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
       Document.MakeTransparent(Data, Ext, Color);
     }
   };
-  const auto converter = vyk::THtDocumentConverter::ImageConverter();
-  ASSERT_TRUE(converter);
-  vyk::THtBitmapData bitmap(2, 1, 24);
-  bitmap.SetPixel(0, 0, 0xFF0000);
-  bitmap.SetPixel(1, 0, 0x0000FF);
-  vyk::THtBytes png;
-  ASSERT_TRUE(converter->EncodePNG(bitmap, png));
+  const vyk::THtBytes png = RedBluePng();
+  ASSERT_FALSE(png.empty());
   struct TCase {
     uint32_t Key;
     int Gone;
@@ -361,12 +367,8 @@ TEST(OfficeArtShapeFill, LinkedTransparentPicturesAreVariantsByName) {
     vyk::TPictureVariants* PictureVariants() override { return &Variants; }
   } owner;
   const auto converter = vyk::THtDocumentConverter::ImageConverter();
-  ASSERT_TRUE(converter);
-  vyk::THtBitmapData bitmap(2, 1, 24);
-  bitmap.SetPixel(0, 0, 0xFF0000);
-  bitmap.SetPixel(1, 0, 0x0000FF);
-  vyk::THtBytes png;
-  ASSERT_TRUE(converter->EncodePNG(bitmap, png));
+  const vyk::THtBytes png = RedBluePng();
+  ASSERT_FALSE(png.empty());
   owner.Pictures.push_back({png, u"PNG", 0, 0});
   owner.Document.EmbedImages = false;
   owner.Document.ImageUrlPrefix = u"pics/";
