@@ -41,6 +41,7 @@
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
@@ -491,17 +492,41 @@ bool SameAsciiText(std::u16string_view A, std::u16string_view B) {
   return true;
 }
 
+// What the names of a reader's own pictures start with.
+constexpr char16_t kReaderPicturePrefix[] = u"tessivo-reader:";
+
 // A document made from a reader's HTML is untrusted output of untrusted input: its
-// pictures come embedded or by the names Pictures holds, and it reads no file and no
-// address.
-void ReadNothingOutside(vyk::THtDocument& ADoc, const TReaderPictures& Pictures) {
+// pictures come embedded, by the names Pictures holds or by the names Reader gave
+// them, and it reads no file and no address.
+void ReadNothingOutside(vyk::THtDocument& ADoc, const TReaderPictures& Pictures, vyk::THtOfficeDocument* Reader) {
   ADoc.CurrentFile.clear();
   ADoc.AllowedFolders.clear();
   ADoc.OnGetUrl = [](vyk::THtDocument*, const String&, vyk::TElement*) { return String(); };
-  ADoc.OnGetImage = [&Pictures](vyk::THtDocument*, const String& Url, vyk::TElement*) {
-    const THtBytes* bytes = Pictures.Find(Url);
-    return bytes ? *bytes : THtBytes();
+  ADoc.OnGetImage = [&Pictures, Reader](vyk::THtDocument*, const String& Url, vyk::TElement*) {
+    if (const THtBytes* bytes = Pictures.Find(Url)) return *bytes;
+    // The reader's own names only: it serves the pictures of its file and nothing else.
+    constexpr std::u16string_view prefix = kReaderPicturePrefix;
+    if (Reader && std::u16string_view(Url).starts_with(prefix)) return Reader->GetImage(Url.substr(prefix.size()));
+    return THtBytes();
   };
+}
+
+// The reader's HTML for the layout. A reader that serves its pictures by name is kept
+// in Reader, its pictures named under kReaderPicturePrefix: a picture a deck's master
+// shows on every slide is written once, not inline on every slide. Another reader's
+// pictures come inline.
+String LayoutReaderHtml(const String& ASource, const String& AFormat, std::unique_ptr<vyk::THtOfficeDocument>& Reader) {
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  const vyk::THtClassInfo* named = converter ? converter->DocumentClass() : nullptr;
+  if (!named || !named->InheritsFrom(&vyk::THtOfficeDocument::ClassInfo)) return ReaderHtml(ASource, AFormat);
+  const auto* cls = static_cast<const vyk::THtOfficeDocumentClassInfo*>(named);
+  if (!cls->ServesPicturesByName()) return ReaderHtml(ASource, AFormat);
+  Reader = cls->Create();
+  if (!Reader) return ReaderHtml(ASource, AFormat);
+  Reader->EmbedImages = false;
+  Reader->ImageUrlPrefix = kReaderPicturePrefix;
+  Reader->LoadFromFile(ASource);
+  return Reader->GetStyledHTML();
 }
 
 }  // namespace
@@ -578,10 +603,11 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   const bool fromFile = LoadsAsHtml(format);
   // The reader's pictures are held once each by name: the layout's HTML stays short and
   // a picture repeated on every slide is decoded once.
+  std::unique_ptr<vyk::THtOfficeDocument> reader;
   TReaderPictures pictures;
   String readerHtml;
   if (!fromFile) {
-    String inlined = ReaderHtml(ASource, format);
+    String inlined = LayoutReaderHtml(ASource, format, reader);
     readerHtml = pictures.Intern(inlined);
   }
   const vyk::THtCanvasClass canvasClass =
@@ -606,7 +632,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
         doc->LoadfromFile(ASource);
       } else {
-        ReadNothingOutside(*doc, pictures);
+        ReadNothingOutside(*doc, pictures, reader.get());
         // The text is decoded already: a meta charset in it changes nothing.
         doc->Parse(readerHtml, vyk::heUTF8, 0);
       }

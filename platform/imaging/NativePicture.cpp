@@ -119,6 +119,16 @@ constexpr int kPngCompressionLevel = 1;
 // zlib's default level, for rows that are kept.
 constexpr int kPngKeptRowsLevel = 6;
 
+// Every pixel of an Argb32 picture has full alpha.
+bool AllOpaque(const TNativePicture& P) {
+  for (int y = 0; y < P.Height; ++y) {
+    const uint8_t* row = P.Row(y);
+    for (int x = 0; x < P.Width; ++x)
+      if (row[4 * x + 3] != 0xFF) return false;
+  }
+  return true;
+}
+
 bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vector<uint8_t>* Out,
               std::vector<uint8_t>* Line) {
   if (setjmp(png_jmpbuf(Png)) != 0) return false;
@@ -129,7 +139,9 @@ bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vec
     case TNativeFormat::Indexed1: type = PNG_COLOR_TYPE_PALETTE; depth = 1; break;
     case TNativeFormat::Indexed4: type = PNG_COLOR_TYPE_PALETTE; depth = 4; break;
     case TNativeFormat::Indexed8: type = PNG_COLOR_TYPE_PALETTE; depth = 8; break;
-    case TNativeFormat::Argb32: type = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    // Without a pixel of any transparency the alpha says nothing: as RGB the rows go into
+    // a PDF as they are, instead of being decoded and compressed there again.
+    case TNativeFormat::Argb32: type = AllOpaque(*P) ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA; break;
     case TNativeFormat::Rgb48: depth = 16; break;
     default: break;
   }
@@ -162,6 +174,8 @@ bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vec
   png_set_compression_level(Png, rowsKept ? kPngKeptRowsLevel : kPngCompressionLevel);
   png_write_info(Png, Info);
   if (type != PNG_COLOR_TYPE_PALETTE) png_set_bgr(Png);
+  // Opaque Argb32 rows: the alpha byte after each pixel is left out.
+  if (P->Format == TNativeFormat::Argb32 && type == PNG_COLOR_TYPE_RGB) png_set_filler(Png, 0, PNG_FILLER_AFTER);
   if (depth == 16) png_set_swap(Png);
   for (png_uint_32 y = 0; y < h; ++y) {
     const uint8_t* row = P->Row(static_cast<int>(y));

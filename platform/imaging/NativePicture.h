@@ -51,8 +51,8 @@ bool DecodeNativePng(const uint8_t* Data, size_t Size, TNativePicture& Out);
 // ones as Cmyk32.
 bool DecodeNativeJpeg(const uint8_t* Data, size_t Size, TNativePicture& Out);
 
-// Indexed formats as palette PNG, Rgb555 and Rgb24 as RGB, Argb32 as RGBA, Rgb48 as
-// 16-bit RGB; false for the others.
+// Indexed formats as palette PNG, Rgb555 and Rgb24 as RGB, Argb32 as RGBA (as RGB when
+// every pixel is opaque), Rgb48 as 16-bit RGB; false for the others.
 bool EncodeNativePng(const TNativePicture& Picture, std::vector<uint8_t>& Out);
 // Rgb24 only, at the quality given.
 bool EncodeNativeJpeg(const TNativePicture& Picture, int Quality, std::vector<uint8_t>& Out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/xWeb.h"
+#include "platform/imaging/NativePicture.h"
 #include "tarnel/PdfPictures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
@@ -114,6 +115,38 @@ TEST(PngDeflatedRows, OnlyWholeOpaqueEightBitRgbRowsGoInAsTheyAre) {
   const Bytes png = MakePng({});
   for (size_t cut : {size_t(0), size_t(8), size_t(20), png.size() - 13})
     EXPECT_FALSE(PngDeflatedRgbRows(std::span(png).first(cut), rows)) << cut;
+}
+
+// Pictures with an alpha channel but no pixel of transparency (a PICT pixel map, a
+// TIFF page) are written as RGB: their rows go in as they are, with the same colours.
+// A single translucent pixel keeps the alpha and the decoding road.
+TEST(PngDeflatedRows, OpaquePicturesWithAlphaAreWrittenAsRgbRows) {
+  namespace img = platform::imaging;
+  for (const uint8_t alpha : {uint8_t(255), uint8_t(128)}) {
+    img::TNativePicture p;
+    p.Width = 3;
+    p.Height = 2;
+    p.Format = img::TNativeFormat::Argb32;
+    p.Stride = img::NativeStride(p.Width, p.Format);
+    // Blue, green, red, alpha.
+    p.Pixels = {0x30, 0x20, 0x10, 0xFF, 0x60, 0x50, 0x40, 0xFF, 0x90, 0x80, 0x70, 0xFF,
+                0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, alpha};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(img::EncodeNativePng(p, png));
+    ASSERT_GT(png.size(), 25u);
+    const bool opaque = alpha == 255;
+    EXPECT_EQ(png[25], opaque ? 2 : 6) << "the colour type";
+    TPngDeflatedRows rows;
+    EXPECT_EQ(PngDeflatedRgbRows(png, rows), opaque);
+    img::TNativePicture back;
+    ASSERT_TRUE(img::DecodeNativePng(png.data(), png.size(), back));
+    ASSERT_EQ(back.Format, opaque ? img::TNativeFormat::Rgb24 : img::TNativeFormat::Argb32);
+    const int step = opaque ? 3 : 4;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < step; ++c)
+          EXPECT_EQ(back.Row(y)[step * x + c], p.Row(y)[4 * x + c]) << x << "," << y << " " << c;
+  }
 }
 
 std::string Base64Of(const Bytes& B) { return platform::StringToUtf8(vyk::HtBase64Encode(B)); }

@@ -43,6 +43,9 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
   // The reader lays its parts out on pages of their own sizes (false for flowing text).
   virtual bool HasFixedLayout() const { return true; }
   virtual bool IsTextBased() const { return false; }
+  // With EmbedImages off the reader links its raster pictures as ImageUrlPrefix and a
+  // name its GetImage serves, effects applied; pictures drawn inline (metafiles) stay.
+  virtual bool ServesPicturesByName() const { return false; }
 
   // Each frees the reader on every way out and lets its exceptions through.
   String FiletoHTML(const String& AFileName, const THtPasswordEvent& OnPassword) const;
@@ -58,8 +61,8 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
 };
 
 // A reader class's record: its constructor and the class-level answers T declares as
-// kHasTextMode, kHasFixedLayout and kIsTextBased (inherited from its parent unless it
-// declares its own).
+// kHasTextMode, kHasFixedLayout, kIsTextBased and kServesPicturesByName (inherited from
+// its parent unless it declares its own).
 template <class T>
 class THtOfficeDocumentClassOf final : public THtOfficeDocumentClassInfo {
  public:
@@ -68,6 +71,7 @@ class THtOfficeDocumentClassOf final : public THtOfficeDocumentClassInfo {
   bool HasTextMode() const override { return T::kHasTextMode; }
   bool HasFixedLayout() const override { return T::kHasFixedLayout; }
   bool IsTextBased() const override { return T::kIsTextBased; }
+  bool ServesPicturesByName() const override { return T::kServesPicturesByName; }
 };
 
 #define HT_OFFICE_DOCUMENT_CLASS(TName)                            \
@@ -121,6 +125,7 @@ class THtOfficeDocument : public TOfficeObject {
   static constexpr bool kHasTextMode = false;
   static constexpr bool kHasFixedLayout = true;
   static constexpr bool kIsTextBased = false;
+  static constexpr bool kServesPicturesByName = false;
 
   // The HTML buffer starts with room for this many characters.
   static constexpr int32_t kHtmlChunk = 1048576;

@@ -413,6 +413,7 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
       const String source = PictureSource(Shape->PictureToHtml(blip, pictureContext, 0, 0, {}));
       if (!source.empty()) {
         fill = source;
+        geometry.FFillIsPicture = true;
         blipUsedAsFill = true;
         TOOSides inset;
         if (StretchInset(blipFill, inset))
@@ -467,7 +468,10 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
         fillBlip = Shape->NodebyName(p + u"spPr/a:blipFill/a:blip", pictureContext);
       if (fillBlip) {
         const String source = PictureSource(Shape->PictureToHtml(fillBlip, pictureContext, 0, 0, {}));
-        if (!source.empty()) fill = source;
+        if (!source.empty()) {
+          fill = source;
+          geometry.FFillIsPicture = true;
+        }
       }
       String svg;
       geometry.AsSVG(svg, TRectF{0, 0, w, h}, fill, line.Color, line.WidthText, counter, crop, {}, {}, line.DashKind);

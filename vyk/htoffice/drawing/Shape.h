@@ -118,6 +118,9 @@ class TOOShape {
   TRectF FTextRect;
   // The picture's a:fillRect insets as fractions of the box.
   TOOSides FFillRect;
+  // AsSVG's Fill is a picture source whatever its form: a picture its reader names
+  // (pictures not embedded) has no form of its own.
+  bool FFillIsPicture = false;
   TOOLineEnd FHeadEnd;
   TOOLineEnd FTailEnd;
   float FLineWidth = 0;

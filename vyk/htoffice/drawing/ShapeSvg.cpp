@@ -163,7 +163,8 @@ String TOOShape::AsSVG(String& Svg, const TRectF& Bounds, String Fill, const Str
     paintServer = Fill;
     Fill.clear();
   }
-  if (Fill.starts_with(u"data:") || Fill.starts_with(u".") || Fill.starts_with(u"ooxml-part:")) {
+  if (Fill.starts_with(u"data:") || Fill.starts_with(u".") || Fill.starts_with(u"ooxml-part:") ||
+      (FFillIsPicture && !Fill.empty() && !Fill.starts_with(u"<"))) {
     // Parts of the package are resolved by the caller, inside the package; inline data
     // only as a picture.
     if (Fill.starts_with(u"data:") && !StartsWithNoCase(Fill, u"data:image/")) {

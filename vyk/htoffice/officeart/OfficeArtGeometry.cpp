@@ -376,7 +376,7 @@ String TOfficeArtShape::CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRende
   const int32_t width = State.Box.Right - State.Box.Left, height = State.Box.Bottom - State.Box.Top;
   String svg = u"<svg width=\"" + Decimal(width) + u"\" height=\"" + Decimal(height) +
                u"\" style=\"position: absolute\">";
-  if (fill.starts_with(u"data:")) {
+  if ((State.FillIsPicture && !State.Fill.empty()) || fill.starts_with(u"data:")) {
     // A pattern picture fill: the picture tiles at its own size.
     int32_t pw = width, ph = height;
     if (const TOfficeArtProperty* blip = FindOfficeArtProperty(Properties, kFillBlip))

@@ -23,6 +23,7 @@ namespace vyk {
 using platform::String;
 
 struct TOfficeArtRecordHeader;
+class TPictureVariants;
 
 struct TOfficeArtPicture {
   THtBytes Data;
@@ -68,6 +69,10 @@ class IOfficeArtPictures {
   // Where an owner whose pictures many shapes show (a master's on every slide) keeps
   // their URLs, so that each is encoded once; none by default.
   virtual TOfficeArtPictureUrls* PictureUrls() { return nullptr; }
+  // Where an owner that serves its pictures by name (its document's GetImage) keeps the
+  // pictures it draws with effects; none by default: without it such a picture is
+  // named as stored.
+  virtual TPictureVariants* PictureVariants() { return nullptr; }
 };
 
 // Reads an entry's 36 bytes; false when fewer are there.

@@ -39,6 +39,8 @@ struct TOfficeArtRenderState {
   bool FromFillRect = false;
   // A colour, a gradient or a picture URL; empty for none.
   String Fill;
+  // Fill is a picture's URL: a data URI, or a name when pictures are not embedded.
+  bool FillIsPicture = false;
   String Line;
   String LineStyle;
   float LineWidth = 0;

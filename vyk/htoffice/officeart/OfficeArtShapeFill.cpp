@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/PictHtml.h"
+#include "vyk/htoffice/drawing/PictureVariants.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
@@ -79,6 +81,23 @@ const String& RasterPictureUrl(TOfficeObject* Office, const TOfficeArtPicture& P
   auto* pictures = dynamic_cast<IOfficeArtPictures*>(Office);
   TOfficeArtPictureUrls* cache = pictures ? pictures->PictureUrls() : nullptr;
   THtOfficeDocument* document = Office->GetDocument();
+  // By name, a transparent colour makes a variant of its own, changed once when the
+  // document is asked for it.
+  TPictureVariants* variants = pictures ? pictures->PictureVariants() : nullptr;
+  if (variants && document && !document->EmbedImages && Transparent != 0 && IsRasterKind(Picture.Kind)) {
+    const String name = Decimal(Index) + u"~transparent-" + VariantColorName(HtSwapRB(Transparent) & 0xFFFFFF);
+    variants->Add(name, [document, &Picture, Transparent] {
+      TPictureVariant variant{Picture.Data, Picture.Kind};
+      try {
+        document->MakeTransparent(variant.Bytes, variant.Kind, Transparent);
+      } catch (const platform::Exception&) {
+        // Asked for by the layout: a picture that cannot be changed is drawn as stored.
+        variant = {Picture.Data, Picture.Kind};
+      }
+      return variant;
+    });
+    return Scratch = HtEscapeHTML(document->ImageUrlPrefix) + name;
+  }
   if (!cache) return Scratch = make();
   const auto key = std::make_tuple(Index, Transparent, !document || document->EmbedImages);
   if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
@@ -177,6 +196,7 @@ String TOfficeArtShape::PictureFillHtml(TOfficeObject* Office, TOfficeArtRenderS
     const String& url = RasterPictureUrl(Office, *picture, index, 0, scratch);
     if (PropValue(*this, kFillType) == 1) {
       State.Fill = url;
+      State.FillIsPicture = !url.empty();
     } else if (!url.empty()) {
       html.append(u"<img alt=\"\" style=\"position: absolute;\" ")
           .append(url.starts_with(u"data:") ? u"" : u"loading=\"lazy\" ")
@@ -239,7 +259,7 @@ String TOfficeArtShape::BoxCss(TOfficeArtRenderState& State) const {
   // A fill meant for the fill rectangle is drawn when the box is that rectangle (the
   // slide background shape), not only when the fill rectangle is not used.
   if (!State.Fill.empty() && (!FillStyleUseRect(fillBits) || State.FromFillRect))
-    css += State.Fill.starts_with(u"data:") ? u" background: url('" + State.Fill + u"');"
+    css += State.FillIsPicture || State.Fill.starts_with(u"data:") ? u" background: url('" + State.Fill + u"');"
                                             : u" background: " + State.Fill + u";";
   if (const TOfficeArtProperty* shadow = FindOfficeArtProperty(Properties, kShadowColor)) {
     uint32_t colour = ResolveColor(shadow->Value, nullptr) & 0x00FFFFFF;

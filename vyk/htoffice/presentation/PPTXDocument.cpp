@@ -171,6 +171,7 @@ TPPTXSlide* TPPTXDocument::GetSlide(int32_t Index) const {
 }
 
 THtBytes TPPTXDocument::GetImage(const String& Name) {
+  if (const TPictureVariant* variant = PictureVariants.Find(Name)) return variant->Bytes;
   const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(u"ppt/media/" + Name)) : -1;
   return index < 0 ? THtBytes() : ReadZipEntryTrimmed(*Package, index);
 }
@@ -187,12 +188,26 @@ void TPPTXDocument::ReadMedia(const String& Target, THtBytes& Bytes, String& Kin
   Bytes.clear();
   const String lower = platform::LowerCase(Target);
   Kind = lower.ends_with(u".emf") ? u"EMF" : lower.ends_with(u".wmf") ? u"WMF" : u"PNG";
-  const String path = u"ppt/" + (Target.starts_with(u"..") ? Target.substr(std::min<size_t>(3, Target.size())) : Target);
-  // A target that climbs out of the package's folders, or starts at its root, is not read.
-  if (path.find(u"../") != String::npos || path.find(u"/..") != String::npos || path.starts_with(u"ppt//")) return;
   if (!EmbedImages && Kind == u"PNG") return;
-  const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(path)) : -1;
-  if (index >= 0) Bytes = ReadZipEntryTrimmed(*Package, index);
+  Bytes = MediaBytes(Target);
+}
+
+String TPPTXDocument::MediaPath(const String& Target) {
+  const String path = Target.starts_with(u"..") ? Target.substr(std::min<size_t>(3, Target.size())) : Target;
+  // A target that climbs out of the package's folders, or starts at its root, is not read.
+  if (path.find(u"../") != String::npos || path.find(u"/..") != String::npos || path.starts_with(u"/")) return {};
+  return path;
+}
+
+THtBytes TPPTXDocument::MediaBytes(const String& Target) {
+  const String path = MediaPath(Target);
+  if (path.empty()) return {};
+  const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(u"ppt/" + path)) : -1;
+  return index >= 0 ? ReadZipEntryTrimmed(*Package, index) : THtBytes();
+}
+
+String TPPTXDocument::PictureVariantName(const String& Target, const String& Effect) {
+  return MediaPath(Target) + u"~" + Effect;
 }
 
 const String& TPPTXDocument::MediaBase64(const String& Target, const THtBytes& Bytes) const {

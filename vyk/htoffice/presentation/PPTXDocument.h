@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vyk/htoffice/BaseConverter.h"
+#include "vyk/htoffice/drawing/PictureVariants.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 
 namespace vyk {
@@ -20,6 +21,7 @@ class TPPTXDocument : public TOODocument {
   HT_OFFICE_DOCUMENT_CLASS(TPPTXDocument)
 
  public:
+  static constexpr bool kServesPicturesByName = true;
   // Without a usable p:sldSz.
   static constexpr int32_t kDefaultSlideWidth = 1024;
   static constexpr int32_t kDefaultSlideHeight = 768;
@@ -47,8 +49,12 @@ class TPPTXDocument : public TOODocument {
   TOfficeObject* GetPart(int32_t Index) override;
   int32_t SlideCount() const { return static_cast<int32_t>(Slides.size()); }
   TPPTXSlide* GetSlide(int32_t Index) const;
+  // A picture by the name the HTML gave it: a variant with its effects applied, else
+  // the file of ppt/media of that name.
   THtBytes GetImage(const String& Name) override;
   String GetStyles() override;
+  // The pictures drawn with effects, by name (see PictureVariantName).
+  TPictureVariants PictureVariants;
 
   // A part for the relationship Relationship, read from "ppt/" + Folder, appended to List.
   TPPTXSlide* AddPart(std::vector<std::unique_ptr<TPPTXSlide>>& List, const THtXMLNode* Relationship,
@@ -57,6 +63,14 @@ class TPPTXDocument : public TOODocument {
   // A picture target of a part ("../media/image1.png"): its bytes when embedded pictures
   // are wanted or it is a metafile, and its kind "EMF", "WMF" or "PNG".
   void ReadMedia(const String& Target, THtBytes& Bytes, String& Kind);
+  // The package path of a picture target, relative to ppt/ ("media/image1.png"); empty
+  // for one that climbs out of the package's folders or starts at its root.
+  static String MediaPath(const String& Target);
+  // The stored bytes of a picture target, embedded pictures wanted or not.
+  THtBytes MediaBytes(const String& Target);
+  // The name of a picture target drawn with Effect ("transparent-ffffff"): its path
+  // inside ppt/, "~" and the effect. The same target and effect give the same name.
+  static String PictureVariantName(const String& Target, const String& Effect);
   // The base64 text of a picture target's stored bytes, encoded on its first use: a
   // picture of the master or a layout repeats on every slide.
   const String& MediaBase64(const String& Target, const THtBytes& Bytes) const;

@@ -37,16 +37,20 @@ bool SrcRectCropBox(const TPictureCrop& Crop, double Width, double Height, doubl
 // What one picture writes as its source.
 struct TPictureSource {
   const THtXMLNode* Blip = nullptr;
-  const TPPTXDocument* Document = nullptr;
+  TPPTXDocument* Document = nullptr;
   THtBytes Bytes;
   String Kind;
   // The name after the target's last "/" or "\".
   String FileName;
   // The relationship target; empty once Bytes no longer hold what the package stores.
   String Target;
+  // A picture drawn with an effect: the name of its variant in the document's
+  // PictureVariants, which the src then names instead of the file.
+  String Variant;
 };
 // The opacity into the open style, then the src attribute: a data URI when pictures
-// are embedded, else the document's image prefix and the file name.
+// are embedded, else the document's image prefix and the file name (or the variant's
+// name).
 void AppendPictureSource(TFastString& Out, const TPictureSource& Source);
 
 // A picture cropped by Crop: a clipping div of Width by Height (DivStyle ends its

@@ -11,6 +11,7 @@
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
+#include "vyk/htoffice/drawing/PictureVariants.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/presentation/PPTXPicture.h"
@@ -94,7 +95,12 @@ void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
     AddNumber(Out, WholeOrZero(fix, u"amt") / 100000.0);
     Out.Add(u";");
   }
-  if (Source.Document->EmbedImages) {
+  if (!Source.Variant.empty()) {
+    if (Source.Document->EmbedImages)
+      Out.Add(u"\" src=\"").Add(Source.Document->PictureVariants.DataUri(Source.Variant));
+    else
+      Out.Add(u"\" loading=\"lazy\" src=\"").Add(HtEscapeHTML(Source.Document->ImageUrlPrefix + Source.Variant));
+  } else if (Source.Document->EmbedImages) {
     Out.Add(u"\" src=\"data:image/").Add(Source.Kind).Add(u";base64,");
     if (Source.Target.empty())
       Out.Add(HtBase64Encode(Source.Bytes));
@@ -184,28 +190,34 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
   if (source.Kind == u"EMF" || source.Kind == u"WMF")
     return THtEMFImage::EmfBytesToSvg(source.Bytes, TRect{0, 0, width, height}, u"position: absolute;" + Style,
                                       !doc->Images);
-  // 6.1 A colour made transparent.
-  if (doc->EmbedImages)
-    if (const THtXMLNode* change = Blip->NodebyName(u"a:clrChange")) {
-      const THtXMLNode* from = change->NodebyName(u"a:clrFrom");
-      const THtXMLNode* to = change->NodebyName(u"a:clrTo");
-      const String fromColor = from ? NodeColor(from, {}, false, false) : String();
-      const String toColor = to ? NodeColor(to, {}, false, false) : String();
-      if (to && (HtParseColor(toColor) >> 24) == 0 && THtDocumentConverter::ImageConverter()) {
+  // 6.1 A colour made transparent: a variant of its own, changed once however many
+  // slides show it.
+  if (const THtXMLNode* change = Blip->NodebyName(u"a:clrChange")) {
+    const THtXMLNode* from = change->NodebyName(u"a:clrFrom");
+    const THtXMLNode* to = change->NodebyName(u"a:clrTo");
+    const String fromColor = from ? NodeColor(from, {}, false, false) : String();
+    const String toColor = to ? NodeColor(to, {}, false, false) : String();
+    const String path = TPPTXDocument::MediaPath(target);
+    if (to && (HtParseColor(toColor) >> 24) == 0 && THtDocumentConverter::ImageConverter() && !path.empty()) {
+      const uint32_t transparent = ConverterTransparentColor(HtParseColor(fromColor));
+      source.Variant = TPPTXDocument::PictureVariantName(
+          target, u"transparent-" + VariantColorName(HtParseColor(fromColor) & 0xFFFFFF));
+      doc->PictureVariants.Add(source.Variant, [doc, target, kind = source.Kind, transparent] {
+        TPictureVariant variant{doc->MediaBytes(target), kind};
         try {
-          THtBytes changed = source.Bytes;
-          String kind = source.Kind;
-          doc->MakeTransparent(changed, kind, ConverterTransparentColor(HtParseColor(fromColor)));
-          source.Bytes = std::move(changed);
-          source.Kind = kind;
-          source.Target.clear();
+          THtBytes changed = variant.Bytes;
+          doc->MakeTransparent(changed, variant.Kind, transparent);
+          variant.Bytes = std::move(changed);
         } catch (const platform::Exception&) {
           // A picture that cannot be changed is drawn as it is.
+          variant.Kind = kind;
         }
-      }
+        return variant;
+      });
     }
+  }
   // 6.2 to 6.4 The img, in its clipping div when cropped.
-  TFastString out(source.Bytes.size() * 4 / 3 + 512);
+  TFastString out(source.Variant.empty() ? source.Bytes.size() * 4 / 3 + 512 : 512);
   TPictureCrop crop;
   if (ReadSrcRect(Blip->XMLParent(), crop)) {
     AppendCroppedPicture(out, crop, width, height, HtEscapeHTML(Style),
@@ -223,13 +235,47 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
   return out.AsString();
 }
 
+namespace {
+
+// The picture of Bytes recoloured from First (black) to Second (white) by each pixel's
+// grey, in its own format; empty when it is no JPEG or PNG, does not decode or has
+// too many pixels.
+TPictureVariant DuotoneVariant(const THtBytes& Bytes, uint32_t First, uint32_t Second) {
+  const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+  const bool jpeg = IsJpeg(Bytes);
+  if (!converter || (!jpeg && !IsPng(Bytes))) return {};
+  std::unique_ptr<THtBitmapData> bitmap;
+  if (!(jpeg ? converter->DecodeJPEG(Bytes, bitmap) : converter->DecodePNG(Bytes, bitmap)) || !bitmap) return {};
+  if (!WithinPixelLimit(*bitmap)) return {};
+  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) bitmap->Convertto32(nullptr);
+  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) return {};
+  // Each pixel mixed from the two colours by its grey.
+  const int32_t step = bitmap->PixelBytes();
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    uint8_t* row = bitmap->GetScanLine(y);
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      uint8_t* px = row + size_t(x) * size_t(step);
+      const auto grey = uint8_t((px[0] * 29 + px[1] * 151 + px[2] * 76) >> 8);
+      px[0] = DuotoneChannel(First, Second, grey, 0);
+      px[1] = DuotoneChannel(First, Second, grey, 8);
+      px[2] = DuotoneChannel(First, Second, grey, 16);
+    }
+  }
+  TPictureVariant variant;
+  variant.Kind = jpeg ? u"JPEG" : u"PNG";
+  if (!(jpeg ? converter->EncodeJPEG(*bitmap, variant.Bytes) : converter->EncodePNG(*bitmap, variant.Bytes)))
+    return {};
+  return variant;
+}
+
+}  // namespace
+
 String TPPTXSlide::DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelations,
                                       const String& PlaceholderColor) {
   // 1. What recolouring needs.
   auto* doc = dynamic_cast<TPPTXDocument*>(Document);
   const THtXMLNode* duotone = Blip ? Blip->NodebyName(u"a:duotone") : nullptr;
-  const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
-  if (!duotone || !ARelations || !converter || !doc || !doc->EmbedImages) return {};
+  if (!duotone || !ARelations || !THtDocumentConverter::ImageConverter() || !doc) return {};
   // 2. The two colours.
   uint32_t colors[2] = {};
   int32_t found = 0;
@@ -242,39 +288,35 @@ String TPPTXSlide::DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* 
     colors[found++] = HtParseColor(NodeColor(holder.get(), PlaceholderColor, false, false));
   }
   if (found < 2) return {};
-  // 3. The picture's pixels.
+  // 3. The picture: a variant of its own, recoloured once however many slides show it.
   const THtXMLNode* rel = EmbeddedRelation(Blip, ARelations);
   if (!rel) return {};
-  THtBytes bytes;
-  String kind;
-  doc->ReadMedia(rel->GetAttribute(u"Target"), bytes, kind);
-  const bool jpeg = IsJpeg(bytes);
-  if (!jpeg && !IsPng(bytes)) return {};
-  std::unique_ptr<THtBitmapData> bitmap;
-  if (!(jpeg ? converter->DecodeJPEG(bytes, bitmap) : converter->DecodePNG(bytes, bitmap)) || !bitmap) return {};
-  if (!WithinPixelLimit(*bitmap)) return {};
-  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) bitmap->Convertto32(nullptr);
-  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) return {};
-  // 4. Each pixel mixed from the two colours by its grey.
-  const int32_t step = bitmap->PixelBytes();
-  for (int32_t y = 0; y < bitmap->Height(); ++y) {
-    uint8_t* row = bitmap->GetScanLine(y);
-    for (int32_t x = 0; x < bitmap->Width(); ++x) {
-      uint8_t* px = row + size_t(x) * size_t(step);
-      const auto grey = uint8_t((px[0] * 29 + px[1] * 151 + px[2] * 76) >> 8);
-      px[0] = DuotoneChannel(colors[0], colors[1], grey, 0);
-      px[1] = DuotoneChannel(colors[0], colors[1], grey, 8);
-      px[2] = DuotoneChannel(colors[0], colors[1], grey, 16);
-    }
-  }
-  // 5. and 6. Written again in its own format.
-  THtBytes encoded;
-  if (!(jpeg ? converter->EncodeJPEG(*bitmap, encoded) : converter->EncodePNG(*bitmap, encoded))) return {};
-  bitmap.reset();
-  TFastString out(encoded.size() * 4 / 3 + 256);
+  const String target = rel->GetAttribute(u"Target");
+  const String lower = platform::LowerCase(target);
+  if (TPPTXDocument::MediaPath(target).empty() || lower.ends_with(u".emf") || lower.ends_with(u".wmf")) return {};
+  const String name = TPPTXDocument::PictureVariantName(
+      target, u"duotone-" + VariantColorName(colors[0] & 0xFFFFFF) + u"-" + VariantColorName(colors[1] & 0xFFFFFF));
+  const bool embedded = doc->EmbedImages;
+  doc->PictureVariants.Add(name, [doc, target, embedded, first = colors[0], second = colors[1]] {
+    const THtBytes stored = doc->MediaBytes(target);
+    TPictureVariant variant = DuotoneVariant(stored, first, second);
+    // By name the img is written before the picture is read: one that cannot be
+    // recoloured is served as stored. Embedded, the plain picture's own HTML is written.
+    if (variant.Bytes.empty() && !embedded) variant = {stored, IsJpeg(stored) ? u"JPEG" : u"PNG"};
+    return variant;
+  });
+  // 4. The img.
+  TFastString out(512);
   out.Add(u"<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:").Add(doc->SlideWidth);
-  out.Add(u"px;height:").Add(doc->SlideHeight).Add(u"px;\" src=\"data:image/").Add(jpeg ? u"JPEG" : u"PNG");
-  out.Add(u";base64,").Add(HtBase64Encode(encoded)).Add(u"\"/>");
+  out.Add(u"px;height:").Add(doc->SlideHeight).Add(u"px;\" src=\"");
+  if (embedded) {
+    const String& uri = doc->PictureVariants.DataUri(name);
+    if (uri.empty()) return {};
+    out.Add(uri);
+  } else {
+    out.Add(HtEscapeHTML(doc->ImageUrlPrefix + name));
+  }
+  out.Add(u"\"/>");
   return out.AsString();
 }
 

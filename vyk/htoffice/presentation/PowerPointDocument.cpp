@@ -511,6 +511,11 @@ THtBytes TPowerPointDocument::GetPicture(int32_t Index) {
   return picture ? picture->Data : THtBytes();
 }
 
+THtBytes TPowerPointDocument::GetImage(const String& Name) {
+  if (const TPictureVariant* variant = PictureVariants.Find(Name)) return variant->Bytes;
+  return THtOfficeDocument::GetImage(Name);
+}
+
 const TOfficeArtPicture* TPowerPointDocument::OfficeArtPicture(int32_t Index) const {
   if (Index < 0 || Index >= static_cast<int32_t>(Pictures.size())) return nullptr;
   return &Pictures[static_cast<size_t>(Index)];

@@ -14,6 +14,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/drawing/PictureVariants.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/PptText.h"
 
@@ -37,6 +38,7 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   HT_OFFICE_DOCUMENT_CLASS(TPowerPointDocument)
 
  public:
+  static constexpr bool kServesPicturesByName = true;
   // The user edit chain is followed no further than this many edits.
   static constexpr int32_t kMaxUserEdits = 4096;
   static constexpr size_t kDocumentAtomSize = 40;
@@ -66,6 +68,8 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // logo is on every slide).
   TOfficeArtPictureUrls PictureUrls;
   std::map<std::pair<int32_t, bool>, String> OleObjectHtml;
+  // The store's pictures drawn with a transparent colour, by name ("3~transparent-ffffff").
+  TPictureVariants PictureVariants;
 
   // Master units, as stored.
   int32_t SlideWidthUnits() const;
@@ -87,6 +91,8 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // The bytes of a 0-based picture of the store (a linked picture's name is its index);
   // none outside it.
   THtBytes GetPicture(int32_t Index) override;
+  // A variant of PictureVariants by its name, else the base's picture by index.
+  THtBytes GetImage(const String& Name) override;
   const TOfficeArtPicture* OfficeArtPicture(int32_t Index) const;
 
   // The first directory entry whose range holds the id with an offset inside the main

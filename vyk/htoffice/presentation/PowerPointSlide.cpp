@@ -68,6 +68,8 @@ const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t
 
 TOfficeArtPictureUrls* TPowerPointSlide::PictureUrls() { return &Document->PictureUrls; }
 
+TPictureVariants* TPowerPointSlide::PictureVariants() { return &Document->PictureVariants; }
+
 String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
   const std::pair<int32_t, bool> key{ObjectId, Document->GetImages()};
   if (const auto hit = Document->OleObjectHtml.find(key); hit != Document->OleObjectHtml.end()) return hit->second;

@@ -355,6 +355,30 @@ TEST(ShapeSvg, PictureSources) {
   }
 }
 
+// A picture its reader names (pictures not embedded) has no form of its own: the caller
+// says it is one, and it fills as a data URI does.
+TEST(ShapeSvg, APictureNamedByItsReaderFillsAsAPicture) {
+  for (const bool named : {false, true}) {
+    TRender r;
+    r.Fill = u"tessivo-reader:media/image1.png~transparent-ffffff";
+    TOOShape shape(vyk::PresetShapeLibrary()->ShapeNode(u"rect")->Code(), u"");
+    shape.FFillIsPicture = named;
+    const std::string svg = A(Render(shape, r));
+    EXPECT_EQ(r.Images, named ? 1 : 0) << svg;
+    EXPECT_EQ(svg.find("<image xlink:href=\"tessivo-reader:media/image1.png~transparent-ffffff\"") != std::string::npos,
+              named)
+        << svg;
+  }
+  // A paint server stays one.
+  TRender r;
+  r.Fill = u"<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#fff\"/></linearGradient>";
+  TOOShape shape(vyk::PresetShapeLibrary()->ShapeNode(u"rect")->Code(), u"");
+  shape.FFillIsPicture = true;
+  const std::string svg = A(Render(shape, r));
+  EXPECT_EQ(r.Images, 0) << svg;
+  EXPECT_NE(svg.find("<path fill=\"url(#g)\""), std::string::npos) << svg;
+}
+
 TEST(ShapeSvg, PaintServersAreWrittenAgainFromTheirTree) {
   TRender r;
   r.Fill =

@@ -14,6 +14,7 @@
 #include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/PictHtml.h"
+#include "vyk/htoffice/drawing/PictureVariants.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 
@@ -57,6 +58,17 @@ void Set(TOfficeArtShape& Shape, uint16_t Id, uint32_t Value, std::vector<uint8_
 std::string Html(TOfficeArtShape& Shape, TOwner& Owner) {
   int32_t counter = 0;
   return platform::StringToUtf8(Shape.AsHTML(&Owner, &counter, u"position:absolute;"));
+}
+
+// A 2 x 1 PNG picture: a red pixel, then a blue one; none without an image converter.
+vyk::THtBytes RedBluePng() {
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  vyk::THtBitmapData bitmap(2, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFF0000);
+  bitmap.SetPixel(1, 0, 0x0000FF);
+  vyk::THtBytes png;
+  if (!converter || !converter->EncodePNG(bitmap, png)) png.clear();
+  return png;
 }
 
 bool Has(const std::string& Html, const std::string& Part) { return Html.find(Part) != std::string::npos; }
@@ -320,13 +332,8 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
       Document.MakeTransparent(Data, Ext, Color);
     }
   };
-  const auto converter = vyk::THtDocumentConverter::ImageConverter();
-  ASSERT_TRUE(converter);
-  vyk::THtBitmapData bitmap(2, 1, 24);
-  bitmap.SetPixel(0, 0, 0xFF0000);
-  bitmap.SetPixel(1, 0, 0x0000FF);
-  vyk::THtBytes png;
-  ASSERT_TRUE(converter->EncodePNG(bitmap, png));
+  const vyk::THtBytes png = RedBluePng();
+  ASSERT_FALSE(png.empty());
   struct TCase {
     uint32_t Key;
     int Gone;
@@ -348,6 +355,67 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
         EXPECT_EQ(pixels->GetPixel(x, 0), opaque[x]) << c.Key << " " << x;
     }
   }
+}
+
+// Linked, a picture with a transparent colour is a variant of its own, named by the
+// index and the colour (red first as the converter takes it, named RRGGBB): the owner
+// keeps one variant for every shape that shows it and changes it once, when asked.
+TEST(OfficeArtShapeFill, LinkedTransparentPicturesAreVariantsByName) {
+  class TVariantOwner : public TOwner {
+   public:
+    vyk::TPictureVariants Variants;
+    vyk::TPictureVariants* PictureVariants() override { return &Variants; }
+  } owner;
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  const vyk::THtBytes png = RedBluePng();
+  ASSERT_FALSE(png.empty());
+  owner.Pictures.push_back({png, u"PNG", 0, 0});
+  owner.Document.EmbedImages = false;
+  owner.Document.ImageUrlPrefix = u"pics/";
+  auto red = MakeShape(owner, 75);
+  Set(*red, S::kPib, 1);
+  Set(*red, S::kPictureTransparent, 0x0000FF);
+  auto again = MakeShape(owner, 75);
+  Set(*again, S::kPib, 1);
+  Set(*again, S::kPictureTransparent, 0x0000FF);
+  auto plain = MakeShape(owner, 75);
+  Set(*plain, S::kPib, 1);
+  EXPECT_TRUE(Has(Html(*red, owner), "src=\"pics/0~transparent-ff0000\"")) << Html(*red, owner);
+  EXPECT_TRUE(Has(Html(*again, owner), "src=\"pics/0~transparent-ff0000\"")) << Html(*again, owner);
+  EXPECT_TRUE(Has(Html(*plain, owner), "src=\"pics/0\"")) << Html(*plain, owner);
+  EXPECT_EQ(owner.Variants.Count(), 1u);
+  const vyk::TPictureVariant* variant = owner.Variants.Find(u"0~transparent-ff0000");
+  ASSERT_NE(variant, nullptr);
+  EXPECT_EQ(variant->Kind, u"PNG");
+  std::unique_ptr<vyk::THtBitmapData> pixels;
+  ASSERT_TRUE(converter->DecodePNG(variant->Bytes, pixels));
+  EXPECT_EQ(pixels->GetPixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(pixels->GetPixel(1, 0), 0xFF0000FFu);
+  // The stored picture is untouched.
+  EXPECT_EQ(owner.Pictures[0].Data, png);
+  // A picture fill by name is a CSS url, as a data URI is.
+  auto filled = MakeShape(owner);
+  Set(*filled, S::kFillBlip, 1);
+  Set(*filled, S::kFillType, 1);
+  EXPECT_TRUE(Has(Html(*filled, owner), "background: url('pics/0');")) << Html(*filled, owner);
+  // So is the pattern of a custom geometry.
+  vyk::TOfficeArtRenderState state;
+  state.Box = {0, 0, 100, 50};
+  state.Fill = u"pics/0";
+  state.FillIsPicture = true;
+  auto custom = MakeShape(owner, 0);
+  Set(*custom, S::kGeoRight, 21600);
+  Set(*custom, S::kGeoBottom, 21600);
+  Set(*custom, S::kPVertices, 0, Array(8, {0, 0, 21600, 0, 21600, 21600}, 2));
+  int32_t counter = 0;
+  const std::string svg = U8(custom->CustomGeometrySvg(&owner, state, custom->GeometryBox(state.Box), &counter));
+  EXPECT_TRUE(Has(svg, "<pattern id=\"img1\" patternUnits=\"userSpaceOnUse\" width=\"100\" height=\"50\"><image "
+                       "xlink:href=\"pics/0\" width=\"100\" height=\"50\"/></pattern></defs><path stroke=\"none\"  "
+                       "fill=\"url(#img1)\""))
+      << svg;
+  // Embedded, the picture is inline as before.
+  owner.Document.EmbedImages = true;
+  EXPECT_TRUE(FirstDataUriPng(Html(*red, owner))) << Html(*red, owner);
 }
 
 TEST(OfficeArtShapeFill, PictPicturesThatDoNotConvertAreLeftOut) {

@@ -15,6 +15,14 @@
 namespace tests::pict {
 namespace {
 
+// The picture of the Index-th image element, 32 bits a pixel: a picture without any
+// transparency is written as RGB and read back without an alpha channel.
+std::unique_ptr<vyk::THtBitmapData> PixelsOf(const std::string& Svg, size_t Index = 0) {
+  std::unique_ptr<vyk::THtBitmapData> image = metafile::Picture(Svg, Index);
+  if (image) image->Convertto32(nullptr);
+  return image;
+}
+
 constexpr uint32_t kOpaque = 0xFF000000u;
 uint32_t Expand5(uint32_t V) { return (V << 3) | (V >> 2); }
 
@@ -100,7 +108,7 @@ TEST_P(PictDepths, DecodeEveryPixel) {
                      "xlink:href=\"data:image/png;base64,"),
             std::string::npos)
       << svg.substr(0, 400);
-  const std::unique_ptr<vyk::THtBitmapData> image = metafile::Picture(svg);
+  const std::unique_ptr<vyk::THtBitmapData> image = PixelsOf(svg);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->Width(), c.Width);
   ASSERT_EQ(image->Height(), height);
@@ -126,7 +134,7 @@ TEST(PictBitmaps, ValuesPastTheColourTableAreBlack) {
   std::vector<uint32_t> palette(16, 0x00FF00);
   TPictBuilder b(0, 0, 10, 10);
   b.Bitmap(Indexed(palette, {0, 15, 16, 200, 255, 0, 0, 0})).End();
-  const auto image = metafile::Picture(Pict(b.Bytes));
+  const auto image = PixelsOf(Pict(b.Bytes));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->GetPixel(1, 0), 0xFF00FF00u);
   for (int x : {2, 3, 4}) EXPECT_EQ(image->GetPixel(x, 0), kOpaque) << x;
@@ -156,7 +164,7 @@ TEST(PictBitmaps, DamagedRowsResynchronise) {
   };
   const std::string again = damaged(true);
   EXPECT_EQ(metafile::Count(again, "<image"), 2u) << again;
-  const auto second = metafile::Picture(again, 1);
+  const auto second = PixelsOf(again, 1);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->GetPixel(0, 0), 0xFF0000FFu);
   EXPECT_NE(again.find("fill=\"#00ff00\""), std::string::npos);
@@ -264,7 +272,7 @@ TEST(PictQuickTime, RawImagesBecomePng) {
   for (int i = 0; i < 8; ++i) q.Data.insert(q.Data.end(), {static_cast<uint8_t>(i * 30), 0x40, 0x80});
   const std::string svg = QuickTimePicture(q);
   EXPECT_NE(svg.find("xlink:href=\"data:image/png;base64,"), std::string::npos) << svg.substr(0, 300);
-  const auto image = metafile::Picture(svg);
+  const auto image = PixelsOf(svg);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->GetPixel(3, 1), 0xFFD24080u);
 }

@@ -229,6 +229,65 @@ TEST(PPTXSlidePicture, RepeatedPictureKeepsItsOwnBytesBesideAColourChangedOne) {
   EXPECT_NE(html[0], html[1]);
 }
 
+// Linked, a picture with a colour change or a duotone is a variant named by its path
+// and the effect; the document serves it, changed once, and the plain file beside it.
+TEST(PPTXSlidePicture, LinkedEffectsAreVariantsTheDocumentServes) {
+  const std::string change =
+      "<a:clrChange><a:clrFrom><a:srgbClr val=\"FFFFFF\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\">"
+      "<a:alpha val=\"0\"/></a:srgbClr></a:clrTo></a:clrChange>";
+  const std::string duotone = "<a:duotone><a:srgbClr val=\"FF0000\"/><a:srgbClr val=\"0000FF\"/></a:duotone>";
+  const std::string embeddedChange = PictureOf(PictureDeck(Pic(change, "")));
+  const auto doc = PictureDeck(Pic(change, "") + Pic(change, "") + Pic("", "") + Pic(duotone, "")).Open();
+  doc->EmbedImages = false;
+  doc->ImageUrlPrefix = u"pics/";
+  TPPTXSlide* slide = doc->GetSlide(0);
+  std::vector<std::string> html;
+  std::vector<const vyk::THtXMLNode*> blips;
+  const vyk::THtXMLNode* tree = slide->NodebyName(u"p:cSld/p:spTree");
+  ASSERT_NE(tree, nullptr);
+  for (int32_t i = 0; i < tree->Count(); ++i) {
+    const auto* pic = static_cast<const vyk::THtXMLNode*>(tree->ChildNodes(i));
+    if (pic->Tag() != u"p:pic") continue;
+    blips.push_back(pic->NodebyName(u"p:blipFill/a:blip"));
+    html.push_back(platform::StringToUtf8(slide->PictureHtml(blips.back(), slide->Relations.get(), 200, 100, {})));
+  }
+  ASSERT_EQ(html.size(), 4u);
+  EXPECT_TRUE(Contains(html[0], "src=\"pics/media/image1.png~transparent-ffffff\"")) << html[0];
+  EXPECT_EQ(html[1], html[0]);
+  EXPECT_TRUE(Contains(html[2], "src=\"pics/image1.png\"")) << html[2];
+  const std::string background =
+      platform::StringToUtf8(slide->DuotonePictureHtml(blips[3], slide->Relations.get(), {}));
+  EXPECT_EQ(background,
+            "<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:960px;height:720px;\" "
+            "src=\"pics/media/image1.png~duotone-ff0000-0000ff\"/>");
+  EXPECT_EQ(doc->PictureVariants.Count(), 2u);
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  // The colour change: the white pixel goes, the black one stays; the bytes are those
+  // the embedded picture carries.
+  const vyk::THtBytes changed = doc->GetImage(u"media/image1.png~transparent-ffffff");
+  std::unique_ptr<vyk::THtBitmapData> pixels;
+  ASSERT_TRUE(converter->DecodePNG(changed, pixels));
+  EXPECT_EQ(pixels->GetPixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(pixels->GetPixel(1, 0), 0xFF000000u);
+  const std::unique_ptr<vyk::THtBitmapData> embedded = FirstDataUriPng(embeddedChange);
+  ASSERT_TRUE(embedded);
+  EXPECT_EQ(embedded->GetPixel(0, 0) >> 24, 0u);
+  // The duotone: white becomes the second colour, black the first.
+  ASSERT_TRUE(converter->DecodePNG(doc->GetImage(u"media/image1.png~duotone-ff0000-0000ff"), pixels));
+  EXPECT_EQ(pixels->GetPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(pixels->GetPixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+  // The plain file is served as stored; a name never written is nothing.
+  EXPECT_EQ(doc->GetImage(u"image1.png"), doc->MediaBytes(u"../media/image1.png"));
+  EXPECT_TRUE(doc->GetImage(u"media/image1.png~transparent-000000").empty());
+  // Embedded, the variant is the same picture inline.
+  doc->EmbedImages = true;
+  const std::string inline0 =
+      platform::StringToUtf8(slide->PictureHtml(blips[0], slide->Relations.get(), 200, 100, {}));
+  EXPECT_TRUE(Contains(inline0, "src=\"data:image/PNG;base64," +
+                                    platform::StringToUtf8(vyk::HtBase64Encode(changed)) + "\""))
+      << inline0;
+}
+
 TEST(PPTXSlidePicture, ConverterTransparentColoursAreStoredRedFirst) {
   EXPECT_EQ(vyk::ConverterTransparentColor(0xFFFF0000u), 0xFF0000FFu);
   EXPECT_EQ(vyk::ConverterTransparentColor(0xFF123456u), 0xFF563412u);
