@@ -10,6 +10,9 @@ page wide, any number down).
 turns.xlsx: a sheet "Upright" of 12 columns 20 characters wide and 20 rows
 ("u<row>c<col>"), A4 portrait, then a sheet "Across" of the same size ("a<row>c<col>"),
 A4 landscape: each sheet prints on its own page, in bands cut for that page.
+printarea.xlsx: a sheet "Area" of 30 columns 20 characters wide and 60 rows
+("p<row>c<col>"), A4 portrait, with the print area B3:E20: only that area prints, on
+one page; a second sheet "Whole" of the same cells without one.
 Zip entries get a fixed date so that a rerun writes the same bytes.
 """
 import os
@@ -102,6 +105,25 @@ def turns(path):
     normalize(path)
 
 
+def printarea(path):
+    wb = Workbook()
+    area = wb.active
+    area.title = "Area"
+    whole = wb.create_sheet("Whole")
+    for ws in (area, whole):
+        for r in range(1, 61):
+            for c in range(1, 31):
+                ws.cell(row=r, column=c, value="p%dc%d" % (r, c))
+        for c in range(1, 31):
+            ws.column_dimensions[ws.cell(row=1, column=c).column_letter].width = 20
+        ws.page_setup.paperSize = ws.PAPERSIZE_A4
+        ws.page_setup.orientation = "portrait"
+    area.print_area = "B3:E20"
+    wb.properties.created = wb.properties.modified = __import__("datetime").datetime(2020, 1, 1)
+    wb.save(path)
+    normalize(path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -109,6 +131,7 @@ def main():
     wide(os.path.join(out, "wide.xlsx"), False)
     wide(os.path.join(out, "fitted.xlsx"), True)
     turns(os.path.join(out, "turns.xlsx"))
+    printarea(os.path.join(out, "printarea.xlsx"))
 
 
 if __name__ == "__main__":

@@ -171,5 +171,38 @@ TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
   EXPECT_EQ(QpdfProblems(pdf), "");
 }
 
+// printarea.xlsx: the first sheet's print area B3:E20 prints alone on its first page, as
+// LibreOffice prints it, instead of 30 columns by 60 rows in bands; the second sheet,
+// without one, prints whole from the next page on.
+TEST(XlsxRoadFiles, APrintAreaPrintsOnlyItsCells) {
+  const TempDir work;
+  const fs::path pdf = work / "printarea.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xlsx" / "printarea.xlsx"), U16(pdf)));
+  const auto page = [&](int Page) {
+    return RunTool("pdftotext -raw -f " + std::to_string(Page) + " -l " + std::to_string(Page) + " -enc UTF-8 '" +
+                   pdf.string() + "' -");
+  };
+  // A cell's text as a whole word: "p2c2" is not found in "p2c20".
+  const auto hasCell = [](const std::string& Text, const std::string& Cell) {
+    for (size_t at = Text.find(Cell); at != std::string::npos; at = Text.find(Cell, at + 1))
+      if ((at == 0 || !std::isalnum(static_cast<unsigned char>(Text[at - 1]))) &&
+          (at + Cell.size() == Text.size() || !std::isdigit(static_cast<unsigned char>(Text[at + Cell.size()]))))
+        return true;
+    return false;
+  };
+  const std::string first = page(1);
+  for (const char* cell : {"p3c2", "p3c5", "p20c2", "p20c5", "p11c3"}) EXPECT_TRUE(hasCell(first, cell)) << cell;
+  for (const char* cell : {"p1c1", "p2c2", "p21c2", "p3c1", "p3c6", "p60c30"}) EXPECT_FALSE(hasCell(first, cell)) << cell;
+  const std::string second = page(2);
+  EXPECT_NE(second.find("Whole"), std::string::npos) << second;
+  EXPECT_TRUE(hasCell(second, "p1c1")) << second;
+  // The area's cells are on no later page.
+  const int pages = std::stoi(PdfInfoField(pdf, "Pages"));
+  EXPECT_GT(pages, 2);
+  const std::string rest = RunTool("pdftotext -raw -f 2 -enc UTF-8 '" + pdf.string() + "' -");
+  EXPECT_EQ(rest.find("Area"), std::string::npos);
+  EXPECT_EQ(QpdfProblems(pdf), "");
+}
+
 }  // namespace
 }  // namespace tarnel::tests

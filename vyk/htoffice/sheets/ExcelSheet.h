@@ -49,6 +49,14 @@ struct TExcelColRange {
   bool Hidden = false;
 };
 
+// Rows FirstRow .. LastRow and columns FirstCol .. LastCol, from 0.
+struct TSheetArea {
+  int32_t FirstRow = 0;
+  int32_t LastRow = 0;
+  int32_t FirstCol = 0;
+  int32_t LastCol = 0;
+};
+
 class TExcelSheet : public TOfficeObject {
  public:
   // Drawings add at most this many rows to a sheet, and at most this many cells.
@@ -96,6 +104,8 @@ class TExcelSheet : public TOfficeObject {
   bool FFitToPage = false;
   int32_t FFitWidth = 1;
   int32_t FFitHeight = 1;
+  // The print area: when set, the sheet writes only the rows and columns these reach.
+  std::vector<TSheetArea> FPrintAreas;
   // Shapes written after the table.
   std::unique_ptr<ISheetShapes> FShapes;
   // Rows that drawings reach: empty rows before it are never trimmed.

@@ -359,8 +359,11 @@ class TSheetHtmlWriter {
 }  // namespace
 
 String TExcelSheet::GetHTML() {
-  const THiddenRowTable hidden = HiddenRowPrefix(*this);
-  int32_t lastCol = ColumnsToWrite(hidden);
+  // A sheet with a print area prints only the area, on paper and on screen alike: the
+  // document does not know which of them the markup is for.
+  const TPrintAreaColumns areaColumns(*this);
+  const THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
+  int32_t lastCol = std::min(ColumnsToWrite(hidden), areaColumns.LastCol());
   if (FDocument && lastCol >= FDocument->MaxColumns) {
     lastCol = FDocument->MaxColumns - 1;
     FDocument->Truncated = true;
@@ -370,9 +373,9 @@ String TExcelSheet::GetHTML() {
   // Unlike the plain rule ("while LastRow > 1000"), a long sheet loses all its trailing
   // empty rows but one, so that a used range stretched to the last row writes only the
   // rows in use; a sheet of up to 1001 rows is written whole.
-  int32_t lastRow = FRowCount - 1;
+  int32_t lastRow = std::min(FRowCount - 1, areaColumns.LastRow());
   if (FRowCount > kUntrimmedRows) lastRow = TrimEmptyRows(*this, lastRow, FDrawingRows);
-  const int32_t visitEnd = std::min(FRowCount - 1, lastRow + 1);
+  const int32_t visitEnd = std::min({FRowCount - 1, lastRow + 1, areaColumns.LastRow()});
   const int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
   if (shownRows * (int64_t{lastCol} + 1) > kMaxSheetGridCells)
     throw EHtOfficeTooLarge(platform::FormatString(u"The workbook is too large to be converted: a sheet spans more than %s cells",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "vyk/htoffice/sheets/ExcelRows.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
@@ -40,6 +41,58 @@ constexpr int32_t kMaxScale = 400;
 constexpr double kBandSlack = 0.5;
 // The row-number column the sheet writes when it shows headers.
 constexpr float kHeaderColumnPx = 50;
+
+// One side of a range ("$A$1", "B7", "$C", "$12"); Col or Row is -1 when it names none.
+bool ParseAreaSide(std::u16string_view Text, int32_t& Col, int32_t& Row) {
+  size_t at = 0;
+  if (at < Text.size() && Text[at] == u'$') ++at;
+  int64_t col = 0;
+  size_t letters = 0;
+  for (; at < Text.size() && letters < 4; ++at, ++letters) {
+    const char16_t c = Text[at] >= u'a' && Text[at] <= u'z' ? static_cast<char16_t>(Text[at] - 32) : Text[at];
+    if (c < u'A' || c > u'Z') break;
+    col = col * 26 + (c - u'A' + 1);
+  }
+  if (at < Text.size() && Text[at] == u'$') ++at;
+  int64_t row = 0;
+  size_t digits = 0;
+  for (; at < Text.size() && Text[at] >= u'0' && Text[at] <= u'9' && digits < 8; ++at, ++digits)
+    row = row * 10 + (Text[at] - u'0');
+  if (at != Text.size() || (letters == 0 && digits == 0)) return false;
+  if ((letters > 0 && (col < 1 || col > kSheetColumnLimit)) || (digits > 0 && (row < 1 || row > kSheetRowLimit)))
+    return false;
+  Col = letters > 0 ? static_cast<int32_t>(col - 1) : -1;
+  Row = digits > 0 ? static_cast<int32_t>(row - 1) : -1;
+  return true;
+}
+
+// One range of a print-area formula, its sheet name taken off.
+bool ParseArea(std::u16string_view Text, TSheetArea& Area) {
+  bool quoted = false;
+  size_t bang = std::u16string_view::npos;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == u'\'') quoted = !quoted;
+    if (Text[i] == u'!' && !quoted) bang = i;
+  }
+  if (bang != std::u16string_view::npos) Text.remove_prefix(bang + 1);
+  while (!Text.empty() && Text.front() == u' ') Text.remove_prefix(1);
+  while (!Text.empty() && Text.back() == u' ') Text.remove_suffix(1);
+  const size_t colon = Text.find(u':');
+  int32_t col1, row1, col2, row2;
+  if (!ParseAreaSide(Text.substr(0, colon), col1, row1)) return false;
+  if (colon == std::u16string_view::npos) {
+    col2 = col1, row2 = row1;
+  } else if (!ParseAreaSide(Text.substr(colon + 1), col2, row2)) {
+    return false;
+  }
+  // Both sides name a cell, or both a column (whole columns), or both a row (whole rows).
+  if ((col1 < 0) != (col2 < 0) || (row1 < 0) != (row2 < 0)) return false;
+  Area.FirstCol = col1 < 0 ? 0 : std::min(col1, col2);
+  Area.LastCol = col1 < 0 ? kSheetColumnLimit - 1 : std::max(col1, col2);
+  Area.FirstRow = row1 < 0 ? 0 : std::min(row1, row2);
+  Area.LastRow = row1 < 0 ? kSheetRowLimit - 1 : std::max(row1, row2);
+  return true;
+}
 
 // A length of a page-size text in millimetres, 0 when it is none.
 float LengthMM(std::u16string_view Word) {
@@ -180,6 +233,68 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   plan.Bands = ColumnBands(widths, across, header * scale);
   if (plan.Bands.size() > 1) DropEmptyBands(plan.Bands, Sheet.ColumnsInUse(LastCol));
   return plan;
+}
+
+void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas) {
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i <= Formula.size() && Areas.size() < kMaxPrintAreas; ++i) {
+    if (i < Formula.size() && Formula[i] == u'\'') quoted = !quoted;
+    if (i < Formula.size() && (Formula[i] != u',' || quoted)) continue;
+    TSheetArea area;
+    if (ParseArea(Formula.substr(start, i - start), area)) Areas.push_back(area);
+    start = i + 1;
+  }
+}
+
+THiddenRowTable PrintAreaRows(const THiddenRowTable& Hidden, const std::vector<TSheetArea>& Areas, int32_t RowCount) {
+  if (Areas.empty()) return Hidden;
+  std::vector<TSheetBand> spans;
+  for (const TSheetArea& area : Areas) spans.push_back({area.FirstRow, area.LastRow});
+  std::sort(spans.begin(), spans.end(), [](const TSheetBand& A, const TSheetBand& B) { return A.First < B.First; });
+  THiddenRowTable table(RowCount);
+  int32_t from = 0;
+  for (const TSheetBand& span : spans) {
+    if (span.Last < from) continue;
+    const int32_t first = std::max(span.First, from);
+    table.Hide(from, first);
+    // Within the area the sheet's own hidden rows stay hidden.
+    const int32_t end = std::min(span.Last + 1, RowCount);
+    for (int32_t r = first; r < end; ++r)
+      if (RowIsSkipped(Hidden, r)) {
+        const int32_t next = std::min(Hidden.NextShown(r), end);
+        table.Hide(r, next);
+        r = next - 1;
+      }
+    from = std::max(from, span.Last + 1);
+    if (from >= RowCount) break;
+  }
+  table.Hide(from, RowCount);
+  return table;
+}
+
+TPrintAreaColumns::TPrintAreaColumns(TExcelSheet& Sheet)
+    : FSheet(Sheet), FLastCol(kSheetColumnLimit - 1), FLastRow(kSheetRowLimit - 1) {
+  const std::vector<TSheetArea>& areas = Sheet.FPrintAreas;
+  if (areas.empty()) return;
+  FLastCol = FLastRow = 0;
+  std::vector<bool> inArea(Sheet.FCols.size(), false);
+  for (const TSheetArea& area : areas) {
+    FLastCol = std::max(FLastCol, area.LastCol);
+    FLastRow = std::max(FLastRow, area.LastRow);
+    const size_t end = std::min(static_cast<size_t>(area.LastCol) + 1, inArea.size());
+    for (size_t c = static_cast<size_t>(area.FirstCol); c < end; ++c) inArea[c] = true;
+  }
+  FWasHidden.resize(Sheet.FCols.size());
+  for (size_t c = 0; c < Sheet.FCols.size(); ++c) {
+    FWasHidden[c] = Sheet.FCols[c].Hidden;
+    if (!inArea[c]) Sheet.FCols[c].Hidden = true;
+  }
+}
+
+TPrintAreaColumns::~TPrintAreaColumns() {
+  const size_t n = std::min(FWasHidden.size(), FSheet.FCols.size());
+  for (size_t c = 0; c < n; ++c) FSheet.FCols[c].Hidden = FWasHidden[c];
 }
 
 }  // namespace vyk

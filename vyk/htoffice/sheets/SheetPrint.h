@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -17,6 +18,7 @@ using platform::String;
 class TExcelSheet;
 class THiddenRowTable;
 class TShownColumns;
+struct TSheetArea;
 
 // The page text of paper-size number Paper (the numbering XLS and XLSX page setups
 // share, 1 .. 36); empty for other numbers.
@@ -55,5 +57,35 @@ struct TSheetPrintPlan {
 // Hidden does not skip, from the sheet's page size and setup.
 TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Shown, const THiddenRowTable& Hidden,
                                int32_t LastCol, int32_t LastRow);
+
+// The areas of a print-area formula ("'Sheet 1'!$A$1:$H$90,Sheet!$A:$C,Sheet!$1:$3"),
+// added to Areas (at most kMaxPrintAreas in all); a part that is no cell, row or column
+// range (such as "#REF!") is passed over.
+inline constexpr size_t kMaxPrintAreas = 256;
+void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas);
+
+// Hidden with the rows that no area of Areas reaches hidden too (Hidden itself when Areas
+// is empty), for the rows 0 .. RowCount - 1.
+THiddenRowTable PrintAreaRows(const THiddenRowTable& Hidden, const std::vector<TSheetArea>& Areas, int32_t RowCount);
+
+// While it lives, the columns of Sheet that no print area reaches are hidden, as a
+// spreadsheet prints only its print area; it puts back what they were.
+class TPrintAreaColumns {
+ public:
+  explicit TPrintAreaColumns(TExcelSheet& Sheet);
+  ~TPrintAreaColumns();
+  TPrintAreaColumns(const TPrintAreaColumns&) = delete;
+  TPrintAreaColumns& operator=(const TPrintAreaColumns&) = delete;
+  // The last column an area reaches; kSheetColumnLimit - 1 without areas.
+  int32_t LastCol() const { return FLastCol; }
+  // The last row an area reaches; kSheetRowLimit - 1 without areas.
+  int32_t LastRow() const { return FLastRow; }
+
+ private:
+  TExcelSheet& FSheet;
+  std::vector<bool> FWasHidden;
+  int32_t FLastCol;
+  int32_t FLastRow;
+};
 
 }  // namespace vyk

@@ -13,6 +13,7 @@
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetHtml.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/XLSBParts.h"
 
 namespace vyk {
@@ -132,6 +133,23 @@ void TXLSXDocument::ReadWorkbook() {
     if (!IsTextXmlNode(*node)) ReadSheet(*node);
   }
   for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
+  ReadPrintAreas(*DocumentXml);
+}
+
+void TXLSXDocument::ReadPrintAreas(const THtXMLNode& Workbook) {
+  const THtXMLNode* names = ChildByLocalName(&Workbook, u"definedNames");
+  if (!names) return;
+  for (int32_t i = 0; i < names->Count(); ++i) {
+    const auto* node = static_cast<const THtXMLNode*>(names->ChildNodes(i));
+    if (!node || IsTextXmlNode(*node) || !node->Attributes() || node->GetAttribute(u"name") != u"_xlnm.Print_Area")
+      continue;
+    // The name belongs to the sheet it is local to, by its place in the workbook's list.
+    int32_t sheet = -1;
+    if (!HtTryStrToInt(node->GetAttribute(u"localSheetId"), sheet) || sheet < 0 ||
+        static_cast<size_t>(sheet) >= FSheets.size())
+      continue;
+    ParseSheetAreas(node->GetValue(), FSheets[static_cast<size_t>(sheet)]->FPrintAreas);
+  }
 }
 
 void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {

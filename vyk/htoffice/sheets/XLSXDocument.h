@@ -201,6 +201,8 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   void ReadWorkbook();
   // The worksheet part of one "sheet" element into a new sheet.
   void ReadSheet(THtXMLNode& SheetNode);
+  // The workbook's print areas, each onto the sheet it is local to.
+  void ReadPrintAreas(const THtXMLNode& Workbook);
   // The drawing FDrawingRelId names among the relationships of worksheet part PartName,
   // read once the sheet's columns have their widths.
   void ReadSheetDrawing(const String& PartName);

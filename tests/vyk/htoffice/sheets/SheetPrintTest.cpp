@@ -1,12 +1,15 @@
 // A sheet on paper: the page box of a page text, the scale of a page setup, and the bands
 // of columns a sheet wider than its page is written in (each band a table over every
-// row, on pages after the band before), merges across a band's edge and empty bands.
+// row, on pages after the band before), merges across a band's edge and empty bands;
+// print areas, which keep a sheet to the rows and columns they reach.
 #include "vyk/htoffice/sheets/SheetPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -332,6 +335,115 @@ TEST(SheetPrint, FitToPagesScalesTheSheet) {
   // Without the fit flag the pages to fit ask for nothing.
   tall.FFitToPage = false;
   EXPECT_EQ(Plan(tall).Scale, 1);
+}
+
+// Print-area formulas as workbooks write them: a cell range, a cell, whole columns,
+// whole rows, several ranges, quoted sheet names holding "!" and ",", and what is none.
+TEST(SheetPrint, PrintAreaFormulasParseIntoAreas) {
+  constexpr int32_t kRows = vyk::kSheetRowLimit - 1, kCols = vyk::kSheetColumnLimit - 1;
+  struct TCase {
+    const char* Formula;
+    std::vector<std::vector<int32_t>> Areas;  // first row, last row, first col, last col
+  };
+  const TCase cases[] = {
+      {"'CS Worksheet'!$B$1:$M$71", {{0, 70, 1, 12}}},
+      {"Sheet1!A1:C3", {{0, 2, 0, 2}}},
+      {"Sheet1!$C$5", {{4, 4, 2, 2}}},
+      {"Sheet1!$E$9:$B$2", {{1, 8, 1, 4}}},
+      {"Sheet1!$A:$C", {{0, kRows, 0, 2}}},
+      {"Sheet1!$2:$3", {{1, 2, 0, kCols}}},
+      {"Sheet1!$A$1:$B$2,Sheet1!$D$4:$E$5", {{0, 1, 0, 1}, {3, 4, 3, 4}}},
+      {"'a!b, c'!$AA$10:$AB$11", {{9, 10, 26, 27}}},
+      {"$XFD$1048576", {{kRows, kRows, kCols, kCols}}},
+      {"Sheet1!#REF!", {}},
+      {"Sheet1!$A$1:$C", {}},
+      {"Sheet1!$XFE$1", {}},
+      {"Sheet1!$A$0", {}},
+      {"Sheet1!$A$1048577", {}},
+      {"", {}},
+      {"#REF!,Sheet1!$B$2", {{1, 1, 1, 1}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    std::vector<vyk::TSheetArea> areas;
+    vyk::ParseSheetAreas(U16(c.Formula), areas);
+    ASSERT_EQ(areas.size(), c.Areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(areas[i].FirstRow, c.Areas[i][0]);
+      EXPECT_EQ(areas[i].LastRow, c.Areas[i][1]);
+      EXPECT_EQ(areas[i].FirstCol, c.Areas[i][2]);
+      EXPECT_EQ(areas[i].LastCol, c.Areas[i][3]);
+    }
+  }
+  // A formula of very many ranges keeps the first kMaxPrintAreas.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "$A$1,";
+  std::vector<vyk::TSheetArea> areas;
+  vyk::ParseSheetAreas(U16(many), areas);
+  EXPECT_EQ(areas.size(), vyk::kMaxPrintAreas);
+}
+
+// A sheet with a print area writes only the area's cells, as a spreadsheet prints only
+// the area: one table of its columns, its rows, and the rows hidden within it stay
+// hidden; once written, the sheet's columns are as they were.
+TEST(SheetPrint, APrintAreaKeepsTheSheetToItsCells) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 20, 9);
+  sheet.FCols[3].Hidden = true;
+  sheet.FRows.Ensure(4).Flags |= 0x20;
+  vyk::ParseSheetAreas(u"S!$B$3:$E$7", sheet.FPrintAreas);
+  const std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(html, "<table "), 1u);
+  EXPECT_EQ(Occurrences(html, "<tr "), 4u);
+  for (const char* cell : {">2:1<", ">2:2<", ">2:4<", ">6:4<", ">5:1<"}) EXPECT_NE(html.find(cell), std::string::npos) << cell;
+  for (const char* cell : {">1:1<", ">7:1<", ">2:0<", ">2:5<", ">2:3<", ">4:1<", ">0:0<", ">8:19<"})
+    EXPECT_EQ(html.find(cell), std::string::npos) << cell;
+  EXPECT_FALSE(sheet.FCols[0].Hidden);
+  EXPECT_TRUE(sheet.FCols[3].Hidden);
+  EXPECT_FALSE(sheet.FCols[19].Hidden);
+  // The text of the sheet is all of it.
+  EXPECT_NE(U8(sheet.AsText(nullptr)).find("0:0"), std::string::npos);
+
+  // Two areas of whole columns: A and C over every row.
+  TExcelSheet columns(&doc);
+  WideSheet(columns, 20, 3);
+  vyk::ParseSheetAreas(u"S!$A:$A,S!$C:$C", columns.FPrintAreas);
+  const std::string two = U8(columns.GetHTML());
+  EXPECT_EQ(Occurrences(two, "<tr "), 3u);
+  EXPECT_EQ(Occurrences(two, "<col width=\"100\"/>"), 2u);
+  for (const char* cell : {">0:0<", ">2:2<"}) EXPECT_NE(two.find(cell), std::string::npos) << cell;
+  EXPECT_EQ(two.find(">0:1<"), std::string::npos);
+  EXPECT_EQ(two.find(">0:3<"), std::string::npos);
+
+  // Whole rows: row 2 of every column, in bands as the sheet is wide.
+  TExcelSheet rows(&doc);
+  WideSheet(rows, 20, 5);
+  vyk::ParseSheetAreas(u"S!$2:$2", rows.FPrintAreas);
+  const std::string one = U8(rows.GetHTML());
+  EXPECT_EQ(Occurrences(one, "<table "), 4u);
+  EXPECT_EQ(Occurrences(one, "<tr "), 4u);
+  EXPECT_NE(one.find(">1:19<"), std::string::npos);
+  EXPECT_EQ(one.find(">0:0<"), std::string::npos);
+  EXPECT_EQ(one.find(">2:0<"), std::string::npos);
+}
+
+// The row table of a print area: rows before, between and after the areas are hidden,
+// the sheet's own hidden rows inside stay so, and the counts add up.
+TEST(SheetPrint, PrintAreaRowsHideTheRowsOutside) {
+  vyk::THiddenRowTable own(20);
+  own.Hide(5, 7);
+  const std::vector<vyk::TSheetArea> areas{{10, 12, 0, 0}, {3, 8, 0, 0}, {4, 5, 0, 0}};
+  const vyk::THiddenRowTable table = vyk::PrintAreaRows(own, areas, 20);
+  std::string shown;
+  for (int32_t r = 0; r < 20; ++r)
+    if (!table.IsHidden(r)) shown += std::to_string(r) + " ";
+  EXPECT_EQ(shown, "3 4 7 8 10 11 12 ");
+  EXPECT_EQ(table[20], 13);
+  // Without areas the sheet's own table stands.
+  EXPECT_EQ(vyk::PrintAreaRows(own, {}, 20)[20], 2);
+  // An area past the rows hides nothing more than the rows before it.
+  EXPECT_EQ(vyk::PrintAreaRows(vyk::THiddenRowTable(20), {{15, vyk::kSheetRowLimit - 1, 0, 0}}, 20)[20], 15);
 }
 
 }  // namespace

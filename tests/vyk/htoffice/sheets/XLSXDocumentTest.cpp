@@ -550,5 +550,48 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
   }
 }
 
+// Print areas are defined names local to a sheet by its place in the list: each reaches
+// its own sheet; a name of another kind, a global one, a place past the sheets or a
+// damaged formula sets none. printarea.xlsx (openpyxl) prints B3:E20 of its first sheet.
+TEST_F(TXLSXReader, PrintAreasReachTheirSheets) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  TBook book{{"One", "Two", "Three"}, {Worksheet(data), Worksheet(data), Worksheet(data)}};
+  std::vector<TZipTestEntry> entries = book.Entries();
+  std::string& workbook = entries[0].Data;
+  ASSERT_EQ(entries[0].Name, "xl/workbook.xml");
+  workbook.insert(workbook.find("</workbook>"),
+                  "<definedNames>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">Two!$B$2:$C$4,Two!$F:$F</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$1:$1</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\">One!$A$1:$B$2</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"7\">One!$A$1:$B$2</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"-1\">One!$A$1:$B$2</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">#REF!</definedName>"
+                  "<definedName name=\"plain\" localSheetId=\"0\">One!$A$1</definedName>"
+                  "</definedNames>");
+  const auto doc = Load(entries);
+  EXPECT_TRUE(doc->Sheet(0).FPrintAreas.empty());
+  EXPECT_TRUE(doc->Sheet(2).FPrintAreas.empty());
+  const std::vector<vyk::TSheetArea>& areas = doc->Sheet(1).FPrintAreas;
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].FirstRow, 1);
+  EXPECT_EQ(areas[0].LastRow, 3);
+  EXPECT_EQ(areas[0].FirstCol, 1);
+  EXPECT_EQ(areas[0].LastCol, 2);
+  EXPECT_EQ(areas[1].FirstCol, 5);
+  EXPECT_EQ(areas[1].LastRow, vyk::kSheetRowLimit - 1);
+
+  auto file = std::make_unique<TXLSXDocument>();
+  file->LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "xlsx" / "printarea.xlsx").string()));
+  ASSERT_EQ(file->SheetCount(), 2);
+  ASSERT_EQ(file->Sheet(0).FPrintAreas.size(), 1u);
+  const vyk::TSheetArea& area = file->Sheet(0).FPrintAreas[0];
+  EXPECT_EQ(area.FirstRow, 2);
+  EXPECT_EQ(area.LastRow, 19);
+  EXPECT_EQ(area.FirstCol, 1);
+  EXPECT_EQ(area.LastCol, 4);
+  EXPECT_TRUE(file->Sheet(1).FPrintAreas.empty());
+}
+
 }  // namespace
 }  // namespace tests::sheets
