@@ -7,14 +7,14 @@ Usage: word_peer_compare.py WORK REPORT CONVERTER FILE...
   CONVERTER  the conversion program (build/bench/bench_HtmlToPdf)
 
 report.tsv has one row a file: our pages and LibreOffice's (pdfinfo), the share of the
-words of LibreOffice's PDF (pdftotext, letter case folded) that ours gives in the same
-order (the longest common subsequence of the two word lists), and the wall time and
-peak memory of each conversion (GNU time, one run each, ours and LibreOffice's
-interleaved; LibreOffice's profile is made and warmed first). A file that a side does
-not convert shows "-" there. summary.txt gives the page agreement (within one page, 10%
-above ten pages), the median word share over the files both convert, the files under
-95%, and the median time and peak ratios. word_peer_compare.sh installs the peers and
-calls this.
+words of LibreOffice's PDF (pdftotext, letter case folded, those with a letter or a
+digit) that ours gives in the same order (the longest common subsequence of the two
+word lists), and the wall time and peak memory of each conversion (GNU time, one run
+each, ours and LibreOffice's interleaved; LibreOffice's profile is made and warmed
+first). A file that a side does not convert shows "-" there. summary.txt gives the page
+agreement (within one page, 10% above ten pages), the median word share over the files
+both convert, the files under 95%, and the median time and peak ratios.
+word_peer_compare.sh installs the peers and calls this.
 """
 import os
 import re
@@ -29,7 +29,9 @@ from sheet_peer_compare import pages, run, show, soffice, timed  # noqa: E402
 def words(pdf):
     text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True,
                           errors="replace").stdout
-    return [w for w in re.split(r"[\s\u00a0\u200b\ufeff]+", text.lower()) if w]
+    # Words with a letter or a digit: list bullets, rules and marks each side draws in
+    # its own way (as glyphs or as shapes) are left out.
+    return [w for w in re.split(r"[\s\u00a0\u200b\ufeff]+", text.lower()) if any(c.isalnum() for c in w)]
 
 
 def common_subsequence(a, b):
