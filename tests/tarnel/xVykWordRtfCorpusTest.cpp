@@ -86,7 +86,8 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"document_equation.doc", 0.0, "the equation is an inline SVG picture whose letters the page draws as text; the markup's text holds none"},
     {"document_footnote.doc", 0.6, "the footnote's number is drawn where the markup holds a placeholder character"},
     {"rtf_unicode.rtf", 0.0,
-     "the Greek letters come from a fallback face: pdftotext parts the word where the faces meet"},
+     "U+F0B7, a private-use character no installed face holds, is drawn as a blank inside the word, where "
+     "pdftotext parts it"},
 };
 
 double MinWordsInOrder(const std::string& File) {
@@ -185,6 +186,7 @@ void CheckFile(const fs::path& File, const TempDir& Dir) {
       return;
     }
     EXPECT_EQ(toHtml.Exit, 0) << toHtml.Error;
+    EXPECT_NO_THROW(HtmlWords(html));
     return;
   }
   ASSERT_EQ(toHtml.Exit, 0) << toHtml.Error;
