@@ -141,6 +141,11 @@ std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File) {
     std::istringstream fields(line);
     std::vector<std::string> words;
     for (std::string word; fields >> word;) words.push_back(word);
+    // poppler's warnings ("Syntax Warning: ...") come on standard error, between the rows.
+    if (line.starts_with("Syntax ")) {
+      --n;
+      continue;
+    }
     if (n < 2 || words.size() < 7) continue;
     TPdfFontRow row;
     row.Name = words[0];
