@@ -141,6 +141,22 @@ def sections():
     return package([("word/document.xml", document(body)), ("docProps/app.xml", app)])
 
 
+def no_section():
+    return package([("word/document.xml", document(para("No section at all")))])
+
+
+def section_without_margins():
+    body = para("Letter without margins") + '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>'
+    return package([("word/document.xml", document(body))])
+
+
+def section_own_margins():
+    body = para("Letter with margins") + (
+        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="2160" w:right="1440" w:bottom="1440" '
+        'w:left="2880"/></w:sectPr>')
+    return package([("word/document.xml", document(body))])
+
+
 def relationships():
     rels = ('<Relationships %s>'
             '<Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
@@ -1012,6 +1028,9 @@ FIXTURES = {
     "pictures.docx": pictures,
     "vml-shapes.docx": vml_shapes,
     "canvases.docx": canvases,
+    "no-section.docx": no_section,
+    "section-without-margins.docx": section_without_margins,
+    "section-own-margins.docx": section_own_margins,
 }
 
 

@@ -21,6 +21,13 @@ int32_t LengthPx(const THtXMLNode* Section, std::u16string_view Path, std::u16st
   return e && e->HasAttribute(Attribute) ? SectionLengthPx(e->GetAttribute(Attribute)) : 0;
 }
 
+// Whether the section gives any of its four page margins.
+bool HasOwnMargins(const THtXMLNode* Section) {
+  const THtXMLNode* m = Section->NodebyName(u"w:pgMar");
+  return m && (m->HasAttribute(u"w:left") || m->HasAttribute(u"w:top") || m->HasAttribute(u"w:right") ||
+               m->HasAttribute(u"w:bottom"));
+}
+
 }  // namespace
 
 void TDOCXSectionNode::Parse(THtmlParser* P) {
@@ -48,10 +55,15 @@ void TDOCXSectionNode::AsHTML(TFastString& Out) {
   Out.Add(u"<doc-section");
   const int32_t w = LengthPx(s, u"w:pgSz", u"w:w"), h = LengthPx(s, u"w:pgSz", u"w:h");
   if (w != 0 && h != 0) Out.Add(u" size=\"").Add(PageSizeCss(float(w), float(h))).AddChar(u'"');
-  Out.Add(u" margins=\"").Add(HtFloatToStr(std::max(doc->FPageMarginTop, doc->FHeaderDistance), 2));
-  Out.Add(u"px ").Add(HtFloatToStr(doc->FPageMarginRight, 2)).Add(u"px ");
-  Out.Add(HtFloatToStr(doc->FPageMarginBottom, 2)).Add(u"px ").Add(HtFloatToStr(doc->FPageMarginLeft, 2));
-  Out.Add(u"px\">");
+  // A section without margins of its own keeps the page rule's (the document CSS gives
+  // one without them): margins of 0 would print the text at the sheet's edge.
+  if (HasOwnMargins(s)) {
+    Out.Add(u" margins=\"").Add(HtFloatToStr(std::max(doc->FPageMarginTop, doc->FHeaderDistance), 2));
+    Out.Add(u"px ").Add(HtFloatToStr(doc->FPageMarginRight, 2)).Add(u"px ");
+    Out.Add(HtFloatToStr(doc->FPageMarginBottom, 2)).Add(u"px ").Add(HtFloatToStr(doc->FPageMarginLeft, 2));
+    Out.Add(u"px\"");
+  }
+  Out.AddChar(u'>');
   for (int32_t i = 0; i < s->Count(); ++i) {
     auto* ref = dynamic_cast<TDOCXHeaderFooterNode*>(s->GetNode(i));
     if (!ref || !ref->Applies()) continue;

@@ -85,7 +85,7 @@ TEST(DOCXDocument, AMainPartWithOtherPrefixesGetsTheClassesOfTheStandardNames) {
       "<ns0:p><ns0:r><ns0:t>ref</ns0:t><ns0:tab/></ns0:r></ns0:p><ns0:sectPr><ns0:pgSz ns0:w=\"1500\"/></ns0:sectPr>"
       "</ns0:body></ns0:document>";
   const auto doc = LoadDocx(DocxBytes(part), false);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\n<doc-section margins=\"0px 0px 0px 0px\"></doc-section><div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">ref&#9;</div></div>");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\n<doc-section></doc-section><div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">ref&#9;</div></div>");
   EXPECT_EQ(doc->BodyNode()->ClassType(), &vyk::TDOCXRootNode::ClassInfo);
   EXPECT_EQ(doc->FSectPrCount, 1);
   ASSERT_EQ(doc->FSectPrList.size(), 1u);
@@ -207,8 +207,8 @@ TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
   EXPECT_EQ(doc->PageHeightPx(), 1122);
   // The empty paragraph that ends the first section breaks the page before the second.
   EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()),
-            "<div class=\"docbody part\">\r\n<doc-section size=\"A4 portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
-            "<doc-section size=\"A4 landscape\" margins=\"0px 0px 0px 0px\"></doc-section>"
+            "<div class=\"docbody part\">\r\n<doc-section size=\"A4 portrait\"></doc-section>"
+            "<doc-section size=\"A4 landscape\"></doc-section>"
             "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>"
             "<div class=\"docpara \">x</div></div>");
 }

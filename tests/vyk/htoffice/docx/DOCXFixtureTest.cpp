@@ -16,7 +16,7 @@ struct TFixture {
   const char* Body;
 };
 
-#define MARKER "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>"
+#define MARKER "<doc-section></doc-section>"
 #define DOCPARA "<div class=\"docpara \">"
 #define CELLPARA "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">"
 #define TABPARA "<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">"
@@ -45,8 +45,8 @@ const TFixture kFixtures[] = {
              "<div class=\"sdt\" sd-id=\"\">" DOCPARA "box</div></div>"},
     // The first section is followed by one without a type: a new page.
     {"sections.docx", "Portrait\r\nLandscape\r\n",
-     "<doc-section size=\"A4 portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
-     "<doc-section size=\"A4 landscape\" margins=\"0px 0px 0px 0px\"></doc-section>"
+     "<doc-section size=\"A4 portrait\"></doc-section>"
+     "<doc-section size=\"A4 landscape\"></doc-section>"
      "<div class=\"docpara \" style=\"page-break-after:always;\">Portrait</div>" DOCPARA "Landscape</div>"},
     {"relationships.docx", "Pictures by relationship\r\n", DOCPARA "Pictures by relationship</div>"},
     {"stray-closing-tag.docx", "kept\r\nlost\r\n", DOCPARA "kept</div>"},
@@ -71,7 +71,7 @@ const TFixture kFixtures[] = {
      "Two columns</div>" MARKER "<div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
      TABPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
      "after</div>" DOCPARA "Before the section end&#8203;</div>"
-     "<doc-section size=\"letter portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
+     "<doc-section size=\"letter portrait\"></doc-section>"
      "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>" DOCPARA
      "<span class=\" f3\">\xCE\xB1\xCE\xB2</span><span class=\"s_Strong\" style=\"font-style:italic;\"> styled</span>"
      "<span class=\" f4\"> sized</span></div>" DOCPARA

@@ -114,7 +114,7 @@ TEST(DOCXRootNode, ThePageLimitStopsAfterTheFirstSection) {
                            "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + Para("D");
   const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxParts = 1});
   EXPECT_EQ(doc->FSectPrCount, 1);
-  const std::string marker = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
+  const std::string marker = "<doc-section></doc-section>";
   EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(marker + Blocks({"A", "B"})));
   // The first section ends before the second: its last paragraph breaks the page.
   EXPECT_EQ(BodyHtml(body, {.MaxParts = 2}),

@@ -32,8 +32,9 @@ std::string Html(const std::string& Body) {
   return StringToUtf8(LoadDocx(DocxBytes(DocumentPart(Body), {{"word/styles.xml", kStyles}}), false)->GetHTML());
 }
 
-// The body's section puts the header 48 pixels below the sheet's edge.
-const std::string kHeaderSection = "<w:sectPr><w:pgMar w:header=\"720\"/></w:sectPr>";
+// The body's section (a top margin of 0: margins of its own) puts the header 48 pixels
+// below the sheet's edge.
+const std::string kHeaderSection = "<w:sectPr><w:pgMar w:top=\"0\" w:header=\"720\"/></w:sectPr>";
 const std::string kHeaderMarker = "<doc-section margins=\"48px 0px 0px 0px\"></doc-section>";
 
 std::string P(const std::string& Props, const std::string& Text) {

@@ -33,8 +33,8 @@ const std::string kStyles =
     "<w:ilvl w:val=\"2\"/><w:numId w:val=\"4\"/></w:numPr></w:pPr></w:style>"
     "</w:styles>";
 
-// The marker of a section without size or margins.
-const std::string kSection = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
+// The marker of a section without size or margins (the page rule's margins hold).
+const std::string kSection = "<doc-section></doc-section>";
 
 std::unique_ptr<vyk::TDOCXDocument> Load(const std::string& Body) {
   return LoadDocx(DocxBytes(DocumentPart(Body), {{"word/styles.xml", kStyles}}), false);

@@ -196,7 +196,7 @@ TEST(DOCXBreak, WhatEachBreakWrites) {
   const std::string wrapperStart = "<div class=\"docbody part\">\r\n";
   const std::string firstPara = "<div class=\"docpara \">a</div>";
   // The next section starts a page anyway: no break of its own.
-  const std::string marker = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
+  const std::string marker = "<doc-section></doc-section>";
   EXPECT_EQ(BodyHtml(before + sectionEnd + "<w:sectPr/>"),
             wrapperStart + marker + firstPara + marker +
                 "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div></div>");

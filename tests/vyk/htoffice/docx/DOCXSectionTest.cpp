@@ -86,7 +86,7 @@ TEST(DOCXSections, ThreeSectionsInOrderAndLaterBandsOffEveryPage) {
   const size_t h1Again = html.find("id=\"rId8\" style=\"page:0;", markerA);
   const size_t markerB = at("<doc-section size=\"1333px 667px\" margins=\"20px 0px 0px 0px\"><header ref=\"rId9\">");
   const size_t h2 = at("id=\"rId9\" style=\"page:9922;");
-  const size_t markerC = at("<doc-section margins=\"0px 0px 0px 0px\"><footer ref=\"rId11\"></footer></doc-section>");
+  const size_t markerC = at("<doc-section><footer ref=\"rId11\"></footer></doc-section>");
   const size_t f2 = at("id=\"rId11\" style=\"page:9922;");
   for (size_t p : {h1, markerA, h1Again, markerB, h2, markerC, f2}) ASSERT_NE(p, std::string::npos) << html;
   EXPECT_LT(h1, markerA);
@@ -136,6 +136,26 @@ TEST(DOCXSections, TheHeaderDistanceWidensTheTopMargin) {
   const std::string html =
       Html(Para("x") + "<w:sectPr><w:pgMar w:top=\"300\" w:right=\"10pt\" w:bottom=\"-150\" w:header=\"900\"/></w:sectPr>");
   EXPECT_NE(html.find("<doc-section margins=\"60px 13px -10px 0px\"></doc-section>"), std::string::npos) << html;
+}
+
+// Without margins of its own a section writes none, so the page rule's hold; any one of
+// the four sides writes all four (a missing side is 0).
+TEST(DOCXSections, AMarkerCarriesMarginsOnlyWhenTheSectionHasThem) {
+  const struct {
+    const char* SectPr;
+    const char* Marker;
+  } cases[] = {
+      {"<w:sectPr/>", "<doc-section></doc-section>"},
+      {"<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>", "<doc-section size=\"letter portrait\"></doc-section>"},
+      {"<w:sectPr><w:pgMar/></w:sectPr>", "<doc-section></doc-section>"},
+      {"<w:sectPr><w:pgMar w:header=\"720\" w:gutter=\"0\"/></w:sectPr>", "<doc-section></doc-section>"},
+      {"<w:sectPr><w:pgMar w:left=\"720\"/></w:sectPr>", "<doc-section margins=\"0px 0px 0px 48px\"></doc-section>"},
+      {"<w:sectPr><w:pgMar w:bottom=\"0\"/></w:sectPr>", "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>"},
+  };
+  for (const auto& c : cases) {
+    const std::string html = Html(Para("x") + c.SectPr);
+    EXPECT_NE(html.find(c.Marker), std::string::npos) << c.SectPr << "\n" << html;
+  }
 }
 
 TEST(DOCXSections, PartNamesRelationsAndTheDocumentRelationsRestored) {

@@ -1,0 +1,82 @@
+// DOCX page set-up on paper: the sheet size (pdfinfo) and where the first word of the
+// body prints (pdftotext -bbox), for documents without a section, with a section that
+// has no margins of its own, and with a section that has them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "conversion/xWeb.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TWordBox {
+  double Left = -1, Top = -1;
+};
+
+// The box of the first word on page 1.
+TWordBox FirstWord(const fs::path& Pdf) {
+  const std::string boxes = RunTool("pdftotext -bbox -f 1 -l 1 '" + Pdf.string() + "' -");
+  TWordBox box;
+  if (const size_t at = boxes.find("<word "); at != std::string::npos)
+    std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\"", &box.Left, &box.Top);
+  return box;
+}
+
+struct TPageCase {
+  const char* File;
+  const char* Size;  // pdfinfo's "Page size" begins so
+  double Left;       // the first word's left edge in points
+  double TopMin, TopMax;
+};
+
+fs::path Converted(const fs::path& Source, const fs::path& Folder) {
+  const fs::path pdf = Folder / (Source.stem().string() + ".pdf");
+  EXPECT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(Source.string()),
+                                        platform::Utf8ToString(pdf.string())))
+      << Source;
+  return pdf;
+}
+
+void ExpectPage(const fs::path& Source, const TPageCase& C, const fs::path& Folder) {
+  const fs::path pdf = Converted(Source, Folder);
+  EXPECT_TRUE(PdfInfoField(pdf, "Page size").starts_with(C.Size)) << C.File << ": " << PdfInfoField(pdf, "Page size");
+  const TWordBox word = FirstWord(pdf);
+  EXPECT_NEAR(word.Left, C.Left, 1.0) << C.File;
+  EXPECT_GE(word.Top, C.TopMin) << C.File;
+  EXPECT_LE(word.Top, C.TopMax) << C.File;
+}
+
+// Without margins of its own a section prints inside the page rule's 10 mm by 3 mm
+// (3 mm: 11 px, 8.25 pt), never at the sheet's edge; its own margins hold.
+TEST(DocxPages, TheTextKeepsThePageMargins) {
+  const ::tests::TempDir work;
+  const TPageCase cases[] = {
+      {"no-section.docx", "596 x 842", 8.25, 28, 45},
+      {"section-without-margins.docx", "612 x 792", 8.25, 28, 45},
+      {"section-own-margins.docx", "612 x 792", 144, 108, 125},
+  };
+  for (const TPageCase& c : cases) ExpectPage(::tests::DataDir() / "office" / "docx" / c.File, c, work.Path());
+}
+
+// Corpus documents whose w:sectPr has neither size nor margins (LibreOffice prints
+// them on letter with 72 pt margins; the page rule gives A4 and 10 mm by 3 mm).
+TEST(DocxPages, CorpusSectionsWithoutMarginsKeepThePageRule) {
+  const fs::path corpus = ::tests::CorpusDir() / "docx";
+  if (!fs::exists(corpus / "docx_golden_image.docx")) GTEST_SKIP() << "no corpus at " << corpus;
+  const ::tests::TempDir work;
+  const TPageCase cases[] = {
+      {"docx_golden_image.docx", "596 x 842", 8.25, 28, 45},
+      {"docx_golden_inline_images.docx", "596 x 842", 8.25, 28, 110},
+  };
+  for (const TPageCase& c : cases) ExpectPage(corpus / c.File, c, work.Path());
+}
+
+}  // namespace
+}  // namespace tarnel::tests
