@@ -73,6 +73,8 @@ THtBuiltinState::~THtBuiltinState() {
   for (const auto& [handle, fd] : Files) ::close(fd);
 }
 
+std::string HtScriptGrantedPath(THtScriptParser& P, const String& Path) { return GrantedOrRaise(P, Path).string(); }
+
 bool HtScriptFileExists(THtScriptParser& P, const String& Path) {
   std::error_code ec;
   const std::optional<fs::path> p = Granted(P, Path);

@@ -52,7 +52,11 @@ void THtScriptGlobal::RegisterBasics() {
   RegisterMagicFunc(u"_createarray", HtMakeArray, -1, String())->ResultType = kScriptArrayFlag;
   fTObject = RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TObject; }),
                            HtRootNativeClass());
-  fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) { delete O; }), false);
+  fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) {
+                                          HtForgetLiveObject(O);
+                                          delete O;
+                                        }),
+                                        false);
   fFreeMethod->IsDestructor = true;
   // Scripts may make consoles of their own; every console's members go through the
   // console's handler first.
@@ -84,7 +88,9 @@ void THtScriptGlobal::RegisterContainerClasses() {}
 void THtScriptGlobal::RegisterFileHelpers() {}
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);
+  HtRegisterNodeClasses(*this);
   HtRegisterInetClient(*this);
+  HtRegisterMarkupNodeClasses(*this);
 }
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 
