@@ -84,8 +84,7 @@ void THtScriptGlobal::RegisterCommonClasses() {
 
 // The object lists, stacks, queues and zip files join with their script-facing classes.
 void THtScriptGlobal::RegisterContainerClasses() {}
-// The directory, path and file helpers join with the host profile's granted roots.
-void THtScriptGlobal::RegisterFileHelpers() {}
+// The directory, path and file helpers are in ScriptFileHelpers.cpp.
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);
   HtRegisterNodeClasses(*this);

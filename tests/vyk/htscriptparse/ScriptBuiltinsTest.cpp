@@ -501,6 +501,53 @@ TEST(ScriptBuiltins, FileRoutinesRefuseWhatIsNotGranted) {
             "Boolean False");
 }
 
+TEST(ScriptBuiltins, TheFileHelpersWorkInsideTheGrantedRootsOnly) {
+  TFileFixture t;
+  EXPECT_EQ(t.Result(u"begin r := TFile.ReadAllText('f.txt') end"), "UnicodeString root");
+  EXPECT_EQ(t.Result(u"begin TFile.WriteAllText('g.txt', 'h\u00e9'); TFile.AppendAllText('g.txt', '!'); "
+                     u"r := TFile.ReadAllText('g.txt') end"),
+            "UnicodeString h\u00e9!");
+  EXPECT_EQ(t.Result(u"begin TFile.Copy('g.txt', 'c.txt'); TFile.Delete('g.txt'); "
+                     u"r := TFile.Exists('c.txt') and not TFile.Exists('g.txt') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin TDirectory.CreateDirectory('d/e'); r := TDirectory.Exists('d/e'); TDirectory.Delete('d/e'); "
+                     u"r := r and not TDirectory.Exists('d/e') end"),
+            "Boolean True");
+  const char16_t* const refused[] = {
+      u"begin r := TFile.ReadAllText('link/secret.txt') end",
+      u"begin r := TFile.ReadAllText('../outside/secret.txt') end",
+      u"begin TFile.WriteAllText('../outside/w.txt', 'x') end",
+      u"begin TFile.Copy('link/secret.txt', 'stolen.txt') end",
+      u"begin TFile.Copy('f.txt', 'link/f.txt') end",
+      u"begin TFile.Delete('link/secret.txt') end",
+      u"begin TDirectory.CreateDirectory('link/x') end",
+      u"begin TDirectory.Delete('..') end",
+  };
+  for (const char16_t* text : refused) EXPECT_TRUE(Contains(t.Error(text), "is not granted")) << StringToUtf8(text);
+  EXPECT_FALSE(t.Error(u"begin TFile.Copy('f.txt', 'c.txt') end").empty());
+  EXPECT_EQ(t.Result(u"begin r := TFile.Exists('link/secret.txt') or TDirectory.Exists('..') end"), "Boolean False");
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "w.txt"));
+  EXPECT_FALSE(std::filesystem::exists(t.Root / "stolen.txt"));
+  EXPECT_TRUE(std::filesystem::exists(t.Outside / "secret.txt"));
+  EXPECT_TRUE(Contains(ExceptionMessage([&] { t.Result(u"begin r := TFile.ReadAllText('f.txt') end", false); }),
+                       "is not granted"));
+}
+
+TEST(ScriptBuiltins, TPathTakesPathTextsApart) {
+  const struct {
+    const char16_t* Script;
+    const char* Expected;
+  } cases[] = {
+      {u"begin r := TPath.Combine('a/b', 'c.txt') end", "UnicodeString a/b/c.txt"},
+      {u"begin r := TPath.GetFileName('a/b/c.txt') end", "UnicodeString c.txt"},
+      {u"begin r := TPath.GetFileNameWithoutExtension('a/b/c.tar.gz') end", "UnicodeString c.tar"},
+      {u"begin r := TPath.GetExtension('a/b/c.txt') end", "UnicodeString .txt"},
+      {u"begin r := TPath.GetDirectoryName('a/b/c.txt') end", "UnicodeString a/b"},
+      {u"begin r := TPath.ChangeExtension('a/c.txt', '.html') end", "UnicodeString a/c.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResultOf(c.Script), c.Expected) << StringToUtf8(c.Script);
+}
+
 int OpenDescriptors() {
   int n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;

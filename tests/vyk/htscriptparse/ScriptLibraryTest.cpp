@@ -238,10 +238,14 @@ TEST(ScriptLibrary, TheDocumentProfileReachesNoneOfTheHostsNames) {
       {u"THtXMLNode", u"THtXMLNode.Create('<a/>')"},
       {u"THtmlNode", u"THtmlNode.Create"},
       {u"scripter", u"scripter"},
+      {u"TFile", u"TFile.Exists('x')"},
+      {u"TDirectory", u"TDirectory.Exists('x')"},
+      {u"TPath", u"TPath.GetFileName('x')"},
   };
   THtScriptParser host(u"begin end");
   for (const TRow& r : rows) {
-    const bool known = g->FindFunction(r.Name) || g->FindClassbyName(r.Name) || host.FindVariable(r.Name, false, false);
+    const bool known = g->FindFunction(r.Name) || g->FindClassbyName(r.Name) ||
+                       host.FindVariable(r.Name, false, false);
     EXPECT_TRUE(known) << StringToUtf8(r.Name);
     for (const String& text : {String(r.Use), u"value = " + String(r.Use), u"1 + " + String(r.Use) + u" > 0"})
       EXPECT_FALSE(
