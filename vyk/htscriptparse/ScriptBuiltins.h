@@ -70,6 +70,8 @@ void HtRegisterCustomExceptionClass(THtScriptParser& P);
 void HtRegisterTypeHelpers(THtScriptGlobal& G);
 // The common group's string lists (TStrings, TStringList) and lists (TList), in order.
 void HtRegisterListClasses(THtScriptParser& P);
+// TIniFile, whose file name resolves inside the granted roots when it is made.
+void HtRegisterIniFileClass(THtScriptParser& P);
 // The library group's THtNode and THtNodeList, then (after the HTTP client) THtXMLNode
 // and THtmlNode.
 void HtRegisterNodeClasses(THtScriptParser& P);

@@ -73,13 +73,14 @@ void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The bit sets, collections and components join with their script-facing classes,
-  // and the ini files after the shift-state numbers.
+  // The collections and components join with their script-facing classes; the ini
+  // files come after the shift-state numbers.
   HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
   uint8_t n = 0;
   for (const char16_t* name : kShiftStates) RegisterConst(name, Variant::FromByte(n++));
+  HtRegisterIniFileClass(*this);
 }
 
 // The object lists, stacks, queues and zip files join with their script-facing classes.

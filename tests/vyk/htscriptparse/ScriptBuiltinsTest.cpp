@@ -533,6 +533,33 @@ TEST(ScriptBuiltins, TheFileHelpersWorkInsideTheGrantedRootsOnly) {
                        "is not granted"));
 }
 
+TEST(ScriptBuiltins, AnIniFileReadsAndWritesInsideTheGrantedRootsOnly) {
+  TFileFixture t;
+  std::ofstream(t.Root / "a.ini") << "[Main]\nName=first\nCount=12\nBad=x\nOn=1\n[Other]\nK=v\n";
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); r := i.ReadString('main', 'name', '-') + ' ' + "
+                     u"IntToStr(i.ReadInteger('Main', 'Count', 0)) + ' ' + IntToStr(i.ReadInteger('Main', 'Bad', 7)) + "
+                     u"' ' + i.ReadString('Main', 'none', 'dflt') + ' ' + i.FileName end"),
+            "UnicodeString first 12 7 dflt a.ini");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); r := i.ReadBool('Main', 'On', false) and "
+                     u"i.SectionExists('other') and not i.SectionExists('x') and i.ValueExists('Other', 'K') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); l := TStringList.Create; i.ReadSections(l); "
+                     u"r := l.Text; i.ReadSection('Main', l); r := r + l.Text end"),
+            "UnicodeString Main\r\nOther\r\nName\r\nCount\r\nBad\r\nOn\r\n");
+  // Writes reach the file at once; another parser reads them.
+  t.Result(u"begin i := TIniFile.Create('sub/b.ini'); i.WriteString('S', 'k', 'v'); i.WriteInteger('S', 'n', 5); "
+           u"i.WriteBool('S', 'b', true); i.WriteString('T', 'x', 'y'); i.EraseSection('T'); "
+           u"i.WriteString('S', 'gone', '1'); i.DeleteKey('S', 'gone') end");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('sub/b.ini'); r := i.ReadString('S', 'k', '') + "
+                     u"IntToStr(i.ReadInteger('S', 'n', 0)) + Iif(i.ReadBool('S', 'b', false), 'T', 'F') + "
+                     u"Iif(i.SectionExists('T'), 'T', 'F') + Iif(i.ValueExists('S', 'gone'), 'T', 'F') end"),
+            "UnicodeString v5TFF");
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('../outside/x.ini') end"), "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('link/x.ini') end"), "is not granted"));
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "x.ini"));
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('a.ini'); i.ReadSections(i) end"), "Invalid class typecast"));
+}
+
 TEST(ScriptBuiltins, TPathTakesPathTextsApart) {
   const struct {
     const char16_t* Script;

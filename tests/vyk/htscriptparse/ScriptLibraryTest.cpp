@@ -241,6 +241,7 @@ TEST(ScriptLibrary, TheDocumentProfileReachesNoneOfTheHostsNames) {
       {u"TFile", u"TFile.Exists('x')"},
       {u"TDirectory", u"TDirectory.Exists('x')"},
       {u"TPath", u"TPath.GetFileName('x')"},
+      {u"TIniFile", u"TIniFile.Create('x.ini')"},
   };
   THtScriptParser host(u"begin end");
   for (const TRow& r : rows) {
