@@ -72,6 +72,8 @@ void HtRegisterTypeHelpers(THtScriptGlobal& G);
 void HtRegisterListClasses(THtScriptParser& P);
 // TIniFile, whose file name resolves inside the granted roots when it is made.
 void HtRegisterIniFileClass(THtScriptParser& P);
+// TZipFile: archives read and extracted inside the granted roots.
+void HtRegisterZipFileClass(THtScriptParser& P);
 // The library group's THtNode and THtNodeList, then (after the HTTP client) THtXMLNode
 // and THtmlNode.
 void HtRegisterNodeClasses(THtScriptParser& P);
@@ -90,6 +92,8 @@ const THtNativeClass* HtScriptXMLNodeClass();
 bool HtScriptIsXMLNode(const TObject* O);
 // The largest file a script loads as a whole (THtmlNode.LoadFromFile).
 inline constexpr uintmax_t kHtScriptMaxLoadBytes = 64u << 20;
+// The most bytes one TZipFile extraction writes.
+inline constexpr uint64_t kHtScriptMaxExtractBytes = 256u << 20;
 
 // --- files, for the parser whose script calls (the granted roots and base folder) ---
 // Each resolves its path against the base folder and refuses one outside every root:

@@ -83,8 +83,8 @@ void THtScriptGlobal::RegisterCommonClasses() {
   HtRegisterIniFileClass(*this);
 }
 
-// The object lists, stacks, queues and zip files join with their script-facing classes.
-void THtScriptGlobal::RegisterContainerClasses() {}
+// The object lists, stacks and queues join with their script-facing classes.
+void THtScriptGlobal::RegisterContainerClasses() { HtRegisterZipFileClass(*this); }
 // The directory, path and file helpers are in ScriptFileHelpers.cpp.
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);

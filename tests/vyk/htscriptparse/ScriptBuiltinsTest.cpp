@@ -13,6 +13,7 @@
 
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -558,6 +559,36 @@ TEST(ScriptBuiltins, AnIniFileReadsAndWritesInsideTheGrantedRootsOnly) {
   EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('link/x.ini') end"), "is not granted"));
   EXPECT_FALSE(std::filesystem::exists(t.Outside / "x.ini"));
   EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('a.ini'); i.ReadSections(i) end"), "Invalid class typecast"));
+}
+
+TEST(ScriptBuiltins, AZipFileListsReadsAndExtractsInsideItsTargetOnly) {
+  TFileFixture t;
+  std::ofstream(t.Root / "a.zip", std::ios::binary)
+      << ::tests::ZipArchiveBytes({{"one.txt", "first"}, {"dir/", ""}, {"dir/two.txt", "second", false, true}});
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('a.zip'); r := IntToStr(z.FileCount) + ' ' + z.FileNames[2] + "
+                     u"' ' + IntToStr(z.IndexOf('one.txt')) + ' ' + IntToStr(z.IndexOf('none')) + ' ' + z.Read('dir/two.txt') "
+                     u"end"),
+            "UnicodeString 3 dir/two.txt 0 -1 second");
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('a.zip'); z.ExtractAll('out'); z.Extract('one.txt', 'solo'); "
+                     u"r := TFile.ReadAllText('out/dir/two.txt') + TFile.ReadAllText('solo/one.txt') end"),
+            "UnicodeString secondfirst");
+  // Entries that would land outside their target are refused, and nothing is written.
+  for (const char* name : {"../x.txt", "a/../../x.txt", "/tmp/x.txt", "..\\x.txt", "link/x.txt"}) {
+    std::ofstream(t.Root / "evil.zip", std::ios::binary) << ::tests::ZipArchiveBytes({{name, "bad"}});
+    const std::string message = t.Error(u"begin z := TZipFile.Create; z.Open('evil.zip'); z.ExtractAll('.') end");
+    EXPECT_TRUE(Contains(message, "lies outside its target folder") || Contains(message, "is not granted"))
+        << name << ": " << message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(t.Dir / "x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "x.txt"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('../outside/a.zip') end"), "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); z.ExtractAll('../outside') end"),
+                       "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; r := z.Read('x') end"), "Zip file is not open"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); r := z.Read('x') end"), "not found"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); r := z.FileNames[3] end"),
+                       "out of bounds (3)"));
+  EXPECT_FALSE(t.Error(u"begin z := TZipFile.Create; z.Open('f.txt') end").empty());
 }
 
 TEST(ScriptBuiltins, TPathTakesPathTextsApart) {

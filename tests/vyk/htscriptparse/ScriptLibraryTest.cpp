@@ -242,6 +242,7 @@ TEST(ScriptLibrary, TheDocumentProfileReachesNoneOfTheHostsNames) {
       {u"TDirectory", u"TDirectory.Exists('x')"},
       {u"TPath", u"TPath.GetFileName('x')"},
       {u"TIniFile", u"TIniFile.Create('x.ini')"},
+      {u"TZipFile", u"TZipFile.Create"},
   };
   THtScriptParser host(u"begin end");
   for (const TRow& r : rows) {
