@@ -23,6 +23,7 @@ class THtScriptGlobal;
 class THtNode;
 class THtNodeList;
 struct THtNativeClass;
+struct THtTypeInfo;
 class TObject;
 
 // What the built-in routines keep per parser. Random draws from a 32-bit Mersenne
@@ -68,6 +69,9 @@ void HtRegisterCustomExceptionClass(THtScriptParser& P);
 // The helper types of strings, Integers, Singles and Doubles, stored in G and
 // registered as the helper classes "string", "single", "double" and "integer".
 void HtRegisterTypeHelpers(THtScriptGlobal& G);
+// A record RegisterHelperClass takes: a name and the helper's reflected type. It lives
+// as long as the process (script classes keep pointers to it).
+const THtNativeClass* HtHelperRecord(const String& Name, const String& UnitName, const THtTypeInfo* Type);
 // The common group's string lists (TStrings, TStringList) and lists (TList), in order.
 void HtRegisterListClasses(THtScriptParser& P);
 // TIniFile, whose file name resolves inside the granted roots when it is made.
@@ -111,6 +115,9 @@ int32_t HtScriptFileOpen(THtScriptParser& P, const String& Path, int32_t Mode);
 void HtScriptFileClose(THtScriptParser& P, int32_t Handle);
 // Free bytes of the base folder's file system for drive 0; -1 for any other drive.
 int64_t HtScriptDiskFree(THtScriptParser& P, int32_t Drive);
+// The parser whose script calls the routine running now; EHtScriptException outside a
+// script.
+THtScriptParser& HtScriptCaller();
 // The resolved path (UTF-8) Path names for P; platform::EInOutError when it lies outside
 // every granted root.
 std::string HtScriptGrantedPath(THtScriptParser& P, const String& Path);

@@ -29,12 +29,6 @@ struct TDirectoryHelperTag {};
 struct TPathHelperTag {};
 struct TFileHelperTag {};
 
-THtScriptParser& Calling() {
-  THtScriptParser* calling = HtCallingParser();
-  if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
-  return *calling;
-}
-
 fs::path PathOf(const String& S) { return fs::path(platform::StringToUtf8(S)); }
 String TextOf(const fs::path& P) { return platform::Utf8ToString(P.string()); }
 
@@ -43,7 +37,7 @@ String TextOf(const fs::path& P) { return platform::Utf8ToString(P.string()); }
 }
 
 String ReadAllText(const String& Path) {
-  const fs::path p(HtScriptGrantedPath(Calling(), Path));
+  const fs::path p(HtScriptGrantedPath(HtScriptCaller(), Path));
   std::error_code ec;
   const uintmax_t size = fs::file_size(p, ec);
   if (ec) RaiseIO(platform::Utf8ToString(ec.message()), Path, ec.value());
@@ -56,7 +50,7 @@ String ReadAllText(const String& Path) {
 }
 
 void WriteText(const String& Path, const String& Contents, bool Append) {
-  const fs::path p(HtScriptGrantedPath(Calling(), Path));
+  const fs::path p(HtScriptGrantedPath(HtScriptCaller(), Path));
   std::ofstream out(p, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
   if (!out) RaiseIO(u"Cannot create file", Path, EIO);
   out << platform::StringToUtf8(Contents);
@@ -64,13 +58,13 @@ void WriteText(const String& Path, const String& Contents, bool Append) {
 }
 
 void DeleteFile(const String& Path) {
-  THtScriptParser& p = Calling();
+  THtScriptParser& p = HtScriptCaller();
   HtScriptGrantedPath(p, Path);
   if (!HtScriptDeleteFile(p, Path)) RaiseIO(u"Cannot delete file", Path, ENOENT);
 }
 
 void CopyFile(const String& Source, const String& Dest) {
-  THtScriptParser& p = Calling();
+  THtScriptParser& p = HtScriptCaller();
   const fs::path from(HtScriptGrantedPath(p, Source));
   const fs::path to(HtScriptGrantedPath(p, Dest));
   std::error_code ec;
@@ -82,11 +76,11 @@ void CopyFile(const String& Source, const String& Dest) {
 const THtTypeInfo* DirectoryHelperType() {
   THtTypeRegistration<TDirectoryHelperTag> r(
       HtRegisterTypeInfo(typeid(TDirectoryHelperTag), u"TDirectory", THtTypeKind::Record));
-  r.ClassMethod(u"Exists", +[](const String& P) { return HtScriptDirectoryExists(Calling(), P); },
+  r.ClassMethod(u"Exists", +[](const String& P) { return HtScriptDirectoryExists(HtScriptCaller(), P); },
                 u"class function Exists(const Path: string): Boolean");
-  r.ClassMethod(u"CreateDirectory", +[](const String& P) { HtScriptForceDirectories(Calling(), P); },
+  r.ClassMethod(u"CreateDirectory", +[](const String& P) { HtScriptForceDirectories(HtScriptCaller(), P); },
                 u"class procedure CreateDirectory(const Path: string)");
-  r.ClassMethod(u"Delete", +[](const String& P) { HtScriptRmDir(Calling(), P); },
+  r.ClassMethod(u"Delete", +[](const String& P) { HtScriptRmDir(HtScriptCaller(), P); },
                 u"class procedure Delete(const Path: string)");
   return r.Info();
 }
@@ -111,7 +105,7 @@ const THtTypeInfo* PathHelperType() {
 
 const THtTypeInfo* FileHelperType() {
   THtTypeRegistration<TFileHelperTag> r(HtRegisterTypeInfo(typeid(TFileHelperTag), u"TFile", THtTypeKind::Record));
-  r.ClassMethod(u"Exists", +[](const String& P) { return HtScriptFileExists(Calling(), P); },
+  r.ClassMethod(u"Exists", +[](const String& P) { return HtScriptFileExists(HtScriptCaller(), P); },
                 u"class function Exists(const Path: string): Boolean");
   r.ClassMethod(u"ReadAllText", +[](const String& P) { return ReadAllText(P); },
                 u"class function ReadAllText(const Path: string): string");
@@ -125,19 +119,13 @@ const THtTypeInfo* FileHelperType() {
   return r.Info();
 }
 
-const THtNativeClass* HelperRecord(const String& Name, const THtTypeInfo* Type) {
-  auto* record = new THtNativeClass{Name, u"IOUtils", nullptr};
-  record->HelperType = Type;
-  return record;
-}
-
 }  // namespace
 
 void THtScriptGlobal::RegisterFileHelpers() {
   // Described once per process; script classes keep pointers to the records.
-  static const THtNativeClass* const kHelpers[] = {HelperRecord(u"TDirectory", DirectoryHelperType()),
-                                                   HelperRecord(u"TPath", PathHelperType()),
-                                                   HelperRecord(u"TFile", FileHelperType())};
+  static const THtNativeClass* const kHelpers[] = {HtHelperRecord(u"TDirectory", u"IOUtils", DirectoryHelperType()),
+                                                   HtHelperRecord(u"TPath", u"IOUtils", PathHelperType()),
+                                                   HtHelperRecord(u"TFile", u"IOUtils", FileHelperType())};
   for (const THtNativeClass* h : kHelpers) RegisterHelperClass(h->ClassName, h);
 }
 

@@ -78,9 +78,7 @@ class TScriptIniFile : public TObject {
 };
 
 TObject* MakeIniFile(const String& FileName) {
-  THtScriptParser* calling = HtCallingParser();
-  if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
-  const std::filesystem::path path(HtScriptGrantedPath(*calling, FileName));
+  const std::filesystem::path path(HtScriptGrantedPath(HtScriptCaller(), FileName));
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > kHtScriptMaxLoadBytes)
     throw platform::EInOutError(u"File too large: '" + FileName + u"'", EFBIG);

@@ -41,14 +41,8 @@ void ForgetChildren(THtNode* Node) {
   if (THtNodeList* children = Node->ChildNodeList()) HtForgetObject(children);
 }
 
-THtScriptParser& Calling() {
-  THtScriptParser* calling = HtCallingParser();
-  if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
-  return *calling;
-}
-
 void LoadHtmlFile(THtmlNode* Node, const String& FileName) {
-  const std::filesystem::path path = HtScriptGrantedPath(Calling(), FileName);
+  const std::filesystem::path path = HtScriptGrantedPath(HtScriptCaller(), FileName);
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw platform::EInOutError(platform::Utf8ToString(ec.message()) + u": '" + FileName + u"'", ec.value());

@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-THtScriptParser& Calling() {
-  THtScriptParser* calling = HtCallingParser();
-  if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
-  return *calling;
-}
-
 // The path below Folder an entry name gives; none for a name that leaves it (absolute,
 // a drive, "..", or empty).
 bool EntryPath(const fs::path& Folder, const std::string& Name, fs::path& Result) {
@@ -49,7 +43,7 @@ class TScriptZipFile : public TObject {
  public:
   void Open(const String& FileName) {
     Close();
-    auto stream = std::make_unique<platform::TFileStream>(fs::path(HtScriptGrantedPath(Calling(), FileName)),
+    auto stream = std::make_unique<platform::TFileStream>(fs::path(HtScriptGrantedPath(HtScriptCaller(), FileName)),
                                                          platform::FileMode::OpenRead);
     auto archive = std::make_unique<platform::TZipArchive>(*stream);
     FStream = std::move(stream);
@@ -94,7 +88,7 @@ class TScriptZipFile : public TObject {
     return at;
   }
   void ExtractEntry(int64_t Index, const String& Folder, uint64_t& Total) const {
-    THtScriptParser& p = Calling();
+    THtScriptParser& p = HtScriptCaller();
     const fs::path folder(HtScriptGrantedPath(p, Folder));
     const platform::TZipEntryInfo info = Archive().Entry(Index);
     const String name = platform::Utf8ToString(info.Name);
