@@ -17,6 +17,7 @@
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 
 namespace fuzz {
 
@@ -77,6 +78,8 @@ inline std::string CheckFormulaError(const vyk::EHtScriptException& E, size_t Le
 // tried (bit 0: numbers, bit 1: texts, bit 2: a long text); the rest is the formula.
 inline std::string ScriptFormulaForFuzzing(const uint8_t* Data, size_t Size) {
   using namespace vyk;
+  // The whole library is there: what the profile refuses is refused by the profile.
+  HtScriptGlobal();
   const uint8_t choice = Size > 0 ? Data[0] : 0;
   const platform::String text = Size > 0 ? FuzzDocumentText(Data + 1, Size - 1) : platform::String();
   try {

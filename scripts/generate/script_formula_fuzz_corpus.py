@@ -18,6 +18,10 @@ TEXTS = {
     "assign": "value:=1", "anonymous": "value=function: integer; begin end", "external": "value=external",
     "set": "value in [1..3]", "trailing": "value=1; DeleteFile('x')", "boolean-literal": "value=true",
     "address": "value=@value", "deref": "value^", "range": "value='a'..'z'", "hex": "value=$FF",
+    # The library's host names.
+    "jquery": "value=$('a').Count", "jquery-named": "JQuery('p', value)", "html-node": "value=THtmlNode.Create",
+    "xml-node": "THtXMLNode.Create('<a/>')", "node-list": "value=THtNodeList.Create.Count", "scripter": "scripter",
+    "client": "THtInetClient.Create", "sleep": "value=Sleep(1)", "set-timeout": "SetTimeout(nil, 1)",
     # Evaluation.
     "arithmetic": "value=(1+2)*3-4/5", "int-division": "value=7 div 2 mod 3", "zero-division": "value=1 div 0",
     "zero-division-value": "value=1 div (value-value)", "real-zero": "value=1/0", "logic": "value=1 or 2 and not 3",

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "vyk/htxml/ObjectToXML.h"
 
@@ -14,6 +16,8 @@ struct TRegistry {
   std::mutex Lock;
   // The records live as long as the process: script classes keep pointers to them.
   std::map<std::type_index, std::unique_ptr<THtNativeClass>> Classes;
+  // Tried in order for an object of an unregistered type.
+  std::vector<std::pair<const THtNativeClass*, bool (*)(const TObject*)>> Fallbacks;
 };
 
 TRegistry& Registry() {
@@ -38,8 +42,20 @@ const THtNativeClass* HtFindNativeClass(std::type_index Type) {
 
 const THtNativeClass* HtNativeClassOf(const TObject* Obj) {
   if (!Obj) return nullptr;
-  const THtNativeClass* c = HtFindNativeClass(typeid(*Obj));
-  return c ? c : HtRootNativeClass();
+  if (const THtNativeClass* c = HtFindNativeClass(typeid(*Obj))) return c;
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Lock);
+  for (const auto& [c, is] : r.Fallbacks)
+    if (is(Obj)) return c;
+  return HtRootNativeClass();
+}
+
+void HtRegisterNativeFallback(const THtNativeClass* AClass, bool (*Is)(const TObject*)) {
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Lock);
+  for (const auto& f : r.Fallbacks)
+    if (f.first == AClass) return;
+  r.Fallbacks.emplace_back(AClass, Is);
 }
 
 const THtNativeClass* HtRegisterNativeClass(const std::type_info& Type, const String& ClassName, const String& UnitName,

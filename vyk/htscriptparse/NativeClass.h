@@ -43,8 +43,12 @@ struct THtNativeClass {
 const THtNativeClass* HtRootNativeClass();
 // The record of a C++ type; none when it was not registered.
 const THtNativeClass* HtFindNativeClass(std::type_index Type);
-// The class of Obj's dynamic type; the root class for an unregistered type; none for none.
+// The class of Obj's dynamic type; for an unregistered type the first fallback whose
+// test Obj passes, else the root class; none for none.
 const THtNativeClass* HtNativeClassOf(const TObject* Obj);
+// AClass answers for objects of unregistered types that pass Is (the node classes of
+// the layout engine derive from the library's nodes). Register the most derived first.
+void HtRegisterNativeFallback(const THtNativeClass* AClass, bool (*Is)(const TObject*));
 // The reflected type of a class (the root class's for the root); none when the class
 // has no reflection data.
 const THtTypeInfo* HtReflectedType(const THtNativeClass* AClass);

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vyk/htmlpars/HtNode.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 
@@ -95,6 +97,22 @@ THandleTable& Table() {
 uint64_t HtObjectHandle(TObject* Obj) { return Table().HandleOf(Obj); }
 TObject* HtObjectOfHandle(uint64_t Handle) { return Table().ObjectOf(Handle); }
 void HtForgetObject(const TObject* Obj) { Table().Forget(Obj); }
+
+void HtForgetLiveObject(const TObject* Obj) {
+  const THtNode* node = dynamic_cast<const THtNode*>(Obj);
+  if (!node) return Table().Forget(Obj);
+  // A node's tree goes with it: its child lists and descendants are named no more.
+  std::vector<const THtNode*> stack{node};
+  while (!stack.empty()) {
+    const THtNode* n = stack.back();
+    stack.pop_back();
+    Table().Forget(n);
+    if (const THtNodeList* children = n->ChildNodeList()) {
+      Table().Forget(children);
+      for (int32_t i = 0; i < children->Count(); ++i) stack.push_back(children->GetNode(i));
+    }
+  }
+}
 int64_t HtLiveObjectCount() { return Table().Count(); }
 TObject* HtKnownObjectAt(uintptr_t Address) { return Address ? Table().Known(Address) : nullptr; }
 

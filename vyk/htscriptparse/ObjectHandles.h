@@ -22,8 +22,12 @@ using platform::Variant;
 uint64_t HtObjectHandle(TObject* Obj);
 // The live object of a handle; none for 0, an unknown or a forgotten handle.
 TObject* HtObjectOfHandle(uint64_t Handle);
-// Drops Obj from the table; its handles then name nothing.
+// Drops Obj from the table; its handles then name nothing. Only the address is read:
+// Obj may be freed already.
 void HtForgetObject(const TObject* Obj);
+// As HtForgetObject for an object still alive that is about to be freed: a node takes
+// its child lists and all its descendants with it.
+void HtForgetLiveObject(const TObject* Obj);
 // The object of the table at Address, none when no object of the table is there (a
 // value from outside the engine, such as a shared library's result).
 TObject* HtKnownObjectAt(uintptr_t Address);

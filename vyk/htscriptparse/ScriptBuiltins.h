@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/Exception.h"
@@ -19,6 +20,11 @@ using platform::String;
 
 class THtScriptParser;
 class THtScriptGlobal;
+class THtNode;
+class THtNodeList;
+struct THtNativeClass;
+struct THtTypeInfo;
+class TObject;
 
 // What the built-in routines keep per parser. Random draws from a 32-bit Mersenne
 // Twister seeded 0 until Randomize seeds it from the clock.
@@ -63,8 +69,35 @@ void HtRegisterCustomExceptionClass(THtScriptParser& P);
 // The helper types of strings, Integers, Singles and Doubles, stored in G and
 // registered as the helper classes "string", "single", "double" and "integer".
 void HtRegisterTypeHelpers(THtScriptGlobal& G);
+// A record RegisterHelperClass takes: a name and the helper's reflected type. It lives
+// as long as the process (script classes keep pointers to it).
+const THtNativeClass* HtHelperRecord(const String& Name, const String& UnitName, const THtTypeInfo* Type);
 // The common group's string lists (TStrings, TStringList) and lists (TList), in order.
 void HtRegisterListClasses(THtScriptParser& P);
+// TIniFile, whose file name resolves inside the granted roots when it is made.
+void HtRegisterIniFileClass(THtScriptParser& P);
+// TZipFile: archives read and extracted inside the granted roots.
+void HtRegisterZipFileClass(THtScriptParser& P);
+// The library group's THtNode and THtNodeList, then (after the HTTP client) THtXMLNode
+// and THtmlNode.
+void HtRegisterNodeClasses(THtScriptParser& P);
+void HtRegisterMarkupNodeClasses(THtScriptParser& P);
+
+// --- nodes handed to scripts ---
+// Item Index of List as a script reads it: "List index out of bounds (%d)" outside the
+// items; an item of a selection (a list owning nothing) whose node was freed is nil.
+THtNode* HtScriptNodeListItem(const THtNodeList& List, int32_t Index);
+// Gives every node of a selection its handle, so that HtScriptNodeListItem knows when
+// one is freed; answers List.
+THtNodeList* HtScriptSelection(THtNodeList* List);
+// An XML node read from XML (EHtXML on text it refuses), and its native class.
+TObject* HtScriptMakeXMLNode(const String& XML);
+const THtNativeClass* HtScriptXMLNodeClass();
+bool HtScriptIsXMLNode(const TObject* O);
+// The largest file a script loads as a whole (THtmlNode.LoadFromFile).
+inline constexpr uintmax_t kHtScriptMaxLoadBytes = 64u << 20;
+// The most bytes one TZipFile extraction writes.
+inline constexpr uint64_t kHtScriptMaxExtractBytes = 256u << 20;
 
 // --- files, for the parser whose script calls (the granted roots and base folder) ---
 // Each resolves its path against the base folder and refuses one outside every root:
@@ -82,6 +115,12 @@ int32_t HtScriptFileOpen(THtScriptParser& P, const String& Path, int32_t Mode);
 void HtScriptFileClose(THtScriptParser& P, int32_t Handle);
 // Free bytes of the base folder's file system for drive 0; -1 for any other drive.
 int64_t HtScriptDiskFree(THtScriptParser& P, int32_t Drive);
+// The parser whose script calls the routine running now; EHtScriptException outside a
+// script.
+THtScriptParser& HtScriptCaller();
+// The resolved path (UTF-8) Path names for P; platform::EInOutError when it lies outside
+// every granted root.
+std::string HtScriptGrantedPath(THtScriptParser& P, const String& Path);
 
 // --- strings ---
 String HtScriptCopy(std::u16string_view S, int32_t Index, int32_t Count);

@@ -1,6 +1,7 @@
-// The script-facing classes of the common group and of the utility group: the lists of
-// strings and of references, and Exception. What each offers scripts is described to the
-// reflection registry here; the member sets are listed in this folder's README.
+// The script-facing classes of the common group and of the utility group: the bit sets,
+// the lists of strings and of references, and Exception. What each offers scripts is
+// described to the reflection registry here; the member sets are listed in this folder's
+// README.
 #include <exception>
 #include <memory>
 
@@ -52,6 +53,13 @@ void DescribeException() {
 
 void DescribeLists() {
   static const bool done = [] {
+    HtRegisterClass<TBits>(u"TBits")
+        .Property(u"Size", [](const TBits& B) { return B.Size(); }, [](TBits& B, int32_t N) { B.SetSize(N); })
+        .IndexedProperty(
+            u"Bits", [](const TBits& B, int32_t I) { return B.Get(I); },
+            [](TBits& B, int32_t I, bool V) { B.Put(I, V); }, true)
+        .Method(u"OpenBit", &TBits::OpenBit, u"function OpenBit: Integer");
+    HtRegisterNativeClass<TBits>(u"TBits", u"Classes");
     HtRegisterClass<TStrings>(u"TStrings")
         .Property(u"Count", [](const TStrings& L) { return L.Count(); })
         .Property(u"Text", [](const TStrings& L) { return L.Text(); },
@@ -112,6 +120,8 @@ void HtRegisterCustomExceptionClass(THtScriptParser& P) {
 
 void HtRegisterListClasses(THtScriptParser& P) {
   DescribeLists();
+  P.RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TBits; }),
+                  HtFindNativeClass(typeid(TBits)));
   // TStrings itself is abstract: what its constructor makes is a string list.
   TScriptClass* strings = P.RegisterClass(
       u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TStringList; }), HtFindNativeClass(typeid(TStrings)));

@@ -3,6 +3,7 @@
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptLists.h"
 
@@ -60,6 +61,8 @@ std::unique_ptr<THtScriptEnumerator> TNodeListEnumerator::Create(TObject* Instan
 
 bool TNodeListEnumerator::Next() { return ++fIndex < fNode->GetCount(); }
 
-void TNodeListEnumerator::GetCurrent(platform::Variant& Value) { Value = HtVarFromObject(fNode->GetNode(fIndex)); }
+void TNodeListEnumerator::GetCurrent(platform::Variant& Value) {
+  Value = HtVarFromObject(HtScriptNodeListItem(*fNode, fIndex));
+}
 
 }  // namespace vyk

@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
+#include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
 namespace vyk {
@@ -72,6 +74,14 @@ fs::path GrantedOrRaise(const THtScriptParser& P, const String& Path) {
 THtBuiltinState::~THtBuiltinState() {
   for (const auto& [handle, fd] : Files) ::close(fd);
 }
+
+THtScriptParser& HtScriptCaller() {
+  THtScriptParser* calling = HtCallingParser();
+  if (!calling) throw EHtScriptException(u"A built-in routine was called outside a script");
+  return *calling;
+}
+
+std::string HtScriptGrantedPath(THtScriptParser& P, const String& Path) { return GrantedOrRaise(P, Path).string(); }
 
 bool HtScriptFileExists(THtScriptParser& P, const String& Path) {
   std::error_code ec;

@@ -52,7 +52,11 @@ void THtScriptGlobal::RegisterBasics() {
   RegisterMagicFunc(u"_createarray", HtMakeArray, -1, String())->ResultType = kScriptArrayFlag;
   fTObject = RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TObject; }),
                            HtRootNativeClass());
-  fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) { delete O; }), false);
+  fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) {
+                                          HtForgetLiveObject(O);
+                                          delete O;
+                                        }),
+                                        false);
   fFreeMethod->IsDestructor = true;
   // Scripts may make consoles of their own; every console's members go through the
   // console's handler first.
@@ -69,22 +73,24 @@ void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The bit sets, collections and components join with their script-facing classes,
-  // and the ini files after the shift-state numbers.
+  // The collections and components join with their script-facing classes; the ini
+  // files come after the shift-state numbers.
   HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
   uint8_t n = 0;
   for (const char16_t* name : kShiftStates) RegisterConst(name, Variant::FromByte(n++));
+  HtRegisterIniFileClass(*this);
 }
 
-// The object lists, stacks, queues and zip files join with their script-facing classes.
-void THtScriptGlobal::RegisterContainerClasses() {}
-// The directory, path and file helpers join with the host profile's granted roots.
-void THtScriptGlobal::RegisterFileHelpers() {}
+// The object lists, stacks and queues join with their script-facing classes.
+void THtScriptGlobal::RegisterContainerClasses() { HtRegisterZipFileClass(*this); }
+// The directory, path and file helpers are in ScriptFileHelpers.cpp.
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);
+  HtRegisterNodeClasses(*this);
   HtRegisterInetClient(*this);
+  HtRegisterMarkupNodeClasses(*this);
 }
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 

@@ -12,6 +12,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htscriptparse/NativeCall.h"
+#include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htutils/DateFormat.h"
 #include "vyk/htutils/DateTime.h"
@@ -44,6 +45,15 @@ String HtScriptHTMLtoText(const String& S) {
   node->Parse(S, false);
   return node->InnerText();
 }
+
+TObject* HtScriptMakeXMLNode(const String& XML) { return THtXMLNode::Create<THtXMLNode>(XML).release(); }
+
+const THtNativeClass* HtScriptXMLNodeClass() {
+  static const THtNativeClass* const native = HtRegisterNativeClass<THtXMLNode, THtNode>(u"THtXMLNode", u"htxml");
+  return native;
+}
+
+bool HtScriptIsXMLNode(const TObject* O) { return dynamic_cast<const THtXMLNode*>(O) != nullptr; }
 
 void HtRegisterLibraryFuncs(THtScriptParser& p) {
   auto startsWith = [](const String& S, const String& Start) { return HtStartsWith(S, Start); };

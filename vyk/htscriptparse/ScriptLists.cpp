@@ -19,7 +19,31 @@ void Check(int32_t Index, int32_t Count) {
   if (Index < 0 || Index >= Count) OutOfBounds(Index);
 }
 
+[[noreturn]] void BitsOutOfRange() { throw EBitsError("Bits index out of range"); }
+
 }  // namespace
+
+void TBits::SetSize(int32_t Value) {
+  if (Value < 0 || Value > kMaxScriptBits) BitsOutOfRange();
+  FBits.resize(static_cast<size_t>(Value), false);
+}
+
+bool TBits::Get(int32_t Index) const {
+  if (Index < 0 || Index >= Size()) BitsOutOfRange();
+  return FBits[static_cast<size_t>(Index)];
+}
+
+void TBits::Put(int32_t Index, bool Value) {
+  if (Index < 0 || Index >= kMaxScriptBits) BitsOutOfRange();
+  if (Index >= Size()) SetSize(Index + 1);
+  FBits[static_cast<size_t>(Index)] = Value;
+}
+
+int32_t TBits::OpenBit() const {
+  for (int32_t i = 0; i < Size(); ++i)
+    if (!FBits[static_cast<size_t>(i)]) return i;
+  return Size();
+}
 
 int32_t TStrings::AddString(const String& S) {
   Add(S);

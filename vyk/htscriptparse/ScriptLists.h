@@ -1,11 +1,13 @@
 // The runtime's lists that scripts make and walk with for-in: strings (TStrings, and the
-// list that stores them, TStringList) and references (TList). Our own small stand-ins: a
+// list that stores them, TStringList) and references (TList); and the growable bit set
+// (TBits). Our own small stand-ins: a
 // list keeps its items in order and answers its count anew at every call.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 #include "vyk/htutils/Object.h"
 
@@ -71,6 +73,30 @@ class TList : public TObject {
 
  private:
   std::vector<uint64_t> FItems;
+};
+
+class EBitsError : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+// The most bits a set holds.
+constexpr int32_t kMaxScriptBits = 1 << 24;
+
+// A growable set of bits, all clear when added. An index below 0, or past the limit,
+// raises EBitsError "Bits index out of range"; so does reading past the end.
+class TBits : public TObject {
+ public:
+  int32_t Size() const { return static_cast<int32_t>(FBits.size()); }
+  void SetSize(int32_t Value);
+  bool Get(int32_t Index) const;
+  // Writing past the end grows the set to hold Index.
+  void Put(int32_t Index, bool Value);
+  // The first clear bit; Size when none is.
+  int32_t OpenBit() const;
+
+ private:
+  std::vector<bool> FBits;
 };
 
 }  // namespace vyk

@@ -24,6 +24,9 @@
 #include "vyk/htscriptparse/ScriptMagicFuncs.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/NodeList.h"
+#include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
@@ -74,6 +77,36 @@ void ReleaseObject(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, i
   if (Res.VType() != kScriptObjectType) Sender->RaiseScriptError(u"Object instance expected");
   TObject* obj = HtVarToObject(Res);
   Sender->ScriptObjects->Extract(obj);
+}
+
+// $(Query) searches the object of the variable "document", $(Query, Node) the node; a
+// node given as the query is the whole selection.
+void JQuery(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant& Res) {
+  NeedArgs(Sender, Count, 1, u"$");
+  TObject* context;
+  if (Count >= 2) {
+    context = Arg(Params, Top, Count, 2)->AsObject();
+  } else {
+    TExVariable* document = Sender->FindVariable(u"document", false, false);
+    if (!document) Sender->RaiseScriptError(u"JQuery $() function is available only inside HTML document");
+    context = document->AsObject();
+  }
+  THtmlNode* node = dynamic_cast<THtmlNode*>(context);
+  if (!node) throw EHtScriptException(u"Invalid class typecast");
+  const Variant query = Arg(Params, Top, Count, 1)->Value();
+  std::unique_ptr<THtNodeList> list;
+  if (THtNode* only = query.VType() == kScriptObjectType ? dynamic_cast<THtNode*>(HtVarToObjectOrNil(query)) : nullptr) {
+    list = std::make_unique<THtNodeList>(false);
+    list->Add(only);
+  } else {
+    list.reset(node->GetJQueryList(platform::VarToStr(query), false));
+  }
+  if (!list) {
+    Res = HtVarFromObject(nullptr);
+    return;
+  }
+  HtScriptSelection(list.get());
+  Res = HtVarFromObject(Sender->CreateObject(list.release()));
 }
 
 // The largest value of the type whose code is Code; false for a code without one.
@@ -414,7 +447,7 @@ void FreeAndNil(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int3
       dynamic_cast<TExVariable*>(obj) || Sender->ScriptObjects->IndexOf(obj) < 0)
     Sender->RaiseScriptError(u"Object is not the script's to free");
   Sender->ScriptObjects->Extract(obj);
-  HtForgetObject(obj);
+  HtForgetLiveObject(obj);
   delete obj;
   x->SetValue(Variant::Null());
 }
@@ -433,10 +466,10 @@ void THtScriptGlobal::RegisterMagicFuncs() {
     int32_t ResultType;
     const char16_t* Help;
   };
-  // JQuery joins with the HTML nodes.
   static const TEntry kEntries[] = {
       {u"makearray", HtMakeArray, -1, kScriptArrayFlag, u"function MakeArray(item1, ..itemN): array"},
       {u"releaseobject", ReleaseObject, -1, 0, u"function ReleaseObject(Object: TObject)"},
+      {u"jquery", JQuery, 2, 22, u"function JQuery([Node: THtmlNode,] Query: string): THtNodeList"},
       {u"high", High, 1, 3, u"function High(Value): integer"},
       {u"length", Length, 1, 3, u"function Length(Variable: array or string): integer"},
       {u"Iif", Iif, 3, 12, u"function Iif(Condition: boolean; ValueYes, ValueNo): variant"},

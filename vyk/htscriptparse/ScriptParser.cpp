@@ -37,7 +37,7 @@ std::u16string_view UnitKey(const TObject* Obj) { return static_cast<const THtSc
 // Frees each object of an owning list after taking it out of the handle table.
 void FreeHandedObjects(std::unique_ptr<THtObjectList>& List) {
   if (!List) return;
-  for (TObject* o : List->List()) HtForgetObject(o);
+  for (TObject* o : List->List()) HtForgetLiveObject(o);
   List.reset();
 }
 

@@ -128,14 +128,17 @@ const THtTypeInfo* FloatHelperType(const String& Name, String (*Text)(F)) {
   return r.Info();
 }
 
-// The records RegisterHelperClass takes: a name and the helper's reflected type.
 const THtNativeClass* HelperRecord(const String& Name, const THtTypeInfo* Type) {
-  auto* record = new THtNativeClass{Name, u"System", nullptr};
-  record->HelperType = Type;
-  return record;
+  return HtHelperRecord(Name, u"System", Type);
 }
 
 }  // namespace
+
+const THtNativeClass* HtHelperRecord(const String& Name, const String& UnitName, const THtTypeInfo* Type) {
+  auto* record = new THtNativeClass{Name, UnitName, nullptr};
+  record->HelperType = Type;
+  return record;
+}
 
 void HtRegisterTypeHelpers(THtScriptGlobal& G) {
   // Described once per process; the records live as long as it, as script classes keep

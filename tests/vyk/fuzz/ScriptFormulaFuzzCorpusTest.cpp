@@ -10,7 +10,7 @@ namespace {
 
 TEST(ScriptFormulaFuzzCorpus, EveryFormulaKeepsTheInvariants) {
   EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "script-formula", fuzz::ScriptFormulaForFuzzing),
-            49);
+            58);
 }
 
 // A fault the entry reports is a fault: a list holding a call or another name is caught.

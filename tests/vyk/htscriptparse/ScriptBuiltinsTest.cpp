@@ -13,6 +13,7 @@
 
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ScriptBuiltins.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -499,6 +500,110 @@ TEST(ScriptBuiltins, FileRoutinesRefuseWhatIsNotGranted) {
                      u"(FileOpen('f.txt', 0) <> -1) or SetCurrentDir('.') end",
                      false),
             "Boolean False");
+}
+
+TEST(ScriptBuiltins, TheFileHelpersWorkInsideTheGrantedRootsOnly) {
+  TFileFixture t;
+  EXPECT_EQ(t.Result(u"begin r := TFile.ReadAllText('f.txt') end"), "UnicodeString root");
+  EXPECT_EQ(t.Result(u"begin TFile.WriteAllText('g.txt', 'h\u00e9'); TFile.AppendAllText('g.txt', '!'); "
+                     u"r := TFile.ReadAllText('g.txt') end"),
+            "UnicodeString h\u00e9!");
+  EXPECT_EQ(t.Result(u"begin TFile.Copy('g.txt', 'c.txt'); TFile.Delete('g.txt'); "
+                     u"r := TFile.Exists('c.txt') and not TFile.Exists('g.txt') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin TDirectory.CreateDirectory('d/e'); r := TDirectory.Exists('d/e'); TDirectory.Delete('d/e'); "
+                     u"r := r and not TDirectory.Exists('d/e') end"),
+            "Boolean True");
+  const char16_t* const refused[] = {
+      u"begin r := TFile.ReadAllText('link/secret.txt') end",
+      u"begin r := TFile.ReadAllText('../outside/secret.txt') end",
+      u"begin TFile.WriteAllText('../outside/w.txt', 'x') end",
+      u"begin TFile.Copy('link/secret.txt', 'stolen.txt') end",
+      u"begin TFile.Copy('f.txt', 'link/f.txt') end",
+      u"begin TFile.Delete('link/secret.txt') end",
+      u"begin TDirectory.CreateDirectory('link/x') end",
+      u"begin TDirectory.Delete('..') end",
+  };
+  for (const char16_t* text : refused) EXPECT_TRUE(Contains(t.Error(text), "is not granted")) << StringToUtf8(text);
+  EXPECT_FALSE(t.Error(u"begin TFile.Copy('f.txt', 'c.txt') end").empty());
+  EXPECT_EQ(t.Result(u"begin r := TFile.Exists('link/secret.txt') or TDirectory.Exists('..') end"), "Boolean False");
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "w.txt"));
+  EXPECT_FALSE(std::filesystem::exists(t.Root / "stolen.txt"));
+  EXPECT_TRUE(std::filesystem::exists(t.Outside / "secret.txt"));
+  EXPECT_TRUE(Contains(ExceptionMessage([&] { t.Result(u"begin r := TFile.ReadAllText('f.txt') end", false); }),
+                       "is not granted"));
+}
+
+TEST(ScriptBuiltins, AnIniFileReadsAndWritesInsideTheGrantedRootsOnly) {
+  TFileFixture t;
+  std::ofstream(t.Root / "a.ini") << "[Main]\nName=first\nCount=12\nBad=x\nOn=1\n[Other]\nK=v\n";
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); r := i.ReadString('main', 'name', '-') + ' ' + "
+                     u"IntToStr(i.ReadInteger('Main', 'Count', 0)) + ' ' + IntToStr(i.ReadInteger('Main', 'Bad', 7)) + "
+                     u"' ' + i.ReadString('Main', 'none', 'dflt') + ' ' + i.FileName end"),
+            "UnicodeString first 12 7 dflt a.ini");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); r := i.ReadBool('Main', 'On', false) and "
+                     u"i.SectionExists('other') and not i.SectionExists('x') and i.ValueExists('Other', 'K') end"),
+            "Boolean True");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('a.ini'); l := TStringList.Create; i.ReadSections(l); "
+                     u"r := l.Text; i.ReadSection('Main', l); r := r + l.Text end"),
+            "UnicodeString Main\r\nOther\r\nName\r\nCount\r\nBad\r\nOn\r\n");
+  // Writes reach the file at once; another parser reads them.
+  t.Result(u"begin i := TIniFile.Create('sub/b.ini'); i.WriteString('S', 'k', 'v'); i.WriteInteger('S', 'n', 5); "
+           u"i.WriteBool('S', 'b', true); i.WriteString('T', 'x', 'y'); i.EraseSection('T'); "
+           u"i.WriteString('S', 'gone', '1'); i.DeleteKey('S', 'gone') end");
+  EXPECT_EQ(t.Result(u"begin i := TIniFile.Create('sub/b.ini'); r := i.ReadString('S', 'k', '') + "
+                     u"IntToStr(i.ReadInteger('S', 'n', 0)) + Iif(i.ReadBool('S', 'b', false), 'T', 'F') + "
+                     u"Iif(i.SectionExists('T'), 'T', 'F') + Iif(i.ValueExists('S', 'gone'), 'T', 'F') end"),
+            "UnicodeString v5TFF");
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('../outside/x.ini') end"), "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('link/x.ini') end"), "is not granted"));
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "x.ini"));
+  EXPECT_TRUE(Contains(t.Error(u"begin i := TIniFile.Create('a.ini'); i.ReadSections(i) end"), "Invalid class typecast"));
+}
+
+TEST(ScriptBuiltins, AZipFileListsReadsAndExtractsInsideItsTargetOnly) {
+  TFileFixture t;
+  std::ofstream(t.Root / "a.zip", std::ios::binary)
+      << ::tests::ZipArchiveBytes({{"one.txt", "first"}, {"dir/", ""}, {"dir/two.txt", "second", false, true}});
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('a.zip'); r := IntToStr(z.FileCount) + ' ' + z.FileNames[2] + "
+                     u"' ' + IntToStr(z.IndexOf('one.txt')) + ' ' + IntToStr(z.IndexOf('none')) + ' ' + z.Read('dir/two.txt') "
+                     u"end"),
+            "UnicodeString 3 dir/two.txt 0 -1 second");
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('a.zip'); z.ExtractAll('out'); z.Extract('one.txt', 'solo'); "
+                     u"r := TFile.ReadAllText('out/dir/two.txt') + TFile.ReadAllText('solo/one.txt') end"),
+            "UnicodeString secondfirst");
+  // Entries that would land outside their target are refused, and nothing is written.
+  for (const char* name : {"../x.txt", "a/../../x.txt", "/tmp/x.txt", "..\\x.txt", "link/x.txt"}) {
+    std::ofstream(t.Root / "evil.zip", std::ios::binary) << ::tests::ZipArchiveBytes({{name, "bad"}});
+    const std::string message = t.Error(u"begin z := TZipFile.Create; z.Open('evil.zip'); z.ExtractAll('.') end");
+    EXPECT_TRUE(Contains(message, "lies outside its target folder") || Contains(message, "is not granted"))
+        << name << ": " << message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(t.Dir / "x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "x.txt"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('../outside/a.zip') end"), "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); z.ExtractAll('../outside') end"),
+                       "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; r := z.Read('x') end"), "Zip file is not open"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); r := z.Read('x') end"), "not found"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); r := z.FileNames[3] end"),
+                       "out of bounds (3)"));
+  EXPECT_FALSE(t.Error(u"begin z := TZipFile.Create; z.Open('f.txt') end").empty());
+}
+
+TEST(ScriptBuiltins, TPathTakesPathTextsApart) {
+  const struct {
+    const char16_t* Script;
+    const char* Expected;
+  } cases[] = {
+      {u"begin r := TPath.Combine('a/b', 'c.txt') end", "UnicodeString a/b/c.txt"},
+      {u"begin r := TPath.GetFileName('a/b/c.txt') end", "UnicodeString c.txt"},
+      {u"begin r := TPath.GetFileNameWithoutExtension('a/b/c.tar.gz') end", "UnicodeString c.tar"},
+      {u"begin r := TPath.GetExtension('a/b/c.txt') end", "UnicodeString .txt"},
+      {u"begin r := TPath.GetDirectoryName('a/b/c.txt') end", "UnicodeString a/b"},
+      {u"begin r := TPath.ChangeExtension('a/c.txt', '.html') end", "UnicodeString a/c.html"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResultOf(c.Script), c.Expected) << StringToUtf8(c.Script);
 }
 
 int OpenDescriptors() {

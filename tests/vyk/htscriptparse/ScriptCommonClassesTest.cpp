@@ -125,6 +125,28 @@ TEST(ScriptCommonClasses, ExceptionAndECustomExceptionAreRegisteredWithTheirCons
 
 // --- TStrings and TStringList ---
 
+// --- TBits ---
+
+TEST(ScriptCommonClasses, ABitSetGrowsWhenWrittenAndFindsItsFirstClearBit) {
+  ExpectResults({
+      {u"begin b := TBits.Create; r := b.Size end", "Integer 0"},
+      {u"begin b := TBits.Create; b[5] := true; r := b.Size end", "Integer 6"},
+      {u"begin b := TBits.Create; b.Bits[2] := true; r := b[2] and not b[1] end", "Boolean True"},
+      {u"begin b := TBits.Create; b[0] := true; b[1] := true; b[3] := true; r := b.OpenBit end", "Integer 2"},
+      {u"begin b := TBits.Create; b[0] := true; r := b.OpenBit end", "Integer 1"},
+      {u"begin b := TBits.Create; b.Size := 4; b[3] := true; b.Size := 2; b.Size := 4; r := b[3] end",
+       "Boolean False"},
+  });
+  ExpectErrors({
+      {u"begin b := TBits.Create; r := b[0] end", "Bits index out of range"},
+      {u"begin b := TBits.Create; b[-1] := true end", "Bits index out of range"},
+      {u"begin b := TBits.Create; b.Size := -1 end", "Bits index out of range"},
+      {u"begin b := TBits.Create; b[16777216] := true end", "Bits index out of range"},
+  });
+}
+
+// --- TStrings, TStringList ---
+
 TEST(ScriptCommonClasses, AStringListAddsInsertsDeletesAndFinds) {
   const String make = u"var l: TStringList; begin l := TStringList.Create; l.Add('a'); l.Add('b'); l.Add('c'); ";
   ExpectResults({

@@ -11,6 +11,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptAsync.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptFormat.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
@@ -189,6 +190,7 @@ TEST(ScriptLibrary, TheMagicFunctionTableHoldsCountsResultTypesAndHelpTexts) {
   } rows[] = {
       {u"_createarray", -1, 0x2000, u""},
       {u"makearray", -1, 0x2000, u"function MakeArray(item1, ..itemN): array"},
+      {u"jquery", 2, 22, u"function JQuery([Node: THtmlNode,] Query: string): THtNodeList"},
       {u"high", 1, 3, u"function High(Value): integer"},
       {u"Decode", -1, 12, u"function Decode(Value1, Result1, [ValueN, ResultN,] [Result]): variant"},
       {u"Insert", 3, 0, u"procedure Insert(Source: string; var Dest: sttring; Index: integer)"},
@@ -207,6 +209,51 @@ TEST(ScriptLibrary, TheMagicFunctionTableHoldsCountsResultTypesAndHelpTexts) {
   }
   EXPECT_EQ(g->FindFunction(u"Iif")->MagicFunc, g->FindFunction(u"IfThen")->MagicFunc);
   EXPECT_EQ(g->FindFunction(u"makearray")->MagicFunc, g->FindFunction(u"_createarray")->MagicFunc);
+}
+
+// What a host's script reaches and a document's formula never does, though the whole
+// library is built: the formula is refused while compiling.
+TEST(ScriptLibrary, TheDocumentProfileReachesNoneOfTheHostsNames) {
+  THtScriptGlobal* g = HtScriptGlobal();
+  struct TRow {
+    const char16_t* Name;
+    const char16_t* Use;
+  } rows[] = {
+      {u"DeleteFile", u"DeleteFile('x')"},
+      {u"RenameFile", u"RenameFile('x', 'y')"},
+      {u"MkDir", u"MkDir('x')"},
+      {u"RmDir", u"RmDir('x')"},
+      {u"ForceDirectories", u"ForceDirectories('x')"},
+      {u"SetCurrentDir", u"SetCurrentDir('x')"},
+      {u"FileOpen", u"FileOpen('x', 0)"},
+      {u"THtInetClient", u"THtInetClient.Create"},
+      {u"Eval", u"Eval('1')"},
+      {u"Sleep", u"Sleep(1)"},
+      {u"Async", u"Async(nil, nil)"},
+      {u"SetTimeout", u"SetTimeout(nil, 1)"},
+      {u"jquery", u"$('a')"},
+      {u"JQuery", u"JQuery('a')"},
+      {u"THtNode", u"THtNode.Create"},
+      {u"THtNodeList", u"THtNodeList.Create"},
+      {u"THtXMLNode", u"THtXMLNode.Create('<a/>')"},
+      {u"THtmlNode", u"THtmlNode.Create"},
+      {u"scripter", u"scripter"},
+      {u"TFile", u"TFile.Exists('x')"},
+      {u"TDirectory", u"TDirectory.Exists('x')"},
+      {u"TPath", u"TPath.GetFileName('x')"},
+      {u"TIniFile", u"TIniFile.Create('x.ini')"},
+      {u"TZipFile", u"TZipFile.Create"},
+  };
+  THtScriptParser host(u"begin end");
+  for (const TRow& r : rows) {
+    const bool known = g->FindFunction(r.Name) || g->FindClassbyName(r.Name) ||
+                       host.FindVariable(r.Name, false, false);
+    EXPECT_TRUE(known) << StringToUtf8(r.Name);
+    for (const String& text : {String(r.Use), u"value = " + String(r.Use), u"1 + " + String(r.Use) + u" > 0"})
+      EXPECT_FALSE(
+          ExceptionMessage([&] { TScriptExpression::CreateAndParse(text, TScriptProfile::spDocument); }).empty())
+          << StringToUtf8(text);
+  }
 }
 
 int64_t VarCurrencyRaw(THtConstList* Consts, const char16_t* Name) {

@@ -1,6 +1,7 @@
-// A host registers the library's node classes and a script walks an installed HTML
-// manual with for-in, counting its links; the count agrees with xmllint's XPath count
-// over the same file.
+// Scripts over installed HTML manuals: one walks the tree with for-in counting links,
+// one loads the manual itself and counts its anchors by walking, one counts them with $()
+// over the host's styled document; each count agrees with xmllint's XPath count over the
+// same file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/NodeList.h"
@@ -26,29 +29,8 @@ namespace {
 
 using namespace platform;
 
-void RegisterNodeClasses() {
-  static const bool done = [] {
-    THtScriptGlobal* global = HtScriptGlobal();
-    const THtNativeClass* node = HtRegisterNativeClass<THtNode>(u"THtNode", u"htmlpars");
-    HtRegisterNativeClass<THtmlNode, THtNode>(u"THtmlNode", u"htmlpars");
-    const THtNativeClass* list = HtRegisterNativeClass<THtNodeList>(u"THtNodeList", u"htmlpars");
-    TScriptClass* n = global->RegisterClass(String(), nullptr, node);
-    n->EnumeratorClass = TNodesEnumerator::Create;
-    n->RegisterProperty(u"Tag", u"string", HtNativeRoutineOf([](THtNode* N) { return N->Tag(); }), nullptr,
-                        String(), false);
-    n->RegisterMethod(u"HasAttribute(Name: string): Boolean",
-                      HtNativeRoutineOf([](THtNode* N, const String& Name) { return N->HasAttribute(Name); }), false);
-    n->RegisterMethod(u"Children: THtNodeList", HtNativeRoutineOf([](THtNode* N) -> TObject* { return N->GetNodes(); }),
-                      false);
-    TScriptClass* l = global->RegisterClass(String(), nullptr, list);
-    l->EnumeratorClass = TNodeListEnumerator::Create;
-    return true;
-  }();
-  (void)done;
-}
-
-int32_t XmllintLinkCount(const std::string& Path) {
-  const std::string command = "xmllint --html --xpath 'count(//a[@href])' '" + Path + "' 2>/dev/null";
+int32_t XmllintCount(const std::string& Path, const std::string& XPath) {
+  const std::string command = "xmllint --html --xpath 'count(" + XPath + ")' '" + Path + "' 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return -1;
   char buffer[64] = {};
@@ -85,7 +67,7 @@ class ScriptNodeWalk : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScriptNodeWalk, AScriptCountsTheLinksOfAnInstalledManual) {
   const std::string path = GetParam();
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
-  RegisterNodeClasses();
+  HtScriptGlobal();
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -97,12 +79,59 @@ TEST_P(ScriptNodeWalk, AScriptCountsTheLinksOfAnInstalledManual) {
   p.SetObj(u"root", &root);
   p.Parse();
   p.Run();
-  const int32_t expected = XmllintLinkCount(path);
+  const int32_t expected = XmllintCount(path, "//a[@href]");
   ASSERT_GT(expected, 0);
   EXPECT_EQ(VarToInteger(p.GetVar(u"links")), expected);
   EXPECT_EQ(VarToInteger(p.GetVar(u"top")), root.Count());
   // The tree goes with this test: none of its nodes may answer a handle afterwards.
   ForgetTree(&root);
+}
+
+// The script loads the manual from the folder the host granted, walks it, and asks the
+// host's styled document with $() (a node the script made is plain: $() answers nil).
+const char16_t kCountAnchors[] =
+    u"function CountTags(N: TObject; T: string): Integer;\n"
+    u"var c: Integer; child: Variant;\n"
+    u"begin\n"
+    u"  c := 0;\n"
+    u"  if N.Tag = T then c := 1;\n"
+    u"  for child in N do c := c + CountTags(child, T);\n"
+    u"  result := c;\n"
+    u"end;\n"
+    u"var page: Variant;\n"
+    u"begin\n"
+    u"  page := THtmlNode.Create;\n"
+    u"  page.LoadFromFile(manual);\n"
+    u"  walked := CountTags(page, 'a');\n"
+    u"  plain := Assigned($('a', page));\n"
+    u"  sel := $('a');\n"
+    u"  queried := sel.Count;\n"
+    u"  first := sel[0].Tag;\n"
+    u"end\n";
+
+TEST_P(ScriptNodeWalk, AScriptLoadsAnInstalledManualAndCountsItsAnchors) {
+  const std::filesystem::path path = GetParam();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+  HtScriptGlobal();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  THtDocument document;
+  document.Parse(HtDecodeHtmlBytes(bytes.str()));
+  THtScriptParser p(kCountAnchors);
+  p.MaxCallDepth = 512;
+  p.GrantedRoots = {Utf8ToString(path.parent_path().string())};
+  p.SetVar(u"manual", Variant(Utf8ToString(path.filename().string())));
+  p.SetObj(u"document", &document);
+  p.Parse();
+  p.Run();
+  const int32_t expected = XmllintCount(path.string(), "//a");
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"walked")), expected);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"queried")), expected);
+  EXPECT_FALSE(VarToBoolean(p.GetVar(u"plain")));
+  EXPECT_EQ(StringToUtf8(VarToString(p.GetVar(u"first"))), "a");
+  HtForgetLiveObject(&document);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manuals, ScriptNodeWalk,
