@@ -38,6 +38,8 @@ packages=(
   libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
   # libtiff-tools: tiffcp and tiff2pdf write the fax-image fixtures of the PDF reader
   libtiff-tools
+  # libopenjp2-tools: opj_compress writes the JPEG 2000 fixtures of the PDF reader
+  libopenjp2-tools
   # jbig2dec: the pages the JBIG2 decoder's corpus test expects (scripts/generate/pdf_jbig2_corpus.sh)
   jbig2dec
   # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files

@@ -57,6 +57,20 @@ def main():
         k = {"g4": -1, "g3": 0, "2d": 2}[name.split("-")[-1]]
         parms = f"<< /K {k} /Columns {width} /Rows {height} /BlackIs1 true >>".encode()
         seeds["fax-fixture-" + name] = b"\x00" + parms + b"\n" + strip
+    # JPEG 2000 inline images: the grey fixture whole, cut short, with a SIZ marker
+    # claiming 2^31 - 1 pixels a side or 16384 components, and a JP2 box that lies.
+    jpx = os.path.join(ROOT, "tests", "data", "pdf", "jpx")
+    grey = open(os.path.join(jpx, "grey.j2k"), "rb").read()
+    rgb = open(os.path.join(jpx, "rgb.jp2"), "rb").read()
+    huge = bytearray(grey)
+    huge[8:16] = b"\x7f\xff\xff\xff\x7f\xff\xff\xff"
+    components = bytearray(grey)
+    components[40:42] = b"\x40\x00"
+    lying_box = bytearray(rgb)
+    lying_box[12:16] = b"\xff\xff\xff\xf0"
+    for name, data in (("whole", grey), ("short", grey[:60]), ("huge", bytes(huge)),
+                       ("components", bytes(components)), ("jp2-box", bytes(lying_box)), ("rgb", rgb)):
+        seeds["inline-jpx-" + name] = b"\x01q 40 0 0 20 0 0 cm BI /W 4 /H 2 /F /JPXDecode ID " + data + b"\nEI Q"
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

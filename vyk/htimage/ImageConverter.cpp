@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/TiffPicture.h"
+#include "platform/imaging/Jpeg2000Reader.h"
 #include "platform/imaging/NativePicture.h"
 #include "platform/imaging/PixelDecoding.h"
 #include "platform/rtl/BinaryStream.h"
@@ -426,7 +427,26 @@ THtBytes THtImageConverter::SVGtoEMF(TObject*, const String& SVG, int32_t& Width
 
 // --- the unit ---
 
-void InitializeImageConverter() { THtDocumentConverter::RegisterImageConverter(std::make_shared<THtImageConverter>()); }
+namespace {
+
+// The "JPX" decoder: the colour samples, 8 bits each, interleaved row after row, then
+// the alpha plane when the picture has one.
+bool DecodeJpxPicture(const THtBytes& AData, THtBytes& Res) {
+  Res.clear();
+  platform::imaging::TJpeg2000Picture picture;
+  if (!platform::imaging::DecodeJpeg2000(AData.data(), AData.size(), picture)) return false;
+  Res.reserve(picture.Samples.size() + picture.Alpha.size());
+  Res.assign(picture.Samples.begin(), picture.Samples.end());
+  Res.insert(Res.end(), picture.Alpha.begin(), picture.Alpha.end());
+  return true;
+}
+
+}  // namespace
+
+void InitializeImageConverter() {
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<THtImageConverter>());
+  THtDocumentConverter::RegisterDecoder(u"JPX", DecodeJpxPicture);
+}
 
 void FinalizeImageConverter() { THtDocumentConverter::UnRegisterImageConverter(); }
 

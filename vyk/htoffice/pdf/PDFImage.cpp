@@ -146,7 +146,8 @@ void TPDFImage::Decode() {
     Kind = TPDFImageKind::JPEG2000;
     if (converter) {
       Data = Stream->GetDecodedBytes();
-      Decoded = converter->DecodeJPEG2000(Data);
+      Decoded = converter->DecodeJPEG2000(Data) && TakeJpxSamples();
+      if (!Decoded) Data.clear();
     } else {
       Refused = "there is no image converter";
     }
@@ -190,6 +191,36 @@ void TPDFImage::Decode() {
   }
   ConvertColors();
   Stream->ReleaseDecoded();
+}
+
+// The JPX decoder gives 8-bit colour samples and, after them, an alpha plane when the
+// picture has one. The picture's own colour space stands when the dictionary names
+// none, and its alpha is the soft mask when SMaskInData asks for it and no SMask is
+// given (ISO 32000-1, 8.9.5 and Table 89; BitsPerComponent is ignored).
+bool TPDFImage::TakeJpxSamples() {
+  const int64_t pixels = int64_t{Width} * Height;
+  if (pixels <= 0 || Data.empty() || static_cast<int64_t>(Data.size()) % pixels != 0) return false;
+  const int64_t planes = static_cast<int64_t>(Data.size()) / pixels;
+  TPDFDictionary& dict = *Dictionary();
+  const bool alphaWanted = IntegerEntry(dict, "SMaskInData", 0) != 0 && !dict.GetObject("SMask");
+  BitsPerComponent = 8;
+  if (!dict.GetObject("ColorSpace")) {
+    int32_t colors = 0;
+    if (planes == 1 || planes == 2) colors = 1;
+    else if (planes == 3 || (planes == 4 && alphaWanted)) colors = 3;
+    else if (planes == 4 || planes == 5) colors = 4;
+    if (colors == 0) return false;
+    ColorSpace = CreateColorSpace(dynamic_cast<TPDFDocument*>(Stream->FDocument), nullptr,
+                                  colors == 1 ? 2 : (colors == 3 ? 1 : 3));
+    Colors = ColorSpace->InComponentCount();
+  }
+  if (planes != Colors && planes != Colors + 1) return false;
+  if (planes == Colors + 1) {
+    const auto colorBytes = static_cast<size_t>(pixels * Colors);
+    if (alphaWanted) EmbeddedAlpha.assign(Data.begin() + static_cast<std::ptrdiff_t>(colorBytes), Data.end());
+    Data.resize(colorBytes);
+  }
+  return true;
 }
 
 void TPDFImage::ConvertColors() {
@@ -300,6 +331,14 @@ void TPDFImage::MarkClear() {
 bool TPDFImage::ApplyMasks(TPDFDictionary* AResources) {
   if (!Decoded) return false;
   TPDFDictionary& dict = *Dictionary();
+  if (!EmbeddedAlpha.empty() && !dict.GetObject("Mask")) {
+    THtBitmapData alpha;
+    alpha.SetData(std::move(EmbeddedAlpha), Width, Height, 8);
+    EmbeddedAlpha.clear();
+    GetBitmap().ApplyMask(alpha);
+    MarkClear();
+    return true;
+  }
   bool soft = false;
   TPDFObject* mask = dict.GetObject("Mask");
   if (!mask) {

@@ -74,11 +74,14 @@ class TPDFImage : public TObject {
   TPDFImageKind Kind = TPDFImageKind::None;
   // Why the image was left out (too large, no image converter), for the page warning.
   std::string Refused;
+  // A JPEG 2000 picture's own alpha plane, kept when SMaskInData asks for it.
+  THtBytes EmbeddedAlpha;
 
  private:
   TPDFDictionary* Dictionary() const;
   bool DecodeInverted() const;
   void ConvertColors();
+  bool TakeJpxSamples();
   bool ApplyColorKey(class TPDFArray& Key);
   bool ApplyMaskImage(TPDFStreamObject& MaskStream, bool Soft, TPDFDictionary* AResources);
   void MarkClear();

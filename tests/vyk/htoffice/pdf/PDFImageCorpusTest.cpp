@@ -1,7 +1,7 @@
 // The real files' pictures: every image that poppler's pdfimages -list finds on the
 // pages of the corpus PDFs and the installed manuals is looked for, by its width and
 // height in pixels, among the pictures of our HTML of the same page. Masks and soft
-// masks are not pictures of their own (they become the alpha of theirs), JPEG 2000 images are not decoded yet, and JBIG2 images
+// masks are not pictures of their own (they become the alpha of theirs), and JBIG2 images
 // have their own test (PDFJBIG2Test: many of the corpus's use coding the decoder refuses): those rows are left out. The figures are printed; the share found is held to a floor so
 // that a picture that goes missing shows.
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ std::map<int, TSizes> PopplerImages(const fs::path& File) {
     int page = 0, num = 0, width = 0, height = 0;
     std::string type, color, comp, bpc, enc;
     in >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
-    if (!in || type == "smask" || type == "mask" || enc == "jbig2" || enc == "jpx") continue;
+    if (!in || type == "smask" || type == "mask" || enc == "jbig2") continue;
     ++pages[page][{width, height}];
   }
   return pages;
