@@ -82,7 +82,12 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "lines of one 95-digit word: the page breaks none of them, pdftotext parts them where glyph runs meet"},
     {"document_PageSpecificHeadFoot.doc", 0.7,
      "the odd, even and first-page headers and footers are drawn on their pages, the markup holds each once"},
-    {"document_test-fields.doc", 0.8, "the page number, file name and date fields are drawn with their values"},
+    {"document_test-fields.doc", 0.75,
+     "the page number, file name and date fields are drawn with their values, and its text boxes stand at their "
+     "anchors, apart from the markup's order"},
+    {"document_Bug46817.doc", 0.6,
+     "its form's text boxes are placed absolutely over the anchor paragraph, so the page's reading order is not the "
+     "markup's"},
     {"document_equation.doc", 0.0, "the equation is an inline SVG picture whose letters the page draws as text; the markup's text holds none"},
     {"document_footnote.doc", 0.6, "the footnote's number is drawn where the markup holds a placeholder character"},
     {"rtf_unicode.rtf", 0.0,
