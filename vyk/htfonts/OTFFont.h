@@ -172,6 +172,9 @@ class TOTFFont {
 
   bool DecodeOutlines = false;   // glyf decodes every outline as it loads
   bool RawLayoutTables = false;  // kern, GPOS and GSUB stay bytes
+  // Set before loading, for a font that is written again but shapes no text: GPOS is
+  // read with every check of its model, subtable by subtable, and none of it is kept.
+  bool CheckPositioningOnly = false;
   // Set before loading: an OpenType font with CFF outlines keeps them as they are until
   // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile. A
   // TrueType font keeps glyf's bytes unread until then (or until SubsetForPdf reads

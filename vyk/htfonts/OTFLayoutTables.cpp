@@ -269,7 +269,11 @@ void TOTFGPOSTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t
   TOTFUnknownTable::LoadFromStream(Stream, ALength, ATag);
   if (Font && Font->RawLayoutTables) return;
   TOTFReader r(Data.data(), Data.size(), Tag);
-  ReadModel(r);
+  // Deliberately read all the same: a damaged table still refuses the font, while the
+  // peak holds one subtable, not the whole model (a manual's pair kerning held MBs).
+  const bool keep = !(Font && Font->CheckPositioningOnly && !IsGSUB());
+  ReadModel(r, keep);
+  if (!keep) ReleaseModel();
 }
 
 std::unique_ptr<TLookupSubtable> TOTFGPOSTable::ReadSubtable(uint16_t LookupType, const TOTFReader& Table,
@@ -287,7 +291,7 @@ std::unique_ptr<TLookupSubtable> TOTFGPOSTable::ReadSubtable(uint16_t LookupType
 
 // https://learn.microsoft.com/typography/opentype/spec/chapter2 (script, feature and
 // lookup lists)
-void TOTFGPOSTable::ReadModel(TOTFReader& R) {
+void TOTFGPOSTable::ReadModel(TOTFReader& R, bool Keep) {
   const uint16_t major = R.U16(), minor = R.U16();
   if (major != 1) return;
   const uint16_t scriptList = R.U16(), featureList = R.U16(), lookupList = R.U16();
@@ -330,7 +334,7 @@ void TOTFGPOSTable::ReadModel(TOTFReader& R) {
       readLang(OTFTag("dflt"), defaultLang);
       script->DefaultLang = static_cast<int>(script->Langs.size()) - 1;
     }
-    Scripts[script->Tag] = std::move(script);
+    if (Keep) Scripts[script->Tag] = std::move(script);
   }
 
   TOTFReader features = R.Sub(featureList, R.Size() - std::min<size_t>(featureList, R.Size()), "the feature list");
@@ -347,7 +351,7 @@ void TOTFGPOSTable::ReadModel(TOTFReader& R) {
     f.LookupCount = static_cast<uint16_t>(f.Lookups.size());
     if (f.Lookups.size() > budget) throw EHtFontException(std::string_view("Layout table too large"));
     budget -= f.Lookups.size();
-    Features.push_back(std::move(f));
+    if (Keep) Features.push_back(std::move(f));
   }
 
   TOTFReader lookups = R.Sub(lookupList, R.Size() - std::min<size_t>(lookupList, R.Size()), "the lookup list");
@@ -368,9 +372,9 @@ void TOTFGPOSTable::ReadModel(TOTFReader& R) {
         lookup->Partial = true;
         continue;
       }
-      lookup->Subtables.push_back(std::move(sub));
+      if (Keep) lookup->Subtables.push_back(std::move(sub));
     }
-    Lookups.push_back(std::move(lookup));
+    if (Keep) Lookups.push_back(std::move(lookup));
   }
 }
 

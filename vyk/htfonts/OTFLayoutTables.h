@@ -246,7 +246,8 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   void ForgetPlan();
 
  private:
-  void ReadModel(TOTFReader& Reader);
+  // Keep false: every part is read and checked as for the model, and dropped.
+  void ReadModel(TOTFReader& Reader, bool Keep);
   const TLookupPlan& Plan();
   // Drops the glyphs ligatures took.
   void DropRemovedGlyphs(THtLayout& Layout);

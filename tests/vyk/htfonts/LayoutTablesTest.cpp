@@ -2,6 +2,10 @@
 // bounds on growth and nesting, raw tables, and ligatures added and written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htfonts/FontFixtures.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFLayoutSubtables.h"
@@ -181,6 +185,99 @@ TEST(LayoutTables, ReleasedModelKeepsTheBytesOnly) {
   EXPECT_EQ(l.Glyphs[0].Advance, 0);
   EXPECT_EQ(l.Glyphs[1].XOffset, 0);
   EXPECT_EQ(TableBytes(SavedSfnt(font), "GPOS"), gpos);
+}
+
+// "" when the file loads, else the font error; the GPOS bytes and what of its model is kept.
+struct TLoadResult {
+  std::string Error;
+  TBytes Gpos;
+  size_t ModelParts = 0;  // lookups, features and a covered glyph kept
+  bool operator==(const TLoadResult&) const = default;
+};
+
+TLoadResult LoadWith(const TBytes& File, bool CheckOnly) {
+  TLoadResult out;
+  try {
+    TOTFFont font;
+    font.CheckPositioningOnly = CheckOnly;
+    platform::TMemoryStream in(File);
+    font.LoadFromStreamOrWOFF(in, 0);
+    if (font.GPOS) {
+      out.Gpos = font.GPOS->Data;
+      out.ModelParts = font.GPOS->Lookups.size() + font.GPOS->Features.size() + (font.GPOS->IsCovered(1) ? 1 : 0);
+    }
+  } catch (const EHtFontException& e) {
+    out.Error = e.what();
+  }
+  return out;
+}
+
+// Reading GPOS for its checks only refuses and accepts exactly the fonts the model
+// does, keeps the same bytes, and keeps no model: over the font fixtures, the fuzz
+// seeds, damaged forms of a real GPOS and small tables made here.
+TEST(LayoutTables, CheckOnlyGivesTheModelsAnswers) {
+  std::vector<std::pair<std::string, TBytes>> files;
+  for (const char* dir : {"fonts", "fuzz/fonts"})
+    for (const auto& e : std::filesystem::directory_iterator(::tests::DataDir() / dir)) {
+      const std::string text = ::tests::ReadFileText(e.path());
+      files.emplace_back(e.path().filename().string(), TBytes(text.begin(), text.end()));
+    }
+  const std::string caladea = ::tests::ReadFileText(::tests::DataDir() / "fonts" / "Caladea-Regular.ttf");
+  const TBytes real(caladea.begin(), caladea.end());
+  // The GPOS directory entry: its bytes overwritten at steps, and its length cut.
+  size_t entry = 0;
+  for (size_t at = 12; at + 16 <= real.size() && at < 12 + 16 * size_t{65535}; at += 16)
+    if (std::equal(real.begin() + static_cast<ptrdiff_t>(at), real.begin() + static_cast<ptrdiff_t>(at + 4), "GPOS")) {
+      entry = at;
+      break;
+    }
+  ASSERT_NE(entry, 0u);
+  auto u32 = [&](size_t At) {
+    return uint32_t(real[At]) << 24 | uint32_t(real[At + 1]) << 16 | uint32_t(real[At + 2]) << 8 | real[At + 3];
+  };
+  const uint32_t offset = u32(entry + 8), length = u32(entry + 12);
+  ASSERT_GT(LoadWith(real, false).ModelParts, 0u) << "the real font's GPOS has a model";
+  for (uint32_t at = 0; at < length; at += std::max<uint32_t>(1, length / 300)) {
+    TBytes damaged = real;
+    damaged[offset + at] ^= 0xFF;
+    files.emplace_back("flipped-" + std::to_string(at), damaged);
+  }
+  for (uint32_t cut : {0u, 2u, 4u, 10u, 11u, length / 7, length / 3, length / 2, length - 1}) {
+    TBytes cutShort = real;
+    for (int i = 0; i < 4; ++i) cutShort[entry + 12 + size_t(i)] = uint8_t(cut >> (24 - 8 * i));
+    files.emplace_back("cut-" + std::to_string(cut), cutShort);
+  }
+  TBytesBuilder badCoverage;
+  badCoverage.U16(1).U16(6).U16(1).U16(3).U16(0);
+  files.emplace_back("bad-coverage", FontWith({{"GPOS", LayoutTable(1, badCoverage.B)}}));
+  TBytesBuilder pairs;
+  pairs.U16(1).U16(12).U16(4).U16(1).U16(1).U16(18).Bytes(Coverage({1})).U16(1).U16(2).U16(uint16_t(-30)).U16(5);
+  files.emplace_back("pairs", FontWith({{"GPOS", LayoutTable(2, pairs.B, "kern")}}));
+  TBytes pairsShort = LayoutTable(2, pairs.B, "kern");
+  pairsShort.resize(pairsShort.size() - 3);
+  files.emplace_back("pairs-short", FontWith({{"GPOS", pairsShort}}));
+
+  size_t refused = 0, modelled = 0;
+  for (const auto& [name, bytes] : files) {
+    const TLoadResult model = LoadWith(bytes, false);
+    TLoadResult checked = LoadWith(bytes, true);
+    EXPECT_EQ(checked.ModelParts, 0u) << name << ": no model is kept";
+    refused += !model.Error.empty();
+    modelled += model.ModelParts > 0;
+    checked.ModelParts = model.ModelParts;
+    EXPECT_EQ(checked, model) << name << ": " << model.Error << " / " << checked.Error;
+  }
+  EXPECT_GT(refused, 20u);
+  EXPECT_GT(modelled, 100u);
+
+  // Substitutions keep their model: they are not what the setting is about.
+  TBytesBuilder single;
+  single.U16(1).U16(6).U16(1).Bytes(Coverage({1}));
+  TOTFFont withGsub;
+  withGsub.CheckPositioningOnly = true;
+  withGsub.LoadFromBytes(FontWith({{"GSUB", LayoutTable(1, single.B)}}));
+  ASSERT_NE(withGsub.GSUB, nullptr);
+  EXPECT_EQ(withGsub.GSUB->Lookups.size(), 1u);
 }
 
 TEST(LayoutTables, LigaturesAddedAreWrittenAndReadBack) {

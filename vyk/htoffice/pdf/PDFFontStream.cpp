@@ -5,7 +5,6 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/OTFFont.h"
-#include "vyk/htfonts/OTFLayoutTables.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 
 namespace vyk {
@@ -35,11 +34,11 @@ void TPDFFontStream::Load() {
     const THtBytes& bytes = Stream->GetDecodedBytes();
     if (Kind == fpSfnt) {
       auto font = std::make_unique<TOTFFont>();
+      // GPOS is checked (a damaged table still refuses the program) but not kept: the
+      // reader never shapes with the program, and its web font writes the table's bytes
+      // as read. A manual's pair kerning alone held 5 MB.
+      font->CheckPositioningOnly = true;
       font->LoadFromBytes(bytes);
-      // Read (a damaged table still refuses the program) but not kept: the reader never
-      // shapes with the program, and its web font writes the table's bytes as read.
-      // A manual's pair kerning alone held 5 MB.
-      if (font->GPOS) font->GPOS->ReleaseModel();
       OTFFont = std::move(font);
     } else {
       auto font = std::make_unique<TCFFFont>();

@@ -285,10 +285,40 @@ TEST(EmfPlusImages, PictureDrawnToABoxAndToPoints) {
     p.Record(kDrawImage, 0, TRaw().U32(0).U32(2).F32(0).F32(0).F32(2).F32(2).F32(10).F32(20).F32(30).F32(40).B);
     p.Record(kDrawImagePoints, 0, ImagePoints(0, 0, 50, 0, 0, 25));
   }));
-  const std::string uri = "xlink:href=\"data:image/PNG;base64,";
+  const std::string uri = "xlink:href=\"data:image/png;base64,";
   EXPECT_EQ(Body(svg), "<image x=\"15\" y=\"25\" width=\"30\" height=\"40\" preserveAspectRatio=\"none\" " + uri +
                            Base64(png) + "\"/><image x=\"5\" y=\"5\" width=\"50\" height=\"25\" "
                            "preserveAspectRatio=\"none\" " + uri + Base64(png) + "\"/>");
+}
+
+// A picture's media type comes from its bytes, whatever they hold; bytes of no
+// picture format draw no image.
+TEST(EmfPlusImages, MediaTypeComesFromThePictureBytes) {
+  const struct {
+    const char* Name;
+    TBytes File;
+    const char* MediaType;  // null: no image
+  } cases[] = {
+      {"png", PngOf(1, 1, [](int32_t, int32_t) { return 0xFF0000FF; }), "image/png"},
+      {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0}, "image/jpeg"},
+      {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "image/gif"},
+      {"bmp", {'B', 'M', 0x3A, 0, 0, 0, 0, 0}, "image/bmp"},
+      {"tiff", {'I', 'I', 0x2A, 0, 8, 0, 0, 0}, "image/tiff"},
+      {"unknown", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string body = Body(Svg(PlusEmf([&](TEmfPlus& p) {
+      p.Object(0, kImageObject, TEmfPlus::PictureImage(c.File));
+      p.Record(kDrawImagePoints, 0, ImagePoints(0, 0, 4, 0, 0, 4));
+    })));
+    if (!c.MediaType) {
+      EXPECT_EQ(body, "") << c.Name;
+      continue;
+    }
+    EXPECT_EQ(body, "<image x=\"0\" y=\"0\" width=\"4\" height=\"4\" preserveAspectRatio=\"none\" xlink:href=\"data:" +
+                        std::string(c.MediaType) + ";base64," + Base64(c.File) + "\"/>")
+        << c.Name;
+  }
 }
 
 TEST(EmfPlusImages, MetafileImageBecomesAMovedAndScaledGroup) {
