@@ -63,6 +63,22 @@ std::vector<String>* gDriverTempFiles = nullptr;
 
 thread_local String tFailure;
 
+// Convert's result; what it raised (a reader's error, for one) is kept as the failure
+// and the conversion fails.
+template <class TConvert>
+bool KeepingFailure(TConvert&& Convert) {
+  try {
+    return Convert();
+  } catch (const platform::Exception& e) {
+    tFailure = e.Message();
+  } catch (const std::exception& e) {
+    tFailure = platform::Utf8ToString(e.what());
+  } catch (...) {
+    tFailure = u"An unknown failure";
+  }
+  return false;
+}
+
 std::filesystem::path PathOf(const String& FileName) { return platform::StringToUtf8(FileName); }
 
 String ClassNameOf(const std::exception& E) {
@@ -549,10 +565,12 @@ String ReaderHtml(const String& ASource, const String& AFormat) {
 }
 
 bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
-  try {
+  tFailure.clear();
+  return KeepingFailure([&] {
     const String format = SourceFormat(ASource);
     const std::shared_ptr<vyk::IHtDocumentConverter> converter =
         format.empty() ? nullptr : vyk::THtDocumentConverter::GetConverter(format);
+    // No reader takes it: there is no cause to give beyond that.
     if (!converter) return false;
     if (vyk::IsPdfReaderClass(converter->DocumentClass())) {
       // Written as the pages are read: a long document is never held whole.
@@ -567,9 +585,7 @@ bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
     bytes += platform::StringToUtf8(html);
     vyk::HtSaveRawToFile(bytes, ADest);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 namespace {
@@ -693,16 +709,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
 }
 
 bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest) {
-  try {
-    return ConvertHTMLToPDF(String(ASource), String(ADest), false, false, nullptr, false);
-  } catch (const platform::Exception& e) {
-    tFailure = e.Message();
-  } catch (const std::exception& e) {
-    tFailure = platform::Utf8ToString(e.what());
-  } catch (...) {
-    tFailure = u"An unknown failure";
-  }
-  return false;
+  return KeepingFailure([&] { return ConvertHTMLToPDF(String(ASource), String(ADest), false, false, nullptr, false); });
 }
 
 String HtmlToPdfFailure() { return tFailure; }

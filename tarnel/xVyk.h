@@ -76,8 +76,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode = false);
 // ConvertHTMLToPDF with both flags off and no canvas class; false when anything raised.
 bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest);
-// Why the last conversion on this thread delivered nothing (the message of what it
-// raised, or what it found); empty after one that delivered.
+// Why the last conversion on this thread, to PDF or to HTML, delivered nothing (the
+// message of what it raised, such as the reader's error, or what it found); empty after
+// one that delivered and after an HTML one no reader takes.
 String HtmlToPdfFailure();
 
 // The format a source is read in: its extension when a converter is registered under
@@ -89,8 +90,8 @@ bool LoadsAsHtml(const String& AFormat);
 // The styled HTML the source's reader makes of it; the reader's exceptions pass on.
 String ReaderHtml(const String& ASource, const String& AFormat);
 // The source's styled HTML (HTML files through their reader too) written to ADest as
-// UTF-8 with a byte-order mark; false, with no file written, when anything raised or
-// no converter reads the source.
+// UTF-8 with a byte-order mark; false, with no file written, when anything raised (its
+// message kept for HtmlToPdfFailure) or no converter reads the source.
 bool ConvertDocumentToHTML(const String& ASource, const String& ADest);
 
 // The recording canvas of a source without a canvas class of its own: the Direct2D

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                 : toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
                        : conversion::HtmlToPdfProc &&
                              conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
-    if (!delivered && !toHtml && !toText) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
+    if (!delivered && !toText) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
   } catch (const std::exception& e) {
     reason = e.what();
   }

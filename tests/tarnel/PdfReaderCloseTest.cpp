@@ -114,7 +114,7 @@ constexpr TRefused kPdfRoadRefuses[] = {
 };
 // The HTML road's refusals.
 constexpr TRefused kHtmlRoadRefuses[] = {
-    {"bug1782186.pdf", "encrypted with a user password (the program's message says \"no converter\")"},
+    {"bug1782186.pdf", "encrypted with a user password (\"Incorrect password\", as on the PDF road)"},
 };
 
 const char* Refusal(const fs::path& File, const TRefused* Begin, const TRefused* End) {

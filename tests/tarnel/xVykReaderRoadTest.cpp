@@ -139,10 +139,41 @@ TEST_F(TReaderRoad, AReadersFailureFailsTheConversion) {
   EXPECT_FALSE(fs::exists(Dir / "a.pdf"));
   EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / "a.xbad"), U16(Dir / "a.html")));
   EXPECT_FALSE(fs::exists(Dir / "a.html"));
-  // A format no converter reads.
+  EXPECT_EQ(HtmlToPdfFailure(), u"The test reader found damage");
+  // A format no converter reads: no cause is kept, not even the last conversion's.
   ::tests::WriteFileText(Dir / "notes.xyz", "words");
   EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / "notes.xyz"), U16(Dir / "notes.html")));
   EXPECT_FALSE(fs::exists(Dir / "notes.html"));
+  EXPECT_EQ(HtmlToPdfFailure(), u"");
+}
+
+// Encrypted and damaged files of the office readers are refused on both roads with
+// the reader's own error.
+TEST_F(TReaderRoad, BothRoadsKeepTheOfficeReadersError) {
+  struct TCase {
+    fs::path Source;
+    const char* Name;
+    const char* Cause;
+  };
+  const fs::path data = ::tests::DataDir();
+  const TCase cases[] = {
+      {data / "fuzz" / "doc" / "encrypted", "encrypted.doc", "File is encrypted"},
+      {data / "fuzz" / "doc" / "no-word-stream", "no-word-stream.doc", "DirEntry WordDocument not found"},
+      {data / "office" / "xls" / "workbook-password.xls", "workbook-password.xls", "File is password protected"},
+      {data / "office" / "sxc" / "encrypted.sxc", "encrypted.sxc", "File is password protected"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path source = Dir / c.Name, html = Dir / "out.html", pdf = Dir / "out.pdf";
+    fs::copy_file(c.Source, source, fs::copy_options::overwrite_existing);
+    EXPECT_FALSE(ConvertDocumentToHTML(U16(source), U16(html)));
+    EXPECT_FALSE(fs::exists(html));
+    const std::string toHtml = platform::StringToUtf8(HtmlToPdfFailure());
+    EXPECT_NE(toHtml.find(c.Cause), std::string::npos) << toHtml;
+    EXPECT_FALSE(HtmlToPdfEntry(U16(source), U16(pdf)));
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(platform::StringToUtf8(HtmlToPdfFailure()), toHtml);
+  }
 }
 
 TEST_F(TReaderRoad, RightToLeftTextOfTheReadersHtml) {

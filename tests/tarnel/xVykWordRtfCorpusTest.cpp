@@ -184,10 +184,10 @@ void CheckFile(const fs::path& File, const TempDir& Dir) {
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_NE(toPdf.Error.find(name + " was not converted: " + refusal->Cause), std::string::npos) << toPdf.Error;
     if (refusal->Outcome != EOutcome::NothingToShow) {
-      // The HTML road does not pass the reader's error on (it reports "no converter").
+      // The HTML road refuses it with the same reader's error.
       EXPECT_NE(toHtml.Exit, 0);
       EXPECT_FALSE(fs::exists(html));
-      EXPECT_NE(toHtml.Error.find(name + " was not converted"), std::string::npos) << toHtml.Error;
+      EXPECT_NE(toHtml.Error.find(name + " was not converted: " + refusal->Cause), std::string::npos) << toHtml.Error;
       return;
     }
     EXPECT_EQ(toHtml.Exit, 0) << toHtml.Error;
