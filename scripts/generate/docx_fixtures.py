@@ -157,6 +157,25 @@ def section_own_margins():
     return package([("word/document.xml", document(body))])
 
 
+def even_and_odd_default_only():
+    """Even-page bands switched on in the settings, but the section has only a default
+    header and footer: they print on the odd pages (1, 3, 5) and the even pages have none."""
+    page_break = '<w:p><w:r><w:br w:type="page"/></w:r></w:p>'
+    body = page_break.join(para("Body page %d" % n) for n in range(1, 6)) + (
+        '<w:sectPr><w:headerReference w:type="default" r:id="rId1"/>'
+        '<w:footerReference w:type="default" r:id="rId2"/><w:pgSz w:w="12240" w:h="15840"/>'
+        '<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720"/>'
+        '</w:sectPr>')
+    rels = ('<Relationships %s><Relationship Id="rId1" Type="%sheader" Target="header1.xml"/>'
+            '<Relationship Id="rId2" Type="%sfooter" Target="footer1.xml"/>'
+            '<Relationship Id="rId3" Type="%ssettings" Target="settings.xml"/></Relationships>' % (RELNS, RT, RT, RT))
+    header = '<w:hdr %s>%s</w:hdr>' % (WNS, para("Running header"))
+    footer = '<w:ftr %s>%s</w:ftr>' % (WNS, para("Running footer"))
+    settings = '<w:settings %s><w:evenAndOddHeaders/></w:settings>' % WNS
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/footer1.xml", footer), ("word/settings.xml", settings)])
+
+
 def relationships():
     rels = ('<Relationships %s>'
             '<Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
@@ -1031,6 +1050,7 @@ FIXTURES = {
     "no-section.docx": no_section,
     "section-without-margins.docx": section_without_margins,
     "section-own-margins.docx": section_own_margins,
+    "even-and-odd-default-only.docx": even_and_odd_default_only,
 }
 
 

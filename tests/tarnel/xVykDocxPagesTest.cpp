@@ -1,10 +1,13 @@
 // DOCX page set-up on paper: the sheet size (pdfinfo) and where the first word of the
 // body prints (pdftotext -bbox), for documents without a section, with a section that
-// has no margins of its own, and with a section that has them.
+// has no margins of its own, and with a section that has them; and which pages the
+// running header and footer print on when even pages have bands of their own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "conversion/xWeb.h"
@@ -76,6 +79,47 @@ TEST(DocxPages, CorpusSectionsWithoutMarginsKeepThePageRule) {
       {"docx_golden_inline_images.docx", "596 x 842", 8.25, 28, 110},
   };
   for (const TPageCase& c : cases) ExpectPage(corpus / c.File, c, work.Path());
+}
+
+// The pages (from 1) that pdfimages lists pictures on, soft masks left out.
+std::set<int> PicturePages(const fs::path& Pdf) {
+  std::istringstream list(RunTool("pdfimages -list '" + Pdf.string() + "'"));
+  std::set<int> pages;
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream row(line);
+    int page = 0, number = 0;
+    std::string type;
+    if (row >> page >> number >> type && type == "image") pages.insert(page);
+  }
+  return pages;
+}
+
+// With even-page bands switched on and only default ones given, the header and footer
+// print on the odd pages and the even pages have none (as Word and LibreOffice print).
+TEST(DocxPages, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
+  const ::tests::TempDir work;
+  const fs::path pdf = Converted(::tests::DataDir() / "office" / "docx" / "even-and-odd-default-only.docx", work.Path());
+  ASSERT_EQ(PdfInfoField(pdf, "Pages"), "5");
+  for (int page = 1; page <= 5; ++page) {
+    const std::string n = std::to_string(page);
+    const std::string text = RunTool("pdftotext -f " + n + " -l " + n + " '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Body page " + n), std::string::npos) << page << ": " << text;
+    const bool odd = page % 2 != 0;
+    EXPECT_EQ(text.find("Running header") != std::string::npos, odd) << page << ": " << text;
+    EXPECT_EQ(text.find("Running footer") != std::string::npos, odd) << page << ": " << text;
+  }
+}
+
+// A corpus document with even-page bands on, a default header with a picture and no even
+// header: LibreOffice prints the picture on pages 1, 3 and 5 of its five.
+TEST(DocxPages, CorpusHeaderPictureOnlyOnOddPages) {
+  const fs::path source = ::tests::CorpusDir() / "docx" / "integration_stress016.docx";
+  if (!fs::exists(source)) GTEST_SKIP() << "no corpus at " << source;
+  const ::tests::TempDir work;
+  const fs::path pdf = Converted(source, work.Path());
+  EXPECT_EQ(PdfInfoField(pdf, "Pages"), "5");
+  EXPECT_EQ(PicturePages(pdf), (std::set<int>{1, 3, 5}));
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ void TDOCXHeaderFooterNode::AsHTML(TFastString& Out) {
         case THtHeaderFooterPageType::hfpFirst: Out.Add(u"page:1;"); break;
         case THtHeaderFooterPageType::hfpEven: Out.Add(u"page:even;"); break;
         case THtHeaderFooterPageType::hfpOdd: Out.Add(u"page:odd;"); break;
-        default: Out.Add(u"page:0;"); break;
+        // With even-page bands in force a default band is the odd pages' only: an even
+        // page without an even band has none.
+        default: Out.Add(EvenAndOddPagesSet(doc) ? u"page:odd;" : u"page:0;"); break;
       }
     }
     const String left = HtFloatToStr(doc->FPageMarginLeft, 0);

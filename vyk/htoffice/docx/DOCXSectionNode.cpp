@@ -74,7 +74,10 @@ void TDOCXSectionNode::AsHTML(TFastString& Out) {
       case THtHeaderFooterPageType::hfpFirst: Out.Add(u" style=\"page:first\""); break;
       case THtHeaderFooterPageType::hfpEven: Out.Add(u" style=\"page:even\""); break;
       case THtHeaderFooterPageType::hfpOdd: Out.Add(u" style=\"page:odd\""); break;
-      default: break;
+      default:
+        // Even pages then take an even band, an earlier section's or none, never this one.
+        if (TDOCXHeaderFooterNode::EvenAndOddPagesSet(doc)) Out.Add(u" style=\"page:odd\"");
+        break;
     }
     Out.Add(u"></").Add(element).AddChar(u'>');
   }

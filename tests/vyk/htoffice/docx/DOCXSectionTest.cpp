@@ -123,6 +123,32 @@ TEST(DOCXSections, FirstPageAndEvenPageBandsOnlyWhereTheyApply) {
   EXPECT_NE(odd.find("<header ref=\"rId8\" style=\"page:odd\"></header>"), std::string::npos) << odd;
 }
 
+// With even-page bands switched on, the default bands are for odd pages only, so an
+// even page without an even band has none; switched off, they stay on every page.
+TEST(DOCXSections, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
+  const std::string refs = Ref("header", "default", "rId8") + Ref("footer", "default", "rId10") +
+                           "<w:headerReference r:id=\"rId9\"/>";
+  const struct {
+    const char* Settings;
+    const char* Band;    // the selector of the three default bands
+    const char* Marker;  // the attribute of their elements in the marker
+  } cases[] = {
+      {"", "page:0;", ""},
+      {"<w:evenAndOddHeaders w:val=\"off\"/>", "page:0;", ""},
+      {"<w:evenAndOddHeaders/>", "page:odd;", " style=\"page:odd\""},
+      {"<w:evenAndOddHeaders w:val=\"1\"/>", "page:odd;", " style=\"page:odd\""},
+  };
+  for (const auto& c : cases) {
+    const std::string html = Html(Para("x") + "<w:sectPr>" + refs + kLetter + "</w:sectPr>", c.Settings);
+    for (const std::string id : {"rId8", "rId9", "rId10"})
+      EXPECT_NE(html.find("id=\"" + id + "\" style=\"" + c.Band), std::string::npos) << c.Settings << html;
+    const std::string marker = std::string("<doc-section size=\"letter portrait\" margins=\"96px 96px 96px 96px\">") +
+                               "<header ref=\"rId8\"" + c.Marker + "></header><footer ref=\"rId10\"" + c.Marker +
+                               "></footer><header ref=\"rId9\"" + c.Marker + "></header></doc-section>";
+    EXPECT_NE(html.find(marker), std::string::npos) << c.Settings << html;
+  }
+}
+
 TEST(DOCXSections, IdsAreEscapedAndUnknownTypesCarryNoSelector) {
   const std::string html = Html(Para("x") + "<w:sectPr><w:headerReference w:type=\"x&quot;y\" "
                                             "r:id=\"a&quot;&gt;&lt;b\"/></w:sectPr>");
