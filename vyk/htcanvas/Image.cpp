@@ -147,6 +147,15 @@ bool THtImage::IsTIFF(const THtBytes& B) {
   return false;
 }
 
+std::u16string_view THtImage::RasterMediaType(const THtBytes& B) {
+  if (IsPNG(B)) return u"image/png";
+  if (IsJPEG(B)) return u"image/jpeg";
+  if (IsGIF(B)) return u"image/gif";
+  if (IsBMP(B)) return u"image/bmp";
+  if (IsTIFF(B)) return u"image/tiff";
+  return {};
+}
+
 bool THtImage::IsSVG(const THtBytes& B) {
   size_t i = 0;
   if (B.size() > 3 && StartsWith(B, 0, {0xEF, 0xBB, 0xBF})) i = 3;

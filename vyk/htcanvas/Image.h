@@ -103,6 +103,8 @@ class THtImage : public TBaseHtImage {
   static bool IsSVG(const THtBytes& B);
   static bool IsMetafile(const THtBytes& B);
   static bool IsImageData(const THtBytes& B);
+  // The media type of PNG, JPEG, GIF, BMP or TIFF bytes; empty for anything else.
+  static std::u16string_view RasterMediaType(const THtBytes& B);
 
   // Decoded content is held; set by the back ends (and the HTML document for SVG).
   bool Loaded = false;

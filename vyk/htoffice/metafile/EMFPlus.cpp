@@ -52,17 +52,6 @@ constexpr uint8_t kPointKind = 0x0F, kCloseFigure = 0x80;
 // Metafile images nested deeper than this inside each other are not converted.
 constexpr int32_t kMaxNestedPictures = 4;
 
-// The media type of a picture file, from its leading bytes: the kind an EMF+ image
-// names is not what a reader is given. Empty for bytes of no picture format.
-std::u16string_view PictureMediaType(const THtBytes& Bytes) {
-  if (THtImage::IsPNG(Bytes)) return u"image/png";
-  if (THtImage::IsJPEG(Bytes)) return u"image/jpeg";
-  if (THtImage::IsGIF(Bytes)) return u"image/gif";
-  if (THtImage::IsBMP(Bytes)) return u"image/bmp";
-  if (THtImage::IsTIFF(Bytes)) return u"image/tiff";
-  return {};
-}
-
 // Records that draw shapes and text, which the EMF records of a dual file draw again.
 bool DrawnTwiceInDualFile(uint16_t Type) {
   switch (Type) {
@@ -532,7 +521,8 @@ void THtEMFImage::PlusWriteImage(const TEmfPlusObject& O, const TRectF& Dest) {
     b.Add(u", ").Add(scale).Add(u")\">").Add(inside).Add(u"</g>");
     return;
   }
-  const std::u16string_view mediaType = PictureMediaType(O.Bytes);
+  // The bytes, not the kind the EMF+ image names, say what a reader is given.
+  const std::u16string_view mediaType = THtImage::RasterMediaType(O.Bytes);
   if (mediaType.empty() || !WithinOutputBudget(O.Bytes.size() * 4 / 3 + 200)) return;
   b.Add(u"<image x=\"").Add(int64_t{x}).Add(u"\" y=\"").Add(int64_t{y}).Add(u"\" width=\"");
   b.Add(int64_t{HtRoundToInt(Dest.Right - Dest.Left)}).Add(u"\" height=\"");

@@ -168,8 +168,6 @@ struct TWordPicture {
   platform::TStream* Stream = nullptr;
   int64_t Offset = 0;
 };
-// The media type of picture bytes a browser shows (PNG, JPEG, GIF, BMP, TIFF), else empty.
-String WordPictureMediaType(const THtBytes& Bytes);
 
 // FibRgFcLcb97 pair indexes the reader uses.
 namespace wfib {

@@ -50,15 +50,6 @@ int32_t ClampedRound(double X) {
 
 }  // namespace
 
-String WordPictureMediaType(const THtBytes& Bytes) {
-  if (THtImage::IsPNG(Bytes)) return u"image/png";
-  if (THtImage::IsJPEG(Bytes)) return u"image/jpeg";
-  if (THtImage::IsGIF(Bytes)) return u"image/gif";
-  if (THtImage::IsBMP(Bytes)) return u"image/bmp";
-  if (THtImage::IsTIFF(Bytes)) return u"image/tiff";
-  return {};
-}
-
 bool TWordDocument::HasDataStream() {
   return FDataStream || (Container && Container->IndexOf(u"Data") >= 0);
 }
@@ -158,7 +149,7 @@ void TWordDocument::WritePicture(const THtBytes& Bytes, const String& Format, in
   if (!GetImages()) return;
   // Unlike the blip's kind, the bytes say what a browser will be given; bytes of no
   // picture type a browser shows are not written.
-  const String mediaType = WordPictureMediaType(Bytes);
+  const String mediaType(THtImage::RasterMediaType(Bytes));
   if (mediaType.empty()) return;
   const bool cropped = Crop.Left != 0 || Crop.Top != 0 || Crop.Right != 0 || Crop.Bottom != 0;
   THtmlNode* img = THtmlNode::Create(u"img");
