@@ -220,6 +220,20 @@ def main():
              '<mergeCells><mergeCell ref="A1:XFD1048576"/></mergeCells></worksheet>' % MAIN], Sst_big())
     package(os.path.join(packages, "styles-lie"), [STYLED_SHEET], STYLED_SST, styles=STYLES_LIE)
     package(os.path.join(packages, "styles-bad-number"), [STYLED_SHEET], STYLED_SST, styles=STYLES_BAD_NUMBER)
+    # Print areas: every range form, names naming no sheet or one past the end, a range
+    # past the grid, hundreds of ranges, and names that are no range at all.
+    areas = ",".join("S1!$%s$%d:$%s$%d" % ("ABCDEFGH"[i % 8], i + 1, "ABCDEFGH"[(i * 3) % 8], i * 7 + 1) for i in range(300))
+    names = ('<definedNames><definedName name="_xlnm.Print_Area" localSheetId="0">%s</definedName>'
+             '<definedName name="_xlnm.Print_Area" localSheetId="1">\'S&apos;2!\'!$A:$C,S2!$2:$3,S2!$XFD$1048576:$A$1'
+             '</definedName><definedName name="_xlnm.Print_Area" localSheetId="7">S1!$A$1:$B$2</definedName>'
+             '<definedName name="_xlnm.Print_Area" localSheetId="-1">#REF!</definedName>'
+             '<definedName name="_xlnm.Print_Area">S1!A1</definedName>'
+             '<definedName name="_xlnm.Print_Area" localSheetId="x">S1!$ZZZZ$1:$A$99999999999</definedName>'
+             '<definedName name="_xlnm.Print_Titles" localSheetId="0">S1!$1:$1</definedName></definedNames>' % areas)
+    sheet_names = '<sheet name="S1" sheetId="1" r:id="rId1"/><sheet name="S2" sheetId="2" r:id="rId2"/>'
+    package(os.path.join(packages, "print-areas"), [SHEET, SHEET], SST,
+            workbook='<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets>%s</workbook>'
+            % (MAIN, REL, sheet_names, names))
     drawing_seeds(packages)
     seeds = {
         "cells": SST + "\0" + SHEET,
