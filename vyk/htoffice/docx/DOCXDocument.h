@@ -159,6 +159,9 @@ class TDOCXDocument : public TOODocument {
   // Style, then each w:basedOn ancestor while found, at most kMaxDocxLabelStyleChain
   // (DOCXListLabels.cpp).
   void StyleChain(THtXMLNode* Style, TDocxLiNodes& Nodes);
+  // The paragraph style marked w:default, looked up once (DOCXComplexScript.cpp); none
+  // without one.
+  THtXMLNode* DefaultParagraphStyle();
   // 1, 2, 3 ... across the conversion.
   int32_t NextId() { return ++FNextId; }
   // The page size of the current section (or the body's) in CSS pixels, truncated.
@@ -286,6 +289,8 @@ class TDOCXDocument : public TOODocument {
   String FNumberingIndexKey;
   // styleId to the index of its w:style among the style part's children.
   std::unordered_map<String, int32_t> FStyleIndex;
+  THtXMLNode* FDefaultParagraphStyle = nullptr;
+  bool FDefaultParagraphStyleRead = false;
   // The index in FSectPrList that NextSectionNode found last.
   mutable size_t FSectionCursor = 0;
   THtObjectDictionary FPartCatalog;

@@ -106,6 +106,7 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
     }
     ParseStyle(props, FRunStyle, doc, false);
   }
+  ApplyComplexScriptCss();
   const String family = FRunStyle.GetValue(u"font-family");
   FSymbolFont = family == u"Symbol" || family == u"'Symbol'";
   if (FSymbolFont) FRunStyle.SetValue(u"font-family", u"Cambria");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -54,6 +55,15 @@ class TDOCXRNode : public TDOCXNode {
   // Writes the formatting of an HTML inline element where it differs from the run's:
   // font, size, colours (not none), the four text styles and a vertical position.
   void ApplyHTMLSpanStyle(TBaseElementStyle* ASource);
+
+  // --- right-to-left and complex-script runs (DOCXComplexScript.cpp) ---
+  // Name from the run, its character style chain, its paragraph's style chain, then the
+  // document defaults; none when none holds it.
+  const THtNode* CascadeProperty(std::u16string_view Name);
+  // w:rtl or w:cs on through the cascade, else text of complex-script letters only.
+  bool IsComplexScriptRun();
+  // For such a run, w:szCs, w:bCs, w:iCs and w:rFonts/@w:cs into FRunStyle.
+  void ApplyComplexScriptCss();
 
   // The direct formatting, rebuilt by every AsHTML.
   TCSSStyleSet FRunStyle;
