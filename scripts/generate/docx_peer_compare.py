@@ -28,7 +28,6 @@ time and peak ratios. docx_peer_compare.sh installs the peers and calls this.
 import html.parser
 import json
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -36,7 +35,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sheet_peer_compare import digest, pages, run, show, soffice, timed  # noqa: E402
-from word_peer_compare import in_order_share, side_by_side, words  # noqa: E402
+from word_peer_compare import in_order_share, side_by_side, text_words, words  # noqa: E402
 
 
 class HtmlText(html.parser.HTMLParser):
@@ -87,11 +86,7 @@ def html_side(path):
     parser.feed(open(path, encoding="utf-8", errors="replace").read())
     parser.close()
     text = "".join(parser.parts)
-    return words_of(text), parser.counts
-
-
-def words_of(text):
-    return [w for w in re.split(r"[\s\u00a0\u200b\ufeff]+", text.lower()) if any(c.isalnum() for c in w)]
+    return text_words(text), parser.counts
 
 
 def pdf_words(pdf):
