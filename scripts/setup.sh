@@ -88,7 +88,10 @@ packages=(
   # with the EML that msgconvert makes of the same file
   libemail-outlook-message-perl libemail-address-perl
   # the book readers' yardstick: their tests compare the words of pandoc's HTML of each book
+  # (and the DOCX end-to-end tests that of each sample package)
   pandoc
+  # the DOCX end-to-end check that a conversion opens no file and no address it was not given
+  strace
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

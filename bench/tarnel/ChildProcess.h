@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,6 +170,54 @@ inline void PdfBesideLibreOffice(benchmark::State& State, const TScratchFolder& 
   State.counters["peak_MB"] = figures.PeakMB;
   State.counters["cpu_s"] = figures.CpuSeconds;
   State.SetLabel(std::string(UseOurs ? "ours " : "LibreOffice ") + Name);
+}
+
+// Every one of Sources converted to PDF in one measured run: LibreOffice as one soffice
+// for all the files (its profile warmed by one conversion first), Ours as one process a
+// file one after the other (the figures are the sums of the cpu times and the largest
+// peak; the wall time is the benchmark's). Counters pages (the sum), peak_MB and cpu_s.
+inline void PdfBatchBesideLibreOffice(benchmark::State& State, const TScratchFolder& Work, const std::string& Ours,
+                                      const std::vector<std::filesystem::path>& Sources, bool UseOurs) {
+  for (const std::filesystem::path& s : Sources)
+    if (!std::filesystem::exists(s)) return State.SkipWithError("source missing");
+  const std::filesystem::path outDir = Work.Dir() / "batch";
+  const std::filesystem::path report = Work.Dir() / "batch-time.txt";
+  if (!UseOurs) {
+    if (!ProgramExists("soffice")) return State.SkipWithError("no LibreOffice");
+    Spawn(LibreOfficeToPdf(Work, Sources[0], Work.Dir() / "warm-up"));
+  }
+  TChildFigures figures;
+  int pages = 0;
+  for (auto _ : State) {
+    std::error_code ec;
+    std::filesystem::remove_all(outDir, ec);
+    std::filesystem::create_directories(outDir);
+    figures = {};
+    if (UseOurs) {
+      for (const std::filesystem::path& s : Sources) {
+        const TChildFigures one = TimedRun({Ours, s.string(), (outDir / (s.stem().string() + ".pdf")).string()}, report);
+        figures.PeakMB = std::max(figures.PeakMB, one.PeakMB);
+        figures.CpuSeconds += one.CpuSeconds;
+      }
+    } else {
+      std::vector<std::string> command = LibreOfficeToPdf(Work, Sources[0], outDir);
+      command.pop_back();
+      for (const std::filesystem::path& s : Sources) command.push_back(s.string());
+      figures = TimedRun(command, report);
+    }
+    State.PauseTiming();
+    pages = 0;
+    for (const std::filesystem::path& s : Sources) {
+      const int n = PageCount(outDir / (s.stem().string() + ".pdf"), Work.Dir() / "pdfinfo.txt");
+      if (n == 0) return State.SkipWithError("a PDF was not written");
+      pages += n;
+    }
+    State.ResumeTiming();
+  }
+  State.counters["pages"] = pages;
+  State.counters["peak_MB"] = figures.PeakMB;
+  State.counters["cpu_s"] = figures.CpuSeconds;
+  State.SetLabel(UseOurs ? "ours, a process a file" : "LibreOffice, one soffice");
 }
 
 }  // namespace bench

@@ -17,7 +17,6 @@
 // --benchmark_repetitions=3 so that a slow spell of the machine falls on both.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,51 +65,9 @@ BENCHMARK(BM_WordRtfToPdf)
     ->UseRealTime();
 
 void BM_WordRtfBatchToPdf(benchmark::State& State) {
-  const bool ours = State.range(0) == 0;
   std::vector<fs::path> sources;
-  for (const TDocument& d : kDocuments) {
-    if (!fs::exists(Source(d))) return State.SkipWithError("source missing");
-    sources.push_back(Source(d));
-  }
-  const fs::path outDir = Scratch().Dir() / "batch";
-  const fs::path report = Scratch().Dir() / "batch-time.txt";
-  if (!ours) {
-    if (!bench::ProgramExists("soffice")) return State.SkipWithError("no LibreOffice");
-    bench::Spawn(bench::LibreOfficeToPdf(Scratch(), sources[0], Scratch().Dir() / "warm-up"));
-  }
-  bench::TChildFigures figures;
-  int pages = 0;
-  for (auto _ : State) {
-    std::error_code ec;
-    fs::remove_all(outDir, ec);
-    fs::create_directories(outDir);
-    figures = {};
-    if (ours) {
-      for (const fs::path& s : sources) {
-        const bench::TChildFigures one =
-            bench::TimedRun({HTML_TO_PDF_PROGRAM, s.string(), (outDir / (s.stem().string() + ".pdf")).string()}, report);
-        figures.PeakMB = std::max(figures.PeakMB, one.PeakMB);
-        figures.CpuSeconds += one.CpuSeconds;
-      }
-    } else {
-      std::vector<std::string> command = bench::LibreOfficeToPdf(Scratch(), sources[0], outDir);
-      command.pop_back();
-      for (const fs::path& s : sources) command.push_back(s.string());
-      figures = bench::TimedRun(command, report);
-    }
-    State.PauseTiming();
-    pages = 0;
-    for (const fs::path& s : sources) {
-      const int n = bench::PageCount(outDir / (s.stem().string() + ".pdf"), Scratch().Dir() / "pdfinfo.txt");
-      if (n == 0) return State.SkipWithError("a PDF was not written");
-      pages += n;
-    }
-    State.ResumeTiming();
-  }
-  State.counters["pages"] = pages;
-  State.counters["peak_MB"] = figures.PeakMB;
-  State.counters["cpu_s"] = figures.CpuSeconds;
-  State.SetLabel(ours ? "ours, a process a file" : "LibreOffice, one soffice");
+  for (const TDocument& d : kDocuments) sources.push_back(Source(d));
+  bench::PdfBatchBesideLibreOffice(State, Scratch(), HTML_TO_PDF_PROGRAM, sources, State.range(0) == 0);
 }
 
 BENCHMARK(BM_WordRtfBatchToPdf)

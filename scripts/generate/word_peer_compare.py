@@ -26,12 +26,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sheet_peer_compare import pages, run, show, soffice, timed  # noqa: E402
 
 
-def words(pdf):
-    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True,
-                          errors="replace").stdout
+def text_words(text):
     # Words with a letter or a digit: list bullets, rules and marks each side draws in
     # its own way (as glyphs or as shapes) are left out.
     return [w for w in re.split(r"[\s\u00a0\u200b\ufeff]+", text.lower()) if any(c.isalnum() for c in w)]
+
+
+def words(pdf):
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True,
+                          errors="replace").stdout
+    return text_words(text)
 
 
 def common_subsequence(a, b):

@@ -130,6 +130,24 @@ TEST_F(DialogTest, ConvertTurnsATiffPictureIntoAPdfAndHtml) {
   EXPECT_TRUE(tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>")) << tests::ReadFileText(html).substr(0, 40);
 }
 
+// A .docx source takes the conversion entry too: its text comes back from the PDF.
+TEST_F(DialogTest, ConvertTurnsADocxFileIntoAValidPdf) {
+  FFolder.PlaceConverter("kestrova_plugin");
+  const std::filesystem::path src = FFolder.Path() / "report.docx", dst = FFolder.Path() / "report.pdf";
+  tests::WriteFileText(src, tests::ReadFileText(tests::DataDir() / "office" / "docx" / "python-docx.docx"));
+  Find<QLineEdit>("edSrc")->setText(QString::fromStdString(src.string()));
+  Find<QLineEdit>("edDest")->setText(QString::fromStdString(dst.string()));
+  Find<QLineEdit>("edParams")->setText("");
+  EXPECT_EQ(Convert(), "Convert complete!");
+  EXPECT_EQ(tests::ReadFileText(dst).substr(0, 5), "%PDF-");
+  EXPECT_NE(tests::CommandOutput("qpdf --check '" + dst.string() + "' 2>&1")
+                .find("No syntax or stream encoding errors found"),
+            std::string::npos);
+  const std::string text = tests::CommandOutput("pdftotext '" + dst.string() + "' -");
+  EXPECT_NE(text.find("Heading one"), std::string::npos) << text;
+  EXPECT_NE(text.find("Last paragraph"), std::string::npos) << text;
+}
+
 TEST_F(DialogTest, ConvertShowsTheConverterErrorTextUnchanged) {
   FFolder.PlaceConverter("kestrova_plugin");
   EXPECT_EQ(Convert(), "Source file not found: c:\\Source.PDF");

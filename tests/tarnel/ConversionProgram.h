@@ -23,12 +23,13 @@ struct TRun {
   std::string Error;
 };
 
-// Exit code 124 when the time limit ended it; Dir takes its standard error.
+// Exit code 124 when the time limit ended it; Dir takes its standard error. Wrapper,
+// when given, is a command (with its arguments, shell words) that runs the program.
 inline TRun Convert(const std::filesystem::path& Source, const std::filesystem::path& Destination,
-                    const ::tests::TempDir& Dir, int TimeLimitSeconds) {
+                    const ::tests::TempDir& Dir, int TimeLimitSeconds, const std::string& Wrapper = "") {
   const std::filesystem::path err = Dir / "stderr.txt";
-  const std::string out = ::tests::CommandOutput("timeout " + std::to_string(TimeLimitSeconds) + " " +
-                                                 Quote(HTML_TO_PDF_PROGRAM) + " " + Quote(Source) + " " +
+  const std::string out = ::tests::CommandOutput("timeout " + std::to_string(TimeLimitSeconds) + " " + Wrapper +
+                                                 (Wrapper.empty() ? "" : " ") + Quote(HTML_TO_PDF_PROGRAM) + " " + Quote(Source) + " " +
                                                  Quote(Destination) + " >/dev/null 2>" + Quote(err) + "; echo $?");
   TRun run;
   run.Exit = std::atoi(out.c_str());

@@ -1,0 +1,187 @@
+// Twelve .docx packages of the corpus (tests/data/office/docx/sample-peers/sample.txt:
+// lists, tables, headers and footers, pictures, shapes, VML, fields, tracked changes)
+// through the conversion program beside LibreOffice headless's PDF and pandoc's HTML,
+// whose side scripts/generate/docx_peer_compare.sh writes (so the suite needs neither
+// peer): the page count beside LibreOffice's, the share of its PDF's words our PDF
+// holds in order, the share of the words of pandoc's HTML our HTML holds in order, and
+// the counts of headings, tables, cells and pictures of both HTML files. The floors
+// are those the comparison run measured; a count that differs from pandoc's is listed
+// with its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/ConversionProgram.h"
+#include "tests/tarnel/CorpusRoad.h"
+#include "tests/tarnel/PdfTestSupport.h"
+
+#ifdef HTML_TO_PDF_PROGRAM
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+
+// Counts of the HTML: headings, tables, cells, pictures.
+struct TCounts {
+  int Headings = 0, Tables = 0, Cells = 0, Pictures = 0;
+  bool operator==(const TCounts&) const = default;
+};
+
+struct TSample {
+  const char* File;
+  // Pages more or fewer than LibreOffice's.
+  int PageDifference;
+  // Shares of LibreOffice's PDF words and of pandoc's HTML words ours holds in order.
+  double MinLoWords;
+  double MinPandocWords;
+  // Our counts where they differ from pandoc's, with the reason; all zero where they agree.
+  TCounts Ours;
+  const char* CountReason;
+};
+
+// The page differences and word floors of the closing comparison run. A word floor
+// below 0.9 (pdftotext's reading order of LibreOffice's page) has its reason beside it.
+constexpr const char* kBands = "ours draws the pictures of the header and footer bands; pandoc leaves the bands out";
+constexpr TSample kSample[] = {
+    {"docx_golden_lists.docx", 0, 1.0, 1.0, {}, nullptr},
+    {"document_ComplexNumberedLists.docx", 0, 1.0, 1.0, {}, nullptr},
+    {"document_IllustrativeCases.docx", 0, 0.94, 1.0, {0, 8, 48, 0},
+     "the Title-styled paragraph is a styled paragraph here, a heading in pandoc's"},
+    // Ours draws the table from its left edge past the right one (cell widths of Word
+    // hold the cell margins, CSS widths do not), so the last column is cut at the page's edge.
+    {"docx_table_header_rowspan.docx", 0, 0.23, 1.0, {}, nullptr},
+    {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
+    // Arabic: complex-script sizes (w:szCs) and right-to-left alignment are not used, so
+    // the text is smaller.
+    {"integration_stress011.docx", -15, 0.53, 0.94, {0, 1, 6, 5}, kBands},
+    {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
+    // Arabic: complex-script sizes (w:szCs) and right-to-left alignment are not used, so
+    // the text is smaller, and the contents page is not put on a page of its own.
+    {"integration_stress010.docx", -69, 0.55, 0.99, {0, 21, 926, 29},
+     "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
+     "out"},
+    {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
+    // The FILENAME field shows the name the file stores ("FldSimple.docx"); LibreOffice
+    // writes the name of the file it opened.
+    {"document_FldSimple.docx", 0, 0.0, 1.0, {}, nullptr},
+    // LibreOffice draws the deleted runs struck through; ours, as pandoc, leaves them out.
+    {"document_delins.docx", 0, 0.69, 1.0, {}, nullptr},
+    {"docx_textbox_image.docx", 0, 1.0, 1.0, {0, 0, 0, 1}, "ours draws the text box's picture; pandoc leaves it out"},
+};
+
+const fs::path& PeerDir() {
+  static const fs::path dir = ::tests::DataDir() / "office" / "docx" / "sample-peers";
+  return dir;
+}
+
+// Rows of a tab-separated peer file by their first field.
+std::map<std::string, std::vector<std::string>> Rows(const fs::path& File) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(::tests::ReadFileText(File));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+    if (fields.size() >= 2) rows[fields[0]] = std::vector<std::string>(fields.begin() + 1, fields.end());
+  }
+  return rows;
+}
+
+std::vector<std::string> Lines(const fs::path& File) {
+  std::vector<std::string> out;
+  std::istringstream in(::tests::ReadFileText(File));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// Words with a letter or a digit, as the comparison script keeps them: list bullets,
+// rules and marks each side draws in its own way are left out.
+std::vector<std::string> LetterWords(std::vector<std::string> Words) {
+  std::erase_if(Words, [](const std::string& W) {
+    return std::none_of(W.begin(), W.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); });
+  });
+  return Words;
+}
+
+int Occurrences(const std::string& Text, const std::string& Tag) {
+  int n = 0;
+  for (size_t at = Text.find(Tag); at != std::string::npos; at = Text.find(Tag, at + 1)) {
+    const char next = at + Tag.size() < Text.size() ? Text[at + Tag.size()] : '\0';
+    n += next == '>' || next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '/';
+  }
+  return n;
+}
+
+TCounts CountsOf(const fs::path& Html) {
+  const std::string text = ::tests::ReadFileText(Html);
+  TCounts c;
+  for (const char* h : {"<h1", "<h2", "<h3", "<h4", "<h5", "<h6"}) c.Headings += Occurrences(text, h);
+  c.Tables = Occurrences(text, "<table");
+  c.Cells = Occurrences(text, "<td") + Occurrences(text, "<th");
+  c.Pictures = Occurrences(text, "<img") + Occurrences(text, "<svg");
+  return c;
+}
+
+std::string Show(const TCounts& C) {
+  return "h" + std::to_string(C.Headings) + " t" + std::to_string(C.Tables) + " c" + std::to_string(C.Cells) + " p" +
+         std::to_string(C.Pictures);
+}
+
+TEST(DocxPeers, TheSampleIsTheComparisonsSample) {
+  std::vector<std::string> listed;
+  for (const std::string& line : Lines(PeerDir() / "sample.txt"))
+    if (line[0] != '#') listed.push_back(line.substr(0, line.find(' ')));
+  std::vector<std::string> pinned;
+  for (const TSample& s : kSample) pinned.push_back(s.File);
+  EXPECT_EQ(listed, pinned);
+  EXPECT_EQ(listed.size(), 12u);
+}
+
+TEST(DocxPeers, TheSampleAgreesWithLibreOfficeAndPandoc) {
+  const fs::path corpus = ::tests::CorpusDir() / "docx";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+  const auto pages = Rows(PeerDir() / "pages.txt");
+  const auto counts = Rows(PeerDir() / "counts.txt");
+  const TempDir dir;
+  for (const TSample& s : kSample) {
+    SCOPED_TRACE(s.File);
+    const std::string stem = fs::path(s.File).stem().string();
+    const fs::path pdf = dir / (stem + ".pdf"), html = dir / (stem + ".html");
+    const TRun toPdf = Convert(corpus / s.File, pdf, dir, 90), toHtml = Convert(corpus / s.File, html, dir, 90);
+    ASSERT_EQ(toPdf.Exit, 0) << toPdf.Error;
+    ASSERT_EQ(toHtml.Exit, 0) << toHtml.Error;
+    ASSERT_TRUE(pages.contains(s.File) && counts.contains(s.File)) << "no peer rows: rerun docx_peer_compare.sh";
+    const int ours = std::stoi(PdfInfoField(pdf, "Pages")), lo = std::stoi(pages.at(s.File)[0]);
+    EXPECT_EQ(ours - lo, s.PageDifference) << ours << " pages, LibreOffice " << lo;
+    const double loShare = InOrder(Lines(PeerDir() / (stem + ".lo.txt")),
+                                   LetterWords(Words(platform::Utf8ToString(
+                                       RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null")))));
+    EXPECT_GE(loShare, s.MinLoWords);
+    const double pandocShare = InOrder(Lines(PeerDir() / (stem + ".pandoc.txt")), LetterWords(HtmlWords(html)));
+    EXPECT_GE(pandocShare, s.MinPandocWords);
+    const std::vector<std::string>& peer = counts.at(s.File);
+    ASSERT_EQ(peer.size(), 4u);
+    const TCounts theirs{std::stoi(peer[0]), std::stoi(peer[1]), std::stoi(peer[2]), std::stoi(peer[3])};
+    const TCounts mine = CountsOf(html);
+    EXPECT_EQ(Show(mine), Show(s.CountReason ? s.Ours : theirs)) << "pandoc " << Show(theirs);
+    if (s.CountReason) {
+      EXPECT_NE(Show(mine), Show(theirs)) << "now agrees with pandoc: its counts can go";
+    }
+    std::printf("sample %s: pages %d/%d, LibreOffice's words %.2f, pandoc's %.2f, counts %s (pandoc %s)\n", s.File,
+                ours, lo, loShare, pandocShare, Show(mine).c_str(), Show(theirs).c_str());
+  }
+}
+
+}  // namespace
+}  // namespace tarnel::tests
+#endif
