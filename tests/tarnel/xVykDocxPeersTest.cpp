@@ -60,13 +60,13 @@ constexpr TSample kSample[] = {
     // hold the cell margins, CSS widths do not), so the last column is cut at the page's edge.
     {"docx_table_header_rowspan.docx", 0, 0.23, 1.0, {}, nullptr},
     {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
-    // Arabic: complex-script sizes (w:szCs) and right-to-left alignment are not used, so
-    // the text is smaller.
-    {"integration_stress011.docx", -15, 0.53, 0.94, {0, 1, 6, 5}, kBands},
+    // Arabic: right-to-left alignment is not used, and the right-aligned tab stops of
+    // right-to-left lines run together.
+    {"integration_stress011.docx", -5, 0.51, 0.94, {0, 1, 6, 5}, kBands},
     {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
-    // Arabic: complex-script sizes (w:szCs) and right-to-left alignment are not used, so
-    // the text is smaller, and the contents page is not put on a page of its own.
-    {"integration_stress010.docx", -69, 0.55, 0.99, {0, 21, 926, 29},
+    // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
+    // contents run together, and the contents page is not put on a page of its own.
+    {"integration_stress010.docx", -24, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
