@@ -20,6 +20,9 @@ namespace {
 // The cache, keyed by the upper-case name.
 std::map<std::string, std::unique_ptr<THtCMap>>* gCMapCache = nullptr;
 std::vector<uint32_t>* gGB2312CIDTable = nullptr;
+// Maps read through to Unicode, keyed by the upper-case CMap and collection names; a
+// null entry remembers a pair that gives none.
+std::map<std::string, std::unique_ptr<THtCMap>>* gUnicodeCMapCache = nullptr;
 
 class TPackedReader {
  public:
@@ -230,6 +233,39 @@ std::unique_ptr<THtCMap> GBToUnicode(const THtCMap& Map) {
   return out;
 }
 
+// Map's codes with their CIDs read through Unicode, a CID's value that is a sequence
+// kept as the code's ligature text; codes whose CID has no value are left out.
+std::unique_ptr<THtCMap> ComposeToUnicode(const THtCMap& Map, const THtCMap& CIDToUnicode) {
+  auto out = std::make_unique<THtCMap>();
+  uint64_t work = 0;
+  for (const THtCMapRec& r : Map.List()) {
+    for (uint64_t code = r.CStart; code <= r.CEnd; ++code) {
+      if (++work > kMaxCMapExpandedCodes) throw platform::Exception(std::string_view("CMap too large to convert"));
+      const uint64_t cid = uint64_t{r.CBase} + (code - r.CStart);
+      const THtCMapRec* u = cid <= 0xFFFFFFFFu ? CIDToUnicode.Find(static_cast<uint32_t>(cid)) : nullptr;
+      if (!u) continue;
+      if (!u->Ligature.empty()) {
+        out->AddRec(static_cast<uint32_t>(code), static_cast<uint32_t>(code), 0, u->Ligature);
+        continue;
+      }
+      const uint64_t value = uint64_t{u->CBase} + (cid - u->CStart);
+      if (value == 0 || value > 0x10FFFF) continue;
+      if (!out->Records().empty()) {
+        THtCMapRec& last = out->Records().back();
+        if (last.Ligature.empty() && uint64_t{last.CEnd} + 1 == code &&
+            uint64_t{last.CBase} + (last.CEnd - last.CStart) + 1 == value) {
+          last.CEnd = static_cast<uint32_t>(code);
+          continue;
+        }
+      }
+      out->AddRec(static_cast<uint32_t>(code), static_cast<uint32_t>(code), static_cast<int32_t>(value));
+    }
+  }
+  out->CodeSpaceBytes = Map.CodeSpaceBytes;
+  out->Sort();
+  return out;
+}
+
 }  // namespace
 
 void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent) {
@@ -354,8 +390,40 @@ THtCMap* LoadCMapResource(std::u16string_view Name) {
   return it->second.get();
 }
 
+THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collection) {
+  const std::string name = UpperAscii(Name), collection = UpperAscii(Collection);
+  if (name.starts_with("GB")) return LoadCMapResource(Name);
+  const std::string key = name + " " + collection;
+  {
+    std::shared_lock read(FontTablesLock());
+    if (gUnicodeCMapCache) {
+      auto it = gUnicodeCMapCache->find(key);
+      if (it != gUnicodeCMapCache->end()) return it->second.get();
+    }
+  }
+  // Only the collections whose UCS2 map the program carries.
+  THtCMap* cidToUnicode =
+      collection.find(' ') == std::string::npos ? LoadCMapResource(platform::AsciiToString(collection + "-UCS2")) : nullptr;
+  if (!cidToUnicode) return nullptr;
+  if (name == "IDENTITY-H" || name == "IDENTITY-V") return cidToUnicode;
+  const THtCMap* cids = LoadCMapResource(Name);
+  if (!cids) return nullptr;
+  std::unique_ptr<THtCMap> map;
+  try {
+    map = ComposeToUnicode(*cids, *cidToUnicode);
+  } catch (const std::exception&) {
+    map = nullptr;
+  }
+  std::unique_lock write(FontTablesLock());
+  if (!gUnicodeCMapCache) gUnicodeCMapCache = new std::map<std::string, std::unique_ptr<THtCMap>>();
+  auto [it, added] = gUnicodeCMapCache->try_emplace(key, std::move(map));
+  return it->second.get();
+}
+
 void FreeCMapCache() {
   std::unique_lock write(FontTablesLock());
+  delete gUnicodeCMapCache;
+  gUnicodeCMapCache = nullptr;
   delete gCMapCache;
   gCMapCache = nullptr;
   delete gGB2312CIDTable;

@@ -25,6 +25,13 @@ void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Pa
 // The CMap of that name (any case) with its parent's records, or null when the program
 // holds none or its data is damaged. The map belongs to the cache.
 THtCMap* LoadCMapResource(std::u16string_view Name);
+
+// The predefined CMap Name read through to Unicode (ISO 32000-1, 9.10.2): each code's
+// CID in the character collection Collection ("Adobe-Japan1") mapped by that
+// collection's UCS2 CMap. Identity-H and Identity-V give the UCS2 map itself (the code
+// is the CID); a GB map already gives Unicode. Null when either map is missing or the
+// codes exceed kMaxCMapExpandedCodes. The map belongs to the cache.
+THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collection);
 void FreeCMapCache();
 
 }  // namespace vyk

@@ -235,6 +235,33 @@ void LoadEncoding(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font) 
   }
 }
 
+// Longest Registry or Ordering read for a character collection's name.
+constexpr size_t kMaxCollectionNamePart = 32;
+
+// A composite font drawn without its program, with a predefined CMap (or Identity) and
+// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
+// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
+// characters no reader knows. Answers whether the font now decodes so.
+bool UseCollectionUnicode(TPDFFont& Font) {
+  auto* type0 = dynamic_cast<TPDFType0Font*>(&Font);
+  if (!type0 || !type0->Descendant || Font.ToUnicodeMap || Font.EncodingKind != 1) return false;
+  auto* name = PdfCast<TPDFNameObject>(Font.Encoding);
+  auto* info = PdfCast<TPDFDictionary>(type0->Descendant->GetObject("CIDSystemInfo"));
+  if (!name || !info) return false;
+  const std::string registry = info->GetString("Registry"), ordering = info->GetString("Ordering");
+  if (registry.empty() || ordering.empty() || registry.size() > kMaxCollectionNamePart ||
+      ordering.size() > kMaxCollectionNamePart)
+    return false;
+  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(name->Name()),
+                                   platform::AsciiToString(registry + "-" + ordering));
+  if (!map) return false;
+  Font.SetEncodingMap(map, true);
+  Font.HasEncodingCMap = true;
+  Font.BytesPerCode = map->CodeSpaceBytes;
+  Font.DecodeMode = dmEncodingMap;
+  return true;
+}
+
 // Step 10.
 void ReadDescriptor(TPDFFont& Font) {
   const TPDFDictionary* d = Font.FontDescriptor;
@@ -371,6 +398,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     SetToUnicodeShift(font, 0);
     if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
   }
+  const bool collectionUnicode = !font.HasFontProgram() && UseCollectionUnicode(font);
   // Step 14.
   const uint32_t spaceGlyph = font.UnicodetoGID(32);
   if (spaceGlyph >= static_cast<uint32_t>(font.FirstChar) &&
@@ -411,7 +439,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     } else {
       program->FFonts.push_back(&font);
     }
-  } else if (kind == fkType0 && !font.ToUnicodeMap) {
+  } else if (kind == fkType0 && !font.ToUnicodeMap && !collectionUnicode) {
     std::unique_ptr<THtCMap> installed;
     InstalledFontCodeMap(font.FontName, installed);
     if (installed) font.SetToUnicodeMap(installed.release(), false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/BinaryCMap.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
@@ -168,6 +170,41 @@ TEST_F(FontLoading, EncodingsDecideTheText) {
   TPDFFont& identity = Load(
       "<< /Type /Font /Subtype /Type0 /BaseFont /Y /Encoding /Identity-H /DescendantFonts [<< >>] >>");
   EXPECT_EQ(identity.EncodingKind, 1);
+}
+
+// A composite font with a predefined CMap and no ToUnicode map, drawn without its
+// program: its codes' CIDs read through the Unicode values of the descendant's
+// collection, where they wrote the CIDs themselves as characters.
+TEST_F(FontLoading, PredefinedCMapsReadThroughTheCollectionsUnicode) {
+  const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>";
+  TPDFFont& rksj = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                        "/DescendantFonts [<< /Subtype /CIDFontType2 " + japan1 + " >>] >>");
+  EXPECT_EQ(rksj.DecodeMode, dmEncodingMap);
+  EXPECT_EQ(Decoded(rksj, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x83, 0x65}), u"日本語テ");
+  EXPECT_EQ(rksj.BytesPerCode, 2);
+
+  // Identity codes are the CIDs themselves: CID 843 is HIRAGANA LETTER A.
+  TPDFFont& identity = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /Identity-H "
+                            "/DescendantFonts [<< /Subtype /CIDFontType0 " + japan1 + " >>] >>");
+  EXPECT_EQ(Decoded(identity, {0x03, 0x4B}), u"あ");
+
+  // Without a collection, or with one the program carries no map for, the CIDs stay.
+  TPDFFont& bare = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                        "/DescendantFonts [<< /Subtype /CIDFontType2 >>] >>");
+  EXPECT_EQ(Decoded(bare, {0x93, 0xFA}), std::u16string(1, char16_t(LoadCMapResource(u"90ms-RKSJ-H")->Decode(0x93FA))));
+  TPDFFont& other = Load("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /90ms-RKSJ-H /DescendantFonts "
+                         "[<< /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> >>] >>");
+  EXPECT_EQ(Decoded(other, {0x93, 0xFA}), Decoded(bare, {0x93, 0xFA}));
+
+  // A ToUnicode map still decides.
+  const std::string cmap = "1 beginbfchar <93FA> <0058> endbfchar";
+  TParsed stream("<< /Length " + std::to_string(cmap.size()) + " >> stream\n" + cmap + "\nendstream endobj",
+                 &Document);
+  stream.Object->FObjNum = 7;
+  Document.RegisterObject(7, stream.Object.get());
+  TPDFFont& mapped = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                          "/ToUnicode 7 0 R /DescendantFonts [<< /Subtype /CIDFontType2 " + japan1 + " >>] >>");
+  EXPECT_EQ(mapped.EncodingMap, LoadCMapResource(u"90ms-RKSJ-H"));
 }
 
 }  // namespace
