@@ -132,6 +132,9 @@ class TPDFOutput {
   void FlushText();
   // The run appended to TextBuffer as plain text, with blanks at its wide gaps.
   void FlushPlainText();
+  // Plain text: the line written since the last break, turned from drawing order into
+  // reading order (its right-to-left stretches reversed), then a line break when Break.
+  void EndPlainLine(bool Break);
   // Appends a character with its extra shift; false when the run is full.
   bool AddRunChar(char16_t Ch, double Dx);
   // The run is emptied and starts again at Origin (device space), keeping its class,
@@ -183,6 +186,10 @@ class TPDFOutput {
   double RunAdvance = 0;
   // Plain text: a blank goes before the run's text.
   bool RunGapSpace = false;
+  // Plain text: where the current line starts in TextBuffer, and whether it holds
+  // right-to-left characters.
+  int32_t PlainLineStart = 0;
+  bool PlainLineRtl = false;
   // Written with a transform attribute.
   bool RunFlipped = false;
   THtMatrixData RunMatrix = HtIdentityMatrix();

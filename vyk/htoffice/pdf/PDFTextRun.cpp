@@ -6,10 +6,31 @@
 #include <string_view>
 
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
+#include "vyk/htutils/CharBidi.h"
 
 namespace vyk {
+
+namespace {
+
+// The mark the reading-order text starts with.
+constexpr char16_t kLeftToRightMark = 0x200E;
+
+// Right-to-left letters with nothing but neutrals between them: the run reads as one
+// right-to-left stretch, whatever order the bidi algorithm finds for it.
+bool RightToLeftOnly(std::u16string_view Text) {
+  bool rtl = false;
+  for (const char16_t c : Text) {
+    const THtTextRunBidi bidi = HtCharBidi(c);
+    if (bidi == bdLTR || bidi == bdWeakLRT) return false;
+    rtl = rtl || bidi == bdRTL;
+  }
+  return rtl;
+}
+
+}  // namespace
 
 bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   if (RunCount >= kPdfMaxRunChars) return false;
@@ -76,8 +97,20 @@ void TPDFOutput::FlushText() {
     for (int32_t j = 0; j <= last; ++j) b.AddChar(u' ').Add(RunDx[static_cast<size_t>(j)], digits, true);
     b.AddChar(u'"');
   }
+  std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
+  // Glyphs are shown in drawing order, so a right-to-left run arrives reversed. Unlike
+  // the page sheet's override, a run of right-to-left letters placed by its start alone
+  // is written in reading order and left to the bidi algorithm, which draws it as the
+  // source does and lets it be searched and copied. A run placed glyph by glyph keeps
+  // its drawing order: its shifts belong to the glyphs in that order.
+  String logical;
+  if (!withDx && RightToLeftOnly(text)) {
+    logical = VisualOrderRtl(text);
+    if (!logical.empty() && logical.front() == kLeftToRightMark) logical.erase(0, 1);
+    text = logical;
+    b.Add(u" style=\"unicode-bidi:normal\"");
+  }
   b.AddChar(u'>');
-  const std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
   if (text.find_first_of(u"&<>") != std::u16string_view::npos)
     b.Add(HtEncodeEntities(String(text)));
   else
@@ -108,6 +141,7 @@ void TPDFOutput::FlushPlainText() {
   for (int32_t i = 0; i < RunCount; ++i) {
     if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
     const char16_t c = RunText[static_cast<size_t>(i)];
+    PlainLineRtl = PlainLineRtl || HtCharBidi(c) == bdRTL;
     // Plain text is searched: the Latin ligatures read as their letters.
     if (const std::u16string_view letters = LatinLigatureLetters(c); !letters.empty()) {
       for (const char16_t letter : letters) TextBuffer.AddChar(letter);
@@ -117,6 +151,20 @@ void TPDFOutput::FlushPlainText() {
   }
   RunCount = 0;
   RunGapSpace = true;
+}
+
+void TPDFOutput::EndPlainLine(bool Break) {
+  const int32_t end = TextBuffer.TotalLength();
+  if (PlainLineRtl && end > PlainLineStart) {
+    String line;
+    TextBuffer.ToStringFrom(line, PlainLineStart + 1);  // counted from 1
+    const String logical = VisualOrderRtl(line);
+    TextBuffer.DeletefromEnd(end - PlainLineStart);
+    TextBuffer.Add(logical);
+  }
+  if (Break) TextBuffer.AddChar(u'\r');
+  PlainLineStart = TextBuffer.TotalLength();
+  PlainLineRtl = false;
 }
 
 }  // namespace vyk

@@ -188,9 +188,8 @@ constexpr TSample kSamples[] = {
     {"ZapfDingbats.pdf", 0.75,
      "its dingbats are decoded as their codes (pdftotext maps them to the Unicode dingbats), and its Times and "
      "Helvetica text has no Encoding: ours reads the codes as Latin-1, pdftotext as the standard encoding"},
-    {"90ms_rksj_h_sample.pdf", 0.6,
-     "its 90ms-RKSJ-H codes become CIDs of Adobe-Japan1, which ours gives as characters: only the ASCII line agrees"},
-    {"ArabicCIDTrueType.pdf", 0.5, "ours gives the presentation forms in drawing order, pdftotext in logical order"},
+    {"90ms_rksj_h_sample.pdf", 1, ""},
+    {"ArabicCIDTrueType.pdf", 1, ""},
 };
 
 std::u32string Characters(const std::string& Utf8) {
