@@ -235,6 +235,10 @@ void LoadEncoding(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font) 
   }
 }
 
+// The descriptor's flag for a font whose glyphs lie outside the standard Latin set
+// (ISO 32000-1, Table 123).
+constexpr int32_t kSymbolicFlag = 4;
+
 // Longest Registry or Ordering read for a character collection's name.
 constexpr size_t kMaxCollectionNamePart = 32;
 
@@ -260,6 +264,26 @@ bool UseCollectionUnicode(TPDFFont& Font) {
   Font.BytesPerCode = map->CodeSpaceBytes;
   Font.DecodeMode = dmEncodingMap;
   return true;
+}
+
+// A Type 1 font with no Encoding, no ToUnicode map and no program anywhere in its
+// descriptor is one of the standard fonts a reader supplies: its codes mean what that
+// font's built-in encoding says (ISO 32000-1, 9.6.6.1 and Annex D): the standard
+// encoding for the Latin faces and Symbol's own for Symbol. Read as raw codes, its
+// quotes and dashes came out as Latin-1 letters. ZapfDingbats keeps its own map (step
+// 16), and a symbolic face of another name has no encoding to go by.
+void UseBuiltInEncoding(TPDFFont& Font) {
+  if (Font.FontKind != fkType1 || Font.Encoding || Font.ToUnicodeMap || Font.EncodingMap || Font.HasFontProgram())
+    return;
+  if (const TPDFDictionary* d = Font.FontDescriptor;
+      d && (d->HasKey("FontFile") || d->HasKey("FontFile2") || d->HasKey("FontFile3")))
+    return;
+  THtCMap* map = nullptr;
+  if (StartsWith(Font.BaseFont, u"Symbol"))
+    map = TPDFEncoding::SymbolEncoding();
+  else if (!StartsWith(Font.BaseFont, u"ZapfDingbats") && !(Font.Flags & kSymbolicFlag))
+    map = TPDFEncoding::StandardEncoding();
+  if (map) Font.SetEncodingMap(map, true);
 }
 
 // Step 10.
@@ -399,6 +423,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
   }
   const bool collectionUnicode = !font.HasFontProgram() && UseCollectionUnicode(font);
+  if (font.DecodeMode == dmEncodingMap) UseBuiltInEncoding(font);
   // Step 14.
   const uint32_t spaceGlyph = font.UnicodetoGID(32);
   if (spaceGlyph >= static_cast<uint32_t>(font.FirstChar) &&

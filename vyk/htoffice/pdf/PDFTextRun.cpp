@@ -18,16 +18,17 @@ namespace {
 // The mark the reading-order text starts with.
 constexpr char16_t kLeftToRightMark = 0x200E;
 
-// Right-to-left letters with nothing but neutrals between them: the run reads as one
-// right-to-left stretch, whatever order the bidi algorithm finds for it.
-bool RightToLeftOnly(std::u16string_view Text) {
+// Text items of one line that are put in reading order among themselves at most.
+constexpr size_t kMaxRightToLeftGroup = 256;
+
+TPDFRunDirection RunDirection(std::u16string_view Text) {
   bool rtl = false;
   for (const char16_t c : Text) {
     const THtTextRunBidi bidi = HtCharBidi(c);
-    if (bidi == bdLTR || bidi == bdWeakLRT) return false;
+    if (bidi == bdLTR || bidi == bdWeakLRT) return TPDFRunDirection::Other;
     rtl = rtl || bidi == bdRTL;
   }
-  return rtl;
+  return rtl ? TPDFRunDirection::RightToLeft : TPDFRunDirection::Neutral;
 }
 
 }  // namespace
@@ -104,7 +105,9 @@ void TPDFOutput::FlushText() {
   // source does and lets it be searched and copied. A run placed glyph by glyph keeps
   // its drawing order: its shifts belong to the glyphs in that order.
   String logical;
-  if (!withDx && RightToLeftOnly(text)) {
+  TPDFRunDirection direction = RunDirection(text);
+  if (direction == TPDFRunDirection::RightToLeft && withDx) direction = TPDFRunDirection::Other;
+  if (direction == TPDFRunDirection::RightToLeft) {
     logical = VisualOrderRtl(text);
     if (!logical.empty() && logical.front() == kLeftToRightMark) logical.erase(0, 1);
     text = logical;
@@ -124,10 +127,43 @@ void TPDFOutput::FlushText() {
     item->ItemBounds = bounds;
     item->Body = b.AsString();
     if (CountsSize()) CheckSize(LastItemSize());
+    PlaceInReadingOrder(RunFlipped ? TPDFRunDirection::Other : direction, p.Y);
+  } else {
+    FRightToLeftGroup = kNoGroup;
   }
   b.Clear();
   RunCount = 0;
   RunFlipped = false;
+}
+
+// The items of a line drawn left to right that read right to left go into the page in
+// reading order too, so that the page's text reads as the source does: each such run,
+// and each run of neutrals after one, goes before those of its line already there.
+void TPDFOutput::PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline) {
+  const size_t last = OutputItems.size() - 1;
+  const bool joins = FRightToLeftGroup != kNoGroup && FRightToLeftGroupEnd + 1 == last &&
+                     FRightToLeftBaseline == Baseline && last - FRightToLeftGroup < kMaxRightToLeftGroup;
+  if (Direction == TPDFRunDirection::Other || (Direction == TPDFRunDirection::Neutral && !joins)) {
+    FRightToLeftGroup = kNoGroup;
+    return;
+  }
+  FRightToLeftGroupEnd = last;
+  if (!joins) {
+    FRightToLeftGroup = last;
+    FRightToLeftBaseline = Baseline;
+    return;
+  }
+  // The size count covers the first CountedItems items: it follows the items it covers.
+  const size_t counted = static_cast<size_t>(std::max(CountedItems, 0));
+  const auto countedSize = [&] {
+    int64_t sum = 0;
+    for (size_t i = FRightToLeftGroup; i < std::min(counted, OutputItems.size()); ++i) sum += ItemSize(OutputItems[i]);
+    return sum;
+  };
+  const int64_t before = countedSize();
+  std::rotate(OutputItems.begin() + static_cast<std::ptrdiff_t>(FRightToLeftGroup),
+              OutputItems.begin() + static_cast<std::ptrdiff_t>(last), OutputItems.end());
+  CountedSize += countedSize() - before;
 }
 
 void TPDFOutput::FlushPlainText() {

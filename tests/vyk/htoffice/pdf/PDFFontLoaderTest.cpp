@@ -5,6 +5,7 @@
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htcanvas/CMap.h"
 #include "vyk/htfonts/BinaryCMap.h"
+#include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
@@ -170,6 +171,29 @@ TEST_F(FontLoading, EncodingsDecideTheText) {
   TPDFFont& identity = Load(
       "<< /Type /Font /Subtype /Type0 /BaseFont /Y /Encoding /Identity-H /DescendantFonts [<< >>] >>");
   EXPECT_EQ(identity.EncodingKind, 1);
+}
+
+// A standard Type 1 font without an Encoding reads its codes by its built-in encoding:
+// the standard one for the Latin faces, Symbol's for Symbol.
+TEST_F(FontLoading, StandardFontsWithoutAnEncodingReadTheirBuiltInOne) {
+  TPDFFont& times = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+  EXPECT_EQ(Decoded(times, {'A', 0x27, 0x60, 0xD0, 0xB1, 0xAE}), u"A\u2019\u2018\u2014\u2013\uFB01");
+  EXPECT_EQ(times.SpaceCode, 32u);
+  TPDFFont& symbol = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+  EXPECT_EQ(Decoded(symbol, {'a', 'b'}), u"\u03B1\u03B2");
+  // Not where the font has a program of its own, or calls itself symbolic.
+  TPDFFont& embedded = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Embedded /FontDescriptor << /FontName /Embedded /FontFile 9 0 R >> >>");
+  EXPECT_NE(embedded.EncodingMap, TPDFEncoding::StandardEncoding());
+  TPDFFont& symbolic = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Pi /FontDescriptor << /FontName /Pi /Flags 4 >> >>");
+  EXPECT_EQ(symbolic.EncodingMap, nullptr);
+  EXPECT_EQ(Decoded(symbolic, {0xD0}), u"\u00D0");
+  TPDFFont& dingbats = Load("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  EXPECT_NE(dingbats.EncodingMap, TPDFEncoding::StandardEncoding());
+  // A TrueType font has no built-in encoding to go by: its codes stay.
+  TPDFFont& arial = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
+  EXPECT_EQ(Decoded(arial, {0xD0}), u"\u00D0");
 }
 
 // A composite font with a predefined CMap and no ToUnicode map, drawn without its

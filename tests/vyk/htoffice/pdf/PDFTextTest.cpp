@@ -147,8 +147,10 @@ TEST_F(PDFTextTest, RenderModeThreeWritesATransparentFill) {
   EXPECT_NE(Css().find("fill:transparent"), std::string::npos) << Css();
 }
 
+// F4 reads its codes as they are, 0xAD being the soft hyphen (Helvetica's standard
+// encoding has a guillemet there).
 TEST_F(PDFTextTest, TabsAndSoftHyphensAreWrittenAsSpacesAndHyphens) {
-  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (A\\tB\\255C) Tj ET"),
+  EXPECT_EQ(Texts("BT /F4 10 Tf 10 50 Td (A\\tB\\255C) Tj ET"),
             "<text class=\"f0\" y=\"50\" x=\"10\">A\u2005B-C</text>\r");
 }
 
@@ -249,6 +251,26 @@ TEST_F(PDFTextTest, RightToLeftRunsAreWrittenInReadingOrder) {
             "<text class=\"f0\" y=\"50\" dx=\"10 0 5\">\uFE94\uFEF4\uFE91\u0627</text>\r");
   EXPECT_EQ(Texts("BT /F5 10 Tf 10 50 Td <000100020005> Tj ET"),
             "<text class=\"f0\" y=\"50\" x=\"10\">\uFE94\uFEF4A</text>\r");
+}
+
+// The words of a right-to-left line drawn one by one from the left, with blanks in
+// another font between them, go into the page from the right: the page reads as the
+// line does. A left-to-right word ends the line's group.
+TEST_F(PDFTextTest, TheRunsOfARightToLeftLineGoInReadingOrder) {
+  const std::string out = Texts(
+      "BT /F5 10 Tf 10 50 Td <00010002> Tj /F1 10 Tf ( ) Tj /F5 10 Tf <00030004> Tj /F1 10 Tf ( AB) Tj ET");
+  const size_t second = out.find("\u0627\uFE91"), blank = out.find("> <"), first = out.find("\uFEF4\uFE94"),
+               latin = out.find("> AB<");
+  ASSERT_NE(second, std::string::npos) << out;
+  ASSERT_NE(blank, std::string::npos) << out;
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(latin, std::string::npos) << out;
+  EXPECT_LT(second, blank) << out;
+  EXPECT_LT(blank, first) << out;
+  EXPECT_LT(first, latin) << out;
+  // On two lines, each line keeps its place.
+  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 -12 Td <00030004> Tj ET");
+  EXPECT_LT(lines.find("\uFEF4\uFE94"), lines.find("\u0627\uFE91")) << lines;
 }
 
 // --- the text mode ---
