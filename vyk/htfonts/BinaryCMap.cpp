@@ -23,6 +23,8 @@ std::vector<uint32_t>* gGB2312CIDTable = nullptr;
 // Maps read through to Unicode, keyed by the upper-case CMap and collection names; a
 // null entry remembers a pair that gives none.
 std::map<std::string, std::unique_ptr<THtCMap>>* gUnicodeCMapCache = nullptr;
+// The one-byte codes of mixed-width CMaps by upper-case name; null for the others.
+std::map<std::string, std::unique_ptr<std::bitset<256>>>* gSingleByteCache = nullptr;
 
 class TPackedReader {
  public:
@@ -171,14 +173,15 @@ std::string UpperAscii(std::u16string_view Name) {
 }
 
 // The CMap's records with those of its parents, as CIDs or Unicode values as stored.
-std::unique_ptr<THtCMap> ParseWithParents(const std::string& Key, int Depth) {
+std::unique_ptr<THtCMap> ParseWithParents(const std::string& Key, int Depth, TCodeRanges* SingleByteRanges = nullptr) {
   std::span<const uint8_t> bytes;
   if (!platform::FindResource("C" + Key, bytes)) return nullptr;
   auto map = std::make_unique<THtCMap>();
   std::string parent;
-  ReadBinaryCMap(bytes, *map, &parent);
+  ReadBinaryCMap(bytes, *map, &parent, SingleByteRanges);
   if (!parent.empty() && Depth < kMaxCMapParents) {
-    if (auto base = ParseWithParents(UpperAscii(platform::AsciiToString(parent)), Depth + 1)) MergeParent(*map, *base);
+    if (auto base = ParseWithParents(UpperAscii(platform::AsciiToString(parent)), Depth + 1, SingleByteRanges))
+      MergeParent(*map, *base);
   }
   return map;
 }
@@ -268,7 +271,7 @@ std::unique_ptr<THtCMap> ComposeToUnicode(const THtCMap& Map, const THtCMap& CID
 
 }  // namespace
 
-void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent) {
+void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent, TCodeRanges* SingleByteRanges) {
   TPackedReader in(Data);
   uint8_t b;
   if (!in.Byte(b)) return;  // the header: vertical flag and CMap type
@@ -300,6 +303,8 @@ void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Pa
           if (!first) start = end + num;
           if (!in.Number(num)) return;
           end = start + num;
+          if (n == 1 && SingleByteRanges && start <= 0xFF)
+            SingleByteRanges->emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(std::min<uint64_t>(end, 0xFF)));
           if (i + 1 == count && end >= 256) Map.CodeSpaceBytes = 2;
           break;
         case 1:  // not-defined ranges: the first code only
@@ -420,8 +425,38 @@ THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collect
   return it->second.get();
 }
 
+const std::bitset<256>* CMapSingleByteCodes(std::u16string_view Name) {
+  const std::string key = UpperAscii(Name);
+  {
+    std::shared_lock read(FontTablesLock());
+    if (gSingleByteCache) {
+      auto it = gSingleByteCache->find(key);
+      if (it != gSingleByteCache->end()) return it->second.get();
+    }
+  }
+  // Only names the program holds are cached.
+  if (std::span<const uint8_t> bytes; !platform::FindResource("C" + key, bytes)) return nullptr;
+  std::unique_ptr<std::bitset<256>> codes;
+  try {
+    TCodeRanges ranges;
+    if (const auto map = ParseWithParents(key, 0, &ranges); map && map->CodeSpaceBytes == 2 && !ranges.empty()) {
+      codes = std::make_unique<std::bitset<256>>();
+      for (const auto& [first, last] : ranges)
+        for (uint32_t c = first; c <= last; ++c) codes->set(c);
+    }
+  } catch (const std::exception&) {
+    codes = nullptr;
+  }
+  std::unique_lock write(FontTablesLock());
+  if (!gSingleByteCache) gSingleByteCache = new std::map<std::string, std::unique_ptr<std::bitset<256>>>();
+  auto [it, added] = gSingleByteCache->try_emplace(key, std::move(codes));
+  return it->second.get();
+}
+
 void FreeCMapCache() {
   std::unique_lock write(FontTablesLock());
+  delete gSingleByteCache;
+  gSingleByteCache = nullptr;
   delete gUnicodeCMapCache;
   gUnicodeCMapCache = nullptr;
   delete gCMapCache;

@@ -138,6 +138,25 @@ TEST(BinaryCMap, PredefinedCMapsReadThroughToUnicode) {
   EXPECT_EQ(LoadCMapToUnicode(u"NoSuchCMap", u"Adobe-Japan1"), nullptr);
 }
 
+// Shift-JIS and EUC keep ASCII in one byte; UCS2 codes are two bytes each.
+TEST(BinaryCMap, MixedWidthCMapsNameTheirOneByteCodes) {
+  const std::bitset<256>* rksj = CMapSingleByteCodes(u"90ms-RKSJ-H");
+  ASSERT_NE(rksj, nullptr);
+  EXPECT_EQ(CMapSingleByteCodes(u"90MS-RKSJ-H"), rksj);
+  EXPECT_TRUE(rksj->test('A'));
+  EXPECT_TRUE(rksj->test(0xA1));   // half-width katakana
+  EXPECT_FALSE(rksj->test(0x93));  // a lead byte
+  // The vertical map takes its parent's code space.
+  const std::bitset<256>* vertical = CMapSingleByteCodes(u"90ms-RKSJ-V");
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_TRUE(vertical->test('A'));
+  const std::bitset<256>* euc = CMapSingleByteCodes(u"KSC-EUC-H");
+  ASSERT_NE(euc, nullptr);
+  EXPECT_FALSE(euc->test(0xB0));
+  EXPECT_EQ(CMapSingleByteCodes(u"UniJIS-UCS2-H"), nullptr);
+  EXPECT_EQ(CMapSingleByteCodes(u"NoSuchCMap"), nullptr);
+}
+
 TEST(BinaryCMap, PackedFormat) {
   // Header; a 2-byte code-space range 8140..84FF; two single CIDs 8141 -> 10 and
   // 8143 -> 12 (delta 1 before the second code, signed CID delta 1 -> +2); a range

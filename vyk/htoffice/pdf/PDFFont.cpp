@@ -166,7 +166,7 @@ void TPDFFont::DecodeText(std::span<const uint8_t> Bytes, TPDFLine& Line) {
   else if (DecodeMode == dmEncodingMap)
     map = EncodingMap ? EncodingMap : (EncodingKind == 1 ? ToUnicodeMap : nullptr);
   if (map)
-    TPDFCMap::DecodeCodes(*map, Bytes, Line, map->CodeSpaceBytes, TPDFLigatures::Expand);
+    TPDFCMap::DecodeCodes(*map, Bytes, Line, map->CodeSpaceBytes, TPDFLigatures::Expand, SingleByteCodes);
   else
     DecodeRawCodes(Bytes, Line);
 }

@@ -212,6 +212,9 @@ void UseEncodingName(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Fon
       return;
     }
     Font.BytesPerCode = map->CodeSpaceBytes;
+    // Unlike the fixed width of the format's text, the Shift-JIS and EUC CMaps keep
+    // ASCII in one byte: read as two-byte codes, a string of both was garbled.
+    Font.SingleByteCodes = CMapSingleByteCodes(platform::AsciiToString(Name));
   }
   Font.SetEncodingMap(map, true);
   Font.HasEncodingCMap = true;

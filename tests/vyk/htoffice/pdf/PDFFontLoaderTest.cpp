@@ -206,6 +206,8 @@ TEST_F(FontLoading, PredefinedCMapsReadThroughTheCollectionsUnicode) {
   EXPECT_EQ(rksj.DecodeMode, dmEncodingMap);
   EXPECT_EQ(Decoded(rksj, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x83, 0x65}), u"日本語テ");
   EXPECT_EQ(rksj.BytesPerCode, 2);
+  // ASCII is one byte in Shift-JIS, between two-byte codes too.
+  EXPECT_EQ(Decoded(rksj, {'J', 'I', 'S', 0x93, 0xFA, '1', 0x82, 0xA0}), u"JIS\u65E51\u3042");
 
   // Identity codes are the CIDs themselves: CID 843 is HIRAGANA LETTER A.
   TPDFFont& identity = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /Identity-H "
