@@ -125,6 +125,9 @@ class TPDFFont : public THtBaseFont {
   // With two bytes per code, the first bytes that are codes of one byte (a predefined
   // CMap of mixed widths); owned by the CMap cache.
   const std::bitset<256>* SingleByteCodes = nullptr;
+  // The codes' CIDs when an encoding CMap gives them (a predefined or embedded one):
+  // a composite font's widths are by CID. Null where codes are CIDs.
+  const THtCMap* CIDMap = nullptr;
   int32_t CodeOffset = 0;
   TPDFDecodeMode DecodeMode = dmRawCodes;
   THtCMap* EncodingMap = nullptr;

@@ -215,6 +215,9 @@ void UseEncodingName(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Fon
     // Unlike the fixed width of the format's text, the Shift-JIS and EUC CMaps keep
     // ASCII in one byte: read as two-byte codes, a string of both was garbled.
     Font.SingleByteCodes = CMapSingleByteCodes(platform::AsciiToString(Name));
+    // The GB maps come with Unicode values in place of their CIDs.
+    const bool unicodeValues = Name.size() >= 2 && (Name[0] | 0x20) == 'g' && (Name[1] | 0x20) == 'b';
+    if (Font.FontKind == fkType0 && !unicodeValues) Font.CIDMap = map;
   }
   Font.SetEncodingMap(map, true);
   Font.HasEncodingCMap = true;
@@ -233,6 +236,7 @@ void LoadEncoding(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font) 
     if (Font.DecodeMode != dmToUnicode) Font.DecodeMode = dmEncodingMap;
     Font.BytesPerCode = map->CodeSpaceBytes;
     Font.CodeOffset = 0;
+    if (Font.FontKind == fkType0) Font.CIDMap = map;
   } else if (auto* name = PdfCast<TPDFNameObject>(Font.Encoding)) {
     UseEncodingName(Document, Page, Font, name->Name());
   }

@@ -206,6 +206,14 @@ TEST_F(FontLoading, PredefinedCMapsReadThroughTheCollectionsUnicode) {
   EXPECT_EQ(rksj.DecodeMode, dmEncodingMap);
   EXPECT_EQ(Decoded(rksj, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x83, 0x65}), u"日本語テ");
   EXPECT_EQ(rksj.BytesPerCode, 2);
+  // Widths are by CID: the kanji's CID has 250, ASCII's CIDs the default.
+  const uint32_t cid = LoadCMapResource(u"90ms-RKSJ-H")->Decode(0x93FA);
+  TPDFFont& measured = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                            "/DescendantFonts [<< /Subtype /CIDFontType2 /DW 1000 /W [" + std::to_string(cid) +
+                            " [250]] " + japan1 + " >>] >>");
+  TPDFLine line;
+  measured.DecodeText(std::vector<uint8_t>{0x93, 0xFA, 'A'}, line);
+  EXPECT_FLOAT_EQ(measured.TextWidth(line, 10), 2.5f + 10.0f);
   // ASCII is one byte in Shift-JIS, between two-byte codes too.
   EXPECT_EQ(Decoded(rksj, {'J', 'I', 'S', 0x93, 0xFA, '1', 0x82, 0xA0}), u"JIS\u65E51\u3042");
 
