@@ -7,7 +7,9 @@ section, an embedded encoding CMap, a damaged font program, and the cases the re
 must answer without reading out of range: a W naming CIDs past 16 bits, a lone number
 at the end of W, a bfrange running backwards, an unknown encoding name, a descriptor of
 the wrong kind; and for the text operators, a Type 3 font whose glyph shows its own text,
-a content stream of text operators, and a string longer than a text run. Rerun after changing it; the outputs are committed. Files already in the
+a content stream of text operators, and a string longer than a text run; predefined
+CMaps over character collections and standard fonts without an Encoding; right-to-left
+runs shown word by word. Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
@@ -63,6 +65,22 @@ SEEDS = {
                b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n"
                b"<< /Type /Font /Subtype /TrueType /BaseFont /Courier /FirstChar 32 /LastChar 126 >>\n"
                b"(A B) <00410042> (" + b"C" * 9000 + b")",
+    "collections": b"<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H /DescendantFonts [<< "
+                   b"/Subtype /CIDFontType2 /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
+                   b">>] >>\n"
+                   b"<< /Type /Font /Subtype /Type0 /BaseFont /K /Encoding /Identity-V /DescendantFonts [<< "
+                   b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) >> >>] >>\n"
+                   b"<< /Type /Font /Subtype /Type0 /BaseFont /L /Encoding /UniGB-UCS2-H /DescendantFonts [<< "
+                   b"/CIDSystemInfo << /Registry (Adobe) /Ordering (" + b"GB1" * 40 + b") >> >>] >>\n"
+                   b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>\n<< /Type /Font /Subtype /Type1 "
+                   b"/BaseFont /Symbol >>\n<93fa967b41ff00> <82a0> ('`\\320\\261ab)",
+    "right-to-left": stream(15, b"", b"1 begincodespacerange <0000> <FFFF> endcodespacerange 5 beginbfchar "
+                                     b"<0001> <FE94> <0002> <FEF4> <0003> <0020> <0004> <0031> <0005> <0041> endbfchar") +
+                     stream(16, b"", b"BT 10 50 Td <00010002> Tj 3 0 Td <0003> Tj <00020001> Tj 0 -12 Td "
+                                     b"[<0001> -200 <0002>] TJ <000400010005> Tj ET") +
+                     b"<< /Type /Font /Subtype /Type0 /BaseFont /Arab /Encoding /Identity-H /ToUnicode 15 0 R "
+                     b"/DescendantFonts [<< /Subtype /CIDFontType2 /W [1 [500 500 250 500 500]] >>] >>\n"
+                     b"<0001000200030002> <00040001>",
 }
 
 

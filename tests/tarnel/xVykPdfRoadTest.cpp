@@ -213,6 +213,75 @@ TEST(PdfRoadText, TheManualsKeepTheirPagesAndWords) {
   }
 }
 
+// The characters of an HTML file's text elements, in the file's order.
+std::string HtmlTextElements(const std::string& Html) {
+  std::string out;
+  for (size_t at = Html.find("<text"); at != std::string::npos; at = Html.find("<text", at + 1)) {
+    const size_t open = Html.find('>', at), close = Html.find("</text>", at);
+    if (open == std::string::npos || close == std::string::npos || close < open) break;
+    std::string text = Html.substr(open + 1, close - open - 1);
+    for (const auto& [entity, ch] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (size_t e = text.find(entity); e != std::string::npos; e = text.find(entity, e + 1))
+        text.replace(e, std::string_view(entity).size(), ch);
+    out += text + "\n";
+  }
+  return out;
+}
+
+// The script and symbol samples through the road: the text of our HTML and pdftotext
+// of our PDF beside pdftotext of the source, as the share of the source's characters
+// (blanks left out, compatibility forms folded) each keeps in order, and why it keeps
+// less.
+struct TRoadSample {
+  const char* File;
+  double HtmlShare;
+  double PdfShare;
+  const char* Reason;
+};
+constexpr TRoadSample kRoadSamples[] = {
+    {"ArabicCIDTrueType.pdf", 1, 0.94,
+     "the road draws the lam of its third word with the glyph of the lam-khah ligature, and our PDF's text gives "
+     "that ligature"},
+    {"90ms_rksj_h_sample.pdf", 1, 1, ""},
+    {"XiaoBiaoSong.pdf", 0.95, 0.95,
+     "all give the GBK bytes of its font as Latin-1 characters (it has no ToUnicode map); ours keeps the order of "
+     "the content, where pdftotext puts the page numbers of its contents before their leaders"},
+    {"SimFang-variant.pdf", 0.95, 0.95,
+     "its letter A is a Type 3 glyph named G065, a name with no character in the glyph list, which pdftotext "
+     "reads as the code it spells"},
+    {"ZapfDingbats.pdf", 0.75, 0.85,
+     "its table sets each dingbat beside its name: pdftotext of the source reads the column of dingbats before the "
+     "column of names, ours row by row as the content draws them; the HTML writes its FreeText annotation as a "
+     "paragraph, not a text element"},
+    {"TrueType_without_cmap.pdf", 1, 1, ""},
+};
+
+TEST(PdfRoadText, TheScriptAndSymbolSamplesKeepPdftotextsText) {
+  if (!fs::is_directory(::tests::pdf::PdfCorpusDir())) GTEST_SKIP() << "no corpus";
+  const TempDir work;
+  for (const TRoadSample& sample : kRoadSamples) {
+    SCOPED_TRACE(sample.File);
+    const fs::path file = ::tests::pdf::PdfCorpusDir() / sample.File;
+    const fs::path html = work / "sample.html", pdf = work / "sample.pdf";
+    fs::remove(pdf);
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(file), U16(html)));
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(file), U16(pdf)));
+    const std::string theirs = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null");
+    const std::string ourHtml = HtmlTextElements(::tests::ReadFileText(html)),
+                      ourPdf = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+    // Both ways: what ours keeps of theirs, and how much of ours is theirs.
+    const double htmlShare = std::min(::tests::pdf::FoldedCharactersInOrder(theirs, ourHtml),
+                                      ::tests::pdf::FoldedCharactersInOrder(ourHtml, theirs));
+    const double pdfShare = std::min(::tests::pdf::FoldedCharactersInOrder(theirs, ourPdf),
+                                     ::tests::pdf::FoldedCharactersInOrder(ourPdf, theirs));
+    std::printf("%-28s %5zu characters of pdftotext: %.1f%% in order in the HTML, %.1f%% in our PDF%s%s\n",
+                sample.File, ::tests::pdf::FoldedCharacters(theirs).size(), 100 * htmlShare, 100 * pdfShare,
+                *sample.Reason ? ": " : "", sample.Reason);
+    EXPECT_GE(htmlShare, sample.HtmlShare);
+    EXPECT_GE(pdfShare, sample.PdfShare);
+  }
+}
+
 // A family named with a style suffix ("Calibri Light", measured in Calibri's stand-in)
 // draws in that family too: drawn in the fallback face, wider, its words covered the
 // blank after them ("Title1").

@@ -20,6 +20,11 @@ namespace {
 // The cache, keyed by the upper-case name.
 std::map<std::string, std::unique_ptr<THtCMap>>* gCMapCache = nullptr;
 std::vector<uint32_t>* gGB2312CIDTable = nullptr;
+// Maps read through to Unicode, keyed by the upper-case CMap and collection names; a
+// null entry remembers a pair that gives none.
+std::map<std::string, std::unique_ptr<THtCMap>>* gUnicodeCMapCache = nullptr;
+// The one-byte codes of mixed-width CMaps by upper-case name; null for the others.
+std::map<std::string, std::unique_ptr<std::bitset<256>>>* gSingleByteCache = nullptr;
 
 class TPackedReader {
  public:
@@ -168,14 +173,15 @@ std::string UpperAscii(std::u16string_view Name) {
 }
 
 // The CMap's records with those of its parents, as CIDs or Unicode values as stored.
-std::unique_ptr<THtCMap> ParseWithParents(const std::string& Key, int Depth) {
+std::unique_ptr<THtCMap> ParseWithParents(const std::string& Key, int Depth, TCodeRanges* SingleByteRanges = nullptr) {
   std::span<const uint8_t> bytes;
   if (!platform::FindResource("C" + Key, bytes)) return nullptr;
   auto map = std::make_unique<THtCMap>();
   std::string parent;
-  ReadBinaryCMap(bytes, *map, &parent);
+  ReadBinaryCMap(bytes, *map, &parent, SingleByteRanges);
   if (!parent.empty() && Depth < kMaxCMapParents) {
-    if (auto base = ParseWithParents(UpperAscii(platform::AsciiToString(parent)), Depth + 1)) MergeParent(*map, *base);
+    if (auto base = ParseWithParents(UpperAscii(platform::AsciiToString(parent)), Depth + 1, SingleByteRanges))
+      MergeParent(*map, *base);
   }
   return map;
 }
@@ -230,9 +236,42 @@ std::unique_ptr<THtCMap> GBToUnicode(const THtCMap& Map) {
   return out;
 }
 
+// Map's codes with their CIDs read through Unicode, a CID's value that is a sequence
+// kept as the code's ligature text; codes whose CID has no value are left out.
+std::unique_ptr<THtCMap> ComposeToUnicode(const THtCMap& Map, const THtCMap& CIDToUnicode) {
+  auto out = std::make_unique<THtCMap>();
+  uint64_t work = 0;
+  for (const THtCMapRec& r : Map.List()) {
+    for (uint64_t code = r.CStart; code <= r.CEnd; ++code) {
+      if (++work > kMaxCMapExpandedCodes) throw platform::Exception(std::string_view("CMap too large to convert"));
+      const uint64_t cid = uint64_t{r.CBase} + (code - r.CStart);
+      const THtCMapRec* u = cid <= 0xFFFFFFFFu ? CIDToUnicode.Find(static_cast<uint32_t>(cid)) : nullptr;
+      if (!u) continue;
+      if (!u->Ligature.empty()) {
+        out->AddRec(static_cast<uint32_t>(code), static_cast<uint32_t>(code), 0, u->Ligature);
+        continue;
+      }
+      const uint64_t value = uint64_t{u->CBase} + (cid - u->CStart);
+      if (value == 0 || value > 0x10FFFF) continue;
+      if (!out->Records().empty()) {
+        THtCMapRec& last = out->Records().back();
+        if (last.Ligature.empty() && uint64_t{last.CEnd} + 1 == code &&
+            uint64_t{last.CBase} + (last.CEnd - last.CStart) + 1 == value) {
+          last.CEnd = static_cast<uint32_t>(code);
+          continue;
+        }
+      }
+      out->AddRec(static_cast<uint32_t>(code), static_cast<uint32_t>(code), static_cast<int32_t>(value));
+    }
+  }
+  out->CodeSpaceBytes = Map.CodeSpaceBytes;
+  out->Sort();
+  return out;
+}
+
 }  // namespace
 
-void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent) {
+void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent, TCodeRanges* SingleByteRanges) {
   TPackedReader in(Data);
   uint8_t b;
   if (!in.Byte(b)) return;  // the header: vertical flag and CMap type
@@ -264,6 +303,8 @@ void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Pa
           if (!first) start = end + num;
           if (!in.Number(num)) return;
           end = start + num;
+          if (n == 1 && SingleByteRanges && start <= 0xFF)
+            SingleByteRanges->emplace_back(static_cast<uint32_t>(start), static_cast<uint32_t>(std::min<uint64_t>(end, 0xFF)));
           if (i + 1 == count && end >= 256) Map.CodeSpaceBytes = 2;
           break;
         case 1:  // not-defined ranges: the first code only
@@ -354,8 +395,70 @@ THtCMap* LoadCMapResource(std::u16string_view Name) {
   return it->second.get();
 }
 
+THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collection) {
+  const std::string name = UpperAscii(Name), collection = UpperAscii(Collection);
+  if (name.starts_with("GB")) return LoadCMapResource(Name);
+  const std::string key = name + " " + collection;
+  {
+    std::shared_lock read(FontTablesLock());
+    if (gUnicodeCMapCache) {
+      auto it = gUnicodeCMapCache->find(key);
+      if (it != gUnicodeCMapCache->end()) return it->second.get();
+    }
+  }
+  // Only the collections whose UCS2 map the program carries.
+  THtCMap* cidToUnicode =
+      collection.find(' ') == std::string::npos ? LoadCMapResource(platform::AsciiToString(collection + "-UCS2")) : nullptr;
+  if (!cidToUnicode) return nullptr;
+  if (name == "IDENTITY-H" || name == "IDENTITY-V") return cidToUnicode;
+  const THtCMap* cids = LoadCMapResource(Name);
+  if (!cids) return nullptr;
+  std::unique_ptr<THtCMap> map;
+  try {
+    map = ComposeToUnicode(*cids, *cidToUnicode);
+  } catch (const std::exception&) {
+    map = nullptr;
+  }
+  std::unique_lock write(FontTablesLock());
+  if (!gUnicodeCMapCache) gUnicodeCMapCache = new std::map<std::string, std::unique_ptr<THtCMap>>();
+  auto [it, added] = gUnicodeCMapCache->try_emplace(key, std::move(map));
+  return it->second.get();
+}
+
+const std::bitset<256>* CMapSingleByteCodes(std::u16string_view Name) {
+  const std::string key = UpperAscii(Name);
+  {
+    std::shared_lock read(FontTablesLock());
+    if (gSingleByteCache) {
+      auto it = gSingleByteCache->find(key);
+      if (it != gSingleByteCache->end()) return it->second.get();
+    }
+  }
+  // Only names the program holds are cached.
+  if (std::span<const uint8_t> bytes; !platform::FindResource("C" + key, bytes)) return nullptr;
+  std::unique_ptr<std::bitset<256>> codes;
+  try {
+    TCodeRanges ranges;
+    if (const auto map = ParseWithParents(key, 0, &ranges); map && map->CodeSpaceBytes == 2 && !ranges.empty()) {
+      codes = std::make_unique<std::bitset<256>>();
+      for (const auto& [first, last] : ranges)
+        for (uint32_t c = first; c <= last; ++c) codes->set(c);
+    }
+  } catch (const std::exception&) {
+    codes = nullptr;
+  }
+  std::unique_lock write(FontTablesLock());
+  if (!gSingleByteCache) gSingleByteCache = new std::map<std::string, std::unique_ptr<std::bitset<256>>>();
+  auto [it, added] = gSingleByteCache->try_emplace(key, std::move(codes));
+  return it->second.get();
+}
+
 void FreeCMapCache() {
   std::unique_lock write(FontTablesLock());
+  delete gSingleByteCache;
+  gSingleByteCache = nullptr;
+  delete gUnicodeCMapCache;
+  gUnicodeCMapCache = nullptr;
   delete gCMapCache;
   gCMapCache = nullptr;
   delete gGB2312CIDTable;

@@ -113,6 +113,50 @@ TEST(BinaryCMap, UCS2MapsGiveUnicodeAndSequences) {
   EXPECT_EQ(r->Ligature, u"\u0030\uFE00");
 }
 
+// ISO 32000-1, 9.10.2: a code's CID through the collection's UCS2 map.
+TEST(BinaryCMap, PredefinedCMapsReadThroughToUnicode) {
+  THtCMap* rksj = LoadCMapToUnicode(u"90ms-RKSJ-H", u"Adobe-Japan1");
+  ASSERT_NE(rksj, nullptr);
+  EXPECT_EQ(LoadCMapToUnicode(u"90MS-rksj-h", u"adobe-japan1"), rksj);
+  EXPECT_EQ(rksj->Decode(0x93FA), 0x65E5u);  // the kanji "day"
+  EXPECT_EQ(rksj->Decode(0x82A0), 0x3042u);  // HIRAGANA LETTER A
+  EXPECT_EQ(rksj->Decode(0x41), 0x41u);      // a one-byte code: CID 34, Latin A
+  EXPECT_EQ(rksj->CodeSpaceBytes, 2);
+  // Identity: the code is the CID.
+  EXPECT_EQ(LoadCMapToUnicode(u"Identity-H", u"Adobe-Japan1"), LoadCMapResource(u"Adobe-Japan1-UCS2"));
+  const THtCMap* korean = LoadCMapToUnicode(u"KSC-EUC-H", u"Adobe-Korea1");
+  ASSERT_NE(korean, nullptr);
+  EXPECT_EQ(korean->Decode(0xB0A1), 0xAC00u);  // HANGUL SYLLABLE GA
+  const THtCMap* big5 = LoadCMapToUnicode(u"B5-H", u"Adobe-CNS1");
+  ASSERT_NE(big5, nullptr);
+  EXPECT_EQ(big5->Decode(0xA440), 0x4E00u);
+  // GB maps already give Unicode.
+  EXPECT_EQ(LoadCMapToUnicode(u"GB-EUC-H", u"Adobe-GB1"), LoadCMapResource(u"GB-EUC-H"));
+  // No such collection or CMap: nothing.
+  EXPECT_EQ(LoadCMapToUnicode(u"90ms-RKSJ-H", u"Adobe-Identity"), nullptr);
+  EXPECT_EQ(LoadCMapToUnicode(u"90ms-RKSJ-H", u"Adobe Japan1"), nullptr);
+  EXPECT_EQ(LoadCMapToUnicode(u"NoSuchCMap", u"Adobe-Japan1"), nullptr);
+}
+
+// Shift-JIS and EUC keep ASCII in one byte; UCS2 codes are two bytes each.
+TEST(BinaryCMap, MixedWidthCMapsNameTheirOneByteCodes) {
+  const std::bitset<256>* rksj = CMapSingleByteCodes(u"90ms-RKSJ-H");
+  ASSERT_NE(rksj, nullptr);
+  EXPECT_EQ(CMapSingleByteCodes(u"90MS-RKSJ-H"), rksj);
+  EXPECT_TRUE(rksj->test('A'));
+  EXPECT_TRUE(rksj->test(0xA1));   // half-width katakana
+  EXPECT_FALSE(rksj->test(0x93));  // a lead byte
+  // The vertical map takes its parent's code space.
+  const std::bitset<256>* vertical = CMapSingleByteCodes(u"90ms-RKSJ-V");
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_TRUE(vertical->test('A'));
+  const std::bitset<256>* euc = CMapSingleByteCodes(u"KSC-EUC-H");
+  ASSERT_NE(euc, nullptr);
+  EXPECT_FALSE(euc->test(0xB0));
+  EXPECT_EQ(CMapSingleByteCodes(u"UniJIS-UCS2-H"), nullptr);
+  EXPECT_EQ(CMapSingleByteCodes(u"NoSuchCMap"), nullptr);
+}
+
 TEST(BinaryCMap, PackedFormat) {
   // Header; a 2-byte code-space range 8140..84FF; two single CIDs 8141 -> 10 and
   // 8143 -> 12 (delta 1 before the second code, signed CID delta 1 -> +2); a range

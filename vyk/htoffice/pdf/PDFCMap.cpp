@@ -109,10 +109,10 @@ TPDFCMap::TPDFCMap(const TPDFDictionary& EncodingDict, const TPDFEncodingFont& F
 }
 
 void TPDFCMap::DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
-                           TPDFLigatures UseLigatures) {
+                           TPDFLigatures UseLigatures, const std::bitset<256>* SingleByteCodes) {
   const bool wide = CodeBytes == 2;
   const int32_t room =
-      static_cast<int32_t>(std::min<size_t>(Bytes.size() / (wide ? 2 : 1) * 2 + 2, kPdfMaxLineChars));
+      static_cast<int32_t>(std::min<size_t>(Bytes.size() / (wide && !SingleByteCodes ? 2 : 1) * 2 + 2, kPdfMaxLineChars));
   Run.EnsureRoom(room);
   const int32_t first = Run.Count;
   auto put = [&](char16_t ch) {
@@ -123,7 +123,7 @@ void TPDFCMap::DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, T
   size_t i = 0;
   while (i < Bytes.size()) {
     uint32_t code = Bytes[i++];
-    if (wide && i < Bytes.size()) code = (code << 8) | Bytes[i++];
+    if (wide && i < Bytes.size() && !(SingleByteCodes && SingleByteCodes->test(code))) code = (code << 8) | Bytes[i++];
     if (Run.CodeCount >= static_cast<int32_t>(Run.Codes.size()) && Run.EnsureRoom(1) == 0) break;
     Run.Codes[static_cast<size_t>(Run.CodeCount++)] = static_cast<uint16_t>(code);
 

@@ -3,6 +3,7 @@
 // into a TPDFLine, and writes a map as a ToUnicode CMap when the document writes PDF.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,9 +41,10 @@ class TPDFCMap : public THtCMap {
                    TPDFLigatures UseLigatures) const {
     DecodeCodes(*this, Bytes, Run, CodeBytes, UseLigatures);
   }
-  // The same through any code map (an output map is a plain one).
+  // The same through any code map (an output map is a plain one). With two bytes per
+  // code, a first byte in SingleByteCodes is a code of its own.
   static void DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
-                          TPDFLigatures UseLigatures);
+                          TPDFLigatures UseLigatures, const std::bitset<256>* SingleByteCodes = nullptr);
   // Only the records without a ligature and with a value, sorted.
   std::unique_ptr<TPDFCMap> CopyWithoutLigatures() const;
 

@@ -166,7 +166,7 @@ void TPDFFont::DecodeText(std::span<const uint8_t> Bytes, TPDFLine& Line) {
   else if (DecodeMode == dmEncodingMap)
     map = EncodingMap ? EncodingMap : (EncodingKind == 1 ? ToUnicodeMap : nullptr);
   if (map)
-    TPDFCMap::DecodeCodes(*map, Bytes, Line, map->CodeSpaceBytes, TPDFLigatures::Expand);
+    TPDFCMap::DecodeCodes(*map, Bytes, Line, map->CodeSpaceBytes, TPDFLigatures::Expand, SingleByteCodes);
   else
     DecodeRawCodes(Bytes, Line);
 }
@@ -189,7 +189,10 @@ void TPDFFont::DecodeRawCodes(std::span<const uint8_t> Bytes, TPDFLine& Line) co
 float TPDFFont::TextWidth(const TPDFLine& Line, float FontSize) const {
   double sum = 0;
   for (int32_t k = 0; k < Line.CodeCount; ++k) {
-    int64_t index = int64_t{Line.Codes[static_cast<size_t>(k)]} - FirstChar;
+    uint32_t code = Line.Codes[static_cast<size_t>(k)];
+    if (const THtCMapRec* r = CIDMap ? CIDMap->Find(code) : nullptr; r && r->Ligature.empty())
+      code = r->CBase + (code - r->CStart);
+    int64_t index = int64_t{code} - FirstChar;
     if (CodeOffset > 0 && index >= CodeOffset) index -= CodeOffset;
     int32_t width = 0;
     if (index >= 0 && index < static_cast<int64_t>(Widths.size())) width = Widths[static_cast<size_t>(index)];

@@ -4,6 +4,7 @@
 // a composite font (the descendant CIDFont, DW and W, CIDToGIDMap and CIDSet).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -121,6 +122,12 @@ class TPDFFont : public THtBaseFont {
   // Owned by the font-file stream's cache.
   TPDFFontStream* FontProgram = nullptr;
   int32_t BytesPerCode = 1;
+  // With two bytes per code, the first bytes that are codes of one byte (a predefined
+  // CMap of mixed widths); owned by the CMap cache.
+  const std::bitset<256>* SingleByteCodes = nullptr;
+  // The codes' CIDs when an encoding CMap gives them (a predefined or embedded one):
+  // a composite font's widths are by CID. Null where codes are CIDs.
+  const THtCMap* CIDMap = nullptr;
   int32_t CodeOffset = 0;
   TPDFDecodeMode DecodeMode = dmRawCodes;
   THtCMap* EncodingMap = nullptr;

@@ -212,6 +212,12 @@ void UseEncodingName(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Fon
       return;
     }
     Font.BytesPerCode = map->CodeSpaceBytes;
+    // Unlike the fixed width of the format's text, the Shift-JIS and EUC CMaps keep
+    // ASCII in one byte: read as two-byte codes, a string of both was garbled.
+    Font.SingleByteCodes = CMapSingleByteCodes(platform::AsciiToString(Name));
+    // The GB maps come with Unicode values in place of their CIDs.
+    const bool unicodeValues = Name.size() >= 2 && (Name[0] | 0x20) == 'g' && (Name[1] | 0x20) == 'b';
+    if (Font.FontKind == fkType0 && !unicodeValues) Font.CIDMap = map;
   }
   Font.SetEncodingMap(map, true);
   Font.HasEncodingCMap = true;
@@ -230,9 +236,61 @@ void LoadEncoding(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font) 
     if (Font.DecodeMode != dmToUnicode) Font.DecodeMode = dmEncodingMap;
     Font.BytesPerCode = map->CodeSpaceBytes;
     Font.CodeOffset = 0;
+    if (Font.FontKind == fkType0) Font.CIDMap = map;
   } else if (auto* name = PdfCast<TPDFNameObject>(Font.Encoding)) {
     UseEncodingName(Document, Page, Font, name->Name());
   }
+}
+
+// The descriptor's flag for a font whose glyphs lie outside the standard Latin set
+// (ISO 32000-1, Table 123).
+constexpr int32_t kSymbolicFlag = 4;
+
+// Longest Registry or Ordering read for a character collection's name.
+constexpr size_t kMaxCollectionNamePart = 32;
+
+// A composite font drawn without its program, with a predefined CMap (or Identity) and
+// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
+// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
+// characters no reader knows. Answers whether the font now decodes so.
+bool UseCollectionUnicode(TPDFFont& Font) {
+  auto* type0 = dynamic_cast<TPDFType0Font*>(&Font);
+  if (!type0 || !type0->Descendant || Font.ToUnicodeMap || Font.EncodingKind != 1) return false;
+  auto* name = PdfCast<TPDFNameObject>(Font.Encoding);
+  auto* info = PdfCast<TPDFDictionary>(type0->Descendant->GetObject("CIDSystemInfo"));
+  if (!name || !info) return false;
+  const std::string registry = info->GetString("Registry"), ordering = info->GetString("Ordering");
+  if (registry.empty() || ordering.empty() || registry.size() > kMaxCollectionNamePart ||
+      ordering.size() > kMaxCollectionNamePart)
+    return false;
+  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(name->Name()),
+                                   platform::AsciiToString(registry + "-" + ordering));
+  if (!map) return false;
+  Font.SetEncodingMap(map, true);
+  Font.HasEncodingCMap = true;
+  Font.BytesPerCode = map->CodeSpaceBytes;
+  Font.DecodeMode = dmEncodingMap;
+  return true;
+}
+
+// A Type 1 font with no Encoding, no ToUnicode map and no program anywhere in its
+// descriptor is one of the standard fonts a reader supplies: its codes mean what that
+// font's built-in encoding says (ISO 32000-1, 9.6.6.1 and Annex D): the standard
+// encoding for the Latin faces and Symbol's own for Symbol. Read as raw codes, its
+// quotes and dashes came out as Latin-1 letters. ZapfDingbats keeps its own map (step
+// 16), and a symbolic face of another name has no encoding to go by.
+void UseBuiltInEncoding(TPDFFont& Font) {
+  if (Font.FontKind != fkType1 || Font.Encoding || Font.ToUnicodeMap || Font.EncodingMap || Font.HasFontProgram())
+    return;
+  if (const TPDFDictionary* d = Font.FontDescriptor;
+      d && (d->HasKey("FontFile") || d->HasKey("FontFile2") || d->HasKey("FontFile3")))
+    return;
+  THtCMap* map = nullptr;
+  if (StartsWith(Font.BaseFont, u"Symbol"))
+    map = TPDFEncoding::SymbolEncoding();
+  else if (!StartsWith(Font.BaseFont, u"ZapfDingbats") && !(Font.Flags & kSymbolicFlag))
+    map = TPDFEncoding::StandardEncoding();
+  if (map) Font.SetEncodingMap(map, true);
 }
 
 // Step 10.
@@ -371,6 +429,8 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     SetToUnicodeShift(font, 0);
     if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
   }
+  const bool collectionUnicode = !font.HasFontProgram() && UseCollectionUnicode(font);
+  if (font.DecodeMode == dmEncodingMap) UseBuiltInEncoding(font);
   // Step 14.
   const uint32_t spaceGlyph = font.UnicodetoGID(32);
   if (spaceGlyph >= static_cast<uint32_t>(font.FirstChar) &&
@@ -411,7 +471,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     } else {
       program->FFonts.push_back(&font);
     }
-  } else if (kind == fkType0 && !font.ToUnicodeMap) {
+  } else if (kind == fkType0 && !font.ToUnicodeMap && !collectionUnicode) {
     std::unique_ptr<THtCMap> installed;
     InstalledFontCodeMap(font.FontName, installed);
     if (installed) font.SetToUnicodeMap(installed.release(), false);

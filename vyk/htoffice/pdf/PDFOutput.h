@@ -47,6 +47,11 @@ enum TPDFOutputItemKind : uint8_t {
   okGroupEnd = 4,
 };
 
+// How a text run reads: right-to-left letters with nothing but neutrals between them
+// (one right-to-left stretch, whatever order the bidi algorithm finds for it), neutrals
+// alone, or anything else.
+enum class TPDFRunDirection : uint8_t { RightToLeft, Neutral, Other };
+
 struct TPDFOutputItem {
   uint8_t Kind = okText;
   // A text element's box in page pixels.
@@ -132,8 +137,14 @@ class TPDFOutput {
   void FlushText();
   // The run appended to TextBuffer as plain text, with blanks at its wide gaps.
   void FlushPlainText();
+  // Plain text: the line written since the last break, turned from drawing order into
+  // reading order (its right-to-left stretches reversed), then a line break when Break.
+  void EndPlainLine(bool Break);
   // Appends a character with its extra shift; false when the run is full.
   bool AddRunChar(char16_t Ch, double Dx);
+  // After FlushText added a text item: items of one baseline that read right to left
+  // are kept in reading order among themselves.
+  void PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline);
   // The run is emptied and starts again at Origin (device space), keeping its class,
   // font, size and kind.
   void RestartRun(const TPointF& Origin);
@@ -183,6 +194,15 @@ class TPDFOutput {
   double RunAdvance = 0;
   // Plain text: a blank goes before the run's text.
   bool RunGapSpace = false;
+  // The first and last items of the current right-to-left line group, and its baseline.
+  static constexpr size_t kNoGroup = static_cast<size_t>(-1);
+  size_t FRightToLeftGroup = kNoGroup;
+  size_t FRightToLeftGroupEnd = 0;
+  float FRightToLeftBaseline = 0;
+  // Plain text: where the current line starts in TextBuffer, and whether it holds
+  // right-to-left characters.
+  int32_t PlainLineStart = 0;
+  bool PlainLineRtl = false;
   // Written with a transform attribute.
   bool RunFlipped = false;
   THtMatrixData RunMatrix = HtIdentityMatrix();

@@ -47,7 +47,7 @@ void TPDFProcessor::ShowPlainText() {
 void TPDFProcessor::PlainLineBreak() {
   TFastString& body = Output->TextBuffer;
   const char16_t last = body.TotalLength() > 0 ? body.LastChar() : 0;
-  if (last != u'-' && last != 0x00AD) body.AddChar(u'\r');
+  if (last != u'-' && last != 0x00AD) Output->EndPlainLine(true);
 }
 
 void TPDFProcessor::PlainLineTest() {
@@ -123,6 +123,8 @@ void TPDFProcessor::ExecuteText() {
     Tokenizer->NextToken();
   }
   Output->FlushPlainText();
+  // A form's text goes on in the line of the content that draws it.
+  if (FormPath.empty()) Output->EndPlainLine(false);
 }
 
 }  // namespace vyk

@@ -6,10 +6,32 @@
 #include <string_view>
 
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
+#include "vyk/htutils/CharBidi.h"
 
 namespace vyk {
+
+namespace {
+
+// The mark the reading-order text starts with.
+constexpr char16_t kLeftToRightMark = 0x200E;
+
+// Text items of one line that are put in reading order among themselves at most.
+constexpr size_t kMaxRightToLeftGroup = 256;
+
+TPDFRunDirection RunDirection(std::u16string_view Text) {
+  bool rtl = false;
+  for (const char16_t c : Text) {
+    const THtTextRunBidi bidi = HtCharBidi(c);
+    if (bidi == bdLTR || bidi == bdWeakLRT) return TPDFRunDirection::Other;
+    rtl = rtl || bidi == bdRTL;
+  }
+  return rtl ? TPDFRunDirection::RightToLeft : TPDFRunDirection::Neutral;
+}
+
+}  // namespace
 
 bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   if (RunCount >= kPdfMaxRunChars) return false;
@@ -76,8 +98,22 @@ void TPDFOutput::FlushText() {
     for (int32_t j = 0; j <= last; ++j) b.AddChar(u' ').Add(RunDx[static_cast<size_t>(j)], digits, true);
     b.AddChar(u'"');
   }
+  std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
+  // Glyphs are shown in drawing order, so a right-to-left run arrives reversed. Unlike
+  // the page sheet's override, a run of right-to-left letters placed by its start alone
+  // is written in reading order and left to the bidi algorithm, which draws it as the
+  // source does and lets it be searched and copied. A run placed glyph by glyph keeps
+  // its drawing order: its shifts belong to the glyphs in that order.
+  String logical;
+  TPDFRunDirection direction = RunDirection(text);
+  if (direction == TPDFRunDirection::RightToLeft && withDx) direction = TPDFRunDirection::Other;
+  if (direction == TPDFRunDirection::RightToLeft) {
+    logical = VisualOrderRtl(text);
+    if (!logical.empty() && logical.front() == kLeftToRightMark) logical.erase(0, 1);
+    text = logical;
+    b.Add(u" style=\"unicode-bidi:normal\"");
+  }
   b.AddChar(u'>');
-  const std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
   if (text.find_first_of(u"&<>") != std::u16string_view::npos)
     b.Add(HtEncodeEntities(String(text)));
   else
@@ -91,10 +127,43 @@ void TPDFOutput::FlushText() {
     item->ItemBounds = bounds;
     item->Body = b.AsString();
     if (CountsSize()) CheckSize(LastItemSize());
+    PlaceInReadingOrder(RunFlipped ? TPDFRunDirection::Other : direction, p.Y);
+  } else {
+    FRightToLeftGroup = kNoGroup;
   }
   b.Clear();
   RunCount = 0;
   RunFlipped = false;
+}
+
+// The items of a line drawn left to right that read right to left go into the page in
+// reading order too, so that the page's text reads as the source does: each such run,
+// and each run of neutrals after one, goes before those of its line already there.
+void TPDFOutput::PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline) {
+  const size_t last = OutputItems.size() - 1;
+  const bool joins = FRightToLeftGroup != kNoGroup && FRightToLeftGroupEnd + 1 == last &&
+                     FRightToLeftBaseline == Baseline && last - FRightToLeftGroup < kMaxRightToLeftGroup;
+  if (Direction == TPDFRunDirection::Other || (Direction == TPDFRunDirection::Neutral && !joins)) {
+    FRightToLeftGroup = kNoGroup;
+    return;
+  }
+  FRightToLeftGroupEnd = last;
+  if (!joins) {
+    FRightToLeftGroup = last;
+    FRightToLeftBaseline = Baseline;
+    return;
+  }
+  // The size count covers the first CountedItems items: it follows the items it covers.
+  const size_t counted = static_cast<size_t>(std::max(CountedItems, 0));
+  const auto countedSize = [&] {
+    int64_t sum = 0;
+    for (size_t i = FRightToLeftGroup; i < std::min(counted, OutputItems.size()); ++i) sum += ItemSize(OutputItems[i]);
+    return sum;
+  };
+  const int64_t before = countedSize();
+  std::rotate(OutputItems.begin() + static_cast<std::ptrdiff_t>(FRightToLeftGroup),
+              OutputItems.begin() + static_cast<std::ptrdiff_t>(last), OutputItems.end());
+  CountedSize += countedSize() - before;
 }
 
 void TPDFOutput::FlushPlainText() {
@@ -108,6 +177,7 @@ void TPDFOutput::FlushPlainText() {
   for (int32_t i = 0; i < RunCount; ++i) {
     if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
     const char16_t c = RunText[static_cast<size_t>(i)];
+    PlainLineRtl = PlainLineRtl || HtCharBidi(c) == bdRTL;
     // Plain text is searched: the Latin ligatures read as their letters.
     if (const std::u16string_view letters = LatinLigatureLetters(c); !letters.empty()) {
       for (const char16_t letter : letters) TextBuffer.AddChar(letter);
@@ -117,6 +187,20 @@ void TPDFOutput::FlushPlainText() {
   }
   RunCount = 0;
   RunGapSpace = true;
+}
+
+void TPDFOutput::EndPlainLine(bool Break) {
+  const int32_t end = TextBuffer.TotalLength();
+  if (PlainLineRtl && end > PlainLineStart) {
+    String line;
+    TextBuffer.ToStringFrom(line, PlainLineStart + 1);  // counted from 1
+    const String logical = VisualOrderRtl(line);
+    TextBuffer.DeletefromEnd(end - PlainLineStart);
+    TextBuffer.Add(logical);
+  }
+  if (Break) TextBuffer.AddChar(u'\r');
+  PlainLineStart = TextBuffer.TotalLength();
+  PlainLineRtl = false;
 }
 
 }  // namespace vyk

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include "platform/rtl/String.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
@@ -25,6 +28,28 @@ inline std::vector<std::filesystem::path> RealPdfFiles() {
   for (const char* manual : kPdfManuals)
     if (fs::exists(manual)) files.emplace_back(manual);
   return files;
+}
+
+// The code points of a text as FoldedText leaves them (blanks, marks and bidi controls
+// dropped, compatibility forms folded), carriage returns left out too.
+inline std::u32string FoldedCharacters(const std::string& Utf8) {
+  std::u32string out;
+  const platform::String folded = platform::Utf8ToString(FoldedText(Utf8));
+  for (size_t i = 0; i < folded.size(); ++i) {
+    char32_t c = folded[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < folded.size()) c = 0x10000 + ((c - 0xD800) << 10) + (folded[++i] - 0xDC00);
+    if (c != u'\r') out += c;
+  }
+  return out;
+}
+
+// The share of Theirs's folded characters that Ours has in the same order (0 when
+// Theirs has none).
+inline double FoldedCharactersInOrder(const std::string& Theirs, const std::string& Ours) {
+  std::vector<std::string> a, b;
+  for (const char32_t c : FoldedCharacters(Theirs)) a.push_back(std::to_string(c));
+  for (const char32_t c : FoldedCharacters(Ours)) b.push_back(std::to_string(c));
+  return a.empty() ? 0 : double(CommonWordCount(a, b)) / double(a.size());
 }
 
 }  // namespace tests::pdf

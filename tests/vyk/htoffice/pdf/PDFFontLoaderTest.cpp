@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/BinaryCMap.h"
+#include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
@@ -168,6 +171,74 @@ TEST_F(FontLoading, EncodingsDecideTheText) {
   TPDFFont& identity = Load(
       "<< /Type /Font /Subtype /Type0 /BaseFont /Y /Encoding /Identity-H /DescendantFonts [<< >>] >>");
   EXPECT_EQ(identity.EncodingKind, 1);
+}
+
+// A standard Type 1 font without an Encoding reads its codes by its built-in encoding:
+// the standard one for the Latin faces, Symbol's for Symbol.
+TEST_F(FontLoading, StandardFontsWithoutAnEncodingReadTheirBuiltInOne) {
+  TPDFFont& times = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+  EXPECT_EQ(Decoded(times, {'A', 0x27, 0x60, 0xD0, 0xB1, 0xAE}), u"A\u2019\u2018\u2014\u2013\uFB01");
+  EXPECT_EQ(times.SpaceCode, 32u);
+  TPDFFont& symbol = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+  EXPECT_EQ(Decoded(symbol, {'a', 'b'}), u"\u03B1\u03B2");
+  // Not where the font has a program of its own, or calls itself symbolic.
+  TPDFFont& embedded = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Embedded /FontDescriptor << /FontName /Embedded /FontFile 9 0 R >> >>");
+  EXPECT_NE(embedded.EncodingMap, TPDFEncoding::StandardEncoding());
+  TPDFFont& symbolic = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Pi /FontDescriptor << /FontName /Pi /Flags 4 >> >>");
+  EXPECT_EQ(symbolic.EncodingMap, nullptr);
+  EXPECT_EQ(Decoded(symbolic, {0xD0}), u"\u00D0");
+  TPDFFont& dingbats = Load("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  EXPECT_NE(dingbats.EncodingMap, TPDFEncoding::StandardEncoding());
+  // A TrueType font has no built-in encoding to go by: its codes stay.
+  TPDFFont& arial = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
+  EXPECT_EQ(Decoded(arial, {0xD0}), u"\u00D0");
+}
+
+// A composite font with a predefined CMap and no ToUnicode map, drawn without its
+// program: its codes' CIDs read through the Unicode values of the descendant's
+// collection, where they wrote the CIDs themselves as characters.
+TEST_F(FontLoading, PredefinedCMapsReadThroughTheCollectionsUnicode) {
+  const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>";
+  TPDFFont& rksj = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                        "/DescendantFonts [<< /Subtype /CIDFontType2 " + japan1 + " >>] >>");
+  EXPECT_EQ(rksj.DecodeMode, dmEncodingMap);
+  EXPECT_EQ(Decoded(rksj, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x83, 0x65}), u"日本語テ");
+  EXPECT_EQ(rksj.BytesPerCode, 2);
+  // Widths are by CID: the kanji's CID has 250, ASCII's CIDs the default.
+  const uint32_t cid = LoadCMapResource(u"90ms-RKSJ-H")->Decode(0x93FA);
+  TPDFFont& measured = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                            "/DescendantFonts [<< /Subtype /CIDFontType2 /DW 1000 /W [" + std::to_string(cid) +
+                            " [250]] " + japan1 + " >>] >>");
+  TPDFLine line;
+  measured.DecodeText(std::vector<uint8_t>{0x93, 0xFA, 'A'}, line);
+  EXPECT_FLOAT_EQ(measured.TextWidth(line, 10), 2.5f + 10.0f);
+  // ASCII is one byte in Shift-JIS, between two-byte codes too.
+  EXPECT_EQ(Decoded(rksj, {'J', 'I', 'S', 0x93, 0xFA, '1', 0x82, 0xA0}), u"JIS\u65E51\u3042");
+
+  // Identity codes are the CIDs themselves: CID 843 is HIRAGANA LETTER A.
+  TPDFFont& identity = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /Identity-H "
+                            "/DescendantFonts [<< /Subtype /CIDFontType0 " + japan1 + " >>] >>");
+  EXPECT_EQ(Decoded(identity, {0x03, 0x4B}), u"あ");
+
+  // Without a collection, or with one the program carries no map for, the CIDs stay.
+  TPDFFont& bare = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                        "/DescendantFonts [<< /Subtype /CIDFontType2 >>] >>");
+  EXPECT_EQ(Decoded(bare, {0x93, 0xFA}), std::u16string(1, char16_t(LoadCMapResource(u"90ms-RKSJ-H")->Decode(0x93FA))));
+  TPDFFont& other = Load("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /90ms-RKSJ-H /DescendantFonts "
+                         "[<< /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> >>] >>");
+  EXPECT_EQ(Decoded(other, {0x93, 0xFA}), Decoded(bare, {0x93, 0xFA}));
+
+  // A ToUnicode map still decides.
+  const std::string cmap = "1 beginbfchar <93FA> <0058> endbfchar";
+  TParsed stream("<< /Length " + std::to_string(cmap.size()) + " >> stream\n" + cmap + "\nendstream endobj",
+                 &Document);
+  stream.Object->FObjNum = 7;
+  Document.RegisterObject(7, stream.Object.get());
+  TPDFFont& mapped = Load("<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /90ms-RKSJ-H "
+                          "/ToUnicode 7 0 R /DescendantFonts [<< /Subtype /CIDFontType2 " + japan1 + " >>] >>");
+  EXPECT_EQ(mapped.EncodingMap, LoadCMapResource(u"90ms-RKSJ-H"));
 }
 
 }  // namespace

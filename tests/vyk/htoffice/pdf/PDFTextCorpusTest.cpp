@@ -186,23 +186,12 @@ constexpr TSample kSamples[] = {
      "both give the GBK bytes of its font as Latin-1 characters (it has no ToUnicode map); ours keeps the order of "
      "the content, where pdftotext puts the page numbers of its contents before their leaders"},
     {"ZapfDingbats.pdf", 0.75,
-     "its dingbats are decoded as their codes (pdftotext maps them to the Unicode dingbats), and its Times and "
-     "Helvetica text has no Encoding: ours reads the codes as Latin-1, pdftotext as the standard encoding"},
-    {"90ms_rksj_h_sample.pdf", 0.6,
-     "its 90ms-RKSJ-H codes become CIDs of Adobe-Japan1, which ours gives as characters: only the ASCII line agrees"},
-    {"ArabicCIDTrueType.pdf", 0.5, "ours gives the presentation forms in drawing order, pdftotext in logical order"},
+     "its table sets each dingbat beside its name: pdftotext reads the column of dingbats before the column of "
+     "names, ours row by row as the content draws them; the text of its FreeText annotation is not in the text "
+     "mode's text"},
+    {"90ms_rksj_h_sample.pdf", 1, ""},
+    {"ArabicCIDTrueType.pdf", 1, ""},
 };
-
-std::u32string Characters(const std::string& Utf8) {
-  std::u32string out;
-  const String folded = platform::Utf8ToString(FoldedText(Utf8));
-  for (size_t i = 0; i < folded.size(); ++i) {
-    char32_t c = folded[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < folded.size()) c = 0x10000 + ((c - 0xD800) << 10) + (folded[++i] - 0xDC00);
-    if (c != u'\r') out += c;
-  }
-  return out;
-}
 
 TEST(PDFTextCorpus, TheScriptAndSymbolSamplesAgreeWithPdftotext) {
   if (!fs::is_directory(PdfCorpusDir())) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
@@ -214,14 +203,10 @@ TEST(PDFTextCorpus, TheScriptAndSymbolSamplesAgreeWithPdftotext) {
     TPDFDocument doc;
     doc.SetTextMode(true);
     doc.LoadFromBytes(*data);
-    const std::u32string ours = Characters(platform::StringToUtf8(doc.AsText(nullptr)));
-    const std::u32string theirs = Characters(CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null"));
-    std::vector<std::string> a, b;
-    for (const char32_t c : theirs) a.push_back(std::to_string(c));
-    for (const char32_t c : ours) b.push_back(std::to_string(c));
-    ASSERT_FALSE(a.empty());
-    const double share = double(CommonWordCount(a, b)) / double(a.size());
-    std::printf("%-28s %5zu characters of pdftotext, %.1f%% in order%s%s\n", sample.File, a.size(), 100 * share,
+    const std::string theirs = CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null");
+    ASSERT_FALSE(FoldedCharacters(theirs).empty());
+    const double share = FoldedCharactersInOrder(theirs, platform::StringToUtf8(doc.AsText(nullptr)));
+    std::printf("%-28s %5zu characters of pdftotext, %.1f%% in order%s%s\n", sample.File, FoldedCharacters(theirs).size(), 100 * share,
                 *sample.Reason ? ": " : "", sample.Reason);
     EXPECT_GE(share, sample.Share);
   }

@@ -28,14 +28,16 @@ void KeepWarning(const String& Text) { Warnings.push_back(platform::StringToUtf8
 std::string Utf8(const String& Text) { return platform::StringToUtf8(Text); }
 
 // Helvetica (no program: the standard widths, A and B 667, C and D 722) as F1, Courier
-// as F2, and a Type 3 font as F3 whose glyph "a" is a square 600 units wide and whose
+// as F2, a composite font as F5 whose codes 1 to 4 are the Arabic presentation forms
+// teh marbuta final, yeh medial, beh initial and alef (500 units each; 5 and 6 are A
+// and 1), and a Type 3 font as F3 whose glyph "a" is a square 600 units wide and whose
 // glyph "r" shows its own "r" again; the property lists MC0 (replacement text "xy") and
 // MC1 (a number where the text should be).
 constexpr std::string_view kResources =
     "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
     "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >> "
     "/F4 << /Type /Font /Subtype /TrueType /BaseFont /Evil#27#22#3CName#3E >> "
-    "/F3 10 0 R >> "
+    "/F3 10 0 R /F5 13 0 R >> "
     "/Properties << /MC0 << /ActualText <FEFF00780079> >> /MC1 << /ActualText 5 >> >> >>";
 
 std::string FontFile() {
@@ -49,6 +51,13 @@ std::string FontFile() {
         "/Encoding << /Type /Encoding /Differences [97 /a 114 /r] >> /CharProcs << /a 11 0 R /r 12 0 R >> >>");
   b.Stream(11, "", "600 0 d0 0 0 600 600 re f");
   b.Stream(12, "", "600 0 d0 BT /F3 1 Tf (r) Tj ET 0 0 10 10 re f");
+  b.Obj(13,
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Arab /Encoding /Identity-H /ToUnicode 14 0 R /DescendantFonts "
+        "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arab /W [1 [500 500 500 500 500 500]] "
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  b.Stream(14, "",
+           "begincodespacerange <0000> <FFFF> endcodespacerange 6 beginbfchar <0001> <FE94> <0002> <FEF4> "
+           "<0003> <FE91> <0004> <0627> <0005> <0041> <0006> <0031> endbfchar");
   return b.Finish();
 }
 
@@ -138,8 +147,10 @@ TEST_F(PDFTextTest, RenderModeThreeWritesATransparentFill) {
   EXPECT_NE(Css().find("fill:transparent"), std::string::npos) << Css();
 }
 
+// F4 reads its codes as they are, 0xAD being the soft hyphen (Helvetica's standard
+// encoding has a guillemet there).
 TEST_F(PDFTextTest, TabsAndSoftHyphensAreWrittenAsSpacesAndHyphens) {
-  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (A\\tB\\255C) Tj ET"),
+  EXPECT_EQ(Texts("BT /F4 10 Tf 10 50 Td (A\\tB\\255C) Tj ET"),
             "<text class=\"f0\" y=\"50\" x=\"10\">A\u2005B-C</text>\r");
 }
 
@@ -229,7 +240,52 @@ TEST_F(PDFTextTest, Type3GlyphsShowingThemselvesStopAtTheDepthBound) {
   EXPECT_EQ(Count(Svg, "<path"), 1) << Svg;
 }
 
+// Glyphs are drawn left to right, so right-to-left text arrives in reverse: a run of
+// right-to-left letters placed by its start is written in reading order for the bidi
+// algorithm; one placed glyph by glyph, or holding left-to-right letters, keeps its
+// drawing order under the page's override.
+TEST_F(PDFTextTest, RightToLeftRunsAreWrittenInReadingOrder) {
+  EXPECT_EQ(Texts("BT /F5 10 Tf 10 50 Td <0001000200030004> Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\" style=\"unicode-bidi:normal\">\u0627\uFE91\uFEF4\uFE94</text>\r");
+  EXPECT_EQ(Texts("BT /F5 10 Tf 10 50 Td [<00010002> -500 <00030004>] TJ ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 0 5\">\uFE94\uFEF4\uFE91\u0627</text>\r");
+  EXPECT_EQ(Texts("BT /F5 10 Tf 10 50 Td <000100020005> Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\">\uFE94\uFEF4A</text>\r");
+}
+
+// The words of a right-to-left line drawn one by one from the left, with blanks in
+// another font between them, go into the page from the right: the page reads as the
+// line does. A left-to-right word ends the line's group.
+TEST_F(PDFTextTest, TheRunsOfARightToLeftLineGoInReadingOrder) {
+  const std::string out = Texts(
+      "BT /F5 10 Tf 10 50 Td <00010002> Tj /F1 10 Tf ( ) Tj /F5 10 Tf <00030004> Tj /F1 10 Tf ( AB) Tj ET");
+  const size_t second = out.find("\u0627\uFE91"), blank = out.find("> <"), first = out.find("\uFEF4\uFE94"),
+               latin = out.find("> AB<");
+  ASSERT_NE(second, std::string::npos) << out;
+  ASSERT_NE(blank, std::string::npos) << out;
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(latin, std::string::npos) << out;
+  EXPECT_LT(second, blank) << out;
+  EXPECT_LT(blank, first) << out;
+  EXPECT_LT(first, latin) << out;
+  // On two lines, each line keeps its place.
+  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 -12 Td <00030004> Tj ET");
+  EXPECT_LT(lines.find("\uFEF4\uFE94"), lines.find("\u0627\uFE91")) << lines;
+}
+
 // --- the text mode ---
+
+// Each line's right-to-left stretches are put in reading order, the words of a line
+// drawn one by one taken together.
+TEST_F(PDFTextTest, PlainTextGivesRightToLeftLinesInReadingOrder) {
+  EXPECT_EQ(Plain("BT /F5 10 Tf 10 50 Td <00010002> Tj 12 0 Td <00030004> Tj ET"),
+            "\r\u200E\u0627\uFE91 \uFEF4\uFE94");
+  EXPECT_EQ(Plain("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 -12 Td <00030004> Tj ET"),
+            "\r\u200E\uFEF4\uFE94\r\u200E\u0627\uFE91");
+  // Left-to-right text around it keeps its place; a number reads left to right.
+  EXPECT_EQ(Plain("BT /F5 10 Tf 10 50 Td <0005000100020006000600030005> Tj ET"),
+            "\r\u200EA\uFE91" "11" "\uFEF4\uFE94A");
+}
 
 TEST_F(PDFTextTest, PlainTextHasBlanksAtWordGaps) {
   // AB ends at 23.34: CD at 25.5 is a gap above a sixth of the size and below a quarter.
