@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/graphics/Surface.h"
+#include "platform/imaging/PictureHeader.h"
 #include "platform/imaging/PixelBudget.h"
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/BitmapData.h"
@@ -164,6 +165,7 @@ void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
       // Read as any other picture below.
     }
   }
+  if (DeferByHeader(ABytes)) return;
   // Held for the picture's life: decoded only while it fits beside the pictures held.
   std::unique_ptr<THtBitmapData> data;
   {
@@ -179,6 +181,37 @@ void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
   FrameCount = 1;
   ShownFrame = CurrentFrame = 0;
   Loaded = true;
+}
+
+// A document turned into PDF lays its pictures out by their size and embeds their
+// bytes: decoding them here would only be thrown away. The pixels are counted as held
+// from now on, as the general way counts them once decoded.
+bool THtImageGP::DeferByHeader(const THtBytes& ABytes) {
+  platform::imaging::TPictureHeaderSize size;
+  if (!platform::imaging::ReadPictureHeaderSize(ABytes.data(), ABytes.size(), size)) return false;
+  const int64_t pixels = int64_t{size.Width} * size.Height;
+  if (pixels > platform::imaging::PicturePixelsLeft()) return false;
+  auto surface = std::make_shared<TSurface>(size.Width, size.Height);
+  if (surface->Empty()) return false;
+  // The surface is this picture's own: it is filled while the picture lives, from the
+  // bytes the picture keeps, so they are not held a second time.
+  GPImage.SetDeferred(std::move(surface), [this, pixels](TSurface& Surface) {
+    std::unique_ptr<THtBitmapData> data;
+    {
+      // Its pixels are already counted: only a picture larger than its header is refused.
+      const platform::imaging::TDecodeLimitScope limit(pixels);
+      data = DecodeBitmapData(AsBytes());
+    }
+    // Pixels that do not decode, or decode to another size, leave the surface clear.
+    if (data) HtFillSurfaceFromBitmapData(Surface, *data);
+  });
+  Width = size.Width;
+  Height = size.Height;
+  FPixelHold = platform::imaging::TPixelHold(pixels);
+  FrameCount = 1;
+  ShownFrame = CurrentFrame = 0;
+  Loaded = true;
+  return true;
 }
 
 bool THtImageGP::AdvanceFrame(int32_t Elapsed) {

@@ -62,9 +62,10 @@ class THtImageGP : public THtImage {
 
   // The encoded bytes; none before a load.
   platform::TStream* GetStream() override;
-  // SVG keeps only its bytes (the document records it); other pictures are decoded.
-  // Animated pictures read their frames' delays: one of 0 becomes 100 divided by the
-  // frame count.
+  // SVG keeps only its bytes (the document records it); a still PNG, JPEG, GIF or BMP
+  // takes its size from its header and is decoded when its pixels are first read;
+  // other pictures are decoded. Animated pictures read their frames' delays: one of 0
+  // becomes 100 divided by the frame count.
   void LoadFromBytes(const THtBytes& ABytes) override;
   // Adds Elapsed milliseconds; true when the current frame's delay has run out and
   // the next frame (the first after the last) became current.
@@ -86,6 +87,9 @@ class THtImageGP : public THtImage {
  private:
   // A GIF of one frame that decoded: its surface now, its pixels when first read.
   bool DeferStillGif(const THtGifImage& Gif, const THtBytes& ABytes);
+  // A picture whose header gives its size and fits beside the pictures held: its
+  // surface now, its pixels when first read. False leaves it to the general way.
+  bool DeferByHeader(const THtBytes& ABytes);
 
   std::unique_ptr<THtGifImage> FGif;
   // The frames that hold pixels, by index into the file's frames.

@@ -6,9 +6,10 @@
 
 namespace vyk {
 
-String PictBytesToHtmlSafe(std::span<const uint8_t> Bytes, const TRect& Rect, bool TextOnly) {
+String PictBytesToHtmlSafe(std::span<const uint8_t> Bytes, const TRect& Rect, bool TextOnly,
+                           const TPictPixelMapNamer& Namer) {
   try {
-    return TPictImage::PictToHTML(Bytes, HtRectToRectF(Rect), String(), TextOnly);
+    return TPictImage::PictToHTML(Bytes, HtRectToRectF(Rect), String(), TextOnly, Namer);
   } catch (const std::exception&) {
     return {};
   }

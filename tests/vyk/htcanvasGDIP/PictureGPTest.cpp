@@ -229,6 +229,31 @@ TEST(THtImageGP, StillGifWritesItsPixelsWhenFirstRead) {
   EXPECT_EQ(gif->GPImage->Pixel(0, 0), 0u);
 }
 
+// A still picture whose header gives its size is laid out by it and decoded only when
+// its pixels are first read; the pixels are the ones the general way gives. A file
+// cut short goes the general way, which refuses it.
+TEST(THtImageGP, PicturesTakeTheirSizeFromTheHeaderAndDecodeWhenRead) {
+  for (const char* name : {"rgb.png", "rgba.png", "rgba-palette.png", "rgb.jpg", "cmyk.jpg", "rgb24.bmp", "palette4.bmp"}) {
+    const THtBytes bytes = Fixture(name);
+    auto picture = Picture(bytes);
+    auto decoded = DecodeBitmapData(bytes);
+    ASSERT_TRUE(decoded) << name;
+    decoded->Convertto32(nullptr);
+    ASSERT_TRUE(picture->Loaded) << name;
+    EXPECT_EQ(picture->Width, decoded->Width()) << name;
+    EXPECT_EQ(picture->Height, decoded->Height()) << name;
+    EXPECT_TRUE(picture->GPImage.Deferred()) << name;
+    EXPECT_EQ(picture->AsBytes(), bytes) << name;
+    ExpectPremultiplied(*decoded, *picture->GPImage, name);
+    EXPECT_FALSE(picture->GPImage.Deferred()) << name;
+  }
+  THtBytes cut = Fixture("rgb.png");
+  cut.resize(cut.size() - 20);
+  auto damaged = Picture(cut);
+  EXPECT_FALSE(damaged->Loaded);
+  EXPECT_FALSE(damaged->GPImage);
+}
+
 TEST(THtImageGP, SurfaceFromBufferPremultipliesEveryAlpha) {
   // One row of every alpha value over three colours; then a 24-bit row, opaque.
   THtBytes row;

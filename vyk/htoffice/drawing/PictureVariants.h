@@ -16,6 +16,8 @@ namespace vyk {
 
 using platform::String;
 
+class THtBitmapData;
+
 // A picture's bytes and the name of their kind ("PNG", "JPEG" ...).
 struct TPictureVariant {
   THtBytes Bytes;
@@ -45,6 +47,11 @@ class TPictureVariants {
   };
   std::unordered_map<String, TEntry> FVariants;
 };
+
+// 32-bit pixels, all opaque, as an uncompressed 24-bit BMP ("BMP"): pixels that only
+// travel inside the process (to the layout and the PDF, which compresses them itself)
+// are not deflated on the way. Any other depth gives no bytes.
+TPictureVariant OpaqueBitmapVariant(const THtBitmapData& Pixels);
 
 // A colour as RRGGBB, lower-case hexadecimal: the part of a variant's name that tells
 // its colours apart.

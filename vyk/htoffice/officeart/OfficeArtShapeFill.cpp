@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/OfficeUnits.h"
@@ -104,6 +105,28 @@ const String& RasterPictureUrl(TOfficeObject* Office, const TOfficeArtPicture& P
   return cache->emplace(key, make()).first->second;
 }
 
+// A PICT picture as SVG. By name, its opaque pixel maps are served as bitmaps made
+// once for the document: they reach the layout and the PDF without a PNG deflated
+// here only to be inflated there, and a master's picture is not encoded on every slide.
+String PictPictureHtml(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index, const TRect& Rect,
+                       bool Images) {
+  auto* pictures = dynamic_cast<IOfficeArtPictures*>(Office);
+  TPictureVariants* variants = pictures ? pictures->PictureVariants() : nullptr;
+  THtOfficeDocument* document = Office->GetDocument();
+  if (!variants || !document || document->EmbedImages || !Images)
+    return PictBytesToHtmlSafe(Picture.Data, Rect, !Images);
+  const String prefix = HtEscapeHTML(document->ImageUrlPrefix);
+  return PictBytesToHtmlSafe(Picture.Data, Rect, false,
+                             [variants, &prefix, Index](size_t Ordinal, std::unique_ptr<THtBitmapData>& Pixels) {
+                               const String name = Decimal(Index) + u"~pict-" + Decimal(int64_t(Ordinal));
+                               if (!variants->Has(name))
+                                 variants->Add(name, [pixels = std::shared_ptr<THtBitmapData>(std::move(Pixels))] {
+                                   return OpaqueBitmapVariant(*pixels);
+                                 });
+                               return prefix + name;
+                             });
+}
+
 String Fixed2(double X) { return HtFloatToStr(X, 2); }
 
 }  // namespace
@@ -190,7 +213,7 @@ String TOfficeArtShape::PictureFillHtml(TOfficeObject* Office, TOfficeArtRenderS
   if (IsMetafile(kind)) {
     html += THtEMFImage::EmfBytesToSvg(picture->Data, b, u"", !images);
   } else if (kind == u"PICT") {
-    html += PictBytesToHtmlSafe(picture->Data, TRect{0, 0, width, height}, !images);
+    html += PictPictureHtml(Office, *picture, index, TRect{0, 0, width, height}, images);
   } else if (images) {
     String scratch;
     const String& url = RasterPictureUrl(Office, *picture, index, 0, scratch);
@@ -330,7 +353,7 @@ String TOfficeArtShape::PibPicturesHtml(TOfficeObject* Office, TOfficeArtRenderS
       if (svg.empty()) svg = THtEMFImage::EmfBytesToSvg(picture->Data, box, u"", !images);
       html += svg;
     } else if (kind == u"PICT") {
-      html += PictBytesToHtmlSafe(picture->Data, TRect{0, 0, box.Right - box.Left, box.Bottom - box.Top}, !images);
+      html += PictPictureHtml(Office, *picture, index, TRect{0, 0, box.Right - box.Left, box.Bottom - box.Top}, images);
     } else if (images) {
       String scratch;
       const String& url = RasterPictureUrl(Office, *picture, index, key ? Bits(key->Value) : 0, scratch);

@@ -1,6 +1,7 @@
 // The pixel opcodes of a PICT picture: bit maps, pixel maps (PackBits rows of every
 // depth, direct colour planes) and pixel patterns, and CompressedQuickTime images
-// (JPEG, raw and TIFF payloads). Pixels go to the image converter as PNG files.
+// (JPEG, raw and TIFF payloads). Pixels go to the image converter as PNG files, or,
+// for a document that serves its pictures by name, opaque pixel maps go to it as they are.
 #include <algorithm>
 #include <cstring>
 
@@ -132,11 +133,11 @@ void TPictImage::ReadPixMapOpcode(bool HasColourTable, bool HasRects, bool HasMo
     FStop = true;
     return;
   }
-  THtBitmapData bitmap(static_cast<int32_t>(width), static_cast<int32_t>(height), 32);
-  DecodePixMapRows(h, palette, bitmap);
+  auto bitmap = std::make_unique<THtBitmapData>(static_cast<int32_t>(width), static_cast<int32_t>(height), 32);
+  DecodePixMapRows(h, palette, *bitmap);
   if (HasRects && GetImages() && width > 0 && height > 0) {
     EndPathElement();
-    WritePng(bitmap, dest);
+    WritePixels(bitmap, dest);
   }
   if (FStop && HasRects) PictResyncSearch(opcodeAt, 12 + (HasBaseAddress ? 4 : 0) + (pixMap ? 36 : 0));
 }
@@ -205,14 +206,34 @@ void TPictImage::DecodePixMapRows(const TPixMapHeader& H, const uint32_t* Palett
   }
 }
 
-void TPictImage::WritePng(const THtBitmapData& Bitmap, const TRect& Dest) {
-  const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+namespace {
+
+// Rows that ended early leave transparent pixels, which only the PNG keeps.
+bool AllOpaque(THtBitmapData& Bitmap) {
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    const uint32_t* row = PixelRow(Bitmap, y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TPictImage::WritePixels(std::unique_ptr<THtBitmapData>& Bitmap, const TRect& Dest) {
+  const size_t ordinal = FPixelMapCount++;
+  String name;
+  if (FNamer && AllOpaque(*Bitmap)) name = FNamer(ordinal, Bitmap);
   THtBytes png;
-  if (!converter || !converter->EncodePNG(Bitmap, png) || png.empty()) return;
+  if (name.empty()) {
+    const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+    if (!Bitmap || !converter || !converter->EncodePNG(*Bitmap, png) || png.empty()) return;
+  }
   FWriter->Add(u"<image x=\"").Add(Dest.Left).Add(u"\" y=\"").Add(Dest.Top);
   FWriter->Add(u"\" width=\"").Add(int64_t{Dest.Right} - Dest.Left);
   FWriter->Add(u"\" height=\"").Add(int64_t{Dest.Bottom} - Dest.Top);
-  FWriter->Add(u"\" xlink:href=\"data:image/png;base64,").Add(HtBase64Encode(png)).Add(u"\"/>");
+  if (name.empty()) FWriter->Add(u"\" xlink:href=\"data:image/png;base64,").Add(HtBase64Encode(png)).Add(u"\"/>");
+  else FWriter->Add(u"\" xlink:href=\"").Add(name).Add(u"\"/>");
 }
 
 void TPictImage::PictResyncSearch(size_t OpcodePosition, size_t SampleLength) {

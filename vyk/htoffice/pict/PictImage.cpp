@@ -158,8 +158,9 @@ TPictImage::TPictImage() = default;
 TPictImage::~TPictImage() = default;
 
 String TPictImage::PictToHTML(std::span<const uint8_t> Bytes, const TRectF& Rect, const String& Style,
-                              bool TextOnly) {
+                              bool TextOnly, const TPictPixelMapNamer& Namer) {
   TPictImage doc;
+  doc.FNamer = Namer;
   doc.FTargetRect = Rect;
   doc.FStyle = Style;
   doc.SetImages(!TextOnly);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/PictHtml.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
@@ -47,9 +48,9 @@ class TPictImage : public THtOfficeDocument {
 
   // Picture bytes (starting with the size word) as an svg element drawn into Rect (a
   // rectangle of no width keeps the picture's size) with Style. Raises on a picture
-  // that does not convert.
+  // that does not convert. With Namer, opaque pixel maps are linked by the names it gives.
   static String PictToHTML(std::span<const uint8_t> Bytes, const TRectF& Rect, const String& Style,
-                           bool TextOnly);
+                           bool TextOnly, const TPictPixelMapNamer& Namer = nullptr);
 
   // --- what the bitmap decoding shares with the opcode loop ---
   // The bitmap whose opcode was just read; draws it when it has rectangles.
@@ -100,7 +101,9 @@ class TPictImage : public THtOfficeDocument {
   // --- bitmaps (PictBitmaps.cpp) ---
   struct TPixMapHeader;
   void DecodePixMapRows(const TPixMapHeader& H, const uint32_t* Palette, THtBitmapData& Bitmap);
-  void WritePng(const THtBitmapData& Bitmap, const TRect& Dest);
+  // An image element of the pixels: linked by the namer's name when it gives one (the
+  // pixels may then be taken), else inline as PNG.
+  void WritePixels(std::unique_ptr<THtBitmapData>& Bitmap, const TRect& Dest);
   void PictResyncSearch(size_t OpcodePosition, size_t SampleLength);
 
   THtBytes FData;
@@ -147,6 +150,9 @@ class TPictImage : public THtOfficeDocument {
   String FStyle;
   bool FStop = false;
   int16_t FFrame[4] = {};  // top, left, bottom, right
+  TPictPixelMapNamer FNamer;
+  // The pixel maps drawn so far: the ordinal the next one is named by.
+  size_t FPixelMapCount = 0;
 };
 
 }  // namespace vyk

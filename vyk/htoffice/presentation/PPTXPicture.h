@@ -48,6 +48,9 @@ struct TPictureSource {
   // PictureVariants, which the src then names instead of the file.
   String Variant;
 };
+// The name a linked picture (no variant) is written with: its file name, or, for a
+// picture outside the media folder, a variant that serves it as stored.
+String LinkedPictureName(const TPictureSource& Source);
 // The opacity into the open style, then the src attribute: a data URI when pictures
 // are embedded, else the document's image prefix and the file name (or the variant's
 // name).

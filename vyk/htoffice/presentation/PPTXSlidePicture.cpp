@@ -89,6 +89,40 @@ bool SrcRectCropBox(const TPictureCrop& Crop, double Width, double Height, doubl
   return true;
 }
 
+namespace {
+
+// A path of plain folder and file names: nothing a link could climb out of the prefix
+// with, whether its reader takes "/" or "\\" for the separator.
+bool PlainPackagePath(const String& Path) {
+  if (Path.empty() || Path.find_first_of(u"\\:") != String::npos) return false;
+  for (size_t at = 0; at <= Path.size();) {
+    const size_t end = std::min(Path.find(u'/', at), Path.size());
+    const std::u16string_view segment(Path.data() + at, end - at);
+    if (segment.empty() || segment == u"." || segment == u"..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Deliberately the bare file name for a picture of the media folder, which GetImage
+// finds there: a target cannot point the link elsewhere. A picture stored anywhere else
+// in the package would not be found by that name: it is served as a variant of its own,
+// named by its plain path in the package and read as stored when asked for.
+String LinkedPictureName(const TPictureSource& Source) {
+  const String path = TPPTXDocument::MediaPath(Source.Target);
+  if (path == u"media/" + Source.FileName || !PlainPackagePath(path)) return Source.FileName;
+  const String name = TPPTXDocument::PictureVariantName(Source.Target, u"stored");
+  TPPTXDocument* doc = Source.Document;
+  doc->PictureVariants.Add(name, [doc, target = Source.Target] {
+    THtBytes stored = doc->MediaBytes(target);
+    const String kind = IsJpeg(stored) ? u"JPEG" : u"PNG";
+    return TPictureVariant{std::move(stored), kind};
+  });
+  return name;
+}
+
 void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
   if (const THtXMLNode* fix = Source.Blip->NodebyName(u"a:alphaModFix"); fix && fix->HasAttribute(u"amt")) {
     Out.Add(u"opacity:");
@@ -107,8 +141,7 @@ void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
     else
       Out.Add(Source.Document->MediaBase64(Source.Target, Source.Bytes));
   } else {
-    // Deliberately only the bare file name: a target cannot point the link elsewhere.
-    Out.Add(u"\" loading=\"lazy\" src=\"").Add(HtEscapeHTML(Source.Document->ImageUrlPrefix + Source.FileName));
+    Out.Add(u"\" loading=\"lazy\" src=\"").Add(HtEscapeHTML(Source.Document->ImageUrlPrefix + LinkedPictureName(Source)));
   }
 }
 

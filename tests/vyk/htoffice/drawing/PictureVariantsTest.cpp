@@ -2,6 +2,9 @@
 // encoded once, nothing for a name never added.
 #include <gtest/gtest.h>
 
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htoffice/drawing/PictureVariants.h"
 
 namespace tests::office {
@@ -39,6 +42,31 @@ TEST(PictureVariants, EachNameIsMadeOnceByItsFirstMaker) {
   variants.Add(u"empty", [] { return TPictureVariant{}; });
   ASSERT_NE(variants.Find(u"empty"), nullptr);
   EXPECT_EQ(variants.DataUri(u"empty"), u"");
+}
+
+// Widths whose rows need padding and one that needs none: the bitmap reads back pixel
+// for pixel, top row first; other depths and empty buffers give no bytes.
+TEST(PictureVariants, OpaquePixelsBecomeAnUncompressedBitmap) {
+  for (const int32_t width : {1, 3, 4, 5}) {
+    vyk::THtBitmapData pixels(width, 3, 32);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        pixels.SetPixel(x, y, 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 90) << 8 | uint32_t(x + y + 1));
+    const TPictureVariant bmp = vyk::OpaqueBitmapVariant(pixels);
+    EXPECT_EQ(bmp.Kind, u"BMP");
+    ASSERT_TRUE(vyk::THtImage::IsBMP(bmp.Bytes)) << width;
+    EXPECT_EQ(bmp.Bytes.size(), 54u + size_t((width * 3 + 3) / 4 * 4) * 3u) << width;
+    const std::unique_ptr<vyk::THtBitmapData> back = vyk::DecodeBitmapData(bmp.Bytes);
+    ASSERT_TRUE(back) << width;
+    back->Convertto32(nullptr);
+    ASSERT_EQ(back->Width(), width);
+    ASSERT_EQ(back->Height(), 3);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        EXPECT_EQ(back->GetPixel(x, y) | 0xFF000000u, pixels.GetPixel(x, y)) << width << " " << x << "," << y;
+  }
+  EXPECT_TRUE(vyk::OpaqueBitmapVariant(vyk::THtBitmapData(2, 2, 24)).Bytes.empty());
+  EXPECT_TRUE(vyk::OpaqueBitmapVariant(vyk::THtBitmapData()).Bytes.empty());
 }
 
 TEST(PictureVariants, ColourNames) {

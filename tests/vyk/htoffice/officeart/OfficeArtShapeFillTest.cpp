@@ -9,8 +9,11 @@
 
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/DataUriPicture.h"
+#include "tests/vyk/htoffice/pict/PictBuilder.h"
+#include "tests/vyk/htoffice/pict/PictTestSupport.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/PictHtml.h"
@@ -355,6 +358,46 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
         EXPECT_EQ(pixels->GetPixel(x, 0), opaque[x]) << c.Key << " " << x;
     }
   }
+}
+
+// Linked, a PICT picture's opaque pixel maps are variants named by the picture's index
+// and the map's ordinal, uncompressed bitmaps made once for every shape that shows
+// them; embedded, they stay inline PNG.
+TEST(OfficeArtShapeFill, LinkedPictPixelMapsAreBitmapsByName) {
+  class TVariantOwner : public TOwner {
+   public:
+    vyk::TPictureVariants Variants;
+    vyk::TPictureVariants* PictureVariants() override { return &Variants; }
+  } owner;
+  const tests::pict::TConverterScope converter;
+  tests::pict::TPictBuilder pict(0, 0, 10, 10);
+  tests::pict::TPictBuilder::TPixMap map;
+  map.Width = 8, map.Height = 1, map.RowBytes = 8;
+  map.Palette = {0xFF0000, 0x0000FF};
+  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
+  pict.Bitmap(map).End();
+  owner.Pictures.push_back({vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0});
+  owner.Document.EmbedImages = false;
+  owner.Document.ImageUrlPrefix = u"pics/";
+  auto framed = MakeShape(owner, 75);
+  Set(*framed, S::kPib, 1);
+  auto filled = MakeShape(owner);
+  Set(*filled, S::kFillBlip, 1);
+  Set(*filled, S::kFillType, 3);
+  EXPECT_TRUE(Has(Html(*framed, owner), "xlink:href=\"pics/0~pict-0\"")) << Html(*framed, owner);
+  EXPECT_TRUE(Has(Html(*filled, owner), "xlink:href=\"pics/0~pict-0\"")) << Html(*filled, owner);
+  EXPECT_EQ(owner.Variants.Count(), 1u);
+  const vyk::TPictureVariant* variant = owner.Variants.Find(u"0~pict-0");
+  ASSERT_NE(variant, nullptr);
+  EXPECT_EQ(variant->Kind, u"BMP");
+  const std::unique_ptr<vyk::THtBitmapData> pixels = vyk::DecodeBitmapData(variant->Bytes);
+  ASSERT_TRUE(pixels);
+  pixels->Convertto32(nullptr);
+  EXPECT_EQ(pixels->Width(), 8);
+  EXPECT_EQ(pixels->GetPixel(0, 0) | 0xFF000000u, 0xFFFF0000u);
+  EXPECT_EQ(pixels->GetPixel(1, 0) | 0xFF000000u, 0xFF0000FFu);
+  owner.Document.EmbedImages = true;
+  EXPECT_TRUE(Has(Html(*framed, owner), "xlink:href=\"data:image/png;base64,")) << Html(*framed, owner);
 }
 
 // Linked, a picture with a transparent colour is a variant of its own, named by the

@@ -148,6 +148,44 @@ TEST(PictBitmaps, ImagesOffReadsWithoutDrawing) {
   EXPECT_EQ(Body(svg), "<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" fill=\"#ff0000\"/>");
 }
 
+// A document that serves its pictures by name takes opaque pixel maps as they are, in
+// the order the picture draws them; a map with transparent pixels (rows that ended
+// early) and one the namer leaves unnamed stay inline as PNG.
+TEST(PictBitmaps, OpaquePixelMapsAreNamedByTheirOrdinal) {
+  const TConverterScope converter;
+  TPictBuilder b(0, 0, 10, 10);
+  b.Bitmap(Indexed({0xFF0000, 0x00FF00}, {0, 1, 1, 0, 0, 0, 0, 0}));
+  b.Bitmap(Indexed({0x0000FF, 0x00FF00}, {1, 0, 0, 0, 0, 0, 0, 0}));
+  // Its only row claims 60 bytes of which two are there: the row is cut, its pixels
+  // left transparent.
+  b.Bitmap(Indexed({0x123456, 0x123456}, std::vector<uint8_t>(10, 1)));
+  b.Bytes[b.Bytes.size() - 3] = 60;
+  b.W8(1).W16(0).End();
+  std::vector<size_t> ordinals;
+  std::vector<uint32_t> firstPixels;
+  const vyk::TPictPixelMapNamer namer = [&](size_t Ordinal, std::unique_ptr<vyk::THtBitmapData>& Pixels) {
+    ordinals.push_back(Ordinal);
+    firstPixels.push_back(Pixels->GetPixel(0, 0));
+    if (Ordinal == 1) return platform::String();
+    const auto taken = std::move(Pixels);
+    return platform::String(u"named:") + platform::AsciiToString(std::to_string(Ordinal));
+  };
+  const std::string svg = platform::StringToUtf8(vyk::TPictImage::PictToHTML(b.Bytes, {}, {}, false, namer));
+  EXPECT_EQ(ordinals, (std::vector<size_t>{0, 1})) << "the cut map is not offered";
+  EXPECT_EQ(firstPixels, (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u}));
+  EXPECT_NE(svg.find("<image x=\"0\" y=\"0\" width=\"8\" height=\"1\" xlink:href=\"named:0\"/>"), std::string::npos)
+      << svg;
+  EXPECT_EQ(metafile::Count(svg, "<image"), 3u);
+  EXPECT_EQ(metafile::Count(svg, "data:image/png;base64,"), 2u);
+  const auto unnamed = PixelsOf(svg, 1);
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->GetPixel(0, 0), 0xFF00FF00u);
+  // Without images nothing is offered.
+  ordinals.clear();
+  vyk::TPictImage::PictToHTML(b.Bytes, {}, {}, true, namer);
+  EXPECT_TRUE(ordinals.empty());
+}
+
 // A packed row whose count is larger than the row allows stops the bitmap; the reader
 // continues at the next copy of the same opcode and header, or ends the picture.
 TEST(PictBitmaps, DamagedRowsResynchronise) {

@@ -143,6 +143,38 @@ TEST(PPTXSlidePicture, LinkedPicturesNameOnlyTheFile) {
                              "width:200px;height:100px;\" loading=\"lazy\" src=\"img/x&quot;y.png\"/>");
 }
 
+// By name, a picture of the media folder keeps its bare file name, which GetImage finds
+// there; one stored elsewhere in the package (which that name would not find) is served
+// as stored under its path. Paths a link could climb with keep the bare name.
+TEST(PPTXSlidePicture, LinkedPicturesOutsideTheMediaFolderAreServedByTheirPath) {
+  TPptxDeck deck = PictureDeck(Pic("", ""), "../images/pic.png");
+  deck.Extra.push_back({"ppt/images/pic.png", WhiteBlackPng()});
+  deck.Extra.push_back({"ppt/media/pic.png", "not this one"});
+  deck.Embed = false;
+  deck.ImagePrefix = "img/";
+  const auto doc = deck.Open();
+  TPPTXSlide* slide = doc->GetSlide(0);
+  const vyk::THtXMLNode* blip = slide->NodebyName(u"p:cSld/p:spTree/p:pic/p:blipFill/a:blip");
+  ASSERT_NE(blip, nullptr);
+  const std::string html = platform::StringToUtf8(slide->PictureHtml(blip, slide->Relations.get(), 200, 100, {}));
+  EXPECT_TRUE(Contains(html, "loading=\"lazy\" src=\"img/images/pic.png~stored\"")) << html;
+  const vyk::THtBytes stored = doc->GetImage(u"images/pic.png~stored");
+  const std::string png = WhiteBlackPng();
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), png);
+  EXPECT_EQ(doc->GetImage(u"pic.png"), vyk::THtBytes(std::string_view("not this one").begin(),
+                                                     std::string_view("not this one").end()));
+  // The media folder's own pictures, and targets with a backslash or a climbing
+  // segment, keep the file name alone.
+  for (const char* target : {"../media/image1.png", "../images/..\\..\\pic.png", "../images/./pic.png"}) {
+    TPptxDeck plain = PictureDeck(Pic("", ""), target);
+    plain.Embed = false;
+    plain.ImagePrefix = "img/";
+    const std::string linked = PictureOf(plain);
+    const std::string file = std::string(target).substr(std::string(target).find_last_of("/\\") + 1);
+    EXPECT_TRUE(Contains(linked, "src=\"img/" + file + "\"")) << target << " " << linked;
+  }
+}
+
 TEST(PPTXSlidePicture, MissingAndOutsidePicturesWriteNothing) {
   EXPECT_EQ(PictureOf(PictureDeck(Pic("", "", "rIdNone"))), "");
   TPptxDeck outside = PictureDeck(Pic("", ""));
