@@ -244,6 +244,9 @@ class TDOCXDocument : public TOODocument {
   String RelationTarget(const String& Id);
   // The target's bytes when pictures are embedded or it is a metafile, with its path.
   THtBytes RelationPicture(const String& Id, String& Path);
+  // The bytes of a media part added to the catalogue (an imported picture) that the
+  // package does not hold; empty when there is none.
+  THtBytes AddedMedia(const String& PartName) const;
   // A Default content type for PartName's extension, once per extension.
   void AddContentTypeDefault(const String& PartName);
 
