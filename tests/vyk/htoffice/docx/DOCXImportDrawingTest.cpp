@@ -10,6 +10,7 @@
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
 #include "vyk/htmldraw/document/DocLocalFiles.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
+#include "vyk/htutils/FastString.h"
 
 namespace tests::office {
 namespace {
@@ -50,6 +51,21 @@ TEST(DOCXImportDrawing, APngLaidOutAt100By50) {
   ASSERT_NE(item, nullptr);
   const std::vector<uint8_t> png = GreyPng(4, 2);
   EXPECT_EQ(item->Data, vyk::THtBytes(png.begin(), png.end()));
+}
+
+TEST(DOCXImportDrawing, AnImportedPictureRendersBackWithItsBytes) {
+  TImported imported("<html><body><p>" + Img("width:100px;height:50px") + "</p></body></html>");
+  imported.Docx->EmbedImages = true;
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  const std::vector<uint8_t> png = GreyPng(4, 2);
+  const std::string written = platform::StringToUtf8(html.AsString());
+  EXPECT_NE(written.find(platform::StringToUtf8(vyk::HtBase64Encode(vyk::THtBytes(png.begin(), png.end())))),
+            std::string::npos)
+      << written;
+  // The package's own entries come first; an added part answers where it has none.
+  EXPECT_EQ(imported.Docx->GetImage(u"word/media/imagerId1.png"), vyk::THtBytes(png.begin(), png.end()));
+  EXPECT_TRUE(imported.Docx->GetImage(u"word/media/none.png").empty());
 }
 
 TEST(DOCXImportDrawing, FloatsAreAnchoredAndWrapOnTheOtherSide) {
@@ -132,6 +148,14 @@ TEST(DOCXImportDrawing, PositionedBoxesBecomeOnePictureAtThePageOrigin) {
   EXPECT_EQ(d.Attr(u"wp:positionV", u"relativeFrom"), "page");
   EXPECT_EQ(platform::StringToUtf8(d.Box->GetAttribute(u"relativeHeight")), "2");
   EXPECT_EQ(platform::StringToUtf8(d.Box->GetAttribute(u"allowOverlap")), "1");
+}
+
+TEST(DOCXImportDrawing, APositionedGroupTakesTheCurrentParagraphWhenItIsEmpty) {
+  // The group's boxes as the only content of a paragraph: the picture goes in it.
+  TImported imported("<html><body style=\"margin:0\"><p>first</p><p><span style=\"position:absolute;left:0;top:0;"
+                     "width:30px;height:30px;display:block;background:red\"></span></p></body></html>");
+  EXPECT_EQ(imported.Dump(), "p(r('first')) p(r(anchor[imagerId1.emf]))") << imported.Xml();
+  EXPECT_EQ(imported.Body()->Count(), 3) << imported.Xml();
 }
 
 TEST(DOCXImportDrawing, APositionedPictureSitsAtThePageOrigin) {
