@@ -12,6 +12,7 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
@@ -267,17 +268,8 @@ THtXMLNode* DocxImportNearest(THtXMLNode* Node, std::u16string_view A, std::u16s
 }
 
 int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < Text.size() && (Text[i] == u'-' || Text[i] == u'+')) negative = Text[i++] == u'-';
-  if (i >= Text.size()) return Default;
-  int64_t value = 0;
-  for (; i < Text.size(); ++i) {
-    if (Text[i] < u'0' || Text[i] > u'9') return Default;
-    value = std::min<int64_t>(value * 10 + (Text[i] - u'0'), int64_t(INT32_MAX) + 1);
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  int32_t value = 0;
+  return HtTryStrToInt(Text, value) ? value : Default;
 }
 
 // --- the call's steps

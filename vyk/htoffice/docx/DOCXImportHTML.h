@@ -67,8 +67,8 @@ bool HasBlockDescendant(const TStyledHTMLNode* E);
 bool HasBlockContent(const TStyledHTMLNode* E);
 // The nearest of Node and its ancestors tagged A or B; none when there is none.
 THtXMLNode* DocxImportNearest(THtXMLNode* Node, std::u16string_view A, std::u16string_view B = {});
-// Text with an optional sign and decimal digits as its value (saturated to 32 bits);
-// Default for anything else.
+// A whole decimal number with an optional sign as its value; Default for any other text
+// and for one past 32 bits.
 int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default);
 
 // --- paragraphs the import left directly in tables and rows
