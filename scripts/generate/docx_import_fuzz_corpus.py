@@ -5,7 +5,8 @@ around text and around blocks, nested lists, inline-block rows, tables (row and 
 spans from the start and from mid-row, spans across row groups, col widths, captions
 without rows, huge, zero and negative spans, nested tables), pictures (PNG and SVG data
 addresses, floats, percentage widths in cells), inline svg naming a local file and an
-address, positioned groups, and elements nested 5,000 deep. Fixed content, so the
+address, positioned groups, and elements nested 5,000 deep (one seed of them short
+enough to be read whole). Fixed content, so the
 files are the same on every run.
 
 Usage: docx_import_fuzz_corpus.py
@@ -78,6 +79,8 @@ SEEDS = {
                        "height:100px\">text</div>x<div><img src=\"%s\" style=\"position:absolute;left:300px\"></div>"
                        "<div style=\"position:absolute;left:-50px;top:-20px;width:0;height:0\"></div>" % PNG),
     "deep-spans": page("<span>" * 5000 + "deep" + "</span>" * 5000 + "<p>after</p>"),
+    # 5,000 levels within the length the target reads.
+    "deep-bold": "<b>" * 5000 + "deep",
     "deep-blocks": page("<div><a href=\"http://x.test/\">" * 2500 + "x" + "</a></div>" * 2500),
     "deep-tables": page("<table><tr><td>" * 300 + "in" + "</td></tr></table>" * 300),
     "wide": page("<div style=\"width:1500px\">wide</div>"),
