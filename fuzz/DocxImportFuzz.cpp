@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// What the start-up list registers lives as long as the process (above); leaks inside
+// system libraries are not ours to fix, as in the tests.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:platform::StartupList::Initialize\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string fault = fuzz::DocxImportForFuzzing(Data, Size);
   if (!fault.empty()) {
