@@ -25,6 +25,9 @@ namespace vyk {
 
 class TStyleIndexer;
 class TDOCXNode;
+class TElement;
+class TStyledHTMLNode;
+class THtmlImportData;
 class TDOCXNumbering;
 class TDOCXNumberingList;
 struct TCSSStyleSet;
@@ -90,7 +93,10 @@ class TDOCXDocument : public TOODocument {
   int32_t FPageCountHint = 0;
   // A paragraph indent with a negative right indent was converted.
   bool FNegativeRightIndent = false;
+  // The relationship id of the block-level link being imported; empty outside one.
   String FImportLinkId;
+  // Levels of the HTML import open now (DOCXImportHTML.cpp).
+  int32_t FImportDepth = 0;
   // The default table style's w:style; not owned.
   THtXMLNode* FDefaultTableStyle = nullptr;
   int32_t FNextId = 0;
@@ -241,8 +247,28 @@ class TDOCXDocument : public TOODocument {
   String RelationTarget(const String& Id);
   // The target's bytes when pictures are embedded or it is a metafile, with its path.
   THtBytes RelationPicture(const String& Id, String& Path);
+  // The bytes of a media part added to the catalogue (an imported picture) that the
+  // package does not hold; empty when there is none.
+  THtBytes AddedMedia(const String& PartName) const;
   // A Default content type for PartName's extension, once per extension.
   void AddContentTypeDefault(const String& PartName);
+
+  // --- laid-out HTML imported into the body (DOCXImportHTML.cpp, DOCXImportTable.cpp,
+  // DOCXImportDrawing.cpp) ---
+  // Imports Element and its descendants into Parent: paragraphs, runs, links, lists,
+  // tables, pictures. ListNumber is the w:numId of list items, Grid the grid of the
+  // innermost table.
+  virtual void ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int32_t ListNumber, THtmlImportData* Grid);
+  // The page size from Element's minimum content width, Element imported into the body,
+  // then paragraphs left directly in tables and rows moved in front of them.
+  virtual void ImportElement(TElement* Element);
+  // Child I of E and the absolutely positioned children after it as one picture at the
+  // page origin (an img alone); I moves past them.
+  void ImportPositionedRun(TStyledHTMLNode* E, THtXMLNode* C, int32_t& I);
+  // The size an imported picture of intrinsic size NW by NH gets, in whole pixels.
+  void FitImportedPicture(TStyledHTMLNode* E, int32_t NW, int32_t NH, int32_t& W, int32_t& H);
+  // The svg element's declared size fitted when W or H is not above 0.
+  void FitImportedSvg(TStyledHTMLNode* E, int32_t& W, int32_t& H);
 
   // --- embedded fonts (DOCXEmbeddedFonts.cpp) ---
   // One @font-face rule and CR LF per font of the font table with a usable embedded

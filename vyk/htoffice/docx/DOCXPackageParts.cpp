@@ -65,12 +65,17 @@ THtBytes TDOCXDocument::RelationPicture(const String& Id, String& Path) {
   const String ext = LowerExtension(Path);
   if (!EmbedImages && ext != u".wmf" && ext != u".emf") return {};
   const int64_t index = Package->IndexOf(platform::StringToUtf8(Path));
-  return index < 0 ? THtBytes() : ReadZipEntryTrimmed(*Package, index);
+  return index < 0 ? AddedMedia(Path) : ReadZipEntryTrimmed(*Package, index);
 }
 
 THtBytes TDOCXDocument::GetImage(const String& Name) {
   const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(Name)) : -1;
-  return index < 0 ? THtBytes() : ReadZipEntryTrimmed(*Package, index);
+  return index < 0 ? AddedMedia(Name) : ReadZipEntryTrimmed(*Package, index);
+}
+
+THtBytes TDOCXDocument::AddedMedia(const String& PartName) const {
+  const THtFileCatalogItem* item = CatalogItem(PartName);
+  return item && item->Kind == 1 ? item->Data : THtBytes();
 }
 
 void TDOCXDocument::AddContentTypeDefault(const String& PartName) {

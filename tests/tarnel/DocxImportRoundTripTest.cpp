@@ -1,0 +1,240 @@
+// Real documents through the DOCX reader's HTML import: every HTML manual Debian
+// packages install under /usr/share/doc, laid out at 794 pixels, imported into an
+// empty package's body and written back as HTML by the reader's own node classes,
+// converts to a PDF whose words (pdftotext) follow the words of the source's own PDF
+// in order (at least 98%; known shortfalls of the reading order below), with as many
+// table cells and pictures as the source.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "conversion/xWeb.h"
+#include "platform/rtl/String.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WordOrder.h"
+#include "tests/support/ZipWriter.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "tests/vyk/htmldraw/document/InstalledManuals.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ImageElement.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htutils/FastString.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+
+constexpr uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
+// The corpus runs in this many parts, side by side under ctest.
+constexpr int32_t kShards = 8;
+constexpr double kMinWordsInOrder = 0.98;
+
+// Manuals known to fall short, kept visible: where the path holds Part, the words in
+// order must reach Floor and the words kept (as a multiset) KeptFloor, and the figures
+// are printed.
+struct TKnownShortfall {
+  const char* Part;
+  const char* Reason;
+  double Floor;
+  double KeptFloor;
+};
+constexpr TKnownShortfall kKnownShortfalls[] = {
+    {"/libxslt1-dev/",
+     "the navigation column is a table cell beside the content: the grid the import writes gives the columns "
+     "other widths, lines break elsewhere, pdftotext reads the columns in another order, and content that runs "
+     "past the page's right edge (as in the source's own PDF) loses other words",
+     0.85, 0.92},
+    {"/nodejs/api/documentation.html",
+     "runs of inline boxes holding blocks become one-row tables (86 cells written for the source's 44), which "
+     "pdftotext reads cell by cell; every word comes back",
+     0.72, 0.98},
+    {"/nodejs/api/",
+     "tables of several columns take the grid's widths (the cells' laid-out widths) and break their lines "
+     "elsewhere, and pdftotext reads some rows column by column; console and util keep 97.6% of their words, "
+     "not examined yet",
+     0.92, 0.97},
+    {"/nodejs/template.html", "31 words of placeholders in a navigation layout; not examined yet", 0.70, 0.98},
+    {"/base-passwd/users-and-groups.html",
+     "the definition terms and their text stand side by side; their lines break elsewhere in the written-back "
+     "layout and pdftotext joins them in another order (every word comes back)",
+     0.94, 0.98},
+    {"/shared-mime-info-spec.html/x34.html",
+     "the tab-separated columns of a pre stand at their tab stops, and pdftotext reads them column by column", 0.93,
+     0.98},
+    {"/libffi8/html/Index.html", "pdftotext reads the two-column index table column by column", 0.93, 0.98},
+    {"/fp-compiler/3.2.2/faq.html", "every word comes back, 95% of them in order; not examined yet", 0.95, 0.98},
+    {"/libjs-underscore/index.html", "97.5% of the words come back, 96% in order; not examined yet", 0.95, 0.97},
+};
+
+const TKnownShortfall* KnownShortfall(const fs::path& File) {
+  for (const TKnownShortfall& k : kKnownShortfalls)
+    if (File.string().find(k.Part) != std::string::npos) return &k;
+  return nullptr;
+}
+
+// The share of A's words that B holds, counted as multisets.
+double WordsKept(const std::vector<std::string>& A, const std::vector<std::string>& B) {
+  if (A.empty()) return 1;
+  std::unordered_map<std::string, int64_t> left;
+  for (const std::string& w : B) ++left[w];
+  size_t kept = 0;
+  for (const std::string& w : A)
+    if (auto it = left.find(w); it != left.end() && it->second > 0) {
+      --it->second;
+      ++kept;
+    }
+  return double(kept) / double(A.size());
+}
+
+String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+// Words of Text, ASCII letters lower-cased, split at white space and ASCII punctuation.
+std::vector<std::string> Words(const std::string& Text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (unsigned char c : Text) {
+    if (c < 0x80 && !std::isalnum(c)) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += char(std::tolower(c));
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+std::vector<std::string> PdfWords(const fs::path& Pdf, const fs::path& Text) {
+  if (!RunTool("pdftotext -enc UTF-8 '" + Pdf.string() + "' '" + Text.string() + "'").empty()) return {};
+  return Words(::tests::ReadFileText(Text));
+}
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+bool Hidden(vyk::TStyledHTMLNode* E) {
+  for (vyk::TStyledHTMLNode* n = E; n; n = n->StyledParent())
+    if (!n->IsText() && n->BaseStyle() && n->BaseStyle()->Display() == vyk::dsNone) return true;
+  return false;
+}
+
+// The table cells and loaded pictures of a laid-out document, hidden ones aside.
+void CountSource(vyk::THtDocument& Doc, size_t& Cells, size_t& Pictures) {
+  Cells = Pictures = 0;
+  for (vyk::TElement* e = Doc.Body(); e; e = e->NextElement()) {
+    if (e->IsText() || !e->BaseStyle() || Hidden(e)) continue;
+    if (e->BaseStyle()->Display() == vyk::dsTableCell && (e->Tag() == u"td" || e->Tag() == u"th")) ++Cells;
+    if (vyk::TImageElement* img = vyk::TImageElement::AsImageElement(e); img && img->HI && !img->HI->AsBytes().empty())
+      ++Pictures;
+  }
+}
+
+std::vector<uint8_t> EmptyPackage() {
+  const std::string main =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body/></w:document>";
+  const std::string zip = ::tests::ZipArchiveBytes({{"word/document.xml", main}});
+  return std::vector<uint8_t>(zip.begin(), zip.end());
+}
+
+struct TRoundTrip {
+  double InOrder = 0, Kept = 0;
+  size_t SourceWords = 0, SourceCells = 0, SourcePictures = 0, Cells = 0, Pictures = 0;
+};
+
+// Source as a PDF, and Source imported, written back and converted.
+TRoundTrip RoundTrip(const fs::path& Source, const fs::path& Dir) {
+  TRoundTrip out;
+  const fs::path sourcePdf = Dir / "source.pdf", html = Dir / "imported.html", pdf = Dir / "imported.pdf";
+  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(Source), U16(sourcePdf)));
+  const std::vector<std::string> source = PdfWords(sourcePdf, Dir / "source.txt");
+  out.SourceWords = source.size();
+  vyk::THtDocument doc(RecordingCanvasFor(U16(Source)), false);
+  doc.LoadfromFile(U16(Source));
+  // Paged as the driver pages it, so that the text is styled for print as in the
+  // source's PDF.
+  doc.CalcSize(794, 0);
+  doc.GeneratePagesForPrint(0, 0, false, 0);
+  if (!doc.Body()) return out;
+  CountSource(doc, out.SourceCells, out.SourcePictures);
+  auto docx = std::make_unique<vyk::TDOCXDocument>();
+  docx->EmbedImages = true;
+  docx->LoadFromBytes(EmptyPackage());
+  docx->ImportElement(&doc);
+  vyk::TFastString body;
+  static_cast<vyk::TDOCXNode*>(docx->BodyNode())->AsHTML(body);
+  const std::string written = platform::StringToUtf8(body.AsString());
+  const std::string css = platform::StringToUtf8(docx->GetStyles() + docx->FStyleIndexer->AsCSS());
+  {
+    std::ofstream file(html, std::ios::binary);
+    file << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>" << css << "</style></head><body>"
+         << "<div class=\"docbody part\">" << written << "</div></body></html>";
+  }
+  out.Cells = Occurrences(written, "<td");
+  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf)));
+  out.Pictures = ImageCount(pdf);
+  out.SourcePictures = std::min(out.SourcePictures, ImageCount(sourcePdf));
+  const std::vector<std::string> back = PdfWords(pdf, Dir / "imported.txt");
+  out.Kept = WordsKept(source, back);
+  if (source.empty()) {
+    out.InOrder = 1;
+    return out;
+  }
+  // The share of the source's words found in order, by halving: Agrees answers yes or
+  // no for one share.
+  double low = 0, high = 1;
+  if (::tests::Agrees(source, back, kMinWordsInOrder)) {
+    low = kMinWordsInOrder;
+  } else {
+    for (int i = 0; i < 7; ++i) {
+      const double mid = (low + high) / 2;
+      (::tests::Agrees(source, back, mid) ? low : high) = mid;
+    }
+  }
+  out.InOrder = low;
+  return out;
+}
+
+class DocxImportRoundTrip : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
+  const std::vector<fs::path> files = vyk::tests::InstalledManuals(kMaxFileBytes);
+  if (files.empty()) GTEST_SKIP() << "no HTML manuals installed under /usr/share/doc";
+  const TempDir dir;
+  for (size_t i = size_t(GetParam()); i < files.size(); i += kShards) {
+    SCOPED_TRACE(files[i].string());
+    const TRoundTrip r = RoundTrip(files[i], dir.Path());
+    const TKnownShortfall* known = KnownShortfall(files[i]);
+    std::printf("round trip: %s: %.3f of %zu words in order, %.3f kept, cells %zu of %zu, pictures %zu of %zu%s%s\n",
+                files[i].c_str(), r.InOrder, r.SourceWords, r.Kept, r.Cells, r.SourceCells, r.Pictures,
+                r.SourcePictures, known ? ": known shortfall: " : "", known ? known->Reason : "");
+    EXPECT_GE(r.InOrder, known ? known->Floor : kMinWordsInOrder);
+    EXPECT_GE(r.Kept, known ? known->KeptFloor : kMinWordsInOrder);
+    EXPECT_GE(r.Cells, r.SourceCells);
+    EXPECT_GE(r.Pictures, r.SourcePictures);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, DocxImportRoundTrip, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace tarnel::tests

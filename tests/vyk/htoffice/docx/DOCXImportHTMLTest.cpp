@@ -1,0 +1,167 @@
+// Laid-out HTML imported into the DOCX body: paragraphs and runs, blanks, breaks, links
+// inside a paragraph and around blocks, list items, the inline-block row tables, the
+// depth bound, the page size and the repair of paragraphs left in tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htoffice/docx/DOCXImportHTML.h"
+
+namespace tests::office {
+namespace {
+
+struct TWalkCase {
+  const char* Name;
+  const char* Html;
+  const char* Dump;
+};
+
+class DOCXImportWalk : public ::testing::TestWithParam<TWalkCase> {};
+
+TEST_P(DOCXImportWalk, GivesTheBody) {
+  const TWalkCase& c = GetParam();
+  TImported imported(c.Html);
+  EXPECT_EQ(imported.Dump(), c.Dump) << imported.Xml();
+  EXPECT_TRUE(imported.Docx->FImportLinkId.empty());
+  EXPECT_EQ(imported.Docx->FImportDepth, 0);
+}
+
+const TWalkCase kWalkCases[] = {
+    {"TextThenBold", "<html><body><p>one <b>two</b></p></body></html>", "p(r('one ') r('two'))"},
+    {"BlanksBetweenBlocksAreDropped", "<html><body><div>a</div>\n   <div>b</div></body></html>",
+     "p(r('a')) p(r('b'))"},
+    {"BlanksInsideAParagraphStay", "<html><body><p><b>x</b> <i>y</i></p></body></html>",
+     "p(r('x') r(' ') r('y'))"},
+    {"ALineBreakIsABreakInARun", "<html><body><p>a<br>b</p></body></html>", "p(r('a') r(br) r('b'))"},
+    {"ALinkAroundOneRun", "<html><body><p><a href=\"http://x.test/\">go</a></p></body></html>",
+     "p(hyperlink@rId1(r('go')))"},
+    {"ALinkAroundTwoBlocks", "<html><body><a href=\"http://x.test/\"><div>one</div><div>two</div></a></body></html>",
+     "p(hyperlink@rId1(r('one'))) p(hyperlink@rId1(r('two')))"},
+    {"ThreeSpansWithABlockInTheMiddleAreARowTable",
+     "<html><body><span>a</span><span><div>b</div></span><span>c</span></body></html>",
+     "tbl(tr(tc(p(r('a'))) tc(p(r('b'))) tc(p(r('c')))))"},
+    {"TwoSuchSpansAreImportedOneByOne", "<html><body><span>a</span><span><div>b</div></span></body></html>",
+     "p(r('a')) p(r('b'))"},
+    {"AnSvgsChildrenAreNoText",
+     "<html><body><p>x<svg width=\"10\" height=\"10\"><text>hidden</text></svg></p></body></html>",
+     "p(r('x') r(inline[imagerId1.emf]))"},
+    {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
+     "p(r('a'))"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DOCXImportWalk, ::testing::ValuesIn(kWalkCases),
+                         [](const ::testing::TestParamInfo<TWalkCase>& I) { return std::string(I.param.Name); });
+
+TEST(DOCXImportHTML, TheBoldRunCarriesBoldAndTheParagraphItsBox) {
+  TImported imported("<html><body><p style=\"margin:0 0 0 20px\">one <b>two</b></p></body></html>");
+  const vyk::THtXMLNode* para = imported.Body()->NodebyName(u"w:p");
+  ASSERT_NE(para, nullptr);
+  EXPECT_NE(platform::StringToUtf8(para->NodebyName(u"w:pPr")->Code()).find("w:start=\"300\""), std::string::npos)
+      << imported.Xml();
+  ASSERT_GE(para->Count(), 3);
+  EXPECT_EQ(para->GetNode(1)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
+  EXPECT_NE(para->GetNode(2)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
+}
+
+TEST(DOCXImportHTML, LinksGetExternalRelationshipsAsWritten) {
+  TImported imported("<html><body><p><a href=\"http://x.test/a?b=1\">go</a> <a>none</a></p></body></html>");
+  const std::string rels = imported.Rels();
+  EXPECT_NE(rels.find("Id=\"rId1\" Target=\"http://x.test/a?b=1\" TargetMode=\"External\""), std::string::npos)
+      << rels;
+  EXPECT_NE(rels.find("Id=\"rId2\" Target=\"\" TargetMode=\"External\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("relationships/hyperlink"), std::string::npos) << rels;
+  EXPECT_EQ(imported.Dump(), "p(hyperlink@rId1(r('go')) r(' ') hyperlink@rId2(r('none')))");
+}
+
+TEST(DOCXImportHTML, ListItemsTakeTheirListsOwnNumbering) {
+  TImported imported("<html><body><ol><li>a</li><li>b</li></ol><ul><li>c</li></ul><li>d</li></body></html>");
+  std::vector<std::string> ids, levels;
+  for (int32_t i = 0; i < imported.Body()->Count(); ++i) {
+    const vyk::THtXMLNode* p = imported.Body()->GetNode(i);
+    if (p->Tag() != u"w:p") continue;
+    const vyk::THtXMLNode* num = p->NodebyName(u"w:pPr/w:numPr/w:numId");
+    const vyk::THtXMLNode* lvl = p->NodebyName(u"w:pPr/w:numPr/w:ilvl");
+    ids.push_back(num ? platform::StringToUtf8(num->GetAttribute(u"w:val")) : "-");
+    levels.push_back(lvl ? platform::StringToUtf8(lvl->GetAttribute(u"w:val")) : "-");
+  }
+  ASSERT_EQ(ids.size(), 4u) << imported.Xml();
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_NE(ids[0], ids[2]);
+  EXPECT_NE(ids[0], "0");
+  EXPECT_EQ(ids[3], "0");
+  EXPECT_EQ(levels, (std::vector<std::string>{"0", "0", "0", "0"}));
+  // The ol's definition counts in decimal, the ul's with bullets.
+  const std::string numbering = platform::StringToUtf8(imported.Docx->FNumberingPart->Code());
+  EXPECT_NE(numbering.find("decimal"), std::string::npos) << numbering;
+  EXPECT_NE(numbering.find("bullet"), std::string::npos) << numbering;
+}
+
+TEST(DOCXImportHTML, ControlCharactersBecomeBlanks) {
+  EXPECT_EQ(vyk::ImportCleanText(u"a\x01" u"b\x1f\t\n\r\x08" u"c"), u"a b \t\n\r\x08" u"c");
+  EXPECT_EQ(vyk::ImportCleanText(u""), u"");
+}
+
+TEST(DOCXImportHTML, AnElementPastTheDepthBoundBringsItsText) {
+  // 5,000 levels: the parser keeps a bounded tree, the import goes no deeper than its
+  // bound, and the innermost text still arrives.
+  std::string html = "<html><body>";
+  for (int i = 0; i < 5000; ++i) html += "<span>";
+  html += "deep";
+  for (int i = 0; i < 5000; ++i) html += "</span>";
+  html += "<p>after</p></body></html>";
+  TImported imported(html);
+  const std::string dump = imported.Dump();
+  EXPECT_NE(dump.find("'deep'"), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("p(r('after'))"), std::string::npos) << dump.substr(0, 400);
+  // Nested divs: paragraphs go no deeper than the body, whatever the nesting.
+  std::string divs = "<html><body>";
+  for (int i = 0; i < 5000; ++i) divs += "<div>";
+  divs += "x";
+  for (int i = 0; i < 5000; ++i) divs += "</div>";
+  divs += "</body></html>";
+  TImported blocks(divs);
+  EXPECT_NE(blocks.Dump().find("'x'"), std::string::npos);
+  EXPECT_EQ(blocks.Docx->FImportDepth, 0);
+}
+
+struct TPageCase {
+  const char* Html;
+  const char* Width;
+  const char* Height;
+};
+
+TEST(DOCXImportHTML, ThePageTurnsForWideContent) {
+  for (const TPageCase& c : {TPageCase{"<div style=\"width:900px\">x</div>", "16845", "11895"},
+                             TPageCase{"<div style=\"width:1500px\">x</div>", "22500", "11895"},
+                             TPageCase{"<div style=\"width:800px\">x</div>", "11895", "16845"}}) {
+    TImported imported(std::string("<html><body style=\"margin:0\">") + c.Html + "</body></html>");
+    const vyk::THtXMLNode* size = imported.Body()->NodebyName(u"w:sectPr/w:pgSz");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(platform::StringToUtf8(size->GetAttribute(u"w:w")), c.Width) << c.Html;
+    EXPECT_EQ(platform::StringToUtf8(size->GetAttribute(u"w:h")), c.Height) << c.Html;
+  }
+}
+
+TEST(DOCXImportHTML, ParagraphsLeftInARowMoveBeforeTheirTable) {
+  // A text paragraph and a blank one directly in a w:tr, one directly in the w:tbl, and
+  // a table nested in a cell with its own stray paragraph.
+  auto body = vyk::THtXMLNode::Create(
+      u"<w:body><w:p/><w:tbl><w:tr><w:p><w:r><w:t>moved</w:t></w:r></w:p><w:tc><w:p/></w:tc>"
+      u"<w:p><w:pPr/><w:r><w:rPr/><w:t> </w:t></w:r></w:p></w:tr><w:p><w:hyperlink><w:r><w:t>too</w:t></w:r>"
+      u"</w:hyperlink></w:p><w:tr><w:tc><w:tbl><w:tr><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:tr></w:tbl><w:p/>"
+      u"</w:tc></w:tr></w:tbl></w:body>");
+  vyk::HoistStrayTableParagraphs(body.get());
+  EXPECT_EQ(platform::StringToUtf8(body->Code()),
+            "<w:body><w:p/><w:p><w:r><w:t>moved</w:t></w:r></w:p><w:p><w:hyperlink><w:r><w:t>too</w:t></w:r>"
+            "</w:hyperlink></w:p><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>inner</w:t>"
+            "</w:r></w:p><w:tbl><w:tr></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl></w:body>");
+  // A drawing or any other element counts as content; blank text and properties do not.
+  EXPECT_TRUE(vyk::HasNonBlankContent(vyk::THtXMLNode::Create(u"<w:p><w:r><w:drawing/></w:r></w:p>").get()));
+  EXPECT_FALSE(vyk::HasNonBlankContent(
+      vyk::THtXMLNode::Create(u"<w:p><w:pPr><w:jc/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t> \t</w:t></w:r></w:p>")
+          .get()));
+}
+
+}  // namespace
+}  // namespace tests::office

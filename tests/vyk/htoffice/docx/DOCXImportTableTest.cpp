@@ -1,0 +1,134 @@
+// HTML tables imported into the DOCX body: rows and cells, continuation cells of row
+// spans (from the row's start, from mid-row, across row groups), the grid and its
+// widths, the table width, a table without rows, and the bounds of the grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htoffice/docx/DOCXImportHTML.h"
+
+namespace tests::office {
+namespace {
+
+struct TTableCase {
+  const char* Name;
+  const char* Html;
+  const char* Dump;
+};
+
+class DOCXImportTable : public ::testing::TestWithParam<TTableCase> {};
+
+TEST_P(DOCXImportTable, GivesTheBody) {
+  const TTableCase& c = GetParam();
+  TImported imported(std::string("<html><body>") + c.Html + "</body></html>");
+  EXPECT_EQ(imported.Dump(), c.Dump) << imported.Xml();
+}
+
+const TTableCase kTableCases[] = {
+    {"TwoByTwo", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
+     "tbl(tr(tc(p(r('a'))) tc(p(r('b')))) tr(tc(p(r('c'))) tc(p(r('d')))))"},
+    {"RowSpanFromTheStart", "<table><tr><td rowspan=\"2\">a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+     "tbl(tr(tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))))"},
+    {"ColSpanWithRowSpan",
+     "<table><tr><td colspan=\"2\" rowspan=\"3\">a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr>"
+     "</table>",
+     "tbl(tr(tc^*2(p(r('a'))) tc(p(r('b')))) tr(tc~*2(p) tc(p(r('c')))) tr(tc~*2(p) tc(p(r('d')))))"},
+    {"RowSpanFromMidRow",
+     "<table><tr><td>a</td><td rowspan=\"2\">b</td><td>c</td></tr><tr><td>d</td><td>e</td></tr></table>",
+     "tbl(tr(tc(p(r('a'))) tc^(p(r('b'))) tc(p(r('c')))) tr(tc(p(r('d'))) tc~(p) tc(p(r('e')))))"},
+    {"AnEmptyCellGetsAParagraph", "<table><tr><td></td><td>b</td></tr></table>", "tbl(tr(tc(p) tc(p(r('b')))))"},
+    {"RowGroupsAddNothingAndSpansReachAcross",
+     "<table><thead><tr><td rowspan=\"2\">a</td><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody>"
+     "<tfoot><tr><td>e</td><td>f</td></tr></tfoot></table>",
+     "tbl(tr(tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))) tr(tc(p(r('e'))) tc(p(r('f')))))"},
+    {"ACaptionOnlyTableGoesAndItsCaptionStays", "<table><caption>cap</caption></table><p>next</p>",
+     "p(r('cap')) p(r('next'))"},
+    {"ARowSpanOfZeroCoversNothing", "<table><tr><td rowspan=\"0\">a</td></tr><tr><td>b</td></tr></table>",
+     "tbl(tr(tc^(p(r('a')))) tr(tc(p(r('b')))))"},
+    {"AColSpanOfZeroOrBelowIsOne",
+     "<table><tr><td colspan=\"0\" rowspan=\"2\">a</td><td colspan=\"-3\">b</td></tr><tr><td>c</td></tr></table>",
+     "tbl(tr(tc^*1(p(r('a'))) tc*1(p(r('b')))) tr(tc~(p) tc(p(r('c')))))"},
+    {"ATableInACellKeepsItsOwnGrid",
+     "<table><tr><td rowspan=\"2\"><table><tr><td>in</td></tr></table></td><td>b</td></tr><tr><td>c</td></tr>"
+     "</table>",
+     "tbl(tr(tc^(tbl(tr(tc(p(r('in'))))) p) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))))"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DOCXImportTable, ::testing::ValuesIn(kTableCases),
+                         [](const ::testing::TestParamInfo<TTableCase>& I) { return std::string(I.param.Name); });
+
+std::vector<std::string> GridColumns(const vyk::THtXMLNode* Table) {
+  std::vector<std::string> out;
+  const vyk::THtXMLNode* grid = Table ? Table->NodebyName(u"w:tblGrid") : nullptr;
+  for (int32_t i = 0; grid && i < grid->Count(); ++i)
+    out.push_back(platform::StringToUtf8(grid->GetNode(i)->GetAttribute(u"w:w")));
+  return out;
+}
+
+std::string Twips(float Px) { return std::to_string(static_cast<int64_t>(std::llround(double(Px) * 1440 / 96))); }
+
+TEST(DOCXImportTableGrid, TheGridTakesTheCellsOuterWidths) {
+  TImported imported(
+      "<html><body><table><tr><td id=\"a\" style=\"width:100px\">a</td><td id=\"b\">bb</td></tr>"
+      "<tr><td>c</td><td>d</td></tr></table></body></html>");
+  const vyk::THtXMLNode* table = imported.Body()->NodebyName(u"w:tbl");
+  ASSERT_NE(table, nullptr);
+  const vyk::THtXMLNode* width = table->NodebyName(u"w:tblPr/w:tblW");
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(platform::StringToUtf8(width->GetAttribute(u"w:w")), "0");
+  EXPECT_EQ(platform::StringToUtf8(width->GetAttribute(u"w:type")), "auto");
+  vyk::TElement* a = imported.Layout.ById(u"a");
+  vyk::TElement* b = imported.Layout.ById(u"b");
+  ASSERT_TRUE(a && b);
+  EXPECT_GT(a->CalcWidth(), 100);
+  EXPECT_EQ(GridColumns(table), (std::vector<std::string>{Twips(a->CalcWidth()), Twips(b->CalcWidth())}));
+}
+
+TEST(DOCXImportTableGrid, PercentAndPixelWidths) {
+  for (const auto& [style, w, type] : {std::tuple{"width:50%", "2500", "pct"}, {"width:200px", "3000", "dxa"}}) {
+    TImported imported(std::string("<html><body><table style=\"") + style +
+                       "\"><tr><td>a</td></tr></table></body></html>");
+    const vyk::THtXMLNode* width = imported.Body()->NodebyName(u"w:tbl/w:tblPr/w:tblW");
+    ASSERT_NE(width, nullptr) << style;
+    EXPECT_EQ(platform::StringToUtf8(width->GetAttribute(u"w:w")), w) << style;
+    EXPECT_EQ(platform::StringToUtf8(width->GetAttribute(u"w:type")), type) << style;
+  }
+  TImported centred("<html><body><table align=\"center\"><tr><td>a</td></tr></table></body></html>");
+  EXPECT_NE(centred.Body()->NodebyName(u"w:tbl/w:tblPr/w:jc"), nullptr);
+}
+
+TEST(DOCXImportTableGrid, AColumnWidthUnlessACellIsWider) {
+  TImported narrow("<html><body><table><col width=\"120\"><tr><td>x</td><td>y</td></tr></table></body></html>");
+  const std::vector<std::string> columns = GridColumns(narrow.Body()->NodebyName(u"w:tbl"));
+  ASSERT_EQ(columns.size(), 2u) << narrow.Xml();
+  EXPECT_EQ(columns[0], "1800");
+  TImported wide("<html><body><table><col width=\"120\"><tr><td id=\"w\" style=\"width:300px\">x</td></tr></table>"
+                 "</body></html>");
+  const std::vector<std::string> wider = GridColumns(wide.Body()->NodebyName(u"w:tbl"));
+  ASSERT_EQ(wider.size(), 1u);
+  EXPECT_EQ(wider[0], Twips(wide.Layout.ById(u"w")->CalcWidth()));
+}
+
+TEST(DOCXImportTableGrid, HugeAndHostileSpansStayInsideTheGrid) {
+  TImported imported(
+      "<html><body><table><tr><td colspan=\"40000\" rowspan=\"2\">a</td><td colspan=\"5\" rowspan=\"9\">b</td>"
+      "<td rowspan=\"99999999999\">c</td></tr><tr><td colspan=\"0\">d</td></tr><tr><td colspan=\"-1\">e</td></tr>"
+      "</table></body></html>");
+  const vyk::THtXMLNode* table = imported.Body()->NodebyName(u"w:tbl");
+  ASSERT_NE(table, nullptr);
+  // The first cell is cut at the grid's last column; the cells past it keep no span.
+  const vyk::THtXMLNode* first = table->NodebyName(u"w:tr/w:tc/w:tcPr/w:gridSpan");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(platform::StringToUtf8(first->GetAttribute(u"w:val")), std::to_string(vyk::kDocxImportGridColumns));
+  EXPECT_EQ(GridColumns(table).size(), size_t(vyk::kDocxImportGridColumns));
+  // The next row starts with the continuation of the whole grid, then its own cell.
+  const std::string dump = imported.Dump();
+  EXPECT_NE(dump.find("tr(tc~*32769(p) tc*1(p(r('d'))))"), std::string::npos) << dump.substr(0, 300);
+}
+
+}  // namespace
+}  // namespace tests::office

@@ -1,0 +1,415 @@
+// The HTML import's walk: a laid-out element tree becomes paragraphs, runs, links and
+// list items of the main part's body; tables and pictures have their own files. The
+// entry sets the page size first and repairs paragraphs left in tables afterwards.
+#include "vyk/htoffice/docx/DOCXImportHTML.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+#include <string>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmlpars/HtNode.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/ooxml/OORelations.h"
+#include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr std::u16string_view kHyperlinkRelType =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+
+bool IsInlineDisplay(TDisplayStyle D) { return D == dsInline || D == dsInlineBlock; }
+
+bool IsPictureTag(const TStyledHTMLNode* E) { return E->Tag() == u"img" || E->Tag() == u"svg"; }
+
+TElementPosition PositionOf(const TStyledHTMLNode* E) {
+  const TBaseElementStyle* style = E->BaseStyle();
+  return style && !const_cast<TStyledHTMLNode*>(E)->IsText() ? style->Position() : epStatic;
+}
+
+bool IsTextNode(TStyledHTMLNode* E) { return E->IsText(); }
+
+// Counts one level of the walk while it lives.
+class TImportDepth {
+ public:
+  explicit TImportDepth(int32_t& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TImportDepth() { --FDepth; }
+  TImportDepth(const TImportDepth&) = delete;
+  TImportDepth& operator=(const TImportDepth&) = delete;
+
+ private:
+  int32_t& FDepth;
+};
+
+// The text step.
+void ImportText(TDocxImportCall& S) {
+  // 1. Text continues the cell's last paragraph.
+  if (S.C->ClassType() == &TDOCXTableCellNode::ClassInfo && S.C->Count() > 0) {
+    THtXMLNode* last = S.C->GetNode(S.C->Count() - 1);
+    if (last->ClassType() == &TDOCXPNode::ClassInfo) S.C = last;
+  }
+  // 2.
+  if (S.E->IsLineBreak()) {
+    EnsureImportRun(S);
+    if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->AddLineBreak();
+    return;
+  }
+  // 3.
+  const String text = ImportCleanText(S.E->InnerText());
+  const std::u16string_view tag = S.C->Tag();
+  if (text.empty() || (HtIsBlank(text) && (S.C == S.Doc->BodyNode() || tag == u"w:tbl" || tag == u"w:tr"))) return;
+  // 4.
+  EnsureImportRun(S);
+  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(text);
+}
+
+// The link step; answers whether FImportLinkId was replaced (Saved holds the old id).
+bool ImportLink(TDocxImportCall& S, String& Saved) {
+  EnsureImportParagraph(S);
+  TOORelations* rels = S.Doc->DocumentRels.get();
+  if (!rels) return false;
+  const String id = rels->GenRelID();
+  // Written as it stands: nothing opens it, and the body's writer decides which
+  // addresses become links.
+  if (THtXMLNode* rel = rels->AddRelation(kHyperlinkRelType, S.E->GetAttribute(u"href"), id))
+    rel->SetAttr(u"TargetMode", u"External");
+  if (!HasBlockContent(S.E)) {
+    S.C = S.C->Add(u"w:hyperlink");
+    S.C->SetAttr(u"r:id", id);
+    return false;
+  }
+  Saved = S.Doc->FImportLinkId;
+  S.Doc->FImportLinkId = id;
+  return true;
+}
+
+// The inline children from I on, as one table row of cells.
+void ImportInlineRowTable(TDocxImportCall& S, int32_t& I) {
+  THtXMLNode* holder = DocxImportNearest(S.C, u"w:body", u"w:tc");
+  if (!holder) holder = S.Doc->BodyNode();
+  auto* table = holder ? dynamic_cast<TDOCXTableNode*>(holder->Add(u"w:tbl")) : nullptr;
+  if (!table) return;
+  table->SetWidth(u"auto");
+  table->Add(u"w:tblGrid");
+  TDOCXTableRowNode* row = table->AddRow();
+  if (!row) return;
+  for (; I < S.E->Count(); ++I) {
+    TStyledHTMLNode* child = HtAsStyledNode(S.E->GetNode(I));
+    if (!child || !(IsTextNode(child) || IsInlineDisplay(DocxImportDisplay(child)))) break;
+    TDOCXTableCellNode* cell = row->AddCell();
+    table->AddColumn(0);
+    S.Doc->ImportHTML(cell, child, S.N, S.G);
+    if (cell->Count() == 0 || cell->GetNode(cell->Count() - 1)->Tag() != u"w:p") cell->Add(u"w:p/w:pPr");
+  }
+}
+
+// The children walk.
+void ImportChildren(TDocxImportCall& S) {
+  for (int32_t i = 0; i < S.E->Count();) {
+    TStyledHTMLNode* first = HtAsStyledNode(S.E->GetNode(i));
+    if (!first) {
+      ++i;
+      continue;
+    }
+    // 1. The run of inline children from i.
+    int32_t j = i;
+    bool blockInside = false;
+    for (; j < S.E->Count(); ++j) {
+      TStyledHTMLNode* child = HtAsStyledNode(S.E->GetNode(j));
+      if (!child) break;
+      if (IsTextNode(child)) continue;
+      if (PositionOf(child) == epAbsolute || !IsInlineDisplay(DocxImportDisplay(child))) break;
+      if (!blockInside && HasBlockDescendant(child)) blockInside = true;
+    }
+    // 2. and 3.
+    if (j - i > 2 && blockInside) {
+      ImportInlineRowTable(S, i);
+      continue;
+    }
+    if (!IsTextNode(first) && PositionOf(first) == epAbsolute) {
+      S.Doc->ImportPositionedRun(S.E, S.C, i);
+      continue;
+    }
+    S.Doc->ImportHTML(S.C, first, S.N, S.G);
+    ++i;
+  }
+}
+
+}  // namespace
+
+// --- the repair of paragraphs left in tables
+
+bool HasNonBlankContent(const THtXMLNode* Node) {
+  for (int32_t i = 0; i < Node->Count(); ++i) {
+    const THtXMLNode* child = Node->GetNode(i);
+    const std::u16string_view tag = child->Tag();
+    if (tag == u"w:pPr" || tag == u"w:rPr") continue;
+    if (tag == u"w:t") {
+      if (!HtIsBlank(child->GetValue())) return true;
+      continue;
+    }
+    if (tag == u"w:r" || tag == u"w:hyperlink") {
+      if (HasNonBlankContent(child)) return true;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+int32_t HoistTableParagraphs(THtXMLNode* Parent, THtXMLNode* Table) {
+  std::vector<THtXMLNode*> found;
+  for (int32_t i = 0; i < Table->Count(); ++i) {
+    THtXMLNode* child = Table->GetNode(i);
+    if (child->Tag() == u"w:p") {
+      found.push_back(child);
+    } else if (child->Tag() == u"w:tr") {
+      for (int32_t k = 0; k < child->Count(); ++k)
+        if (child->GetNode(k)->Tag() == u"w:p") found.push_back(child->GetNode(k));
+    }
+  }
+  int32_t moved = 0;
+  for (THtXMLNode* para : found) {
+    THtXMLNode* from = para->XMLParent();
+    if (!HasNonBlankContent(para)) {
+      from->DeleteChild(para);
+      continue;
+    }
+    from->Extract(para);
+    Parent->InsertNode(Table->ChildIndex(), para);
+    ++moved;
+  }
+  return moved;
+}
+
+// With a stack of its own: imported trees are as deep as the import's bound.
+void HoistStrayTableParagraphs(THtXMLNode* Root) {
+  struct TFrame {
+    THtXMLNode* Node;
+    int32_t Index;
+  };
+  std::vector<TFrame> stack{{Root, 0}};
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Index >= top.Node->Count()) {
+      stack.pop_back();
+      if (stack.empty()) break;
+      // The child just finished: hoist behind it when it is a table.
+      TFrame& parent = stack.back();
+      THtXMLNode* child = parent.Node->GetNode(parent.Index);
+      if (child->Tag() == u"w:tbl") parent.Index += HoistTableParagraphs(parent.Node, child);
+      ++parent.Index;
+      continue;
+    }
+    stack.push_back({top.Node->GetNode(top.Index), 0});
+  }
+}
+
+// --- shared helpers
+
+TBaseElementStyle* DocxImportStyle(const TStyledHTMLNode* E) {
+  if (!E) return nullptr;
+  if (TBaseElementStyle* style = E->BaseStyle()) return style;
+  const TStyledHTMLNode* parent = E->StyledParent();
+  return parent ? parent->BaseStyle() : nullptr;
+}
+
+TDisplayStyle DocxImportDisplay(const TStyledHTMLNode* E) {
+  if (!E || const_cast<TStyledHTMLNode*>(E)->IsText()) return dsInline;
+  return E->BaseStyle() ? E->BaseStyle()->Display() : dsInline;
+}
+
+String ImportCleanText(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out)
+    if (c < u' ' && c != 0x08 && c != u'\t' && c != u'\n' && c != u'\r') c = u' ';
+  return out;
+}
+
+bool HasBlockDescendant(const TStyledHTMLNode* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(i));
+    if (!child || child->IsText() || IsPictureTag(child)) continue;
+    const TDisplayStyle d = DocxImportDisplay(child);
+    if (d == dsBlock || d == dsTable || HasBlockDescendant(child)) return true;
+  }
+  return false;
+}
+
+bool HasBlockContent(const TStyledHTMLNode* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(i));
+    if (!child || child->IsText() || IsPictureTag(child)) continue;
+    const TDisplayStyle d = DocxImportDisplay(child);
+    if (d == dsNone) continue;
+    if (d == dsBlock || d == dsTable || d == dsTableRow || d == dsTableCell || d == dsListItem ||
+        child->Tag() == u"table" || child->Tag() == u"tr" || HasBlockContent(child))
+      return true;
+  }
+  return false;
+}
+
+THtXMLNode* DocxImportNearest(THtXMLNode* Node, std::u16string_view A, std::u16string_view B) {
+  for (THtXMLNode* n = Node; n; n = n->XMLParent())
+    if (n->Tag() == A || (!B.empty() && n->Tag() == B)) return n;
+  return nullptr;
+}
+
+int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
+  int32_t value = 0;
+  return HtTryStrToInt(Text, value) ? value : Default;
+}
+
+// --- the call's steps
+
+void EnsureImportParagraph(TDocxImportCall& S) {
+  // 1.
+  if (S.C->ClassType() == &TDOCXPNode::ClassInfo) return;
+  // 2.
+  if (S.C->Tag() == u"w:tc") {
+    auto* cell = dynamic_cast<TDOCXTableCellNode*>(S.C);
+    S.C = S.C->Add(u"w:p");
+    if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); para && cell) {
+      // The cell keeps its element's text-align by the alignment's name.
+      for (size_t k = 0; k < std::size(THAlignNames); ++k)
+        if (cell->FImportTextAlign == THAlignNames[k]) para->SetAlignment(static_cast<THAlign>(k));
+    }
+  }
+  // 3.
+  if (S.C->Tag() == u"w:p" || S.C->Tag() == u"w:hyperlink") return;
+  S.C = S.C->Add(u"w:p");
+  S.C->Add(u"w:pPr");
+}
+
+void EnsureImportRun(TDocxImportCall& S) {
+  // 1. to 3.
+  if (S.C->ClassType() == &TDOCXRNode::ClassInfo) return;
+  EnsureImportParagraph(S);
+  if (!S.Doc->FImportLinkId.empty() && S.C->Tag() == u"w:p") {
+    S.C = S.C->Add(u"w:hyperlink");
+    S.C->SetAttr(u"r:id", S.Doc->FImportLinkId);
+  }
+  // 4.
+  S.C = S.C->Add(u"w:r");
+  S.C->Add(u"w:rPr");
+  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C))
+    if (TBaseElementStyle* style = DocxImportStyle(S.E)) run->ApplyHTMLSpanStyle(style);
+}
+
+void StartImportParagraph(TDocxImportCall& S) {
+  // 1.
+  if (S.C->Tag() != u"w:p") {
+    S.C = S.C->Add(u"w:p");
+  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty()) {
+    S.C = S.C->XMLParent()->Add(u"w:p");
+  }
+  auto* para = dynamic_cast<TDOCXPNode*>(S.C);
+  if (!para) return;
+  para->Props();
+  // 2. and 3.
+  if (DocxImportDisplay(S.E) == dsListItem) {
+    para->SetListLevel(0);
+    para->SetNumId(S.N);
+  }
+  para->ApplyImportedBox(S.E->BaseStyle());
+}
+
+// --- the walk
+
+void TDOCXDocument::ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int32_t ListNumber,
+                               THtmlImportData* Grid) {
+  if (!Parent || !Element) return;
+  TImportDepth depth(FImportDepth);
+  TDocxImportCall S;
+  S.Doc = this;
+  S.C = Parent;
+  S.E = Element;
+  S.N = ListNumber;
+  S.G = Grid;
+  // 1.
+  const TDisplayStyle display = DocxImportDisplay(Element);
+  if (display == dsNone) return;
+  // Deliberately an element past the depth bound brings only its text, into the
+  // deepest node open.
+  if (FImportDepth > kDocxMaxImportDepth) {
+    const String text = ImportCleanText(Element->InnerText());
+    if (HtIsBlank(text) && (S.C == BodyNode() || S.C->Tag() == u"w:tbl" || S.C->Tag() == u"w:tr")) return;
+    if (text.empty()) return;
+    EnsureImportRun(S);
+    if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(text);
+    return;
+  }
+  // 2. The element step.
+  const std::u16string_view tag = Element->Tag();
+  if (tag == u"html" || tag == u"body") {
+    if (THtXMLNode* body = BodyNode()) S.C = body;
+  } else if (Element->IsText()) {
+    ImportText(S);
+    return;
+  } else if (display == dsTable || tag == u"table") {
+    ImportTableStep(S);
+  } else if (display == dsTableRow || tag == u"tr") {
+    ImportRowStep(S);
+  } else if ((display == dsBlock || display == dsListItem) && !IsPictureTag(Element)) {
+    StartImportParagraph(S);
+  } else if (IsInlineDisplay(display)) {
+    if (S.C->Tag() == u"w:r" && S.C->XMLParent()) S.C = S.C->XMLParent();
+  } else if (display == dsTableCell) {
+    ImportCellStep(S);
+  }
+  // 3. The tag step.
+  bool linkSaved = false;
+  String savedLink;
+  if (tag == u"a") {
+    linkSaved = ImportLink(S, savedLink);
+  } else if (tag == u"img") {
+    if (!ImportPictureStep(S)) return;
+  } else if (tag == u"svg") {
+    ImportDrawingStep(S);
+    return;
+  } else if (tag == u"ol" || tag == u"ul") {
+    const TBaseElementStyle* style = Element->BaseStyle();
+    if (THtXMLNode* num = AddNumberingDefinition(style ? int32_t(style->ListStyleType()) : int32_t(lstDisc)))
+      S.N = DocxImportWholeNumber(num->GetAttribute(u"w:numId"), 0);
+  } else if (tag == u"col") {
+    ImportColumnStep(S);
+  }
+  // 4. to 6.
+  ImportChildren(S);
+  if (linkSaved) FImportLinkId = savedLink;
+  ImportClosingSteps(S);
+}
+
+void TDOCXDocument::ImportElement(TElement* Element) {
+  if (!Element) return;
+  THtXMLNode* body = BodyNode();
+  if (!body) return;
+  // 1. and 2. A4 at 96 pixels per inch, turned when the content is wider than 800.
+  auto grid = std::make_unique<THtmlImportData>();
+  const float minimum = Element->MinContentWidth();
+  if (minimum > 800.0f) {
+    const double rounded = std::isfinite(minimum) ? HtRoundHalfEven(std::min<double>(minimum, 1.0e6)) : 1123;
+    SetPageWidth(std::max<int32_t>(1123, static_cast<int32_t>(rounded)));
+    SetPageHeight(793);
+  } else {
+    SetPageWidth(793);
+    SetPageHeight(1123);
+  }
+  // 3. and 4.
+  ImportHTML(body, Element, 0, grid.get());
+  HoistStrayTableParagraphs(body);
+}
+
+}  // namespace vyk

@@ -1,0 +1,194 @@
+// The HTML import's tables: HTML describes a row by its cells and lets row spans reach
+// into later rows, while WordprocessingML wants one w:tc per grid position in every
+// row. The grid work object of each table remembers the open row spans per column,
+// writes the continuation cells (w:vMerge without a value) as rows come, and gives the
+// table its w:tblGrid when it is complete.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXImportHTML.h"
+#include "vyk/htoffice/docx/DOCXImportWidth.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
+#include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int32_t kLastGridColumn = kDocxImportGridColumns - 1;
+
+String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+int64_t RoundedWhole(double X) {
+  if (!std::isfinite(X)) return 0;
+  return static_cast<int64_t>(std::clamp(HtRoundHalfEven(X), -2147483648.0, 2147483647.0));
+}
+
+// Deliberately every span is at least one column and ends at the grid's last column:
+// a span of 0 or below would never move past its column, and a wide one would pass the
+// grid's arrays. Cells that start past the grid keep no span at all.
+int32_t ClampedSpan(int32_t Span, int32_t Column) {
+  if (Column > kLastGridColumn) return 1;
+  return std::clamp(Span, 1, kDocxImportGridColumns - Column);
+}
+
+// A continuation cell for grid column FCurrentCol, appended to Row.
+void AddContinuationCell(THtXMLNode* Row, THtmlImportData& G) {
+  const int32_t k = G.FCurrentCol;
+  THtXMLNode* cell = Row->Add(u"w:tc");
+  cell->Add(u"w:tcPr/w:vMerge");
+  const int32_t span = ClampedSpan(G.FMergeSpan[size_t(k)], k);
+  if (span > 1) cell->NodebyName(u"w:tcPr")->Add(u"w:gridSpan")->SetAttr(u"w:val", Decimal(span));
+  for (int32_t c = k; c < k + span; ++c) --G.FRowsLeft[size_t(c)];
+  cell->Add(u"w:p/w:pPr");
+  G.FCurrentCol = k + span;
+}
+
+// Continuation cells while the current column is still covered from above.
+void AddContinuationCells(THtXMLNode* Row, THtmlImportData& G) {
+  while (G.FCurrentCol <= kLastGridColumn && G.FRowsLeft[size_t(G.FCurrentCol)] > 0) AddContinuationCell(Row, G);
+}
+
+TMeasure WidthOf(TStyledHTMLNode* E) {
+  TMeasure m;
+  m.Init(E->BaseStyle());
+  if (E->BaseStyle()) E->BaseStyle()->Width(m);
+  return m;
+}
+
+}  // namespace
+
+void ImportTableStep(TDocxImportCall& S) {
+  // 1. A table inside a paragraph lands after it.
+  THtXMLNode* holder = DocxImportNearest(S.C, u"w:tc", u"w:body");
+  if (!holder) holder = S.Doc->BodyNode();
+  auto* table = holder ? dynamic_cast<TDOCXTableNode*>(holder->Add(u"w:tbl")) : nullptr;
+  if (!table) return;
+  S.C = table;
+  S.Table = table;
+  // 2. The width.
+  table->SetWidth(u"auto");
+  THtXMLNode* tblW = table->NodebyName(u"w:tblPr/w:tblW");
+  TMeasure width = WidthOf(S.E);
+  if (tblW && S.E->BaseStyle() && !width.GetAuto()) {
+    if (width.FMUnit == muPercent) {
+      tblW->SetAttr(u"w:w", Decimal(RoundedWhole(double(width.FValue) * 50)));
+      tblW->SetAttr(u"w:type", u"pct");
+    } else {
+      tblW->SetAttr(u"w:w", Decimal(RoundedWhole(double(width.Px()) * 1440 / 96)));
+      tblW->SetAttr(u"w:type", u"dxa");
+    }
+  }
+  // 3. and 4.
+  if (S.E->GetAttribute(u"align") == u"center") table->NodebyName(u"w:tblPr")->Add(u"w:jc")->SetAttr(u"w:val", u"center");
+  table->Add(u"w:tblGrid");
+  // 5.
+  S.OwnGrid = std::make_unique<THtmlImportData>();
+  S.G = S.OwnGrid.get();
+}
+
+void ImportRowStep(TDocxImportCall& S) {
+  // 1.
+  THtXMLNode* found = DocxImportNearest(S.C, u"w:tbl");
+  auto* table = dynamic_cast<TDOCXTableNode*>(found);
+  if (!table || !S.G) {
+    StartImportParagraph(S);
+    return;
+  }
+  // 2. and 3.
+  TDOCXTableRowNode* row = table->AddRow();
+  if (!row) return;
+  S.C = row;
+  S.G->FCurrentCol = 0;
+  AddContinuationCells(row, *S.G);
+}
+
+void ImportCellStep(TDocxImportCall& S) {
+  // 1.
+  auto* row = dynamic_cast<TDOCXTableRowNode*>(DocxImportNearest(S.C, u"w:tr"));
+  if (!row || !S.G) {
+    StartImportParagraph(S);
+    return;
+  }
+  THtmlImportData& g = *S.G;
+  // 2. Deliberately into the row found, which is the current node in ordinary markup.
+  TDOCXTableCellNode* cell = row->AddCell();
+  if (!cell) return;
+  S.C = cell;
+  S.Cell = cell;
+  if (TBaseElementStyle* style = S.E->BaseStyle()) {
+    cell->FImportTextAlign = String(THAlignNames[style->TextAlign()]);
+    cell->ApplyHTMLCellStyle(style);
+  }
+  const int32_t k = g.FCurrentCol;
+  const bool inGrid = k <= kLastGridColumn;
+  // 3.
+  int32_t span = 1;
+  if (const String colspan = S.E->GetAttribute(u"colspan"); !colspan.empty()) {
+    span = ClampedSpan(DocxImportWholeNumber(colspan, 1), k);
+    cell->SetGridSpan(span);
+  }
+  // 4.
+  if (inGrid && span == 1) g.FColWidths[size_t(k)] = std::max(g.FColWidths[size_t(k)], S.E->CalcWidth());
+  // 5.
+  if (const String rowspan = S.E->GetAttribute(u"rowspan"); !rowspan.empty()) {
+    cell->SetVMergeRestart();
+    const int32_t rows = DocxImportWholeNumber(rowspan, 1);
+    if (inGrid) {
+      const int32_t left = rows > INT32_MIN ? rows - 1 : INT32_MIN;
+      for (int32_t c = k; c < k + span; ++c) g.FRowsLeft[size_t(c)] = left;
+      g.FMergeSpan[size_t(k)] = span;
+    }
+  }
+  // 6. and 7.
+  if (!inGrid) return;
+  g.FLastCol = std::max(g.FLastCol, k + span - 1);
+  g.FCurrentCol = k + span;
+  AddContinuationCells(row, g);
+}
+
+void ImportColumnStep(TDocxImportCall& S) {
+  if (!S.G) return;
+  THtmlImportData& g = *S.G;
+  if (g.FColSpecIndex > kLastGridColumn) return;
+  if (const String width = S.E->GetAttribute(u"width"); !width.empty()) {
+    const double px = HtStrToFloat(width);
+    g.FColWidths[size_t(g.FColSpecIndex)] = std::isfinite(px) ? float(std::clamp(px, -1.0e7, 1.0e7)) : 0.0f;
+  }
+  ++g.FColSpecIndex;
+}
+
+void ImportClosingSteps(TDocxImportCall& S) {
+  // The table: its grid, then a table without rows goes.
+  if (auto* table = dynamic_cast<TDOCXTableNode*>(S.Table); table && S.OwnGrid) {
+    const THtmlImportData& g = *S.OwnGrid;
+    for (int32_t k = table->GridColumnCount(); k <= g.FLastCol; ++k) table->AddColumn(g.FColWidths[size_t(k)]);
+    S.OwnGrid.reset();
+    if (!table->NodebyName(u"w:tr")) {
+      // Deliberately its paragraphs (a caption) are moved in front of it first: they
+      // would go with it, while they are the table's only content.
+      if (THtXMLNode* parent = table->XMLParent()) HoistTableParagraphs(parent, table);
+      if (S.C == table) S.C = table->XMLParent();
+      table->Delete();
+      S.Table = nullptr;
+    }
+  }
+  // The cell ends with a paragraph.
+  if (S.Cell && (S.Cell->Count() == 0 || S.Cell->GetNode(S.Cell->Count() - 1)->Tag() != u"w:p"))
+    S.Cell->Add(u"w:p/w:pPr");
+  // A row that got no cell goes.
+  if (DocxImportDisplay(S.E) == dsTableRow && S.C && S.C != S.Doc->BodyNode() && !S.C->NodebyName(u"w:tc")) {
+    if (auto* node = dynamic_cast<TDOCXNode*>(S.C)) node->Delete();
+    S.C = nullptr;
+  }
+}
+
+}  // namespace vyk
