@@ -25,6 +25,8 @@
 namespace fuzz {
 
 inline constexpr size_t kWordDocFuzzMaxLength = 256 * 1024;
+// The largest sector of a compound file: a last sector cut short still reads whole.
+inline constexpr int64_t kWordDocFuzzSectorSlack = 4096;
 
 inline std::string WordDocumentHolds(vyk::TWordDocument& Doc) {
   std::unordered_set<const vyk::TObject*> sets;
@@ -37,7 +39,13 @@ inline std::string WordDocumentHolds(vyk::TWordDocument& Doc) {
   }
   int64_t characters = 0;
   for (const auto& block : Doc.FText.Blocks) characters += static_cast<int64_t>(block->Text.size());
-  if (characters > Doc.InputSize) return "more text characters than input bytes";
+  // Against the Word stream, which the piece table's budget counts: a stream whose last
+  // sector the file cuts short reads on as zeros, so it may hold a few bytes more than
+  // the input.
+  if (Doc.FWordStream && Doc.FWordStream->Size() > Doc.InputSize + kWordDocFuzzSectorSlack)
+    return "a Word stream larger than the input";
+  if (Doc.FWordStream && characters > Doc.FWordStream->Size()) return "more text characters than Word stream bytes";
+  if (!Doc.FWordStream && characters > Doc.InputSize) return "more text characters than input bytes";
   try {
     Doc.GetHTML();
     Doc.AsText(nullptr);

@@ -7,7 +7,9 @@
 # for the run when missing, and purged after. Rerun, don't edit.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-corpus="$here/../../../shared/corpus/doc"
+# Resolved, so that the paths LibreOffice prints for FILENAME fields do not name the
+# worktree the script ran in.
+corpus="$(realpath "$here/../../../shared/corpus/doc")"
 out="$here/../../tests/data/office/word/peers"
 source "$here/yardsticks.sh"
 missing=()

@@ -17,8 +17,9 @@ command -v pdfinfo > /dev/null || missing+=(poppler-utils)
 yardstick_install "${missing[@]}"
 files=("$corpus"/*.rtf "$root"/tests/data/office/rtf/libreoffice/*.rtf)
 yardstick_soffice_export "${files[@]}"
-rm -rf "$out"
+# Only this script's files: the links of rtf_peer_links.sh stay.
 mkdir -p "$out"
+rm -f "$out"/*.txt
 : > "$out/page-sizes.txt"
 : > "$out/page-counts.txt"
 for file in "${files[@]}"; do

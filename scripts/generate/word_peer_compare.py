@@ -1,6 +1,9 @@
 """Our whole conversion of .doc and .rtf documents beside LibreOffice headless's, file by file.
 
-Usage: word_peer_compare.py WORK REPORT CONVERTER FILE...
+Usage: word_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
+  --cache    a folder that keeps LibreOffice's side of each file (its PDF, its time and
+             peak memory) between runs, so that a rerun converts only ours; a file's entry
+             is named by its content's SHA-1
   WORK       a scratch folder (LibreOffice's profile, both PDFs)
   REPORT     the report folder: report.tsv, summary.txt and, per file, <name>.png with
              page 1 of our PDF (left) beside page 1 of LibreOffice's, at 50 dpi
@@ -13,17 +16,20 @@ word lists), and the wall time and peak memory of each conversion (GNU time, one
 each, ours and LibreOffice's interleaved; LibreOffice's profile is made and warmed
 first). A file that a side does not convert shows "-" there. summary.txt gives the page
 agreement (within one page, 10% above ten pages), the median word share over the files
-both convert, the files under 95%, and the median time and peak ratios.
+both convert, the files under 95%, and the median time and peak ratios. LibreOffice's time
+and memory of a file kept in --cache are those of the run that kept it.
 word_peer_compare.sh installs the peers and calls this.
 """
+import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sheet_peer_compare import pages, run, show, soffice, timed  # noqa: E402
+from sheet_peer_compare import digest, pages, run, show, soffice, timed  # noqa: E402
 
 
 def text_words(text):
@@ -76,22 +82,40 @@ def side_by_side(work, report, name, ours, lo):
 
 
 def main():
-    work, report, converter, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    args = sys.argv[1:]
+    cache = None
+    if args[:1] == ["--cache"]:
+        cache, args = args[1], args[2:]
+    work, report, converter, files = args[0], args[1], args[2], args[3:]
     os.makedirs(report, exist_ok=True)
     for d in ("ours", "lo", "png", "warm"):
         os.makedirs(os.path.join(work, d), exist_ok=True)
+    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
+    for e in entries.values():
+        os.makedirs(e, exist_ok=True)
     # The profile is made, and LibreOffice warmed, before any measured run.
-    if files:
-        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), files[0]))
+    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
+    if cold:
+        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
     rows = []
     for f in files:
         name = os.path.basename(f)
         stem, _ = os.path.splitext(name)
+        entry = entries[f]
         ours = os.path.join(work, "ours", name + ".pdf")
         ok, our_wall, our_peak = timed([converter, f, ours], os.path.join(work, "time.txt"))
-        lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
-                                        os.path.join(work, "time.txt"))
-        lo = os.path.join(work, "lo", stem + ".pdf")
+        lo = os.path.join(entry, "lo.pdf")
+        if f in cold:
+            lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"),
+                                                    f), os.path.join(work, "time.txt"))
+            made = os.path.join(work, "lo", stem + ".pdf")
+            if os.path.exists(made):
+                shutil.move(made, lo)
+            with open(os.path.join(entry, "run.json"), "w") as h:
+                json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}, h)
+        with open(os.path.join(entry, "run.json")) as h:
+            measured = json.load(h)
+        lo_ok, lo_wall, lo_peak = measured["ok"] and os.path.exists(lo), measured["wall"], measured["peak"]
         our_pages = pages(ours) if ok else None
         lo_pages = pages(lo) if lo_ok else None
         share = in_order_share(words(lo), words(ours)) if our_pages and lo_pages else None
@@ -99,8 +123,6 @@ def main():
         rows.append([name, our_pages, lo_pages, share, our_wall if ok else None, our_peak if ok else None,
                      lo_wall if lo_ok else None, lo_peak if lo_ok else None])
         print("\t".join(show(v) for v in rows[-1]), flush=True)
-        if os.path.exists(lo):
-            os.remove(lo)
     with open(os.path.join(report, "report.tsv"), "w") as h:
         h.write("file\tpages\tlo_pages\twords_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\n")
         for r in rows:

@@ -6,6 +6,9 @@
 # With the whole corpus it then reruns the peer-text scripts (doc_peer_texts.sh,
 # rtf_peer_texts.sh), so that the committed peer texts follow the installed LibreOffice.
 #
+# WORD_PEER_CACHE names a folder that keeps LibreOffice's side of each file between runs
+# (word_peer_compare.py --cache).
+#
 # LibreOffice Writer, poppler-utils, imagemagick and GNU time are yardsticks, not
 # dependencies: those missing are installed here and purged again at the end.
 #
@@ -28,7 +31,9 @@ if ((${#files[@]} == 0)); then
   files=("$corpus"/doc/* "$corpus"/rtf/*)
   refresh=1
 fi
-python3 "$root/scripts/generate/word_peer_compare.py" "$work" "$out" "$root/build/bench/bench_HtmlToPdf" "${files[@]}"
+cache=()
+[[ -z "${WORD_PEER_CACHE:-}" ]] || cache=(--cache "$WORD_PEER_CACHE")
+python3 "$root/scripts/generate/word_peer_compare.py" "${cache[@]}" "$work" "$out" "$root/build/bench/bench_HtmlToPdf" "${files[@]}"
 if [[ -n "${refresh:-}" ]]; then
   "$root/scripts/generate/doc_peer_texts.sh"
   "$root/scripts/generate/rtf_peer_texts.sh"

@@ -101,6 +101,8 @@ const TCommandEntry kCommands[] = {
     // Deliberately beyond the format's usual list: the stand-ins for readers without
     // shapes would repeat what \shppict and \shp already gave.
     {u"nonshppict", &P::DoSkipDestination}, {u"shprslt", &P::DoSkipDestination},
+    // Deliberately honoured too: skipped, a footnote's text would be lost.
+    {u"footnote", &P::DoFootnote},
 };
 
 std::u16string_view CommandKey(const TObject* Obj) { return static_cast<const TCommandRec*>(Obj)->Name; }

@@ -157,11 +157,22 @@ void TRTFProcessor::ReadFieldInstruction() {
   auto plain = std::make_unique<TRTFPlainDestination>(this);
   FDest = plain.get();
   FPara = nullptr;
+  // A row definition begun inside the instruction would hold a paragraph of the plain
+  // destination, freed with it: the row being defined around the field is kept apart.
+  TRTFPara* const savedRowPara = FRowPara;
+  const bool savedInRowDef = FInRowDef;
+  const int32_t savedCellIndex = FCellIndex;
+  FRowPara = nullptr;
+  FInRowDef = false;
+  FCellIndex = 0;
   // Restores the destination also when reading throws, before the plain one is freed.
   struct TRestore {
     TRTFProcessor& P;
     TRTFDestination* Saved;
     TRTFPara* SavedPara;
+    TRTFPara* SavedRowPara;
+    bool SavedInRowDef;
+    int32_t SavedCellIndex;
     int32_t Depth;
     int32_t Names;
     ~TRestore() {
@@ -170,12 +181,15 @@ void TRTFProcessor::ReadFieldInstruction() {
       P.FState->Dest = Saved;
       P.FDest = Saved;
       P.FPara = SavedPara;
+      P.FRowPara = SavedRowPara;
+      P.FInRowDef = SavedInRowDef;
+      P.FCellIndex = SavedCellIndex;
       P.FText.Clear();
     }
   };
   String instruction;
   {
-    TRestore restore{*this, saved, savedPara, depth, names};
+    TRestore restore{*this, saved, savedPara, savedRowPara, savedInRowDef, savedCellIndex, depth, names};
     ProcessGroup();
     // An instruction cut short by the end of the input closes back to the field.
     while (FStack.Count() > depth) PopGroup();

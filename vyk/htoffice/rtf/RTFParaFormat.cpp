@@ -163,7 +163,7 @@ bool TRTFProcessor::RunsInStyleEntry(THandler Handler) {
       &P::DoSkipDestination, &P::DoInfo, &P::DoHtmlTag, &P::DoPn, &P::DoBackground, &P::DoPar, &P::DoCell,
       &P::DoRow, &P::DoSect, &P::DoHeader, &P::DoFooter, &P::DoIntbl, &P::DoTrowd, &P::DoLine, &P::DoTab,
       &P::ReadFieldInstruction, &P::SkipFieldResult, &P::DoPicture, &P::DoObjattph, &P::BeginRtfShape,
-      &P::ReadShapeSp,
+      &P::ReadShapeSp, &P::DoFootnote,
   };
   return std::find(std::begin(kGroupWords), std::end(kGroupWords), Handler) == std::end(kGroupWords);
 }

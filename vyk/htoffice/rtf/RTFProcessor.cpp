@@ -29,6 +29,7 @@ void TRTFProcessor::Init() {
   FNoneDest = std::make_unique<TRTFNoneDestination>(this);
   FPnDest = std::make_unique<TRTFListDestination>(this);
   FHTMLDest = std::make_unique<TRTFHTMLDestination>(this);
+  FFootnoteDest = std::make_unique<TRTFFootnoteDestination>(this);
   FState = new TRTFState();
   ResetSectionGeometry();
 }
@@ -180,6 +181,7 @@ void TRTFProcessor::PopGroup() {
   FTokenizer->SetFontCodePage(FState->FontCodePage);
   // A shape whose instance just closed puts back the context from before it.
   if (auto* shape = dynamic_cast<TRTFShapeDestination*>(closing); shape && shape->Closed) RestoreShapeContext(*shape);
+  if (closing == FFootnoteDest.get() && FFootnoteDest->Closed) RestoreFootnoteContext();
 }
 
 void TRTFProcessor::PushDestName() {

@@ -12,6 +12,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDestination.h"
 #include "vyk/htoffice/rtf/RTFFonts.h"
+#include "vyk/htoffice/rtf/RTFFootnotes.h"
 #include "vyk/htoffice/rtf/RTFHeaderFooter.h"
 #include "vyk/htoffice/rtf/RTFLists.h"
 #include "vyk/htoffice/rtf/RTFPictures.h"
@@ -125,6 +126,13 @@ class TRTFProcessor {
   void BuildAllSectionHF();
   // The side padding FixupSections recorded for a running block, empty when none.
   String RefPadding(const String& Name) const;
+
+  // --- footnotes (RTFFootnotes.cpp) ---
+  // \footnote: its destination becomes current, the reference's context is kept.
+  void DoFootnote();
+  // After the footnote's group closed: the context from before it, with the footnote
+  // written into the reference's paragraph.
+  void RestoreFootnoteContext();
 
   // --- fields (RTFFields.cpp) ---
   // \fldinst, on its word: reads the instruction and writes what it evaluates to.
@@ -293,6 +301,7 @@ class TRTFProcessor {
   std::unique_ptr<TRTFNoneDestination> FNoneDest;
   std::unique_ptr<TRTFListDestination> FPnDest;
   std::unique_ptr<TRTFHTMLDestination> FHTMLDest;
+  std::unique_ptr<TRTFFootnoteDestination> FFootnoteDest;
   // Header and footer destinations in order of creation; owning.
   THtObjectList FHFDests{true};
   TRTFDestination* FLastHeader = nullptr;

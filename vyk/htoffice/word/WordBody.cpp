@@ -538,6 +538,12 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           span->AddNode(note);
         }
       }
+      // An endnote's reference shows its number; its text follows the body.
+      for (int32_t endnote = FindEndnote(start, end); endnote >= 0; endnote = FindEndnote(start, end, endnote + 1)) {
+        THtmlNode* number = THtmlNode::Create(String());
+        number->SetContent(EndnoteNumber(endnote));
+        AddChild(u"sup")->AddNode(number);
+      }
     }
 
     // 14. The label class of a list item.

@@ -109,6 +109,7 @@ void TWordDocument::ParseDocument() {
   ReadFontTable();
   ReadDop();
   ReadFootnotes();
+  ReadEndnotes();
   ReadListTables();
   ReadTextBoxes();
   ReadOfficeArtContent();
@@ -132,6 +133,7 @@ void TWordDocument::ParseDocument() {
   const int32_t last = LastBodyParagraph();
   FListsActive = true;
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
+  WriteEndnotes();
   GroupColumns();
   ApplyExtLeading(FRoot.get());
   TakeTitle();
@@ -293,13 +295,26 @@ int32_t TWordDocument::FindFloatPic(int32_t CpFrom, int32_t CpTo) const {
   return -1;
 }
 
-int32_t TWordDocument::FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From) const {
+namespace {
+
+int32_t FindNote(const TWordText& Text, const std::vector<TWordFootnote>& Notes, int32_t FcFrom, int32_t FcTo,
+                 int32_t From) {
   int32_t cpFrom = 0;
   int32_t cpTo = 0;
-  if (FFootnotes.empty() || From < 0 || !FText.FcRangeToCp(FcFrom, FcTo, cpFrom, cpTo)) return -1;
-  for (size_t i = static_cast<size_t>(From); i < FFootnotes.size(); ++i)
-    if (FFootnotes[i].RefCp >= cpFrom && FFootnotes[i].RefCp <= cpTo) return static_cast<int32_t>(i);
+  if (Notes.empty() || From < 0 || !Text.FcRangeToCp(FcFrom, FcTo, cpFrom, cpTo)) return -1;
+  for (size_t i = static_cast<size_t>(From); i < Notes.size(); ++i)
+    if (Notes[i].RefCp >= cpFrom && Notes[i].RefCp <= cpTo) return static_cast<int32_t>(i);
   return -1;
+}
+
+}  // namespace
+
+int32_t TWordDocument::FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From) const {
+  return FindNote(FText, FFootnotes, FcFrom, FcTo, From);
+}
+
+int32_t TWordDocument::FindEndnote(int32_t FcFrom, int32_t FcTo, int32_t From) const {
+  return FindNote(FText, FEndnotes, FcFrom, FcTo, From);
 }
 
 void TWordDocument::FlushNumPages(THtmlNode* Node) {

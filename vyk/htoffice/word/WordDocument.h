@@ -182,6 +182,8 @@ inline constexpr int32_t kDop = 31;
 inline constexpr int32_t kClx = 33;
 inline constexpr int32_t kPlcSpaMom = 40;
 inline constexpr int32_t kPlcSpaHdr = 41;
+inline constexpr int32_t kPlcfendRef = 46;
+inline constexpr int32_t kPlcfendTxt = 47;
 inline constexpr int32_t kDggInfo = 50;
 inline constexpr int32_t kPlcftxbxTxt = 56;
 inline constexpr int32_t kPlcfHdrtxbxTxt = 58;
@@ -281,6 +283,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // The lists open along the output, innermost last; kept between calls of ConvertParagraphs.
   std::vector<TWordListStackItem> FListStack;
   std::vector<TWordFootnote> FFootnotes;
+  // Endnotes, read as footnotes are from their own story (WordFootnotes.cpp).
+  std::vector<TWordFootnote> FEndnotes;
   std::vector<TWordFloatPic> FFloatPics;
   // Main-story text boxes first, then the header ones (WordTextBoxes.cpp).
   std::vector<TWordTextBox> FTextBoxes;
@@ -464,6 +468,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   void CharacterPropsToStyle(int32_t Index, bool Paragraph, TCSSStyleSet& Style) override;
   // The first footnote from index From on referenced within the CPs of the FC range, else -1.
   int32_t FindFootnote(int32_t FcFrom, int32_t FcTo, int32_t From = 0) const;
+  // The same over the endnotes.
+  int32_t FindEndnote(int32_t FcFrom, int32_t FcTo, int32_t From = 0) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
   // --- sections and columns (WordSections.cpp) ---
@@ -519,6 +525,12 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // --- footnotes (WordFootnotes.cpp) ---
   // FFootnotes from the footnote reference and text PLCs, each with its cleaned text.
   void ReadFootnotes();
+  // FEndnotes so from the endnote PLCs and the endnote story.
+  void ReadEndnotes();
+  // After the body: each endnote's text as paragraphs behind its number.
+  void WriteEndnotes();
+  // The number an endnote's reference and text show: lower-case Roman, Word's default.
+  static String EndnoteNumber(int32_t Index);
 
   // --- the style sheet (Word 97 and Word 6/95 forms) and the list tables (WordStyleReader.cpp) ---
   void ReadStyleSheet(uint32_t Fc, uint32_t Lcb);

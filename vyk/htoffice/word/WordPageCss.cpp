@@ -64,12 +64,24 @@ String TWordDocument::ListMarkerContent(const TLVLF& Level) {
   return content;
 }
 
+namespace {
+
+// Number texts of more than two characters need a rule of their own; of two, only a
+// placeholder followed by something other than a tab or the full stop that the list
+// style's own marker writes (Word's "%1)" lost its parenthesis).
+bool NeedsMarkerRule(const String& Text) {
+  if (Text.size() > 2) return true;
+  return Text.size() == 2 && Text[0] <= 8 && Text[1] > 8 && Text[1] != u'.' && Text[1] != u'\t';
+}
+
+}  // namespace
+
 String TWordDocument::ListMarkerCss() const {
   String css;
   for (size_t i = 0; i < FListOverrides.size(); ++i) {
     for (int32_t j = 0; j < kMarkerLevels; ++j) {
       const TLVLF* level = MarkerLevel(FListOverrides[i], j);
-      if (!level || level->Text.size() <= 2) continue;
+      if (!level || !NeedsMarkerRule(level->Text)) continue;
       css += u".lfm" + Int(static_cast<int64_t>(i) + 1) + u"_" + Int(j) + u" li::marker {content:" +
              ListMarkerContent(*level) + u"}";
     }

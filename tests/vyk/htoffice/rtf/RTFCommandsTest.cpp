@@ -23,7 +23,7 @@ constexpr const char* kHonouredWords =
     "margbsxn sbkpage sbknone sbkcol sbkeven sbkodd objattph row nestrow nesttableprops rquote rdblquote s tab "
     "shppict pict header headerr headerl headerf footer footerr footerl footerf background htmltag pn pnlvlblt tx "
     "shpinst shpleft shptop shpright shpbottom shpwr shpbxpage shpbxmargin shpbxcolumn shpbxignore shpbypage "
-    "shpbymargin shpbypara shpbyignore page fldrslt cs listtext nonshppict shprslt";
+    "shpbymargin shpbypara shpbyignore page fldrslt cs listtext nonshppict shprslt footnote";
 
 TEST(RTFCommands, TheTableHoldsTheHonouredWords) {
   std::string words;
@@ -35,8 +35,8 @@ TEST(RTFCommands, TheTableHoldsTheHonouredWords) {
     EXPECT_NE(vyk::FindRTFCommand(w), nullptr) << Utf8(platform::String(w));
   }
   EXPECT_EQ(words, kHonouredWords);
-  EXPECT_EQ(unique.size(), 152u);
-  EXPECT_EQ(vyk::RTFCommandTable().Count(), 152);
+  EXPECT_EQ(unique.size(), 153u);
+  EXPECT_EQ(vyk::RTFCommandTable().Count(), 153);
 }
 
 TEST(RTFCommands, KeysAreCaseSensitive) {

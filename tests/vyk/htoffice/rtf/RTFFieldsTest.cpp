@@ -151,6 +151,33 @@ TEST(RTFFields, DeeplyNestedInstructions) {
   EXPECT_EQ(body.find("href"), std::string::npos);
 }
 
+// A row begun inside an instruction goes with it; the row around the field keeps its
+// definition (the fuzz run found the holder of the inner row freed with the
+// instruction and then written to).
+TEST(RTFFields, ARowInsideAnInstructionStaysThere) {
+  const auto p = Parsed(
+      "{\\rtf1\\trowd\\cellx1500{\\field{\\*\\fldinst \\intbl\\cellx3000 PAGE}}\\cellx3000"
+      "\\intbl a\\cell\\intbl b\\cell\\row}");
+  EXPECT_EQ(ParaListDump("body", p->FMainDest->Paras),
+            "body: 3 paragraphs\n"
+            "  0 rowdef \"\"\n"
+            "    cell right 100 width 0 type 0\n"
+            "    cell right 200 width 0 type 0\n"
+            "    state intable\n"
+            "  1 \"<span class=\"pagenum\"></span><span>a</span>\"\n"
+            "    state intable cellend\n"
+            "  2 \"<span>b</span>\"\n"
+            "    state intable cellend rowend\n");
+  // With no row open, the instruction's own row holder is not kept past it.
+  const auto q = Parsed("{\\rtf1{\\field{\\*\\fldinst \\intbl\\cellx3000 PAGE}}\\cellx1500\\intbl a\\cell\\row}");
+  EXPECT_EQ(ParaListDump("body", q->FMainDest->Paras),
+            "body: 2 paragraphs\n"
+            "  0 \"<span class=\"pagenum\"></span><span>a</span>\"\n"
+            "    state intable cellend\n"
+            "  1 rowdef \"\"\n"
+            "    state intable rowend\n");
+}
+
 // The fuzz seed of instructions holding markup: none of it reaches the body as markup.
 TEST(RTFFields, InstructionMarkupStaysText) {
   const std::string body = Body(ReadFileText(DataDir() / "fuzz" / "rtf" / "fields-markup"));

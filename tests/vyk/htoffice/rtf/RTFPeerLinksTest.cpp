@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -42,10 +43,14 @@ std::vector<std::string> OurLinks(const fs::path& File) {
 std::vector<std::string> PeerLinks(const fs::path& File) {
   std::istringstream lines(ReadFileText(File));
   std::vector<std::string> links;
-  // Its footnote anchors are its own, not the document's links; the links inside
-  // footnotes come when footnotes are read.
-  for (std::string line; std::getline(lines, line);)
-    if (!line.starts_with("#sdfootnote") && !line.starts_with("footnote\t")) links.push_back(Normalized(line));
+  // Its footnote anchors are its own, not the document's links. The links inside
+  // footnotes come after the body's there; ours stand at their references, which in
+  // these files come after every link of the body.
+  static constexpr std::string_view kFootnote = "footnote\t";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kFootnote)) line.erase(0, kFootnote.size());
+    if (!line.starts_with("#sdfootnote")) links.push_back(Normalized(line));
+  }
   return links;
 }
 

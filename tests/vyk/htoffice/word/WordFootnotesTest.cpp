@@ -33,14 +33,14 @@ class TNoteDocument : public vyk::TWordDocument {
   // The reference PLC (CPs, then 2-byte FRDs) at 0 and the text PLC after it; the lcbs
   // as given, or the true ones.
   void SetPlcs(const std::vector<uint32_t>& Refs, const std::vector<uint32_t>& Texts, uint32_t LcbRef = 0,
-               uint32_t LcbTxt = 0) {
+               uint32_t LcbTxt = 0, int32_t RefPair = vyk::wfib::kPlcffndRef, int32_t TxtPair = vyk::wfib::kPlcffndTxt) {
     Bytes b;
     for (uint32_t cp : Refs) PutDWord(b, b.size(), cp);
     for (size_t i = 0; i + 1 < Refs.size(); ++i) PutWord(b, b.size(), static_cast<uint32_t>(i + 1));
     const uint32_t refSize = static_cast<uint32_t>(b.size());
     for (uint32_t cp : Texts) PutDWord(b, b.size(), cp);
-    FFibRgFcLcb[vyk::wfib::kPlcffndRef] = {0, LcbRef ? LcbRef : refSize};
-    FFibRgFcLcb[vyk::wfib::kPlcffndTxt] = {refSize, LcbTxt ? LcbTxt : static_cast<uint32_t>(4 * Texts.size())};
+    FFibRgFcLcb[RefPair] = {0, LcbRef ? LcbRef : refSize};
+    FFibRgFcLcb[TxtPair] = {refSize, LcbTxt ? LcbTxt : static_cast<uint32_t>(4 * Texts.size())};
     FTableStream = std::make_unique<platform::TMemoryStream>(std::move(b));
   }
 };
@@ -120,6 +120,46 @@ TEST(WordFootnotes, TheBodyShowsTheTextAfterItsReference) {
   const size_t note = html.find("float:footnote");
   ASSERT_NE(note, std::string::npos) << html;
   EXPECT_NE(html.find(Utf8(doc.FFootnotes[0].Text).substr(1, 10), note), std::string::npos) << html;
+}
+
+// The endnote story follows the main, footnote, header and comment stories.
+TEST(WordEndnotes, ReadFromTheirOwnStory) {
+  const std::u16string main = u"Body\x02 and\x02.\r";
+  const std::u16string footnote = u"\x02 F\r";
+  const std::u16string header = u"Head\r\r";
+  const std::u16string comment = u"\x05 C\r";
+  const std::u16string endnotes = u"\x02 End \x13 PAGE \x14" u"2\x15\r\x02 a\rb\r\r";
+  TNoteDocument doc(main, footnote + header + comment + endnotes);
+  doc.FFibRgLw[4] = static_cast<int32_t>(footnote.size());
+  doc.FFibRgLw[5] = static_cast<int32_t>(header.size());
+  doc.FFibRgLw[7] = static_cast<int32_t>(comment.size());
+  doc.SetPlcs({4, 9, 12}, {0, 17, 23, 24}, 0, 0, vyk::wfib::kPlcfendRef, vyk::wfib::kPlcfendTxt);
+  doc.ReadFootnotes();
+  EXPECT_TRUE(doc.FFootnotes.empty());
+  doc.ReadEndnotes();
+  ASSERT_EQ(doc.FEndnotes.size(), 2u);
+  EXPECT_EQ(doc.FEndnotes[0].RefCp, 4);
+  EXPECT_EQ(Utf8(doc.FEndnotes[0].Text), "\x02 End 2\r");
+  EXPECT_EQ(doc.FEndnotes[1].RefCp, 9);
+  EXPECT_EQ(Utf8(doc.FEndnotes[1].Text), "\x02 a\rb\r");
+  EXPECT_EQ(Utf8(vyk::TWordDocument::EndnoteNumber(0)), "i");
+  EXPECT_EQ(Utf8(vyk::TWordDocument::EndnoteNumber(3)), "iv");
+}
+
+// Its reference shows the number and its text follows the body behind it.
+TEST(WordEndnotes, TheirTextFollowsTheBody) {
+  const std::filesystem::path file = CorpusDir() / "doc" / "document_endingnote.doc";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
+  vyk::TWordDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString(file.string()));
+  ASSERT_EQ(doc.FEndnotes.size(), 1u);
+  const std::string html = Utf8(doc.GetHTML());
+  const size_t reference = html.find(">i</sup><span style=\"white-space:normal;line-height:18.4px;\">, text.");
+  const size_t block = html.find("<div class=\"endnotes\" style=\"margin-top:1em\"><div><sup");
+  ASSERT_NE(reference, std::string::npos) << html;
+  ASSERT_NE(block, std::string::npos) << html;
+  EXPECT_LT(reference, block);
+  EXPECT_NE(html.find("> Ending note text</span></div></div></div>", block), std::string::npos) << html;
 }
 
 }  // namespace

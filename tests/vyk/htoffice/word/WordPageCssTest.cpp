@@ -152,6 +152,9 @@ TEST(WordPageCss, OneMarkerRulePerOverrideAndLevel) {
   doc.FListLevels.push_back(Level(u"-x-", 23));
   for (int i = 0; i < 9; ++i) doc.FListLevels.push_back(Level(i == 0 ? p0 + u".)" : i == 1 ? p0 + u"." : u"", 0));
   doc.FListLevels[3] = Level(p0 + u"." + std::u16string(1, u'\2'), 0);
+  // Two characters: a placeholder and a parenthesis need a rule, a tab or a full stop not.
+  doc.FListLevels[5] = Level(p0 + u")", 4);
+  doc.FListLevels[6] = Level(p0 + u"\t", 0);
   doc.FListOverrides.resize(3);
   // Override 1: the second list; its levels sit after the simple list's one.
   doc.FListOverrides[0].List = &doc.FLists[1];
@@ -167,11 +170,14 @@ TEST(WordPageCss, OneMarkerRulePerOverrideAndLevel) {
   EXPECT_EQ(Markers(doc),
             ".lfm1_0 li::marker {content:counter(list-item, decimal)\".)\"}"
             ".lfm1_2 li::marker {content:attr(num)}"
+            ".lfm1_4 li::marker {content:counter(list-item, lower-alpha)\")\"}"
             ".lfm2_1 li::marker {content:\"[\"counter(list-item, lower-roman)\"]\"}"
             ".lfm2_2 li::marker {content:attr(num)}"
+            ".lfm2_4 li::marker {content:counter(list-item, lower-alpha)\")\"}"
             ".lfm3_0 li::marker {content:\"-x-\"}"
             ".lfm3_1 li::marker {content:counter(list-item, decimal)\".)\"}"
-            ".lfm3_3 li::marker {content:attr(num)}");
+            ".lfm3_3 li::marker {content:attr(num)}"
+            ".lfm3_5 li::marker {content:counter(list-item, lower-alpha)\")\"}");
 }
 
 TEST(WordPageCss, TheFileKeepsItsDocumentCssAfterThePageRules) {
