@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <span>
+#include <unordered_map>
 
 #include "platform/rtl/CodePage.h"
 #include "vyk/htoffice/BinaryHelpers.h"
@@ -26,6 +28,7 @@ namespace rec {
 constexpr uint16_t kNumber2 = 0x0003;
 constexpr uint16_t kLabel2 = 0x0004;
 constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kName = 0x0018;
 constexpr uint16_t kDateMode = 0x0022;
 constexpr uint16_t kPrintHeaders = 0x002A;
 constexpr uint16_t kPrintGridLines = 0x002B;
@@ -101,6 +104,16 @@ class TSheetWalk {
       if (D.FCodePage == 0) D.FCodePage = D.FRecords.FontCodePage();
     }
     FNames = CollectSheetNames(R, D.FIsBiff8, D.FCodePage);
+    // A name's sheet is its place among the BOUNDSHEET records of the globals, chart
+    // sheets included; a worksheet is found by its BOUNDSHEET's stream position.
+    for (int32_t i = 0; i < R.Count(); ++i) {
+      const TExcelRecord& r = RecordAt(R, i);
+      if (r.Id == xlsrec::kEof) break;
+      if (r.Id == xlsrec::kBoundSheet) {
+        FTabByPosition.emplace(r.Long(0), FTabCount);
+        ++FTabCount;
+      }
+    }
     for (FPos = 0; FPos < R.Count(); ++FPos) {
       const TExcelRecord& r = RecordAt(R, FPos);
       if (r.Id == xlsrec::kBof) {
@@ -242,6 +255,9 @@ class TSheetWalk {
       case rec::kFormula:
         Formula(r);
         break;
+      case rec::kName:
+        Name(r);
+        break;
       case rec::kDateMode:
         D.FDate1904 = r.Word(0) == 1;
         break;
@@ -346,6 +362,29 @@ class TSheetWalk {
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
     if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
+    // An empty sheet before is reused: it keeps no area of its own.
+    D.FSheet->FPrintAreas.clear();
+    if (const auto tab = FTabByPosition.find(static_cast<uint32_t>(r.Offset)); tab != FTabByPosition.end()) {
+      const auto areas = FTabAreas.find(tab->second);
+      if (areas != FTabAreas.end()) D.FSheet->FPrintAreas = areas->second;
+    }
+  }
+
+  // NAME (Lbl, [MS-XLS] 2.4.150) of BIFF8: the built-in print area of a sheet (the
+  // name's one character 0x06 and its sheet in itab, from 1) gives the areas its
+  // formula names.
+  void Name(const TExcelRecord& r) {
+    if (!D.FIsBiff8 || r.Data.size() < 16) return;
+    const bool builtin = (r.Word(0) & 0x0020) != 0;
+    const size_t chars = r.Byte(3);
+    const size_t tokens = r.Word(4);
+    const uint16_t itab = r.Word(8);
+    const bool wide = (r.Byte(14) & 1) != 0;
+    if (!builtin || chars != 1 || itab == 0 || itab > FTabCount || r.Byte(15) != 0x06) return;
+    const size_t start = 15 + (wide ? 2 : 1);
+    if (start >= r.Data.size()) return;
+    std::vector<TSheetArea>& areas = FTabAreas[size_t{itab} - 1];
+    ReadFormulaAreas(std::span<const uint8_t>(r.Data).subspan(start, std::min(tokens, r.Data.size() - start)), 2, areas);
   }
 
   void Formula(const TExcelRecord& r) {
@@ -530,6 +569,11 @@ class TSheetWalk {
   TExcelRecords& R;
   TExcelSheetNames FNames;
   size_t FName = 0;
+  // The place of the first BOUNDSHEET of each stream position, the count of them, and
+  // the print areas of the sheets that have one, by that place.
+  std::unordered_map<uint32_t, size_t> FTabByPosition;
+  size_t FTabCount = 0;
+  std::unordered_map<size_t, std::vector<TSheetArea>> FTabAreas;
   int32_t FPos = 0;
   std::vector<bool> FCharts;
   bool FInChart = false;

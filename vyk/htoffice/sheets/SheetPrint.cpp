@@ -235,6 +235,69 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   return plan;
 }
 
+void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::vector<TSheetArea>& Areas) {
+  const size_t rowBytes = RowBytes == 4 ? 4 : 2;
+  const auto at = [&](size_t I, size_t N) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < N; ++k) v |= static_cast<uint32_t>(Tokens[I + k]) << (8 * k);
+    return v;
+  };
+  // A column field keeps its relative flags in the top two bits.
+  const auto col = [&](size_t I) { return static_cast<int32_t>(at(I, 2) & 0x3FFF); };
+  const auto row = [&](size_t I) { return static_cast<int64_t>(at(I, rowBytes)); };
+  const auto add = [&](int64_t FirstRow, int64_t LastRow, int32_t FirstCol, int32_t LastCol) {
+    if (FirstRow >= kSheetRowLimit || LastRow >= kSheetRowLimit || FirstCol >= kSheetColumnLimit ||
+        LastCol >= kSheetColumnLimit)
+      return;
+    TSheetArea area;
+    area.FirstRow = static_cast<int32_t>(std::min(FirstRow, LastRow));
+    area.LastRow = static_cast<int32_t>(std::max(FirstRow, LastRow));
+    area.FirstCol = std::min(FirstCol, LastCol);
+    area.LastCol = std::max(FirstCol, LastCol);
+    Areas.push_back(area);
+  };
+  size_t i = 0;
+  while (i < Tokens.size() && Areas.size() < kMaxPrintAreas) {
+    const uint8_t ptg = Tokens[i];
+    // The reference tokens come in three classes (0x2x, 0x4x, 0x6x) of one layout.
+    const uint8_t base = ptg >= 0x20 ? static_cast<uint8_t>((ptg & 0x1F) | 0x20) : ptg;
+    size_t size = 0;
+    switch (base) {
+      case 0x10: case 0x15: size = 1; break;                    // union, parentheses
+      case 0x29: size = 3; break;                               // memory function: its length
+      case 0x24: case 0x2A: size = 1 + rowBytes + 2; break;     // reference, its error form
+      case 0x25: case 0x2B: size = 1 + 2 * rowBytes + 4; break; // area, its error form
+      case 0x3A: case 0x3C: size = 3 + rowBytes + 2; break;     // 3-D reference, its error form
+      case 0x3B: case 0x3D: size = 3 + 2 * rowBytes + 4; break; // 3-D area, its error form
+      default: return;
+    }
+    if (size > Tokens.size() - i) return;
+    if (base == 0x24 || base == 0x3A) {
+      const size_t f = i + (base == 0x3A ? 3 : 1);
+      add(row(f), row(f), col(f + rowBytes), col(f + rowBytes));
+    } else if (base == 0x25 || base == 0x3B) {
+      const size_t f = i + (base == 0x3B ? 3 : 1);
+      add(row(f), row(f + rowBytes), col(f + 2 * rowBytes), col(f + 2 * rowBytes + 2));
+    }
+    i += size;
+  }
+}
+
+String SheetAreasText(const std::vector<TSheetArea>& Areas) {
+  const auto cellText = [](int32_t Col, int32_t Row) {
+    String letters;
+    for (int32_t c = Col + 1; c > 0; c = (c - 1) / 26)
+      letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+    return u"$" + letters + u"$" + platform::AsciiToString(std::to_string(int64_t{Row} + 1));
+  };
+  String text;
+  for (const TSheetArea& area : Areas) {
+    if (!text.empty()) text += u',';
+    text += cellText(area.FirstCol, area.FirstRow) + u':' + cellText(area.LastCol, area.LastRow);
+  }
+  return text;
+}
+
 void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas) {
   bool quoted = false;
   size_t start = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,16 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
 // range (such as "#REF!") is passed over.
 inline constexpr size_t kMaxPrintAreas = 256;
 void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas);
+
+// The areas of a parsed name formula of a binary workbook (its tokens: references and
+// areas, plain or 3-D, joined by unions, maybe within a memory-function token), added to
+// Areas (at most kMaxPrintAreas in all). A row takes RowBytes bytes: 2 in XLS, 4 in
+// XLSB. Error references are passed over; any other token, or one cut off by the end,
+// ends the walk with what it found.
+void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::vector<TSheetArea>& Areas);
+
+// Areas as a print-area formula ParseSheetAreas reads back ("$A$1:$C$9,$E$2:$E$2").
+String SheetAreasText(const std::vector<TSheetArea>& Areas);
 
 // Hidden with the rows that no area of Areas reaches hidden too (Hidden itself when Areas
 // is empty), for the rows 0 .. RowCount - 1.

@@ -383,6 +383,84 @@ TEST(SheetPrint, PrintAreaFormulasParseIntoAreas) {
   EXPECT_EQ(areas.size(), vyk::kMaxPrintAreas);
 }
 
+// The tokens of binary print-area formulas: XLS (rows of 2 bytes) and XLSB (4), plain
+// and 3-D references and areas in each token class, unions in a memory-function token,
+// parentheses; error references are passed over, an unknown token or one cut off ends
+// the walk, and the areas come back as a formula's text.
+TEST(SheetPrint, BinaryPrintAreaTokensReadIntoAreas) {
+  const auto put = [](std::vector<uint8_t>& B, uint32_t V, size_t N) {
+    for (size_t k = 0; k < N; ++k) B.push_back(static_cast<uint8_t>(V >> (8 * k)));
+  };
+  const auto area = [&](uint8_t Ptg, size_t Rw, uint32_t R1, uint32_t R2, uint16_t C1, uint16_t C2) {
+    std::vector<uint8_t> b{Ptg};
+    if ((Ptg & 0x1F) >= 0x1A) put(b, 0, 2);  // ixti of a 3-D token
+    put(b, R1, Rw);
+    put(b, R2, Rw);
+    put(b, C1, 2);
+    put(b, C2, 2);
+    return b;
+  };
+  const auto ref = [&](uint8_t Ptg, size_t Rw, uint32_t R, uint16_t C) {
+    std::vector<uint8_t> b{Ptg};
+    if ((Ptg & 0x1F) >= 0x1A) put(b, 0, 2);
+    put(b, R, Rw);
+    put(b, C, 2);
+    return b;
+  };
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> Parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : Parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Tokens;
+    int32_t RowBytes;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"xls 3-D area", area(0x3B, 2, 0, 70, 1, 12), 2, "$B$1:$M$71"},
+      {"xls whole columns", area(0x5B, 2, 0, 0xFFFF, 0xC000, 0xC002), 2, "$A$1:$C$65536"},
+      {"xlsb 3-D area", area(0x3B, 4, 2, 1048575, 0, 3), 4, "$A$3:$D$1048576"},
+      {"reversed corners", area(0x25, 2, 9, 1, 4, 1), 2, "$B$2:$E$10"},
+      {"3-D reference", ref(0x7A, 2, 4, 2), 2, "$C$5:$C$5"},
+      {"reference", ref(0x44, 4, 7, 0), 4, "$A$8:$A$8"},
+      {"union", cat({{0x29, 23, 0}, area(0x3B, 2, 0, 1, 0, 1), area(0x3B, 2, 3, 4, 3, 4), {0x10}}), 2,
+       "$A$1:$B$2,$D$4:$E$5"},
+      {"parentheses", cat({area(0x3B, 2, 0, 0, 0, 0), {0x15}}), 2, "$A$1:$A$1"},
+      {"error area", cat({area(0x3D, 2, 0, 5, 0, 5), area(0x3B, 2, 1, 1, 1, 1)}), 2, "$B$2:$B$2"},
+      {"error reference", cat({ref(0x3C, 2, 0, 0), ref(0x2A, 2, 0, 0), ref(0x3A, 2, 2, 2)}), 2, "$C$3:$C$3"},
+      {"row past the grid", area(0x3B, 4, 0, 1048576, 0, 0), 4, ""},
+      {"unknown token ends", cat({area(0x3B, 2, 0, 0, 0, 0), {0x1E, 5, 0}, area(0x3B, 2, 1, 1, 1, 1)}), 2, "$A$1:$A$1"},
+      {"cut off", cat({area(0x3B, 2, 0, 0, 0, 0), {0x3B, 0, 0, 1}}), 2, "$A$1:$A$1"},
+      {"nothing", {}, 2, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<vyk::TSheetArea> areas;
+    vyk::ReadFormulaAreas(c.Tokens, c.RowBytes, areas);
+    const vyk::String text = vyk::SheetAreasText(areas);
+    EXPECT_EQ(U8(text), c.Text);
+    // The text reads back into the same areas.
+    std::vector<vyk::TSheetArea> again;
+    vyk::ParseSheetAreas(text, again);
+    ASSERT_EQ(again.size(), areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(again[i].FirstRow, areas[i].FirstRow);
+      EXPECT_EQ(again[i].LastRow, areas[i].LastRow);
+      EXPECT_EQ(again[i].FirstCol, areas[i].FirstCol);
+      EXPECT_EQ(again[i].LastCol, areas[i].LastCol);
+    }
+  }
+  // The last column of the grid writes as "XFD"; very many tokens keep the first kMaxPrintAreas.
+  EXPECT_EQ(U8(vyk::SheetAreasText({{0, 0, 16383, 16383}})), "$XFD$1:$XFD$1");
+  std::vector<uint8_t> many;
+  for (int i = 0; i < 1000; ++i) many = cat({many, ref(0x3A, 2, 0, 0)});
+  std::vector<vyk::TSheetArea> areas;
+  vyk::ReadFormulaAreas(many, 2, areas);
+  EXPECT_EQ(areas.size(), vyk::kMaxPrintAreas);
+}
+
 // A sheet with a print area writes only the area's cells, as a spreadsheet prints only
 // the area: one table of its columns, its rows, and the rows hidden within it stay
 // hidden; once written, the sheet's columns are as they were.
