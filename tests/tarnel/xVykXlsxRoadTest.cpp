@@ -204,5 +204,31 @@ TEST(XlsxRoadFiles, APrintAreaPrintsOnlyItsCells) {
   EXPECT_EQ(QpdfProblems(pdf), "");
 }
 
+// printtitles.xlsx: rows 1 and 2 are the sheet's print titles; they head every page,
+// as LibreOffice prints them, and every other row prints once, in order.
+TEST(XlsxRoadFiles, PrintTitlesHeadEveryPage) {
+  const TempDir work;
+  const fs::path pdf = work / "printtitles.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xlsx" / "printtitles.xlsx"), U16(pdf)));
+  const int pages = std::stoi(PdfInfoField(pdf, "Pages"));
+  ASSERT_GE(pages, 3);
+  std::vector<std::string> words;
+  for (int page = 1; page <= pages; ++page) {
+    std::istringstream text(RunTool("pdftotext -raw -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                    " -enc UTF-8 '" + pdf.string() + "' -"));
+    std::vector<std::string> cells;
+    for (std::string word; text >> word;)
+      if (word.rfind("t", 0) == 0 && word.size() > 3) cells.push_back(word);
+    ASSERT_GE(cells.size(), 9u) << page;
+    EXPECT_EQ(cells[0], "t1c1") << page;
+    EXPECT_EQ(cells[3], "t2c1") << page;
+    EXPECT_EQ(cells[5], "t2c3") << page;
+    words.insert(words.end(), cells.begin() + 6, cells.end());
+  }
+  ASSERT_EQ(words.size(), 148u * 3);
+  for (int r = 3; r <= 150; ++r) EXPECT_EQ(words[static_cast<size_t>(r - 3) * 3], "t" + std::to_string(r) + "c1");
+  EXPECT_EQ(QpdfProblems(pdf), "");
+}
+
 }  // namespace
 }  // namespace tarnel::tests

@@ -106,6 +106,10 @@ class TExcelSheet : public TOfficeObject {
   int32_t FFitHeight = 1;
   // The print area: when set, the sheet writes only the rows and columns these reach.
   std::vector<TSheetArea> FPrintAreas;
+  // The print titles: rows FTitleFirstRow .. FTitleLastRow head every page the sheet
+  // prints (-1: none).
+  int32_t FTitleFirstRow = -1;
+  int32_t FTitleLastRow = -1;
   // Shapes written after the table.
   std::unique_ptr<ISheetShapes> FShapes;
   // Rows that drawings reach: empty rows before it are never trimmed.

@@ -362,17 +362,19 @@ class TSheetWalk {
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
     if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
-    // An empty sheet before is reused: it keeps no area of its own.
+    // An empty sheet before is reused: it keeps no area or titles of its own.
     D.FSheet->FPrintAreas.clear();
+    SetPrintTitles(*D.FSheet, {});
     if (const auto tab = FTabByPosition.find(static_cast<uint32_t>(r.Offset)); tab != FTabByPosition.end()) {
-      const auto areas = FTabAreas.find(tab->second);
-      if (areas != FTabAreas.end()) D.FSheet->FPrintAreas = areas->second;
+      if (const auto areas = FTabAreas.find(tab->second); areas != FTabAreas.end()) D.FSheet->FPrintAreas = areas->second;
+      if (const auto titles = FTabTitles.find(tab->second); titles != FTabTitles.end())
+        SetPrintTitles(*D.FSheet, titles->second);
     }
   }
 
-  // NAME (Lbl, [MS-XLS] 2.4.150) of BIFF8: the built-in print area of a sheet (the
-  // name's one character 0x06 and its sheet in itab, from 1) gives the areas its
-  // formula names.
+  // NAME (Lbl, [MS-XLS] 2.4.150) of BIFF8: the built-in print area (the name's one
+  // character 0x06) and print titles (0x07) of the sheet in itab, from 1, by the areas
+  // their formulas name.
   void Name(const TExcelRecord& r) {
     if (!D.FIsBiff8 || r.Data.size() < 16) return;
     const bool builtin = (r.Word(0) & 0x0020) != 0;
@@ -380,10 +382,11 @@ class TSheetWalk {
     const size_t tokens = r.Word(4);
     const uint16_t itab = r.Word(8);
     const bool wide = (r.Byte(14) & 1) != 0;
-    if (!builtin || chars != 1 || itab == 0 || itab > FTabCount || r.Byte(15) != 0x06) return;
+    const uint8_t kind = r.Byte(15);
+    if (!builtin || chars != 1 || itab == 0 || itab > FTabCount || (kind != 0x06 && kind != 0x07)) return;
     const size_t start = 15 + (wide ? 2 : 1);
     if (start >= r.Data.size()) return;
-    std::vector<TSheetArea>& areas = FTabAreas[size_t{itab} - 1];
+    std::vector<TSheetArea>& areas = (kind == 0x06 ? FTabAreas : FTabTitles)[size_t{itab} - 1];
     ReadFormulaAreas(std::span<const uint8_t>(r.Data).subspan(start, std::min(tokens, r.Data.size() - start)), 2, areas);
   }
 
@@ -570,10 +573,11 @@ class TSheetWalk {
   TExcelSheetNames FNames;
   size_t FName = 0;
   // The place of the first BOUNDSHEET of each stream position, the count of them, and
-  // the print areas of the sheets that have one, by that place.
+  // the print areas and print titles of the sheets that have them, by that place.
   std::unordered_map<uint32_t, size_t> FTabByPosition;
   size_t FTabCount = 0;
   std::unordered_map<size_t, std::vector<TSheetArea>> FTabAreas;
+  std::unordered_map<size_t, std::vector<TSheetArea>> FTabTitles;
   int32_t FPos = 0;
   std::vector<bool> FCharts;
   bool FInChart = false;

@@ -399,6 +399,8 @@ String TExcelSheet::GetHTML() {
 
   TSheetHtmlWriter writer(*this, FS, hidden, shown, scale);
   const size_t bands = plan.Bands.size();
+  int32_t titleLast = FTitleFirstRow < 0 ? -1 : std::min(FTitleLastRow, FRowCount - 1);
+  if (titleLast < FTitleFirstRow) titleLast = -1;
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;
     const int32_t last = plan.Bands[band].Last;
@@ -431,12 +433,21 @@ String TExcelSheet::GetHTML() {
     }
     FS.Add(u"</colgroup>");
     writer.SetBand(first, last);
+    // The print titles head the band's table, which the pages repeat as they go on.
+    if (titleLast >= 0) {
+      FS.Add(u"<thead>");
+      for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+        if (!RowIsHidden(r)) writer.Row(r);
+      FS.Add(u"</thead><tbody>");
+    }
     const int32_t bandEnd = band == 0 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;
+      if (r >= FTitleFirstRow && r <= titleLast) continue;
       writer.Row(r);
     }
+    if (titleLast >= 0) FS.Add(u"</tbody>");
     FS.Add(u"</table>");
   }
   writer.ScaledFonts();

@@ -283,6 +283,19 @@ void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::ve
   }
 }
 
+void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas) {
+  // XLS names its last column 255.
+  constexpr int32_t kXlsLastCol = 255;
+  Sheet.FTitleFirstRow = Sheet.FTitleLastRow = -1;
+  for (const TSheetArea& area : Areas) {
+    if (area.FirstCol != 0 || area.LastCol < kXlsLastCol) continue;
+    if (area.LastRow - area.FirstRow >= kMaxPrintTitleRows) return;
+    Sheet.FTitleFirstRow = area.FirstRow;
+    Sheet.FTitleLastRow = area.LastRow;
+    return;
+  }
+}
+
 String SheetAreasText(const std::vector<TSheetArea>& Areas) {
   const auto cellText = [](int32_t Col, int32_t Row) {
     String letters;

@@ -72,6 +72,13 @@ void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas
 // ends the walk with what it found.
 void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::vector<TSheetArea>& Areas);
 
+// The print titles of Sheet from the areas of its print-titles name: the first area of
+// whole rows (every column of the grid, or of XLS's 256) gives the rows that head every
+// page, when they are at most kMaxPrintTitleRows; areas of whole columns are passed
+// over.
+inline constexpr int32_t kMaxPrintTitleRows = 64;
+void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas);
+
 // Areas as a print-area formula ParseSheetAreas reads back ("$A$1:$C$9,$E$2:$E$2").
 String SheetAreasText(const std::vector<TSheetArea>& Areas);
 

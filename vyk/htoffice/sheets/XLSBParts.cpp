@@ -237,15 +237,16 @@ void XlsbColorAttrs(THtXMLNode& Element, TXlsbCursor Color) {
   if (tint != 0) Element.SetAttribute(u"tint", HtFloatToStr(tint / 32767.0, 6));
 }
 
-// BrtName ([MS-XLSB] 2.4.657) of a sheet's print area, as the XLSX workbook writes it:
+// BrtName ([MS-XLSB] 2.4.657) of a sheet's print area or titles, as the XLSX workbook
+// writes them:
 // its areas in a formula's text, its sheet's place in localSheetId. A name cut short
 // is passed over, as a workbook reads without one.
-void AddPrintArea(THtXMLNode& Workbook, TXlsbCursor& R) {
+void AddPrintName(THtXMLNode& Workbook, TXlsbCursor& R) {
   if (R.Left() < 9) return;
   R.Skip(5);  // flags, chKey
   const uint32_t itab = R.U32();
   const String name = XlsbReadWideString(R);
-  if (name != u"_xlnm.Print_Area" || itab == 0xFFFFFFFFu || R.Left() < 4) return;
+  if ((name != u"_xlnm.Print_Area" && name != u"_xlnm.Print_Titles") || itab == 0xFFFFFFFFu || R.Left() < 4) return;
   const size_t cce = std::min<size_t>(R.U32(), R.Left());
   std::vector<TSheetArea> areas;
   ReadFormulaAreas(std::span<const uint8_t>(R.Here(), cce), 4, areas);
@@ -265,7 +266,7 @@ std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
   TXlsbCursor part(bytes.data(), bytes.size());
   XlsbForEachRecord(part, [&](int32_t Type, TXlsbCursor& R) {
     if (Type == kBrtName) {
-      AddPrintArea(*root, R);
+      AddPrintName(*root, R);
       return;
     }
     if (Type != kBrtBundleSh) return;

@@ -247,6 +247,21 @@ TEST(ExcelSheetRecords, ThePrintAreaNameReachesItsSheet) {
   EXPECT_TRUE(empty->Sheets(1).FPrintAreas.empty());
 }
 
+// The built-in print titles (NAME 0x07) of whole rows, in a union with a title column,
+// give their sheet the rows that head its pages; a sheet reusing an empty one's keeps
+// none of them.
+TEST(ExcelSheetRecords, ThePrintTitlesNameGivesTheRowsThatHeadEveryPage) {
+  const TBytes both = Cat({TBytes{0x29, 23, 0}, Area3d(0x3B, 0, 0xFFFF, 2, 2), Area3d(0x3B, 0, 1, 0, 255), TBytes{0x10}});
+  const auto doc = Load(Workbook(Cat({BuiltinName(0x07, 1, both), BuiltinName(0x07, 2, Area3d(0x3B, 4, 4, 0, 255))}),
+                                 {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(doc->Sheets(0).FTitleFirstRow, 0);
+  EXPECT_EQ(doc->Sheets(0).FTitleLastRow, 1);
+  EXPECT_TRUE(doc->Sheets(0).FPrintAreas.empty());
+  EXPECT_EQ(doc->Sheets(1).FTitleFirstRow, -1);
+  EXPECT_EQ(doc->Sheets(1).FTitleLastRow, -1);
+}
+
 TEST(ExcelSheetRecords, PageSetupRecords) {
   struct {
     uint16_t Paper, Flags;

@@ -506,6 +506,37 @@ TEST(SheetPrint, APrintAreaKeepsTheSheetToItsCells) {
   EXPECT_EQ(one.find(">2:0<"), std::string::npos);
 }
 
+// The print titles head each band's table in a header group, which the pages repeat,
+// and are not written again among the rows; a title row the sheet hides stays out.
+TEST(SheetPrint, PrintTitlesHeadEveryBandsTable) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 20, 30);
+  sheet.FTitleFirstRow = 0;
+  sheet.FTitleLastRow = 2;
+  sheet.FRows.Ensure(1).Flags |= 0x20;
+  const std::string html = U8(sheet.GetHTML());
+  const size_t tables = Occurrences(html, "<table ");
+  ASSERT_GT(tables, 1u);
+  EXPECT_EQ(Occurrences(html, "<thead>"), tables);
+  EXPECT_EQ(Occurrences(html, "</tbody></table>"), tables);
+  EXPECT_EQ(Occurrences(html, ">0:0<"), 1u);
+  EXPECT_EQ(Occurrences(html, ">2:0<"), 1u);
+  EXPECT_EQ(Occurrences(html, ">1:0<"), 0u);
+  // Each band's header holds its own columns of the title rows, then the body begins.
+  const size_t head = html.find("<thead>", html.find("id=\"sheet0-1\""));
+  ASSERT_NE(head, std::string::npos);
+  const std::string band = html.substr(head, html.find("</thead>", head) - head);
+  EXPECT_EQ(Occurrences(band, "<tr "), 2u);
+  EXPECT_EQ(band.find(">0:0<"), std::string::npos);
+  EXPECT_EQ(html.find("<tr ", html.find("<tbody>")), html.find("<tbody>") + 7);
+  // Without titles no header group is written; titles past the rows write none either.
+  sheet.FTitleFirstRow = sheet.FTitleLastRow = -1;
+  EXPECT_EQ(U8(sheet.GetHTML()).find("<thead>"), std::string::npos);
+  sheet.FTitleFirstRow = sheet.FTitleLastRow = 40;
+  EXPECT_EQ(U8(sheet.GetHTML()).find("<thead>"), std::string::npos);
+}
+
 // The row table of a print area: rows before, between and after the areas are hidden,
 // the sheet's own hidden rows inside stay so, and the counts add up.
 TEST(SheetPrint, PrintAreaRowsHideTheRowsOutside) {

@@ -593,5 +593,30 @@ TEST_F(TXLSXReader, PrintAreasReachTheirSheets) {
   EXPECT_TRUE(file->Sheet(1).FPrintAreas.empty());
 }
 
+// _xlnm.Print_Titles gives its sheet the rows that head every page: whole rows only
+// (a title column is passed over), with or without "$", and no more than
+// kMaxPrintTitleRows of them.
+TEST_F(TXLSXReader, PrintTitlesGiveTheirSheetsTheRowsThatHeadEveryPage) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  TBook book{{"One", "Two", "Three", "Four"}, {Worksheet(data), Worksheet(data), Worksheet(data), Worksheet(data)}};
+  std::vector<TZipTestEntry> entries = book.Entries();
+  std::string& workbook = entries[0].Data;
+  workbook.insert(workbook.find("</workbook>"),
+                  "<definedNames>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$A:$B,One!$3:$4</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">'Two'!1:1</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"2\">Three!$C:$C</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"3\">Four!$1:$65</definedName>"
+                  "</definedNames>");
+  const auto doc = Load(entries);
+  const std::pair<int32_t, int32_t> expected[] = {{2, 3}, {0, 0}, {-1, -1}, {-1, -1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(doc->Sheet(i).FTitleFirstRow, expected[i].first);
+    EXPECT_EQ(doc->Sheet(i).FTitleLastRow, expected[i].second);
+    EXPECT_TRUE(doc->Sheet(i).FPrintAreas.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tests::sheets
