@@ -376,7 +376,7 @@ TEST_F(TXlsbReader, ThePageSetupGivesThePaperOrientationAndScale) {
 }
 
 // BrtName of "_xlnm.Print_Area" local to the sheet (itab 0) gives the sheet its areas,
-// rows 4 bytes wide; a workbook-wide one, another name, and names cut short give none
+// rows 4 bytes wide, and "_xlnm.Print_Titles" its title rows; a workbook-wide one, another name, and names cut short give none
 // and refuse nothing.
 TEST_F(TXlsbReader, ThePrintAreaNameReachesItsSheet) {
   const auto name = [](uint32_t Itab, const std::u16string& Name, const TXlsbBody& Tokens, bool Whole = true) {
@@ -395,6 +395,7 @@ TEST_F(TXlsbReader, ThePrintAreaNameReachesItsSheet) {
   two.Bytes += area(0, 0, 6, 6).Bytes;
   entries[0].Data += name(0xFFFFFFFF, u"_xlnm.Print_Area", area(0, 0, 0, 0)) + name(0, u"Other", area(0, 0, 0, 0)) +
                      name(0, u"_xlnm.Print_Area", two) + name(0, u"_xlnm.Print_Area", {}, false) +
+                     name(0, u"_xlnm.Print_Titles", area(1, 2, 0, 16383)) +
                      XlsbRecord(39, TXlsbBody{}.U32(0x20));
   auto doc = Load(entries);
   const std::vector<vyk::TSheetArea>& areas = doc->Sheet(0).FPrintAreas;
@@ -404,6 +405,9 @@ TEST_F(TXlsbReader, ThePrintAreaNameReachesItsSheet) {
   EXPECT_EQ(areas[0].LastCol, 3);
   EXPECT_EQ(areas[1].FirstCol, 6);
   EXPECT_EQ(areas[1].LastRow, 0);
+  // _xlnm.Print_Titles of whole rows: the rows that head every page.
+  EXPECT_EQ(doc->Sheet(0).FTitleFirstRow, 1);
+  EXPECT_EQ(doc->Sheet(0).FTitleLastRow, 2);
 }
 
 TEST_F(TXlsbReader, DamagedPartsAreRefusedWithTheReadersError) {
