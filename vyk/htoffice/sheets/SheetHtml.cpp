@@ -145,8 +145,8 @@ class TDrawnFormats {
 // The last row at or below LastRow that shows anything in columns First .. Last: a cell
 // with text, markup, a merge or a format that draws (a fill, a border) there, or the
 // rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
-// would be blank, so a later band's table stops at it rather than running on over rows
-// that only other bands fill.
+// would be blank, so the table of each band of a banded sheet stops at it rather than
+// running on over rows that only other bands fill.
 int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
   TDrawnFormats formats(Sheet.Workbook());
   // A column or the sheet's default format that draws reaches every row.
@@ -440,7 +440,10 @@ String TExcelSheet::GetHTML() {
         if (!RowIsHidden(r)) writer.Row(r);
       FS.Add(u"</thead><tbody>");
     }
-    const int32_t bandEnd = band == 0 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
+    // drawings reach too, as they lie over its columns.
+    int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    if (band == 0 && bands > 1) bandEnd = std::max(bandEnd, std::min(FDrawingRows - 1, visitEnd));
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;

@@ -149,6 +149,26 @@ TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
   EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 8u);
 }
 
+// The first band of a banded sheet stops at its own last row in use too: the rows only
+// a later band fills would print blank pages there, which a spreadsheet leaves out. Rows
+// a drawing reaches stay; a sheet of one band writes every row.
+TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 12, 2);
+  for (int32_t r = 2; r < 40; ++r) SetText(sheet, r, 11, U16("right" + std::to_string(r)));
+  std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 0), "<tr "), 2u);
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 40u);
+  sheet.FDrawingRows = 12;
+  EXPECT_EQ(Occurrences(Table(U8(sheet.GetHTML()), 0), "<tr "), 12u);
+  TExcelSheet narrow(&doc);
+  WideSheet(narrow, 3, 2);
+  narrow.FRows.Ensure(9);
+  narrow.SetRowCount(10);
+  EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 10u);
+}
+
 // A merge over a band's edge keeps its text in the band it begins in; the next band
 // starts with an empty cell over the columns and rows the merge still covers.
 TEST(SheetPrint, AMergeAcrossABandEdge) {
