@@ -147,7 +147,9 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
 void TXLSXDocument::ReadPageSetup(THtSAXXMLParser& Parser) {
   TExcelSheet& s = *FSheet;
   const String orientation = Parser.GetAttr(u"orientation");
-  const String paper = SheetPaperSize(IntOr(Parser.GetAttr(u"paperSize"), 0));
+  // A page setup without a paper size is of Letter, the attribute's default.
+  const String paperSize = Parser.GetAttr(u"paperSize");
+  const String paper = SheetPaperSize(paperSize.empty() ? 1 : IntOr(paperSize, 0));
   if (!paper.empty()) s.FPageSize = paper;
   if (orientation == u"landscape" || orientation == u"portrait")
     s.FPageSize += u" " + orientation;

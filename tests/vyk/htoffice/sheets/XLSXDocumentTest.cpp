@@ -532,7 +532,9 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
        "A4 landscape", 63, 0, 0, false},
       {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<pageSetup paperSize=\"1\" fitToHeight=\"0\"/>",
        "8.5in 11in portrait", 100, 1, 0, true},
-      {"", "<pageSetup orientation=\"landscape\"/>", " landscape", 100, 1, 1, false},
+      // Without a paper size the page is Letter, the attribute's default; an unreadable one names none.
+      {"", "<pageSetup orientation=\"landscape\"/>", "8.5in 11in landscape", 100, 1, 1, false},
+      {"", "<pageSetup paperSize=\"A4\" orientation=\"landscape\"/>", " landscape", 100, 1, 1, false},
       {"", "<pageSetup orientation=\"default\" paperSize=\"99\"/>", "", 100, 1, 1, false},
       {"", "<customSheetViews><customSheetView guid=\"{0}\"><pageSetup paperSize=\"8\" orientation=\"landscape\" "
            "scale=\"10\"/></customSheetView></customSheetViews>",
