@@ -443,7 +443,7 @@ String TExcelSheet::GetHTML() {
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
     // drawings reach too, as they lie over its columns.
     int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
-    if (band == 0 && bands > 1) bandEnd = std::max(bandEnd, std::min(FDrawingRows - 1, visitEnd));
+    if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;
