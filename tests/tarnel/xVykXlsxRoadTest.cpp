@@ -134,7 +134,8 @@ TEST(XlsxRoadFiles, AWideSheetPrintsInBandsOrFitsItsPage) {
 
 // turns.xlsx: a portrait sheet of 12 wide columns, then a landscape one. The first prints
 // in three bands of four columns on portrait pages, the second starts a page of its own
-// and prints in a band of seven and one of five on landscape pages.
+// and prints in two bands of six on landscape pages within its margins of 0.75in a side,
+// as LibreOffice prints it.
 TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
   const TempDir work;
   const fs::path pdf = work / "turns.pdf";
@@ -159,8 +160,8 @@ TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
         RunTool("pdftotext -raw -f " + std::to_string(page) + " -l " + std::to_string(page) + " -enc UTF-8 '" +
                 pdf.string() + "' -");
     // The first and last cell of each page's band, and nothing of the next band.
-    const int first = page <= 3 ? (page - 1) * 4 + 1 : (page - 4) * 7 + 1;
-    const int last = page <= 3 ? first + 3 : std::min(first + 6, 12);
+    const int first = page <= 3 ? (page - 1) * 4 + 1 : (page - 4) * 6 + 1;
+    const int last = page <= 3 ? first + 3 : first + 5;
     const std::string prefix = page <= 3 ? "u" : "a";
     for (const std::string& cell : {prefix + "1c" + std::to_string(first), prefix + "20c" + std::to_string(last)})
       EXPECT_TRUE(hasCell(text, cell)) << cell << " in " << text;

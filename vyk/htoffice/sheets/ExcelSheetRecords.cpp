@@ -2,7 +2,9 @@
 // with cells, rows, columns, merges and page setup ([MS-XLS] 2.4), keeping the records
 // of embedded chart substreams out and applying the preview's row cap.
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -30,6 +32,8 @@ constexpr uint16_t kLabel2 = 0x0004;
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kName = 0x0018;
 constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kLeftMargin = 0x0026;
+constexpr uint16_t kBottomMargin = 0x0029;
 constexpr uint16_t kPrintHeaders = 0x002A;
 constexpr uint16_t kPrintGridLines = 0x002B;
 constexpr uint16_t kDefColWidth = 0x0055;
@@ -60,6 +64,9 @@ constexpr uint16_t kShrFmla = 0x04BC;
 constexpr int32_t kXlsColumns = 256;
 // Covered cells MERGEDCELLS makes in one sheet: past them merges keep their spans only.
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
+// The margins of a worksheet without margin records, in inches (top, right, bottom,
+// left), as spreadsheets print it.
+constexpr std::array<double, 4> kXlsMargins{1, 0.75, 1, 0.75};
 // The tallest row the format allows, in twips.
 constexpr uint16_t kMaxRowTwips = 8192;
 
@@ -122,7 +129,8 @@ class TSheetWalk {
         if (!FCharts.empty()) FCharts.pop_back();
         FInChart = !FCharts.empty() && FCharts.back();
         continue;
-      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool)) {
+      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool ||
+                              (r.Id >= rec::kLeftMargin && r.Id <= rec::kBottomMargin))) {
         continue;
       }
       if (CapSkips(r)) continue;
@@ -261,6 +269,9 @@ class TSheetWalk {
       case rec::kDateMode:
         D.FDate1904 = r.Word(0) == 1;
         break;
+      case rec::kLeftMargin: case rec::kLeftMargin + 1: case rec::kLeftMargin + 2: case rec::kBottomMargin:
+        Margin(r);
+        break;
       case rec::kPrintHeaders:
         s.FShowHeaders = r.Byte(0) != 0;
         break;
@@ -362,7 +373,9 @@ class TSheetWalk {
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
     if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
-    // An empty sheet before is reused: it keeps no area or titles of its own.
+    // An empty sheet before is reused: it keeps no area or titles of its own, and starts
+    // from the margins a worksheet has without margin records.
+    D.FSheet->FMargins = kXlsMargins;
     D.FSheet->FPrintAreas.clear();
     SetPrintTitles(*D.FSheet, {});
     if (const auto tab = FTabByPosition.find(static_cast<uint32_t>(r.Offset)); tab != FTabByPosition.end()) {
@@ -370,6 +383,16 @@ class TSheetWalk {
       if (const auto titles = FTabTitles.find(tab->second); titles != FTabTitles.end())
         SetPrintTitles(*D.FSheet, titles->second);
     }
+  }
+
+  // LEFTMARGIN, RIGHTMARGIN, TOPMARGIN and BOTTOMMARGIN: a page margin in inches.
+  void Margin(const TExcelRecord& r) {
+    if (r.Data.size() < 8) return;
+    const double inches = Float64At(r, 0);
+    if (!std::isfinite(inches)) return;
+    // The sheet's margins run top, right, bottom, left.
+    static constexpr size_t kSide[4] = {3, 1, 0, 2};
+    D.FSheet->FMargins[kSide[r.Id - rec::kLeftMargin]] = std::clamp(inches, 0.0, kMaxSheetMarginInches);
   }
 
   // NAME (Lbl, [MS-XLS] 2.4.150) of BIFF8: the built-in print area (the name's one

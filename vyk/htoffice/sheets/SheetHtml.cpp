@@ -393,7 +393,8 @@ String TExcelSheet::GetHTML() {
     FS.Add(static_cast<int64_t>(HtRoundHalfEven(scaled(FDefRowHeight)))).Add(u"px}</style>");
   }
   if (FWritesSection && !FPageSize.empty())
-    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\" margins=\"").Add(SheetMarginsText(*this))
+        .Add(u"\"></doc-section>");
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
@@ -580,6 +581,8 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     }
   String html;
   bool printed = false;
+  // The margins of the last page-geometry element written.
+  String margins;
   for (size_t i = 0; i < Sheets.size(); ++i) {
     TExcelSheet& sheet = *Sheets[i];
     const String before = page;
@@ -588,18 +591,26 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     sheet.FPrintPage = page;
     sheet.FWritesSection = i <= sized;
     const String part = sheet.GetHTML();
+    const String sheetMargins = SheetMarginsText(sheet);
+    const bool ownSection = sheet.FWritesSection && !sheet.FPageSize.empty();
     String section;
     if (i > sized && SheetPageTurns(before, page)) {
       // A page text without a paper is an A4 page (as SheetPageBox takes it); the layout
       // is told the paper too, not only the orientation.
       const String size = page.empty() ? String(u"A4 portrait") : page.front() == u' ' ? u"A4" + page : page;
-      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\"></doc-section>";
+      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\" margins=\"" + sheetMargins + u"\"></doc-section>";
+    } else if (!ownSection && prints && sheetMargins != margins) {
+      // A sheet on the same paper with other margins: its pages take them.
+      String size;
+      if (!page.empty()) size = u" size=\"" + HtEscapeHTML(page.front() == u' ' ? u"A4" + page : page) + u"\"";
+      section = u"<doc-section" + size + u" margins=\"" + sheetMargins + u"\"></doc-section>";
     }
+    if (ownSection || !section.empty()) margins = sheetMargins;
     const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
     html += section;
-    if (!section.empty() || (printed && prints))
+    if ((!section.empty() && (printed || i > sized)) || (printed && prints))
       html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
     else
       html += u"<div class=\"part sheet\">";

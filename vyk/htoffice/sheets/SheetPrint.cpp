@@ -25,12 +25,16 @@ constexpr const char16_t* kPaperSizes[36] = {
 
 constexpr float kPxPerMM = 96.0f / 25.4f;
 
-// What the page keeps around a sheet's table, in CSS pixels, on each axis: the layout's
-// page margins (15 a side), the body's margin (8), the sheet's margin and padding (16
-// and 16), and a few pixels for the table's own borders.
-constexpr float kPageInsetX = 2 * (15 + 8 + 16 + 16) + 6;
-// Down the page the sheet's name heading takes room as well.
-constexpr float kPageInsetY = 2 * (15 + 8 + 16 + 16) + 40;
+// What the page keeps around a sheet's table inside its margins, in CSS pixels, on each
+// side: the body's margin (8) and the sheet's margin and padding (16 and 16).
+constexpr float kSheetInset = 8 + 16 + 16;
+// The layout's own page margins, a side.
+constexpr float kLayoutMargin = 15;
+// Across the page a few pixels go to the table's own borders; down the page the sheet's
+// name heading takes room.
+constexpr float kBordersX = 6;
+constexpr float kHeadingY = 40;
+constexpr float kPageInsetX = 2 * (kLayoutMargin + kSheetInset) + kBordersX;
 // The height a row without one of its own is taken to have (12.75 points).
 constexpr int32_t kPlainRowPx = 17;
 // Scales the page setups may ask for, in percent.
@@ -122,7 +126,23 @@ double TableHeightPx(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, in
   return height;
 }
 
+// The page margin of a sheet's margin of Inches, in whole pixels.
+int32_t MarginPx(double Inches) {
+  if (!std::isfinite(Inches)) Inches = 0;
+  const double px = std::clamp(Inches, 0.0, kMaxSheetMarginInches) * 96 - kSheetInset;
+  return static_cast<int32_t>(std::lround(std::max(px, 0.0)));
+}
+
 }  // namespace
+
+String SheetMarginsText(const TExcelSheet& Sheet) {
+  String text;
+  for (const double m : Sheet.FMargins) {
+    if (!text.empty()) text += u' ';
+    text += platform::AsciiToString(std::to_string(MarginPx(m))) + u"px";
+  }
+  return text;
+}
 
 String SheetPaperSize(int32_t Paper) { return Paper >= 1 && Paper <= 36 ? String(kPaperSizes[Paper - 1]) : String(); }
 
@@ -206,8 +226,10 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   const String& page = Sheet.FPrintPage.empty() ? Sheet.FPageSize : Sheet.FPrintPage;
   float pageWidth, pageHeight;
   SheetPageBox(page, pageWidth, pageHeight);
-  const float across = SheetPageAcross(page);
-  const float down = std::max(pageHeight - kPageInsetY, 100.0f);
+  const std::array<double, 4>& m = Sheet.FMargins;
+  const float across =
+      std::max(pageWidth - float(MarginPx(m[1]) + MarginPx(m[3])) - 2 * kSheetInset - kBordersX, 100.0f);
+  const float down = std::max(pageHeight - float(MarginPx(m[0]) + MarginPx(m[2])) - 2 * kSheetInset - kHeadingY, 100.0f);
   const float header = Sheet.FShowHeaders ? kHeaderColumnPx : 0;
   const auto width = [&](int32_t C) {
     return static_cast<size_t>(C) < Sheet.FCols.size() ? std::max(Sheet.FCols[static_cast<size_t>(C)].Width, 0.0f) : 0.0f;

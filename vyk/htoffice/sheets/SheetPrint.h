@@ -32,8 +32,16 @@ void SheetPageBox(const String& PageSize, float& Width, float& Height);
 // Whether a page of To is another sheet of paper than one of From (size or orientation).
 bool SheetPageTurns(const String& From, const String& To);
 
-// The width in CSS pixels a page of PageSize takes of a sheet's columns.
+// The width in CSS pixels a page of PageSize takes of a sheet's columns, within the
+// layout's own page margins.
 float SheetPageAcross(const String& PageSize);
+
+// Page margins from a file hold at most this much, in inches, and at least none.
+inline constexpr double kMaxSheetMarginInches = 4;
+// The page margins of a section that prints Sheet, "top right bottom left" in pixels:
+// the sheet's margins less what the page keeps around its table inside them, so that
+// the table lies within the sheet's margins, as a spreadsheet prints it.
+String SheetMarginsText(const TExcelSheet& Sheet);
 
 struct TSheetBand {
   int32_t First;

@@ -4,6 +4,8 @@
 // worksheets make sheets.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rtl/String.h"
@@ -260,6 +262,21 @@ TEST(ExcelSheetRecords, ThePrintTitlesNameGivesTheRowsThatHeadEveryPage) {
   EXPECT_TRUE(doc->Sheets(0).FPrintAreas.empty());
   EXPECT_EQ(doc->Sheets(1).FTitleFirstRow, -1);
   EXPECT_EQ(doc->Sheets(1).FTitleLastRow, -1);
+}
+
+// LEFTMARGIN .. BOTTOMMARGIN give the sheet's margins in inches, held to 0 .. 4; one
+// that is no number is passed over; a worksheet without them has 1in above and below
+// and 0.75in at the sides.
+TEST(ExcelSheetRecords, MarginRecordsGiveThePageMargins) {
+  const auto margin = [](uint16_t Id, double Inches) { return Rec(Id, F64(Inches)); };
+  const auto doc = Load(Workbook({}, {"A", "B"},
+                                 {Cat({Label(0, 0, "a"), margin(0x26, 0.25), margin(0x28, std::nan("")),
+                                       margin(0x29, 99), margin(0x27, -1)}),
+                                  Label(0, 0, "b")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  const std::array<double, 4> first{1, 0, 4, 0.25}, second{1, 0.75, 1, 0.75};
+  EXPECT_EQ(doc->Sheets(0).FMargins, first);
+  EXPECT_EQ(doc->Sheets(1).FMargins, second);
 }
 
 TEST(ExcelSheetRecords, PageSetupRecords) {

@@ -83,7 +83,8 @@ TEST(SheetPrint, PageBoxesOfPageTexts) {
   EXPECT_EQ(U8(vyk::SheetPaperSize(37)), "");
 }
 
-// An A4 portrait page takes 677 pixels of columns: six of 100 a band.
+// An A4 portrait page takes 653 pixels of columns within the XLSX default margins (0.7in
+// a side): six of 100 a band.
 TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -112,9 +113,13 @@ TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   EXPECT_EQ(second.find(">0:12<"), std::string::npos);
   EXPECT_NE(Table(html, 3).find("width:200px;"), std::string::npos);
 
-  // A landscape page takes ten columns; a narrow sheet stays one table.
+  // A landscape page takes nine columns; a narrow sheet stays one table.
   sheet.FPageSize = u"A4 landscape";
+  EXPECT_EQ(Plan(sheet).Bands.size(), 3u);
+  // Narrower margins widen the bands: with none a landscape page takes ten columns.
+  sheet.FMargins = {0, 0, 0, 0};
   EXPECT_EQ(Plan(sheet).Bands.size(), 2u);
+  sheet.FMargins = {0.75, 0.7, 0.75, 0.7};
   TExcelSheet narrow(&doc);
   WideSheet(narrow, 6, 2);
   EXPECT_EQ(Occurrences(U8(narrow.GetHTML()), "<table "), 1u);
@@ -198,18 +203,22 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
     size_t Bands;
     const char* Opens;
   } cases[] = {
-      {u"", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+      // Before the first sheet that names a page, a page element of its page with this
+      // sheet's margins (the XLSX defaults: 0.75in and 0.7in, less the 40 pixels the page
+      // keeps around the table).
+      {u"", "A4 landscape", 1,
+       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\"><h2"},
       {u"A4 landscape", "A4 landscape", 1,
-       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\">"
-       "</doc-section><h2"},
+       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\" "
+       "margins=\"32px 27px 32px 27px\"></doc-section><h2"},
       {u"A4 portrait", "A4 portrait", 2,
-       "<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
-       "always\"><h2"},
+       "<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "style=\"page-break-before: always\"><h2"},
       // No setup: the plain page, here the one before.
       {u"", "", 2, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
       {u" landscape", " landscape", 1,
-       "<doc-section size=\"A4 landscape\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
-       "always\"><h2"},
+       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "style=\"page-break-before: always\"><h2"},
       // The same sheet of paper by another text: no page element, but a page of its own.
       {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
   };
@@ -238,12 +247,12 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
     tables += cases[i].Bands;
   }
   EXPECT_EQ(Occurrences(html, "<table "), tables);
-  EXPECT_EQ(Occurrences(html, "<doc-section "), 3u);
+  EXPECT_EQ(Occurrences(html, "<doc-section "), 4u);
   EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 4u);
   // A later sheet without a page setup after a landscape one turns to the plain page.
   sheets.erase(sheets.begin() + 2);
   const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
-  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" "
+  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
                         "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
             std::string::npos)
       << turned;
@@ -333,25 +342,26 @@ TEST(SheetPrint, FitToPagesScalesTheSheet) {
   sheet.FFitWidth = 1;
   sheet.FFitHeight = 0;
   vyk::TSheetPrintPlan plan = Plan(sheet);
-  EXPECT_NEAR(plan.Scale, 677.7 / 2000, 0.001);
+  EXPECT_NEAR(plan.Scale, 653.7 / 2000, 0.001);
   EXPECT_EQ(plan.Bands.size(), 1u);
   sheet.FFitWidth = 2;
   plan = Plan(sheet);
-  EXPECT_NEAR(plan.Scale, 2 * 677.7 / 2000, 0.001);
+  EXPECT_NEAR(plan.Scale, 2 * 653.7 / 2000, 0.001);
   EXPECT_EQ(plan.Bands.size(), 2u);
   // A sheet that fits is not enlarged.
   TExcelSheet small(&doc);
   WideSheet(small, 2, 2);
   small.FFitToPage = true;
   EXPECT_EQ(Plan(small).Scale, 1);
-  // 100 rows of 40 pixels on a page that takes 1008 of them down.
+  // 100 rows of 40 pixels on a page that takes 938 of them down (the margins of 32 pixels,
+  // twice 40 around the table, 40 for the heading).
   TExcelSheet tall(&doc);
   WideSheet(tall, 1, 100);
   for (int32_t r = 0; r < 100; ++r) vyk::SetRowHeightPx(tall.FRows.Ensure(r), 40);
   tall.FFitToPage = true;
   tall.FFitWidth = 0;
   tall.FFitHeight = 1;
-  EXPECT_NEAR(Plan(tall).Scale, (1122.5 - 150) / 4000, 0.001);
+  EXPECT_NEAR(Plan(tall).Scale, (1122.5 - 184) / 4000, 0.001);
   // Without the fit flag the pages to fit ask for nothing.
   tall.FFitToPage = false;
   EXPECT_EQ(Plan(tall).Scale, 1);
@@ -524,6 +534,16 @@ TEST(SheetPrint, APrintAreaKeepsTheSheetToItsCells) {
   EXPECT_NE(one.find(">1:19<"), std::string::npos);
   EXPECT_EQ(one.find(">0:0<"), std::string::npos);
   EXPECT_EQ(one.find(">2:0<"), std::string::npos);
+}
+
+// The margins a page element gives the layout: the sheet's, less the 40 pixels the page
+// keeps around the table inside them, never below 0.
+TEST(SheetPrint, MarginsTextGivesTheSheetsMarginsLessTheTablesInset) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "32px 27px 32px 27px");
+  sheet.FMargins = {1, 0.25, 0, 4};
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "56px 0px 0px 344px");
 }
 
 // The print titles head each band's table in a header group, which the pages repeat,

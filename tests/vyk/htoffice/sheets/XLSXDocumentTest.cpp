@@ -5,6 +5,7 @@
 // (scripts/generate/xlsx_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,10 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   EXPECT_FLOAT_EQ(cells.FCols[1].Width, 64);
   EXPECT_TRUE(cells.FCols[2].Hidden);
   const std::string html = U8(doc->GetHTML());
-  EXPECT_EQ(html.rfind("<div class=\"part sheet\">", 0), 0u);
+  // No sheet names a page: a page element gives the first sheet's margins (1in and 0.75in,
+  // less the 40 pixels the page keeps around the table).
+  EXPECT_EQ(html.rfind("<doc-section margins=\"56px 32px 56px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
+      << html.substr(0, 200);
   EXPECT_NE(html.find(">merged<"), std::string::npos);
   EXPECT_NE(html.find("&lt; &amp; &gt;"), std::string::npos);
   EXPECT_EQ(html.find("hidden row"), std::string::npos);
@@ -550,6 +554,17 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
     EXPECT_EQ(s.FFitHeight, c.FitHeight);
     EXPECT_EQ(s.FFitToPage, c.Fit);
   }
+}
+
+// pageMargins gives the sheet's margins in inches, held to 0 .. 4; an attribute left
+// out keeps the default (0.75in above and below, 0.7in at the sides).
+TEST_F(TXLSXReader, PageMarginsReachTheSheet) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  const auto doc = LoadSheet(data + "<pageMargins left=\"0.25\" right=\"9\" top=\"1.5\" header=\"0.3\"/>");
+  const std::array<double, 4> margins{1.5, 4, 0.75, 0.25};
+  EXPECT_EQ(doc->Sheet(0).FMargins, margins);
+  const std::array<double, 4> plain{0.75, 0.7, 0.75, 0.7};
+  EXPECT_EQ(LoadSheet(data)->Sheet(0).FMargins, plain);
 }
 
 // Print areas are defined names local to a sheet by its place in the list: each reaches
