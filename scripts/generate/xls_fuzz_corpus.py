@@ -10,7 +10,8 @@ built-in formats, ROW records with colMac 65535, MERGEDCELLS over the whole grid
 COLINFO, nested chart substreams; cell formats whose indexes and sizes lie (XF records
 naming fonts and palette colours that do not exist, FONT records cut inside their
 names, PALETTE counts past the record, XFEXT properties whose cb runs past the record
-or covers not even its header, theme colours past the theme). Rerun after changing it;
+or covers not even its header, theme colours past the theme); print-area and
+print-titles names and margin records that lie. Rerun after changing it;
 the outputs are committed.
 """
 import hashlib
@@ -199,6 +200,36 @@ def sheet_seeds():
                                         [bof(0x20) + charts + cell(0x0201, 0, 0, 15), b"", cell(0x0201, 0, 0, 15)]))
 
 
+def builtin_name(kind, itab, tokens, cce=None, wide=False):
+    """A BIFF8 NAME of a built-in name (0x06 print area, 0x07 print titles) of sheet itab;
+    cce may claim more token bytes than follow."""
+    name = struct.pack("<H", kind) if wide else bytes([kind])
+    body = struct.pack("<HBBHHH4x", 0x0020, 0, 1, len(tokens) if cce is None else cce, 0, itab)
+    return rec(0x0018, body + bytes([1 if wide else 0]) + name + tokens)
+
+
+def area3d(ptg, row1, row2, col1, col2):
+    return struct.pack("<BHHHHH", ptg, 0, row1, row2, col1, col2)
+
+
+def print_name_seeds():
+    """Print areas, titles and margins that lie: areas past the grid, itab past the sheets
+    and of a chart sheet, 300 areas in one memory-function token, tokens cut off or
+    claimed past the record, titles of every row, unknown tokens, margins no number."""
+    many = b"".join(area3d(0x3B, r, r, 0, 255) for r in range(300))
+    names = (builtin_name(6, 1, area3d(0x3B, 0, 65535, 0, 0xFFFF))
+             + builtin_name(6, 1, bytes([0x29]) + struct.pack("<H", len(many) + 299) + many + bytes([0x10]) * 299)
+             + builtin_name(6, 2, area3d(0x3B, 9, 2, 200, 3)[:7], cce=4000)
+             + builtin_name(7, 2, area3d(0x3B, 0, 65535, 0, 255), wide=True)
+             + builtin_name(7, 1, area3d(0x3A, 5, 5, 0, 0) + bytes([0x1E, 1, 0, 0x15, 0x10]))
+             + builtin_name(6, 9, area3d(0x3B, 0, 0, 0, 0)) + builtin_name(6, 3, area3d(0x3D, 0, 0, 0, 0))
+             + rec(0x0018, bytes(9)))
+    margins = (rec(0x0026, struct.pack("<d", float("nan"))) + rec(0x0027, struct.pack("<d", 1e308))
+               + rec(0x0028, struct.pack("<d", -5)) + rec(0x0029, b"\x01"))
+    rows = b"".join(cell(0x0201, r, c, 15) for r in range(0, 40, 3) for c in range(0, 256, 51))
+    yield "print-names", cfb(workbook(names, [b"A", b"B", b"C"], [rows + margins, rows, b""]))
+
+
 def xf(font_index, align, indent, borders, left_right_colors, top_bottom_flags, fill_colors):
     return rec(0x00E0, struct.pack("<HHHBBBBHHIH", font_index, 0, 0xFFF0, align, 0, indent, 0, borders,
                                    left_right_colors, top_bottom_flags, fill_colors))
@@ -242,7 +273,7 @@ def style_seeds():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in list(seeds()) + list(sheet_seeds()) + list(style_seeds()):
+    for name, data in list(seeds()) + list(sheet_seeds()) + list(style_seeds()) + list(print_name_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -13,6 +13,8 @@ A4 landscape: each sheet prints on its own page, in bands cut for that page.
 printarea.xlsx: a sheet "Area" of 30 columns 20 characters wide and 60 rows
 ("p<row>c<col>"), A4 portrait, with the print area B3:E20: only that area prints, on
 one page; a second sheet "Whole" of the same cells without one.
+printtitles.xlsx: a sheet "Titles" of 3 columns and 150 rows ("t<row>c<col>"), A4
+portrait, whose print titles are rows 1 and 2: they head every page it prints.
 Zip entries get a fixed date so that a rerun writes the same bytes.
 """
 import os
@@ -124,6 +126,21 @@ def printarea(path):
     normalize(path)
 
 
+def printtitles(path):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Titles"
+    for r in range(1, 151):
+        for c in range(1, 4):
+            ws.cell(row=r, column=c, value="t%dc%d" % (r, c))
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    ws.page_setup.orientation = "portrait"
+    ws.print_title_rows = "$1:$2"
+    wb.properties.created = wb.properties.modified = __import__("datetime").datetime(2020, 1, 1)
+    wb.save(path)
+    normalize(path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -132,6 +149,7 @@ def main():
     wide(os.path.join(out, "fitted.xlsx"), True)
     turns(os.path.join(out, "turns.xlsx"))
     printarea(os.path.join(out, "printarea.xlsx"))
+    printtitles(os.path.join(out, "printtitles.xlsx"))
 
 
 if __name__ == "__main__":

@@ -134,7 +134,8 @@ TEST(XlsxRoadFiles, AWideSheetPrintsInBandsOrFitsItsPage) {
 
 // turns.xlsx: a portrait sheet of 12 wide columns, then a landscape one. The first prints
 // in three bands of four columns on portrait pages, the second starts a page of its own
-// and prints in a band of seven and one of five on landscape pages.
+// and prints in two bands of six on landscape pages within its margins of 0.75in a side,
+// as LibreOffice prints it.
 TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
   const TempDir work;
   const fs::path pdf = work / "turns.pdf";
@@ -159,8 +160,8 @@ TEST(XlsxRoadFiles, EachSheetPrintsOnItsOwnPage) {
         RunTool("pdftotext -raw -f " + std::to_string(page) + " -l " + std::to_string(page) + " -enc UTF-8 '" +
                 pdf.string() + "' -");
     // The first and last cell of each page's band, and nothing of the next band.
-    const int first = page <= 3 ? (page - 1) * 4 + 1 : (page - 4) * 7 + 1;
-    const int last = page <= 3 ? first + 3 : std::min(first + 6, 12);
+    const int first = page <= 3 ? (page - 1) * 4 + 1 : (page - 4) * 6 + 1;
+    const int last = page <= 3 ? first + 3 : first + 5;
     const std::string prefix = page <= 3 ? "u" : "a";
     for (const std::string& cell : {prefix + "1c" + std::to_string(first), prefix + "20c" + std::to_string(last)})
       EXPECT_TRUE(hasCell(text, cell)) << cell << " in " << text;
@@ -201,6 +202,32 @@ TEST(XlsxRoadFiles, APrintAreaPrintsOnlyItsCells) {
   EXPECT_GT(pages, 2);
   const std::string rest = RunTool("pdftotext -raw -f 2 -enc UTF-8 '" + pdf.string() + "' -");
   EXPECT_EQ(rest.find("Area"), std::string::npos);
+  EXPECT_EQ(QpdfProblems(pdf), "");
+}
+
+// printtitles.xlsx: rows 1 and 2 are the sheet's print titles; they head every page,
+// as LibreOffice prints them, and every other row prints once, in order.
+TEST(XlsxRoadFiles, PrintTitlesHeadEveryPage) {
+  const TempDir work;
+  const fs::path pdf = work / "printtitles.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "xlsx" / "printtitles.xlsx"), U16(pdf)));
+  const int pages = std::stoi(PdfInfoField(pdf, "Pages"));
+  ASSERT_GE(pages, 3);
+  std::vector<std::string> words;
+  for (int page = 1; page <= pages; ++page) {
+    std::istringstream text(RunTool("pdftotext -raw -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                    " -enc UTF-8 '" + pdf.string() + "' -"));
+    std::vector<std::string> cells;
+    for (std::string word; text >> word;)
+      if (word.rfind("t", 0) == 0 && word.size() > 3) cells.push_back(word);
+    ASSERT_GE(cells.size(), 9u) << page;
+    EXPECT_EQ(cells[0], "t1c1") << page;
+    EXPECT_EQ(cells[3], "t2c1") << page;
+    EXPECT_EQ(cells[5], "t2c3") << page;
+    words.insert(words.end(), cells.begin() + 6, cells.end());
+  }
+  ASSERT_EQ(words.size(), 148u * 3);
+  for (int r = 3; r <= 150; ++r) EXPECT_EQ(words[static_cast<size_t>(r - 3) * 3], "t" + std::to_string(r) + "c1");
   EXPECT_EQ(QpdfProblems(pdf), "");
 }
 

@@ -7,6 +7,7 @@
 // and cells a file really has, while every query answers as if the grid were gapless.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -104,8 +105,15 @@ class TExcelSheet : public TOfficeObject {
   bool FFitToPage = false;
   int32_t FFitWidth = 1;
   int32_t FFitHeight = 1;
+  // The page margins in inches, top, right, bottom and left: the sheet prints within
+  // them. These are the XLSX defaults; the XLS reader sets its own.
+  std::array<double, 4> FMargins{0.75, 0.7, 0.75, 0.7};
   // The print area: when set, the sheet writes only the rows and columns these reach.
   std::vector<TSheetArea> FPrintAreas;
+  // The print titles: rows FTitleFirstRow .. FTitleLastRow head every page the sheet
+  // prints (-1: none).
+  int32_t FTitleFirstRow = -1;
+  int32_t FTitleLastRow = -1;
   // Shapes written after the table.
   std::unique_ptr<ISheetShapes> FShapes;
   // Rows that drawings reach: empty rows before it are never trimmed.

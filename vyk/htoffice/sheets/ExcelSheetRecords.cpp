@@ -2,8 +2,12 @@
 // with cells, rows, columns, merges and page setup ([MS-XLS] 2.4), keeping the records
 // of embedded chart substreams out and applying the preview's row cap.
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <span>
+#include <unordered_map>
 
 #include "platform/rtl/CodePage.h"
 #include "vyk/htoffice/BinaryHelpers.h"
@@ -26,7 +30,10 @@ namespace rec {
 constexpr uint16_t kNumber2 = 0x0003;
 constexpr uint16_t kLabel2 = 0x0004;
 constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kName = 0x0018;
 constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kLeftMargin = 0x0026;
+constexpr uint16_t kBottomMargin = 0x0029;
 constexpr uint16_t kPrintHeaders = 0x002A;
 constexpr uint16_t kPrintGridLines = 0x002B;
 constexpr uint16_t kDefColWidth = 0x0055;
@@ -57,6 +64,9 @@ constexpr uint16_t kShrFmla = 0x04BC;
 constexpr int32_t kXlsColumns = 256;
 // Covered cells MERGEDCELLS makes in one sheet: past them merges keep their spans only.
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
+// The margins of a worksheet without margin records, in inches (top, right, bottom,
+// left), as spreadsheets print it.
+constexpr std::array<double, 4> kXlsMargins{1, 0.75, 1, 0.75};
 // The tallest row the format allows, in twips.
 constexpr uint16_t kMaxRowTwips = 8192;
 
@@ -101,6 +111,16 @@ class TSheetWalk {
       if (D.FCodePage == 0) D.FCodePage = D.FRecords.FontCodePage();
     }
     FNames = CollectSheetNames(R, D.FIsBiff8, D.FCodePage);
+    // A name's sheet is its place among the BOUNDSHEET records of the globals, chart
+    // sheets included; a worksheet is found by its BOUNDSHEET's stream position.
+    for (int32_t i = 0; i < R.Count(); ++i) {
+      const TExcelRecord& r = RecordAt(R, i);
+      if (r.Id == xlsrec::kEof) break;
+      if (r.Id == xlsrec::kBoundSheet) {
+        FTabByPosition.emplace(r.Long(0), FTabCount);
+        ++FTabCount;
+      }
+    }
     for (FPos = 0; FPos < R.Count(); ++FPos) {
       const TExcelRecord& r = RecordAt(R, FPos);
       if (r.Id == xlsrec::kBof) {
@@ -109,7 +129,8 @@ class TSheetWalk {
         if (!FCharts.empty()) FCharts.pop_back();
         FInChart = !FCharts.empty() && FCharts.back();
         continue;
-      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool)) {
+      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool ||
+                              (r.Id >= rec::kLeftMargin && r.Id <= rec::kBottomMargin))) {
         continue;
       }
       if (CapSkips(r)) continue;
@@ -242,8 +263,14 @@ class TSheetWalk {
       case rec::kFormula:
         Formula(r);
         break;
+      case rec::kName:
+        Name(r);
+        break;
       case rec::kDateMode:
         D.FDate1904 = r.Word(0) == 1;
+        break;
+      case rec::kLeftMargin: case rec::kLeftMargin + 1: case rec::kLeftMargin + 2: case rec::kBottomMargin:
+        Margin(r);
         break;
       case rec::kPrintHeaders:
         s.FShowHeaders = r.Byte(0) != 0;
@@ -346,6 +373,44 @@ class TSheetWalk {
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
     if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
+    // An empty sheet before is reused: it keeps no area or titles of its own, and starts
+    // from the margins a worksheet has without margin records.
+    D.FSheet->FMargins = kXlsMargins;
+    D.FSheet->FPrintAreas.clear();
+    SetPrintTitles(*D.FSheet, {});
+    if (const auto tab = FTabByPosition.find(static_cast<uint32_t>(r.Offset)); tab != FTabByPosition.end()) {
+      if (const auto areas = FTabAreas.find(tab->second); areas != FTabAreas.end()) D.FSheet->FPrintAreas = areas->second;
+      if (const auto titles = FTabTitles.find(tab->second); titles != FTabTitles.end())
+        SetPrintTitles(*D.FSheet, titles->second);
+    }
+  }
+
+  // LEFTMARGIN, RIGHTMARGIN, TOPMARGIN and BOTTOMMARGIN: a page margin in inches.
+  void Margin(const TExcelRecord& r) {
+    if (r.Data.size() < 8) return;
+    const double inches = Float64At(r, 0);
+    if (!std::isfinite(inches)) return;
+    // The sheet's margins run top, right, bottom, left.
+    static constexpr size_t kSide[4] = {3, 1, 0, 2};
+    D.FSheet->FMargins[kSide[r.Id - rec::kLeftMargin]] = std::clamp(inches, 0.0, kMaxSheetMarginInches);
+  }
+
+  // NAME (Lbl, [MS-XLS] 2.4.150) of BIFF8: the built-in print area (the name's one
+  // character 0x06) and print titles (0x07) of the sheet in itab, from 1, by the areas
+  // their formulas name.
+  void Name(const TExcelRecord& r) {
+    if (!D.FIsBiff8 || r.Data.size() < 16) return;
+    const bool builtin = (r.Word(0) & 0x0020) != 0;
+    const size_t chars = r.Byte(3);
+    const size_t tokens = r.Word(4);
+    const uint16_t itab = r.Word(8);
+    const bool wide = (r.Byte(14) & 1) != 0;
+    const uint8_t kind = r.Byte(15);
+    if (!builtin || chars != 1 || itab == 0 || itab > FTabCount || (kind != 0x06 && kind != 0x07)) return;
+    const size_t start = 15 + (wide ? 2 : 1);
+    if (start >= r.Data.size()) return;
+    std::vector<TSheetArea>& areas = (kind == 0x06 ? FTabAreas : FTabTitles)[size_t{itab} - 1];
+    ReadFormulaAreas(std::span<const uint8_t>(r.Data).subspan(start, std::min(tokens, r.Data.size() - start)), 2, areas);
   }
 
   void Formula(const TExcelRecord& r) {
@@ -530,6 +595,12 @@ class TSheetWalk {
   TExcelRecords& R;
   TExcelSheetNames FNames;
   size_t FName = 0;
+  // The place of the first BOUNDSHEET of each stream position, the count of them, and
+  // the print areas and print titles of the sheets that have them, by that place.
+  std::unordered_map<uint32_t, size_t> FTabByPosition;
+  size_t FTabCount = 0;
+  std::unordered_map<size_t, std::vector<TSheetArea>> FTabAreas;
+  std::unordered_map<size_t, std::vector<TSheetArea>> FTabTitles;
   int32_t FPos = 0;
   std::vector<bool> FCharts;
   bool FInChart = false;

@@ -145,8 +145,8 @@ class TDrawnFormats {
 // The last row at or below LastRow that shows anything in columns First .. Last: a cell
 // with text, markup, a merge or a format that draws (a fill, a border) there, or the
 // rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
-// would be blank, so a later band's table stops at it rather than running on over rows
-// that only other bands fill.
+// would be blank, so the table of each band of a banded sheet stops at it rather than
+// running on over rows that only other bands fill.
 int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
   TDrawnFormats formats(Sheet.Workbook());
   // A column or the sheet's default format that draws reaches every row.
@@ -393,12 +393,15 @@ String TExcelSheet::GetHTML() {
     FS.Add(static_cast<int64_t>(HtRoundHalfEven(scaled(FDefRowHeight)))).Add(u"px}</style>");
   }
   if (FWritesSection && !FPageSize.empty())
-    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+    FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\" margins=\"").Add(SheetMarginsText(*this))
+        .Add(u"\"></doc-section>");
   if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
   if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
 
   TSheetHtmlWriter writer(*this, FS, hidden, shown, scale);
   const size_t bands = plan.Bands.size();
+  int32_t titleLast = FTitleFirstRow < 0 ? -1 : std::min(FTitleLastRow, FRowCount - 1);
+  if (titleLast < FTitleFirstRow) titleLast = -1;
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;
     const int32_t last = plan.Bands[band].Last;
@@ -431,12 +434,24 @@ String TExcelSheet::GetHTML() {
     }
     FS.Add(u"</colgroup>");
     writer.SetBand(first, last);
-    const int32_t bandEnd = band == 0 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    // The print titles head the band's table, which the pages repeat as they go on.
+    if (titleLast >= 0) {
+      FS.Add(u"<thead>");
+      for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+        if (!RowIsHidden(r)) writer.Row(r);
+      FS.Add(u"</thead><tbody>");
+    }
+    // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
+    // drawings reach too, as they lie over its columns.
+    int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;
+      if (r >= FTitleFirstRow && r <= titleLast) continue;
       writer.Row(r);
     }
+    if (titleLast >= 0) FS.Add(u"</tbody>");
     FS.Add(u"</table>");
   }
   writer.ScaledFonts();
@@ -566,6 +581,8 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     }
   String html;
   bool printed = false;
+  // The margins of the last page-geometry element written.
+  String margins;
   for (size_t i = 0; i < Sheets.size(); ++i) {
     TExcelSheet& sheet = *Sheets[i];
     const String before = page;
@@ -574,18 +591,26 @@ String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets
     sheet.FPrintPage = page;
     sheet.FWritesSection = i <= sized;
     const String part = sheet.GetHTML();
+    const String sheetMargins = SheetMarginsText(sheet);
+    const bool ownSection = sheet.FWritesSection && !sheet.FPageSize.empty();
     String section;
     if (i > sized && SheetPageTurns(before, page)) {
       // A page text without a paper is an A4 page (as SheetPageBox takes it); the layout
       // is told the paper too, not only the orientation.
       const String size = page.empty() ? String(u"A4 portrait") : page.front() == u' ' ? u"A4" + page : page;
-      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\"></doc-section>";
+      section = u"<doc-section size=\"" + HtEscapeHTML(size) + u"\" margins=\"" + sheetMargins + u"\"></doc-section>";
+    } else if (!ownSection && prints && sheetMargins != margins) {
+      // A sheet on the same paper with other margins: its pages take them.
+      String size;
+      if (!page.empty()) size = u" size=\"" + HtEscapeHTML(page.front() == u' ' ? u"A4" + page : page) + u"\"";
+      section = u"<doc-section" + size + u" margins=\"" + sheetMargins + u"\"></doc-section>";
     }
+    if (ownSection || !section.empty()) margins = sheetMargins;
     const int64_t added = static_cast<int64_t>(part.size() + section.size()) + 40;
     if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
     CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
     html += section;
-    if (!section.empty() || (printed && prints))
+    if ((!section.empty() && (printed || i > sized)) || (printed && prints))
       html += u"<div class=\"part sheet\" style=\"page-break-before: always\">";
     else
       html += u"<div class=\"part sheet\">";

@@ -25,12 +25,16 @@ constexpr const char16_t* kPaperSizes[36] = {
 
 constexpr float kPxPerMM = 96.0f / 25.4f;
 
-// What the page keeps around a sheet's table, in CSS pixels, on each axis: the layout's
-// page margins (15 a side), the body's margin (8), the sheet's margin and padding (16
-// and 16), and a few pixels for the table's own borders.
-constexpr float kPageInsetX = 2 * (15 + 8 + 16 + 16) + 6;
-// Down the page the sheet's name heading takes room as well.
-constexpr float kPageInsetY = 2 * (15 + 8 + 16 + 16) + 40;
+// What the page keeps around a sheet's table inside its margins, in CSS pixels, on each
+// side: the body's margin (8) and the sheet's margin and padding (16 and 16).
+constexpr float kSheetInset = 8 + 16 + 16;
+// The layout's own page margins, a side.
+constexpr float kLayoutMargin = 15;
+// Across the page a few pixels go to the table's own borders; down the page the sheet's
+// name heading takes room.
+constexpr float kBordersX = 6;
+constexpr float kHeadingY = 40;
+constexpr float kPageInsetX = 2 * (kLayoutMargin + kSheetInset) + kBordersX;
 // The height a row without one of its own is taken to have (12.75 points).
 constexpr int32_t kPlainRowPx = 17;
 // Scales the page setups may ask for, in percent.
@@ -122,7 +126,23 @@ double TableHeightPx(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, in
   return height;
 }
 
+// The page margin of a sheet's margin of Inches, in whole pixels.
+int32_t MarginPx(double Inches) {
+  if (!std::isfinite(Inches)) Inches = 0;
+  const double px = std::clamp(Inches, 0.0, kMaxSheetMarginInches) * 96 - kSheetInset;
+  return static_cast<int32_t>(std::lround(std::max(px, 0.0)));
+}
+
 }  // namespace
+
+String SheetMarginsText(const TExcelSheet& Sheet) {
+  String text;
+  for (const double m : Sheet.FMargins) {
+    if (!text.empty()) text += u' ';
+    text += platform::AsciiToString(std::to_string(MarginPx(m))) + u"px";
+  }
+  return text;
+}
 
 String SheetPaperSize(int32_t Paper) { return Paper >= 1 && Paper <= 36 ? String(kPaperSizes[Paper - 1]) : String(); }
 
@@ -206,8 +226,10 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   const String& page = Sheet.FPrintPage.empty() ? Sheet.FPageSize : Sheet.FPrintPage;
   float pageWidth, pageHeight;
   SheetPageBox(page, pageWidth, pageHeight);
-  const float across = SheetPageAcross(page);
-  const float down = std::max(pageHeight - kPageInsetY, 100.0f);
+  const std::array<double, 4>& m = Sheet.FMargins;
+  const float across =
+      std::max(pageWidth - float(MarginPx(m[1]) + MarginPx(m[3])) - 2 * kSheetInset - kBordersX, 100.0f);
+  const float down = std::max(pageHeight - float(MarginPx(m[0]) + MarginPx(m[2])) - 2 * kSheetInset - kHeadingY, 100.0f);
   const float header = Sheet.FShowHeaders ? kHeaderColumnPx : 0;
   const auto width = [&](int32_t C) {
     return static_cast<size_t>(C) < Sheet.FCols.size() ? std::max(Sheet.FCols[static_cast<size_t>(C)].Width, 0.0f) : 0.0f;
@@ -233,6 +255,82 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
   plan.Bands = ColumnBands(widths, across, header * scale);
   if (plan.Bands.size() > 1) DropEmptyBands(plan.Bands, Sheet.ColumnsInUse(LastCol));
   return plan;
+}
+
+void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::vector<TSheetArea>& Areas) {
+  const size_t rowBytes = RowBytes == 4 ? 4 : 2;
+  const auto at = [&](size_t I, size_t N) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < N; ++k) v |= static_cast<uint32_t>(Tokens[I + k]) << (8 * k);
+    return v;
+  };
+  // A column field keeps its relative flags in the top two bits.
+  const auto col = [&](size_t I) { return static_cast<int32_t>(at(I, 2) & 0x3FFF); };
+  const auto row = [&](size_t I) { return static_cast<int64_t>(at(I, rowBytes)); };
+  const auto add = [&](int64_t FirstRow, int64_t LastRow, int32_t FirstCol, int32_t LastCol) {
+    if (FirstRow >= kSheetRowLimit || LastRow >= kSheetRowLimit || FirstCol >= kSheetColumnLimit ||
+        LastCol >= kSheetColumnLimit)
+      return;
+    TSheetArea area;
+    area.FirstRow = static_cast<int32_t>(std::min(FirstRow, LastRow));
+    area.LastRow = static_cast<int32_t>(std::max(FirstRow, LastRow));
+    area.FirstCol = std::min(FirstCol, LastCol);
+    area.LastCol = std::max(FirstCol, LastCol);
+    Areas.push_back(area);
+  };
+  size_t i = 0;
+  while (i < Tokens.size() && Areas.size() < kMaxPrintAreas) {
+    const uint8_t ptg = Tokens[i];
+    // The reference tokens come in three classes (0x2x, 0x4x, 0x6x) of one layout.
+    const uint8_t base = ptg >= 0x20 ? static_cast<uint8_t>((ptg & 0x1F) | 0x20) : ptg;
+    size_t size = 0;
+    switch (base) {
+      case 0x10: case 0x15: size = 1; break;                    // union, parentheses
+      case 0x29: size = 3; break;                               // memory function: its length
+      case 0x24: case 0x2A: size = 1 + rowBytes + 2; break;     // reference, its error form
+      case 0x25: case 0x2B: size = 1 + 2 * rowBytes + 4; break; // area, its error form
+      case 0x3A: case 0x3C: size = 3 + rowBytes + 2; break;     // 3-D reference, its error form
+      case 0x3B: case 0x3D: size = 3 + 2 * rowBytes + 4; break; // 3-D area, its error form
+      default: return;
+    }
+    if (size > Tokens.size() - i) return;
+    if (base == 0x24 || base == 0x3A) {
+      const size_t f = i + (base == 0x3A ? 3 : 1);
+      add(row(f), row(f), col(f + rowBytes), col(f + rowBytes));
+    } else if (base == 0x25 || base == 0x3B) {
+      const size_t f = i + (base == 0x3B ? 3 : 1);
+      add(row(f), row(f + rowBytes), col(f + 2 * rowBytes), col(f + 2 * rowBytes + 2));
+    }
+    i += size;
+  }
+}
+
+void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas) {
+  // XLS names its last column 255.
+  constexpr int32_t kXlsLastCol = 255;
+  Sheet.FTitleFirstRow = Sheet.FTitleLastRow = -1;
+  for (const TSheetArea& area : Areas) {
+    if (area.FirstCol != 0 || area.LastCol < kXlsLastCol) continue;
+    if (area.LastRow - area.FirstRow >= kMaxPrintTitleRows) return;
+    Sheet.FTitleFirstRow = area.FirstRow;
+    Sheet.FTitleLastRow = area.LastRow;
+    return;
+  }
+}
+
+String SheetAreasText(const std::vector<TSheetArea>& Areas) {
+  const auto cellText = [](int32_t Col, int32_t Row) {
+    String letters;
+    for (int32_t c = Col + 1; c > 0; c = (c - 1) / 26)
+      letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+    return u"$" + letters + u"$" + platform::AsciiToString(std::to_string(int64_t{Row} + 1));
+  };
+  String text;
+  for (const TSheetArea& area : Areas) {
+    if (!text.empty()) text += u',';
+    text += cellText(area.FirstCol, area.FirstRow) + u':' + cellText(area.LastCol, area.LastRow);
+  }
+  return text;
 }
 
 void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +32,16 @@ void SheetPageBox(const String& PageSize, float& Width, float& Height);
 // Whether a page of To is another sheet of paper than one of From (size or orientation).
 bool SheetPageTurns(const String& From, const String& To);
 
-// The width in CSS pixels a page of PageSize takes of a sheet's columns.
+// The width in CSS pixels a page of PageSize takes of a sheet's columns, within the
+// layout's own page margins.
 float SheetPageAcross(const String& PageSize);
+
+// Page margins from a file hold at most this much, in inches, and at least none.
+inline constexpr double kMaxSheetMarginInches = 4;
+// The page margins of a section that prints Sheet, "top right bottom left" in pixels:
+// the sheet's margins less what the page keeps around its table inside them, so that
+// the table lies within the sheet's margins, as a spreadsheet prints it.
+String SheetMarginsText(const TExcelSheet& Sheet);
 
 struct TSheetBand {
   int32_t First;
@@ -63,6 +72,23 @@ TSheetPrintPlan PlanSheetPrint(const TExcelSheet& Sheet, const TShownColumns& Sh
 // range (such as "#REF!") is passed over.
 inline constexpr size_t kMaxPrintAreas = 256;
 void ParseSheetAreas(std::u16string_view Formula, std::vector<TSheetArea>& Areas);
+
+// The areas of a parsed name formula of a binary workbook (its tokens: references and
+// areas, plain or 3-D, joined by unions, maybe within a memory-function token), added to
+// Areas (at most kMaxPrintAreas in all). A row takes RowBytes bytes: 2 in XLS, 4 in
+// XLSB. Error references are passed over; any other token, or one cut off by the end,
+// ends the walk with what it found.
+void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::vector<TSheetArea>& Areas);
+
+// The print titles of Sheet from the areas of its print-titles name: the first area of
+// whole rows (every column of the grid, or of XLS's 256) gives the rows that head every
+// page, when they are at most kMaxPrintTitleRows; areas of whole columns are passed
+// over.
+inline constexpr int32_t kMaxPrintTitleRows = 64;
+void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas);
+
+// Areas as a print-area formula ParseSheetAreas reads back ("$A$1:$C$9,$E$2:$E$2").
+String SheetAreasText(const std::vector<TSheetArea>& Areas);
 
 // Hidden with the rows that no area of Areas reaches hidden too (Hidden itself when Areas
 // is empty), for the rows 0 .. RowCount - 1.

@@ -1,11 +1,15 @@
 // The record stream of the XLSB parts and the workbook and style builders.
 #include "vyk/htoffice/sheets/XLSBParts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htxml/XMLNode.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 // Record types read by the builders.
 constexpr int32_t kBrtBundleSh = 156;
+constexpr int32_t kBrtName = 39;
 constexpr int32_t kBrtFont = 43;
 constexpr int32_t kBrtFmt = 44;
 constexpr int32_t kBrtFill = 45;
@@ -232,12 +237,38 @@ void XlsbColorAttrs(THtXMLNode& Element, TXlsbCursor Color) {
   if (tint != 0) Element.SetAttribute(u"tint", HtFloatToStr(tint / 32767.0, 6));
 }
 
+// BrtName ([MS-XLSB] 2.4.657) of a sheet's print area or titles, as the XLSX workbook
+// writes them:
+// its areas in a formula's text, its sheet's place in localSheetId. A name cut short
+// is passed over, as a workbook reads without one.
+void AddPrintName(THtXMLNode& Workbook, TXlsbCursor& R) {
+  if (R.Left() < 9) return;
+  R.Skip(5);  // flags, chKey
+  const uint32_t itab = R.U32();
+  const String name = XlsbReadWideString(R);
+  if ((name != u"_xlnm.Print_Area" && name != u"_xlnm.Print_Titles") || itab == 0xFFFFFFFFu || R.Left() < 4) return;
+  const size_t cce = std::min<size_t>(R.U32(), R.Left());
+  std::vector<TSheetArea> areas;
+  ReadFormulaAreas(std::span<const uint8_t>(R.Here(), cce), 4, areas);
+  if (areas.empty()) return;
+  THtXMLNode* names = ChildOf(Workbook, u"definedNames");
+  if (!names) names = Workbook.Add(u"definedNames");
+  THtXMLNode* node = names->Add(u"definedName");
+  node->SetAttribute(u"name", name);
+  node->SetAttribute(u"localSheetId", IntText(itab));
+  node->SetValue(SheetAreasText(areas));
+}
+
 std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
   auto root = TreeOf(u"<workbook><sheets/></workbook>");
   THtXMLNode* sheets = ChildOf(*root, u"sheets");
   const std::vector<uint8_t> bytes = XlsbReadAll(Stream);
   TXlsbCursor part(bytes.data(), bytes.size());
   XlsbForEachRecord(part, [&](int32_t Type, TXlsbCursor& R) {
+    if (Type == kBrtName) {
+      AddPrintName(*root, R);
+      return;
+    }
     if (Type != kBrtBundleSh) return;
     R.Skip(4);  // hsState
     const uint32_t tabId = R.U32();

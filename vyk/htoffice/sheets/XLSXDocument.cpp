@@ -141,14 +141,22 @@ void TXLSXDocument::ReadPrintAreas(const THtXMLNode& Workbook) {
   if (!names) return;
   for (int32_t i = 0; i < names->Count(); ++i) {
     const auto* node = static_cast<const THtXMLNode*>(names->ChildNodes(i));
-    if (!node || IsTextXmlNode(*node) || !node->Attributes() || node->GetAttribute(u"name") != u"_xlnm.Print_Area")
-      continue;
+    if (!node || IsTextXmlNode(*node) || !node->Attributes()) continue;
+    const String name = node->GetAttribute(u"name");
+    if (name != u"_xlnm.Print_Area" && name != u"_xlnm.Print_Titles") continue;
     // The name belongs to the sheet it is local to, by its place in the workbook's list.
     int32_t sheet = -1;
     if (!HtTryStrToInt(node->GetAttribute(u"localSheetId"), sheet) || sheet < 0 ||
         static_cast<size_t>(sheet) >= FSheets.size())
       continue;
-    ParseSheetAreas(node->GetValue(), FSheets[static_cast<size_t>(sheet)]->FPrintAreas);
+    TExcelSheet& target = *FSheets[static_cast<size_t>(sheet)];
+    if (name == u"_xlnm.Print_Area") {
+      ParseSheetAreas(node->GetValue(), target.FPrintAreas);
+    } else {
+      std::vector<TSheetArea> titles;
+      ParseSheetAreas(node->GetValue(), titles);
+      SetPrintTitles(target, titles);
+    }
   }
 }
 

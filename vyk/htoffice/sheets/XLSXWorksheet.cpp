@@ -125,6 +125,14 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
       parser.SkipLevel();
     } else if (tag == u"pageSetup") {
       ReadPageSetup(parser);
+    } else if (tag == u"pageMargins") {
+      // In inches; the sheet's margins run top, right, bottom, left.
+      const char16_t* sides[4] = {u"top", u"right", u"bottom", u"left"};
+      for (size_t i = 0; i < 4; ++i) {
+        const String value = parser.GetAttr(sides[i]);
+        const double inches = value.empty() ? FSheet->FMargins[i] : HtStrToFloat(value);
+        if (std::isfinite(inches)) FSheet->FMargins[i] = std::clamp(inches, 0.0, kMaxSheetMarginInches);
+      }
     } else if (tag == u"drawing") {
       if (FReadDrawings && GetImages()) FDrawingRelId = parser.GetAttr(u"r:id");
     } else if (tag == u"dimension") {
@@ -147,7 +155,9 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
 void TXLSXDocument::ReadPageSetup(THtSAXXMLParser& Parser) {
   TExcelSheet& s = *FSheet;
   const String orientation = Parser.GetAttr(u"orientation");
-  const String paper = SheetPaperSize(IntOr(Parser.GetAttr(u"paperSize"), 0));
+  // A page setup without a paper size is of Letter, the attribute's default.
+  const String paperSize = Parser.GetAttr(u"paperSize");
+  const String paper = SheetPaperSize(paperSize.empty() ? 1 : IntOr(paperSize, 0));
   if (!paper.empty()) s.FPageSize = paper;
   if (orientation == u"landscape" || orientation == u"portrait")
     s.FPageSize += u" " + orientation;

@@ -4,6 +4,8 @@
 // worksheets make sheets.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rtl/String.h"
@@ -194,6 +196,87 @@ TEST(ExcelSheetRecords, AnEmptyWorksheetLeavesItsSheetToTheNext) {
   EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FName), "A");
   EXPECT_EQ(platform::StringToUtf8(doc->Sheets(1).FName), "C");
   EXPECT_EQ(Text(doc->Sheets(1), 0, 0), "c");
+}
+
+// A BIFF8 NAME of a built-in name (its one character Builtin) local to sheet Itab (from 1).
+TBytes BuiltinName(uint8_t Builtin, uint16_t Itab, const TBytes& Tokens) {
+  TBytes b;
+  Put16(b, 0x0020);
+  b.push_back(0);  // chKey
+  b.push_back(1);  // one character
+  Put16(b, static_cast<uint32_t>(Tokens.size()));
+  Put16(b, 0);
+  Put16(b, Itab);
+  Put32(b, 0);
+  b.push_back(0);  // one byte per character
+  b.push_back(Builtin);
+  return Rec(0x0018, Cat({b, Tokens}));
+}
+// A 3-D area token (ptgArea3d) of rows and columns from 0, BIFF8 widths.
+TBytes Area3d(uint8_t Ptg, uint16_t Row1, uint16_t Row2, uint16_t Col1, uint16_t Col2) {
+  TBytes b{Ptg};
+  Put16(b, 0);  // ixti
+  Put16(b, Row1);
+  Put16(b, Row2);
+  Put16(b, Col1 | 0xC000);  // relative flags set: only the low bits name the column
+  Put16(b, Col2);
+  return b;
+}
+
+// The built-in print area (NAME 0x06) reaches the sheet of its itab, counted over every
+// BOUNDSHEET, also when an empty worksheet before it makes no sheet; two areas joined
+// in a memory-function token both count; an error area, a print-titles name (0x07), a
+// workbook-wide name and a name of a sheet past the end give none.
+TEST(ExcelSheetRecords, ThePrintAreaNameReachesItsSheet) {
+  const TBytes two = Cat({TBytes{0x29, 23, 0}, Area3d(0x3B, 0, 4, 0, 2), Area3d(0x3B, 9, 9, 5, 5), TBytes{0x10}});
+  const TBytes globals = Cat({BuiltinName(0x06, 3, two), BuiltinName(0x06, 1, Area3d(0x3D, 0, 1, 0, 1)),
+                              BuiltinName(0x07, 1, Area3d(0x3B, 0, 0, 0, 255)), BuiltinName(0x06, 0, Area3d(0x3B, 0, 0, 0, 0)),
+                              BuiltinName(0x06, 9, Area3d(0x3B, 0, 0, 0, 0))});
+  const auto doc = Load(Workbook(globals, {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_TRUE(doc->Sheets(0).FPrintAreas.empty());
+  const std::vector<vyk::TSheetArea>& areas = doc->Sheets(1).FPrintAreas;
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].FirstRow, 0);
+  EXPECT_EQ(areas[0].LastRow, 4);
+  EXPECT_EQ(areas[0].FirstCol, 0);
+  EXPECT_EQ(areas[0].LastCol, 2);
+  EXPECT_EQ(areas[1].FirstRow, 9);
+  EXPECT_EQ(areas[1].LastCol, 5);
+  // The empty worksheet's sheet, reused by the next, took no area of an earlier one.
+  const auto empty = Load(Workbook(BuiltinName(0x06, 2, Area3d(0x3B, 0, 0, 0, 0)), {"A", "Empty", "C"},
+                                   {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
+  EXPECT_TRUE(empty->Sheets(1).FPrintAreas.empty());
+}
+
+// The built-in print titles (NAME 0x07) of whole rows, in a union with a title column,
+// give their sheet the rows that head its pages; a sheet reusing an empty one's keeps
+// none of them.
+TEST(ExcelSheetRecords, ThePrintTitlesNameGivesTheRowsThatHeadEveryPage) {
+  const TBytes both = Cat({TBytes{0x29, 23, 0}, Area3d(0x3B, 0, 0xFFFF, 2, 2), Area3d(0x3B, 0, 1, 0, 255), TBytes{0x10}});
+  const auto doc = Load(Workbook(Cat({BuiltinName(0x07, 1, both), BuiltinName(0x07, 2, Area3d(0x3B, 4, 4, 0, 255))}),
+                                 {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(doc->Sheets(0).FTitleFirstRow, 0);
+  EXPECT_EQ(doc->Sheets(0).FTitleLastRow, 1);
+  EXPECT_TRUE(doc->Sheets(0).FPrintAreas.empty());
+  EXPECT_EQ(doc->Sheets(1).FTitleFirstRow, -1);
+  EXPECT_EQ(doc->Sheets(1).FTitleLastRow, -1);
+}
+
+// LEFTMARGIN .. BOTTOMMARGIN give the sheet's margins in inches, held to 0 .. 4; one
+// that is no number is passed over; a worksheet without them has 1in above and below
+// and 0.75in at the sides.
+TEST(ExcelSheetRecords, MarginRecordsGiveThePageMargins) {
+  const auto margin = [](uint16_t Id, double Inches) { return Rec(Id, F64(Inches)); };
+  const auto doc = Load(Workbook({}, {"A", "B"},
+                                 {Cat({Label(0, 0, "a"), margin(0x26, 0.25), margin(0x28, std::nan("")),
+                                       margin(0x29, 99), margin(0x27, -1)}),
+                                  Label(0, 0, "b")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  const std::array<double, 4> first{1, 0, 4, 0.25}, second{1, 0.75, 1, 0.75};
+  EXPECT_EQ(doc->Sheets(0).FMargins, first);
+  EXPECT_EQ(doc->Sheets(1).FMargins, second);
 }
 
 TEST(ExcelSheetRecords, PageSetupRecords) {

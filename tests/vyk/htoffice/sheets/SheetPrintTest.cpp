@@ -83,7 +83,8 @@ TEST(SheetPrint, PageBoxesOfPageTexts) {
   EXPECT_EQ(U8(vyk::SheetPaperSize(37)), "");
 }
 
-// An A4 portrait page takes 677 pixels of columns: six of 100 a band.
+// An A4 portrait page takes 653 pixels of columns within the XLSX default margins (0.7in
+// a side): six of 100 a band.
 TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -112,9 +113,13 @@ TEST(SheetPrint, AWideSheetIsWrittenInBandsOfColumns) {
   EXPECT_EQ(second.find(">0:12<"), std::string::npos);
   EXPECT_NE(Table(html, 3).find("width:200px;"), std::string::npos);
 
-  // A landscape page takes ten columns; a narrow sheet stays one table.
+  // A landscape page takes nine columns; a narrow sheet stays one table.
   sheet.FPageSize = u"A4 landscape";
+  EXPECT_EQ(Plan(sheet).Bands.size(), 3u);
+  // Narrower margins widen the bands: with none a landscape page takes ten columns.
+  sheet.FMargins = {0, 0, 0, 0};
   EXPECT_EQ(Plan(sheet).Bands.size(), 2u);
+  sheet.FMargins = {0.75, 0.7, 0.75, 0.7};
   TExcelSheet narrow(&doc);
   WideSheet(narrow, 6, 2);
   EXPECT_EQ(Occurrences(U8(narrow.GetHTML()), "<table "), 1u);
@@ -149,6 +154,26 @@ TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
   EXPECT_EQ(Occurrences(Table(U8(filled.GetHTML()), 1), "<tr "), 8u);
 }
 
+// The first band of a banded sheet stops at its own last row in use too: the rows only
+// a later band fills would print blank pages there, which a spreadsheet leaves out. Rows
+// a drawing reaches stay; a sheet of one band writes every row.
+TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 12, 2);
+  for (int32_t r = 2; r < 40; ++r) SetText(sheet, r, 11, U16("right" + std::to_string(r)));
+  std::string html = U8(sheet.GetHTML());
+  EXPECT_EQ(Occurrences(Table(html, 0), "<tr "), 2u);
+  EXPECT_EQ(Occurrences(Table(html, 1), "<tr "), 40u);
+  sheet.FDrawingRows = 12;
+  EXPECT_EQ(Occurrences(Table(U8(sheet.GetHTML()), 0), "<tr "), 12u);
+  TExcelSheet narrow(&doc);
+  WideSheet(narrow, 3, 2);
+  narrow.FRows.Ensure(9);
+  narrow.SetRowCount(10);
+  EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 10u);
+}
+
 // A merge over a band's edge keeps its text in the band it begins in; the next band
 // starts with an empty cell over the columns and rows the merge still covers.
 TEST(SheetPrint, AMergeAcrossABandEdge) {
@@ -178,18 +203,22 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
     size_t Bands;
     const char* Opens;
   } cases[] = {
-      {u"", "A4 landscape", 1, "<div class=\"part sheet\"><h2"},
+      // Before the first sheet that names a page, a page element of its page with this
+      // sheet's margins (the XLSX defaults: 0.75in and 0.7in, less the 40 pixels the page
+      // keeps around the table).
+      {u"", "A4 landscape", 1,
+       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\"><h2"},
       {u"A4 landscape", "A4 landscape", 1,
-       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\">"
-       "</doc-section><h2"},
+       "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\" "
+       "margins=\"32px 27px 32px 27px\"></doc-section><h2"},
       {u"A4 portrait", "A4 portrait", 2,
-       "<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
-       "always\"><h2"},
+       "<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "style=\"page-break-before: always\"><h2"},
       // No setup: the plain page, here the one before.
       {u"", "", 2, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
       {u" landscape", " landscape", 1,
-       "<doc-section size=\"A4 landscape\"></doc-section><div class=\"part sheet\" style=\"page-break-before: "
-       "always\"><h2"},
+       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "style=\"page-break-before: always\"><h2"},
       // The same sheet of paper by another text: no page element, but a page of its own.
       {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
   };
@@ -218,12 +247,12 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
     tables += cases[i].Bands;
   }
   EXPECT_EQ(Occurrences(html, "<table "), tables);
-  EXPECT_EQ(Occurrences(html, "<doc-section "), 3u);
+  EXPECT_EQ(Occurrences(html, "<doc-section "), 4u);
   EXPECT_EQ(Occurrences(html, "page-break-before: always\"><h2"), 4u);
   // A later sheet without a page setup after a landscape one turns to the plain page.
   sheets.erase(sheets.begin() + 2);
   const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
-  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\"></doc-section><div class=\"part sheet\" "
+  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
                         "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
             std::string::npos)
       << turned;
@@ -313,25 +342,26 @@ TEST(SheetPrint, FitToPagesScalesTheSheet) {
   sheet.FFitWidth = 1;
   sheet.FFitHeight = 0;
   vyk::TSheetPrintPlan plan = Plan(sheet);
-  EXPECT_NEAR(plan.Scale, 677.7 / 2000, 0.001);
+  EXPECT_NEAR(plan.Scale, 653.7 / 2000, 0.001);
   EXPECT_EQ(plan.Bands.size(), 1u);
   sheet.FFitWidth = 2;
   plan = Plan(sheet);
-  EXPECT_NEAR(plan.Scale, 2 * 677.7 / 2000, 0.001);
+  EXPECT_NEAR(plan.Scale, 2 * 653.7 / 2000, 0.001);
   EXPECT_EQ(plan.Bands.size(), 2u);
   // A sheet that fits is not enlarged.
   TExcelSheet small(&doc);
   WideSheet(small, 2, 2);
   small.FFitToPage = true;
   EXPECT_EQ(Plan(small).Scale, 1);
-  // 100 rows of 40 pixels on a page that takes 1008 of them down.
+  // 100 rows of 40 pixels on a page that takes 938 of them down (the margins of 32 pixels,
+  // twice 40 around the table, 40 for the heading).
   TExcelSheet tall(&doc);
   WideSheet(tall, 1, 100);
   for (int32_t r = 0; r < 100; ++r) vyk::SetRowHeightPx(tall.FRows.Ensure(r), 40);
   tall.FFitToPage = true;
   tall.FFitWidth = 0;
   tall.FFitHeight = 1;
-  EXPECT_NEAR(Plan(tall).Scale, (1122.5 - 150) / 4000, 0.001);
+  EXPECT_NEAR(Plan(tall).Scale, (1122.5 - 184) / 4000, 0.001);
   // Without the fit flag the pages to fit ask for nothing.
   tall.FFitToPage = false;
   EXPECT_EQ(Plan(tall).Scale, 1);
@@ -383,6 +413,84 @@ TEST(SheetPrint, PrintAreaFormulasParseIntoAreas) {
   EXPECT_EQ(areas.size(), vyk::kMaxPrintAreas);
 }
 
+// The tokens of binary print-area formulas: XLS (rows of 2 bytes) and XLSB (4), plain
+// and 3-D references and areas in each token class, unions in a memory-function token,
+// parentheses; error references are passed over, an unknown token or one cut off ends
+// the walk, and the areas come back as a formula's text.
+TEST(SheetPrint, BinaryPrintAreaTokensReadIntoAreas) {
+  const auto put = [](std::vector<uint8_t>& B, uint32_t V, size_t N) {
+    for (size_t k = 0; k < N; ++k) B.push_back(static_cast<uint8_t>(V >> (8 * k)));
+  };
+  const auto area = [&](uint8_t Ptg, size_t Rw, uint32_t R1, uint32_t R2, uint16_t C1, uint16_t C2) {
+    std::vector<uint8_t> b{Ptg};
+    if ((Ptg & 0x1F) >= 0x1A) put(b, 0, 2);  // ixti of a 3-D token
+    put(b, R1, Rw);
+    put(b, R2, Rw);
+    put(b, C1, 2);
+    put(b, C2, 2);
+    return b;
+  };
+  const auto ref = [&](uint8_t Ptg, size_t Rw, uint32_t R, uint16_t C) {
+    std::vector<uint8_t> b{Ptg};
+    if ((Ptg & 0x1F) >= 0x1A) put(b, 0, 2);
+    put(b, R, Rw);
+    put(b, C, 2);
+    return b;
+  };
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> Parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : Parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Tokens;
+    int32_t RowBytes;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"xls 3-D area", area(0x3B, 2, 0, 70, 1, 12), 2, "$B$1:$M$71"},
+      {"xls whole columns", area(0x5B, 2, 0, 0xFFFF, 0xC000, 0xC002), 2, "$A$1:$C$65536"},
+      {"xlsb 3-D area", area(0x3B, 4, 2, 1048575, 0, 3), 4, "$A$3:$D$1048576"},
+      {"reversed corners", area(0x25, 2, 9, 1, 4, 1), 2, "$B$2:$E$10"},
+      {"3-D reference", ref(0x7A, 2, 4, 2), 2, "$C$5:$C$5"},
+      {"reference", ref(0x44, 4, 7, 0), 4, "$A$8:$A$8"},
+      {"union", cat({{0x29, 23, 0}, area(0x3B, 2, 0, 1, 0, 1), area(0x3B, 2, 3, 4, 3, 4), {0x10}}), 2,
+       "$A$1:$B$2,$D$4:$E$5"},
+      {"parentheses", cat({area(0x3B, 2, 0, 0, 0, 0), {0x15}}), 2, "$A$1:$A$1"},
+      {"error area", cat({area(0x3D, 2, 0, 5, 0, 5), area(0x3B, 2, 1, 1, 1, 1)}), 2, "$B$2:$B$2"},
+      {"error reference", cat({ref(0x3C, 2, 0, 0), ref(0x2A, 2, 0, 0), ref(0x3A, 2, 2, 2)}), 2, "$C$3:$C$3"},
+      {"row past the grid", area(0x3B, 4, 0, 1048576, 0, 0), 4, ""},
+      {"unknown token ends", cat({area(0x3B, 2, 0, 0, 0, 0), {0x1E, 5, 0}, area(0x3B, 2, 1, 1, 1, 1)}), 2, "$A$1:$A$1"},
+      {"cut off", cat({area(0x3B, 2, 0, 0, 0, 0), {0x3B, 0, 0, 1}}), 2, "$A$1:$A$1"},
+      {"nothing", {}, 2, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<vyk::TSheetArea> areas;
+    vyk::ReadFormulaAreas(c.Tokens, c.RowBytes, areas);
+    const vyk::String text = vyk::SheetAreasText(areas);
+    EXPECT_EQ(U8(text), c.Text);
+    // The text reads back into the same areas.
+    std::vector<vyk::TSheetArea> again;
+    vyk::ParseSheetAreas(text, again);
+    ASSERT_EQ(again.size(), areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(again[i].FirstRow, areas[i].FirstRow);
+      EXPECT_EQ(again[i].LastRow, areas[i].LastRow);
+      EXPECT_EQ(again[i].FirstCol, areas[i].FirstCol);
+      EXPECT_EQ(again[i].LastCol, areas[i].LastCol);
+    }
+  }
+  // The last column of the grid writes as "XFD"; very many tokens keep the first kMaxPrintAreas.
+  EXPECT_EQ(U8(vyk::SheetAreasText({{0, 0, 16383, 16383}})), "$XFD$1:$XFD$1");
+  std::vector<uint8_t> many;
+  for (int i = 0; i < 1000; ++i) many = cat({many, ref(0x3A, 2, 0, 0)});
+  std::vector<vyk::TSheetArea> areas;
+  vyk::ReadFormulaAreas(many, 2, areas);
+  EXPECT_EQ(areas.size(), vyk::kMaxPrintAreas);
+}
+
 // A sheet with a print area writes only the area's cells, as a spreadsheet prints only
 // the area: one table of its columns, its rows, and the rows hidden within it stay
 // hidden; once written, the sheet's columns are as they were.
@@ -426,6 +534,47 @@ TEST(SheetPrint, APrintAreaKeepsTheSheetToItsCells) {
   EXPECT_NE(one.find(">1:19<"), std::string::npos);
   EXPECT_EQ(one.find(">0:0<"), std::string::npos);
   EXPECT_EQ(one.find(">2:0<"), std::string::npos);
+}
+
+// The margins a page element gives the layout: the sheet's, less the 40 pixels the page
+// keeps around the table inside them, never below 0.
+TEST(SheetPrint, MarginsTextGivesTheSheetsMarginsLessTheTablesInset) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "32px 27px 32px 27px");
+  sheet.FMargins = {1, 0.25, 0, 4};
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "56px 0px 0px 344px");
+}
+
+// The print titles head each band's table in a header group, which the pages repeat,
+// and are not written again among the rows; a title row the sheet hides stays out.
+TEST(SheetPrint, PrintTitlesHeadEveryBandsTable) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  WideSheet(sheet, 20, 30);
+  sheet.FTitleFirstRow = 0;
+  sheet.FTitleLastRow = 2;
+  sheet.FRows.Ensure(1).Flags |= 0x20;
+  const std::string html = U8(sheet.GetHTML());
+  const size_t tables = Occurrences(html, "<table ");
+  ASSERT_GT(tables, 1u);
+  EXPECT_EQ(Occurrences(html, "<thead>"), tables);
+  EXPECT_EQ(Occurrences(html, "</tbody></table>"), tables);
+  EXPECT_EQ(Occurrences(html, ">0:0<"), 1u);
+  EXPECT_EQ(Occurrences(html, ">2:0<"), 1u);
+  EXPECT_EQ(Occurrences(html, ">1:0<"), 0u);
+  // Each band's header holds its own columns of the title rows, then the body begins.
+  const size_t head = html.find("<thead>", html.find("id=\"sheet0-1\""));
+  ASSERT_NE(head, std::string::npos);
+  const std::string band = html.substr(head, html.find("</thead>", head) - head);
+  EXPECT_EQ(Occurrences(band, "<tr "), 2u);
+  EXPECT_EQ(band.find(">0:0<"), std::string::npos);
+  EXPECT_EQ(html.find("<tr ", html.find("<tbody>")), html.find("<tbody>") + 7);
+  // Without titles no header group is written; titles past the rows write none either.
+  sheet.FTitleFirstRow = sheet.FTitleLastRow = -1;
+  EXPECT_EQ(U8(sheet.GetHTML()).find("<thead>"), std::string::npos);
+  sheet.FTitleFirstRow = sheet.FTitleLastRow = 40;
+  EXPECT_EQ(U8(sheet.GetHTML()).find("<thead>"), std::string::npos);
 }
 
 // The row table of a print area: rows before, between and after the areas are hidden,

@@ -375,6 +375,41 @@ TEST_F(TXlsbReader, ThePageSetupGivesThePaperOrientationAndScale) {
   }
 }
 
+// BrtName of "_xlnm.Print_Area" local to the sheet (itab 0) gives the sheet its areas,
+// rows 4 bytes wide, and "_xlnm.Print_Titles" its title rows; a workbook-wide one, another name, and names cut short give none
+// and refuse nothing.
+TEST_F(TXlsbReader, ThePrintAreaNameReachesItsSheet) {
+  const auto name = [](uint32_t Itab, const std::u16string& Name, const TXlsbBody& Tokens, bool Whole = true) {
+    TXlsbBody b = TXlsbBody{}.U32(0x20).U8(0).U32(Itab).Wide(Name);
+    if (!Whole) return XlsbRecord(39, b);
+    b.U32(static_cast<uint32_t>(Tokens.Bytes.size()));
+    b.Bytes += Tokens.Bytes;
+    return XlsbRecord(39, b.U32(0));
+  };
+  // A 3-D area: ixti, rows first and last, columns first and last.
+  const auto area = [](uint32_t Row1, uint32_t Row2, uint16_t Col1, uint16_t Col2) {
+    return TXlsbBody{}.U8(0x3B).U16(0).U32(Row1).U32(Row2).U16(Col1).U16(Col2);
+  };
+  auto entries = XlsbBook(XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a")));
+  TXlsbBody two = area(1, 199999, 0, 3);
+  two.Bytes += area(0, 0, 6, 6).Bytes;
+  entries[0].Data += name(0xFFFFFFFF, u"_xlnm.Print_Area", area(0, 0, 0, 0)) + name(0, u"Other", area(0, 0, 0, 0)) +
+                     name(0, u"_xlnm.Print_Area", two) + name(0, u"_xlnm.Print_Area", {}, false) +
+                     name(0, u"_xlnm.Print_Titles", area(1, 2, 0, 16383)) +
+                     XlsbRecord(39, TXlsbBody{}.U32(0x20));
+  auto doc = Load(entries);
+  const std::vector<vyk::TSheetArea>& areas = doc->Sheet(0).FPrintAreas;
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].FirstRow, 1);
+  EXPECT_EQ(areas[0].LastRow, 199999);
+  EXPECT_EQ(areas[0].LastCol, 3);
+  EXPECT_EQ(areas[1].FirstCol, 6);
+  EXPECT_EQ(areas[1].LastRow, 0);
+  // _xlnm.Print_Titles of whole rows: the rows that head every page.
+  EXPECT_EQ(doc->Sheet(0).FTitleFirstRow, 1);
+  EXPECT_EQ(doc->Sheet(0).FTitleLastRow, 2);
+}
+
 TEST_F(TXlsbReader, DamagedPartsAreRefusedWithTheReadersError) {
   const std::string row = XlsbRow(0);
   const std::vector<std::string> damaged = {

@@ -5,6 +5,7 @@
 // (scripts/generate/xlsx_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,10 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   EXPECT_FLOAT_EQ(cells.FCols[1].Width, 64);
   EXPECT_TRUE(cells.FCols[2].Hidden);
   const std::string html = U8(doc->GetHTML());
-  EXPECT_EQ(html.rfind("<div class=\"part sheet\">", 0), 0u);
+  // No sheet names a page: a page element gives the first sheet's margins (1in and 0.75in,
+  // less the 40 pixels the page keeps around the table).
+  EXPECT_EQ(html.rfind("<doc-section margins=\"56px 32px 56px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
+      << html.substr(0, 200);
   EXPECT_NE(html.find(">merged<"), std::string::npos);
   EXPECT_NE(html.find("&lt; &amp; &gt;"), std::string::npos);
   EXPECT_EQ(html.find("hidden row"), std::string::npos);
@@ -532,7 +536,9 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
        "A4 landscape", 63, 0, 0, false},
       {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<pageSetup paperSize=\"1\" fitToHeight=\"0\"/>",
        "8.5in 11in portrait", 100, 1, 0, true},
-      {"", "<pageSetup orientation=\"landscape\"/>", " landscape", 100, 1, 1, false},
+      // Without a paper size the page is Letter, the attribute's default; an unreadable one names none.
+      {"", "<pageSetup orientation=\"landscape\"/>", "8.5in 11in landscape", 100, 1, 1, false},
+      {"", "<pageSetup paperSize=\"A4\" orientation=\"landscape\"/>", " landscape", 100, 1, 1, false},
       {"", "<pageSetup orientation=\"default\" paperSize=\"99\"/>", "", 100, 1, 1, false},
       {"", "<customSheetViews><customSheetView guid=\"{0}\"><pageSetup paperSize=\"8\" orientation=\"landscape\" "
            "scale=\"10\"/></customSheetView></customSheetViews>",
@@ -548,6 +554,17 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
     EXPECT_EQ(s.FFitHeight, c.FitHeight);
     EXPECT_EQ(s.FFitToPage, c.Fit);
   }
+}
+
+// pageMargins gives the sheet's margins in inches, held to 0 .. 4; an attribute left
+// out keeps the default (0.75in above and below, 0.7in at the sides).
+TEST_F(TXLSXReader, PageMarginsReachTheSheet) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  const auto doc = LoadSheet(data + "<pageMargins left=\"0.25\" right=\"9\" top=\"1.5\" header=\"0.3\"/>");
+  const std::array<double, 4> margins{1.5, 4, 0.75, 0.25};
+  EXPECT_EQ(doc->Sheet(0).FMargins, margins);
+  const std::array<double, 4> plain{0.75, 0.7, 0.75, 0.7};
+  EXPECT_EQ(LoadSheet(data)->Sheet(0).FMargins, plain);
 }
 
 // Print areas are defined names local to a sheet by its place in the list: each reaches
@@ -591,6 +608,31 @@ TEST_F(TXLSXReader, PrintAreasReachTheirSheets) {
   EXPECT_EQ(area.FirstCol, 1);
   EXPECT_EQ(area.LastCol, 4);
   EXPECT_TRUE(file->Sheet(1).FPrintAreas.empty());
+}
+
+// _xlnm.Print_Titles gives its sheet the rows that head every page: whole rows only
+// (a title column is passed over), with or without "$", and no more than
+// kMaxPrintTitleRows of them.
+TEST_F(TXLSXReader, PrintTitlesGiveTheirSheetsTheRowsThatHeadEveryPage) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  TBook book{{"One", "Two", "Three", "Four"}, {Worksheet(data), Worksheet(data), Worksheet(data), Worksheet(data)}};
+  std::vector<TZipTestEntry> entries = book.Entries();
+  std::string& workbook = entries[0].Data;
+  workbook.insert(workbook.find("</workbook>"),
+                  "<definedNames>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$A:$B,One!$3:$4</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">'Two'!1:1</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"2\">Three!$C:$C</definedName>"
+                  "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"3\">Four!$1:$65</definedName>"
+                  "</definedNames>");
+  const auto doc = Load(entries);
+  const std::pair<int32_t, int32_t> expected[] = {{2, 3}, {0, 0}, {-1, -1}, {-1, -1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(doc->Sheet(i).FTitleFirstRow, expected[i].first);
+    EXPECT_EQ(doc->Sheet(i).FTitleLastRow, expected[i].second);
+    EXPECT_TRUE(doc->Sheet(i).FPrintAreas.empty());
+  }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // target's own entry, and checks that the seeds reach the paths they were written for.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "fuzz/XlsFuzzEntry.h"
 #include "tests/support/TestSupport.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 
 namespace tests::sheets {
 namespace {
@@ -17,7 +21,7 @@ std::unique_ptr<vyk::TExcelDocument> LoadSeed(const std::string& Name) {
 }
 
 TEST(XlsFuzzCorpus, EveryInputKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xls", fuzz::XlsForFuzzing), 23);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xls", fuzz::XlsForFuzzing), 24);
 }
 
 TEST(XlsFuzzCorpus, TheSeedsReachTheReader) {
@@ -41,6 +45,24 @@ TEST(XlsFuzzCorpus, TheSeedsReachTheReader) {
   ASSERT_EQ(lying->SheetCount(), 2);
   EXPECT_EQ(platform::StringToUtf8(lying->Sheets(0).FName), "A");
   EXPECT_EQ(platform::StringToUtf8(lying->Sheets(1).FName), "B");
+}
+
+// print-names: the first sheet's areas stop at kMaxPrintAreas and its margins that are
+// no number or past the bounds are passed over or held; the second sheet's names are
+// cut off or claim all rows as titles, which print no titles; the third's area is an
+// error reference; the workbook converts.
+TEST(XlsFuzzCorpus, ThePrintNameSeedReachesTheSheets) {
+  const auto doc = LoadSeed("print-names");
+  ASSERT_EQ(doc->SheetCount(), 3);
+  EXPECT_TRUE(doc->Sheets(2).FPrintAreas.empty());
+  const vyk::TExcelSheet& a = doc->Sheets(0);
+  EXPECT_EQ(a.FPrintAreas.size(), vyk::kMaxPrintAreas);
+  EXPECT_EQ(a.FTitleFirstRow, -1);
+  const std::array<double, 4> margins{0, vyk::kMaxSheetMarginInches, 1, 0.75};
+  EXPECT_EQ(a.FMargins, margins);
+  EXPECT_TRUE(doc->Sheets(1).FPrintAreas.empty());
+  EXPECT_EQ(doc->Sheets(1).FTitleFirstRow, -1);
+  EXPECT_FALSE(doc->GetHTML().empty());
 }
 
 TEST(XlsFuzzCorpus, TheSheetSeedsReachTheSheetRecords) {
