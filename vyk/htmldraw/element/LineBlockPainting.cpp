@@ -114,10 +114,26 @@ bool IsCounterType(TListStyleType T) { return T >= lstDecimal && T <= lstUpperRo
 bool FirstBlockPrinted(TElement* E) {
   THtDocument* d = E->Document;
   if (!d || !d->Paged || !E->SelfFlow) return true;
-  THtLineBlock* b = E->SelfFlow->FirstBlock;
-  int32_t guard = 0;
-  while (b && b->Flags.Contains(trfHidden) && guard++ < 1000000) b = b->NextBlock();
-  return !b || b == E->SelfFlow->FirstBlocktoPrint;
+  // A first block that is a box holding lines of its own (a paragraph in the item) is
+  // followed down: what counts is where the first line prints.
+  constexpr int32_t kMaxNesting = 32;
+  for (int32_t depth = 0; depth < kMaxNesting; ++depth) {
+    const TFlow* f = E->SelfFlow.get();
+    THtLineBlock* b = f->FirstBlock;
+    int32_t guard = 0;
+    while (b && b->Flags.Contains(trfHidden) && guard++ < 1000000) b = b->NextBlock();
+    if (!b) return true;
+    if (b != f->FirstBlocktoPrint) return false;
+    // Deliberately the share of this page must hold the block too: an item whose first
+    // line went on to the next page left its marker alone at the bottom of this one, and
+    // drew it again beside the line.
+    if (b == f->LastBlocktoPrint) return false;
+    TElement* inner = b->E;
+    if (!b->Flags.Contains(trfBlock) || !inner || inner == E || !inner->SelfFlow || !inner->SelfFlow->FirstBlock)
+      return true;
+    E = inner;
+  }
+  return true;
 }
 
 String ListMarkerText(TElement* E) {
