@@ -822,6 +822,7 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Pa
   // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
   if (stroked) c->SetTextRenderingMode(trFill);
   c->GRestore();
+  if (Paint.Mode == trInvisible) return;
   const float descent = Rec->Font->Descent;
   const uint8_t alpha = Paint.Mode == trStroke ? Paint.StrokeAlpha : Paint.FillAlpha;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
@@ -856,6 +857,12 @@ void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
     paint.StrokeAlpha = NoTransparency() ? 255 : AlphaOfColor(paint.Stroke, Rec->Opacity);
     paint.Mode = Rec->HasFill ? trFillThenStroke : trStroke;
     if (!Rec->HasFill) paint.FillAlpha = paint.StrokeAlpha;
+  } else if (Rec->HasFill && !Rec->Fill && AlphaOfColor(Rec->FillColor, Rec->Opacity) == 0) {
+    // A fill of no alpha is text without ink (the text of a marker drawn as a shape):
+    // invisible text, which extraction reads and no reader paints, with or without
+    // transparency.
+    paint.Mode = trInvisible;
+    paint.FillAlpha = paint.StrokeAlpha = 255;
   }
   DrawTextRun(Rec, paint, Rec->Spacing);
 }

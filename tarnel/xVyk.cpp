@@ -653,7 +653,11 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         doc->Parse(readerHtml, vyk::heUTF8, 0);
       }
       if (budget) budget->ArmLayout(doc.get());
-      doc->CalcSize(794, 0);  // A4 at 96 pixels per inch
+      // A4 at 96 pixels per inch. Paging lays the boxes out afresh for the sheet and reads
+      // only the viewport and the styles of this run, so the boxes are not laid out here,
+      // unless a script's load handler or container sizes read that layout.
+      doc->StyleForViewport(vyk::TRectF{0, 0, 794, 0});
+      if (doc->ScriptAdapter || doc->FUsesContainerQueries) doc->CalcSize(794, 0);
       if (ALandscape) doc->FOrientation = vyk::coLandscape;
       if (!budget || budget->LayoutAlive(doc.get())) {
         try {

@@ -311,6 +311,26 @@ TEST(PdfRoadText, AStyleSuffixedFamilyDrawsInTheFamilyItWasMeasuredIn) {
 }
 
 
+// List markers drawn as shapes (disc, circle, square) carry their character as invisible
+// text: pdftotext reads "•", "◦" and "▪" before the items, and no glyph is painted over
+// the shapes.
+TEST(PdfRoadText, MarkersDrawnAsShapesReadAsTheirCharacters) {
+  const ::tests::TempDir work;
+  const fs::path html = work / "markers.html", pdf = work / "markers.pdf";
+  ::tests::WriteFileText(html,
+                         "<!DOCTYPE html><html><body>"
+                         "<ul><li>disc item</li></ul><ul style='list-style-type:circle'><li>circle item</li></ul>"
+                         "<ul style='list-style-type:square'><li>square item</li></ul>"
+                         "<ol><li>numbered item</li></ol></body></html>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf)));
+  const std::string text = ::tests::CommandOutput("pdftotext '" + pdf.string() + "' -");
+  for (const char* line : {"\u2022 disc item", "\u25E6 circle item", "\u25AA square item", "1. numbered item"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+  // Invisible: drawn in the rendering mode that paints nothing.
+  const std::string qdf = ::tests::CommandOutput("qpdf --qdf --object-streams=disable '" + pdf.string() + "' -");
+  EXPECT_NE(qdf.find("3 Tr"), std::string::npos);
+}
+
 // The file road writes the reader's pages as they are done: the file is the byte-order
 // mark and what the reader streams, and a file the reader refuses leaves the
 // destination as it was.

@@ -247,6 +247,10 @@ class TBaseElementStyle : public TObject {
   TElementOverflow OverflowY() const;
   THAlign TextAlign();
   TVAlign VerticalAlign() const;
+  // The element's own vertical-align when it is a length or a percentage: how far its
+  // baseline stands above its parent's, in px (negative lowers), a percentage taken of
+  // LineHeightPx. False for a keyword or nothing declared.
+  bool VerticalAlignRaise(float LineHeightPx, float& RaisePx);
   // Read for every run of text a line is built from: inline.
   TCSSWordBreak EffectiveWordBreak() const {
     if (CalculatedOw != wwNormal && (CalculatedWordBreak == wbNormal || CalculatedWordBreak == wbKeepAll))

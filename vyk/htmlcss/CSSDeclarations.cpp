@@ -20,6 +20,12 @@
 
 namespace vyk {
 
+namespace {
+// The cached ordinal of a vertical-align length: no keyword's, and none the shorthand
+// compiler drops as an unknown keyword.
+constexpr uint32_t kCachedVerticalAlignLength = CSSCachedUnknownKeyword - 1;
+}  // namespace
+
 using namespace std::string_view_literals;
 
 namespace {
@@ -303,6 +309,14 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
       if (id == cspDisplay &&
           (CSSKeywordIs(first.Name, u"table-column"sv) || CSSKeywordIs(first.Name, u"table-column-group"sv))) {
         first.Color = CSSCachedTableColumn;
+        return true;
+      }
+      // vertical-align lengths and percentages (CSS 2.1 10.8.1) are read when applied; the
+      // alignment they give is the baseline, moved.
+      if (id == cspVerticalAlign && V.Tokens.size() == 1 &&
+          (first.CType == ctDimension || first.CType == ctPercentage ||
+           (first.CType == ctNumber && first.Name.view() == u"0"sv))) {
+        first.Color = kCachedVerticalAlignLength;
         return true;
       }
       first.Color = CSSCachedUnknownKeyword;

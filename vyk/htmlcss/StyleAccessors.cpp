@@ -184,6 +184,30 @@ TVAlign TBaseElementStyle::VerticalAlign() const {
   return vaBaseLine;
 }
 
+// CSS 2.1 10.8.1: "<percentage> Raise (positive value) or lower (negative value) the box
+// by this distance (a percentage of the line-height value)"; "<length> Raise (positive
+// value) or lower (negative value) the box by this distance".
+bool TBaseElementStyle::VerticalAlignRaise(float LineHeightPx, float& RaisePx) {
+  if (!PropertySet.Contains(cspVerticalAlign)) return false;
+  const PCSSValue v = LocalProp(cspVerticalAlign);
+  if (!v || v->Tokens.size() != 1) return false;
+  const TCSSToken& t = v->Tokens[0];
+  if (t.CType != ctDimension && t.CType != ctPercentage && t.CType != ctNumber) return false;
+  // The declaration keeps the length as written (its first token caches no number for an
+  // enumerated property): it is read here, where it is applied.
+  String text = t.Name.str();
+  const std::u16string_view unit = t.CType == ctPercentage ? std::u16string_view(u"%") : MeasureUnitText(t.MUnit);
+  if (t.CType != ctNumber && !std::u16string_view(text).ends_with(unit)) text += unit;
+  TMeasure m;
+  m.Init(this);
+  m.Parse(text);
+  m.Style = this;
+  m.Parent = &LineHeightPx;
+  if (m.GetAuto()) return false;
+  RaisePx = m.PxF();
+  return std::isfinite(RaisePx);
+}
+
 bool TBaseElementStyle::BreakWordIsSoft() const {
   return EffectiveWordBreak() == wbBreakWord && CalculatedOw == wwBreakWord && !CalculatedWbWord;
 }

@@ -619,6 +619,10 @@ class THtDocument : public TElement {
   void CalcSize(const TRectF& Viewport);
   // One layout run; nothing while one runs already.
   virtual void CalcViewportLayout(const TRectF& Viewport);
+  // The styling half of a layout run alone: the viewport, the media queries it settles
+  // and the style pass, without laying the boxes out (paging lays them out for the sheet
+  // itself). Nothing while a layout runs.
+  void StyleForViewport(const TRectF& Viewport);
   // CalcSize with the last viewport; the paint cache is stale then.
   void Recalc();
   // Lays the boxes already built out again for the current viewport, without the lock;
@@ -927,6 +931,8 @@ class THtDocument : public TElement {
   int64_t FFlexMemoFuse = 0;
   String FHighlightText;
   void NormalizeTree();
+  // A layout run's first steps: takes the viewport, tests the media queries, styles.
+  void TakeViewportAndStyles(const TRectF& Viewport);
   // Reads the declarations before the root; answers whether tags match case-sensitively.
   bool ReadPrologue(const String& HTML);
   // Element indexes in document order from 1.

@@ -72,12 +72,16 @@ void THtDocument::CalcSize(const TRectF& Viewport) {
   }
 }
 
-void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
+void THtDocument::StyleForViewport(const TRectF& Viewport) {
   if (Calculating) return;
+  if (!Paged) LastMeasureViewPort = Viewport;
   TFlagScope calculating(Calculating);
   TFlagScope styling(FStylingNow);
   SetFlag(efNeedRecalc, true);
-  const float oldWidth = ContentWidth, oldHeight = ContentHeight;
+  TakeViewportAndStyles(Viewport);
+}
+
+void THtDocument::TakeViewportAndStyles(const TRectF& Viewport) {
   FLastViewport = Viewport;
   const float scale = 96.0f / float(DPI > 0 ? DPI : 96);
   FViewport = {Viewport.Left, Viewport.Top, Viewport.Left + (Viewport.Right - Viewport.Left) * scale,
@@ -98,6 +102,15 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
   else if (Changed)
     CalcStyle(Styles.get());
   FStylingNow = true;
+}
+
+void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
+  if (Calculating) return;
+  TFlagScope calculating(Calculating);
+  TFlagScope styling(FStylingNow);
+  SetFlag(efNeedRecalc, true);
+  const float oldWidth = ContentWidth, oldHeight = ContentHeight;
+  TakeViewportAndStyles(Viewport);
 
   NeedRecalc = false;
   NeedRepaint = true;

@@ -109,15 +109,45 @@ bool WholeNumber(std::u16string_view S, int32_t& N) {
 
 bool IsCounterType(TListStyleType T) { return T >= lstDecimal && T <= lstUpperRoman; }
 
+// A marker drawn as a shape also goes down as its character in a text without ink (a
+// fill of no alpha, which the PDF writer makes invisible text), so that copying and text
+// extraction read the bullet the eye sees, as beside a marker drawn as a glyph. The
+// character sits on the shape's bottom edge.
+void DrawMarkerShapeText(THtCanvas* C, TListStyleType Type, float X, float Y, THtFont* Font) {
+  if (!Font) return;
+  const String bullet = Type == lstCircle ? u"\u25E6" : Type == lstSquare ? u"\u25AA" : u"\u2022";
+  const THtTextStyle style;
+  const float w = C->ClassType()->MeasureString(bullet, Font, style, 1, 1, -1);
+  const float top = Y + 5 - Font->Ascent;
+  C->DrawStringEx(bullet, {X, top, X + w, top + Font->LineHeight}, Font, style, {}, C->GetBrush(0x00000000), nullptr,
+                  1, -1);
+}
+
 }  // namespace
 
 bool FirstBlockPrinted(TElement* E) {
   THtDocument* d = E->Document;
   if (!d || !d->Paged || !E->SelfFlow) return true;
-  THtLineBlock* b = E->SelfFlow->FirstBlock;
-  int32_t guard = 0;
-  while (b && b->Flags.Contains(trfHidden) && guard++ < 1000000) b = b->NextBlock();
-  return !b || b == E->SelfFlow->FirstBlocktoPrint;
+  // A first block that is a box holding lines of its own (a paragraph in the item) is
+  // followed down: what counts is where the first line prints.
+  constexpr int32_t kMaxNesting = 32;
+  for (int32_t depth = 0; depth < kMaxNesting; ++depth) {
+    const TFlow* f = E->SelfFlow.get();
+    THtLineBlock* b = f->FirstBlock;
+    int32_t guard = 0;
+    while (b && b->Flags.Contains(trfHidden) && guard++ < 1000000) b = b->NextBlock();
+    if (!b) return true;
+    if (b != f->FirstBlocktoPrint) return false;
+    // Deliberately the share of this page must hold the block too: an item whose first
+    // line went on to the next page left its marker alone at the bottom of this one, and
+    // drew it again beside the line.
+    if (b == f->LastBlocktoPrint) return false;
+    TElement* inner = b->E;
+    if (!b->Flags.Contains(trfBlock) || !inner || inner == E || !inner->SelfFlow || !inner->SelfFlow->FirstBlock)
+      return true;
+    E = inner;
+  }
+  return true;
 }
 
 String ListMarkerText(TElement* E) {
@@ -192,12 +222,15 @@ void DrawListMarker(TElement* E, const THtDrawInfo& DI) {
   switch (type) {
     case lstCircle:
       c->DrawEllipse(c->GetPen(color, 1), x, y, 5, 5);
+      DrawMarkerShapeText(c, type, x, y, font);
       return;
     case lstDisc:
       c->FillEllipse(c->GetBrush(color), x, y, 5, 5);
+      DrawMarkerShapeText(c, type, x, y, font);
       return;
     case lstSquare:
       c->FillRectangle(c->GetBrush(color), x, y, 5, 5);
+      DrawMarkerShapeText(c, type, x, y, font);
       return;
     default:
       break;

@@ -18,8 +18,9 @@ struct THtTextStyle;
 
 // --- list items and paged runs
 // Outside paged output, or without an own flow, true; otherwise the first shown block of
-// the flow is the first one printed on this page (a list item split over pages gets
-// its marker once).
+// the flow is the first one printed on this page and is printed there, followed down
+// into a first box with lines of its own (a list item split over pages gets its marker
+// once, on the page of its first line).
 bool FirstBlockPrinted(TElement* E);
 // The marker of a list item: a circle, disc or square, or the counter text.
 void DrawListMarker(TElement* E, const THtDrawInfo& DI);

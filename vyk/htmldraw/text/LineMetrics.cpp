@@ -169,7 +169,7 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
   const float y = li->Y;
   switch (B->VAlign) {
     case vaBaseLine:
-      B->Top = y + li->Ascent - B->Ascent;
+      B->Top = y + li->Ascent - B->Ascent - BaselineRaise(B);
       if (!B->IsText() && e) {
         const TDisplayStyle d = DisplayOf(e);
         if (d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) B->Top -= e->MarginTop;

@@ -72,6 +72,36 @@ bool ParentTextExtent(const THtLineBlock* B, float& Ascent, float& Descent) {
   return true;
 }
 
+float BaselineRaise(const THtLineBlock* B) {
+  if (!B || B->VAlign != vaBaseLine || !B->E) return 0;
+  // Bounded as inline nesting is elsewhere: a hostile document nests without end.
+  constexpr int32_t kMaxInlineDepth = 256;
+  float raise = 0;
+  int32_t depth = 0;
+  const TBaseElementStyle* counted = nullptr;
+  for (TStyledHTMLNode* n = B->E; n && depth < kMaxInlineDepth; n = n->StyledParent(), ++depth) {
+    TBaseElementStyle* s = n->BaseStyle();
+    if (!s) break;
+    // A text takes the style of the element it is in: counted once.
+    if (s == counted) continue;
+    counted = s;
+    // The block's own element and the inline boxes it sits in count; the block holding
+    // the line does not.
+    if (n != B->E && s->FDisplay != dsInline) break;
+    if (s->PropertySet.Contains(cspVerticalAlign)) {
+      TMeasure lh;
+      s->LineHeight(lh);
+      const bool definite = lh.Flags.Contains(mfNotAuto) && !lh.Flags.Contains(mfInitial);
+      // "normal" is taken as 1.2 times the font size, as CSS 2.1 10.8.2 suggests.
+      const float lineHeight =
+          definite ? (lh.FMUnit == muNone ? lh.FValue * s->IntFontSize : lh.PxF()) : s->IntFontSize * 1.2f;
+      float r = 0;
+      if (s->VerticalAlignRaise(lineHeight, r)) raise += r;
+    }
+  }
+  return raise;
+}
+
 bool TFlow::AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize& LineSize) {
   if (!Block || !CountsAsContent(Block)) return false;
   THtLineSize& ls = LineSize;
@@ -84,8 +114,9 @@ bool TFlow::AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize
   ls.Boxed = true;
 
   const float height = Block->LogicalHeight;
-  const float ascent = Block->Ascent;
-  const float descent = Block->Descent();
+  const float raise = BaselineRaise(Block);
+  const float ascent = Block->Ascent + raise;
+  const float descent = Block->Descent() - raise;
   ls.Inner = std::max(ls.Inner, height);
   if (Block->E) ls.Outer = std::max(ls.Outer, Block->E->OuterRect.Bottom - Block->E->OuterRect.Top);
   ls.FitInner = std::max(ls.FitInner, height);

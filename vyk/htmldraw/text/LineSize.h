@@ -60,6 +60,10 @@ struct THtLineSize {
 // The ascent and descent of the font of B's parent element, where text-top and
 // text-bottom put a picture or an inline-level box; false without a font.
 bool ParentTextExtent(const THtLineBlock* B, float& Ascent, float& Descent);
+// How far a baseline-aligned block stands above the line's baseline by vertical-align
+// lengths and percentages: the block's own element's and those of the inline boxes it
+// sits in, added up; 0 for any other alignment.
+float BaselineRaise(const THtLineBlock* B);
 
 // The largest ascent and descent of the baseline-aligned, shown text runs from First
 // to Last (inclusive); both 0 when there is none.

@@ -1,6 +1,6 @@
 // Fixture documents paged onto the recording canvas, text measured 8 px a character and
 // 20 px a line: per page, what was drawn where (filled and stroked boxes, lines, box
-// shadows, texts) in sheet pixels, against a checked-in dump. Set VYK_UPDATE_DUMPS=1 to
+// shadows, ellipses, texts) in sheet pixels, against a checked-in dump. Set VYK_UPDATE_DUMPS=1 to
 // write the dump afresh after a deliberate change (and read it before committing).
 #include <gtest/gtest.h>
 
@@ -47,6 +47,9 @@ std::string DumpPage(THtPageMeta* Page) {
       const std::string box = BoxText(r->X + at.X, r->Y + at.Y, r->w, r->h);
       if (r->Fill) out += "    fill " + Hex(r->BrushColor) + " " + box + "\n";
       if (r->Stroke) out += "    frame " + Hex(r->PenColor) + " " + box + "\n";
+    } else if (auto* e = dynamic_cast<THtMetaEllipseRec*>(rec)) {
+      out += std::string("    ellipse ") + (e->Brush ? "filled " : "") + BoxText(e->X + at.X, e->Y + at.Y, e->w, e->h) +
+             "\n";
     } else if (auto* l = dynamic_cast<THtMetaLineRec*>(rec)) {
       out += "    line " + BoxPx(l->x1 + at.X) + "," + BoxPx(l->y1 + at.Y) + " " + BoxPx(l->x2 + at.X) + "," +
              BoxPx(l->y2 + at.Y) + "\n";

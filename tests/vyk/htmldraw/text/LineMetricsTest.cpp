@@ -179,3 +179,42 @@ TEST(LineMetrics, PagedLineMovesItsLeadingBelowAtThePageBottom) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+// vertical-align as a length or a percentage raises (positive) or lowers (negative) the
+// box's baseline by that distance, a percentage taken of the box's line-height (CSS 2.1
+// 10.8.1); nested inline boxes add up.
+TEST(LineMetrics, VerticalAlignLengthsAndPercentagesMoveTheBaseline) {
+  struct TCase {
+    const char16_t* Style;
+    float Raise;
+  };
+  const TCase cases[] = {
+      {u"vertical-align:3px", 3},
+      {u"vertical-align:-5px", -5},
+      {u"vertical-align:-20%;line-height:20px", -4},
+      {u"vertical-align:50%;line-height:30px", 15},
+      {u"vertical-align:0.5em", 8},
+      {u"vertical-align:0", 0},
+      {u"vertical-align:baseline", 0},
+  };
+  for (const TCase& c : cases) {
+    const std::string at = platform::StringToUtf8(c.Style);
+    TTestDocument d(String(u"<p id=p style='font-size:16px;line-height:20px;margin:0'>x<span id=s style='") + c.Style +
+                    u"'>y<span id=n style='vertical-align:2px'>z</span></span></p>");
+    d.Doc->CalcSize(794, 0);
+    TTextElement* x = TTestDocument::TextIn(d.ById(u"p"));
+    TTextElement* y = TTestDocument::TextIn(d.ById(u"s"));
+    TTextElement* z = TTestDocument::TextIn(d.ById(u"n"));
+    ASSERT_TRUE(x && y && z && x->FirstRun() && y->FirstRun() && z->FirstRun()) << at;
+    EXPECT_NEAR(x->FirstRun()->Top - y->FirstRun()->Top, c.Raise, 0.01) << at;
+    EXPECT_NEAR(y->FirstRun()->Top - z->FirstRun()->Top, 2, 0.01) << at;
+    // Never shorter than the line-height.
+    EXPECT_GE(d.ById(u"p")->CalcHeight(), 20) << at;
+  }
+}
+
+}  // namespace
+}  // namespace vyk::tests
