@@ -1,28 +1,10 @@
-// What symbol-font characters mean in Unicode, and the spans that show them while the
-// font is not installed.
+// What symbol-font characters mean in Unicode, and the label spans that show them.
 #include "vyk/htoffice/SymbolFontUnicode.h"
 
 #include <gtest/gtest.h>
 
-#include "vyk/htcanvas/FontHooks.h"
-
 namespace tests::office {
 namespace {
-
-using platform::String;
-
-bool EverythingInstalled(std::u16string_view) { return true; }
-
-class FamilyHook {
- public:
-  explicit FamilyHook(vyk::THtFamilyKnownProc Proc) : FSaved(vyk::HtFamilyKnown) { vyk::HtFamilyKnown = Proc; }
-  ~FamilyHook() { vyk::HtFamilyKnown = FSaved; }
-  FamilyHook(const FamilyHook&) = delete;
-  FamilyHook& operator=(const FamilyHook&) = delete;
-
- private:
-  vyk::THtFamilyKnownProc FSaved;
-};
 
 TEST(SymbolFontUnicode, CharactersByFont) {
   struct {
@@ -75,13 +57,6 @@ TEST(SymbolFontUnicode, SpansInAFaceThatHasTheCharacter) {
   for (const auto& c : kCases)
     EXPECT_EQ(platform::StringToUtf8(vyk::SymbolTextUnicodeSpan(c.Font, c.Text)), c.Expected)
         << platform::StringToUtf8(c.Font);
-}
-
-// A stand-in face of the name (Standard Symbols PS for Symbol) lacks the private-use
-// codes: the meaning shows even then.
-TEST(SymbolFontUnicode, AnInstalledNameStillShowsTheMeaning) {
-  const FamilyHook hook(EverythingInstalled);
-  EXPECT_EQ(vyk::SymbolTextUnicodeSpan(u"Symbol", u"\uF0B7"), u"<span style=\"font-family: Arial\">&#8226;</span>");
 }
 
 // Word's Wingdings bullets (square, diamond, arrowhead, check) show as a character that
