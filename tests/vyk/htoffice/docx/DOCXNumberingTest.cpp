@@ -491,6 +491,24 @@ TEST(DOCXLists, CorpusListsNestAsTheirLevels) {
     EXPECT_EQ(ListSkeleton(name), skeleton) << name;
 }
 
+// Word's bulleted lists of the corpus (Symbol U+F0B7 and Wingdings U+F0A7 levels): every
+// bullet label shows a character, none the private-use code the stand-in draws blank.
+TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
+  for (const auto& [name, bullets] : std::initializer_list<std::pair<std::string, size_t>>{
+           {"docx_golden_lists.docx", 5},
+           {"document_delins.docx", 17},
+       }) {
+    vyk::TDOCXDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString((CorpusDir() / "docx" / name).string()));
+    const std::string html = StringToUtf8(doc.GetHTML());
+    const std::regex kPrivate("&#61[0-9]{3};|\xEF\x82[\x80-\xBF]|\xEF\x83[\x80-\xBF]");
+    EXPECT_FALSE(std::regex_search(html, kPrivate)) << name;
+    size_t count = 0;
+    for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++count;
+    EXPECT_EQ(count, bullets) << name;
+  }
+}
+
 
 TEST(DOCXLists, TheParagraphsNumberingAndLevelProperties) {
   const auto doc = Load(Abstract("0", Lvl(0, "decimal", "%1.", "1", "<w:pPr><w:ind w:left=\"720\"/></w:pPr>") +
