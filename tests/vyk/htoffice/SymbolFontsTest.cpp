@@ -6,6 +6,7 @@
 
 #include "vyk/htcanvas/FontHooks.h"
 #include "vyk/htoffice/CssEscape.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 
 namespace tests::office {
 namespace {
@@ -25,6 +26,7 @@ class FamilyHook {
 };
 
 bool NothingInstalled(std::u16string_view) { return false; }
+bool EverythingInstalled(std::u16string_view) { return true; }
 bool Wingdings2Installed(std::u16string_view F) { return F == u"Wingdings 2"; }
 
 TEST(SymbolFonts, SymbolToUnicodeInBothForms) {
@@ -160,6 +162,13 @@ TEST(CssEscape, FontNamesCannotEndTheirValue) {
   for (const auto& c : kCases)
     EXPECT_EQ(vyk::CssEscapeFontFamily(c.Name, c.Quote), c.Expected) << platform::StringToUtf8(c.Name);
   EXPECT_EQ(vyk::CssEscapeFontFace(u"O'Brien"), u"O\\27 Brien");
+}
+
+// A stand-in face of the name (Standard Symbols PS for Symbol) lacks the private-use
+// codes: the meaning shows even then.
+TEST(SymbolFontUnicode, AnInstalledNameStillShowsTheMeaning) {
+  const FamilyHook hook(EverythingInstalled);
+  EXPECT_EQ(vyk::SymbolTextUnicodeSpan(u"Symbol", u"\uF0B7"), u"<span style=\"font-family: Arial\">&#8226;</span>");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "vyk/htcanvas/SVGWriter.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -256,7 +257,13 @@ String TDOCXNumbering::LabelText(int32_t Level) const {
       for (size_t at = text.find(placeholder); at != String::npos; at = text.find(placeholder, at + number.size()))
         text.replace(at, placeholder.size(), number);
     }
-    result = IsSymbolOnlyText(FLabelFont[Level], text) ? SymbolTextSpan(FLabelFont[Level], text) : HtEscapeHTML(text);
+    if (IsSymbolOnlyText(FLabelFont[Level], text)) {
+      // The symbol font is not installed: its private-use codes would draw blank.
+      result = SymbolTextUnicodeSpan(FLabelFont[Level], text);
+      if (result.empty()) result = SymbolTextSpan(FLabelFont[Level], text);
+    } else {
+      result = HtEscapeHTML(text);
+    }
   }
   return result + u" ";
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
@@ -38,6 +39,12 @@ void WriteSymbol(const THtXMLNode& Sym, TFastString& Out) {
     return;
   }
   if (!font.empty()) {
+    // A mapped code shows its meaning: the font's stand-in draws its code blank.
+    if (const char32_t u = SymbolFontUnicode(font, char16_t(code)); u != 0) {
+      Out.Add(u"<span style=\"font-family: ").Add(SymbolUnicodeFace(u)).Add(u"\">&#").Add(Decimal(u));
+      Out.Add(u";</span>");
+      return;
+    }
     Out.Add(SymbolCharSpan(font, code));
     return;
   }

@@ -3,10 +3,9 @@
 
 #include <string>
 
-#include "vyk/htcanvas/CMap.h"
-#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/CssEscape.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/presentation/PPTXShape.h"
 #include "vyk/htutils/Numbers.h"
@@ -62,14 +61,6 @@ void ScanBullet(const THtXMLNode* Props, TPptxBullet& B, bool& Kind, bool& Font,
       if (tag == u"a:buSzPts") B.SizePts = WholeOrZero(c, u"val");
     }
   }
-}
-
-bool IsBasicShape(char16_t U) {
-  static constexpr char16_t kShapes[] = {0x25A0, 0x25A1, 0x25AA, 0x25AB, 0x25AC, 0x25B2, 0x25BA, 0x25BC,
-                                         0x25C4, 0x25CA, 0x25CB, 0x25CF, 0x25D8, 0x25D9, 0x25E6};
-  for (char16_t s : kShapes)
-    if (s == U) return true;
-  return false;
 }
 
 }  // namespace
@@ -196,19 +187,17 @@ String SymbolCharsToEntities(const String& Text, const String& Typeface, bool& S
   const String face = platform::LowerCase(Typeface);
   const bool wingdings = face == u"wingdings";
   const bool unmapped = face == u"wingdings 2" || face == u"wingdings 3" || face == u"webdings";
-  if (wingdings) EnsureGlyphTables();
   String out;
   for (char16_t v : Text) {
-    const char16_t c = IsSymbolPUA(v) ? char16_t(v - 0xF000) : v;
     uint32_t u;
-    if (wingdings)
-      u = WingdingsMap ? WingdingsMap->Decode(c) : 0;
-    else if (unmapped)
+    if (unmapped)
       u = 0;
+    else if (!IsSymbolPUA(v) && v > 0xFF)
+      u = wingdings ? 0 : v;
     else
-      u = uint16_t(SymbolToUnicode(c));
+      u = SymbolFontUnicode(wingdings ? u"wingdings" : u"symbol", IsSymbolPUA(v) ? char16_t(v - 0xF000) : v);
     if (u <= 0x1F || (u >= 0x7F && u <= 0x9F) || (u >= 0xF000 && u <= 0xF0FF)) u = 0x2022;
-    if (u >= 0x2196 && !IsBasicShape(char16_t(u))) Special = true;
+    if (SymbolUnicodeFace(u) != u"Arial") Special = true;
     out += u"&#" + Decimal(u) + u";";
   }
   return out;

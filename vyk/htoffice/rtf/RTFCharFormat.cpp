@@ -220,8 +220,11 @@ void TRTFProcessor::DoFontSize() {
 
 void TRTFProcessor::DoFont() {
   const TRTFFont* font = FFonts.Font(Clamp32(FTokenizer->FToken.Param));
-  // A Symbol font keeps the family and decoding in force.
-  if (!font || IsSymbolName(font->Name)) return;
+  if (!font) return;
+  // A Symbol font keeps the family and decoding in force, but for its own codes.
+  FState->SymbolFont = IsSymbolName(font->Name);
+  FTokenizer->SetSymbolFont(FState->SymbolFont);
+  if (FState->SymbolFont) return;
   SetCharProp(u"font-family", u"'" + CssEscapeFontFamily(font->Name, false) + u"'");
   FState->FontCodePage = font->CodePage;
   FTokenizer->SetFontCodePage(font->CodePage);

@@ -179,6 +179,7 @@ void TRTFProcessor::PopGroup() {
   // A font chosen inside the group decodes no text after it.
   FTokenizer->SetCodePage(FState->CodePage);
   FTokenizer->SetFontCodePage(FState->FontCodePage);
+  FTokenizer->SetSymbolFont(FState->SymbolFont);
   // A shape whose instance just closed puts back the context from before it.
   if (auto* shape = dynamic_cast<TRTFShapeDestination*>(closing); shape && shape->Closed) RestoreShapeContext(*shape);
   if (closing == FFootnoteDest.get() && FFootnoteDest->Closed) RestoreFootnoteContext();

@@ -19,6 +19,7 @@ void TRTFState::Assign(const TRTFState& Other) {
   CharStyle.Assign(Other.CharStyle);
   CodePage = Other.CodePage;
   FontCodePage = Other.FontCodePage;
+  SymbolFont = Other.SymbolFont;
   Deleted = Other.Deleted;
   InTable = Other.InTable;
   ListOverride = Other.ListOverride;

@@ -43,6 +43,7 @@ class TRTFState : public TObject {
   int32_t CodePage = 0;
   // The page of the font \f selected in the group; 0 when none is.
   int32_t FontCodePage = 0;
+  bool SymbolFont = false;
   bool Deleted = false;
   bool ParaReset = false;
   TRTFBorder Border;

@@ -184,6 +184,9 @@ void TRTFTokenizer::ReadControlWord() {
   if (code < 0) code += 65536;
   if (FToken.Text == u"u" && hasParam && code != 0 && FCur < FEnd) {
     FToken.Kind = rtkChar;
+    // A symbol font's private-use code shows its meaning, as its byte form does.
+    if (code >= 0xF020 && code <= 0xF0FF && (FSymbolFont || EffectiveCodePage() == kSymbolCodePage))
+      code = SymbolToUnicode(static_cast<char16_t>(code));
     FToken.Text.assign(1, static_cast<char16_t>(code));
     SkipUnicodeFallback();
   }
@@ -327,7 +330,7 @@ void TRTFTokenizer::AppendDecoded(const uint8_t* Bytes, size_t Count, bool FromE
     }
     page = platform::kAnsiCodePage;
   }
-  if (page == kSymbolCodePage) {
+  if (page == kSymbolCodePage || (FSymbolFont && FromEscapes)) {
     for (size_t i = 0; i < Count; ++i) FToken.Text.push_back(SymbolToUnicode(Bytes[i]));
     return;
   }

@@ -56,6 +56,9 @@ class TRTFTokenizer {
   // which wins when not 0. Unknown pages decode as 1252.
   void SetCodePage(int32_t CodePage) { FCodePage = CodePage; }
   void SetFontCodePage(int32_t CodePage) { FFontCodePage = CodePage; }
+  // The selected font is Symbol: its escaped bytes and private-use characters take what
+  // Symbol shows (the font is not installed; they would draw blank or another sign).
+  void SetSymbolFont(bool On) { FSymbolFont = On; }
 
   const TRTFToken& Token() const { return FToken; }
   bool Eof() const { return FEof; }
@@ -69,6 +72,7 @@ class TRTFTokenizer {
   int32_t FCodePage = 0;
   // Stands for the code page of the font last selected by \f.
   int32_t FFontCodePage = 0;
+  bool FSymbolFont = false;
   int32_t FUcSkip = 1;
   int32_t FSectionCount = 0;
   bool FFacingPages = false;

@@ -178,11 +178,21 @@ TEST(DOCXNumbering, LabelTexts) {
     std::string Label;
   };
   const std::string symbolFont = "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
+  const std::string wingdings3 = "<w:rPr><w:rFonts w:ascii=\"Wingdings 3\"/></w:rPr>";
   for (const TCase& c : {
            TCase{Lvl(0, "decimal", "%1."), 0, {3}, "3. "},
            {Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2."), 1, {2, 4}, "2.4. "},
+           // Symbol fonts are not installed: their codes show what they mean, in a face
+           // that has it; a font without a map shows a bullet.
            {Lvl(0, "bullet", "\xEF\x82\xB7", "1", symbolFont), 0, {1},
-            "<span style=\"font-family: 'Symbol'\">&#61623;</span> "},
+            "<span style=\"font-family: Arial\">&#8226;</span> "},
+           {Lvl(0, "bullet", "\xC2\xB7", "1", symbolFont), 0, {1}, "<span style=\"font-family: Arial\">&#8226;</span> "},
+           {Lvl(0, "bullet", "\xEF\x82\xA7", "1", symbolFont), 0, {1},
+            "<span style=\"font-family: 'Segoe UI Symbol'\">&#9827;</span> "},
+           {Lvl(0, "bullet", "\xEF\x81\xB0", "1", wingdings3), 0, {1},
+            "<span style=\"font-family: Arial\">&#9650;</span> "},
+           {Lvl(0, "bullet", "\xEF\x82\xB7", "1", "<w:rPr><w:rFonts w:ascii=\"Webdings\"/></w:rPr>"), 0, {1},
+            "<span style=\"font-family: Arial\">&#8226;</span> "},
            {Lvl(0, "bullet", ""), 0, {1}, "&#9679; "},
            {Lvl(0, "bullet", "o", "1", "<w:rPr><w:rFonts w:hAnsi=\"Courier New\"/></w:rPr>"), 0, {1}, "o "},
            {Lvl(0, "decimal", ""), 0, {5}, " "},
@@ -479,6 +489,24 @@ TEST(DOCXLists, CorpusListsNestAsTheirLevels) {
            {"document_NumberingWOverrides.docx", "ol(lfm19_0) li /ol ol(lfm22_0) li li /ol ol(lfm23_0) li li /ol "},
        })
     EXPECT_EQ(ListSkeleton(name), skeleton) << name;
+}
+
+// Word's bulleted lists of the corpus (Symbol U+F0B7 and Wingdings U+F0A7 levels): every
+// bullet label shows a character, none the private-use code the stand-in draws blank.
+TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
+  for (const auto& [name, bullets] : std::initializer_list<std::pair<std::string, size_t>>{
+           {"docx_golden_lists.docx", 5},
+           {"document_delins.docx", 17},
+       }) {
+    vyk::TDOCXDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString((CorpusDir() / "docx" / name).string()));
+    const std::string html = StringToUtf8(doc.GetHTML());
+    const std::regex kPrivate("&#61[0-9]{3};|\xEF\x82[\x80-\xBF]|\xEF\x83[\x80-\xBF]");
+    EXPECT_FALSE(std::regex_search(html, kPrivate)) << name;
+    size_t count = 0;
+    for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++count;
+    EXPECT_EQ(count, bullets) << name;
+  }
 }
 
 

@@ -244,10 +244,13 @@ std::vector<std::string> LetterWords(std::string Text) {
     while (from < to && !letter(w[from])) ++from;
     while (to > from && !letter(w[to - 1])) --to;
     if (from >= to) continue;
-    // A list label in a symbol font (U+F0B7 and its like, private use) is no word: pandoc
-    // writes such labels as list marks.
+    // A list label in a symbol font (U+F0B7 and its like, private use, or the bullet and
+    // shape it shows) is no word: pandoc writes such labels as list marks.
     const std::u16string word = platform::Utf8ToString(w.substr(from, to - from));
-    if (std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= 0xE000 && c <= 0xF8FF; })) continue;
+    if (std::all_of(word.begin(), word.end(), [](char16_t c) {
+          return (c >= 0xE000 && c <= 0xF8FF) || c == 0x2022 || (c >= 0x25A0 && c <= 0x25FF);
+        }))
+      continue;
     words.push_back(w.substr(from, to - from));
   }
   return words;

@@ -56,6 +56,12 @@ const TRunCase kRunCases[] = {
      "<span style=\"font-family:'Courier';\">a</span>"},
     {"SymbolFontChangesNothing", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 SYMBOL;}}\\f0\\f1 a}",
      "<span style=\"font-family:'Arial';\">a</span>"},
+    // Symbol is not installed: its bullet, escaped or private-use, shows as U+2022.
+    {"SymbolFontEscapedBullet", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 a{\\f1 \\'b7}\\'b7}",
+     "<span style=\"font-family:'Arial';\">a\xE2\x80\xA2\xC2\xB7</span>"},
+    {"SymbolFontPrivateUseBullet", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0{\\f1 \\u-3913?}\\u-3913?}",
+     "<span style=\"font-family:'Arial';\">\xE2\x80\xA2\xEF\x82\xB7</span>"},
+    {"SymbolFontPrivateUseAlpha", "{\\rtf1{\\fonttbl{\\f1 Symbol;}}\\f1\\u61537?}", "<span>\xCE\xB1</span>"},
     {"UnknownFontChangesNothing", "{\\rtf1\\f7 a}", "<span>a</span>"},
     {"FontCodePageDecodes", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\f1 \\'c0}",
      "<span style=\"font-family:'Arial Cyr';\">\xD0\x90</span>"},
