@@ -6,6 +6,7 @@
 
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -19,6 +20,29 @@ double GdiTextWidthPx(std::u16string_view Face, double SizePt, bool Bold, bool I
   const std::shared_ptr<const platform::text::TFontFace> face = platform::text::TFontFace::OpenInstalled(*location);
   if (!face) return 0;
   return face->Advance(Text, SizePt * 96 / 72);
+}
+
+double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+  size_t i = 0;
+  while (i < List.size()) {
+    while (i < List.size() && (List[i] == u' ' || List[i] == u'\t')) ++i;
+    if (i >= List.size()) break;
+    String face;
+    size_t next = 0;
+    if (List[i] == u'"' || List[i] == u'\'') {
+      const size_t close = List.find(List[i], i + 1);
+      if (close == std::u16string_view::npos) break;
+      face = String(List.substr(i + 1, close - i - 1));
+      next = List.find(u',', close + 1);
+    } else {
+      next = List.find(u',', i);
+      face = HtTrim(List.substr(i, next == std::u16string_view::npos ? std::u16string_view::npos : next - i));
+    }
+    if (const double w = GdiTextWidthPx(face, SizePt, Bold, Italic, Text); w != 0) return w;
+    if (next == std::u16string_view::npos) break;
+    i = next + 1;
+  }
+  return 0;
 }
 
 }  // namespace vyk

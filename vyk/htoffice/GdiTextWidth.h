@@ -11,4 +11,8 @@ namespace vyk {
 // text or the size is empty.
 double GdiTextWidthPx(std::u16string_view Face, double SizePt, bool Bold, bool Italic, std::u16string_view Text);
 
+// The first non-zero width of Text among the faces of a CSS font-family list, left to
+// right; a quoted entry runs to its matching quote, and an unclosed quote ends the list.
+double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text);
+
 }  // namespace vyk

@@ -47,6 +47,10 @@ void TRTFProcessor::DoPard() {
 void TRTFProcessor::DoPlain() {
   FlushText();
   SetCodePage(FAnsiCodePage);
+  // The font goes with the character formatting, and so does its code page: text after
+  // \plain decodes in the document's code page, as its family is the default one.
+  FState->FontCodePage = 0;
+  FTokenizer->SetFontCodePage(0);
   FState->CharStyle.Clear();
 }
 

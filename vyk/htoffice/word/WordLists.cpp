@@ -233,34 +233,10 @@ bool HasNegativeFirstLine(const TWordPropertyList& List) {
 
 bool EqualsNoCase(std::u16string_view A, std::u16string_view B) { return platform::LowerCase(A) == platform::LowerCase(B); }
 
-// The family list, one entry at a time, quoted entries to their matching quote.
-double MeasureInFamilies(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
-  size_t i = 0;
-  while (i < List.size()) {
-    while (i < List.size() && (List[i] == u' ' || List[i] == u'\t')) ++i;
-    if (i >= List.size()) break;
-    String face;
-    size_t next = 0;
-    if (List[i] == u'"' || List[i] == u'\'') {
-      const size_t close = List.find(List[i], i + 1);
-      if (close == std::u16string_view::npos) break;
-      face = String(List.substr(i + 1, close - i - 1));
-      next = List.find(u',', close + 1);
-    } else {
-      next = List.find(u',', i);
-      face = HtTrim(String(List.substr(i, next == std::u16string_view::npos ? std::u16string_view::npos : next - i)));
-    }
-    if (const double w = GdiTextWidthPx(face, SizePt, Bold, Italic, Text); w != 0) return w;
-    if (next == std::u16string_view::npos) break;
-    i = next + 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 double TWordDocument::ListLabelWidthPx(const String& Families, double SizePt, bool Bold, bool Italic, const String& Text) {
-  return MeasureInFamilies(Families, SizePt, Bold, Italic, Text);
+  return FontListTextWidthPx(Families, SizePt, Bold, Italic, Text);
 }
 
 void TWordDocument::InlineListLabel(TWordWalk& Walk) {

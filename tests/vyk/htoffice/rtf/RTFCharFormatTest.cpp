@@ -67,6 +67,16 @@ const TRunCase kRunCases[] = {
      "<span style=\"font-family:'Arial Cyr';\">\xD0\x90</span>"},
     {"FontCodePageEndsWithItsGroup", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}{\\f1 \\'c0}\\'c0}",
      "<span style=\"font-family:'Arial Cyr';\">\xD0\x90</span><span>\xC3\x80</span>"},
+    // \plain and \pard go back to the document's code page; \plain also drops the font and
+    // so its code page, while \pard keeps the font's.
+    {"PlainResetsTheCodePage", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\f1 \\'c0\\plain \\'c0}",
+     "<span style=\"font-family:'Arial Cyr';\">\xD0\x90</span><span>\xC3\x80</span>"},
+    {"PlainResetsTheLanguagesCodePage", "{\\rtf1\\ansicpg1252\\lang1049 \\'c0\\plain \\'c0}",
+     "<span>\xD0\x90</span><span>\xC3\x80</span>"},
+    {"PardResetsTheLanguagesCodePage", "{\\rtf1\\ansicpg1252\\lang1049 \\'c0\\pard \\'c0}",
+     "<span>\xD0\x90\xC3\x80</span>"},
+    {"PardKeepsTheFontsCodePage", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\f1 \\'c0\\pard \\'c0}",
+     "<span style=\"font-family:'Arial Cyr';\">\xD0\x90\xD0\x90</span>"},
     {"LanguageSelectsItsCodePage", "{\\rtf1\\ansicpg1252\\lang1049 \\'c0}", "<span>\xD0\x90</span>"},
     {"UnlistedLanguageKeepsTheCodePage", "{\\rtf1\\ansicpg1251\\lang1081 \\'c0}", "<span>\xD0\x90</span>"},
     {"SpecialCharacters", "{\\rtf1\\bullet\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote}",

@@ -8,6 +8,7 @@
 #include "tests/vyk/htoffice/word/WordSprmBuilders.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/word/WordCharCss.h"
+#include "vyk/htoffice/word/WordParaCss.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordProperty.h"
 
@@ -187,6 +188,22 @@ TEST(WordCharCss, InheritedTogglesReadTheParagraphSet) {
   set.Parse(u"font-weight:700;text-shadow:2px 2px 1px;text-transform:uppercase;font-variant:small-caps");
   vyk::InheritedToggles(set, b, i, s, c, h);
   EXPECT_FALSE(b || i || s || c || h);
+}
+
+TEST(WordCharCss, WordSixCodesGiveNoCss) {
+  // Word 6/95 bold (85), italic (86), size 12pt (99) and centred (5): the codes of that
+  // table are not the Word 97 ones, so neither translator writes anything for them.
+  const std::vector<uint8_t> bytes = {85, 1, 86, 1, 99, 24, 0, 5, 1};
+  TWordPropertyList list;
+  size_t p = 0;
+  list.ReadGrpprl6(bytes, p, static_cast<int32_t>(bytes.size()), false);
+  ASSERT_EQ(list.Props.size(), 4u);
+  TCharDocument doc;
+  TCSSStyleSet set;
+  vyk::WordCharPropsToCss(list, doc, set);
+  EXPECT_EQ(Utf8(set.AsString()), "");
+  EXPECT_EQ(Utf8(vyk::WordParaPropsToCss(list, false, &doc, false, false)), "");
+  EXPECT_EQ(Utf8(vyk::WordParaPropsToCss(list, true, nullptr, false, true)), "");
 }
 
 }  // namespace

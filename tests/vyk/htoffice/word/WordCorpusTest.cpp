@@ -36,7 +36,25 @@ std::string Summary(const vyk::TWordDocument& Doc) {
   return s.str();
 }
 
-std::string Outcome(const fs::path& File) {
+// The section table as read: its count, the first page, and whether the sections follow
+// one another from CP 0, each with a page size above 0.
+std::string Sections(const vyk::TWordDocument& Doc) {
+  if (Doc.FSections.empty()) return "no sections";
+  const vyk::TWordSection& first = Doc.FSections.front();
+  bool chained = first.CpStart == 0;
+  bool pages = true;
+  for (size_t i = 0; i < Doc.FSections.size(); ++i) {
+    const vyk::TWordSection& s = Doc.FSections[i];
+    chained = chained && s.CpStart <= s.CpEnd && (i == 0 || s.CpStart == Doc.FSections[i - 1].CpEnd);
+    pages = pages && s.PageWidthPx > 0 && s.PageHeightPx > 0;
+  }
+  std::ostringstream out;
+  out << Doc.FSections.size() << " sections, first " << first.PageWidthPx << "x" << first.PageHeightPx << " to cp "
+      << Doc.FSections.back().CpEnd << (chained ? "" : ", not chained") << (pages ? "" : ", a page without size");
+  return out.str();
+}
+
+std::string Outcome(const fs::path& File, std::string& SectionRow) {
   const platform::String name = platform::Utf8ToString(File.string());
   try {
     vyk::TWordDocument html;
@@ -50,6 +68,7 @@ std::string Outcome(const fs::path& File) {
     for (size_t at = body.find("<td"); at != std::string::npos; at = body.find("<td", at + 1))
       EXPECT_EQ(body.substr(at, body.find('>', at) - at).find(" width=\""), std::string::npos) << "cell width";
     const size_t length = htmlText.size() + html.GetStyles().size();
+    SectionRow = Sections(html);
     vyk::TWordDocument text;
     text.SetTextMode(true);
     text.LoadFromFile(name);
@@ -80,19 +99,27 @@ TEST(WordCorpus, EveryDocumentReadsOrIsRefusedClearly) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
   std::ostringstream rows;
+  std::ostringstream sectionRows;
   int read = 0;
   int encrypted = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     std::string outcome;
-    EXPECT_NO_THROW(outcome = Outcome(file));
+    std::string sections;
+    EXPECT_NO_THROW(outcome = Outcome(file, sections));
     if (!outcome.starts_with("refused")) ++read;
     if (outcome.starts_with("refused encrypted: File is encrypted")) ++encrypted;
     rows << file.filename().string() << "\t" << outcome << "\n";
+    if (!sections.empty()) sectionRows << file.filename().string() << "\t" << sections << "\n";
   }
   const fs::path manifest = DataDir() / "office" / "word" / "doc-corpus-manifest.txt";
-  if (WriteManifests()) std::ofstream(manifest) << rows.str();
+  const fs::path sectionManifest = DataDir() / "office" / "word" / "doc-corpus-sections.txt";
+  if (WriteManifests()) {
+    std::ofstream(manifest) << rows.str();
+    std::ofstream(sectionManifest) << sectionRows.str();
+  }
   EXPECT_EQ(rows.str(), ReadFileText(manifest));
+  EXPECT_EQ(sectionRows.str(), ReadFileText(sectionManifest));
   EXPECT_GE(read, 50);
   EXPECT_GE(encrypted, 1);
 }
