@@ -2,11 +2,17 @@
 // reader's text with a peer's (or with its own other road).
 #pragma once
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestSupport.h"
 
 namespace tests {
 
@@ -34,6 +40,24 @@ inline bool Agrees(const std::vector<std::string>& Peer, const std::vector<std::
   // A common subsequence of need words leaves at most this many edits.
   const int64_t edits = int64_t(Peer.size() + Ours.size()) - 2 * need;
   return edits >= 0 && CommonWords(Peer, Ours, edits) >= need;
+}
+
+// The blank-separated words of a text, each folded as FoldedText folds it, that hold a
+// letter or a digit: tokens of punctuation alone (leader dots, rules of dashes or bars)
+// are where two readers split a row of marks differently, not words of the text.
+inline std::vector<std::string> FoldedLetterWords(const std::string& Utf8Text) {
+  std::vector<std::string> words;
+  std::istringstream in(Utf8Text);
+  for (std::string w; in >> w;) {
+    std::string folded = FoldedText(w);
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(folded);
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
+      if (u_isalnum(u.char32At(i))) {
+        words.push_back(std::move(folded));
+        break;
+      }
+  }
+  return words;
 }
 
 }  // namespace tests

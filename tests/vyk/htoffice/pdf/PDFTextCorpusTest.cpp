@@ -1,8 +1,8 @@
 // The text of the real files: every corpus PDF and installed manual that the reader
 // opens writes one "part pdfpage" container per page of pdfinfo's count in HTML mode,
-// and gives its text in text mode; the manuals' text holds at least 95 in 100 of
-// pdftotext's words in their order, unless the table below says why not, and the
-// script and symbol samples give pdftotext's text.
+// and gives its text in text mode; the manuals' text holds at least 97 in 100 of
+// pdftotext's words with a letter or a digit in their order, unless the table below
+// says why not, and the script and symbol samples give pdftotext's text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/WordOrder.h"
 #include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
@@ -26,14 +27,23 @@ namespace fs = std::filesystem;
 
 void IgnoreWarning(const String&) {}
 
-// The words of a text, each with its compatibility forms folded (pdftotext writes
-// ligatures as their letters) and without marks and format characters.
-std::vector<std::string> FoldedWords(const std::string& Text) {
-  std::vector<std::string> words;
-  std::istringstream in(Text);
-  for (std::string w; in >> w;)
-    if (std::string folded = FoldedText(w); !folded.empty()) words.push_back(folded);
-  return words;
+// The words of a text, folded as the viewer text checks fold them (pdftotext writes
+// ligatures as their letters). Only words with a letter or a digit count: a row of
+// leader dots is as many words as each reader's gap rule makes of it, and the text
+// the comparison measures is the same either way.
+std::vector<std::string> FoldedWords(const std::string& Text) { return FoldedLetterWords(Text); }
+
+TEST(PDFTextCorpus, OnlyWordsWithALetterOrADigitAreCompared) {
+  const struct {
+    const char* Text;
+    std::vector<std::string> Words;
+  } cases[] = {
+      {"Contents . . .. ... 7", {"Contents", "7"}},
+      {"1.2 Intro\xE2\x80\xA6 -- | \xEF\xAC\x81nd", {"1.2", "Intro...", "find"}},
+      {"[Function] f(x) \xE2\x80\x94", {"[Function]", "f(x)"}},
+      {"\xD9\xA3 \xCE\xB1 \xC2\xB7\xC2\xB7", {"\xD9\xA3", "\xCE\xB1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FoldedWords(c.Text), c.Words) << c.Text;
 }
 
 std::string Quoted(const fs::path& File) { return "'" + File.string() + "'"; }
@@ -120,22 +130,18 @@ TEST(PDFTextCorpus, EveryFileWritesAContainerPerPageAndGivesItsText) {
   EXPECT_GT(withText, 80u);
 }
 
-// Manuals whose text keeps fewer than 95 in 100 of pdftotext's words, with the share
+// Manuals whose text keeps fewer than 97 in 100 of pdftotext's words, with the share
 // they keep and why.
 struct TKnownDifference {
   const char* File;
   double Share;
   const char* Reason;
 };
-constexpr const char* kLeaderDots =
-    "the leader dots of its contents stand closer than a sixth of the size: ours joins them in pairs, where "
-    "pdftotext writes each dot as a word";
 constexpr TKnownDifference kKnownDifferences[] = {
     {"crc-doc.1.0.pdf.gz", 0.73,
-     "its formulas are set in many small pieces (subscripts, letters spaced apart): ours keeps the order of the "
-     "content, pdftotext orders the pieces by position"},
-    {"manual.pdf.gz", 0.73, kLeaderDots},
-    {"libtasn1.pdf", 0.93, kLeaderDots},
+     "its formulas are set in many small pieces: each subscript and superscript is moved off the baseline by Td, "
+     "which the line test takes for a new line, so m with subscript k gives the words m and k where pdftotext "
+     "joins them as mk, and pdftotext orders the pieces by position where ours keeps the order of the content"},
 };
 
 TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
@@ -158,7 +164,7 @@ TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
     const double share = double(CommonWordCount(theirs, ours)) / double(theirs.size());
     std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order, ours %zu\n", file.filename().c_str(),
                 theirs.size(), 100 * share, ours.size());
-    double least = 0.95;
+    double least = 0.97;
     for (const TKnownDifference& known : kKnownDifferences)
       if (file.filename() == known.File) {
         least = known.Share;
