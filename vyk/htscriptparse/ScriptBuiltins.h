@@ -72,8 +72,15 @@ void HtRegisterTypeHelpers(THtScriptGlobal& G);
 // A record RegisterHelperClass takes: a name and the helper's reflected type. It lives
 // as long as the process (script classes keep pointers to it).
 const THtNativeClass* HtHelperRecord(const String& Name, const String& UnitName, const THtTypeInfo* Type);
-// The common group's string lists (TStrings, TStringList) and lists (TList), in order.
+// The common group's classes in order: TBits, TCollection, the string lists (TStrings,
+// TStringList), the lists (TList) and TComponent.
 void HtRegisterListClasses(THtScriptParser& P);
+// TCollection and the class of its items, TCollectionItem.
+void HtRegisterCollectionClass(THtScriptParser& P);
+// TComponent, whose owner frees it.
+void HtRegisterComponentClass(THtScriptParser& P);
+// The container group's TObjectList, TObjectStack and TObjectQueue.
+void HtRegisterObjectListClasses(THtScriptParser& P);
 // TIniFile, whose file name resolves inside the granted roots when it is made.
 void HtRegisterIniFileClass(THtScriptParser& P);
 // TZipFile: archives read and extracted inside the granted roots.

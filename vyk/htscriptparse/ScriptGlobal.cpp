@@ -73,8 +73,7 @@ void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The collections and components join with their script-facing classes; the ini
-  // files come after the shift-state numbers.
+  // The ini files come after the shift-state numbers.
   HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
@@ -83,8 +82,10 @@ void THtScriptGlobal::RegisterCommonClasses() {
   HtRegisterIniFileClass(*this);
 }
 
-// The object lists, stacks and queues join with their script-facing classes.
-void THtScriptGlobal::RegisterContainerClasses() { HtRegisterZipFileClass(*this); }
+void THtScriptGlobal::RegisterContainerClasses() {
+  HtRegisterObjectListClasses(*this);
+  HtRegisterZipFileClass(*this);
+}
 // The directory, path and file helpers are in ScriptFileHelpers.cpp.
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);
