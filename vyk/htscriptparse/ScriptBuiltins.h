@@ -89,6 +89,8 @@ void HtRegisterZipFileClass(THtScriptParser& P);
 // and THtmlNode.
 void HtRegisterNodeClasses(THtScriptParser& P);
 void HtRegisterMarkupNodeClasses(THtScriptParser& P);
+// THtScriptParser: parsers host scripts make, within their creator's roots and budgets.
+void HtRegisterScriptParserClass(THtScriptParser& P);
 
 // --- nodes handed to scripts ---
 // Item Index of List as a script reads it: "List index out of bounds (%d)" outside the

@@ -318,8 +318,10 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
     holder->RunGetHook();
     dying = HtVarToObject(holder->FValue);
     // The engine's own objects are freed by their owners only.
+    // A parser the script itself made is its own to free.
+    const auto* parser = dynamic_cast<THtScriptParser*>(dying);
     if (dynamic_cast<TScriptFunc*>(dying) || dynamic_cast<TScriptClass*>(dying) ||
-        dynamic_cast<THtScriptParser*>(dying) || dynamic_cast<TExVariable*>(dying))
+        (parser && parser->FCreator != Sender) || dynamic_cast<TExVariable*>(dying))
       throw EHtScriptException(u"An object of the script engine cannot be freed by a script");
     // Deliberately, free() frees only what the script owns (what its constructors made or
     // the host handed to the parser): an object of the host's would be freed under it.

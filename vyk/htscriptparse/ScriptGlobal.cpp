@@ -92,6 +92,7 @@ void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterNodeClasses(*this);
   HtRegisterInetClient(*this);
   HtRegisterMarkupNodeClasses(*this);
+  HtRegisterScriptParserClass(*this);
 }
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 
