@@ -51,6 +51,19 @@ uint32_t Crc32Of(const void* Data, size_t Size) {
   return static_cast<uint32_t>(crc);
 }
 
+// The fields local and central headers share, from the flags to the name's length.
+template <class TEntry>
+void SharedFields(std::string& Out, const TEntry& E) {
+  Le16(Out, E.Flags);
+  Le16(Out, E.Method);
+  Le16(Out, E.Time);
+  Le16(Out, E.Date);
+  Le32(Out, E.Crc);
+  Le32(Out, E.CompressedSize);
+  Le32(Out, E.Size);
+  Le16(Out, static_cast<uint32_t>(E.Name.size()));
+}
+
 // MS-DOS date and time fields (APPNOTE 4.4.6); before 1980 is 1980-01-01.
 void DosTime(std::time_t T, uint16_t& Time, uint16_t& Date) {
   Time = 0;
@@ -99,14 +112,7 @@ void TZipWriter::Add(std::string_view Name, const void* Data, size_t Size, TZipC
   std::string h;
   Le32(h, 0x04034b50);
   Le16(h, 20);
-  Le16(h, e.Flags);
-  Le16(h, e.Method);
-  Le16(h, e.Time);
-  Le16(h, e.Date);
-  Le32(h, e.Crc);
-  Le32(h, e.CompressedSize);
-  Le32(h, e.Size);
-  Le16(h, static_cast<uint32_t>(Name.size()));
+  SharedFields(h, e);
   Le16(h, 0);
   h.append(Name);
   Put(h.data(), h.size());
@@ -124,14 +130,7 @@ void TZipWriter::Finish() {
     Le32(d, 0x02014b50);
     Le16(d, (3u << 8) | 20);  // made on Unix, by version 2.0
     Le16(d, 20);
-    Le16(d, e.Flags);
-    Le16(d, e.Method);
-    Le16(d, e.Time);
-    Le16(d, e.Date);
-    Le32(d, e.Crc);
-    Le32(d, e.CompressedSize);
-    Le32(d, e.Size);
-    Le16(d, static_cast<uint32_t>(e.Name.size()));
+    SharedFields(d, e);
     Le16(d, 0);
     Le16(d, 0);
     Le16(d, 0);

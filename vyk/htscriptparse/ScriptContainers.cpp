@@ -1,35 +1,18 @@
 #include "vyk/htscriptparse/ScriptContainers.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
-#include "vyk/htutils/Errors.h"
+#include "vyk/htscriptparse/ScriptLists.h"
 
 namespace vyk {
 
 namespace {
 
-[[noreturn]] void OutOfBounds(int32_t Index) {
-  throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
-void Check(int32_t Index, int32_t Count) {
-  if (Index < 0 || Index >= Count) OutOfBounds(Index);
-}
-
-bool SameText(const String& A, const String& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    char16_t a = A[i], b = B[i];
-    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
-    if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
+[[noreturn]] void OutOfBounds(int32_t Index) { HtListIndexError(Index); }
+void Check(int32_t Index, int32_t Count) { HtCheckListIndex(Index, Count); }
 
 }  // namespace
 
@@ -52,7 +35,7 @@ TComponent* TComponent::Component(int32_t Index) const {
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (SameText(c->FName, AName)) return c;
+    if (platform::SameText(c->FName, AName)) return c;
   return nullptr;
 }
 

@@ -35,7 +35,7 @@ class TComponent : public TObject, public THtObjectOwner {
   TComponent* Owner() const { return FOwner; }
   int32_t ComponentCount() const { return static_cast<int32_t>(FComponents.size()); }
   TComponent* Component(int32_t Index) const;
-  // The first owned component of that name (compared without ASCII case); none when none.
+  // The first owned component of that name (compared without case); none when none.
   TComponent* FindComponent(const String& AName) const;
   // AComponent, one of P's objects without an owner, becomes this one's.
   void InsertComponent(THtScriptParser& P, TComponent* AComponent);

@@ -28,44 +28,41 @@ struct TCase {
   const char* Expected;
 };
 
-// Runs each script in a parser of its own, checks r and that the parser's end leaves
-// no object of the script behind.
-void ExpectResults(const std::vector<TCase>& Cases) {
+// Runs each script in a parser of its own (after a first run, which gives the classes it
+// names their handles, which last), checks what Outcome makes of the run, and that the
+// parser's end leaves no object of the script behind.
+void ExpectOutcomes(const std::vector<TCase>& Cases, std::string (*Outcome)(THtScriptParser&), bool Prefix) {
   HtScriptGlobal();
   for (const TCase& c : Cases) {
-    // A first run gives the classes the script names their handles, which last.
-    try {
-      THtScriptParser(c.Script).Run();
-    } catch (...) {
-    }
+    ExceptionMessage([&] { THtScriptParser(c.Script).Run(); });
     const int64_t before = HtLiveObjectCount();
-    std::string result;
+    std::string outcome;
     {
       THtScriptParser p(c.Script);
-      p.Run();
-      result = DescribeValue(p.GetVar(u"r"));
+      outcome = Outcome(p);
     }
-    EXPECT_EQ(result, c.Expected) << StringToUtf8(c.Script);
+    if (Prefix) {
+      EXPECT_EQ(outcome.rfind(c.Expected, 0), 0u) << StringToUtf8(c.Script) << ": " << outcome;
+    } else {
+      EXPECT_EQ(outcome, c.Expected) << StringToUtf8(c.Script);
+    }
     EXPECT_EQ(HtLiveObjectCount(), before) << "left behind by " << StringToUtf8(c.Script);
   }
 }
 
+void ExpectResults(const std::vector<TCase>& Cases) {
+  ExpectOutcomes(
+      Cases,
+      [](THtScriptParser& P) {
+        P.Run();
+        return DescribeValue(P.GetVar(u"r"));
+      },
+      false);
+}
+
 void ExpectErrors(const std::vector<TCase>& Cases) {
-  HtScriptGlobal();
-  for (const TCase& c : Cases) {
-    try {
-      THtScriptParser(c.Script).Run();
-    } catch (...) {
-    }
-    const int64_t before = HtLiveObjectCount();
-    std::string message;
-    {
-      THtScriptParser p(c.Script);
-      message = ExceptionMessage([&] { p.Run(); });
-    }
-    EXPECT_EQ(message.rfind(c.Expected, 0), 0u) << StringToUtf8(c.Script) << ": " << message;
-    EXPECT_EQ(HtLiveObjectCount(), before) << "left behind by " << StringToUtf8(c.Script);
-  }
+  ExpectOutcomes(
+      Cases, [](THtScriptParser& P) { return ExceptionMessage([&] { P.Run(); }); }, true);
 }
 
 TEST(ScriptContainers, ComponentsAreFreedOnceWhicheverGoesFirst) {
