@@ -120,9 +120,9 @@ void HtSetDefaultDebugger(THtScriptDebugger* Debugger) { delete gDefaultDebugger
 
 void InitializeHtScriptParse() {
   BuildReservedTable();
-  // The classes the engine itself hands to scripts. The parser offered as "scripter" is
-  // described by name only: no member of it that takes or gives an address may ever be
-  // offered to scripts.
+  // The classes the engine itself hands to scripts. A parser's members are only those
+  // of ScriptParserClass.cpp, which run parsers a script made (never "scripter"): no
+  // member of it that takes or gives an address may ever be offered to scripts.
   HtRegisterNativeClass<THtScriptParser>(u"THtScriptParser", u"htscriptparse");
   HtRegisterNativeClass<THtScriptGlobal, THtScriptParser>(u"THtScriptGlobal", u"htscriptparse");
   HtRegisterNativeClass<THtConsole>(u"THtConsole", u"htscriptparse");
