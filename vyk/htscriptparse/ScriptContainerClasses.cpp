@@ -27,15 +27,18 @@ std::shared_ptr<THtNativeRoutine> R(F&& Routine) {
 template <class TContainer, TObject* (*TItem)(TContainer*, int32_t)>
 class TIndexEnumerator : public THtScriptEnumerator {
  public:
-  explicit TIndexEnumerator(TObject* Instance) : FList(static_cast<TContainer*>(Instance)) {}
+  explicit TIndexEnumerator(TObject* Instance)
+      : FList(static_cast<TContainer*>(Instance)), FHandle(HtObjectHandle(Instance)) {}
   static std::unique_ptr<THtScriptEnumerator> Create(TObject* Instance) {
     return std::make_unique<TIndexEnumerator>(Instance);
   }
-  bool Next() override { return ++FIndex < FList->Count(); }
+  // Freeing the container ends the walk.
+  bool Next() override { return HtObjectOfHandle(FHandle) == FList && ++FIndex < FList->Count(); }
   void GetCurrent(platform::Variant& Value) override { Value = HtVarFromObject(TItem(FList, FIndex)); }
 
  private:
   TContainer* FList;
+  uint64_t FHandle;
   int32_t FIndex = -1;
 };
 

@@ -253,6 +253,24 @@ TEST(ScriptContainers, StacksAndQueuesHoldReferencesInTheirOrder) {
   });
 }
 
+// Freeing what a for-in loop walks ends the loop, also for the lists of before.
+TEST(ScriptContainers, FreeingTheWalkedContainerEndsItsLoop) {
+  ExpectResults({
+      {u"var l, o, n; begin l := TObjectList.Create; l.Add(TBits.Create); l.Add(TBits.Create); n := 0; "
+       u"for o in l do begin n := n + 1; l.Free end; r := n end",
+       "Integer 1"},
+      {u"var c, i, n; begin c := TCollection.Create(nil); c.Add; c.Add; n := 0; for i in c do begin n := n + 1; c.Free "
+       u"end; r := n end",
+       "Integer 1"},
+      {u"var l, o, n; begin l := TList.Create; l.Add(l); l.Add(l); n := 0; for o in l do begin n := n + 1; l.Free end; "
+       u"r := n end",
+       "Integer 1"},
+      {u"var l, s, n; begin l := TStringList.Create; l.Add('a'); l.Add('b'); n := 0; for s in l do begin n := n + 1; "
+       u"l.Free end; r := n end",
+       "Integer 1"},
+  });
+}
+
 // Owners inside owners far past the native stack's depth are freed one after another.
 TEST(ScriptContainers, ADeepChainOfOwnersIsFreedWithoutDeepRecursion) {
   ExpectResults({
