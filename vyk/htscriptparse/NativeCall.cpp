@@ -39,6 +39,10 @@ int64_t SetBits(const Variant& Value) {
   return bits;
 }
 
+// The compiler reads nil as the Integer 0: given for an object it names none. Any other
+// number still names no object.
+bool IsNilLiteral(const Variant& V) { return V.VType() == platform::varInteger && V.RawInt() == 0; }
+
 // The Variant a by-reference parameter of Code becomes before the call.
 Variant MadeType(const Variant& V, int32_t Code) {
   switch (Code) {
@@ -53,7 +57,7 @@ Variant MadeType(const Variant& V, int32_t Code) {
     case 18: return Variant::FromWord(static_cast<uint16_t>(VarToInt64(V)));
     case 19: return Variant::FromLongWord(static_cast<uint32_t>(VarToInt64(V)));
     case 20: return Variant(VarToInt64(V));
-    case 22: return HtVarFromObject(HtVarToObjectOrNil(V));
+    case 22: return HtVarFromObject(IsNilLiteral(V) ? nullptr : HtVarToObjectOrNil(V));
     case 8: return Variant::FromOleStr(VarToString(V));
     default: return Variant(V.IsEmpty() || V.IsNull() ? String() : VarToString(V));
   }
@@ -95,7 +99,7 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
         Slot.Int = VarToInt64(V);
       }
       break;
-    case 22: Slot.Object = HtVarToObjectOrNil(V); break;
+    case 22: Slot.Object = IsNilLiteral(V) ? nullptr : HtVarToObjectOrNil(V); break;
     case 8:
     case 256:
     case 258: Slot.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;

@@ -72,8 +72,15 @@ void HtRegisterTypeHelpers(THtScriptGlobal& G);
 // A record RegisterHelperClass takes: a name and the helper's reflected type. It lives
 // as long as the process (script classes keep pointers to it).
 const THtNativeClass* HtHelperRecord(const String& Name, const String& UnitName, const THtTypeInfo* Type);
-// The common group's string lists (TStrings, TStringList) and lists (TList), in order.
+// The common group's classes in order: TBits, TCollection, the string lists (TStrings,
+// TStringList), the lists (TList) and TComponent.
 void HtRegisterListClasses(THtScriptParser& P);
+// TCollection and the class of its items, TCollectionItem.
+void HtRegisterCollectionClass(THtScriptParser& P);
+// TComponent, whose owner frees it.
+void HtRegisterComponentClass(THtScriptParser& P);
+// The container group's TObjectList, TObjectStack and TObjectQueue.
+void HtRegisterObjectListClasses(THtScriptParser& P);
 // TIniFile, whose file name resolves inside the granted roots when it is made.
 void HtRegisterIniFileClass(THtScriptParser& P);
 // TZipFile: archives read and extracted inside the granted roots.
@@ -82,6 +89,8 @@ void HtRegisterZipFileClass(THtScriptParser& P);
 // and THtmlNode.
 void HtRegisterNodeClasses(THtScriptParser& P);
 void HtRegisterMarkupNodeClasses(THtScriptParser& P);
+// THtScriptParser: parsers host scripts make, within their creator's roots and budgets.
+void HtRegisterScriptParserClass(THtScriptParser& P);
 
 // --- nodes handed to scripts ---
 // Item Index of List as a script reads it: "List index out of bounds (%d)" outside the

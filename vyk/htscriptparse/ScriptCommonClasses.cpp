@@ -122,6 +122,7 @@ void HtRegisterListClasses(THtScriptParser& P) {
   DescribeLists();
   P.RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TBits; }),
                   HtFindNativeClass(typeid(TBits)));
+  HtRegisterCollectionClass(P);
   // TStrings itself is abstract: what its constructor makes is a string list.
   TScriptClass* strings = P.RegisterClass(
       u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TStringList; }), HtFindNativeClass(typeid(TStrings)));
@@ -131,6 +132,7 @@ void HtRegisterListClasses(THtScriptParser& P) {
   TScriptClass* list = P.RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TList; }),
                                        HtFindNativeClass(typeid(TList)));
   list->EnumeratorClass = TListEnumerator::Create;
+  HtRegisterComponentClass(P);
 }
 
 }  // namespace vyk

@@ -307,10 +307,8 @@ void THtScriptParser::TokenToValue(const TScriptToken& Token, Variant& Value) {
         Value = HtVarFromObject(nullptr);
       } else if (n == u"null") {
         Value = Variant::Null();
-      } else if (!fConstList->FindConst(Token.Name, Value)) {
-        THtScriptParser* global = fScriptGlobal;
-        if (!(global && global != this && global->fConstList->FindConst(Token.Name, Value)))
-          ReportTokenizerError(u"const name expected");
+      } else if (!FindAnyConst(Token.Name, Value)) {
+        ReportTokenizerError(u"const name expected");
       }
       break;
     }

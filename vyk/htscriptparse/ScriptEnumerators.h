@@ -1,6 +1,7 @@
 // The enumerators of for-in loops over the runtime's lists and the library's nodes. Each
 // reads the count anew at every step, so items appended during the loop are visited and
-// removing items ends it earlier.
+// removing items ends it earlier; freeing the object walked ends it (each keeps its
+// handle and finds it gone).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class TStringListEnumerator : public THtScriptEnumerator {
  private:
   TStringList* fList;
   int32_t fIndex = -1;
+  uint64_t fHandle;
 };
 
 class TListEnumerator : public THtScriptEnumerator {
@@ -38,6 +40,7 @@ class TListEnumerator : public THtScriptEnumerator {
  private:
   TList* fList;
   int32_t fIndex = -1;
+  uint64_t fHandle;
 };
 
 // The children of a node.
@@ -51,6 +54,7 @@ class TNodesEnumerator : public THtScriptEnumerator {
  private:
   THtNode* fNode;
   int32_t fIndex = -1;
+  uint64_t fHandle;
 };
 
 class TNodeListEnumerator : public THtScriptEnumerator {
@@ -63,6 +67,7 @@ class TNodeListEnumerator : public THtScriptEnumerator {
  private:
   THtNodeList* fNode;
   int32_t fIndex = -1;
+  uint64_t fHandle;
 };
 
 }  // namespace vyk

@@ -16,6 +16,7 @@
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
@@ -347,7 +348,11 @@ class TScriptExpression : public TObject {
     const size_t at = static_cast<size_t>(Index);
     if (at < RunStack.size())
       if (TExVariable* current = RunStack[at]; current && current->IsTemp()) {
-        current->ClearObject();
+        // Deliberately a plain object operand stays an object value (clearing would
+        // retag it Integer): comparing a member's object result then compares the
+        // objects, not the low half of a handle.
+        if (current->FValue.VType() != kScriptObjectType || current->IsRecord || current->FMetaObject)
+          current->ClearObject();
         return current;
       }
     return TempCopyOf(Index);

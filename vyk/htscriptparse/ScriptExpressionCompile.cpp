@@ -557,9 +557,7 @@ void TScriptExpression::ReadName() {
   }
   // 1.
   Variant value;
-  THtScriptGlobal* global = fParser->ScriptGlobal();
-  if (fParser->Consts()->FindConst(token.Name, value) ||
-      (global && global != fParser && global->Consts()->FindConst(token.Name, value))) {
+  if (fParser->FindAnyConst(token.Name, value)) {
     AppendConstant(value);
     return;
   }

@@ -11,6 +11,7 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptOwnership.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
@@ -317,15 +318,17 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
     holder->RunGetHook();
     dying = HtVarToObject(holder->FValue);
     // The engine's own objects are freed by their owners only.
+    // A parser the script itself made is its own to free.
+    const auto* parser = dynamic_cast<THtScriptParser*>(dying);
     if (dynamic_cast<TScriptFunc*>(dying) || dynamic_cast<TScriptClass*>(dying) ||
-        dynamic_cast<THtScriptParser*>(dying) || dynamic_cast<TExVariable*>(dying))
+        (parser && parser->FCreator != Sender) || dynamic_cast<TExVariable*>(dying))
       throw EHtScriptException(u"An object of the script engine cannot be freed by a script");
     // Deliberately, free() frees only what the script owns (what its constructors made or
     // the host handed to the parser): an object of the host's would be freed under it.
+    // An owned object leaves its owner first, so that the owner never frees it again.
     THtScriptGlobal* global = Sender->ScriptGlobal();
-    if (global && this == global->fFreeMethod && Sender->ScriptObjects->IndexOf(dying) < 0)
+    if (!HtScriptTakeForFree(*Sender, dying) && global && this == global->fFreeMethod)
       Sender->RaiseScriptErrorFmt(u"Object of class %s is not the script's to free", {ClassNameOfObject(dying)});
-    Sender->ScriptObjects->Extract(dying);
   }
   // 3.
   if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
@@ -337,10 +340,13 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
   // holder then finds no object instead of freed memory.
   if (dying) HtForgetObject(dying);
   // 4. An object made for the script is the parser's to free, never the exception a
-  // handler is handling (that one belongs to the exception mechanism).
+  // handler is handling (that one belongs to the exception mechanism). Deliberately one
+  // made with an owner is its owner's alone, even with soAutoFreeComponents: owner and
+  // parser would each free it.
   if ((IsConstructor || AutoFreeResult) && Res.VType() == kScriptObjectType) {
     TObject* made = HtVarToObjectOrNil(Res);
-    if (made && !dynamic_cast<TScriptExceptionObject*>(made) && Sender->ScriptObjects->IndexOf(made) < 0)
+    if (made && !dynamic_cast<TScriptExceptionObject*>(made) && !HtOwnerOf(made) &&
+        Sender->ScriptObjects->IndexOf(made) < 0)
       Sender->CreateObject(made);
   }
 }

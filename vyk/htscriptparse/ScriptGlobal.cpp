@@ -73,8 +73,7 @@ void THtScriptGlobal::RegisterTypeHelpers() { HtRegisterTypeHelpers(*this); }
 // routines in ScriptDateFuncs.cpp and the library's in ScriptLibraryFuncs.cpp.
 
 void THtScriptGlobal::RegisterCommonClasses() {
-  // The collections and components join with their script-facing classes; the ini
-  // files come after the shift-state numbers.
+  // The ini files come after the shift-state numbers.
   HtRegisterListClasses(*this);
   static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
                                                  u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
@@ -83,14 +82,17 @@ void THtScriptGlobal::RegisterCommonClasses() {
   HtRegisterIniFileClass(*this);
 }
 
-// The object lists, stacks and queues join with their script-facing classes.
-void THtScriptGlobal::RegisterContainerClasses() { HtRegisterZipFileClass(*this); }
+void THtScriptGlobal::RegisterContainerClasses() {
+  HtRegisterObjectListClasses(*this);
+  HtRegisterZipFileClass(*this);
+}
 // The directory, path and file helpers are in ScriptFileHelpers.cpp.
 void THtScriptGlobal::RegisterLibraryFuncs() {
   HtRegisterLibraryFuncs(*this);
   HtRegisterNodeClasses(*this);
   HtRegisterInetClient(*this);
   HtRegisterMarkupNodeClasses(*this);
+  HtRegisterScriptParserClass(*this);
 }
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 
@@ -118,9 +120,9 @@ void HtSetDefaultDebugger(THtScriptDebugger* Debugger) { delete gDefaultDebugger
 
 void InitializeHtScriptParse() {
   BuildReservedTable();
-  // The classes the engine itself hands to scripts. The parser offered as "scripter" is
-  // described by name only: no member of it that takes or gives an address may ever be
-  // offered to scripts.
+  // The classes the engine itself hands to scripts. A parser's members are only those
+  // of ScriptParserClass.cpp, which run parsers a script made (never "scripter"): no
+  // member of it that takes or gives an address may ever be offered to scripts.
   HtRegisterNativeClass<THtScriptParser>(u"THtScriptParser", u"htscriptparse");
   HtRegisterNativeClass<THtScriptGlobal, THtScriptParser>(u"THtScriptGlobal", u"htscriptparse");
   HtRegisterNativeClass<THtConsole>(u"THtConsole", u"htscriptparse");

@@ -9,15 +9,17 @@
 
 namespace vyk {
 
-namespace {
-
-[[noreturn]] void OutOfBounds(int32_t Index) {
+void HtListIndexError(int32_t Index) {
   throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-void Check(int32_t Index, int32_t Count) {
-  if (Index < 0 || Index >= Count) OutOfBounds(Index);
+void HtCheckListIndex(int32_t Index, int32_t Count) {
+  if (Index < 0 || Index >= Count) HtListIndexError(Index);
 }
+
+namespace {
+
+void Check(int32_t Index, int32_t Count) { HtCheckListIndex(Index, Count); }
 
 [[noreturn]] void BitsOutOfRange() { throw EBitsError("Bits index out of range"); }
 

@@ -16,6 +16,10 @@ namespace vyk {
 using platform::String;
 
 // Indexes outside the items raise ERangeError "List index out of bounds (%d)".
+[[noreturn]] void HtListIndexError(int32_t Index);
+// HtListIndexError unless 0 <= Index < Count.
+void HtCheckListIndex(int32_t Index, int32_t Count);
+
 class TStrings : public TObject {
  public:
   virtual int32_t Count() const = 0;

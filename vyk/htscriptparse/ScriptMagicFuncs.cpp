@@ -22,6 +22,7 @@
 #include "vyk/htscriptparse/ScriptFormat.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptMagicFuncs.h"
+#include "vyk/htscriptparse/ScriptOwnership.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htmlpars/HtmlNode.h"
@@ -76,7 +77,11 @@ void ReleaseObject(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, i
   Res = Arg(Params, Top, Count, Count)->Value();
   if (Res.VType() != kScriptObjectType) Sender->RaiseScriptError(u"Object instance expected");
   TObject* obj = HtVarToObject(Res);
-  Sender->ScriptObjects->Extract(obj);
+  // A parser the script made finds its creator's names through it: it ends with it.
+  if (const auto* parser = dynamic_cast<THtScriptParser*>(obj); parser && parser->FCreator)
+    Sender->RaiseScriptError(u"A parser a script made stays with that script");
+  // An owned object leaves its owner too: the host holds it alone.
+  if (!HtScriptTakeForFree(*Sender, obj)) Sender->ScriptObjects->Extract(obj);
 }
 
 // $(Query) searches the object of the variable "document", $(Query, Node) the node; a
@@ -443,10 +448,10 @@ void FreeAndNil(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int3
   if (v.VType() != kScriptObjectType) Sender->RaiseScriptError(u"Object instance expected");
   TObject* obj = x->AsObject();
   // As free(): only what the script owns is freed, never the engine's or the host's.
-  if (dynamic_cast<TScriptFunc*>(obj) || dynamic_cast<TScriptClass*>(obj) || dynamic_cast<THtScriptParser*>(obj) ||
-      dynamic_cast<TExVariable*>(obj) || Sender->ScriptObjects->IndexOf(obj) < 0)
+  const auto* parser = dynamic_cast<THtScriptParser*>(obj);
+  if (dynamic_cast<TScriptFunc*>(obj) || dynamic_cast<TScriptClass*>(obj) || (parser && parser->FCreator != Sender) ||
+      dynamic_cast<TExVariable*>(obj) || !HtScriptTakeForFree(*Sender, obj))
     Sender->RaiseScriptError(u"Object is not the script's to free");
-  Sender->ScriptObjects->Extract(obj);
   HtForgetLiveObject(obj);
   delete obj;
   x->SetValue(Variant::Null());

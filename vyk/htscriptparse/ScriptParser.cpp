@@ -225,17 +225,32 @@ TScriptFunc* THtScriptParser::FindFunction(const String& FuncName) const { retur
 
 TScriptFunc* THtScriptParser::FindAnyFunction(const String& FuncName) const {
   if (TScriptFunc* f = FindFunction(FuncName)) return f;
+  // What a creator's host registered, never the creator script's own functions.
+  for (const THtScriptParser* c = FCreator; c; c = c->FCreator)
+    if (TScriptFunc* f = c->FindFunction(FuncName); f && (f->MagicFunc || f->NativeCaller || f->IsExternal)) return f;
   return fScriptGlobal && fScriptGlobal != this ? fScriptGlobal->FindFunction(FuncName) : nullptr;
 }
 
 TScriptClass* THtScriptParser::FindClassbyName(const String& Name) const {
   if (TScriptClass* c = FClassList->FindByName(Name)) return c;
+  for (const THtScriptParser* p = FCreator; p; p = p->FCreator)
+    if (TScriptClass* c = p->FClassList->FindByName(Name)) return c;
   const THtScriptParser* global = fScriptGlobal;
   return global && global != this ? global->FClassList->FindByName(Name) : nullptr;
 }
 
+bool THtScriptParser::FindAnyConst(const String& Name, Variant& Value) const {
+  if (fConstList->FindConst(Name, Value)) return true;
+  for (const THtScriptParser* p = FCreator; p; p = p->FCreator)
+    if (p->fConstList->FindConst(Name, Value)) return true;
+  const THtScriptParser* global = fScriptGlobal;
+  return global && global != this && global->fConstList->FindConst(Name, Value);
+}
+
 TScriptClass* THtScriptParser::FindClassbyNativeClass(const THtNativeClass* ANativeClass) const {
   if (TScriptClass* c = FClassList->FindByClass(ANativeClass)) return c;
+  for (const THtScriptParser* p = FCreator; p; p = p->FCreator)
+    if (TScriptClass* c = p->FClassList->FindByClass(ANativeClass)) return c;
   const THtScriptParser* global = fScriptGlobal;
   return global && global != this ? global->FClassList->FindByClass(ANativeClass) : nullptr;
 }

@@ -96,6 +96,9 @@ constexpr int64_t kTimeCheckSteps = 256;
 // Asynchronous calls and timers of one parser pending at once: each holds a thread.
 constexpr int32_t kMaxAsyncCalls = 256;
 
+// How deep parsers that scripts make (THtScriptParser.Create) nest inside one another.
+constexpr int32_t kMaxScriptParserNesting = 8;
+
 struct THtBuiltinState;
 
 class THtScriptParser : public TObject {
@@ -199,6 +202,11 @@ class THtScriptParser : public TObject {
   // Host runs inside one another (Evaluate inside a run ...); only the outermost one
   // starts the limits afresh, so that no script restarts its own budget.
   int32_t FRunNesting = 0;
+  // The parser whose script made this one (none for a host's) and how deep such parsers
+  // nest (0 for a host's). A made parser finds what its creator's host registered
+  // (functions, classes, constants) after its own and before the global parser's.
+  THtScriptParser* FCreator = nullptr;
+  int32_t FNestingLevel = 0;
 
   // --- properties ---
   THtScriptDebugger* InstanceDebugger() const { return FInstanceDebugger; }
@@ -330,6 +338,8 @@ class THtScriptParser : public TObject {
   TScriptFunc* FindFunction(const String& FuncName) const;
   TScriptFunc* FindAnyFunction(const String& FuncName) const;
   TScriptClass* FindClassbyName(const String& Name) const;
+  // A constant of this parser, of a creator's or of the global parser's.
+  bool FindAnyConst(const String& Name, Variant& Value) const;
   TScriptClass* FindClassbyNativeClass(const THtNativeClass* ANativeClass) const;
   // The enumerator class the global parser has for Obj's class or its nearest ancestor.
   CHtScriptEnumerator FindEnumeratorClass(const TObject* Obj) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -589,6 +590,47 @@ TEST(ScriptBuiltins, AZipFileListsReadsAndExtractsInsideItsTargetOnly) {
   EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('a.zip'); r := z.FileNames[3] end"),
                        "out of bounds (3)"));
   EXPECT_FALSE(t.Error(u"begin z := TZipFile.Create; z.Open('f.txt') end").empty());
+}
+
+TEST(ScriptBuiltins, AZipFileWritesArchivesThatReadBack) {
+  TFileFixture t;
+  std::ofstream(t.Root / "in.txt") << "from a file";
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('new.zip', zmWrite); z.Add('in.txt'); "
+                     u"z.Add('in.txt', 'dir\\copy.txt', 0); z.AddText('caf\u00e9', 'text.txt'); "
+                     u"r := IntToStr(z.FileCount) + ' ' + z.FileNames[1] + ' ' + IntToStr(z.IndexOf('text.txt')); "
+                     u"z.Close; z.Open('new.zip'); r := r + ' ' + z.Read('in.txt') + ' ' + z.Read('dir/copy.txt') + ' ' + "
+                     u"z.Read('text.txt') end"),
+            "UnicodeString 3 dir/copy.txt 2 from a file from a file caf\u00e9");
+  // A peer reads it too, every entry's CRC checked.
+  const std::string command = "unzip -t '" + (t.Root / "new.zip").string() + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  // Freed unclosed, an archive is finished all the same.
+  EXPECT_EQ(t.Result(u"begin z := TZipFile.Create; z.Open('auto.zip', zmWrite); z.AddText('x', 'x.txt'); z.Free; "
+                     u"z := TZipFile.Create; z.Open('auto.zip'); r := z.Read('x.txt') end"),
+            "UnicodeString x");
+  // Names that would lead out of a folder the archive is extracted to are never written.
+  for (const char16_t* name : {u"../x.txt", u"a/../../x.txt", u"/tmp/x.txt", u"..\\x.txt", u"C:/x.txt", u""}) {
+    const std::string message = t.Error(u"begin z := TZipFile.Create; z.Open('evil.zip', zmWrite); z.AddText('bad', '" +
+                                        String(name) + u"') end");
+    EXPECT_TRUE(Contains(message, "is absolute, has a drive or climbs")) << StringToUtf8(name) << ": " << message;
+  }
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('../outside/new.zip', zmWrite) end"), "is not granted"));
+  EXPECT_FALSE(std::filesystem::exists(t.Outside / "new.zip"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('w.zip', zmWrite); z.Add('link/secret.txt') end"),
+                       "is not granted"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('w.zip', zmWrite); z.Add('none.txt') end"),
+                       "none.txt"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('w.zip', zmWrite); r := z.Read('x') end"),
+                       "Zip file is open for writing"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('new.zip'); z.AddText('x', 'y') end"),
+                       "Zip file is open for reading"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.AddText('x', 'y') end"), "Zip file is not open"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('new.zip', zmReadWrite) end"), "not both"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('w.zip', zmWrite); z.AddText('x', 'y', 5) end"),
+                       "method 5 is not written"));
+  EXPECT_TRUE(Contains(t.Error(u"begin z := TZipFile.Create; z.Open('w.zip', zmWrite); z.AddText('x', 'y'); "
+                               u"z.AddText('x', 'y') end"),
+                       "is in the archive already"));
 }
 
 TEST(ScriptBuiltins, TPathTakesPathTextsApart) {

@@ -243,6 +243,7 @@ TEST(ScriptLibrary, TheDocumentProfileReachesNoneOfTheHostsNames) {
       {u"TPath", u"TPath.GetFileName('x')"},
       {u"TIniFile", u"TIniFile.Create('x.ini')"},
       {u"TZipFile", u"TZipFile.Create"},
+      {u"THtScriptParser", u"THtScriptParser.Create('x := 1')"},
   };
   THtScriptParser host(u"begin end");
   for (const TRow& r : rows) {

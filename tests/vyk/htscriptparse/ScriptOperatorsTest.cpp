@@ -12,6 +12,8 @@
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptEnumerator.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
+#include "vyk/htscriptparse/ScriptParser.h"
 
 namespace vyk::tests {
 namespace {
@@ -173,6 +175,18 @@ TEST(ScriptOperators, ObjectsAreEqualByReferenceAndToNilOnlyWhenNil) {
   EXPECT_EQ(eval(u"a = b", nullptr, nullptr), "Boolean True");
   HtForgetObject(&one);
   HtForgetObject(&two);
+}
+
+// An object a member call answers is compared as the object: the handles of objects made
+// after others were freed differ from the earlier ones in their upper half too.
+TEST(ScriptOperators, AMembersObjectResultComparesAsItsObject) {
+  HtScriptGlobal();
+  THtScriptParser p(
+      u"var a, s, i; begin for i := 1 to 3 do begin a := TStringList.Create; a.Free end; "
+      u"a := TStringList.Create; s := TList.Create; s.Add(a); "
+      u"r := (s[0] = a) and (s.Items[0] = a) and not (s[0] <> a) and ((s[0]) = a) and (a = s[0]) end");
+  p.Run();
+  EXPECT_EQ(DescribeValue(p.GetVar(u"r")), "Boolean True");
 }
 
 TEST(ScriptOperators, NullIsEqualToNothingElse) {
