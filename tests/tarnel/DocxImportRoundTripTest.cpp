@@ -104,18 +104,22 @@ double WordsKept(const std::vector<std::string>& A, const std::vector<std::strin
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
 // Words of Text, ASCII letters lower-cased, split at white space and ASCII punctuation.
+// List markers are no words: a drawn marker reads as its character, a label as its text,
+// and the import turns the one into the other.
 std::vector<std::string> Words(const std::string& Text) {
   std::vector<std::string> out;
   std::string word;
+  const auto flush = [&] {
+    if (!word.empty() && word != "\u2022" && word != "\u25e6" && word != "\u25aa") out.push_back(word);
+    word.clear();
+  };
   for (unsigned char c : Text) {
-    if (c < 0x80 && !std::isalnum(c)) {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-    } else {
+    if (c < 0x80 && !std::isalnum(c))
+      flush();
+    else
       word += char(std::tolower(c));
-    }
   }
-  if (!word.empty()) out.push_back(word);
+  flush();
   return out;
 }
 
