@@ -70,7 +70,6 @@ constexpr double kMinWordsInOrder = 0.9;
 
 constexpr const char* kBands =
     "the header and footer bands are drawn on every page (first, odd and even ones apart), the markup holds each once";
-constexpr const char* kLabels = "the list labels are drawn as text, the markup's list items hold none";
 constexpr const char* kTables =
     "the cells are painted after the paragraphs around their table (relatively positioned), so the page's order is "
     "not the reading order";
@@ -97,13 +96,10 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_0_level_headers.docx", 0.88, kBands},
     {"docx_german_styled_lists.docx", 0.6,
      "its header band's STYLEREF and PAGE fields are drawn on every page, and the dash labels of its list"},
-    {"docx_golden_lists.docx", 0.84, kLabels},
-    {"docx_golden_table_with_list_cell.docx", 0.86, kLabels},
     {"docx_image_vml_as_object.docx", 0.6,
      "the object's picture is a metafile that draws its labels as text; the markup holds a picture"},
     {"docx_instrText_hyperlink.docx", 0.76,
      "Chinese text: pdftotext parts its lines into words where the page breaks them, the markup holds whole runs"},
-    {"docx_lists.docx", 0.81, kLabels},
     {"docx_table_header_rowspan.docx", 0.87, kTables},
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},
