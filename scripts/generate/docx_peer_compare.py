@@ -28,13 +28,12 @@ time and peak ratios. docx_peer_compare.sh installs the peers and calls this.
 import html.parser
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sheet_peer_compare import digest, pages, run, show, soffice, timed  # noqa: E402
+from sheet_peer_compare import cache_entries, libreoffice_pdf, pages, show, timed  # noqa: E402
 from word_peer_compare import in_order_share, side_by_side, text_words, words  # noqa: E402
 
 
@@ -146,15 +145,7 @@ def main():
         args = args[2:]
     work, report, converter, files = args[0], args[1], args[2], args[3:]
     os.makedirs(report, exist_ok=True)
-    for d in ("ours", "lo", "png", "warm"):
-        os.makedirs(os.path.join(work, d), exist_ok=True)
-    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
-    for e in entries.values():
-        os.makedirs(e, exist_ok=True)
-    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
-    # The profile is made, and LibreOffice warmed, before any measured run.
-    if cold:
-        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
+    entries, cold = cache_entries(work, cache, files, ("ours", "lo", "png", "warm"))
     rows = []
     for f in files:
         name = os.path.basename(f)
@@ -167,11 +158,7 @@ def main():
         html_ok, html_wall, html_peak = timed([converter, f, ours_html], time_txt)
         lo_pdf, pandoc_html = os.path.join(entry, "lo.pdf"), os.path.join(entry, "pandoc.html")
         if f in cold:
-            lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"),
-                                                    f), time_txt)
-            made = os.path.join(work, "lo", stem + ".pdf")
-            if os.path.exists(made):
-                shutil.move(made, lo_pdf)
+            lo_ok, lo_wall, lo_peak = libreoffice_pdf(work, f, entry)
             pd_ok, pd_wall, pd_peak = timed(pandoc(f, pandoc_html), time_txt)
             with open(os.path.join(entry, "run.json"), "w") as h:
                 json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak, "pandoc_ok": pd_ok, "pandoc_wall": pd_wall,

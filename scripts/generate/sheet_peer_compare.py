@@ -156,6 +156,31 @@ def soffice(work, *args):
     return ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless"] + list(args)
 
 
+def cache_entries(work, cache, files, folders, entry_folders=()):
+    """Makes the work folders and each file's cache entry, named by the file's SHA-1, and
+    warms LibreOffice's profile when some file's LibreOffice side is not cached yet, so
+    that no measured run pays for it. Answers the entries and those files."""
+    for d in folders:
+        os.makedirs(os.path.join(work, d), exist_ok=True)
+    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
+    for e in entries.values():
+        os.makedirs(os.path.join(e, *entry_folders), exist_ok=True)
+    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
+    if cold:
+        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
+    return entries, cold
+
+
+def libreoffice_pdf(work, f, entry):
+    """LibreOffice's PDF of f, timed, moved to the entry's lo.pdf; answers ok, wall, peak."""
+    ok, wall, peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
+                           os.path.join(work, "time.txt"))
+    made = os.path.join(work, "lo", os.path.splitext(os.path.basename(f))[0] + ".pdf")
+    if os.path.exists(made):
+        shutil.move(made, os.path.join(entry, "lo.pdf"))
+    return ok, wall, peak
+
+
 def main():
     args = sys.argv[1:]
     cache = None
@@ -163,15 +188,7 @@ def main():
         cache, args = args[1], args[2:]
     work, report, converter, files = args[0], args[1], args[2], args[3:]
     os.makedirs(report, exist_ok=True)
-    for d in ("ours", "lo", "csv", "png", "warm"):
-        os.makedirs(os.path.join(work, d), exist_ok=True)
-    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
-    for e in entries.values():
-        os.makedirs(os.path.join(e, "csv"), exist_ok=True)
-    # The profile is made, and LibreOffice warmed, before any measured run.
-    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
-    if cold:
-        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
+    entries, cold = cache_entries(work, cache, files, ("ours", "lo", "csv", "png", "warm"), ("csv",))
     rows = []
     timed_out = set()
     for f in files:
@@ -182,11 +199,8 @@ def main():
         ok, our_wall, our_peak = timed([converter, f, ours], os.path.join(work, "time.txt"))
         lo = os.path.join(entry, "lo.pdf")
         if f in cold:
-            lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"),
-                                                    f), os.path.join(work, "time.txt"))
-            made = os.path.join(work, "lo", stem + ".pdf")
-            if os.path.exists(made):
-                shutil.move(made, lo)
+            lo_ok, lo_wall, lo_peak = libreoffice_pdf(work, f, entry)
+            if os.path.exists(lo):
                 # LibreOffice's own text, to tell the order its pages give the cells.
                 subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(entry, "lo.txt")])
             with open(os.path.join(entry, "run.json"), "w") as h:

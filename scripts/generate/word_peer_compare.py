@@ -23,13 +23,12 @@ word_peer_compare.sh installs the peers and calls this.
 import json
 import os
 import re
-import shutil
 import statistics
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sheet_peer_compare import digest, pages, run, show, soffice, timed  # noqa: E402
+from sheet_peer_compare import cache_entries, libreoffice_pdf, pages, show, timed  # noqa: E402
 
 
 def text_words(text):
@@ -88,29 +87,16 @@ def main():
         cache, args = args[1], args[2:]
     work, report, converter, files = args[0], args[1], args[2], args[3:]
     os.makedirs(report, exist_ok=True)
-    for d in ("ours", "lo", "png", "warm"):
-        os.makedirs(os.path.join(work, d), exist_ok=True)
-    entries = {f: os.path.join(cache or os.path.join(work, "entries"), digest(f)) for f in files}
-    for e in entries.values():
-        os.makedirs(e, exist_ok=True)
-    # The profile is made, and LibreOffice warmed, before any measured run.
-    cold = [f for f in files if not os.path.exists(os.path.join(entries[f], "run.json"))]
-    if cold:
-        run(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "warm"), cold[0]))
+    entries, cold = cache_entries(work, cache, files, ("ours", "lo", "png", "warm"))
     rows = []
     for f in files:
         name = os.path.basename(f)
-        stem, _ = os.path.splitext(name)
         entry = entries[f]
         ours = os.path.join(work, "ours", name + ".pdf")
         ok, our_wall, our_peak = timed([converter, f, ours], os.path.join(work, "time.txt"))
         lo = os.path.join(entry, "lo.pdf")
         if f in cold:
-            lo_ok, lo_wall, lo_peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"),
-                                                    f), os.path.join(work, "time.txt"))
-            made = os.path.join(work, "lo", stem + ".pdf")
-            if os.path.exists(made):
-                shutil.move(made, lo)
+            lo_ok, lo_wall, lo_peak = libreoffice_pdf(work, f, entry)
             with open(os.path.join(entry, "run.json"), "w") as h:
                 json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}, h)
         with open(os.path.join(entry, "run.json")) as h:
