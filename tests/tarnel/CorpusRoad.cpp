@@ -231,4 +231,16 @@ void CheckRulesNameFiles(const std::vector<fs::path>& Files, const TCorpusRules&
   }
 }
 
+std::vector<fs::path> CorpusFilesIn(std::initializer_list<const char*> Folders) {
+  std::vector<fs::path> files;
+  for (const char* folder : Folders) {
+    const fs::path dir = ::tests::CorpusDir() / folder;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 }  // namespace tarnel::tests

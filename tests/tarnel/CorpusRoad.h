@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,5 +72,8 @@ void CheckCorpusFile(const std::filesystem::path& File, const ::tests::TempDir& 
 
 // Every row of Rules names one of Files, and no shortfall is refused too.
 void CheckRulesNameFiles(const std::vector<std::filesystem::path>& Files, const TCorpusRules& Rules);
+// The files of the corpus folders named (../shared/corpus/<folder>), sorted; none when
+// the corpus is absent.
+std::vector<std::filesystem::path> CorpusFilesIn(std::initializer_list<const char*> Folders);
 
 }  // namespace tarnel::tests

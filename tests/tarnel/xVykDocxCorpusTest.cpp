@@ -110,15 +110,7 @@ constexpr TTextShortfall kTextShortfalls[] = {
 
 constexpr TCorpusRules kRules{kRefused, kTextShortfalls, kMinWordsInOrder, kBudgetSeconds, true};
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  const fs::path dir = ::tests::CorpusDir() / "docx";
-  if (!fs::is_directory(dir)) return files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<fs::path> CorpusFiles() { return CorpusFilesIn({"docx"}); }
 
 class DocxCorpus : public ::testing::TestWithParam<int32_t> {};
 

@@ -76,17 +76,7 @@ constexpr TTextShortfall kTextShortfalls[] = {
 
 constexpr TCorpusRules kRules{kRefused, kTextShortfalls, kMinWordsInOrder, kBudgetSeconds};
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  for (const char* folder : {"doc", "rtf"}) {
-    const fs::path dir = ::tests::CorpusDir() / folder;
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file()) files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<fs::path> CorpusFiles() { return CorpusFilesIn({"doc", "rtf"}); }
 
 class WordRtfCorpus : public ::testing::TestWithParam<int32_t> {};
 
