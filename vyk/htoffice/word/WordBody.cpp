@@ -508,6 +508,9 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           runText = body;
         } else if (body.empty()) {
           RemoveCssValue(charCss, u"letter-spacing");
+          // Word draws no underline or strike-through on a paragraph mark alone: the
+          // no-break space that stands for it would show one as a stray dash.
+          RemoveCssValue(charCss, u"text-decoration");
         }
       }
       runText = CleanRunText(runText);

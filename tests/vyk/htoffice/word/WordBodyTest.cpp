@@ -106,6 +106,19 @@ TEST(WordBody, BlanksMarksAndEmptyParagraphs) {
   EXPECT_EQ(doc.Body(), "<div>a &nbsp; b&nbsp;</div><div>&nbsp;</div><div>x y&nbsp;</div>");
 }
 
+TEST(WordBody, AMarkAloneKeepsItsWeightButDrawsNoLine) {
+  const std::vector<TWordProperty> underlinedBold = {Sprm(0x2A3E, {1}), Sprm(0x0835, {1})};
+  TBodyDocument doc;
+  doc.RealChars = true;
+  doc.Build({{nullptr, {{u"\r", underlinedBold}}}, {nullptr, {{u"ab", underlinedBold}, {u"\r", underlinedBold}}}});
+  const std::string body = doc.Body();
+  // The empty paragraph's filler and the mark after "ab" are bold without a line; the
+  // text keeps its underline.
+  EXPECT_EQ(body.find("underline;\">&nbsp;"), std::string::npos) << body;
+  EXPECT_NE(body.find("font-weight:bold;\">&nbsp;"), std::string::npos) << body;
+  EXPECT_NE(body.find("underline;\">ab"), std::string::npos) << body;
+}
+
 TEST(WordBody, HeadingsAndOutlineLevels) {
   TBodyDocument doc;
   auto heading = [&](uint16_t Istd, uint8_t Level) { return doc.Style(Istd, {Sprm(0x2640, {Level})}); };
