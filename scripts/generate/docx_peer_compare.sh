@@ -22,12 +22,7 @@ corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}"
 cache="${DOCX_PEER_CACHE:-/work/cache/docx-peers}"
 sample="$root/tests/data/office/docx/sample-peers"
 source "$root/scripts/generate/yardsticks.sh"
-missing=()
-command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
-command -v pdftoppm > /dev/null || missing+=(poppler-utils)
-command -v montage > /dev/null || missing+=(imagemagick)
-[[ -x /usr/bin/time ]] || missing+=(time)
-yardstick_install "${missing[@]}"
+yardstick_compare_tools libreoffice-writer-nogui
 mkdir -p "$cache"
 files=("$@")
 samples=()

@@ -19,12 +19,7 @@ out="$1"
 shift
 corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}"
 source "$root/scripts/generate/yardsticks.sh"
-missing=()
-command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
-command -v pdftoppm > /dev/null || missing+=(poppler-utils)
-command -v montage > /dev/null || missing+=(imagemagick)
-[[ -x /usr/bin/time ]] || missing+=(time)
-yardstick_install "${missing[@]}"
+yardstick_compare_tools libreoffice-writer-nogui
 files=("$@")
 if ((${#files[@]} == 0)); then
   shopt -s nullglob

@@ -20,6 +20,18 @@ yardstick_install() {
   (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
 }
 
+#   yardstick_compare_tools <LibreOffice package>   installs what the page comparisons
+#   run and this machine lacks: LibreOffice (the package named), poppler-utils,
+#   imagemagick and GNU time
+yardstick_compare_tools() {
+  local missing=()
+  command -v soffice > /dev/null || missing+=("$1")
+  command -v pdftoppm > /dev/null || missing+=(poppler-utils)
+  command -v montage > /dev/null || missing+=(imagemagick)
+  [[ -x /usr/bin/time ]] || missing+=(time)
+  yardstick_install "${missing[@]}"
+}
+
 #   yardstick_soffice_export <files...>   LibreOffice's UTF-8 text export of each file
 #   into $work/txt and its PDF export into $work/pdf (a profile of its own, so that a
 #   LibreOffice already running elsewhere does not take the job); files it cannot read
