@@ -7,6 +7,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXTabStops.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -55,16 +56,11 @@ const THtNode* TDOCXRNode::CascadeProperty(std::u16string_view Name) {
 }
 
 THtXMLNode* TDOCXDocument::DefaultParagraphStyle() {
-  if (FDefaultParagraphStyleRead) return FDefaultParagraphStyle;
-  FDefaultParagraphStyleRead = true;
-  if (!StylesXml) return nullptr;
-  for (int32_t i = 0; i < StylesXml->Count(); ++i) {
-    auto* style = static_cast<THtXMLNode*>(StylesXml->GetNode(i));
-    if (style->Tag() == u"w:style" && style->GetAttribute(u"w:type") == u"paragraph" &&
-        style->GetAttribute(u"w:default") == u"1")
-      return FDefaultParagraphStyle = style;
+  if (!FDefaultParagraphStyleRead) {
+    FDefaultParagraphStyleRead = true;
+    FDefaultParagraphStyle = DocxDefaultParagraphStyle(StylesXml.get());
   }
-  return nullptr;
+  return FDefaultParagraphStyle;
 }
 
 bool TDOCXRNode::IsComplexScriptRun() {

@@ -165,8 +165,8 @@ class TDOCXDocument : public TOODocument {
   // Style, then each w:basedOn ancestor while found, at most kMaxDocxLabelStyleChain
   // (DOCXListLabels.cpp).
   void StyleChain(THtXMLNode* Style, TDocxLiNodes& Nodes);
-  // The paragraph style marked w:default, looked up once (DOCXComplexScript.cpp); none
-  // without one.
+  // The paragraph style marked w:default (`DocxDefaultParagraphStyle`), looked up once
+  // (DOCXComplexScript.cpp); none without one.
   THtXMLNode* DefaultParagraphStyle();
   // 1, 2, 3 ... across the conversion.
   int32_t NextId() { return ++FNextId; }
