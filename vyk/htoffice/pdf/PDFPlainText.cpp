@@ -1,6 +1,7 @@
 // The document's text mode: a loop over the content that acts only on the text
 // operators and writes the page as plain text, with blanks at word gaps, line breaks
 // where the text moves to another line, and hyphenated line ends joined.
+#include <algorithm>
 #include <cmath>
 
 #include "vyk/htcanvas/CustomMatrix.h"
@@ -29,9 +30,13 @@ void TPDFProcessor::ShowPlainText() {
     gap = 0;
   }
   if (!sameRun || out.RunCount == 0 || gap != 0) {
+    // Text drawn far back on the line of the run before it (a label set at the right
+    // edge, then the line's text) is another word: without a blank the two run together.
+    const bool movedBack = out.RunCount > 0 && std::fabs(m.Data[5] - out.RunEnd.Y) <= 1 &&
+                           out.RunEnd.X - m.Data[4] > std::max(out.RunFontSize, 1.0);
     out.FlushPlainText();
     // Deliberately no blank without a gap: the first run of a page has no size yet.
-    out.RunGapSpace = gap != 0 && std::fabs(gap * unit) >= out.RunFontSize / 6;
+    out.RunGapSpace = (gap != 0 && std::fabs(gap * unit) >= out.RunFontSize / 6) || movedBack;
     out.RunStartOffset = 0;
     out.RunFontSize = std::fabs(State->FontSize * (std::fabs(m.Data[2]) + std::fabs(m.Data[3])));
     out.RunAdvance = 0;

@@ -130,18 +130,19 @@ TEST(PDFTextCorpus, EveryFileWritesAContainerPerPageAndGivesItsText) {
   EXPECT_GT(withText, 80u);
 }
 
-// Manuals whose text keeps fewer than 97 in 100 of pdftotext's words, with the share
-// they keep and why.
+// Manuals whose words do not compare with pdftotext's, and why: their text is
+// measured by its characters in order (blanks left out), with the floor given.
 struct TKnownDifference {
   const char* File;
   double Share;
   const char* Reason;
 };
 constexpr TKnownDifference kKnownDifferences[] = {
-    {"crc-doc.1.0.pdf.gz", 0.73,
-     "its formulas are set in many small pieces: each subscript and superscript is moved off the baseline by Td, "
-     "which the line test takes for a new line, so m with subscript k gives the words m and k where pdftotext "
-     "joins them as mk, and pdftotext orders the pieces by position where ours keeps the order of the content"},
+    {"crc-doc.1.0.pdf.gz", 0.965,
+     "pdftotext spaces the letters of its monospaced code listings apart (m u l t i p l y) and puts the listings' "
+     "line numbers in a column of their own, and its formulas are set in many small pieces that the two readers "
+     "break into words differently; by characters it falls short of the goal by the line numbers of the listings, "
+     "which ours keeps in the order the content draws them"},
 };
 
 TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
@@ -157,19 +158,27 @@ TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
     TPDFDocument doc;
     doc.SetTextMode(true);
     doc.LoadFromBytes(*data);
-    const std::vector<std::string> ours = FoldedWords(platform::StringToUtf8(doc.AsText(nullptr)));
-    const std::vector<std::string> theirs =
-        FoldedWords(CommandOutput("pdftotext -enc UTF-8 " + Quoted(PlainFile(file, work, *data)) + " - 2>/dev/null"));
+    const std::string ourText = platform::StringToUtf8(doc.AsText(nullptr));
+    const std::string theirText =
+        CommandOutput("pdftotext -enc UTF-8 " + Quoted(PlainFile(file, work, *data)) + " - 2>/dev/null");
+    const std::vector<std::string> ours = FoldedWords(ourText);
+    const std::vector<std::string> theirs = FoldedWords(theirText);
     ASSERT_GT(theirs.size(), 1000u);
-    const double share = double(CommonWordCount(theirs, ours)) / double(theirs.size());
-    std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order, ours %zu\n", file.filename().c_str(),
-                theirs.size(), 100 * share, ours.size());
+    const TKnownDifference* known = nullptr;
+    for (const TKnownDifference& row : kKnownDifferences)
+      if (file.filename() == row.File) known = &row;
+    double share = 0;
     double least = 0.97;
-    for (const TKnownDifference& known : kKnownDifferences)
-      if (file.filename() == known.File) {
-        least = known.Share;
-        std::printf("  known: %s\n", known.Reason);
-      }
+    if (known) {
+      least = known->Share;
+      share = FoldedCharactersInOrder(theirText, ourText);
+      std::printf("%-28s %6zu pdftotext characters, %.1f%% of them in order\n  by characters: %s\n",
+                  file.filename().c_str(), FoldedCharacters(theirText).size(), 100 * share, known->Reason);
+    } else {
+      share = double(CommonWordCount(theirs, ours)) / double(theirs.size());
+      std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order, ours %zu\n", file.filename().c_str(),
+                  theirs.size(), 100 * share, ours.size());
+    }
     EXPECT_GE(share, least);
   }
   PdfPageWarningSink = saved;

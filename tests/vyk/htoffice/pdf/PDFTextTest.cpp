@@ -296,6 +296,16 @@ TEST_F(PDFTextTest, PlainTextHasBlanksAtWordGaps) {
   EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 16 0 Td (CD) Tj ET"), "\rAB\rCD");
 }
 
+// A label drawn at the right edge and then the line's text, drawn far back on the same
+// baseline, stay two words; a small step back (a kern) joins the letters.
+TEST_F(PDFTextTest, PlainTextKeepsABlankAfterAMoveFarBackOnTheLine) {
+  EXPECT_EQ(Plain("BT /F1 10 Tf 400 50 Td ([Function]) Tj -380 0 Td (int f) Tj ET"), "\r[Function] int f");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 400 50 Td ([Function]) Tj -380 -0.5 Td (int f) Tj ET"), "\r[Function] int f");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 12 0 Td (CD) Tj ET"), "\rABCD");
+  // Far back on another line is a new line, with no blank.
+  EXPECT_EQ(Plain("BT /F1 10 Tf 400 50 Td ([Function]) Tj -380 -12 Td (int f) Tj ET"), "\r[Function]\rint f");
+}
+
 TEST_F(PDFTextTest, PlainTextBreaksLinesAndJoinsHyphenatedWords) {
   EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (one) Tj 0 -12 Td (two) Tj ET"), "\rone\rtwo");
   EXPECT_EQ(Plain("BT /F1 10 Tf 12 TL 10 50 Td (hy-) Tj T* (phen) Tj ET"), "\rhyphen");
