@@ -322,5 +322,58 @@ TEST(PDFEncryptedDocument, TheCorpusFilesOpenOrAreRefusedAsQpdfRefusesThem) {
   }
 }
 
+// Form field strings of files that qpdf encrypted: with AES (whose block filler is
+// dropped) and RC4, as objects of their own and inside object streams (whose strings
+// are not encrypted on their own), the field's bytes come back in the clear, and its
+// text reaches the page's HTML once.
+TEST(PDFEncryptedDocument, FieldStringsOfEncryptedFilesReadInTheClear) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Annots [10 0 R] "
+           "/Resources << /Font << /F1 5 0 R >> >> >>");
+  b.Stream(4, "", "BT /F1 12 Tf 10 50 Td (page) Tj ET");
+  b.Obj(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.Obj(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /P 3 0 R /Rect [10 10 150 30] /T (name) "
+            "/V <6669656c642076616c7565> /DA (/F1 10 Tf 0 g) >>");
+  const std::string plain = b.Finish("");
+  const TempDir work;
+  WriteFileText(work / "plain.pdf", plain);
+  const std::string source = (work / "plain.pdf").string();
+  struct TCase {
+    const char* Name;
+    const char* Options;
+  };
+  for (const TCase& c : {TCase{"aes-128", "128 --use-aes=y"}, TCase{"aes-256", "256"},
+                         TCase{"rc4-128", "128 --use-aes=n"}}) {
+    for (const char* streams : {"disable", "generate"}) {
+      SCOPED_TRACE(std::string(c.Name) + " " + streams);
+      const fs::path file = work / (std::string(c.Name) + "-" + streams + ".pdf");
+      CommandOutput("qpdf --static-id --allow-weak-crypto --object-streams=" + std::string(streams) +
+                    " --encrypt user owner " + c.Options + " -- '" + source + "' '" + file.string() + "' 2>&1");
+      const auto data = ReadPdfFile(file);
+      ASSERT_TRUE(data);
+      TPDFDocument doc;
+      doc.Password = u"user";
+      doc.LoadFromBytes(*data);
+      ASSERT_TRUE(doc.FEncryption);
+      TPDFDictionary* field = nullptr;
+      for (int32_t n = 1; n < 40 && !field; ++n)
+        if (auto* object = PdfCast<TPDFIndirectObject>(doc.GetObjectByNumber(n)))
+          if (auto* dict = PdfCast<TPDFDictionary>(object->Content()); dict && dict->HasKey("FT")) field = dict;
+      ASSERT_TRUE(field);
+      const THtBytes value = GetFieldBytes(&doc, *field, "V");
+      EXPECT_EQ(std::string(value.begin(), value.end()), "field value");
+      const THtBytes appearance = GetFieldBytes(&doc, *field, "DA");
+      EXPECT_EQ(std::string(appearance.begin(), appearance.end()), "/F1 10 Tf 0 g");
+      const std::string html = platform::StringToUtf8(doc.GetStyledHTML());
+      size_t shown = 0;
+      for (size_t at = html.find(">field value</p>"); at != std::string::npos; at = html.find(">field value</p>", at + 1))
+        ++shown;
+      EXPECT_EQ(shown, 1u) << html.substr(0, 3000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tests::pdf
