@@ -623,6 +623,7 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget
   const uint16_t coverage = Reader.U16();
   ValueFormat1 = Reader.U16();
   ValueFormat2 = Reader.U16();
+  const bool keepValues = !(Owner && Owner->CheckingOnly);
   if (Format == 1) {
     const uint16_t count = Reader.U16();
     Spend(Budget, count);
@@ -635,6 +636,7 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget
       const uint16_t n = set.U16();
       Spend(Budget, n);
       set.Require(n * recordSize, "pair value records");
+      if (!keepValues) continue;
       std::vector<TPairValue> pairs(n);
       for (auto& p : pairs) {
         p.SecondGlyph = set.U16();
@@ -653,7 +655,7 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget
     Spend(Budget, n);
     Reader.Require(n * (TKerningValueRecord::Size(ValueFormat1) + TKerningValueRecord::Size(ValueFormat2)),
                    "class pair records");
-    ClassValues.resize(n);
+    if (keepValues) ClassValues.resize(n);
     for (auto& [v1, v2] : ClassValues) {
       v1.LoadFromStream(Reader, ValueFormat1);
       v2.LoadFromStream(Reader, ValueFormat2);

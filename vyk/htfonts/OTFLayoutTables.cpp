@@ -272,7 +272,14 @@ void TOTFGPOSTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t
   // Deliberately read all the same: a damaged table still refuses the font, while the
   // peak holds one subtable, not the whole model (a manual's pair kerning held MBs).
   const bool keep = !(Font && Font->CheckPositioningOnly && !IsGSUB());
-  ReadModel(r, keep);
+  CheckingOnly = !keep;
+  try {
+    ReadModel(r, keep);
+  } catch (...) {
+    CheckingOnly = false;
+    throw;
+  }
+  CheckingOnly = false;
   if (!keep) ReleaseModel();
 }
 

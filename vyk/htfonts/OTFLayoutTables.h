@@ -232,6 +232,9 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   std::vector<std::unique_ptr<TLookupTable>> Lookups;
   bool Changed = false;
   size_t LayoutGlyphLimit = 0;  // set while a run is being shaped
+  // Set while a table is read only to be checked: subtables check their bounds but keep
+  // none of their values (pair kerning alone can hold a megabyte).
+  bool CheckingOnly = false;
 
  protected:
   // Whether a feature applies at a glyph; Required marks the language system's

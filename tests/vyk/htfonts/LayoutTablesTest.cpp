@@ -280,6 +280,37 @@ TEST(LayoutTables, CheckOnlyGivesTheModelsAnswers) {
   EXPECT_EQ(withGsub.GSUB->Lookups.size(), 1u);
 }
 
+// Pair kerning read for the table's checks keeps none of its values, in both formats;
+// read for shaping it keeps them all. The coverage is read either way.
+TEST(LayoutTables, PairKerningReadForItsChecksKeepsNoValues) {
+  TBytesBuilder first;
+  first.U16(1).U16(12).U16(4).U16(1).U16(1).U16(18).Bytes(Coverage({1})).U16(1).U16(2).U16(uint16_t(-30)).U16(5);
+  // Format 2: two classes a side, glyph 1 in class 1 of the first, glyph 2 of the second.
+  TBytesBuilder second;
+  second.U16(2).U16(40).U16(4).U16(0).U16(24).U16(32).U16(2).U16(2);
+  second.U16(0).U16(0).U16(0).U16(uint16_t(-40));
+  second.U16(1).U16(1).U16(1).U16(1).U16(1).U16(2).U16(1).U16(1).Bytes(Coverage({1}));
+  TOTFFont font;
+  font.LoadFromBytes(FontWith({}));
+  for (const bool checking : {false, true}) {
+    TOTFGPOSTable owner(&font);
+    owner.CheckingOnly = checking;
+    for (const TBytes* bytes : {&first.B, &second.B}) {
+      SCOPED_TRACE(std::string(checking ? "checking" : "shaping") + ", format " + std::to_string((*bytes)[1]));
+      TDoubleAdjustmentTable sub(&owner);
+      TOTFReader r(bytes->data(), bytes->size());
+      uint64_t budget = 1000;
+      sub.LoadFromStream(r, budget);
+      EXPECT_EQ(sub.Coverage.Glyphs, std::vector<uint16_t>{1});
+      const size_t values = sub.PairSets.size() + sub.ClassValues.size();
+      if (checking)
+        EXPECT_EQ(values, 0u);
+      else
+        EXPECT_EQ(values, (*bytes)[1] == 1 ? 1u : 4u);
+    }
+  }
+}
+
 TEST(LayoutTables, LigaturesAddedAreWrittenAndReadBack) {
   TOTFFont font;
   font.LoadFromBytes(FontWith({}));
