@@ -173,6 +173,10 @@ def cache_entries(work, cache, files, folders, entry_folders=()):
 
 def libreoffice_pdf(work, f, entry):
     """LibreOffice's PDF of f, timed, moved to the entry's lo.pdf; answers ok, wall, peak."""
+    # A failure is kept in the cache as LibreOffice's answer: it must not be a LibreOffice
+    # that another comparison removed meanwhile.
+    if shutil.which("soffice") is None:
+        sys.exit("LibreOffice is no longer installed (did another comparison remove it?); nothing was cached")
     ok, wall, peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
                            os.path.join(work, "time.txt"))
     made = os.path.join(work, "lo", os.path.splitext(os.path.basename(f))[0] + ".pdf")
