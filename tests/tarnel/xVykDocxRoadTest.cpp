@@ -246,12 +246,14 @@ TEST(DocxRoad, FooterPageFieldsNumberEachPage) {
     const std::vector<std::string> lines = PageLines(stress, n);
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(n)), lines.end()) << "page " << n;
   }
-  // A simple PAGE field.
+  // A simple PAGE field, after a positional tab to the right margin: the number stands
+  // apart from the footer's text.
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "document_FancyFoot.docx"), U16(fancy)));
   for (int n = 1; n <= 2; ++n) {
     const std::vector<std::string> lines = PageLines(fancy, n);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Page " + std::to_string(n)), lines.end()) << "page " << n;
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [n](const std::string& L) { return L.ends_with("everythingPage " + std::to_string(n)); }),
+                           [](const std::string& L) { return L.ends_with("with page number and everything"); }),
               lines.end())
         << "page " << n;
   }

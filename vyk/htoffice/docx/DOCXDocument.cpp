@@ -304,7 +304,7 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
   // The tags are those of the prefix the root binds to WordprocessingML ("w" unless it
   // binds another, as some writers do: "ns0"); the tree road normalises prefixes, the
   // text road reads the names as they stand.
-  String p = u"w:p", tc = u"w:tc", t = u"w:t", r = u"w:r", tab = u"w:tab", br = u"w:br", cr = u"w:cr";
+  String p = u"w:p", tc = u"w:tc", t = u"w:t", r = u"w:r", tab = u"w:tab", ptab = u"w:ptab", br = u"w:br", cr = u"w:cr";
   bool atRoot = true;
   // Tabs and breaks count inside runs only (w:tab is also a tab stop of w:pPr/w:tabs).
   int32_t runDepth = 0;
@@ -320,13 +320,13 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
           if (prefix != u"w") {
             const String lead = prefix.empty() ? String() : prefix + u":";
             p = lead + u"p", tc = lead + u"tc", t = lead + u"t", r = lead + u"r";
-            tab = lead + u"tab", br = lead + u"br", cr = lead + u"cr";
+            tab = lead + u"tab", ptab = lead + u"ptab", br = lead + u"br", cr = lead + u"cr";
           }
         }
         inText = parser.Tag() == t;
         if (parser.Tag() == r)
           ++runDepth;
-        else if (runDepth > 0 && parser.Tag() == tab)
+        else if (runDepth > 0 && (parser.Tag() == tab || parser.Tag() == ptab))
           Html.AddChar(u'\t');
         else if (runDepth > 0 && (parser.Tag() == br || parser.Tag() == cr))
           Html.Add(u"\r\n");

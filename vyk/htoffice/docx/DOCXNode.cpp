@@ -48,6 +48,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"w:altchunk", "TDOCXAltChunkNode", nullptr},
     {u"w:t", "TDOCXTNode", nullptr},
     {u"w:tab", "TDOCXTNode", nullptr},
+    {u"w:ptab", "TDOCXTNode", nullptr},
     {u"w:sym", "TDOCXTNode", nullptr},
     {u"w14:checkbox", "TDOCXTNode", nullptr},
     {u"w:checkbox", "TDOCXTNode", nullptr},
@@ -100,7 +101,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"a:pic", "TDOCXCanvasShapeNode", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRowsTemplate);
-static_assert(kRowCount == 56);
+static_assert(kRowCount == 57);
 
 TDocxElementRow Rows[kRowCount];
 

@@ -65,7 +65,9 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
   if (doc && DocxFieldResultHidden(*doc)) return;
   const String& tag = Tag();
   const bool formControls = doc && doc->EditableFormFields;
-  if (tag == u"w:tab") {
+  // A positional tab (headers and footers: left, centre, right) goes to the next stop
+  // as a tab does; dropped, it ran the columns of a band together.
+  if (tag == u"w:tab" || tag == u"w:ptab") {
     Out.Add(u"&#9;");
     return;
   }

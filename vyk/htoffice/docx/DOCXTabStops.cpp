@@ -54,7 +54,7 @@ bool DocxHasTabContent(const THtNode* Node, int32_t Depth) {
   for (int32_t i = 0; i < Node->Count(); ++i) {
     const THtNode* child = Node->GetNode(i);
     const String& tag = child->Tag();
-    if (tag == u"w:tab") return true;
+    if (tag == u"w:tab" || tag == u"w:ptab") return true;
     if (tag == u"w:t") {
       if (const auto* text = dynamic_cast<const THtXMLNode*>(child); text && text->GetValue().find(u'\t') != String::npos)
         return true;

@@ -48,6 +48,9 @@ TEST(DOCXTextMode, TabsAndBreaksOfRunsAreKept) {
       "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t><w:tab/>"
       "<w:t>b</w:t><w:br/><w:t>c</w:t><w:br w:type=\"page\"/></w:r><w:r><w:cr/><w:t>d</w:t></w:r></w:p>";
   EXPECT_EQ(TextOf(DocxBytes(DocumentPart(body))), "a\tb\r\nc\r\n\r\nd\r\n");
+  // A positional tab is a tab too.
+  EXPECT_EQ(TextOf(DocxBytes(DocumentPart("<w:p><w:r><w:t>a</w:t><w:ptab w:alignment=\"right\"/><w:t>b</w:t></w:r></w:p>"))),
+            "a\tb\r\n");
   const std::string wml = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
   EXPECT_EQ(TextOf(DocxBytes("<ns0:document xmlns:ns0=\"" + wml + "\"><ns0:body><ns0:p><ns0:r><ns0:t>x</ns0:t>"
                              "<ns0:tab/><ns0:t>y</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>")),

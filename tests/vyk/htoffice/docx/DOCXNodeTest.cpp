@@ -39,12 +39,13 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 56u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 57u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
   };
   for (const TCase& c : {TCase{u"w:instrText", "TDOCXInstrNode"},
+                         {u"w:ptab", "TDOCXTNode"},
                          {u"mc:AlternateContent", "TDOCXAlternateNode"},
                          {u"w:sectPr", "TDOCXSectionNode"},
                          {u"lc:lockedCanvas", "TDOCXLockedCanvasNode"},
@@ -220,6 +221,8 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
   const std::string w14 = "<w14:checkbox><w14:checked w14:val=\"1\"/></w14:checkbox>";
   const std::string w14off = "<w14:checkbox><w14:checked w14:val=\"0\"/></w14:checkbox>";
   for (const TCase& c : {TCase{"<w:t>a</w:t><w:tab/><w:t>b</w:t>", false, "a&#9;b"},
+                         {"<w:t>a</w:t><w:ptab w:relativeTo=\"margin\" w:alignment=\"center\" w:leader=\"none\"/><w:t>b</w:t>",
+                          false, "a&#9;b"},
                          {"<w:t>&quot;x&quot; &amp; &lt;&#233;</w:t>", false, "\"x\" &amp; &lt;\xC3\xA9"},
                          // Mixed content: the text after an element is a child of its own.
                          {"<w:t>a<w:x/>b</w:t>", false, "a"},
@@ -235,7 +238,7 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
     const bool ownText = c.Run.find("<w:t>") != std::string::npos;
     // A paragraph that holds a tab takes the whole tab cascade.
     std::string block = Block(c.Expected + (ownText ? "" : "&#8203;"));
-    if (c.Run.find("<w:tab/>") != std::string::npos)
+    if (c.Run.find("<w:tab/>") != std::string::npos || c.Run.find("<w:ptab ") != std::string::npos)
       block.insert(21, " style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\"");
     EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}), Wrapped(block))
         << c.Run << " " << c.FormControls;
