@@ -16,6 +16,8 @@ HT_NODE_CLASS_IMPL(TDOCXSectionNode, TDOCXNode);
 
 namespace {
 
+enum class TBandKind { Default, First, Even, Odd };
+
 int32_t LengthPx(const THtXMLNode* Section, std::u16string_view Path, std::u16string_view Attribute) {
   const THtXMLNode* e = Section->NodebyName(Path);
   return e && e->HasAttribute(Attribute) ? SectionLengthPx(e->GetAttribute(Attribute)) : 0;
@@ -26,6 +28,94 @@ bool HasOwnMargins(const THtXMLNode* Section) {
   const THtXMLNode* m = Section->NodebyName(u"w:pgMar");
   return m && (m->HasAttribute(u"w:left") || m->HasAttribute(u"w:top") || m->HasAttribute(u"w:right") ||
                m->HasAttribute(u"w:bottom"));
+}
+
+
+// The kind of page a band reference serves: an odd band (a type Word does not write)
+// serves where a default one does.
+TBandKind BandKind(THtHeaderFooterPageType Type) {
+  switch (Type) {
+    case THtHeaderFooterPageType::hfpFirst: return TBandKind::First;
+    case THtHeaderFooterPageType::hfpEven: return TBandKind::Even;
+    case THtHeaderFooterPageType::hfpOdd: return TBandKind::Odd;
+    default: return TBandKind::Default;
+  }
+}
+
+void WriteBandMarker(TFastString& Out, bool Header, const String& Ref, TBandKind Kind, bool EvenPages) {
+  const std::u16string_view element = Header ? u"header" : u"footer";
+  Out.AddChar(u'<').Add(element).Add(u" ref=\"").Add(Ref).AddChar(u'"');
+  // Only the page kinds the bands know carry a selector.
+  switch (Kind) {
+    case TBandKind::First: Out.Add(u" style=\"page:first\""); break;
+    case TBandKind::Even: Out.Add(u" style=\"page:even\""); break;
+    case TBandKind::Odd: Out.Add(u" style=\"page:odd\""); break;
+    case TBandKind::Default:
+      // Even pages then take an even band, an earlier section's or none, never this one.
+      if (EvenPages) Out.Add(u" style=\"page:odd\"");
+      break;
+  }
+  Out.Add(u"></").Add(element).AddChar(u'>');
+}
+
+// The section's band reference of a kind for headers or footers, if it has one.
+TDOCXHeaderFooterNode* OwnBand(const THtXMLNode* Section, bool Header, TBandKind Kind) {
+  for (int32_t i = 0; i < Section->Count(); ++i) {
+    auto* ref = dynamic_cast<TDOCXHeaderFooterNode*>(Section->GetNode(i));
+    if (!ref || ref->IsHeader() != Header) continue;
+    const TBandKind k = BandKind(ref->PageType());
+    if (k == Kind || (Kind == TBandKind::Default && k == TBandKind::Odd)) return ref;
+  }
+  return nullptr;
+}
+
+bool HasBand(const THtXMLNode* Section, bool Header) {
+  for (int32_t i = 0; i < Section->Count(); ++i)
+    if (auto* ref = dynamic_cast<TDOCXHeaderFooterNode*>(Section->GetNode(i)); ref && ref->IsHeader() == Header)
+      return true;
+  return false;
+}
+
+bool AsksForTitlePage(const THtXMLNode* Section) {
+  const THtXMLNode* title = Section->NodebyName(u"w:titlePg");
+  if (!title) return false;
+  const String val = title->GetAttribute(u"w:val");
+  return val != u"0" && val != u"false";
+}
+
+// Word prints a section's first page with its first-page band only when the section
+// asks for one (w:titlePg; none given: an empty band), and a kind of band the section
+// has none of is the nearest earlier section's. The pages take their bands from the
+// marker and, for a kind it lacks, from earlier sections' markers, where a first-page
+// band would win on this section's first page; so every kind this section prints that
+// it has no band of its own for is named here: the earlier section's band, or an empty
+// reference that names no band. The first section has no earlier one: only its empty
+// first-page band is written.
+void WriteInheritedBands(TFastString& Out, TDOCXDocument* Doc, const THtXMLNode* Section, bool EvenPages) {
+  const auto at = std::find(Doc->FSectPrList.begin(), Doc->FSectPrList.end(), Section);
+  if (at == Doc->FSectPrList.end()) return;
+  const bool later = at != Doc->FSectPrList.begin();
+  const bool title = AsksForTitlePage(Section);
+  for (const bool header : {true, false}) {
+    bool earlierFirst = false, any = HasBand(Section, header);
+    for (auto e = Doc->FSectPrList.begin(); e != at; ++e) {
+      if (AsksForTitlePage(*e) && OwnBand(*e, header, TBandKind::First)) earlierFirst = true;
+      any = any || HasBand(*e, header);
+    }
+    // Without a band of the kind anywhere so far there is nothing to keep off a page.
+    if (!any) continue;
+    for (const TBandKind kind : {TBandKind::Default, TBandKind::Even, TBandKind::First}) {
+      if ((kind == TBandKind::Even && !EvenPages) || (kind == TBandKind::First && !title)) continue;
+      if ((!later && kind != TBandKind::First) || OwnBand(Section, header, kind)) continue;
+      const TDOCXHeaderFooterNode* inherited = nullptr;
+      for (auto e = at; !inherited && e != Doc->FSectPrList.begin();) inherited = OwnBand(*--e, header, kind);
+      if (inherited) {
+        WriteBandMarker(Out, header, HtEscapeHTML(inherited->GetAttribute(u"r:id")), kind, EvenPages);
+      } else if (kind == TBandKind::First || earlierFirst) {
+        WriteBandMarker(Out, header, String(), kind, EvenPages);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -64,23 +154,13 @@ void TDOCXSectionNode::AsHTML(TFastString& Out) {
     Out.Add(u"px\"");
   }
   Out.AddChar(u'>');
+  const bool evenPages = TDOCXHeaderFooterNode::EvenAndOddPagesSet(doc);
   for (int32_t i = 0; i < s->Count(); ++i) {
     auto* ref = dynamic_cast<TDOCXHeaderFooterNode*>(s->GetNode(i));
     if (!ref || !ref->Applies()) continue;
-    const std::u16string_view element = ref->IsHeader() ? u"header" : u"footer";
-    Out.AddChar(u'<').Add(element).Add(u" ref=\"").Add(HtEscapeHTML(ref->GetAttribute(u"r:id"))).AddChar(u'"');
-    // Only the page kinds the bands know carry a selector.
-    switch (ref->PageType()) {
-      case THtHeaderFooterPageType::hfpFirst: Out.Add(u" style=\"page:first\""); break;
-      case THtHeaderFooterPageType::hfpEven: Out.Add(u" style=\"page:even\""); break;
-      case THtHeaderFooterPageType::hfpOdd: Out.Add(u" style=\"page:odd\""); break;
-      default:
-        // Even pages then take an even band, an earlier section's or none, never this one.
-        if (TDOCXHeaderFooterNode::EvenAndOddPagesSet(doc)) Out.Add(u" style=\"page:odd\"");
-        break;
-    }
-    Out.Add(u"></").Add(element).AddChar(u'>');
+    WriteBandMarker(Out, ref->IsHeader(), HtEscapeHTML(ref->GetAttribute(u"r:id")), BandKind(ref->PageType()), evenPages);
   }
+  WriteInheritedBands(Out, doc, s, evenPages);
   Out.Add(u"</doc-section>");
 }
 
