@@ -175,6 +175,20 @@ class TDOCXDocument : public TOODocument {
   int32_t PageHeightPx();
   // The entry of FSectPrList after SectPr; none for the last one and for a stranger.
   THtXMLNode* NextSectionNode(const THtXMLNode* SectPr) const;
+  // The index of SectPr in FSectPrList (its size for a stranger); the body asks in
+  // document order, near the entry NextSectionNode found last.
+  size_t SectionIndex(const THtXMLNode* SectPr) const;
+  // What the section at an index of FSectPrList prints, for headers [0] and footers
+  // [1]: per kind (default, even, first) the band reference in force, its own or the
+  // nearest earlier section's; whether an earlier section asks for a first-page band
+  // and has one; whether it or an earlier section has any band. Filled in order on
+  // demand, so that each section is looked at once.
+  struct TSectionBands {
+    const THtXMLNode* Refs[2][3] = {};
+    bool EarlierFirst[2] = {false, false};
+    bool Any[2] = {false, false};
+  };
+  std::vector<TSectionBands> FSectionBands;
   // The main part's w:body; none without one.
   THtXMLNode* BodyNode() const;
   // The page count of docProps/app.xml; 0 when it is missing, too large or not a

@@ -16,7 +16,8 @@ HT_NODE_CLASS_IMPL(TDOCXSectionNode, TDOCXNode);
 
 namespace {
 
-enum class TBandKind { Default, First, Even, Odd };
+// The first three index TDOCXDocument::TSectionBands::Refs.
+enum class TBandKind { Default, Even, First, Odd };
 
 int32_t LengthPx(const THtXMLNode* Section, std::u16string_view Path, std::u16string_view Attribute) {
   const THtXMLNode* e = Section->NodebyName(Path);
@@ -29,7 +30,6 @@ bool HasOwnMargins(const THtXMLNode* Section) {
   return m && (m->HasAttribute(u"w:left") || m->HasAttribute(u"w:top") || m->HasAttribute(u"w:right") ||
                m->HasAttribute(u"w:bottom"));
 }
-
 
 // The kind of page a band reference serves: an odd band (a type Word does not write)
 // serves where a default one does.
@@ -83,6 +83,29 @@ bool AsksForTitlePage(const THtXMLNode* Section) {
   return val != u"0" && val != u"false";
 }
 
+// What the section at Index prints (TDOCXDocument::FSectionBands), the entries
+// before it filled first.
+const TDOCXDocument::TSectionBands& BandsOf(TDOCXDocument* Doc, size_t Index) {
+  auto& all = Doc->FSectionBands;
+  while (all.size() <= Index) {
+    const size_t i = all.size();
+    TDOCXDocument::TSectionBands b = i > 0 ? all[i - 1] : TDOCXDocument::TSectionBands{};
+    if (i > 0) {
+      const THtXMLNode* before = Doc->FSectPrList[i - 1];
+      for (const int h : {0, 1})
+        b.EarlierFirst[h] = b.EarlierFirst[h] || (AsksForTitlePage(before) && OwnBand(before, h == 0, TBandKind::First));
+    }
+    const THtXMLNode* section = Doc->FSectPrList[i];
+    for (const int h : {0, 1}) {
+      b.Any[h] = b.Any[h] || HasBand(section, h == 0);
+      for (const TBandKind kind : {TBandKind::Default, TBandKind::Even, TBandKind::First})
+        if (const TDOCXHeaderFooterNode* own = OwnBand(section, h == 0, kind)) b.Refs[h][int(kind)] = own;
+    }
+    all.push_back(b);
+  }
+  return all[Index];
+}
+
 // Word prints a section's first page with its first-page band only when the section
 // asks for one (w:titlePg; none given: an empty band), and a kind of band the section
 // has none of is the nearest earlier section's. The pages take their bands from the
@@ -92,28 +115,21 @@ bool AsksForTitlePage(const THtXMLNode* Section) {
 // reference that names no band. The first section has no earlier one: only its empty
 // first-page band is written.
 void WriteInheritedBands(TFastString& Out, TDOCXDocument* Doc, const THtXMLNode* Section, bool EvenPages) {
-  const auto at = std::find(Doc->FSectPrList.begin(), Doc->FSectPrList.end(), Section);
-  if (at == Doc->FSectPrList.end()) return;
-  const bool later = at != Doc->FSectPrList.begin();
+  const size_t index = Doc->SectionIndex(Section);
+  if (index >= Doc->FSectPrList.size()) return;
+  const TDOCXDocument::TSectionBands& bands = BandsOf(Doc, index);
+  const TDOCXDocument::TSectionBands* earlier = index > 0 ? &BandsOf(Doc, index - 1) : nullptr;
   const bool title = AsksForTitlePage(Section);
-  for (const bool header : {true, false}) {
-    bool earlierFirst = false, any = HasBand(Section, header);
-    for (auto e = Doc->FSectPrList.begin(); e != at; ++e) {
-      if (AsksForTitlePage(*e) && OwnBand(*e, header, TBandKind::First)) earlierFirst = true;
-      any = any || HasBand(*e, header);
-    }
+  for (const int h : {0, 1}) {
     // Without a band of the kind anywhere so far there is nothing to keep off a page.
-    if (!any) continue;
+    if (!bands.Any[h]) continue;
     for (const TBandKind kind : {TBandKind::Default, TBandKind::Even, TBandKind::First}) {
       if ((kind == TBandKind::Even && !EvenPages) || (kind == TBandKind::First && !title)) continue;
-      if ((!later && kind != TBandKind::First) || OwnBand(Section, header, kind)) continue;
-      const TDOCXHeaderFooterNode* inherited = nullptr;
-      for (auto e = at; !inherited && e != Doc->FSectPrList.begin();) inherited = OwnBand(*--e, header, kind);
-      if (inherited) {
-        WriteBandMarker(Out, header, HtEscapeHTML(inherited->GetAttribute(u"r:id")), kind, EvenPages);
-      } else if (kind == TBandKind::First || earlierFirst) {
-        WriteBandMarker(Out, header, String(), kind, EvenPages);
-      }
+      if ((!earlier && kind != TBandKind::First) || OwnBand(Section, h == 0, kind)) continue;
+      if (const THtXMLNode* inherited = earlier ? earlier->Refs[h][int(kind)] : nullptr)
+        WriteBandMarker(Out, h == 0, HtEscapeHTML(inherited->GetAttribute(u"r:id")), kind, EvenPages);
+      else if (kind == TBandKind::First || bands.EarlierFirst[h])
+        WriteBandMarker(Out, h == 0, String(), kind, EvenPages);
     }
   }
 }

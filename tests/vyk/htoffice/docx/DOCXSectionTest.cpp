@@ -200,6 +200,21 @@ TEST(DOCXSections, AMarkerNamesTheBandsItTakesFromEarlierSections) {
   }
 }
 
+// Every later section of many names the first one's header, looked up once each.
+TEST(DOCXSections, ManySectionsTakeTheFirstOnesHeader) {
+  std::string body;
+  body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr></w:pPr></w:p>";
+  for (int i = 0; i < 2000; ++i) body += "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+  const std::string html = Html(body + "<w:sectPr/>");
+  size_t markers = 0, named = 0;
+  for (size_t at = html.find("<doc-section"); at != std::string::npos; at = html.find("<doc-section", at + 1)) {
+    ++markers;
+    if (html.compare(html.find('>', at) + 1, 29, "<header ref=\"rId8\"></header><") == 0) ++named;
+  }
+  EXPECT_EQ(markers, 2002u);
+  EXPECT_EQ(named, markers);
+}
+
 TEST(DOCXSections, IdsAreEscapedAndUnknownTypesCarryNoSelector) {
   const std::string html = Html(Para("x") + "<w:sectPr><w:headerReference w:type=\"x&quot;y\" "
                                             "r:id=\"a&quot;&gt;&lt;b\"/></w:sectPr>");
