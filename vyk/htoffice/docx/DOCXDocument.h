@@ -304,9 +304,6 @@ class TDOCXDocument : public TOODocument {
   // declarations of the page rule.
   String ReadFirstSectionGeometry();
   void SetPageSizeTwips(std::u16string_view Attribute, int32_t Pixels);
-  // Whether Style is already in Chain. A seam: the shared style-chain helper of the
-  // Word readers takes this over when it lands.
-  static bool StyleChainHolds(const std::vector<const THtXMLNode*>& Chain, const THtXMLNode* Style);
 
   // The used-id cache of the numbering part: per id value 0 .. size, bit 0 a used
   // w:abstractNumId, bit 1 a used w:numId; size 0 is no cache.
