@@ -1,7 +1,8 @@
 // DOCX page set-up on paper: the sheet size (pdfinfo) and where the first word of the
 // body prints (pdftotext -bbox), for documents without a section, with a section that
 // has no margins of its own, and with a section that has them; and which pages the
-// running header and footer print on when even pages have bands of their own.
+// running header and footer print on when even pages have bands of their own, and when
+// later sections take theirs from the first.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -108,6 +109,25 @@ TEST(DocxPages, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
     const bool odd = page % 2 != 0;
     EXPECT_EQ(text.find("Running header") != std::string::npos, odd) << page << ": " << text;
     EXPECT_EQ(text.find("Running footer") != std::string::npos, odd) << page << ": " << text;
+  }
+}
+
+// Sections without bands of their own print the first section's; a title page prints
+// the first-page header (the first section's when it has none) and, with no first-page
+// footer anywhere, no footer; a section that asks for no title page prints the default
+// bands on its first page.
+TEST(DocxPages, LaterSectionsPrintTheBandsTheyTakeFromTheFirst) {
+  const ::tests::TempDir work;
+  const fs::path pdf = Converted(::tests::DataDir() / "office" / "docx" / "bands-inherited.docx", work.Path());
+  ASSERT_EQ(PdfInfoField(pdf, "Pages"), "6");
+  for (int page = 1; page <= 6; ++page) {
+    const std::string n = std::to_string(page);
+    const std::string text = RunTool("pdftotext -f " + n + " -l " + n + " '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Body page " + n), std::string::npos) << page << ": " << text;
+    const bool title = page == 1 || page == 5;
+    EXPECT_EQ(text.find("Title page header") != std::string::npos, title) << page << ": " << text;
+    EXPECT_EQ(text.find("Running header") != std::string::npos, !title) << page << ": " << text;
+    EXPECT_EQ(text.find("Running footer") != std::string::npos, !title) << page << ": " << text;
   }
 }
 
