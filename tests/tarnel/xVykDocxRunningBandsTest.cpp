@@ -7,6 +7,7 @@
 // section without a band of its own takes the previous section's. What a page shows is
 // read from the package's own parts here (the sections of word/document.xml, their
 // relationships, the header and footer parts, word/settings.xml), not written down.
+// A band's text shows once a page, though the markup writes a section's bands twice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +74,12 @@ bool Shows(const TPieces& Band, const String& Page) {
   for (const String& piece : Band)
     if (Page.find(piece) == String::npos) return false;
   return true;
+}
+
+size_t Count(const String& Text, const String& Piece) {
+  size_t n = 0;
+  for (size_t at = Text.find(Piece); at != String::npos; at = Text.find(Piece, at + 1)) ++n;
+  return n;
 }
 
 String Joined(const TPieces& Band) {
@@ -296,6 +303,12 @@ void CheckPages(const fs::path& File, const TPackage& Package, const fs::path& F
       const TPieces want = expected(section, firstPage, page, kind);
       EXPECT_TRUE(Shows(want, text)) << "page " << page << " (section " << section + 1 << ") lacks its " << kind
                                      << " " << Package.TypeOn(section, firstPage, page) << ": " << Utf8(want);
+      // Once: the markup writes a section's bands more than once.
+      const String otherKind = Joined(expected(section, firstPage, page, kind == "header" ? "footer" : "header"));
+      for (const String& piece : want)
+        if (Count(Joined(want), piece) == 1 && Count(otherKind, piece) == 0 && Count(Package.Body, piece) == 0)
+          EXPECT_EQ(Count(text, piece), 1u) << "page " << page << " shows its " << kind << " piece "
+                                            << platform::StringToUtf8(piece) << " more than once";
       // Nor does it show another band of its section (unless the body holds that text).
       const String own = Joined(want);
       for (const std::string type : {"default", "first", "even"}) {
