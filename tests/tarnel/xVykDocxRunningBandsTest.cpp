@@ -10,6 +10,7 @@
 // A band's text shows once a page, though the markup writes a section's bands twice.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -341,7 +342,8 @@ TEST_P(DocxRunningBands, EveryPageShowsItsHeaderAndFooterOnTheFirstSectionsSheet
 
 INSTANTIATE_TEST_SUITE_P(Shards, DocxRunningBands, ::testing::Range(0, kShards));
 
-// The packages the issue names are among those read, with the bands they have.
+// Named packages are read with the sections and bands they have; every row of the
+// slack table names a package with bands.
 TEST(DocxRunningBandsPackages, ReadTheirSectionsAndBands) {
   const fs::path corpus = ::tests::CorpusDir() / "docx";
   if (!fs::exists(corpus / "document_Headers.docx")) GTEST_SKIP() << "no corpus at " << corpus;
@@ -363,6 +365,7 @@ TEST(DocxRunningBandsPackages, ReadTheirSectionsAndBands) {
   for (const char* name : {"document_ThreeColHeadFoot.docx", "document_headerFooter.docx"})
     EXPECT_FALSE(ReadPackage(corpus / name).Sections.empty()) << name;
   EXPECT_TRUE(ReadPackage(corpus / "docx_lists.docx").Sections.empty());
+  for (const TSizeSlack& s : kSizeSlack) EXPECT_FALSE(ReadPackage(corpus / s.File).Sections.empty()) << s.File;
 }
 
 }  // namespace
