@@ -189,6 +189,10 @@ class TDOCXDocument : public TOODocument {
     bool Any[2] = {false, false};
   };
   std::vector<TSectionBands> FSectionBands;
+  // How often each band id has been written, and the characters of their content
+  // (TDOCXHeaderFooterNode::kMaxBandCopies, kMaxBandCharacters).
+  std::unordered_map<String, int32_t> FBandCopies;
+  int64_t FBandCharacters = 0;
   // The main part's w:body; none without one.
   THtXMLNode* BodyNode() const;
   // The page count of docProps/app.xml; 0 when it is missing, too large or not a

@@ -2,6 +2,7 @@
 // header and footer bands of their references, with the page kinds they are for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,52 @@ TEST(DOCXSections, ManySectionsTakeTheFirstOnesHeader) {
   }
   EXPECT_EQ(markers, 2002u);
   EXPECT_EQ(named, markers);
+}
+
+size_t Occurrences(const std::string& Text, const std::string& What) {
+  size_t n = 0;
+  for (size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
+  return n;
+}
+
+// The pages draw the first band of an id: one named by many sections is written in
+// full twice (the first section's two copies) and then without its content, each copy
+// keeping its id for the markers.
+TEST(DOCXSections, ABandIsWrittenInFullTwiceAtMost) {
+  std::string body;
+  for (int i = 0; i < 4; ++i)
+    body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr></w:pPr></w:p>";
+  const std::string html = Html(body + "<w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr>");
+  EXPECT_EQ(Occurrences(html, "<div class=\"pageheader\" id=\"rId8\""), 6u) << html;
+  EXPECT_EQ(Occurrences(html, ">H1</div>"), 2u) << html;
+  EXPECT_EQ(Occurrences(html, "<header ref=\"rId8\"></header>"), 5u) << html;
+  // Empty copies close at once.
+  EXPECT_EQ(Occurrences(html, "margin-top:0px;\"></div>"), 4u) << html;
+}
+
+// A small package naming one large header through many relationships writes its
+// content only until the bands hold kMaxBandCharacters characters.
+TEST(DOCXSections, BandContentStopsAtItsCharacterLimit) {
+  std::string header = "<w:hdr" + kWNs + ">";
+  for (int i = 0; i < 2000; ++i) header += Para("a header line of some length to make the part large " + std::to_string(i));
+  header += "</w:hdr>";
+  std::vector<std::pair<std::string, std::string>> rels;
+  std::string body;
+  constexpr int kRefs = 300;
+  for (int i = 0; i < kRefs; ++i) {
+    rels.emplace_back("rId" + std::to_string(i), "header1.xml");
+    body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId" + std::to_string(i)) + "</w:sectPr></w:pPr></w:p>";
+  }
+  const std::vector<TZipTestEntry> extra = {{"word/_rels/document.xml.rels", Rels(rels), false, true},
+                                            {"word/header1.xml", header, false, true}};
+  const std::string html =
+      platform::StringToUtf8(LoadDocx(DocxBytes(DocumentPart(body + "<w:sectPr/>"), extra), false)->GetHTML());
+  const size_t full = Occurrences(html, "some length to make the part large 1999<");
+  const size_t bandSize = html.size() / std::max<size_t>(full, 1);
+  EXPECT_GT(full, 10u);
+  EXPECT_LT(full, size_t(kRefs));
+  EXPECT_LT(html.size(), size_t(vyk::TDOCXHeaderFooterNode::kMaxBandCharacters) + 2 * bandSize);
+  EXPECT_EQ(Occurrences(html, "<div class=\"pageheader\" id=\"rId"), size_t(kRefs) + 1);
 }
 
 TEST(DOCXSections, IdsAreEscapedAndUnknownTypesCarryNoSelector) {
