@@ -201,6 +201,25 @@ def bands_inherited():
                     ("word/footer1.xml", '<w:ftr %s>%s</w:ftr>' % (WNS, para("Running footer")))])
 
 
+def bands_many_copies():
+    """A fuzz seed: 300 sections naming one long header through one relationship and
+    through 300 others, with first-page and even-page references and title pages on
+    every third section."""
+    header = '<w:hdr %s>%s</w:hdr>' % (WNS, "".join(para("header line %d" % i) for i in range(400)))
+    rels = '<Relationships %s>%s</Relationships>' % (RELNS, "".join(
+        '<Relationship Id="rId%d" Type="%sheader" Target="header1.xml"/>' % (i, RT) for i in range(301)))
+    body = ""
+    for i in range(300):
+        refs = '<w:headerReference w:type="default" r:id="rId0"/>' if i % 2 else (
+            '<w:headerReference w:type="first" r:id="rId%d"/><w:headerReference w:type="even" r:id="rId%d"/>'
+            % (i + 1, i + 1))
+        body += para("section %d" % i, '<w:pPr><w:sectPr>%s%s</w:sectPr></w:pPr>' % (refs, "<w:titlePg/>" if i % 3 == 0 else ""))
+    body += "<w:sectPr/>"
+    settings = '<w:settings %s><w:evenAndOddHeaders/></w:settings>' % WNS
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/settings.xml", settings)])
+
+
 def relationships():
     rels = ('<Relationships %s>'
             '<Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
@@ -1418,6 +1437,8 @@ def main():
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
         f.write(styles_and_sections(stored=True))
+    with open(os.path.join(FUZZ, "bands-many-copies"), "wb") as f:
+        f.write(bands_many_copies())
     for name, make in (("fields-nested", fields_nested), ("fields-unclosed", fields_unclosed),
                        ("revisions-crossing", revisions_crossing)):
         with open(os.path.join(FUZZ, name), "wb") as f:
