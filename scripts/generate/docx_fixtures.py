@@ -176,6 +176,50 @@ def even_and_odd_default_only():
                     ("word/header1.xml", header), ("word/footer1.xml", footer), ("word/settings.xml", settings)])
 
 
+def bands_inherited():
+    """Three sections, two pages each, whose bands come from the first: it asks for a
+    title page and has a first-page header, a default header and a default footer but no
+    first-page footer; the second has no bands and no title page; the third asks for a
+    title page and has no bands. Word prints on pages 1 to 6: the first-page header and
+    no footer; then the default header and footer on pages 2, 3, 4 and 6, the first-page
+    header and no footer on page 5 (the third section's title page)."""
+    page_break = '<w:p><w:r><w:br w:type="page"/></w:r></w:p>'
+    size = '<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" ' \
+           'w:header="720" w:footer="720"/>'
+    first = ('<w:headerReference w:type="first" r:id="rId1"/><w:headerReference w:type="default" r:id="rId2"/>'
+             '<w:footerReference w:type="default" r:id="rId3"/>' + size + '<w:titlePg/>')
+    body = (para("Body page 1") + page_break + para("Body page 2", '<w:pPr><w:sectPr>%s</w:sectPr></w:pPr>' % first)
+            + para("Body page 3") + page_break
+            + para("Body page 4", '<w:pPr><w:sectPr>%s</w:sectPr></w:pPr>' % size)
+            + para("Body page 5") + page_break + para("Body page 6") + '<w:sectPr>%s<w:titlePg/></w:sectPr>' % size)
+    rels = ('<Relationships %s><Relationship Id="rId1" Type="%sheader" Target="header1.xml"/>'
+            '<Relationship Id="rId2" Type="%sheader" Target="header2.xml"/>'
+            '<Relationship Id="rId3" Type="%sfooter" Target="footer1.xml"/></Relationships>' % (RELNS, RT, RT, RT))
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", '<w:hdr %s>%s</w:hdr>' % (WNS, para("Title page header"))),
+                    ("word/header2.xml", '<w:hdr %s>%s</w:hdr>' % (WNS, para("Running header"))),
+                    ("word/footer1.xml", '<w:ftr %s>%s</w:ftr>' % (WNS, para("Running footer")))])
+
+
+def bands_many_copies():
+    """A fuzz seed: 300 sections naming one long header through one relationship and
+    through 300 others, with first-page and even-page references and title pages on
+    every third section."""
+    header = '<w:hdr %s>%s</w:hdr>' % (WNS, "".join(para("header line %d" % i) for i in range(400)))
+    rels = '<Relationships %s>%s</Relationships>' % (RELNS, "".join(
+        '<Relationship Id="rId%d" Type="%sheader" Target="header1.xml"/>' % (i, RT) for i in range(301)))
+    body = ""
+    for i in range(300):
+        refs = '<w:headerReference w:type="default" r:id="rId0"/>' if i % 2 else (
+            '<w:headerReference w:type="first" r:id="rId%d"/><w:headerReference w:type="even" r:id="rId%d"/>'
+            % (i + 1, i + 1))
+        body += para("section %d" % i, '<w:pPr><w:sectPr>%s%s</w:sectPr></w:pPr>' % (refs, "<w:titlePg/>" if i % 3 == 0 else ""))
+    body += "<w:sectPr/>"
+    settings = '<w:settings %s><w:evenAndOddHeaders/></w:settings>' % WNS
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/settings.xml", settings)])
+
+
 def relationships():
     rels = ('<Relationships %s>'
             '<Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
@@ -1051,6 +1095,7 @@ FIXTURES = {
     "section-without-margins.docx": section_without_margins,
     "section-own-margins.docx": section_own_margins,
     "even-and-odd-default-only.docx": even_and_odd_default_only,
+    "bands-inherited.docx": bands_inherited,
 }
 
 
@@ -1392,6 +1437,8 @@ def main():
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
         f.write(styles_and_sections(stored=True))
+    with open(os.path.join(FUZZ, "bands-many-copies"), "wb") as f:
+        f.write(bands_many_copies())
     for name, make in (("fields-nested", fields_nested), ("fields-unclosed", fields_unclosed),
                        ("revisions-crossing", revisions_crossing)):
         with open(os.path.join(FUZZ, name), "wb") as f:

@@ -93,9 +93,12 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"document_ThreeColHeadFoot.docx", 0.8, kBands},
     {"document_bug65738.docx", 0.78, kBands},
     {"document_headerFooter.docx", 0.5, kBands},
-    {"docx_0_level_headers.docx", 0.88, kBands},
-    {"docx_german_styled_lists.docx", 0.6,
-     "its header band's STYLEREF and PAGE fields are drawn on every page, and the dash labels of its list"},
+    {"docx_0_level_headers.docx", 0.76,
+     "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "
+     "do"},
+    {"docx_german_styled_lists.docx", 0.21,
+     "its one page is a title page without bands of its own, so the markup's header and footer text is not drawn (as "
+     "in LibreOffice's), and the dash labels of its list"},
     {"docx_image_vml_as_object.docx", 0.6,
      "the object's picture is a metafile that draws its labels as text; the markup holds a picture"},
     {"docx_instrText_hyperlink.docx", 0.76,

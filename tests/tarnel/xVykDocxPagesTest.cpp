@@ -1,14 +1,17 @@
 // DOCX page set-up on paper: the sheet size (pdfinfo) and where the first word of the
 // body prints (pdftotext -bbox), for documents without a section, with a section that
 // has no margins of its own, and with a section that has them; and which pages the
-// running header and footer print on when even pages have bands of their own.
+// running header and footer print on when even pages have bands of their own, and when
+// later sections take theirs from the first.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tests/support/TestSupport.h"
@@ -95,20 +98,41 @@ std::set<int> PicturePages(const fs::path& Pdf) {
   return pages;
 }
 
-// With even-page bands switched on and only default ones given, the header and footer
-// print on the odd pages and the even pages have none (as Word and LibreOffice print).
-TEST(DocxPages, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
+// Each page of the fixture's PDF holds "Body page N" and, of Texts, those Shown(N) has.
+void ExpectPagesShow(const char* Fixture, int Pages, const std::vector<std::string>& Texts,
+                     const std::function<std::vector<bool>(int)>& Shown) {
   const ::tests::TempDir work;
-  const fs::path pdf = Converted(::tests::DataDir() / "office" / "docx" / "even-and-odd-default-only.docx", work.Path());
-  ASSERT_EQ(PdfInfoField(pdf, "Pages"), "5");
-  for (int page = 1; page <= 5; ++page) {
+  const fs::path pdf = Converted(::tests::DataDir() / "office" / "docx" / Fixture, work.Path());
+  ASSERT_EQ(PdfInfoField(pdf, "Pages"), std::to_string(Pages)) << Fixture;
+  for (int page = 1; page <= Pages; ++page) {
     const std::string n = std::to_string(page);
     const std::string text = RunTool("pdftotext -f " + n + " -l " + n + " '" + pdf.string() + "' -");
     EXPECT_NE(text.find("Body page " + n), std::string::npos) << page << ": " << text;
-    const bool odd = page % 2 != 0;
-    EXPECT_EQ(text.find("Running header") != std::string::npos, odd) << page << ": " << text;
-    EXPECT_EQ(text.find("Running footer") != std::string::npos, odd) << page << ": " << text;
+    const std::vector<bool> shown = Shown(page);
+    for (size_t t = 0; t < Texts.size(); ++t)
+      EXPECT_EQ(text.find(Texts[t]) != std::string::npos, shown[t]) << Fixture << " page " << page << ", "
+                                                                    << Texts[t] << ": " << text;
   }
+}
+
+// With even-page bands switched on and only default ones given, the header and footer
+// print on the odd pages and the even pages have none (as Word and LibreOffice print).
+TEST(DocxPages, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
+  ExpectPagesShow("even-and-odd-default-only.docx", 5, {"Running header", "Running footer"}, [](int Page) {
+    const bool odd = Page % 2 != 0;
+    return std::vector<bool>{odd, odd};
+  });
+}
+
+// Sections without bands of their own print the first section's; a title page prints
+// the first-page header (the first section's when it has none) and, with no first-page
+// footer anywhere, no footer; a section that asks for no title page prints the default
+// bands on its first page.
+TEST(DocxPages, LaterSectionsPrintTheBandsTheyTakeFromTheFirst) {
+  ExpectPagesShow("bands-inherited.docx", 6, {"Title page header", "Running header", "Running footer"}, [](int Page) {
+    const bool title = Page == 1 || Page == 5;
+    return std::vector<bool>{title, !title, !title};
+  });
 }
 
 // A corpus document with even-page bands on, a default header with a picture and no even

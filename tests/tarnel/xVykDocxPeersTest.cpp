@@ -66,7 +66,9 @@ constexpr TSample kSample[] = {
     {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
     // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
     // contents run together, and the contents page is not put on a page of its own.
-    {"integration_stress010.docx", -24, 0.53, 0.99, {0, 21, 926, 29},
+    // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
+    // does (one page fewer than before).
+    {"integration_stress010.docx", -25, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},

@@ -273,6 +273,12 @@ THtXMLNode* TDOCXDocument::NextSectionNode(const THtXMLNode* SectPr) const {
   return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;
 }
 
+size_t TDOCXDocument::SectionIndex(const THtXMLNode* SectPr) const {
+  for (const size_t i : {FSectionCursor, FSectionCursor + 1})
+    if (i < FSectPrList.size() && FSectPrList[i] == SectPr) return i;
+  return size_t(std::find(FSectPrList.begin(), FSectPrList.end(), SectPr) - FSectPrList.begin());
+}
+
 int32_t TDOCXDocument::ReadPageCountHint() {
   try {
     const int64_t index = Package ? Package->IndexOf("docProps/app.xml") : -1;

@@ -175,6 +175,24 @@ class TDOCXDocument : public TOODocument {
   int32_t PageHeightPx();
   // The entry of FSectPrList after SectPr; none for the last one and for a stranger.
   THtXMLNode* NextSectionNode(const THtXMLNode* SectPr) const;
+  // The index of SectPr in FSectPrList (its size for a stranger); the body asks in
+  // document order, near the entry NextSectionNode found last.
+  size_t SectionIndex(const THtXMLNode* SectPr) const;
+  // What the section at an index of FSectPrList prints, for headers [0] and footers
+  // [1]: per kind (default, even, first) the band reference in force, its own or the
+  // nearest earlier section's; whether an earlier section asks for a first-page band
+  // and has one; whether it or an earlier section has any band. Filled in order on
+  // demand, so that each section is looked at once.
+  struct TSectionBands {
+    const THtXMLNode* Refs[2][3] = {};
+    bool EarlierFirst[2] = {false, false};
+    bool Any[2] = {false, false};
+  };
+  std::vector<TSectionBands> FSectionBands;
+  // How often each band id has been written, and the characters of their content
+  // (TDOCXHeaderFooterNode::kMaxBandCopies, kMaxBandCharacters).
+  std::unordered_map<String, int32_t> FBandCopies;
+  int64_t FBandCharacters = 0;
   // The main part's w:body; none without one.
   THtXMLNode* BodyNode() const;
   // The page count of docProps/app.xml; 0 when it is missing, too large or not a
@@ -290,9 +308,6 @@ class TDOCXDocument : public TOODocument {
   // declarations of the page rule.
   String ReadFirstSectionGeometry();
   void SetPageSizeTwips(std::u16string_view Attribute, int32_t Pixels);
-  // Whether Style is already in Chain. A seam: the shared style-chain helper of the
-  // Word readers takes this over when it lands.
-  static bool StyleChainHolds(const std::vector<const THtXMLNode*>& Chain, const THtXMLNode* Style);
 
   // The used-id cache of the numbering part: per id value 0 .. size, bit 0 a used
   // w:abstractNumId, bit 1 a used w:numId; size 0 is no cache.

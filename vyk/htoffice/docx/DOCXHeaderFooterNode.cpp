@@ -123,8 +123,9 @@ void TDOCXHeaderFooterNode::WritePart(TFastString& Out, TDOCXDocument* Doc) {
 void TDOCXHeaderFooterNode::AsHTML(TFastString& Out) {
   TDOCXDocument* doc = OwnerDocument();
   if (doc && BandDepth < kMaxBandDepth && Applies()) {
+    const String id = HtEscapeHTML(GetAttribute(u"r:id"));
     Out.Add(IsHeader() ? u"<div class=\"pageheader\" id=\"" : u"<div class=\"pagefooter\" id=\"");
-    Out.Add(HtEscapeHTML(GetAttribute(u"r:id"))).Add(u"\" style=\"");
+    Out.Add(id).Add(u"\" style=\"");
     if (doc->FCurrentSectPr && (doc->FSectPrList.empty() || doc->FCurrentSectPr != doc->FSectPrList.front())) {
       Out.Add(u"page:9922;");
     } else {
@@ -145,7 +146,13 @@ void TDOCXHeaderFooterNode::AsHTML(TFastString& Out) {
     else
       Out.Add(u"margin-bottom:").Add(HtFloatToStr(doc->FFooterDistance, 2)).Add(u"px;bottom:0;");
     Out.Add(u"\">");
-    WritePart(Out, doc);
+    if (++doc->FBandCopies[id] <= kMaxBandCopies && doc->FBandCharacters < kMaxBandCharacters) {
+      const int32_t before = Out.TotalLength();
+      WritePart(Out, doc);
+      doc->FBandCharacters += Out.TotalLength() - before;
+    } else {
+      Out.Add(u"</div>");
+    }
   }
   ChildrenAsHTML(Out);
 }

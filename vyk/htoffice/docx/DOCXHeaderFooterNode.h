@@ -21,6 +21,13 @@ class TDOCXHeaderFooterNode : public TDOCXNode {
   // A band inside a band is not written: a header part may hold a section that names
   // a header again, and every reference loads its own copy.
   static constexpr int32_t kMaxBandDepth = 1;
+  // The pages draw the first band of an id, so a band whose id was written this often
+  // is written again without its content: many sections naming one header would
+  // otherwise write it (and load a copy of its part) once each.
+  static constexpr int32_t kMaxBandCopies = 2;
+  // Once the bands' content has reached this many characters, later bands are written
+  // without it: a small package naming one large part from many references.
+  static constexpr int64_t kMaxBandCharacters = 16 * 1024 * 1024;
 
   TDOCXHeaderFooterNode();
   ~TDOCXHeaderFooterNode() override;

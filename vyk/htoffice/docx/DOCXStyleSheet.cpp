@@ -1,7 +1,6 @@
 // The document CSS of a DOCX conversion: the fixed page-model rules, the page rule of
 // the first section, the document defaults and one class per style of word/styles.xml,
 // written once before the body.
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htoffice/OfficeCssText.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -47,23 +47,20 @@ bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Lead) {
 
 }  // namespace
 
-bool TDOCXDocument::StyleChainHolds(const std::vector<const THtXMLNode*>& Chain, const THtXMLNode* Style) {
-  return std::find(Chain.begin(), Chain.end(), Style) != Chain.end();
-}
-
 void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
   if (!Style || Style->Tag() != u"w:style") return;
   TCSSStyleSet v;
   const String id = Style->GetAttribute(u"w:styleId");
   // The based-on chain, nearest parent first; a style met again ends it.
-  std::vector<const THtXMLNode*> chain;
+  std::vector<const THtNode*> chain;
   for (const THtXMLNode* at = Style->NodebyName(u"w:basedOn"); at;) {
     const THtXMLNode* parent = StyleById(at->GetAttribute(u"w:val"));
-    if (!parent || parent == Style || StyleChainHolds(chain, parent)) break;
+    if (!parent || IsInStyleChain(Style, chain, int32_t(chain.size()) - 1, parent)) break;
     chain.push_back(parent);
     at = parent->NodebyName(u"w:basedOn");
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyContainers(*it, v, this, IsPara);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    ApplyContainers(static_cast<const THtXMLNode*>(*it), v, this, IsPara);
   if (const THtXMLNode* link = Style->NodebyName(u"w:link"))
     if (const THtXMLNode* linked = StyleById(link->GetAttribute(u"w:val"))) ApplyContainers(linked, v, this, IsPara);
   // Conditional parts are kept as separate pieces: a declaration may itself hold any

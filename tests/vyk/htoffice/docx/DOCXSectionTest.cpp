@@ -2,6 +2,7 @@
 // header and footer bands of their references, with the page kinds they are for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,13 +81,14 @@ TEST(DOCXSections, ThreeSectionsInOrderAndLaterBandsOffEveryPage) {
                                 "</w:pPr></w:p>" + Para("in C") + c);
   const auto at = [&html](const std::string& What) { return html.find(What); };
   // A's bands and marker before the body; A's bands again (A still current) and B's
-  // marker where A ends; B's bands (off every page now) and C's marker where B ends;
-  // C's bands at the end. The distances are the first section's (none here).
+  // marker where A ends; B's bands (off every page now) and C's marker where B ends,
+  // naming B's header, as C has none of its own; C's bands at the end. The distances
+  // are the first section's (none here).
   const size_t h1 = at("id=\"rId8\" style=\"page:0;"), markerA = at("<doc-section size=\"letter portrait\"");
   const size_t h1Again = html.find("id=\"rId8\" style=\"page:0;", markerA);
   const size_t markerB = at("<doc-section size=\"1333px 667px\" margins=\"20px 0px 0px 0px\"><header ref=\"rId9\">");
   const size_t h2 = at("id=\"rId9\" style=\"page:9922;");
-  const size_t markerC = at("<doc-section><footer ref=\"rId11\"></footer></doc-section>");
+  const size_t markerC = at("<doc-section><footer ref=\"rId11\"></footer><header ref=\"rId9\"></header></doc-section>");
   const size_t f2 = at("id=\"rId11\" style=\"page:9922;");
   for (size_t p : {h1, markerA, h1Again, markerB, h2, markerC, f2}) ASSERT_NE(p, std::string::npos) << html;
   EXPECT_LT(h1, markerA);
@@ -147,6 +149,117 @@ TEST(DOCXSections, DefaultBandsKeepToOddPagesWhenEvenPagesHaveTheirOwn) {
                                "></footer><header ref=\"rId9\"" + c.Marker + "></header></doc-section>";
     EXPECT_NE(html.find(marker), std::string::npos) << c.Settings << html;
   }
+}
+
+// A section's first page shows its first-page band only when it asks for one, else the
+// band of its page's kind; a kind it has no band for is the nearest earlier section's,
+// and the marker names it (an empty ref: no band), so that the pages never reach an
+// earlier section's first-page band.
+TEST(DOCXSections, AMarkerNamesTheBandsItTakesFromEarlierSections) {
+  const std::string title = "<w:titlePg/>";
+  const auto two = [](const std::string& A, const std::string& B) {
+    return "<w:p><w:pPr><w:sectPr>" + A + "</w:sectPr></w:pPr></w:p>" + Para("in B") + "<w:sectPr>" + B +
+           "</w:sectPr>";
+  };
+  // The second marker of the document: the one B's section writes.
+  const auto secondMarker = [](const std::string& Html) {
+    const size_t first = Html.find("<doc-section");
+    const size_t at = Html.find("<doc-section", Html.find("</doc-section>", first));
+    return at == std::string::npos ? std::string() : Html.substr(at, Html.find("</doc-section>", at) + 14 - at);
+  };
+  const std::string first9 = Ref("header", "first", "rId9"), default8 = Ref("header", "default", "rId8");
+  const struct {
+    const char* Name;
+    std::string Body, Settings, Marker;
+    bool Second;  // the marker looked for is the second section's
+  } cases[] = {
+      {"a title page without a first-page band prints none", Para("x") + "<w:sectPr>" + default8 + title + "</w:sectPr>",
+       "", "<doc-section><header ref=\"rId8\"></header><header ref=\"\" style=\"page:first\"></header></doc-section>",
+       false},
+      {"one without a title page takes the earlier default band, not its first-page one",
+       two(first9 + default8 + title, ""), "", "<doc-section><header ref=\"rId8\"></header></doc-section>", true},
+      {"one with a title page takes the earlier first-page band", two(first9 + title, default8 + title),
+       "", "<doc-section><header ref=\"rId8\"></header><header ref=\"rId9\" style=\"page:first\"></header></doc-section>",
+       true},
+      {"no earlier default band past an earlier first-page band: none", two(first9 + title, ""), "",
+       "<doc-section><header ref=\"\"></header></doc-section>", true},
+      {"no band of any kind anywhere: nothing named", two("", ""), "", "<doc-section></doc-section>", true},
+      {"even pages take the earlier even band", two(default8 + Ref("header", "even", "rId11"), ""),
+       "<w:evenAndOddHeaders/>",
+       "<doc-section><header ref=\"rId8\" style=\"page:odd\"></header><header ref=\"rId11\" style=\"page:even\"></header>"
+       "</doc-section>",
+       true},
+      {"footers apart from headers", two(Ref("footer", "default", "rId10"), Ref("header", "default", "rId9")), "",
+       "<doc-section><header ref=\"rId9\"></header><footer ref=\"rId10\"></footer></doc-section>", true},
+  };
+  for (const auto& c : cases) {
+    const std::string html = Html(c.Body, c.Settings);
+    if (c.Second)
+      EXPECT_EQ(secondMarker(html), c.Marker) << c.Name << "\n" << html;
+    else
+      EXPECT_NE(html.find(c.Marker), std::string::npos) << c.Name << "\n" << html;
+  }
+}
+
+// Every later section of many names the first one's header, looked up once each.
+TEST(DOCXSections, ManySectionsTakeTheFirstOnesHeader) {
+  std::string body;
+  body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr></w:pPr></w:p>";
+  for (int i = 0; i < 2000; ++i) body += "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+  const std::string html = Html(body + "<w:sectPr/>");
+  size_t markers = 0, named = 0;
+  for (size_t at = html.find("<doc-section"); at != std::string::npos; at = html.find("<doc-section", at + 1)) {
+    ++markers;
+    if (html.compare(html.find('>', at) + 1, 29, "<header ref=\"rId8\"></header><") == 0) ++named;
+  }
+  EXPECT_EQ(markers, 2002u);
+  EXPECT_EQ(named, markers);
+}
+
+size_t Occurrences(const std::string& Text, const std::string& What) {
+  size_t n = 0;
+  for (size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
+  return n;
+}
+
+// The pages draw the first band of an id: one named by many sections is written in
+// full twice (the first section's two copies) and then without its content, each copy
+// keeping its id for the markers.
+TEST(DOCXSections, ABandIsWrittenInFullTwiceAtMost) {
+  std::string body;
+  for (int i = 0; i < 4; ++i)
+    body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr></w:pPr></w:p>";
+  const std::string html = Html(body + "<w:sectPr>" + Ref("header", "default", "rId8") + "</w:sectPr>");
+  EXPECT_EQ(Occurrences(html, "<div class=\"pageheader\" id=\"rId8\""), 6u) << html;
+  EXPECT_EQ(Occurrences(html, ">H1</div>"), 2u) << html;
+  EXPECT_EQ(Occurrences(html, "<header ref=\"rId8\"></header>"), 5u) << html;
+  // Empty copies close at once.
+  EXPECT_EQ(Occurrences(html, "margin-top:0px;\"></div>"), 4u) << html;
+}
+
+// A small package naming one large header through many relationships writes its
+// content only until the bands hold kMaxBandCharacters characters.
+TEST(DOCXSections, BandContentStopsAtItsCharacterLimit) {
+  std::string header = "<w:hdr" + kWNs + ">";
+  for (int i = 0; i < 2000; ++i) header += Para("a header line of some length to make the part large " + std::to_string(i));
+  header += "</w:hdr>";
+  std::vector<std::pair<std::string, std::string>> rels;
+  std::string body;
+  constexpr int kRefs = 300;
+  for (int i = 0; i < kRefs; ++i) {
+    rels.emplace_back("rId" + std::to_string(i), "header1.xml");
+    body += "<w:p><w:pPr><w:sectPr>" + Ref("header", "default", "rId" + std::to_string(i)) + "</w:sectPr></w:pPr></w:p>";
+  }
+  const std::vector<TZipTestEntry> extra = {{"word/_rels/document.xml.rels", Rels(rels), false, true},
+                                            {"word/header1.xml", header, false, true}};
+  const std::string html =
+      platform::StringToUtf8(LoadDocx(DocxBytes(DocumentPart(body + "<w:sectPr/>"), extra), false)->GetHTML());
+  const size_t full = Occurrences(html, "some length to make the part large 1999<");
+  const size_t bandSize = html.size() / std::max<size_t>(full, 1);
+  EXPECT_GT(full, 10u);
+  EXPECT_LT(full, size_t(kRefs));
+  EXPECT_LT(html.size(), size_t(vyk::TDOCXHeaderFooterNode::kMaxBandCharacters) + 2 * bandSize);
+  EXPECT_EQ(Occurrences(html, "<div class=\"pageheader\" id=\"rId"), size_t(kRefs) + 1);
 }
 
 TEST(DOCXSections, IdsAreEscapedAndUnknownTypesCarryNoSelector) {
