@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -150,9 +152,16 @@ std::vector<std::string> TraceStrays(const fs::path& Log, const std::vector<std:
       while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
       if (close >= line.size()) break;
       const std::string path = line.substr(open + 1, close - open - 1);
-      if (!allowed(path)) strays.push_back(line);
+      // A bare name on a folder the program opened (whose own path was checked there),
+      // as its sweep of the private temporary folder stats each entry; and the owner's
+      // /proc/<pid>/stat the sweep reads to see whether an entry is still in use.
+      const bool onFolder = path.find('/') == std::string::npos && open >= 2 && line[open - 2] == ',' &&
+                            std::isdigit(static_cast<unsigned char>(line[open - 3]));
+      static const std::regex kOwnerStat("/proc/[0-9]+/stat");
+      const bool ownerStat = std::regex_match(path, kOwnerStat);
+      if (!allowed(path) && !onFolder && !ownerStat) strays.push_back(line);
       open = close;
-      if (start || !allowed(path)) break;
+      if (start || (!allowed(path) && !onFolder && !ownerStat)) break;
     }
   }
   return strays;

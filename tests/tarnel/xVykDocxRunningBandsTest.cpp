@@ -140,7 +140,9 @@ class TBandReader {
     const String local = Node->LocalName();
     // What Word does not print: a choice's fallback copy, deleted and moved-away text.
     if (local == u"Fallback" || local == u"del" || local == u"moveFrom") return;
-    if (local == u"fldSimple") {
+    // Text after a tab (positional ones included) stands in a column of its own, which
+    // the page's text may give apart.
+    if (local == u"fldSimple" || local == u"tab" || local == u"ptab") {
       End();
       return;
     }
