@@ -122,6 +122,7 @@ void TWordDocument::ParseDocument() {
     ReadSections(PairFc(wfib::kPlcfSed), PairLcb(wfib::kPlcfSed));
   }
   ReadCharacterPages();
+  if (!IsWord95()) PutPiecesInTextOrder();
   ReadHeadersFooters();
   WriteDocumentCss();
   MakeSkeleton();
