@@ -3,7 +3,8 @@
 # LibreOffice from small flat-XML documents written here: runs.doc (bold, italic and
 # red runs, a two-row table, a second paragraph style) and styles.doc (a Normal style
 # with a larger complex-script size, Arabic between Latin words, small capitals, a
-# paragraph style based on Normal with its own bold and indent). LibreOffice writes language id
+# paragraph style based on Normal with its own bold and indent) and body.doc (sections,
+# headings, tracked deletions and a frame, below). LibreOffice writes language id
 # 1033 into every FIB it makes, so the code pages of other languages are shown by the
 # corpus. Rerun after changing it; the output is committed, so that the tests do not
 # need LibreOffice.
@@ -77,6 +78,85 @@ $head
  </office:text></office:body>
 </office:document>
 XML
+# body.doc: two sections (the second landscape, with other margins), headings of two
+# levels, tracked deletions (words inside a paragraph, a paragraph's text without its
+# mark, which LibreOffice keeps, and a paragraph mark alone) and a text frame anchored
+# to a paragraph.
+cat > "$work/body.fodt" <<XML
+${head%>}
+  xmlns:dc="http://purl.org/dc/elements/1.1/"
+  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0">
+ <office:styles>
+  <style:style style:name="Standard" style:family="paragraph">
+   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
+  </style:style>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
+    style:parent-style-name="Standard" style:default-outline-level="1">
+   <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph"
+    style:parent-style-name="Standard" style:default-outline-level="2">
+   <style:text-properties fo:font-size="13pt" fo:font-weight="bold"/>
+  </style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PortraitLayout">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
+     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
+  </style:page-layout>
+  <style:page-layout style:name="LandscapeLayout">
+   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
+     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
+  </style:page-layout>
+  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
+    style:master-page-name="Landscape"/>
+  <style:style style:name="fr1" style:family="graphic">
+   <style:graphic-properties style:wrap="none" style:vertical-pos="from-top" style:vertical-rel="paragraph"
+     style:horizontal-pos="from-left" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000"/>
+  </style:style>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
+  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
+ </office:master-styles>
+ <office:body><office:text>
+  <text:tracked-changes>
+   <text:changed-region text:id="ct1">
+    <text:deletion>
+     <office:change-info><dc:creator>Fixture</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info>
+     <text:p>removed words </text:p>
+    </text:deletion>
+   </text:changed-region>
+   <text:changed-region text:id="ct2">
+    <text:deletion>
+     <office:change-info><dc:creator>Fixture</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info>
+     <text:p>A whole deleted paragraph.</text:p>
+     <text:p/>
+    </text:deletion>
+   </text:changed-region>
+   <text:changed-region text:id="ct3">
+    <text:deletion>
+     <office:change-info><dc:creator>Fixture</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info>
+     <text:p/>
+     <text:p/>
+    </text:deletion>
+   </text:changed-region>
+  </text:tracked-changes>
+  <text:h text:style-name="Heading_20_1" text:outline-level="1">First heading</text:h>
+  <text:p text:style-name="Standard">Kept <text:change text:change-id="ct1"/>text stays.</text:p>
+  <text:p text:style-name="Standard"><text:change text:change-id="ct2"/>After the deleted paragraph.</text:p>
+  <text:p text:style-name="Standard">A mark deleted <text:change text:change-id="ct3"/>joins two paragraphs.</text:p>
+  <text:h text:style-name="Heading_20_2" text:outline-level="2">Second heading</text:h>
+  <text:p text:style-name="Standard"><draw:frame draw:style-name="fr1" draw:name="Frame1" text:anchor-type="paragraph"
+    svg:x="0.5in" svg:y="0.25in" svg:width="2in" draw:z-index="0"><draw:text-box fo:min-height="0.4in">
+    <text:p text:style-name="Standard">Framed text.</text:p></draw:text-box></draw:frame>A paragraph with a frame.</text:p>
+  <text:p text:style-name="ToLandscape">The landscape section.</text:p>
+  <text:h text:style-name="Heading_20_1" text:outline-level="1">Landscape heading</text:h>
+ </office:text></office:body>
+</office:document>
+XML
+
 # The Arabic word as its characters.
 python3 - "$work/styles.fodt" <<'PY'
 import sys
@@ -86,7 +166,7 @@ open(path, "w", encoding="utf-8").write(text.encode("ascii").decode("unicode_esc
 PY
 
 cd "$work"
-for name in runs styles; do
+for name in runs styles body; do
   # A profile of its own, so that a LibreOffice running elsewhere is not disturbed.
   soffice -env:UserInstallation="file://$work/profile" --headless --convert-to doc:"MS Word 97" "$name.fodt" >/dev/null
   cp "$name.doc" "$out/$name.doc"

@@ -33,8 +33,10 @@ from sheet_peer_compare import cache_entries, libreoffice_pdf, pages, show, time
 
 def text_words(text):
     # Words with a letter or a digit: list bullets, rules and marks each side draws in
-    # its own way (as glyphs or as shapes) are left out.
-    return [w for w in re.split(r"[\s\u00a0\u200b\ufeff]+", text.lower()) if any(c.isalnum() for c in w)]
+    # its own way (as glyphs or as shapes) are left out, and they part words, as do the
+    # private-use codes of symbol fonts (LibreOffice keeps Symbol's U+F0B7 in its text).
+    return [w for w in re.split(r"[\s\u00a0\u200b\ufeff\u2022\u25a1\u25aa\u25e6\ue000-\uf8ff]+", text.lower())
+            if any(c.isalnum() for c in w)]
 
 
 def words(pdf):

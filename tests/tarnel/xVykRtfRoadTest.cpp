@@ -32,8 +32,6 @@ String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string());
 const ::tests::rtf::TKnownDifference kKnown[] = {
     {"document_Lists.rtf", 0.85,
      "LibreOffice's text gives the numbers of ordered lists, which the PDF draws as markers"},
-    {"rtf_unicode.rtf", 0.66,
-     "U+F0B7, a private-use character no installed face holds, is no glyph of ours and joins no word"},
     {"runs.rtf", 0.84,
      "pdftotext reads the two columns of the table one after the other, as it does on LibreOffice's PDF; "
      "LibreOffice's text export reads it row by row"},
@@ -42,11 +40,11 @@ const ::tests::rtf::TKnownDifference kKnown[] = {
      "cell, and the fallback text for readers without nested tables shows"},
 };
 
-// Pages of writer.rtf beside LibreOffice's (10 beside 13), until the difference is
-// mended: the file sets no margins, and the reader's 48px ones leave more room than
-// the format's defaults (1in top and bottom, 1.25in left and right) that LibreOffice
-// applies (with those, 11 pages); single-spaced lines are shorter than LibreOffice's.
-constexpr int kWriterPagesShort = 3;
+// Pages of writer.rtf beside LibreOffice's (11 beside 13): the file sets no margins,
+// and the reader's default of 48px each leaves more room than the format's defaults
+// (1in top and bottom, 1.25in left and right) that LibreOffice applies (with those,
+// 12 pages); single-spaced lines are shorter than LibreOffice's.
+constexpr int kWriterPagesShort = 2;
 
 int LibreOfficePages(const std::string& File) {
   std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "rtf" / "peers" / "page-counts.txt"));

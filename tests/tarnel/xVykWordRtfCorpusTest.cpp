@@ -69,9 +69,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "markup's"},
     {"document_equation.doc", 0.0, "the equation is an inline SVG picture whose letters the page draws as text; the markup's text holds none"},
     {"document_footnote.doc", 0.6, "the footnote's number is drawn where the markup holds a placeholder character"},
-    {"rtf_unicode.rtf", 0.0,
-     "U+F0B7, a private-use character no installed face holds, is drawn as a blank inside the word, where "
-     "pdftotext parts it"},
 };
 
 constexpr TCorpusRules kRules{kRefused, kTextShortfalls, kMinWordsInOrder, kBudgetSeconds};

@@ -144,6 +144,13 @@ String SymbolTextSpan(std::u16string_view FontName, std::u16string_view Text) {
 
 bool IsSymbolBoxSlot(char16_t Ch) { return (Ch >= 0xF080 && Ch <= 0xF09F) || Ch == 0xF07F || Ch == 0xF0F0 || Ch == 0xF0FF; }
 
+String SymbolPrivateUseToUnicode(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out)
+    if (c >= 0xF020 && c <= 0xF0FF) c = IsSymbolBoxSlot(c) ? u'\u25A1' : SymbolToUnicode(c);
+  return out;
+}
+
 int32_t CharScriptClass(char16_t Ch) {
   if (Ch <= 0x40 || (Ch >= 0x5B && Ch <= 0x60) || (Ch >= 0x7B && Ch <= 0xBF) || (Ch >= 0x02B9 && Ch <= 0x036F) ||
       (Ch >= 0x2000 && Ch <= 0x2BFF) || (Ch >= 0xFE00 && Ch <= 0xFE0F) || (Ch >= 0xFE20 && Ch <= 0xFE2F) ||

@@ -41,6 +41,10 @@ bool IsSymbolOnlyText(std::u16string_view FontName, std::u16string_view Text);
 String SymbolTextSpan(std::u16string_view FontName, std::u16string_view Text);
 // The private-use codes that show as empty boxes.
 bool IsSymbolBoxSlot(char16_t Ch);
+// Text with its Symbol-font private-use codes (U+F020..U+F0FF) as what they show: the
+// box slots as U+25A1, the others through SymbolToUnicode; other characters unchanged.
+// For text in a font that is not a symbol font, where no installed face draws them.
+String SymbolPrivateUseToUnicode(std::u16string_view Text);
 // 0 neutral, 1 regular, 2 complex script.
 int32_t CharScriptClass(char16_t Ch);
 // The class of the first character that is not neutral before the first field start

@@ -80,7 +80,7 @@ void TRTFProcessor::FlushTextLineHeight(double X) {
   para->Text += u"<span";
   para->Text += style.AsStyleAttr();
   para->Text += u">";
-  para->Text += HtEncodeEntities(run);
+  para->Text += RunHtmlText(run);
   para->Text += u"</span>";
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/OfficeCssText.h"
+#include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/rtf/RTFCommands.h"
 #include "vyk/htoffice/rtf/RTFDocument.h"
 
@@ -237,8 +239,14 @@ void TRTFProcessor::FlushText() {
   para->Text += u"<span";
   para->Text += FState->CharStyle.AsStyleAttr();
   para->Text += u">";
-  para->Text += HtEncodeEntities(run);
+  para->Text += RunHtmlText(run);
   para->Text += u"</span>";
+}
+
+String TRTFProcessor::RunHtmlText(const String& Run) const {
+  if (FState->SymbolFont || IsSymbolFontName(FirstFontFamily(FState->CharStyle.GetValue(u"font-family"))))
+    return HtEncodeEntities(Run);
+  return HtEncodeEntities(SymbolPrivateUseToUnicode(Run));
 }
 
 void TRTFProcessor::EndPara() {

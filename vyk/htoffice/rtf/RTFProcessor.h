@@ -72,6 +72,9 @@ class TRTFProcessor {
   // The run is written with the line height of X points; the paragraph keeps the
   // smallest such height.
   void FlushTextLineHeight(double X);
+  // A run's text as HTML: outside a symbol font, Symbol's private-use codes (Word's
+  // U+F0B7 bullet) as what they show, since no installed face draws them.
+  String RunHtmlText(const String& Run) const;
   bool TextMode() const { return FTextMode; }
 
   // --- lists ---

@@ -24,6 +24,8 @@ namespace {
 
 // AsText's builder starts with room for this many characters.
 constexpr int32_t kTextChunk = 65535;
+// The mark that ends a table cell (and a row).
+constexpr char16_t kCellMark = 7;
 // NUMPAGES results longer than this are not page counts.
 constexpr size_t kMaxNumPagesDigits = 5;
 constexpr int32_t kMaxNumPages = 99999;
@@ -122,6 +124,7 @@ void TWordDocument::ParseDocument() {
     ReadSections(PairFc(wfib::kPlcfSed), PairLcb(wfib::kPlcfSed));
   }
   ReadCharacterPages();
+  if (!IsWord95()) PutPiecesInTextOrder();
   ReadHeadersFooters();
   WriteDocumentCss();
   MakeSkeleton();
@@ -214,7 +217,21 @@ void TWordDocument::WriteWord95Text() {
   THtmlNode* p = AddChild(u"p");
   FNode = p;
   p->SetAttr(u"style", u"white-space: pre-wrap");
-  for (TWordTextBlock* b = FText.First; b; b = b->Next) AddText(b->Text);
+  // AddText drops the cell marks, which ran the words of neighbouring cells together:
+  // each run of them (a cell's end, empty cells, a row's end) becomes one blank.
+  bool inMarks = false;
+  for (TWordTextBlock* b = FText.First; b; b = b->Next) {
+    String text;
+    text.reserve(b->Text.size());
+    for (char16_t c : b->Text) {
+      if (c != kCellMark)
+        text.push_back(c);
+      else if (!inMarks)
+        text.push_back(u' ');
+      inMarks = c == kCellMark;
+    }
+    AddText(text);
+  }
   Html.Add(FRoot->InnerHTML());
 }
 

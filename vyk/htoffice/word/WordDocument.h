@@ -751,6 +751,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
 
   // The text through the piece table (WordPieceTable.cpp).
   void ReadText();
+  // A fast-saved file's pieces out of FC order get new FCs in CP order, with the
+  // paragraph and character runs cut at the piece edges and moved with them.
+  void PutPiecesInTextOrder();
   // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
   void ReadSinglePiece(TW95CodePages& Model);
   // The first paragraph style with Sti 0, or none.

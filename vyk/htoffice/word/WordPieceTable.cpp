@@ -108,6 +108,93 @@ void TWordDocument::ReadText() {
   FText.SortBlocks();
 }
 
+namespace {
+
+// A piece's bytes [Fc, FcEnd) and the FC that they start at in text order.
+struct TPieceSpan {
+  int64_t Fc = 0;
+  int64_t FcEnd = 0;
+  int64_t To = 0;
+};
+
+// Runs cut at the piece edges and moved to the pieces' new FCs, in text order; bytes no
+// piece holds are dropped, bytes that several pieces hold go with each. With Join, the
+// cuts of one paragraph become one run again, which takes the properties of the cut
+// that holds its mark. False, with Out left, once the pieces looked at exceed Budget.
+bool MoveRuns(const std::vector<TWordPara>& Runs, const std::vector<TPieceSpan>& Spans, bool Join, int64_t& Budget,
+              std::vector<TWordPara>& Out) {
+  // Spans by FC, with the largest end so far: the spans that can reach a run start
+  // where that end first passes the run's first byte.
+  std::vector<int64_t> reach(Spans.size());
+  for (size_t i = 0; i < Spans.size(); ++i) reach[i] = std::max(i ? reach[i - 1] : 0, Spans[i].FcEnd);
+  struct TCut {
+    TWordPara Run;
+    bool HoldsMark;
+  };
+  std::vector<TCut> cuts;
+  for (const TWordPara& run : Runs) {
+    size_t i = static_cast<size_t>(std::upper_bound(reach.begin(), reach.end(), static_cast<int64_t>(run.FcStart)) - reach.begin());
+    for (; i < Spans.size() && Spans[i].Fc <= run.FcLast; ++i) {
+      if (--Budget < 0) return false;
+      const TPieceSpan& s = Spans[i];
+      const int64_t lo = std::max<int64_t>(run.FcStart, s.Fc), hi = std::min<int64_t>(run.FcLast, s.FcEnd - 1);
+      if (lo > hi) continue;
+      TWordPara cut{static_cast<int32_t>(s.To + lo - s.Fc), static_cast<int32_t>(s.To + hi - s.Fc), run.Props};
+      cuts.push_back({cut, hi == run.FcLast});
+    }
+  }
+  std::stable_sort(cuts.begin(), cuts.end(), [](const TCut& A, const TCut& B) { return A.Run.FcStart < B.Run.FcStart; });
+  Out.clear();
+  Out.reserve(cuts.size());
+  bool open = false;
+  for (const TCut& c : cuts) {
+    if (Join && open) {
+      Out.back().FcLast = c.Run.FcLast;
+      Out.back().Props = c.Run.Props;
+    } else {
+      Out.push_back(c.Run);
+    }
+    open = Join && !c.HoldsMark;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TWordDocument::PutPiecesInTextOrder() {
+  std::vector<TWordTextBlock*> order;
+  for (TWordTextBlock* b = FText.First; b; b = b->Next) order.push_back(b);
+  bool inOrder = true;
+  for (size_t i = 1; i < order.size() && inOrder; ++i) inOrder = order[i]->FcStart >= order[i - 1]->FcEnd;
+  if (inOrder) return;
+  // New FCs from the first piece's, each piece two bytes past the one before it, so
+  // that no FC is the end of one piece and the start of the next.
+  std::vector<TPieceSpan> spans;
+  spans.reserve(order.size());
+  int64_t to = std::min_element(order.begin(), order.end(), [](auto* A, auto* B) { return A->FcStart < B->FcStart; })[0]->FcStart;
+  for (TWordTextBlock* b : order) {
+    const int64_t length = std::max<int64_t>(0, static_cast<int64_t>(b->FcEnd) - b->FcStart);
+    if (to + length + 2 > INT32_MAX) break;
+    spans.push_back({b->FcStart, b->FcEnd, to});
+    to += length + 2;
+  }
+  if (spans.size() < order.size()) return;  // past the FC range: left as read
+  std::vector<TPieceSpan> byFc = spans;
+  std::sort(byFc.begin(), byFc.end(), [](const TPieceSpan& A, const TPieceSpan& B) { return A.Fc < B.Fc; });
+  // Pieces may share bytes (text pasted twice), but a file whose runs would each meet
+  // very many pieces is left as read.
+  int64_t budget = 8 * static_cast<int64_t>(FParaRuns.size() + FCharRuns.size() + spans.size()) + 4096;
+  std::vector<TWordPara> paras, chars;
+  if (!MoveRuns(FParaRuns, byFc, true, budget, paras) || !MoveRuns(FCharRuns, byFc, false, budget, chars)) return;
+  FParaRuns = std::move(paras);
+  FCharRuns = std::move(chars);
+  for (size_t i = 0; i < order.size(); ++i) {
+    order[i]->FcEnd = static_cast<int32_t>(spans[i].To + (order[i]->FcEnd - order[i]->FcStart));
+    order[i]->FcStart = static_cast<int32_t>(spans[i].To);
+  }
+  std::stable_sort(FText.Blocks.begin(), FText.Blocks.end(), [](const auto& A, const auto& B) { return A->FcEnd < B->FcEnd; });
+}
+
 void TWordDocument::ReadSinglePiece(TW95CodePages& Model) {
   const int64_t start = ReadU32At(FFib, 24);
   const int64_t mac = ReadU32At(FFib, 28);

@@ -59,8 +59,14 @@ const TRunCase kRunCases[] = {
     // Symbol is not installed: its bullet, escaped or private-use, shows as U+2022.
     {"SymbolFontEscapedBullet", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0 a{\\f1 \\'b7}\\'b7}",
      "<span style=\"font-family:'Arial';\">a\xE2\x80\xA2\xC2\xB7</span>"},
+    // Outside a symbol font, Symbol's private-use codes, which no installed face
+    // draws, show their meaning too (boxes for the box slots); the plain byte is text.
     {"SymbolFontPrivateUseBullet", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\f0{\\f1 \\u-3913?}\\u-3913?}",
-     "<span style=\"font-family:'Arial';\">\xE2\x80\xA2\xEF\x82\xB7</span>"},
+     "<span style=\"font-family:'Arial';\">\xE2\x80\xA2\xE2\x80\xA2</span>"},
+    {"PrivateUseBulletWithoutAFont", "{\\rtf1 a\\u-3913?b\\u-3968?\\u-3841?\\u-4065?}",
+     "<span>a\xE2\x80\xA2" "b&squ;&squ;\xEF\x80\x9F</span>"},
+    {"WingdingsKeepsItsPrivateUseCodes", "{\\rtf1{\\fonttbl{\\f1 Wingdings;}}\\f1\\u-3908?}",
+     "<span style=\"font-family:'Wingdings';\">\xEF\x82\xBC</span>"},
     {"SymbolFontPrivateUseAlpha", "{\\rtf1{\\fonttbl{\\f1 Symbol;}}\\f1\\u61537?}", "<span>\xCE\xB1</span>"},
     {"UnknownFontChangesNothing", "{\\rtf1\\f7 a}", "<span>a</span>"},
     {"FontCodePageDecodes", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\f1 \\'c0}",

@@ -73,6 +73,13 @@ TEST(RTFDocument, HtmlModeWritesTheParagraphs) {
   EXPECT_EQ(Utf8(doc.Doc->AsText({})), "a\r\nb");
 }
 
+// The page shows Symbol's bullet for its private-use code in a plain font; the text
+// conversion keeps the document's character, as LibreOffice's text does.
+TEST(RTFDocument, PrivateUseBulletIsDrawnAndKeptInText) {
+  EXPECT_EQ(Load("{\\rtf1 a\\u-3913?b}").Html, "<p class=\"MsoNormal\" style=\"\"><span>a\xE2\x80\xA2" "b</span></p>");
+  EXPECT_EQ(Load("{\\rtf1 a\\u-3913?b}", true).Html, "a\xEF\x82\xB7" "b\r\n");
+}
+
 TEST(RTFDocument, PicturesByTheirIndex) {
   vyk::TRTFDocument doc;
   doc.Pictures = {{1, 2, 3}, {4}};

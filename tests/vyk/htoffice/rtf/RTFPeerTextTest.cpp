@@ -33,6 +33,10 @@ TEST(RTFPeerText, Words) {
   EXPECT_EQ(Words("The quick,\xC2\xA0"
                   "brown FOX\xE2\x80\x99s caf\xC3\xA9"),
             (std::vector<std::string>{"the", "quick", "brown", "fox", "s", "caf\xC3\xA9"}));
+  // A symbol font's private-use bullet (U+F0B7) parts words as the bullet it shows
+  // does; U+F900 (a CJK compatibility letter) is a letter.
+  EXPECT_EQ(Words("hi\xEF\x82\xB7\xCE\xB1 a\xE2\x80\xA2" "b \xEE\x80\x80x \xEF\xA4\x80y"),
+            (std::vector<std::string>{"hi", "\xCE\xB1", "a", "b", "x", "\xEF\xA4\x80y"}));
 }
 
 TEST(RTFPeerText, TheReadersWordsFollowLibreOfficesInOrder) {

@@ -14,7 +14,8 @@
 namespace tests::rtf {
 
 // Words of UTF-8 text: runs of ASCII letters and digits and of non-ASCII characters
-// other than the no-break space and U+2000 to U+2FFF, ASCII folded to lower case.
+// other than the no-break space, U+2000 to U+2FFF and private use, ASCII folded to
+// lower case.
 inline std::vector<std::string> Words(const std::string& Text) {
   std::vector<std::string> words;
   std::string word;
@@ -36,8 +37,11 @@ inline std::vector<std::string> Words(const std::string& Text) {
     length = std::min(length, Text.size() - i);
     const std::string unit = Text.substr(i, length);
     i += length;
-    // U+2000 to U+2FFF: punctuation, arrows, shapes and the list bullets among them.
-    const bool punctuation = unit == "\xC2\xA0" || (unit.size() == 3 && unit[0] == '\xE2');
+    // U+2000 to U+2FFF: punctuation, arrows, shapes and the list bullets among them;
+    // U+E000 to U+F8FF: private use, where symbol fonts keep their marks.
+    const auto second = unit.size() == 3 ? static_cast<unsigned char>(unit[1]) : 0;
+    const bool privateUse = unit.size() == 3 && (unit[0] == '\xEE' || (unit[0] == '\xEF' && second <= 0xA3));
+    const bool punctuation = unit == "\xC2\xA0" || (unit.size() == 3 && unit[0] == '\xE2') || privateUse;
     if (punctuation)
       flush();
     else

@@ -31,7 +31,9 @@ const TBodyCase kBodyCases[] = {
     {"UnicodeDropsOneFallback", "{\\rtf1\\uc1\\u8364?}", "<span>&euro;</span>"},
     {"UnicodeWithoutFallback", "{\\rtf1\\uc0\\u8364?}", "<span>&euro;?</span>"},
     {"GroupRestoresTheFallbackCount", "{\\rtf1{\\uc0 x}\\u8364?}", "<span>x&euro;</span>"},
-    {"PrivateUseUnicode", "{\\rtf1\\u-4064?}", "<span>\xEF\x80\xA0</span>"},
+    // The token is U+F020 (the tokenizer's cases); in no symbol font the run shows it as
+    // Symbol's space.
+    {"PrivateUseUnicode", "{\\rtf1\\u-4064?}", "<span> </span>"},
     {"UnknownStarredGroupIsDropped", "{\\rtf1 a{\\*\\userprops {secret}x}b}", "<span>ab</span>"},
     {"UnknownUnstarredGroupKeepsItsText", "{\\rtf1 a{\\userprops kept}b}", "<span>akeptb</span>"},
     {"LineBreakInARunIsDropped", "{\\rtf1 a\r\nb}", "<span>ab</span>"},

@@ -421,14 +421,14 @@ TEST(W95CodePages, LyingTablesLeaveTheModelInsideTheBytes) {
 
 TEST(W95CodePages, Word95TextIsOnePreWrappedParagraph) {
   TWord95Builder b = TwoFonts(0, 204);
-  b.Text(0x400, "a<b\rc\x07");
+  // A run of cell marks (a cell's end, empty cells, a row's end) parts the words of
+  // neighbouring cells with one blank; other marks below the blank go.
+  b.Text(0x400, "a<b\rc\x07" "d\x07\x07\x07" "e\x01\x07");
   vyk::TWordDocument doc;
   doc.LoadFromBytes(b.Build());
-  EXPECT_EQ(Utf8(doc.GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\">a&lt;b\rc</p></div>");
+  EXPECT_EQ(Utf8(doc.GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\">a&lt;b\rc d e </p></div>");
 }
 
-// The model of every Word 6/95 file of the corpus whose nFib asks for one is built whole;
-// the counts show what each file's tables give.
 TEST(W95CodePages, TheCorpusFilesBuildTheirModels) {
   const std::filesystem::path dir = CorpusDir() / "doc";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";

@@ -188,5 +188,32 @@ TEST(WordPieceTable, TheMainStoryConvertsParagraphByParagraph) {
             "<div></div></div>");
 }
 
+// A fast-saved file: the text reads "Alpha\rBeta\rGamma\r", but "pha\rBeta\r" was saved
+// later, past the rest, and the "x" of the first save is in no piece. The paragraph and
+// character pages follow the bytes; the body follows the text, the first paragraph whole
+// and the bold run on its word (in the order of the bytes, four paragraphs).
+TEST(WordPieceTable, AFastSavedBodyFollowsTheText) {
+  TWordFileBuilder b;
+  b.Bytes.push_back({0x800, {'A', 'l', 'x', '\r', 'G', 'a', 'm', 'm', 'a', '\r'}});
+  b.Bytes.push_back({0x900, {'p', 'h', 'a', '\r', 'B', 'e', 't', 'a', '\r'}});
+  b.RgLw[3] = 17;
+  b.AddParagraphs({0x800, 0x804, 0x80A, 0x904, 0x909}, 2, 16);
+  b.Pages.push_back({3, ChpxPage({0x800, 0x904, 0x908, 0x909}, {0, 0xF0, 0}, {{0xF0, {0x35, 0x08, 0x01}}})});
+  b.AddBte(12, 48, {3});
+  SetClx(b, Clx({}, {0, 2, 11, 17}, {0x40000000 | 0x1000, 0x40000000 | 0x1200, 0x40000000 | 0x1008}));
+  auto doc = Load(b, false);
+  ASSERT_EQ(doc->FParaRuns.size(), 3u);
+  EXPECT_EQ(Utf8(doc->GetHTML()),
+            "<div class=\"part docbody\"><div>Alpha&nbsp;</div><div><span style=\"font-weight:bold;\">Beta</span>&nbsp;"
+            "</div><div>Gamma&nbsp;</div></div>");
+  // Text pasted twice: two pieces hold the same bytes, and each gives its paragraph.
+  TWordFileBuilder twice;
+  twice.Bytes.push_back({0x800, {'a', 'b', '\r'}});
+  twice.RgLw[3] = 6;
+  twice.AddParagraphs({0x800, 0x803}, 2, 16);
+  SetClx(twice, Clx({}, {0, 3, 6}, {0x40000000 | 0x1000, 0x40000000 | 0x1000}));
+  EXPECT_EQ(Utf8(Load(twice, false)->GetHTML()), "<div class=\"part docbody\"><div>ab&nbsp;</div><div>ab&nbsp;</div></div>");
+}
+
 }  // namespace
 }  // namespace tests::word

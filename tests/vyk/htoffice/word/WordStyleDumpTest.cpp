@@ -1,7 +1,8 @@
 // Corpus files with styles and lists, and the styles.doc fixture, as readable dumps: their style sheet, list tables
 // and default size, and the first elements of the body with their classes, inline
 // styles and texts, followed by the font classes of the style sheet. doc-styles.dump
-// holds them; TESSIVO_WRITE_MANIFEST=1 rewrites it.
+// holds them. doc-body.dump holds the sections and the whole body tree, every
+// attribute included, of the body.doc fixture. TESSIVO_WRITE_MANIFEST=1 rewrites both.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
@@ -36,7 +38,8 @@ std::string Text(const platform::String& S) {
   return out + (S.size() > kMaxText ? "..." : "");
 }
 
-void Element(vyk::THtNode* Node, int32_t Depth, int32_t& Left, std::ostringstream& Out) {
+// An element and its children, with its class and style, or with every attribute.
+void Element(vyk::THtNode* Node, int32_t Depth, int32_t& Left, std::ostringstream& Out, bool AllAttributes = false) {
   if (Left <= 0) return;
   --Left;
   Out << std::string(2 * static_cast<size_t>(Depth), ' ');
@@ -45,12 +48,18 @@ void Element(vyk::THtNode* Node, int32_t Depth, int32_t& Left, std::ostringstrea
     return;
   }
   Out << platform::StringToUtf8(Node->Tag());
-  for (const char16_t* name : {u"class", u"style"}) {
-    const platform::String v = Node->GetAttribute(name);
-    if (!v.empty()) Out << " " << platform::StringToUtf8(platform::String(name)) << "=" << platform::StringToUtf8(v);
+  if (AllAttributes) {
+    if (const vyk::THtAttributes* attributes = Node->Attributes())
+      for (const vyk::THtAttribute& a : attributes->List())
+        Out << " " << platform::StringToUtf8(a.Name) << "=" << platform::StringToUtf8(a.Value);
+  } else {
+    for (const char16_t* name : {u"class", u"style"}) {
+      const platform::String v = Node->GetAttribute(name);
+      if (!v.empty()) Out << " " << platform::StringToUtf8(platform::String(name)) << "=" << platform::StringToUtf8(v);
+    }
   }
   Out << "\n";
-  for (int32_t i = 0; i < Node->Count(); ++i) Element(Node->GetNode(i), Depth + 1, Left, Out);
+  for (int32_t i = 0; i < Node->Count(); ++i) Element(Node->GetNode(i), Depth + 1, Left, Out, AllAttributes);
 }
 
 std::string Dump(vyk::TWordDocument& Doc) {
@@ -105,6 +114,36 @@ TEST(WordStyleDump, CorpusFilesWithStylesAndLists) {
   const char* write = std::getenv("TESSIVO_WRITE_MANIFEST");
   if (write && std::string(write) == "1") std::ofstream(dump) << out.str();
   EXPECT_EQ(out.str(), ReadFileText(dump));
+}
+
+// The body of LibreOffice's body.doc (scripts/generate/word_doc_fixtures.sh): the first
+// heading as h1 and the second as h2; the words deleted inside a paragraph gone; the
+// paragraph whose text alone is deleted left empty (LibreOffice keeps its mark); the
+// paragraph whose mark alone is deleted joined to the next; the text frame as a placed
+// box in its anchor paragraph (LibreOffice draws it lower, below that paragraph); the
+// landscape section's marker, with its size and margins, before the paragraph that
+// holds the first section's mark.
+TEST(WordBodyDump, GeneratedFixtureBody) {
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  vyk::TWordDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "word" / "body.doc").string()));
+  std::ostringstream out;
+  for (const vyk::TWordSection& s : doc.FSections)
+    out << "section cp " << s.CpStart << ".." << s.CpEnd << " break " << s.BreakCode << " page " << s.PageWidthPx << "x"
+        << s.PageHeightPx << " margins " << s.LeftPx << " " << s.TopPx << " " << s.RightPx << " " << s.BottomPx << "\n";
+  ASSERT_NE(doc.FBodyNode, nullptr);
+  out << "body\n";
+  int32_t left = 1000;
+  for (int32_t i = 0; i < doc.FBodyNode->Count(); ++i) Element(doc.FBodyNode->GetNode(i), 1, left, out, true);
+  const std::string dump = out.str();
+  EXPECT_EQ(doc.FSections.size(), 2u);
+  EXPECT_EQ(dump.find("removed words"), std::string::npos);
+  EXPECT_EQ(dump.find("A whole deleted paragraph"), std::string::npos);
+  EXPECT_NE(dump.find("\"A mark deleted \"\n    \"joins two paragraphs.\\u00A0\""), std::string::npos);
+  const fs::path file = DataDir() / "office" / "word" / "doc-body.dump";
+  const char* write = std::getenv("TESSIVO_WRITE_MANIFEST");
+  if (write && std::string(write) == "1") std::ofstream(file) << dump;
+  EXPECT_EQ(dump, ReadFileText(file));
 }
 
 }  // namespace
