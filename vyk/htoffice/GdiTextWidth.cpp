@@ -22,7 +22,7 @@ double GdiTextWidthPx(std::u16string_view Face, double SizePt, bool Bold, bool I
   return face->Advance(Text, SizePt * 96 / 72);
 }
 
-double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+double FirstFamilyWidth(std::u16string_view List, const std::function<double(std::u16string_view)>& Measure) {
   size_t i = 0;
   while (i < List.size()) {
     while (i < List.size() && (List[i] == u' ' || List[i] == u'\t')) ++i;
@@ -38,11 +38,15 @@ double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, b
       next = List.find(u',', i);
       face = HtTrim(List.substr(i, next == std::u16string_view::npos ? std::u16string_view::npos : next - i));
     }
-    if (const double w = GdiTextWidthPx(face, SizePt, Bold, Italic, Text); w != 0) return w;
+    if (const double w = Measure(face); w != 0) return w;
     if (next == std::u16string_view::npos) break;
     i = next + 1;
   }
   return 0;
+}
+
+double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+  return FirstFamilyWidth(List, [&](std::u16string_view Face) { return GdiTextWidthPx(Face, SizePt, Bold, Italic, Text); });
 }
 
 }  // namespace vyk
