@@ -182,6 +182,13 @@ String LabelFamilies(const String& FontFamily) {
   return out.empty() ? String(u"Times New Roman") : out;
 }
 
+// A placeholder left as written in a measure text ("%" and a digit 1 to 9).
+bool HasPlaceholder(const String& Measure) {
+  for (size_t i = 0; i + 1 < Measure.size(); ++i)
+    if (Measure[i] == u'%' && Measure[i + 1] >= u'1' && Measure[i + 1] <= u'9') return true;
+  return false;
+}
+
 }  // namespace
 
 bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display) {
@@ -384,17 +391,22 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   // 5. to 9.
   double size = 10;
   if (!CommonLabelChecks(Set, parts, size)) return {};
-  // 10. the printed width of the label and the blanks after it
-  const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
-  const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");
-  const bool italic = platform::SameText(parts.LabelSet.GetValue(u"font-style"), u"italic");
-  const String measure = platform::SameText(parts.LabelSet.GetValue(u"text-transform"), u"uppercase")
-                             ? AsciiUpper(parts.Measure)
-                             : parts.Measure;
-  const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
-  if (!(width > 0)) return {};
-  // 11. a label the marker's room holds stays a marker
-  if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20))) return {};
+  // Deliberately a label whose text names a level the marker does not count (a parent's
+  // "%1" in "%1.%2.", or its own placeholder twice) is always a span: the marker would
+  // draw those placeholders as written.
+  if (!HasPlaceholder(parts.Measure)) {
+    // 10. the printed width of the label and the blanks after it
+    const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
+    const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");
+    const bool italic = platform::SameText(parts.LabelSet.GetValue(u"font-style"), u"italic");
+    const String measure = platform::SameText(parts.LabelSet.GetValue(u"text-transform"), u"uppercase")
+                               ? AsciiUpper(parts.Measure)
+                               : parts.Measure;
+    const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
+    if (!(width > 0)) return {};
+    // 11. a label the marker's room holds stays a marker
+    if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20))) return {};
+  }
   String suffix;
   const String& kind = Numbering->FSuffix[Level];
   if (kind.empty() || kind == u"tab") {

@@ -5,6 +5,7 @@
 // widths DOCXLabelFontsTest pins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
@@ -233,6 +234,7 @@ TEST(DOCXListLabels, WideListLabels) {
     std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
   };
   const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>";
+  const std::string roomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
   for (const TCase& c : {
            TCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
                  "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
@@ -260,6 +262,13 @@ TEST(DOCXListLabels, WideListLabels) {
             DeepLevels(
                 "<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/><w:sz w:val=\"22\"/></w:rPr>"),
             "!<span"},
+           // The marker counts its own level only: it would draw a parent's "%1" as written.
+           {"a parent's number is a span however much room there is", P(NumPr(1)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.", 1, roomy)),
+            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;tab-interval:48px;tab-origin:0px;"
+            "tab-stops:left 96px ;tab-wrap:0px;text-indent:-18pt;\"><span>1.1.&#9;</span>item</li>"},
+           {"its own placeholder twice", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.%1.", 1, roomy)),
+            "<span>1.1.&#9;</span>"},
            {"a deeper placeholder", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
            {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!<span"},
@@ -377,4 +386,45 @@ TEST(DOCXListLabels, BidiAndLabelSizeCascade) {
 }
 
 }  // namespace
+// The lists of lists-beside-peer.docx, made after the corpus's document_bug65649 and
+// integration_stress018, labelled as LibreOffice labels them (pdftotext of both PDFs,
+// scripts/generate/docx_list_labels_compare.sh).
+TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(Utf8ToString((DataDir() / "office" / "docx" / "lists-beside-peer.docx").string()));
+  const std::string html = StringToUtf8(doc.GetHTML());
+  const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
+  const std::string tabs = "tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;";
+  size_t at = 0;
+  for (const std::string& piece : {
+           // A short roman label fits its hanging indent: the marker draws it.
+           std::string("<li class=\"s_ListParagraph\" style=\"margin-left:54pt;tab-stops:left 48px ;"
+                       "text-indent:-36pt;\">El Mandato Presidencial</li>"),
+           // After a plain paragraph the numbering's items are blocks with text labels.
+           std::string("<div class=\"docpara \">Texto entre las partes.</div>"),
+           std::string("text-indent:-36pt;\">III. COMENTARIOS FINALES</div>"),
+           std::string("<li class=\"\" style=\"margin-left:0pt;tab-stops:left 0px ;text-indent:28.4pt;\">"
+                       "Level 0 item</li>"),
+           // 1.1. would fit the room, but the marker cannot count its parent.
+           "<li class=\"\" style=\"list-style-type:none;margin-left:0pt;" + tabs +
+               "text-indent:28.4pt;\"><span class=\"f2\">1.1.&#9;</span>Level 1 item</li>",
+           std::string("<span class=\"f2\">1.1.1.1.1.1.&#9;</span>Level 5 item</li>"),
+           // A number typed in the text stays text.
+           std::string("<span class=\"f2\">1.1.1.1.1.2.&#9;</span>Second item of level 5, see 1.1.1.1.1.1 above"),
+           // The second instance of the abstract numbering goes on where the first stands...
+           std::string("<div class=\"docpara \">Between the instances.</div><ol start=\"2\" class=\"lfm9_4\""),
+           std::string("<span class=\"f3\">1.1.1.1.2.&#9;</span>The other instance goes on at level 4</li>"),
+           // ... and the first, interrupted, goes on from there.
+           std::string("\">1.1.1.1.2.1. Back in the first instance</div></ol>"),
+           std::string("<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-stops:75.6px;"
+                       "tab-wrap:0px;text-indent:28.4pt;\">5.1.1.&#9;A number typed before a tab.</div></div>"),
+       }) {
+    const size_t found = body.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\nafter " << body.substr(at, 300);
+    at = found + piece.size();
+  }
+  // No label shows a placeholder.
+  EXPECT_EQ(body.find('%'), std::string::npos) << body;
+}
+
 }  // namespace tests::office
