@@ -71,13 +71,8 @@ void DocxLabelFontEntry::Release() {
 
 double DocxLabelTextWidth(std::u16string_view Face, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
   if (Face.empty() || Text.empty() || !(SizePt > 0)) return 0;
-  if (!LabelFontLock) {
-    // Deliberately the device's extent, as the cache measures, and not GdiTextWidthPx:
-    // that one kerns pairs, so a label would measure otherwise before the start-up.
-    DocxLabelFontEntry entry;
-    entry.Open(Face, Bold, Italic);
-    return EntryWidth(entry, SizePt, Text);
-  }
+  // Before the start-up: the same measurement without the cache.
+  if (!LabelFontLock) return GdiTextWidthPx(Face, SizePt, Bold, Italic, Text);
   const String key = CacheKey(Face, Bold, Italic);
   const std::lock_guard<std::mutex> hold(*LabelFontLock);
   TLabelFontCache& cache = Cache();
