@@ -182,13 +182,6 @@ String LabelFamilies(const String& FontFamily) {
   return out.empty() ? String(u"Times New Roman") : out;
 }
 
-// A placeholder left as written in a measure text ("%" and a digit 1 to 9).
-bool HasPlaceholder(const String& Measure) {
-  for (size_t i = 0; i + 1 < Measure.size(); ++i)
-    if (Measure[i] == u'%' && Measure[i + 1] >= u'1' && Measure[i + 1] <= u'9') return true;
-  return false;
-}
-
 }  // namespace
 
 bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display) {
@@ -221,6 +214,13 @@ bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String&
   }
   Measure += u"  ";
   return own;
+}
+
+String DocxMarkerFallbackLabel(const TDOCXNumbering& Numbering, int32_t Level) {
+  String measure;
+  String display;
+  if (DocxLevelLabelTexts(Numbering, Level, measure, display)) return HtEncodeEntities(display) + u" ";
+  return Numbering.LabelText(Level);
 }
 
 bool DocxParseLengthPt(std::u16string_view Text, double& Points) {
@@ -394,7 +394,7 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   // Deliberately a label whose text names a level the marker does not count (a parent's
   // "%1" in "%1.%2.", or its own placeholder twice) is always a span: the marker would
   // draw those placeholders as written.
-  if (!HasPlaceholder(parts.Measure)) {
+  if (!Numbering->MarkerShowsPlaceholders(Level)) {
     // 10. the printed width of the label and the blanks after it
     const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
     const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");

@@ -289,6 +289,45 @@ TEST(DOCXListLabels, WideListLabels) {
   }
 }
 
+// Where no span is written, a marker that would draw a placeholder as written gives way
+// to a text label with every number; a marker that counts the whole label stays.
+TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string NumberingXml;
+    std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
+  };
+  const std::string roomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
+  for (const TCase& c : {
+           TCase{"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"),
+                 "<li class=\"\" style=\"list-style-type:none;\">12.10.11. item</li>"},
+           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), ">12.10.11. item</li>"},
+           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt),
+            "list-style-type:none;"},
+           {"a symbol label font", P(NumPr(2)),
+            DeepLevels("<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/></w:rPr>"),
+            ">12.10.11. item</li>"},
+           // The level names its parent only: that number, as the level's text says.
+           {"the parent's number alone", P(NumPr(0)) + P(NumPr(1), "<w:r><w:t>sub</w:t></w:r>"),
+            Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, roomy)),
+            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
+           {"its own number only keeps the marker", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
+            Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"\" style=\"text-align:center;\">item</li>"},
+           {"a deeper level's number keeps the marker", P(NumPr(1)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.")), "!list-style-type:none"},
+           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")), "<li class=\"\"> item</li>"},
+       }) {
+    const std::string html = Html(c.Body, c.NumberingXml);
+    const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
+    if (c.Item[0] == '!')
+      EXPECT_EQ(body.find(c.Item.substr(1)), std::string::npos) << c.Name << "\n" << body;
+    else
+      EXPECT_NE(body.find(c.Item), std::string::npos) << c.Name << "\n" << body;
+    EXPECT_EQ(body.find('%'), std::string::npos) << c.Name << "\n" << body;
+  }
+}
+
 TEST(DOCXListLabels, HeadingLabels) {
   const std::string styles = ParaStyle("Heading1", "<w:pPr>" + NumPr(1) + "</w:pPr>") +
                              ParaStyle("Heading2", "<w:pPr>" + NumPr(1) + "<w:jc w:val=\"center\"/></w:pPr>") +
