@@ -225,18 +225,28 @@ std::string DeepLevels(const std::string& Extra2, const std::string& Text2 = "%1
 }
 
 const std::string k11pt = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+// A hanging indent with room for a label of several numbers.
+const std::string kRoomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
+
+struct TItemCase {
+  const char* Name;
+  std::string Body;
+  std::string NumberingXml;
+  std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
+};
+
+// The case's piece is in Text, or, after "!", is not.
+void ExpectPiece(const std::string& Text, const TItemCase& Case) {
+  if (Case.Item[0] == '!')
+    EXPECT_EQ(Text.find(Case.Item.substr(1)), std::string::npos) << Case.Name << "\n" << Text;
+  else
+    EXPECT_NE(Text.find(Case.Item), std::string::npos) << Case.Name << "\n" << Text;
+}
 
 TEST(DOCXListLabels, WideListLabels) {
-  struct TCase {
-    const char* Name;
-    std::string Body;
-    std::string NumberingXml;
-    std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
-  };
   const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>";
-  const std::string roomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
-  for (const TCase& c : {
-           TCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
+  for (const TItemCase& c : {
+           TItemCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
                  "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
                  "tab-wrap:0px;\"><span class=\"f0\">12.10.11.&#9;</span>"},
            {"a short label in its hanging indent keeps the marker",
@@ -264,10 +274,10 @@ TEST(DOCXListLabels, WideListLabels) {
             "!<span"},
            // The marker counts its own level only: it would draw a parent's "%1" as written.
            {"a parent's number is a span however much room there is", P(NumPr(1)),
-            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.", 1, roomy)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.", 1, kRoomy)),
             "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;tab-interval:48px;tab-origin:0px;"
             "tab-stops:left 96px ;tab-wrap:0px;text-indent:-18pt;\"><span>1.1.&#9;</span>item</li>"},
-           {"its own placeholder twice", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.%1.", 1, roomy)),
+           {"its own placeholder twice", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.%1.", 1, kRoomy)),
             "<span>1.1.&#9;</span>"},
            {"a deeper placeholder", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
@@ -281,26 +291,15 @@ TEST(DOCXListLabels, WideListLabels) {
            {"levels beyond 8 keep the marker", P(NumPr(9)),
             Numbering(Lvl(9, "decimal", "%10.%10.%10.%10.%10.%10.", 1, k11pt)), "!<span"},
        }) {
-    const std::string item = FirstItem(Html(c.Body, c.NumberingXml));
-    if (c.Item[0] == '!')
-      EXPECT_EQ(item.find(c.Item.substr(1)), std::string::npos) << c.Name << "\n" << item;
-    else
-      EXPECT_NE(item.find(c.Item), std::string::npos) << c.Name << "\n" << item;
+    ExpectPiece(FirstItem(Html(c.Body, c.NumberingXml)), c);
   }
 }
 
 // Where no span is written, a marker that would draw a placeholder as written gives way
 // to a text label with every number; a marker that counts the whole label stays.
 TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
-  struct TCase {
-    const char* Name;
-    std::string Body;
-    std::string NumberingXml;
-    std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
-  };
-  const std::string roomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
-  for (const TCase& c : {
-           TCase{"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"),
+  for (const TItemCase& c : {
+           TItemCase{"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"),
                  "<li class=\"\" style=\"list-style-type:none;\">12.10.11. item</li>"},
            {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), ">12.10.11. item</li>"},
            {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt),
@@ -310,7 +309,7 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
             ">12.10.11. item</li>"},
            // The level names its parent only: that number, as the level's text says.
            {"the parent's number alone", P(NumPr(0)) + P(NumPr(1), "<w:r><w:t>sub</w:t></w:r>"),
-            Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, roomy)),
+            Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, kRoomy)),
             "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
            {"its own number only keeps the marker", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
             Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"\" style=\"text-align:center;\">item</li>"},
@@ -320,10 +319,7 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
        }) {
     const std::string html = Html(c.Body, c.NumberingXml);
     const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
-    if (c.Item[0] == '!')
-      EXPECT_EQ(body.find(c.Item.substr(1)), std::string::npos) << c.Name << "\n" << body;
-    else
-      EXPECT_NE(body.find(c.Item), std::string::npos) << c.Name << "\n" << body;
+    ExpectPiece(body, c);
     EXPECT_EQ(body.find('%'), std::string::npos) << c.Name << "\n" << body;
   }
 }
