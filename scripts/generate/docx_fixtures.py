@@ -1405,6 +1405,60 @@ def tables(stored=False):
                     ("word/settings.xml", settings)], stored)
 
 
+def lists_beside_peer():
+    """List labels as the corpus's numbered documents (document_bug65649,
+    integration_stress018) have them, small: an upper-roman level whose short label
+    fits its hanging indent, then, after a plain paragraph, the same numbering's items
+    as blocks with text labels; six decimal levels "%1." to "%1.%2.%3.%4.%5.%6." over
+    two instances of one abstract numbering, items with an indent of their own and a
+    12-point mark; and a paragraph that types "5.1.1." before a tab itself. With its
+    relationships and content types, so that LibreOffice opens it too."""
+    types = CONTENT_TYPES.replace("</Types>", "".join(
+        '<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'wordprocessingml.%s+xml"/>' % (part, kind) for part, kind in (("styles", "styles"),
+                                                                        ("numbering", "numbering"))) + "</Types>")
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sstyles" '
+            'Target="styles.xml"/><Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>'
+            '</Relationships>' % (RELNS, RT, RT))
+    deep = "".join('<w:lvl w:ilvl="%d"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%s"/>'
+                   '<w:lvlJc w:val="left"/><w:pPr><w:ind w:left="%d" w:hanging="%d"/></w:pPr></w:lvl>'
+                   % (i, "".join("%%%d." % (k + 1) for k in range(i + 1)), 720 + 360 * i, 360 + 144 * i)
+                   for i in range(6))
+    numbering = ('<w:numbering %s><w:abstractNum w:abstractNumId="25"><w:lvl w:ilvl="0"><w:start w:val="1"/>'
+                 '<w:numFmt w:val="upperRoman"/><w:lvlText w:val="%%1."/><w:lvlJc w:val="left"/><w:pPr><w:ind '
+                 'w:left="1080" w:hanging="720"/></w:pPr></w:lvl></w:abstractNum><w:abstractNum '
+                 'w:abstractNumId="27">%s</w:abstractNum><w:num w:numId="22"><w:abstractNumId w:val="25"/></w:num>'
+                 '<w:num w:numId="35"><w:abstractNumId w:val="27"/></w:num><w:num w:numId="9"><w:abstractNumId '
+                 'w:val="27"/></w:num></w:numbering>' % (WNS, deep))
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
+              'w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="ListParagraph"><w:name w:val="List Paragraph"/><w:basedOn '
+              'w:val="Normal"/><w:pPr><w:ind w:left="720"/></w:pPr></w:style></w:styles>' % WNS)
+
+    def item(num, level, text, own=""):
+        return para(text, '<w:pPr>%s<w:numPr><w:ilvl w:val="%d"/><w:numId w:val="%d"/></w:numPr>%s</w:pPr>'
+                    % ('<w:pStyle w:val="ListParagraph"/>' if num == 22 else "", level, num, own))
+
+    indented = ('<w:ind w:left="0" w:firstLine="567"/><w:rPr><w:sz w:val="24"/></w:rPr>')
+    body = item(22, 0, "El Mandato Presidencial") + item(22, 0, "Consideraciones Conceptuales")
+    body += para("Texto entre las partes.") + item(22, 0, "COMENTARIOS FINALES")
+    for level in range(6):
+        body += item(35, level, "Level %d item" % level, indented)
+    body += item(35, 5, "Second item of level 5, see 1.1.1.1.1.1 above", indented)
+    body += para("Between the instances.")
+    body += item(9, 4, "The other instance goes on at level 4") + item(35, 5, "Back in the first instance")
+    body += ('<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="1134"/></w:tabs><w:ind w:firstLine="567"/></w:pPr>'
+             '<w:r><w:t>5.1.1.</w:t></w:r><w:r><w:tab/><w:t>A number typed before a tab.</w:t></w:r></w:p>')
+    body += '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" '
+    body += 'w:left="1701"/></w:sectPr>'
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles), ("word/numbering.xml", numbering)], content_types=types)
+
+
+FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)

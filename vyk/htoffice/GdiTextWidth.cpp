@@ -4,25 +4,31 @@
 #include <memory>
 #include <optional>
 
-#include "platform/text/FontFace.h"
-#include "platform/text/FontMatch.h"
+#include "platform/text/TextDevice.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
 double GdiTextWidthPx(std::u16string_view Face, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
   if (Face.empty() || Text.empty() || !(SizePt > 0) || !std::isfinite(SizePt)) return 0;
-  platform::text::TFaceRequest request;
-  request.Weight = Bold ? 700 : 400;
-  request.Italic = Italic;
-  const std::optional<platform::text::TFaceLocation> location = platform::text::FindFace(Face, request);
-  if (!location) return 0;
-  const std::shared_ptr<const platform::text::TFontFace> face = platform::text::TFontFace::OpenInstalled(*location);
-  if (!face) return 0;
-  return face->Advance(Text, SizePt * 96 / 72);
+  // The extent of the text in a face of a 1000-pixel em, unkerned, as a memory device
+  // context measures it.
+  platform::text::TLogFont logFont;
+  logFont.FaceName = std::u16string(Face);
+  logFont.Height = -1000;
+  logFont.Weight = Bold ? 700 : 400;
+  logFont.Italic = Italic;
+  const std::shared_ptr<platform::text::TDeviceFont> font = platform::text::TDeviceFont::Create(logFont);
+  if (!font) return 0;
+  platform::text::TTextDevice device;
+  device.Select(font);
+  int32_t width = 0;
+  // A stand-in answers to the family asked for; any other name is some other face.
+  if (!platform::SameText(device.TextFace(), Face) || !device.TextExtent(Text, width)) return 0;
+  return width / 1000.0 * SizePt * 96 / 72;
 }
 
-double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+double FirstFamilyWidth(std::u16string_view List, const std::function<double(std::u16string_view)>& Measure) {
   size_t i = 0;
   while (i < List.size()) {
     while (i < List.size() && (List[i] == u' ' || List[i] == u'\t')) ++i;
@@ -38,11 +44,15 @@ double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, b
       next = List.find(u',', i);
       face = HtTrim(List.substr(i, next == std::u16string_view::npos ? std::u16string_view::npos : next - i));
     }
-    if (const double w = GdiTextWidthPx(face, SizePt, Bold, Italic, Text); w != 0) return w;
+    if (const double w = Measure(face); w != 0) return w;
     if (next == std::u16string_view::npos) break;
     i = next + 1;
   }
   return 0;
+}
+
+double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
+  return FirstFamilyWidth(List, [&](std::u16string_view Face) { return GdiTextWidthPx(Face, SizePt, Bold, Italic, Text); });
 }
 
 }  // namespace vyk

@@ -2,6 +2,7 @@
 // WordArt and similar text they stretch to a box.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace vyk {
@@ -14,5 +15,8 @@ double GdiTextWidthPx(std::u16string_view Face, double SizePt, bool Bold, bool I
 // The first non-zero width of Text among the faces of a CSS font-family list, left to
 // right; a quoted entry runs to its matching quote, and an unclosed quote ends the list.
 double FontListTextWidthPx(std::u16string_view List, double SizePt, bool Bold, bool Italic, std::u16string_view Text);
+// The walk of FontListTextWidthPx with the measurement of one face given: the first
+// non-zero Measure (face) of the list, 0 when none.
+double FirstFamilyWidth(std::u16string_view List, const std::function<double(std::u16string_view)>& Measure);
 
 }  // namespace vyk

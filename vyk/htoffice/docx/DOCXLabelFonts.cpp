@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/text/TextDevice.h"
-#include "vyk/htutils/StringUtils.h"
+#include "vyk/htoffice/GdiTextWidth.h"
 
 namespace vyk {
 
@@ -71,13 +71,8 @@ void DocxLabelFontEntry::Release() {
 
 double DocxLabelTextWidth(std::u16string_view Face, double SizePt, bool Bold, bool Italic, std::u16string_view Text) {
   if (Face.empty() || Text.empty() || !(SizePt > 0)) return 0;
-  if (!LabelFontLock) {
-    // Deliberately the device's extent, as the cache measures, and not GdiTextWidthPx:
-    // that one kerns pairs, so a label would measure otherwise before the start-up.
-    DocxLabelFontEntry entry;
-    entry.Open(Face, Bold, Italic);
-    return EntryWidth(entry, SizePt, Text);
-  }
+  // Before the start-up: the same measurement without the cache.
+  if (!LabelFontLock) return GdiTextWidthPx(Face, SizePt, Bold, Italic, Text);
   const String key = CacheKey(Face, Bold, Italic);
   const std::lock_guard<std::mutex> hold(*LabelFontLock);
   TLabelFontCache& cache = Cache();
@@ -101,25 +96,8 @@ double DocxLabelTextWidth(std::u16string_view Face, double SizePt, bool Bold, bo
 
 double DocxLabelTextWidthInFamilies(std::u16string_view Families, double SizePt, bool Bold, bool Italic,
                                     std::u16string_view Text) {
-  double width = 0;
-  std::u16string_view rest = Families;
-  while (width == 0 && !rest.empty()) {
-    while (!rest.empty() && (rest.front() == u' ' || rest.front() == u'\t')) rest.remove_prefix(1);
-    if (rest.empty()) break;
-    size_t comma;
-    if (rest.front() == u'\'' || rest.front() == u'"') {
-      const size_t close = rest.find(rest.front(), 1);
-      if (close == std::u16string_view::npos) break;
-      width = DocxLabelTextWidth(rest.substr(1, close - 1), SizePt, Bold, Italic, Text);
-      comma = rest.find(u',', close + 1);
-    } else {
-      comma = rest.find(u',');
-      width = DocxLabelTextWidth(HtTrim(rest.substr(0, comma)), SizePt, Bold, Italic, Text);
-    }
-    if (comma == std::u16string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  return width;
+  return FirstFamilyWidth(Families,
+                          [&](std::u16string_view Face) { return DocxLabelTextWidth(Face, SizePt, Bold, Italic, Text); });
 }
 
 void CreateDocxLabelFontLock() {

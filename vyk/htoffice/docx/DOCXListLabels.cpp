@@ -216,6 +216,13 @@ bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String&
   return own;
 }
 
+String DocxMarkerFallbackLabel(const TDOCXNumbering& Numbering, int32_t Level) {
+  String measure;
+  String display;
+  if (DocxLevelLabelTexts(Numbering, Level, measure, display)) return HtEncodeEntities(display) + u" ";
+  return Numbering.LabelText(Level);
+}
+
 bool DocxParseLengthPt(std::u16string_view Text, double& Points) {
   Points = 0;
   String text = HtTrim(Text);
@@ -384,17 +391,22 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   // 5. to 9.
   double size = 10;
   if (!CommonLabelChecks(Set, parts, size)) return {};
-  // 10. the printed width of the label and the blanks after it
-  const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
-  const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");
-  const bool italic = platform::SameText(parts.LabelSet.GetValue(u"font-style"), u"italic");
-  const String measure = platform::SameText(parts.LabelSet.GetValue(u"text-transform"), u"uppercase")
-                             ? AsciiUpper(parts.Measure)
-                             : parts.Measure;
-  const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
-  if (!(width > 0)) return {};
-  // 11. a label the marker's room holds stays a marker
-  if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20))) return {};
+  // Deliberately a label whose text names a level the marker does not count (a parent's
+  // "%1" in "%1.%2.", or its own placeholder twice) is always a span: the marker would
+  // draw those placeholders as written.
+  if (!Numbering->MarkerShowsPlaceholders(Level)) {
+    // 10. the printed width of the label and the blanks after it
+    const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
+    const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");
+    const bool italic = platform::SameText(parts.LabelSet.GetValue(u"font-style"), u"italic");
+    const String measure = platform::SameText(parts.LabelSet.GetValue(u"text-transform"), u"uppercase")
+                               ? AsciiUpper(parts.Measure)
+                               : parts.Measure;
+    const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
+    if (!(width > 0)) return {};
+    // 11. a label the marker's room holds stays a marker
+    if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20))) return {};
+  }
   String suffix;
   const String& kind = Numbering->FSuffix[Level];
   if (kind.empty() || kind == u"tab") {

@@ -27,6 +27,10 @@ constexpr int32_t kMaxDocxLabelStyleChain = 24;
 // False when a placeholder names a deeper level, a number has no text, or the level's
 // own placeholder is missing.
 bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display);
+// The text label (HTML, with one blank) of a list item whose marker would draw a
+// placeholder as written: the display text of DocxLevelLabelTexts, else the
+// numbering's label text.
+String DocxMarkerFallbackLabel(const TDOCXNumbering& Numbering, int32_t Level);
 // A CSS length in pt or px (after an optional "-") as points; a zero written with stray
 // points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.
 bool DocxParseLengthPt(std::u16string_view Text, double& Points);

@@ -238,6 +238,25 @@ bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
          !FLevelText[Level].empty();
 }
 
+bool TDOCXNumbering::MarkerShowsPlaceholders(int32_t Level) const {
+  if (Level < 0 || Level > 8 || !IsOrderedListFormat(FFormat[Level])) return false;
+  const String& text = FLevelText[Level];
+  bool own = false;
+  bool other = false;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'%' || text[i + 1] < u'1' || text[i + 1] > u'9') continue;
+    const int32_t named = text[i + 1] - u'1';
+    // a deeper level's number is no counter of this item's
+    if (named > Level) return false;
+    if (named == Level && !own)
+      own = true;
+    else
+      other = true;
+    ++i;
+  }
+  return other;
+}
+
 String TDOCXNumbering::NumberText(int32_t Level) const {
   const int32_t counter = Counter(Level);
   return DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);

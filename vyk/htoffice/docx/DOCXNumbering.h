@@ -78,6 +78,10 @@ class TDOCXNumbering {
   void Advance(int32_t Level);
   // A bullet level with a level text: the paragraph writes the bullet itself.
   bool HasTextLabel(int32_t Level) const;
+  // A numbered level 0 to 8 whose level text holds a placeholder other than the first of
+  // its own level, none of a deeper level: its marker rule counts the own one only and
+  // would draw the others as written ("%1.1." for "%1.%2.").
+  bool MarkerShowsPlaceholders(int32_t Level) const;
   // The level text with each level's number in its placeholder ("%1.%2." gives
   // "2.4."), a bullet's symbol-font text as a span, "&#9679;" for a bullet without a
   // text; always followed by one blank. HTML, escaped. Empty outside the slots.

@@ -8,6 +8,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXListLabels.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -319,12 +320,19 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   const String listLabel = numbered && taken && tag == u"li" ? WideListLabel(numbering, level, FStyle) : String();
   const String headingLabel =
       numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabel(numbering, level, FStyle) : String();
+  // Deliberately an item left to a marker that would draw a placeholder as written (a
+  // centred or right-to-left "%1.%2.", say) writes its label as text instead.
+  const bool labelAsText =
+      numbered && taken && tag == u"li" && listLabel.empty() && numbering->MarkerShowsPlaceholders(level);
+  if (labelAsText) FStyle.SetValue(u"list-style-type", u"none");
   // 15. the style attribute
   const String declarations = FStyle.AsString();
   if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
   Out.AddChar(u'>');
   // 16. to 19. text label, hoisted drawings and labels
-  const String textLabel = numbered && taken && headingLabel.empty() ? TextLabel() : String();
+  const String textLabel = !(numbered && taken && headingLabel.empty()) ? String()
+                           : labelAsText                                  ? DocxMarkerFallbackLabel(*numbering, level)
+                                                                          : TextLabel();
   const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
   Out.Add(textLabel).Add(listLabel).Add(headingLabel);
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/FontMatch.h"
+#include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/docx/DOCXLabelFonts.h"
 
 namespace tests::office {
@@ -75,9 +76,12 @@ TEST(DOCXLabelFonts, WidthsMatchHarfBuzz) {
         << StringToUtf8(platform::String(c.Text));
   }
   vyk::FreeDocxLabelFontLock();
-  // "IV" and "11" are kerned pairs of the face: a label measures without kerning.
-  for (const TCase& c : {TCase{u"IV.  ", 3697 / 2048.0 * 11 * 96 / 72}})
+  // "IV" and "11" are kerned pairs of the face: a label measures without kerning, with
+  // the cache and without it, where the shared text-width helper measures.
+  for (const TCase& c : {TCase{u"12.10.11.  ", 8704 / 2048.0 * 11 * 96 / 72}, {u"IV.  ", 3697 / 2048.0 * 11 * 96 / 72}}) {
     EXPECT_NEAR(vyk::DocxLabelTextWidth(u"Times New Roman", 11, false, false, c.Text), c.Px, 0.5) << "uncached";
+    EXPECT_NEAR(vyk::GdiTextWidthPx(u"Times New Roman", 11, false, false, c.Text), c.Px, 0.5) << "GdiTextWidthPx";
+  }
   vyk::CreateDocxLabelFontLock();
   vyk::ClearDocxLabelFontCache();
 }

@@ -5,6 +5,7 @@
 // widths DOCXLabelFontsTest pins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
@@ -224,17 +225,28 @@ std::string DeepLevels(const std::string& Extra2, const std::string& Text2 = "%1
 }
 
 const std::string k11pt = "<w:rPr><w:sz w:val=\"22\"/></w:rPr>";
+// A hanging indent with room for a label of several numbers.
+const std::string kRoomy = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"360\"/></w:pPr>";
+
+struct TItemCase {
+  const char* Name;
+  std::string Body;
+  std::string NumberingXml;
+  std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
+};
+
+// The case's piece is in Text, or, after "!", is not.
+void ExpectPiece(const std::string& Text, const TItemCase& Case) {
+  if (Case.Item[0] == '!')
+    EXPECT_EQ(Text.find(Case.Item.substr(1)), std::string::npos) << Case.Name << "\n" << Text;
+  else
+    EXPECT_NE(Text.find(Case.Item), std::string::npos) << Case.Name << "\n" << Text;
+}
 
 TEST(DOCXListLabels, WideListLabels) {
-  struct TCase {
-    const char* Name;
-    std::string Body;
-    std::string NumberingXml;
-    std::string Item;  // the li element, or a piece it holds ("!" before a piece it must not hold)
-  };
   const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>";
-  for (const TCase& c : {
-           TCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
+  for (const TItemCase& c : {
+           TItemCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
                  "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
                  "tab-wrap:0px;\"><span class=\"f0\">12.10.11.&#9;</span>"},
            {"a short label in its hanging indent keeps the marker",
@@ -260,6 +272,13 @@ TEST(DOCXListLabels, WideListLabels) {
             DeepLevels(
                 "<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/><w:sz w:val=\"22\"/></w:rPr>"),
             "!<span"},
+           // The marker counts its own level only: it would draw a parent's "%1" as written.
+           {"a parent's number is a span however much room there is", P(NumPr(1)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.", 1, kRoomy)),
+            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;tab-interval:48px;tab-origin:0px;"
+            "tab-stops:left 96px ;tab-wrap:0px;text-indent:-18pt;\"><span>1.1.&#9;</span>item</li>"},
+           {"its own placeholder twice", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.%1.", 1, kRoomy)),
+            "<span>1.1.&#9;</span>"},
            {"a deeper placeholder", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
            {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!<span"},
@@ -272,11 +291,36 @@ TEST(DOCXListLabels, WideListLabels) {
            {"levels beyond 8 keep the marker", P(NumPr(9)),
             Numbering(Lvl(9, "decimal", "%10.%10.%10.%10.%10.%10.", 1, k11pt)), "!<span"},
        }) {
-    const std::string item = FirstItem(Html(c.Body, c.NumberingXml));
-    if (c.Item[0] == '!')
-      EXPECT_EQ(item.find(c.Item.substr(1)), std::string::npos) << c.Name << "\n" << item;
-    else
-      EXPECT_NE(item.find(c.Item), std::string::npos) << c.Name << "\n" << item;
+    ExpectPiece(FirstItem(Html(c.Body, c.NumberingXml)), c);
+  }
+}
+
+// Where no span is written, a marker that would draw a placeholder as written gives way
+// to a text label with every number; a marker that counts the whole label stays.
+TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
+  for (const TItemCase& c : {
+           TItemCase{"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"),
+                 "<li class=\"\" style=\"list-style-type:none;\">12.10.11. item</li>"},
+           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), ">12.10.11. item</li>"},
+           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt),
+            "list-style-type:none;"},
+           {"a symbol label font", P(NumPr(2)),
+            DeepLevels("<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/></w:rPr>"),
+            ">12.10.11. item</li>"},
+           // The level names its parent only: that number, as the level's text says.
+           {"the parent's number alone", P(NumPr(0)) + P(NumPr(1), "<w:r><w:t>sub</w:t></w:r>"),
+            Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, kRoomy)),
+            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
+           {"its own number only keeps the marker", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
+            Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"\" style=\"text-align:center;\">item</li>"},
+           {"a deeper level's number keeps the marker", P(NumPr(1)),
+            Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.")), "!list-style-type:none"},
+           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")), "<li class=\"\"> item</li>"},
+       }) {
+    const std::string html = Html(c.Body, c.NumberingXml);
+    const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
+    ExpectPiece(body, c);
+    EXPECT_EQ(body.find('%'), std::string::npos) << c.Name << "\n" << body;
   }
 }
 
@@ -377,4 +421,45 @@ TEST(DOCXListLabels, BidiAndLabelSizeCascade) {
 }
 
 }  // namespace
+// The lists of lists-beside-peer.docx, made after the corpus's document_bug65649 and
+// integration_stress018, labelled as LibreOffice labels them (pdftotext of both PDFs,
+// scripts/generate/docx_list_labels_compare.sh).
+TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(Utf8ToString((DataDir() / "office" / "docx" / "lists-beside-peer.docx").string()));
+  const std::string html = StringToUtf8(doc.GetHTML());
+  const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
+  const std::string tabs = "tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;";
+  size_t at = 0;
+  for (const std::string& piece : {
+           // A short roman label fits its hanging indent: the marker draws it.
+           std::string("<li class=\"s_ListParagraph\" style=\"margin-left:54pt;tab-stops:left 48px ;"
+                       "text-indent:-36pt;\">El Mandato Presidencial</li>"),
+           // After a plain paragraph the numbering's items are blocks with text labels.
+           std::string("<div class=\"docpara \">Texto entre las partes.</div>"),
+           std::string("text-indent:-36pt;\">III. COMENTARIOS FINALES</div>"),
+           std::string("<li class=\"\" style=\"margin-left:0pt;tab-stops:left 0px ;text-indent:28.4pt;\">"
+                       "Level 0 item</li>"),
+           // 1.1. would fit the room, but the marker cannot count its parent.
+           "<li class=\"\" style=\"list-style-type:none;margin-left:0pt;" + tabs +
+               "text-indent:28.4pt;\"><span class=\"f2\">1.1.&#9;</span>Level 1 item</li>",
+           std::string("<span class=\"f2\">1.1.1.1.1.1.&#9;</span>Level 5 item</li>"),
+           // A number typed in the text stays text.
+           std::string("<span class=\"f2\">1.1.1.1.1.2.&#9;</span>Second item of level 5, see 1.1.1.1.1.1 above"),
+           // The second instance of the abstract numbering goes on where the first stands...
+           std::string("<div class=\"docpara \">Between the instances.</div><ol start=\"2\" class=\"lfm9_4\""),
+           std::string("<span class=\"f3\">1.1.1.1.2.&#9;</span>The other instance goes on at level 4</li>"),
+           // ... and the first, interrupted, goes on from there.
+           std::string("\">1.1.1.1.2.1. Back in the first instance</div></ol>"),
+           std::string("<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-stops:75.6px;"
+                       "tab-wrap:0px;text-indent:28.4pt;\">5.1.1.&#9;A number typed before a tab.</div></div>"),
+       }) {
+    const size_t found = body.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\nafter " << body.substr(at, 300);
+    at = found + piece.size();
+  }
+  // No label shows a placeholder.
+  EXPECT_EQ(body.find('%'), std::string::npos) << body;
+}
+
 }  // namespace tests::office
