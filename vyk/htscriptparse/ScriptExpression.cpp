@@ -162,6 +162,7 @@ void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
   HtScriptGlobal();
   Profile = AProfile;
   fInternalParser = std::make_unique<THtScriptParser>(Text);
+  fInternalParser->Profile = AProfile;
   fInternalParser->Tokenizer->NextNonSpace();
   ParseExpression(fInternalParser.get());
   // A document formula is the whole text: nothing may follow it.
