@@ -40,13 +40,57 @@ bool IsOfClass(const TObject* O, const THtTypeInfo* Class) {
   return false;
 }
 
+// One element of an open-array argument as the element type takes it.
+THtValue ArrayElement(const THtTypeInfo* Type, const Variant& V) {
+  THtValue out;
+  switch (Type->Kind) {
+    case THtTypeKind::Integer: out.Int = VarToInteger(V); break;
+    case THtTypeKind::Char:
+    case THtTypeKind::WideChar:
+      if (V.IsText()) {
+        const String t = VarToString(V);
+        out.Int = t.empty() ? 0 : t[0];
+      } else {
+        out.Int = static_cast<uint16_t>(VarToInteger(V));
+      }
+      break;
+    case THtTypeKind::Float:
+      if (Type != HtTypeSingle() && Type != HtTypeDouble())
+        throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {u"float"}));
+      out.Float = Type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(V))) : VarToDouble(V);
+      break;
+    case THtTypeKind::ShortString:
+    case THtTypeKind::LString:
+    case THtTypeKind::WString:
+    case THtTypeKind::UString: out.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;
+    case THtTypeKind::Class: out.Object = HtVarToObjectOrNil(V); break;
+    case THtTypeKind::Variant: out.Var = V; break;
+    case THtTypeKind::Int64: out.Int = VarToInt64(V); break;
+    default: throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {Type->Name}));
+  }
+  return out;
+}
+
+// An open-array argument: the script's array value, each element converted (Empty and
+// Null pass no elements).
+THtValue ArrayArgument(const THtTypeInfo* Type, const Variant& V) {
+  const THtTypeInfo* element = Type->ElementTypeOf ? Type->ElementTypeOf() : nullptr;
+  if (!element) throw EHtScriptException(u"Parameter type is not supported");
+  THtValue out;
+  if (V.IsEmpty() || V.IsNull()) return out;
+  if (!V.IsArray()) throw EHtScriptException(u"Array value expected");
+  for (int32_t i = V.ArrayLow(); i <= V.ArrayHigh(); ++i) out.Items.push_back(ArrayElement(element, V.GetElement(i)));
+  return out;
+}
+
 // The argument value of a parameter from a script value.
 THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* Var) {
   const Variant& v = Var->FValue;
   const THtTypeInfo* type = P.GetType();
   THtValue out;
   if (!type) throw EHtScriptException(u"Parameter type is not supported");
-  if ((P.Flags & pfArray) != 0) throw EHtScriptException(u"Parameter type is not supported");
+  // The array carries its own length: no high-bound argument follows.
+  if ((P.Flags & pfArray) != 0) return ArrayArgument(type, v);
   switch (type->Kind) {
     case THtTypeKind::Integer: out.Int = v.VType() == platform::varInteger ? v.RawInt() : VarToInteger(v); break;
     case THtTypeKind::Char: out.Int = static_cast<uint16_t>(VarToInteger(v)); break;

@@ -79,6 +79,8 @@ struct THtValue {
   // Arrays and records: their storage, kept alive by Holder when it was copied.
   const void* Data = nullptr;
   std::shared_ptr<const void> Holder;
+  // An array argument of a method: its elements, each already of the element type.
+  std::vector<THtValue> Items;
 };
 
 struct THtTypeInfo;
@@ -166,6 +168,11 @@ struct THtMethodInfo {
   }
   const THtTypeInfo* ResultType() const { return ResultTypeOf ? ResultTypeOf() : nullptr; }
 };
+
+// Names Method's parameters after its declaration text and marks the reference
+// parameters it declares out; a declaration that does not list them one for one
+// changes nothing.
+void HtApplyDeclaredParams(THtMethodInfo& Method);
 
 struct THtTypeInfo {
   String Name;
@@ -286,6 +293,11 @@ M FromValue(const THtValue& V) {
     auto* o = dynamic_cast<M>(const_cast<TObject*>(V.Object));
     if (!o) throw platform::Exception(u"Object of the wrong class for a method");
     return o;
+  } else if constexpr (IsVector<M>::value) {
+    M items;
+    items.reserve(V.Items.size());
+    for (const THtValue& item : V.Items) items.push_back(FromValue<typename M::value_type>(item));
+    return items;
   } else {
     static_assert(std::is_same_v<M, String>, "a method parameter of this type cannot be called");
   }
@@ -299,7 +311,10 @@ constexpr bool IsWritableValue = std::is_same_v<M, String> || std::is_same_v<M, 
 
 template <class A>
 constexpr uint8_t ParamFlags() {
-  if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
+  // A dynamic array parameter is an open array: a script passes any array value.
+  if constexpr (IsVector<std::remove_cv_t<std::remove_reference_t<A>>>::value)
+    return pfArray | (std::is_lvalue_reference_v<A> && std::is_const_v<std::remove_reference_t<A>> ? pfConst : 0);
+  else if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
     return pfVar;
   else if constexpr (std::is_lvalue_reference_v<A>)
     return pfConst;
@@ -560,6 +575,7 @@ class THtTypeRegistration {
     m.IsStatic = IsStatic;
     detail::MakeInvoker<S, R, A...>(m, std::move(Call), std::index_sequence_for<A...>{});
     if (ResultType) m.ResultTypeOf = ResultType;
+    HtApplyDeclaredParams(m);
     FInfo->Methods.push_back(std::move(m));
     return *this;
   }

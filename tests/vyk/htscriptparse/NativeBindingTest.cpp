@@ -1,0 +1,297 @@
+// Methods of registered native classes that have no script declaration, called from
+// scripts: the fast signature or general invocation each member call gets, argument
+// counts, conversion errors naming the method and parameter, object parameters (class
+// check, out), record results read by field, dates, open arrays and parameter names.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/ExceptionMessage.h"
+#include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
+#include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/RTTIMethod.h"
+#include "vyk/htscriptparse/RecordWrapper.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ScriptParser.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
+#include "vyk/htxml/ObjectToXML.h"
+
+namespace vyk::tests {
+namespace {
+
+using namespace platform;
+
+using ::tests::ExceptionMessage;
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
+
+struct TBindSpot {
+  int32_t X = 0;
+  String Label;
+};
+
+class TBindOther : public TObject {};
+
+class TBindBag : public TObject {
+ public:
+  int32_t Count = 3;
+  bool Flag = false;
+  // What Fetch hands out; the bag keeps it.
+  std::unique_ptr<TBindBag> Child;
+  int32_t GetCount() const { return Count; }
+  String Find(const String& S) const { return S + u"?"; }
+  void SetFlag(bool B) { Flag = B; }
+  int32_t Add(int32_t A) { return Count += A; }
+  int32_t Two(int32_t A, int32_t B) const { return A * 10 + B; }
+  String Take(TBindBag* B) const { return B ? u"bag" : u"none"; }
+  void Fetch(TBindBag*& B) {
+    if (!Child) Child = std::make_unique<TBindBag>();
+    Child->Count = 99;
+    B = Child.get();
+  }
+  TBindSpot Spot() const { return TBindSpot{7, u"here"}; }
+  double When() const { return 45000.5; }
+  int32_t Sum(const std::vector<int32_t>& V) const {
+    int32_t s = 0;
+    for (size_t i = 0; i < V.size(); ++i) s += V[i] * static_cast<int32_t>(i + 1);
+    return s;
+  }
+  String Join(const std::vector<String>& V, const String& Glue) const {
+    String s;
+    for (size_t i = 0; i < V.size(); ++i) s += (i ? Glue : String()) + V[i];
+    return s;
+  }
+  double Mean(std::vector<double> V) const {
+    double s = 0;
+    for (double d : V) s += d;
+    return V.empty() ? -1 : s / static_cast<double>(V.size());
+  }
+  String Initials(const std::vector<char16_t>& V) const { return String(V.begin(), V.end()); }
+  int32_t Bags(const std::vector<TBindBag*>& V) const {
+    int32_t s = 0;
+    for (TBindBag* b : V) s += b ? b->Count : 1000;
+    return s;
+  }
+  static int32_t Make(int32_t A) { return A * 2; }
+  static int32_t Counted() { return 1; }
+};
+
+void RegisterBindClasses() {
+  static bool done = [] {
+    HtRegisterRecord<TBindSpot>(u"TBindSpot").Field(u"X", &TBindSpot::X).Field(u"Label", &TBindSpot::Label);
+    HtRegisterClass<TBindOther>(u"TBindOther");
+    HtRegisterClass<TBindBag>(u"TBindBag")
+        .Method(u"GetCount", &TBindBag::GetCount, u"function GetCount: Integer")
+        .Method(u"Find", &TBindBag::Find, u"function Find(const S: string): string")
+        .Method(u"SetFlag", &TBindBag::SetFlag, u"procedure SetFlag(B: Boolean)")
+        .Method(u"Add", &TBindBag::Add, u"function Add(A: Integer): Integer")
+        .Method(u"Two", &TBindBag::Two, u"function Two(A: Integer; B: Integer = 0): Integer")
+        .Method(u"Take", &TBindBag::Take, u"function Take(B: TBindBag): string")
+        .Method(u"Fetch", &TBindBag::Fetch, u"procedure Fetch(out B: TBindBag)")
+        .Method(u"Spot", &TBindBag::Spot, u"function Spot: TBindSpot")
+        .Method(u"When", &TBindBag::When, u"function When: TDateTime", &HtTypeDateTime)
+        .Method(u"Sum", &TBindBag::Sum, u"function Sum(const V: array of Integer): Integer")
+        .Method(u"Join", &TBindBag::Join, u"function Join(const V: array of string; const Glue: string): string")
+        .Method(u"Mean", &TBindBag::Mean, u"function Mean(V: array of Double): Double")
+        .Method(u"Initials", &TBindBag::Initials, u"function Initials(const V: array of Char): string")
+        .Method(u"Bags", &TBindBag::Bags, u"function Bags(const V: array of TBindBag): Integer")
+        .ClassMethod(u"Make", &TBindBag::Make, u"class function Make(A: Integer): Integer")
+        .ClassMethod(u"Counted", &TBindBag::Counted, u"class function Counted: Integer", true);
+    HtRegisterNativeClass<TBindOther>(u"TBindOther", u"Binding");
+    HtRegisterNativeClass<TBindBag>(u"TBindBag", u"Binding");
+    return true;
+  }();
+  (void)done;
+}
+
+// One expression over the objects bag and other.
+struct TBindCall {
+  explicit TBindCall(const String& Text) : F((RegisterBindClasses(), Text)) {
+    F.Parser.SetObj(u"bag", &Bag);
+    F.Parser.SetObj(u"other", &Other);
+  }
+  ~TBindCall() {
+    HtForgetObject(&Bag);
+    HtForgetObject(&Other);
+    if (Bag.Child) HtForgetObject(Bag.Child.get());
+  }
+  // The reflected method the member item was bound to.
+  THtRTTIMethod* Bound() {
+    for (TExItem& item : F.Expression->FItems)
+      if (item.ItemType == xtFunction && item.FuncType == ftHtMethod) return static_cast<THtRTTIMethod*>(item.FFunc);
+    return nullptr;
+  }
+  TBindBag Bag;
+  TBindOther Other;
+  TEvalFixture F;
+};
+
+TEST(NativeBinding, EachMemberCallGetsTheFastPathOrTheGeneralInvocation) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Result;
+    THtSimpleParam Kind;
+  } cases[] = {
+      {u"bag.GetCount", "Integer 3", smInteger},
+      {u"bag.Find('x')", "UnicodeString x?", smStringString},
+      {u"bag.Find(12)", "UnicodeString 12?", smStringString},
+      // A Boolean parameter, more than one parameter, class and static methods: none is fast.
+      {u"bag.Add(4)", "Integer 7", smNone},
+      {u"bag.Two(4, 2)", "Integer 42", smNone},
+      {u"bag.Make(21)", "Integer 42", smNone},
+      {u"bag.Counted", "Integer 1", smNone},
+      {u"bag.Counted()", "Integer 1", smNone},
+  };
+  for (const TCase& c : cases) {
+    TBindCall call(c.Text);
+    EXPECT_EQ(DescribeValue(call.F.Calc()), c.Result) << StringToUtf8(c.Text);
+    THtRTTIMethod* m = call.Bound();
+    ASSERT_NE(m, nullptr) << StringToUtf8(c.Text);
+    EXPECT_EQ(m->SimpleCallerResult, c.Kind) << StringToUtf8(c.Text);
+  }
+  TBindCall flag(u"bag.SetFlag(True)");
+  flag.F.Calc();
+  EXPECT_TRUE(flag.Bag.Flag);
+  EXPECT_EQ(flag.Bound()->SimpleCallerResult, smNone);
+  TBindCall staticCall(u"bag.Counted");
+  staticCall.F.Calc();
+  EXPECT_TRUE(staticCall.Bound()->IsStatic);
+  EXPECT_TRUE(staticCall.Bound()->IsClassMethod);
+}
+
+TEST(NativeBinding, WrongArgumentsNameTheMethodAndParameter) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Message;
+  } cases[] = {
+      // A declared default makes up for no argument.
+      {u"bag.Two(1)",
+       "Parameter count mismatch for function Two\r\nfunction Two(A: Integer; B: Integer = 0): Integer"},
+      {u"bag.GetCount(1)", "Parameter count mismatch for function GetCount\r\nfunction GetCount: Integer"},
+      {u"bag.Add('abc')",
+       "Could not convert variant of type (UnicodeString) into type (Integer). Method: function Add(A: Integer): "
+       "Integer, parameter: 1"},
+      {u"bag.Two(1, 'x')",
+       "Could not convert variant of type (UnicodeString) into type (Integer). Method: function Two(A: Integer; B: "
+       "Integer = 0): Integer, parameter: 2"},
+      {u"bag.Take(other)",
+       "Cannot cast TBindOther to TBindBag when calling Take. Method: function Take(B: TBindBag): string, "
+       "parameter: 1"},
+      {u"bag.Take(5)", "Object instance expected. Method: function Take(B: TBindBag): string, parameter: 1"},
+      {u"bag.Sum(5)", "Array value expected. Method: function Sum(const V: array of Integer): Integer, parameter: 1"},
+  };
+  for (const TCase& c : cases) {
+    TBindCall call(c.Text);
+    EXPECT_TRUE(StartsWith(ExceptionMessage([&] { call.F.Calc(); }), c.Message)) << StringToUtf8(c.Text) << "\n"
+                                                                                 << ExceptionMessage([&] {
+                                                                                      call.F.Calc();
+                                                                                    });
+  }
+  TBindCall none(u"bag.Take(Null)");
+  none.F.Parser.SetVar(u"Null", Variant::Null());
+  EXPECT_EQ(VarToString(none.F.Calc()), u"none");
+}
+
+TEST(NativeBinding, AnOutObjectParameterLeavesTheObjectInTheVariable) {
+  RegisterBindClasses();
+  TBindBag bag;
+  THtScriptParser p(u"bag.Fetch(o); n := o.GetCount; t := bag.Take(o);");
+  p.SetObj(u"bag", &bag);
+  p.Parse();
+  p.Run();
+  const Variant o = p.GetVar(u"o");
+  ASSERT_EQ(o.VType(), kScriptObjectType);
+  EXPECT_EQ(HtVarToObject(o), bag.Child.get());
+  EXPECT_EQ(VarToInteger(p.GetVar(u"n")), 99);
+  EXPECT_EQ(VarToString(p.GetVar(u"t")), u"bag");
+  const THtMethodInfo* fetch = HtFindTypeInfo(typeid(TBindBag))->FindMethod(u"Fetch");
+  EXPECT_EQ(fetch->Params.at(0).Flags, pfOut);
+  EXPECT_EQ(fetch->Params.at(0).Name, u"B");
+  HtForgetObject(bag.Child.get());
+  HtForgetObject(&bag);
+}
+
+TEST(NativeBinding, ARecordResultIsReadByFieldAndADateTimeIsADate) {
+  RegisterBindClasses();
+  TBindBag bag;
+  THtScriptParser p(u"x := bag.Spot.X; l := bag.Spot.label; d := bag.When;");
+  p.SetObj(u"bag", &bag);
+  p.Parse();
+  p.Run();
+  EXPECT_EQ(p.GetVar(u"x").VType(), varInteger);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"x")), 7);
+  EXPECT_EQ(VarToString(p.GetVar(u"l")), u"here");
+  const Variant d = p.GetVar(u"d");
+  EXPECT_EQ(d.VType(), varDate);
+  EXPECT_DOUBLE_EQ(d.RawDouble(), 45000.5);
+  // The wrapper the member call made reads its fields by name; one the record lacks
+  // reads false and leaves the value as it was.
+  TBindCall spot(u"bag.Spot");
+  THtRTTIMethod m(HtFindTypeInfo(typeid(TBindBag))->FindMethod(u"Spot"));
+  TScriptStack none;
+  Variant r;
+  m.DoInvoke(&spot.Bag, 0, none, -1, r);
+  std::unique_ptr<THtRecordWrapper> wrapper(dynamic_cast<THtRecordWrapper*>(HtVarToObject(r)));
+  ASSERT_NE(wrapper, nullptr);
+  Variant label;
+  EXPECT_TRUE(GetRecordField(wrapper.get(), u"LABEL", label));
+  EXPECT_EQ(VarToString(label), u"here");
+  Variant untouched(int32_t{5});
+  EXPECT_FALSE(GetRecordField(wrapper.get(), u"Missing", untouched));
+  EXPECT_EQ(VarToInteger(untouched), 5);
+  HtForgetObject(wrapper.get());
+  HtForgetObject(&bag);
+}
+
+TEST(NativeBinding, OpenArraysTakeTheScriptsArrayConvertedToTheElementType) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Result;
+  } cases[] = {
+      // Each element weighs by its position: none is lost or moved.
+      {u"bag.Sum([5, '6', 7.4])", "Integer 38"},
+      {u"bag.Sum([])", "Integer 0"},
+      {u"bag.Sum(Null)", "Integer 0"},
+      {u"bag.Join(['a', 2, 3.5], '-')", "UnicodeString a-2-3.5"},
+      {u"bag.Mean([1, 2, '3'])", "Double 2"},
+      {u"bag.Initials(['Ada', 'Bob', 67])", "UnicodeString ABC"},
+      {u"bag.Bags([bag, Null, bag])", "Integer 1006"},
+  };
+  for (const TCase& c : cases) {
+    TBindCall call(c.Text);
+    call.F.Parser.SetVar(u"Null", Variant::Null());
+    EXPECT_EQ(DescribeValue(call.F.Calc()), c.Result) << StringToUtf8(c.Text) << "\n"
+                                                      << ExceptionMessage([&] { call.F.Calc(); });
+    EXPECT_EQ(call.Bound()->SimpleCallerResult, smNone) << StringToUtf8(c.Text);
+  }
+  const THtMethodInfo* sum = HtFindTypeInfo(typeid(TBindBag))->FindMethod(u"Sum");
+  EXPECT_EQ(sum->Params.at(0).Flags, pfArray | pfConst);
+  EXPECT_EQ(sum->Params.at(0).GetType()->Kind, THtTypeKind::DynArray);
+  EXPECT_EQ(HtFindTypeInfo(typeid(TBindBag))->FindMethod(u"Mean")->Params.at(0).Flags, pfArray);
+}
+
+TEST(NativeBinding, ParametersAreNamedAfterTheDeclaration) {
+  THtMethodInfo m;
+  m.Declaration = u"procedure P(const A, b: Integer; out C: TObject; var D: string; E: Double = 1)";
+  for (uint8_t flags : std::vector<uint8_t>{pfConst, pfConst, pfVar, pfVar, 0}) m.Params.push_back(THtParamInfo{String(), flags});
+  HtApplyDeclaredParams(m);
+  const char16_t* names[] = {u"A", u"b", u"C", u"D", u"E"};
+  const uint8_t flags[] = {pfConst, pfConst, pfOut, pfVar, 0};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(m.Params[i].Name, names[i]) << i;
+    EXPECT_EQ(m.Params[i].Flags, flags[i]) << i;
+  }
+  // A declaration listing other parameters than the C++ ones names none.
+  THtMethodInfo other;
+  other.Declaration = u"procedure Q(out A: TObject)";
+  other.Params = {THtParamInfo{String(), pfVar}, THtParamInfo{String(), 0}};
+  HtApplyDeclaredParams(other);
+  EXPECT_EQ(other.Params[0].Name, u"");
+  EXPECT_EQ(other.Params[0].Flags, pfVar);
+}
+
+}  // namespace
+}  // namespace vyk::tests
