@@ -148,6 +148,7 @@ TScriptExpression::~TScriptExpression() {
   // 2. The output items, then whatever is left on the operator stack.
   FItems.clear();
   Stack.clear();
+  KeepResultRecord(nullptr);
   // 3. Last, as the items may point into it.
   fInternalParser.reset();
 }

@@ -250,9 +250,15 @@ void TScriptExpression::CallValueMember(TExItem& Item, int32_t Index, int32_t To
   // 5.
   if (auto* record = dynamic_cast<THtRecordWrapper*>(obj)) {
     Variant res = value;
-    GetRecordField(record, name, res);
+    const bool read = GetRecordField(record, name, res);
     RunStackCount -= Item.ParamCount;
-    StoreResult(objectSlot, res);
+    if (read) {
+      StoreResult(objectSlot, res);
+    } else if (TExVariable* slot = RunStack[static_cast<size_t>(objectSlot)]; !slot->IsTemp() || !slot->IsRecord) {
+      // The record itself: whoever owns it keeps it, the slot only refers to it (a
+      // temporary owning it already holds it).
+      TempVar(objectSlot)->FValue = res;
+    }
     return;
   }
   CallObjectMember(Item, Index, Top, obj);

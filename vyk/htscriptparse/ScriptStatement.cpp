@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
@@ -251,7 +252,18 @@ TScriptExitResult TAssignStatement::Run() {
   const int32_t position = fParser->fDebugLastExecutedPos;
   Left->Calc();
   fParser->fDebugLastExecutedPos = position;
+  // A record the right side made belongs to the variable that now holds it.
+  if (Right->ResultRecord()) HandRecordToTarget();
   return erNormal;
+}
+
+void TAssignStatement::HandRecordToTarget() {
+  if (Operation != eoNone || Left->ItemsCount <= 0) return;
+  const TExItem& target = Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)];
+  TExVariable* v = target.ItemType == xtVar ? target.Variable : nullptr;
+  if (!v || v->IsRecord || !v->IsObject() || HtObjectOfHandle(v->FValue.Payload()) != Right->ResultRecord()) return;
+  Right->TakeResultRecord();
+  v->IsRecord = true;
 }
 
 void TAssignStatement::GetStatementsAndExpressions(THtObjectList& L, bool Recursive) {

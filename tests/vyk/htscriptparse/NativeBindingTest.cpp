@@ -227,6 +227,20 @@ TEST(NativeBinding, ARecordResultIsReadByFieldAndADateTimeIsADate) {
   const Variant d = p.GetVar(u"d");
   EXPECT_EQ(d.VType(), varDate);
   EXPECT_DOUBLE_EQ(d.RawDouble(), 45000.5);
+  // A record kept in a variable stays readable, through copies and later values too.
+  THtScriptParser kept(u"r := bag.Spot; s := r; m := r.Missing; n := bag.Spot.Missing; x := r.X + s.X; "
+                       u"for i := 1 to 3 do begin q := bag.Spot; y := q.Label; end; r := 5;");
+  kept.SetObj(u"bag", &bag);
+  kept.Parse();
+  kept.Run();
+  EXPECT_EQ(VarToInteger(kept.GetVar(u"x")), 14);
+  EXPECT_EQ(VarToString(kept.GetVar(u"y")), u"here");
+  EXPECT_EQ(kept.GetVar(u"m").VType(), kScriptObjectType);
+  EXPECT_EQ(kept.GetVar(u"n").VType(), kScriptObjectType);
+  EXPECT_EQ(VarToInteger(kept.GetVar(u"r")), 5);
+  // s was a copy of r's value, not its owner: r's next value let the record go.
+  EXPECT_EQ(HtVarToObjectOrNil(kept.GetVar(u"s")), nullptr);
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { kept.Evaluate(u"s.Label"); }), "Object is nul"));
   // The wrapper the member call made reads its fields by name; one the record lacks
   // reads false and leaves the value as it was.
   TBindCall spot(u"bag.Spot");
