@@ -159,7 +159,12 @@ Variant ResultAsVariant(const THtNativeValue& Slot, int32_t Code) {
     case 22: return HtVarFromObject(Slot.Object);
     case 256: return Variant::FromAnsi(std::string(Slot.Text.begin(), Slot.Text.end()));
     case 258: return Variant(Slot.Text);
-    default: throw EHtScriptException(u"Incorrect function result type");
+    default:
+      // An array of an element type with no Variant array kind.
+      if ((Code & kScriptArrayFlag) != 0)
+        throw EHtScriptException(
+            FormatScriptMessage(u"Array type %s not supported", {Decimal(Code & ~kScriptArrayFlag)}));
+      throw EHtScriptException(u"Incorrect function result type");
   }
 }
 

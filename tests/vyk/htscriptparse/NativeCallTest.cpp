@@ -24,6 +24,8 @@ using namespace platform;
 
 using ::tests::ExceptionMessage;
 
+bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
+
 // A routine that records the slots it was called with.
 std::shared_ptr<THtNativeRoutine> Recording(std::vector<int32_t> Codes, int32_t Result,
                                             std::vector<THtNativeValue>& Seen) {
@@ -197,6 +199,32 @@ TEST(NativeCall, ArgumentsMissingBelowTheStackAreRefused) {
   // Two arguments claimed, one on the stack: the first would lie below its bottom.
   EXPECT_EQ(ExceptionMessage([&] { f->Run(&p, nullptr, stack, 0, 2, res); }),
             "Not enough parameters in stack when calling function Add at line -1 \r\n");
+}
+
+TEST(NativeCall, AResultTypeOutsideTheTableIsRefused) {
+  THtScriptParser p(u"");
+  std::vector<THtNativeValue> seen;
+  // A hand-made routine may claim a code no result conversion knows.
+  HtRegisterNativeRoutine(p, u"Price: Currency", Recording({}, 6, seen));
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Evaluate(u"Price()"); }), "Incorrect function result type"));
+  // An array result of an element kind without a Variant array is named by its code.
+  TScriptFunc* words = HtRegisterNative(p, u"Codes: array of Boolean", [] { return std::vector<bool>{true}; });
+  EXPECT_EQ(words->CallerKind, THtNativeCallerKind::Invoke);
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Evaluate(u"Codes()"); }), "Array type 11 not supported"));
+}
+
+TEST(NativeCall, AnEmptyTextConstantArrivesAsTheEmptyText) {
+  THtScriptParser p(u"const Blank = ''; begin a := AnyOf(Blank); b := ByteOf(Blank); c := AnyOf(''); end");
+  HtRegisterNative(p, u"AnyOf(v: Variant): Variant", [](Variant V) { return V; });
+  HtRegisterNative(p, u"ByteOf(v: Byte): Integer", [](uint8_t V) { return static_cast<int32_t>(V); });
+  p.Parse();
+  p.Run();
+  for (const char16_t* name : {u"a", u"c"}) {
+    EXPECT_EQ(p.GetVar(name).VType(), varUString) << StringToUtf8(name);
+    EXPECT_EQ(VarToString(p.GetVar(name)), u"");
+  }
+  EXPECT_EQ(p.GetVar(u"b").VType(), varInteger);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"b")), 0);
 }
 
 TEST(NativeCall, TheDeclarationMustFitTheNativeSignature) {
