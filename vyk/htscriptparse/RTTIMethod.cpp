@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -98,6 +99,11 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
       out.Int = type == HtTypeBoolean() ? (VarToBoolean(v) ? 1 : 0) : VarToInteger(v);
       break;
     case THtTypeKind::Float:
+      if (type == HtTypeCurrency()) {
+        out.Int = VarToCurrency(v);
+        out.Float = static_cast<double>(out.Int) / 10000;
+        break;
+      }
       out.Float = type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(v))) : VarToDouble(v);
       break;
     case THtTypeKind::ShortString:
@@ -113,7 +119,7 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
     case THtTypeKind::Int64: out.Int = VarToInt64(v); break;
     case THtTypeKind::Variant: out.Var = v; break;
     // A set as the bits of its members, or as the ordinal value itself.
-    case THtTypeKind::Set: out.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
+    case THtTypeKind::Set: out.Int = v.IsArray() ? HtSetBits(v) : VarToInt64(v); break;
     case THtTypeKind::Class: {
       TObject* o = HtVarToObjectOrNil(v);
       if (o && !IsOfClass(o, type))

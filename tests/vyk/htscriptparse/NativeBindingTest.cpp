@@ -1,7 +1,8 @@
 // Methods of registered native classes that have no script declaration, called from
 // scripts: the fast signature or general invocation each member call gets, argument
 // counts, conversion errors naming the method and parameter, object parameters (class
-// check, out), record results read by field, dates, open arrays and parameter names.
+// check, out), record results read by field, dates, open arrays, sets, Currency and
+// parameter names.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,9 +76,17 @@ class TBindBag : public TObject {
     for (TBindBag* b : V) s += b ? b->Count : 1000;
     return s;
   }
+  int32_t Trues(const std::vector<bool>& V) const { return static_cast<int32_t>(V.size()); }
+  THtCurrency Price(THtCurrency P) const { return THtCurrency{P.Scaled * 2}; }
+  int64_t Styled(uint32_t S) const { return S; }
   static int32_t Make(int32_t A) { return A * 2; }
   static int32_t Counted() { return 1; }
 };
+
+const THtTypeInfo* BindStyles() {
+  static const THtTypeInfo* type = HtNewTypeInfo(u"TBindStyles", THtTypeKind::Set);
+  return type;
+}
 
 void RegisterBindClasses() {
   static bool done = [] {
@@ -98,6 +107,10 @@ void RegisterBindClasses() {
         .Method(u"Mean", &TBindBag::Mean, u"function Mean(V: array of Double): Double")
         .Method(u"Initials", &TBindBag::Initials, u"function Initials(const V: array of Char): string")
         .Method(u"Bags", &TBindBag::Bags, u"function Bags(const V: array of TBindBag): Integer")
+        .Method(u"Trues", &TBindBag::Trues, u"function Trues(const V: array of Boolean): Integer")
+        .Method(u"Price", &TBindBag::Price, u"function Price(P: Currency): Currency")
+        .Method(u"Styled", &TBindBag::Styled, u"function Styled(S: TBindStyles): Int64")
+        .ParamType(0, &BindStyles)
         .ClassMethod(u"Make", &TBindBag::Make, u"class function Make(A: Integer): Integer")
         .ClassMethod(u"Counted", &TBindBag::Counted, u"class function Counted: Integer", true);
     HtRegisterNativeClass<TBindOther>(u"TBindOther", u"Binding");
@@ -260,7 +273,7 @@ TEST(NativeBinding, ARecordResultIsReadByFieldAndADateTimeIsADate) {
   HtForgetObject(&bag);
 }
 
-TEST(NativeBinding, OpenArraysTakeTheScriptsArrayConvertedToTheElementType) {
+TEST(NativeBinding, OpenArraySetAndCurrencyParameters) {
   struct TCase {
     const char16_t* Text;
     const char* Result;
@@ -273,6 +286,13 @@ TEST(NativeBinding, OpenArraysTakeTheScriptsArrayConvertedToTheElementType) {
       {u"bag.Mean([1, 2, '3'])", "Double 2"},
       {u"bag.Initials(['Ada', 'Bob', 67])", "UnicodeString ABC"},
       {u"bag.Bags([bag, Null, bag])", "Integer 1006"},
+      // A Currency parameter and result keep ten-thousandths exactly.
+      {u"bag.Price('1.0001')", "Currency 2.0002"},
+      {u"bag.Price(3)", "Currency 6"},
+      // A set as the bits of its members, or the number itself.
+      {u"bag.Styled([0, 3])", "Int64 9"},
+      {u"bag.Styled([31])", "Int64 2147483648"},
+      {u"bag.Styled(5)", "Int64 5"},
   };
   for (const TCase& c : cases) {
     TBindCall call(c.Text);
@@ -281,6 +301,13 @@ TEST(NativeBinding, OpenArraysTakeTheScriptsArrayConvertedToTheElementType) {
                                                       << ExceptionMessage([&] { call.F.Calc(); });
     EXPECT_EQ(call.Bound()->SimpleCallerResult, smNone) << StringToUtf8(c.Text);
   }
+  TBindCall beyond(u"bag.Styled([1, 32])");
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { beyond.F.Calc(); }),
+                         "Set member 32 is out of range 0..31. Method: function Styled(S: TBindStyles): Int64, "
+                         "parameter: 1"));
+  // An element type ArrayArgByType has no conversion for.
+  TBindCall flags(u"bag.Trues([True])");
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { flags.F.Calc(); }), "Array type Boolean not supported. Method: "));
   const THtMethodInfo* sum = HtFindTypeInfo(typeid(TBindBag))->FindMethod(u"Sum");
   EXPECT_EQ(sum->Params.at(0).Flags, pfArray | pfConst);
   EXPECT_EQ(sum->Params.at(0).GetType()->Kind, THtTypeKind::DynArray);
