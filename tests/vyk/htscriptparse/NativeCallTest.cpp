@@ -14,6 +14,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 
@@ -167,6 +168,15 @@ TEST(NativeCall, ArgumentsAreConvertedByTheDeclaredType) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Int, 9);
   EXPECT_EQ(ExceptionMessage([&] { p.RunFunction(set, {members({1, 33})}); }), "Set member 33 is out of range 0..31");
+  // The same from a script's set literal (the built-in library's constructor).
+  THtScriptParser withLibrary(u"x := S([0, 3]);");
+  withLibrary.fScriptGlobal = HtScriptGlobal();
+  HtRegisterNativeRoutine(withLibrary, u"S(x: Integer)", Recording({3}, 0, seen));
+  seen.clear();
+  withLibrary.Parse();
+  withLibrary.Run();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Int, 9);
   HtRegisterNativeRoutine(p, u"C(x: Currency)", Recording({6}, 0, seen));
   EXPECT_EQ(ExceptionMessage([&] { p.Evaluate(u"C(1)"); }), "Incorrect function C parameter type: 6");
 }
