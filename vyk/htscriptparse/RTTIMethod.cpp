@@ -45,7 +45,6 @@ bool IsOfClass(const TObject* O, const THtTypeInfo* Class) {
 THtValue ArrayElement(const THtTypeInfo* Type, const Variant& V) {
   THtValue out;
   switch (Type->Kind) {
-    case THtTypeKind::Integer: out.Int = VarToInteger(V); break;
     case THtTypeKind::Char:
     case THtTypeKind::WideChar:
       if (V.IsText()) {
@@ -54,21 +53,22 @@ THtValue ArrayElement(const THtTypeInfo* Type, const Variant& V) {
       } else {
         out.Int = static_cast<uint16_t>(VarToInteger(V));
       }
-      break;
+      return out;
     case THtTypeKind::Float:
       if (Type != HtTypeSingle() && Type != HtTypeDouble())
         throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {u"float"}));
-      out.Float = Type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(V))) : VarToDouble(V);
       break;
+    case THtTypeKind::Integer:
     case THtTypeKind::ShortString:
     case THtTypeKind::LString:
     case THtTypeKind::WString:
-    case THtTypeKind::UString: out.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;
-    case THtTypeKind::Class: out.Object = HtVarToObjectOrNil(V); break;
-    case THtTypeKind::Variant: out.Var = V; break;
-    case THtTypeKind::Int64: out.Int = VarToInt64(V); break;
+    case THtTypeKind::UString:
+    case THtTypeKind::Class:
+    case THtTypeKind::Variant:
+    case THtTypeKind::Int64: break;
     default: throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {Type->Name}));
   }
+  HtCommonArgument(Type, V, out);
   return out;
 }
 
@@ -95,31 +95,12 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
   switch (type->Kind) {
     case THtTypeKind::Integer: out.Int = v.VType() == platform::varInteger ? v.RawInt() : VarToInteger(v); break;
     case THtTypeKind::Char: out.Int = static_cast<uint16_t>(VarToInteger(v)); break;
-    case THtTypeKind::Enumeration:
-      out.Int = type == HtTypeBoolean() ? (VarToBoolean(v) ? 1 : 0) : VarToInteger(v);
-      break;
-    case THtTypeKind::Float:
-      if (type == HtTypeCurrency()) {
-        out.Int = VarToCurrency(v);
-        out.Float = static_cast<double>(out.Int) / 10000;
-        break;
-      }
-      out.Float = type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(v))) : VarToDouble(v);
-      break;
-    case THtTypeKind::ShortString:
-    case THtTypeKind::UString:
-    case THtTypeKind::LString:
-    case THtTypeKind::WString: out.Text = v.IsEmpty() || v.IsNull() ? String() : VarToString(v); break;
     case THtTypeKind::WideChar:
       if (v.IsText()) {
         const String t = VarToString(v);
         out.Int = t.empty() ? 0 : t[0];
       }
       break;
-    case THtTypeKind::Int64: out.Int = VarToInt64(v); break;
-    case THtTypeKind::Variant: out.Var = v; break;
-    // A set as the bits of its members, or as the ordinal value itself.
-    case THtTypeKind::Set: out.Int = v.IsArray() ? HtSetBits(v) : VarToInt64(v); break;
     case THtTypeKind::Class: {
       TObject* o = HtVarToObjectOrNil(v);
       if (o && !IsOfClass(o, type))
@@ -130,12 +111,39 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
       out.Object = o;
       break;
     }
-    default: throw EHtScriptException(u"Parameter type is not supported");
+    default:
+      if (!HtCommonArgument(type, v, out)) throw EHtScriptException(u"Parameter type is not supported");
   }
   return out;
 }
 
 }  // namespace
+
+bool HtCommonArgument(const THtTypeInfo* Type, const Variant& V, THtValue& Out) {
+  switch (Type ? Type->Kind : THtTypeKind::Procedure) {
+    case THtTypeKind::Integer: Out.Int = VarToInteger(V); return true;
+    case THtTypeKind::Enumeration: Out.Int = Type == HtTypeBoolean() ? (VarToBoolean(V) ? 1 : 0) : VarToInteger(V); return true;
+    case THtTypeKind::Float:
+      if (Type == HtTypeCurrency()) {
+        Out.Int = VarToCurrency(V);
+        Out.Float = static_cast<double>(Out.Int) / 10000;
+      } else {
+        Out.Float = Type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(V))) : VarToDouble(V);
+      }
+      return true;
+    case THtTypeKind::ShortString:
+    case THtTypeKind::UString:
+    case THtTypeKind::LString:
+    case THtTypeKind::WString: Out.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); return true;
+    case THtTypeKind::Int64: Out.Int = VarToInt64(V); return true;
+    case THtTypeKind::Variant: Out.Var = V; return true;
+    // A set as the bits of its members, or as the ordinal value itself.
+    case THtTypeKind::Set: Out.Int = V.IsArray() ? HtSetBits(V) : VarToInt64(V); return true;
+    case THtTypeKind::Class: Out.Object = HtVarToObjectOrNil(V); return true;
+    // Deliberately none for pointers: a number from a script is no address.
+    default: return false;
+  }
+}
 
 THtRTTIMethod::THtRTTIMethod(const THtMethodInfo* AMethod) : Method(AMethod) {
   // 1.

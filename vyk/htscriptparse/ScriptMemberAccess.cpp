@@ -5,7 +5,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RTTIMethod.h"
@@ -494,29 +493,10 @@ void TScriptExpression::InvokeHelper(TExItem& Item, const THtMethodInfo* Method,
     const Variant& v = var->FValue;
     const THtTypeInfo* t = p.GetType();
     THtValue a;
-    switch (t ? t->Kind : THtTypeKind::Procedure) {
-      case THtTypeKind::Integer: a.Int = VarToInteger(v); break;
-      case THtTypeKind::Char:
-      case THtTypeKind::WideChar: a.Int = static_cast<uint16_t>(VarToInteger(v)); break;
-      case THtTypeKind::Enumeration: a.Int = t == HtTypeBoolean() ? (VarToBoolean(v) ? 1 : 0) : VarToInteger(v); break;
-      case THtTypeKind::Float:
-        if (t == HtTypeCurrency()) {
-          a.Int = VarToCurrency(v);
-          a.Float = static_cast<double>(a.Int) / 10000;
-        } else {
-          a.Float = VarToDouble(v);
-        }
-        break;
-      case THtTypeKind::ShortString:
-      case THtTypeKind::UString:
-      case THtTypeKind::LString:
-      case THtTypeKind::WString: a.Text = v.IsEmpty() || v.IsNull() ? String() : VarToString(v); break;
-      case THtTypeKind::Class: a.Object = HtVarToObjectOrNil(v); break;
-      case THtTypeKind::Int64: a.Int = VarToInt64(v); break;
-      case THtTypeKind::Set: a.Int = v.IsArray() ? HtSetBits(v) : VarToInt64(v); break;
-      case THtTypeKind::Variant: a.Var = v; break;
-      // Deliberately refused, pointers included: a number from a script is no address.
-      default: fParser->RaiseScriptError(u"Helper parameter type is not supported");
+    if (t && (t->Kind == THtTypeKind::Char || t->Kind == THtTypeKind::WideChar)) {
+      a.Int = static_cast<uint16_t>(VarToInteger(v));
+    } else if (!HtCommonArgument(t, v, a)) {
+      fParser->RaiseScriptError(u"Helper parameter type is not supported");
     }
     args.push_back(std::move(a));
   }
