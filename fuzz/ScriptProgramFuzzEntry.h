@@ -3,7 +3,8 @@
 // write-back meet arbitrary values) and a widget class whose properties, indexed
 // properties, set, field and event a script reads and writes as w (members, calls,
 // TFuzzWidget.Create, Free) and whose reflected methods take and give every kind the
-// member calls convert (open arrays, sets, Currency, out objects, records, dates), under a step budget, the call-depth limit and a bound
+// member calls convert (open arrays, sets, Currency, out objects, records, dates),
+// under a step budget, the call-depth limit and a bound
 // on every text, strictly (even first byte) or in tolerant mode (odd: tokenizer errors
 // become warnings and every expression is type-checked). Only the engine's and the
 // platform's own exceptions (and a raised object that is no exception) may leave; a
@@ -149,7 +150,8 @@ inline void RegisterFuzzClasses() {
         .Method(u"Styled", &TFuzzWidget::Styled, u"function Styled(S: TFuzzStyles): Int64")
         .ParamType(0,
                    [] {
-                     static const vyk::THtTypeInfo* styles = vyk::HtNewTypeInfo(u"TFuzzStyleSet", vyk::THtTypeKind::Set);
+                     static const vyk::THtTypeInfo* styles =
+                         vyk::HtNewTypeInfo(u"TFuzzStyleSet", vyk::THtTypeKind::Set);
                      return styles;
                    })
         .Method(u"Self", &TFuzzWidget::Self, u"procedure Self(out W: TFuzzWidget)")

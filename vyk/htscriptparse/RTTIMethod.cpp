@@ -122,7 +122,9 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
 bool HtCommonArgument(const THtTypeInfo* Type, const Variant& V, THtValue& Out) {
   switch (Type ? Type->Kind : THtTypeKind::Procedure) {
     case THtTypeKind::Integer: Out.Int = VarToInteger(V); return true;
-    case THtTypeKind::Enumeration: Out.Int = Type == HtTypeBoolean() ? (VarToBoolean(V) ? 1 : 0) : VarToInteger(V); return true;
+    case THtTypeKind::Enumeration:
+      Out.Int = Type == HtTypeBoolean() ? (VarToBoolean(V) ? 1 : 0) : VarToInteger(V);
+      return true;
     case THtTypeKind::Float:
       if (Type == HtTypeCurrency()) {
         Out.Int = VarToCurrency(V);

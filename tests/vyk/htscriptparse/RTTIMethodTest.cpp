@@ -452,7 +452,8 @@ TEST(RTTIMethodScript, OpenArraySetAndCurrencyParameters) {
 TEST(RTTIMethodScript, ParametersAreNamedAfterTheDeclaration) {
   THtMethodInfo m;
   m.Declaration = u"procedure P(const A, b: Integer; out C: TObject; var D: string; E: Double = 1)";
-  for (uint8_t flags : std::vector<uint8_t>{pfConst, pfConst, pfVar, pfVar, 0}) m.Params.push_back(THtParamInfo{String(), flags});
+  for (uint8_t flags : std::vector<uint8_t>{pfConst, pfConst, pfVar, pfVar, 0})
+    m.Params.push_back(THtParamInfo{String(), flags});
   HtApplyDeclaredParams(m);
   const char16_t* names[] = {u"A", u"b", u"C", u"D", u"E"};
   const uint8_t flags[] = {pfConst, pfConst, pfOut, pfVar, 0};
