@@ -13,7 +13,6 @@
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptOwnership.h"
 #include "vyk/htscriptparse/ScriptParser.h"
-#include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
@@ -331,7 +330,9 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
       Sender->RaiseScriptErrorFmt(u"Object of class %s is not the script's to free", {ClassNameOfObject(dying)});
   }
   // 3.
-  if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
+  // Deliberately no call through a bare code address: only a routine registered with its
+  // callable (HtRegisterNative) has typed arguments to call it with.
+  if (!NativeCaller) Sender->RaiseScriptErrorFmt(u"Function %s was registered without a native routine", {fName});
   {
     THtCallingParserScope calling(Sender);
     NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
