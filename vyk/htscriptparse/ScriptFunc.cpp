@@ -225,6 +225,10 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     frame->clear();
     frame->reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) frame->push_back(locals.GetVar(i)->FValue);
+  } else {
+    // No frame keeps the last activation's values: the records its locals owned go.
+    for (int32_t i = 0; i < count; ++i)
+      if (TExVariable* v = locals.GetVar(i); v->IsRecord) v->ClearObject();
   }
   // 2. and 8.
   struct TActivation {

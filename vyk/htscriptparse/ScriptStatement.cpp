@@ -261,7 +261,7 @@ void TAssignStatement::HandRecordToTarget() {
   if (Operation != eoNone || Left->ItemsCount <= 0) return;
   const TExItem& target = Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)];
   TExVariable* v = target.ItemType == xtVar ? target.Variable : nullptr;
-  if (!v || v->IsRecord || !v->IsObject() || HtObjectOfHandle(v->FValue.Payload()) != Right->ResultRecord()) return;
+  if (!v || !v->IsObject() || HtObjectOfHandle(v->FValue.Payload()) != Right->ResultRecord()) return;
   Right->TakeResultRecord();
   v->IsRecord = true;
 }

@@ -362,6 +362,30 @@ TEST(RTTIMethodScript, AnOutObjectParameterLeavesTheObjectInTheVariable) {
   HtForgetObject(&bag);
 }
 
+TEST(RTTIMethodScript, ALocalRecordLivesForItsActivation) {
+  RegisterBagClasses();
+  TBag bag;
+  // The objects a run leaves alive while its parser lives, after Calls calls.
+  auto liveAfter = [&](int Calls, int32_t Expected) {
+    const int64_t before = HtLiveObjectCount();
+    THtScriptParser p(u"function F(n: Integer): Integer; var r: Variant; begin r := bag.Spot; "
+                      u"if n > 0 then F(n - 1); result := r.X + n; end; "
+                      u"begin t := 0; for i := 1 to " + AsciiToString(std::to_string(Calls)) +
+                      u" do t := t + F(0); u := F(3) end");
+    p.SetObj(u"bag", &bag);
+    p.Parse();
+    p.Run();
+    EXPECT_EQ(VarToInteger(p.GetVar(u"t")), 7 * Calls);
+    EXPECT_EQ(VarToInteger(p.GetVar(u"u")), Expected);
+    return HtLiveObjectCount() - before;
+  };
+  // A first run gives what it names handles that last.
+  liveAfter(5, 10);
+  // Each call's record goes with the next call: none piles up over the loop.
+  EXPECT_EQ(liveAfter(50, 10), liveAfter(5, 10));
+  HtForgetObject(&bag);
+}
+
 TEST(RTTIMethodScript, ARecordResultIsReadByFieldAndADateTimeIsADate) {
   RegisterBagClasses();
   TBag bag;
