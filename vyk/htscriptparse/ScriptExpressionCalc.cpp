@@ -246,7 +246,13 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   Variant res;
   Func->Run(fParser, nullptr, RunStack, top, ParamCount, res);
   // 4.
-  if (!res.IsEmpty() || Func->ResultType != 0) TempVar(RunStackCount - 1)->FValue = res;
+  if (!res.IsEmpty() || Func->ResultType != 0) {
+    TExVariable* slot = TempVar(RunStackCount - 1);
+    slot->FValue = res;
+    // A record the function's result owned is the slot's now.
+    if (Func->ResultRecordHandedOver) slot->IsRecord = res.VType() == kScriptObjectType;
+  }
+  Func->ResultRecordHandedOver = false;
 }
 
 void TScriptExpression::CallByName(TExItem& Item) {

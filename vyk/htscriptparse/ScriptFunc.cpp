@@ -285,7 +285,15 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   // argument that is one of its locals receives this activation's value.
   Variant result;
   const bool hasResult = ResultType != 0 && params < count;
-  if (hasResult) result = locals.GetVar(params)->FValue;
+  ResultRecordHandedOver = false;
+  if (hasResult) {
+    TExVariable* r = locals.GetVar(params);
+    result = r->FValue;
+    if (r->IsRecord) {
+      r->IsRecord = false;
+      ResultRecordHandedOver = true;
+    }
+  }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)

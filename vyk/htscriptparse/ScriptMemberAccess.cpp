@@ -296,7 +296,15 @@ void TScriptExpression::CallObjectMember(TExItem& Item, int32_t Index, int32_t T
         TExVariable* atTop = RunStack[static_cast<size_t>(Top)];
         if (atTop && !atTop->IsTemp() && atTop->IsObject()) atTop->SetValue(Variant::Null());
       }
-      if (f->ResultType != 0) StoreResult(objectSlot, res);
+      if (f->ResultType != 0) {
+        // A record the method's result owned is the slot's; one it only refers to is not.
+        if (f->ResultRecordHandedOver || res.VType() != kScriptObjectType) {
+          StoreResult(objectSlot, res);
+        } else {
+          TempVar(objectSlot)->FValue = res;
+        }
+      }
+      f->ResultRecordHandedOver = false;
       if (f->IsDestructor && Index > 0) {
         const TExItem& before = FItems[static_cast<size_t>(Index - 1)];
         if (before.ItemType == xtVar && before.Variable && before.Variable == holder && !holder->IsTemp())

@@ -257,13 +257,21 @@ TScriptExitResult TAssignStatement::Run() {
   return erNormal;
 }
 
+namespace {
+
+// V, which now holds the record wrapper E's result holds, owns it from here on.
+void TakeRecordInto(TScriptExpression& E, TExVariable* V) {
+  if (!V || !V->IsObject() || HtObjectOfHandle(V->FValue.Payload()) != E.ResultRecord()) return;
+  E.TakeResultRecord();
+  V->IsRecord = true;
+}
+
+}  // namespace
+
 void TAssignStatement::HandRecordToTarget() {
   if (Operation != eoNone || Left->ItemsCount <= 0) return;
   const TExItem& target = Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)];
-  TExVariable* v = target.ItemType == xtVar ? target.Variable : nullptr;
-  if (!v || !v->IsObject() || HtObjectOfHandle(v->FValue.Payload()) != Right->ResultRecord()) return;
-  Right->TakeResultRecord();
-  v->IsRecord = true;
+  if (target.ItemType == xtVar) TakeRecordInto(*Right, target.Variable);
 }
 
 void TAssignStatement::GetStatementsAndExpressions(THtObjectList& L, bool Recursive) {
@@ -434,6 +442,7 @@ TScriptExitResult TFlowControlStatement::Run() {
   TExVariable* result = fParser->FindVariable(u"result", false, false);
   if (!result) throw EHtScriptException(u"No Result variable found for exit()");
   result->SetValue(ExitExp->Calc());
+  if (ExitExp->ResultRecord()) TakeRecordInto(*ExitExp, result);
   return erExit;
 }
 

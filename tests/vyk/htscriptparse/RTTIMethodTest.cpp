@@ -379,10 +379,31 @@ TEST(RTTIMethodScript, ALocalRecordLivesForItsActivation) {
     EXPECT_EQ(VarToInteger(p.GetVar(u"u")), Expected);
     return HtLiveObjectCount() - before;
   };
+  // A record a function returns is the caller's: the next call makes another.
+  THtScriptParser results(u"function F: Variant; begin result := bag.Spot end; "
+                          u"function G: Variant; begin exit(bag.Spot) end; "
+                          u"begin a := F(); b := F(); c := G(); d := G(); x := a.X + b.X + c.X + d.X end");
+  results.SetObj(u"bag", &bag);
+  results.Parse();
+  results.Run();
+  EXPECT_EQ(VarToInteger(results.GetVar(u"x")), 28);
   // A first run gives what it names handles that last.
   liveAfter(5, 10);
   // Each call's record goes with the next call: none piles up over the loop.
   EXPECT_EQ(liveAfter(50, 10), liveAfter(5, 10));
+  // Nor the records functions return into a variable the loop overwrites.
+  auto returnedAfter = [&](int Calls) {
+    const int64_t before = HtLiveObjectCount();
+    THtScriptParser p(u"function F: Variant; begin result := bag.Spot end; begin for i := 1 to " +
+                      AsciiToString(std::to_string(Calls)) + u" do begin a := F(); t := a.X end end");
+    p.SetObj(u"bag", &bag);
+    p.Parse();
+    p.Run();
+    EXPECT_EQ(VarToInteger(p.GetVar(u"t")), 7);
+    return HtLiveObjectCount() - before;
+  };
+  returnedAfter(5);
+  EXPECT_EQ(returnedAfter(50), returnedAfter(5));
   HtForgetObject(&bag);
 }
 
