@@ -2,7 +2,9 @@
 // parser with a few native routines registered (so that argument conversion and var
 // write-back meet arbitrary values) and a widget class whose properties, indexed
 // properties, set, field and event a script reads and writes as w (members, calls,
-// TFuzzWidget.Create, Free), under a step budget, the call-depth limit and a bound
+// TFuzzWidget.Create, Free) and whose reflected methods take and give every kind the
+// member calls convert (open arrays, sets, Currency, out objects, records, dates),
+// under a step budget, the call-depth limit and a bound
 // on every text, strictly (even first byte) or in tolerant mode (odd: tokenizer errors
 // become warnings and every expression is type-checked). Only the engine's and the
 // platform's own exceptions (and a raised object that is no exception) may leave; a
@@ -98,6 +100,29 @@ class TFuzzWidget : public vyk::TObject {
   void Click() {
     if (OnClick) OnClick(this);
   }
+  // Reflected methods of the other parameter and result kinds.
+  platform::String Find(const platform::String& S) const { return S.substr(0, 64) + u"?"; }
+  int32_t Sum(const std::vector<int32_t>& V) const {
+    uint32_t s = 0;
+    for (int32_t v : V) s += static_cast<uint32_t>(v);
+    return static_cast<int32_t>(s);
+  }
+  platform::String Join(const std::vector<platform::String>& V) const {
+    platform::String s;
+    for (const platform::String& t : V) s += t.substr(0, 8);
+    return s.substr(0, 64);
+  }
+  vyk::THtCurrency Price(vyk::THtCurrency P) const { return vyk::THtCurrency{P.Scaled / 2}; }
+  int64_t Styled(uint32_t S) const { return S; }
+  void Self(TFuzzWidget*& W) { W = this; }
+  TFuzzWidget* Same(TFuzzWidget* W) const { return W; }
+  struct TSpot {
+    int32_t X = 0;
+    platform::String Label;
+  };
+  TSpot Spot() const { return TSpot{Count, Caption}; }
+  double When() const { return 45000.5; }
+  static int32_t Half(int32_t A) { return A / 2; }
 };
 
 inline void RegisterFuzzClasses() {
@@ -117,7 +142,26 @@ inline void RegisterFuzzClasses() {
         .IndexedProperty(
             u"Items", [](const TFuzzWidget& W, int32_t I) { return W.Item(I); },
             [](TFuzzWidget& W, int32_t I, const String& V) { W.SetItem(I, V); }, true)
-        .Field(u"Tag", &TFuzzWidget::Tag);
+        .Field(u"Tag", &TFuzzWidget::Tag)
+        .Method(u"Find", &TFuzzWidget::Find, u"function Find(const S: string): string")
+        .Method(u"Sum", &TFuzzWidget::Sum, u"function Sum(const V: array of Integer): Integer")
+        .Method(u"Join", &TFuzzWidget::Join, u"function Join(const V: array of string): string")
+        .Method(u"Price", &TFuzzWidget::Price, u"function Price(P: Currency): Currency")
+        .Method(u"Styled", &TFuzzWidget::Styled, u"function Styled(S: TFuzzStyles): Int64")
+        .ParamType(0,
+                   [] {
+                     static const vyk::THtTypeInfo* styles =
+                         vyk::HtNewTypeInfo(u"TFuzzStyleSet", vyk::THtTypeKind::Set);
+                     return styles;
+                   })
+        .Method(u"Self", &TFuzzWidget::Self, u"procedure Self(out W: TFuzzWidget)")
+        .Method(u"Same", &TFuzzWidget::Same, u"function Same(W: TFuzzWidget): TFuzzWidget")
+        .Method(u"Spot", &TFuzzWidget::Spot, u"function Spot: TFuzzSpot")
+        .Method(u"When", &TFuzzWidget::When, u"function When: TDateTime", &vyk::HtTypeDateTime)
+        .ClassMethod(u"Half", &TFuzzWidget::Half, u"class function Half(A: Integer): Integer");
+    vyk::HtRegisterRecord<TFuzzWidget::TSpot>(u"TFuzzSpot")
+        .Field(u"X", &TFuzzWidget::TSpot::X)
+        .Field(u"Label", &TFuzzWidget::TSpot::Label);
     const vyk::THtNativeClass* widget = vyk::HtRegisterNativeClass<TFuzzWidget>(u"TFuzzWidget", u"Fuzz");
     vyk::TScriptClass* c = vyk::HtScriptGlobal()->RegisterClass(
         u"Create()", vyk::HtNativeRoutineOf([]() -> vyk::TObject* { return new TFuzzWidget; }), widget);

@@ -85,6 +85,15 @@ TEXTS = {
     "native-mix": "x := NMix('A', 1e40, '', -1, -1, 5, 'q'); y := NMix(300, nil, 1, 70000, 2, true, 9e18);",
     "native-objects": "o := NSame(console); o := NSame(5); o := NSame(nil); o := NSame('x');",
     "native-count": "NTwice(1, 2, 3); NCmp; NUp(); x := NMix(1);",
+    # The widget's reflected methods (the entry's RegisterFuzzClasses).
+    "reflected-fast": "a := w.Find('x'); b := w.Find(nil); c := w.Count; d := w.Half(7); e := w.When;",
+    "reflected-arrays": "a := w.Sum([1, '2', 3.5]); c := w.Join(['a', 1, nil]); try b := w.Sum(5) except end; "
+                        "d := w.Sum([w]);",
+    "reflected-kinds": "a := w.Price('1.0001'); c := w.Styled([0, 31]); e := w.Styled(7); "
+                       "try d := w.Styled([32]) except end; b := w.Price(1e300);",
+    "reflected-objects": "w.Self(o); x := o.Count; y := w.Same(o); try z := w.Same(console) except end; "
+                         "try w.Self(5) except end; w.Same(1, 2);",
+    "reflected-records": "r := w.Spot; x := r.X + w.Spot.X; m := r.Missing; s := r; r := 1; y := s.Label;",
 }
 
 

@@ -120,6 +120,9 @@ void TExVariable::ReleaseObject() {
   FMetaObject.reset();
   if (IsRecord && FValue.VType() == kScriptObjectType && !FValue.PayloadIsNil()) {
     TObject* wrapper = HtObjectOfHandle(FValue.Payload());
+    // Only a wrapper is ever owned: a value put back under the flag (a re-entrant
+    // activation's locals) may name another object.
+    if (wrapper && typeid(*wrapper) != typeid(THtRecordWrapper)) wrapper = nullptr;
     HtForgetObject(wrapper);
     delete wrapper;
     FValue.SetVType(varInteger);

@@ -66,6 +66,10 @@ void HtReleaseExternal(TScriptFunc* F) {
 
 void HtRunExternal(TScriptFunc* F, THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop,
                    int32_t AParamCount, Variant& Res) {
+  // A text that came with a document never reaches native code of a library.
+  if (Sender->Profile == TScriptProfile::spDocument)
+    Sender->RaiseScriptErrorFmt(u"External routines are not allowed in a document's script (library '%s')",
+                                {F->DllName});
   // Off unless the host listed the module, exactly as the script names it: a script
   // loads no library of its own choosing.
   const std::vector<String>& allowed = Sender->AllowedLibraries;

@@ -1,7 +1,8 @@
 // Routines of shared libraries that a script declares external: the module is loaded
 // on the routine's first call (and again after a failed load), only when the host
-// allowed it (THtScriptParser::AllowedLibraries); arguments are integers and UTF-16
-// texts, passed through libffi in the platform's C calling convention.
+// allowed it (THtScriptParser::AllowedLibraries) and never under the document profile;
+// arguments are integers and UTF-16 texts, passed through libffi in the platform's C
+// calling convention.
 #pragma once
 
 #include <cstdint>

@@ -26,9 +26,9 @@ using native_detail::SingleOf;
 
 bool IsTextCode(TVarType Code) { return Code == 8 || Code == 256 || Code == 258; }
 
-// An array value for a parameter that is no array is a set: a bit per member. Members
-// beyond 31 are refused rather than folded onto lower bits.
-int64_t SetBits(const Variant& Value) {
+}  // namespace
+
+int64_t HtSetBits(const Variant& Value) {
   int64_t bits = 0;
   for (int32_t i = 0; i <= Value.ArrayHigh(); ++i) {
     const int32_t member = VarToInteger(Value.GetElement(i));
@@ -38,6 +38,8 @@ int64_t SetBits(const Variant& Value) {
   }
   return bits;
 }
+
+namespace {
 
 // The compiler reads nil as the Integer 0: given for an object it names none. Any other
 // number still names no object.
@@ -66,7 +68,7 @@ Variant MadeType(const Variant& V, int32_t Code) {
 // The native slot of a value for a parameter of Code (the direct caller's table).
 void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArrayValueAsSet, THtNativeValue& Slot) {
   if (IsArrayValueAsSet) {
-    Slot.Int = SetBits(V);
+    Slot.Int = HtSetBits(V);
     Slot.Float = static_cast<double>(Slot.Int);
     Slot.Single = SingleOf(static_cast<double>(Slot.Int));
     return;
@@ -159,7 +161,12 @@ Variant ResultAsVariant(const THtNativeValue& Slot, int32_t Code) {
     case 22: return HtVarFromObject(Slot.Object);
     case 256: return Variant::FromAnsi(std::string(Slot.Text.begin(), Slot.Text.end()));
     case 258: return Variant(Slot.Text);
-    default: throw EHtScriptException(u"Incorrect function result type");
+    default:
+      // An array of an element type with no Variant array kind.
+      if ((Code & kScriptArrayFlag) != 0)
+        throw EHtScriptException(
+            FormatScriptMessage(u"Array type %s not supported", {Decimal(Code & ~kScriptArrayFlag)}));
+      throw EHtScriptException(u"Incorrect function result type");
   }
 }
 

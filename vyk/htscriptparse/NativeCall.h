@@ -95,6 +95,9 @@ void HtSelectNativeCaller(TScriptFunc* F);
 // The engine's number conversion for floating-point arguments: text with "." as the
 // decimal and the space as the thousands separator.
 double HtVariantToDouble(const Variant& Value);
+// An array value given for a set: a bit per member. Members beyond 31 are refused
+// ("Set member %d is out of range 0..31") rather than folded onto lower bits.
+int64_t HtSetBits(const Variant& Value);
 
 namespace native_detail {
 

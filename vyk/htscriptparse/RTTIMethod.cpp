@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -40,36 +41,66 @@ bool IsOfClass(const TObject* O, const THtTypeInfo* Class) {
   return false;
 }
 
+// One element of an open-array argument as the element type takes it.
+THtValue ArrayElement(const THtTypeInfo* Type, const Variant& V) {
+  THtValue out;
+  switch (Type->Kind) {
+    case THtTypeKind::Char:
+    case THtTypeKind::WideChar:
+      if (V.IsText()) {
+        const String t = VarToString(V);
+        out.Int = t.empty() ? 0 : t[0];
+      } else {
+        out.Int = static_cast<uint16_t>(VarToInteger(V));
+      }
+      return out;
+    case THtTypeKind::Float:
+      if (Type != HtTypeSingle() && Type != HtTypeDouble())
+        throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {u"float"}));
+      break;
+    case THtTypeKind::Integer:
+    case THtTypeKind::ShortString:
+    case THtTypeKind::LString:
+    case THtTypeKind::WString:
+    case THtTypeKind::UString:
+    case THtTypeKind::Class:
+    case THtTypeKind::Variant:
+    case THtTypeKind::Int64: break;
+    default: throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {Type->Name}));
+  }
+  HtCommonArgument(Type, V, out);
+  return out;
+}
+
+// An open-array argument: the script's array value, each element converted (Empty and
+// Null pass no elements).
+THtValue ArrayArgument(const THtTypeInfo* Type, const Variant& V) {
+  const THtTypeInfo* element = Type->ElementTypeOf ? Type->ElementTypeOf() : nullptr;
+  if (!element) throw EHtScriptException(u"Parameter type is not supported");
+  THtValue out;
+  if (V.IsEmpty() || V.IsNull()) return out;
+  if (!V.IsArray()) throw EHtScriptException(u"Array value expected");
+  for (int32_t i = V.ArrayLow(); i <= V.ArrayHigh(); ++i) out.Items.push_back(ArrayElement(element, V.GetElement(i)));
+  return out;
+}
+
 // The argument value of a parameter from a script value.
 THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* Var) {
   const Variant& v = Var->FValue;
   const THtTypeInfo* type = P.GetType();
   THtValue out;
   if (!type) throw EHtScriptException(u"Parameter type is not supported");
-  if ((P.Flags & pfArray) != 0) throw EHtScriptException(u"Parameter type is not supported");
+  // The array carries its own length: no high-bound argument follows.
+  if ((P.Flags & pfArray) != 0) return ArrayArgument(type, v);
   switch (type->Kind) {
     case THtTypeKind::Integer: out.Int = v.VType() == platform::varInteger ? v.RawInt() : VarToInteger(v); break;
     case THtTypeKind::Char: out.Int = static_cast<uint16_t>(VarToInteger(v)); break;
-    case THtTypeKind::Enumeration:
-      out.Int = type == HtTypeBoolean() ? (VarToBoolean(v) ? 1 : 0) : VarToInteger(v);
-      break;
-    case THtTypeKind::Float:
-      out.Float = type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(v))) : VarToDouble(v);
-      break;
-    case THtTypeKind::ShortString:
-    case THtTypeKind::UString:
-    case THtTypeKind::LString:
-    case THtTypeKind::WString: out.Text = v.IsEmpty() || v.IsNull() ? String() : VarToString(v); break;
     case THtTypeKind::WideChar:
       if (v.IsText()) {
         const String t = VarToString(v);
         out.Int = t.empty() ? 0 : t[0];
       }
       break;
-    case THtTypeKind::Int64: out.Int = VarToInt64(v); break;
-    case THtTypeKind::Variant: out.Var = v; break;
-    // A set as the bits of its members, or as the ordinal value itself.
-    case THtTypeKind::Set: out.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
     case THtTypeKind::Class: {
       TObject* o = HtVarToObjectOrNil(v);
       if (o && !IsOfClass(o, type))
@@ -80,12 +111,41 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
       out.Object = o;
       break;
     }
-    default: throw EHtScriptException(u"Parameter type is not supported");
+    default:
+      if (!HtCommonArgument(type, v, out)) throw EHtScriptException(u"Parameter type is not supported");
   }
   return out;
 }
 
 }  // namespace
+
+bool HtCommonArgument(const THtTypeInfo* Type, const Variant& V, THtValue& Out) {
+  switch (Type ? Type->Kind : THtTypeKind::Procedure) {
+    case THtTypeKind::Integer: Out.Int = VarToInteger(V); return true;
+    case THtTypeKind::Enumeration:
+      Out.Int = Type == HtTypeBoolean() ? (VarToBoolean(V) ? 1 : 0) : VarToInteger(V);
+      return true;
+    case THtTypeKind::Float:
+      if (Type == HtTypeCurrency()) {
+        Out.Int = VarToCurrency(V);
+        Out.Float = static_cast<double>(Out.Int) / 10000;
+      } else {
+        Out.Float = Type == HtTypeSingle() ? static_cast<double>(static_cast<float>(VarToDouble(V))) : VarToDouble(V);
+      }
+      return true;
+    case THtTypeKind::ShortString:
+    case THtTypeKind::UString:
+    case THtTypeKind::LString:
+    case THtTypeKind::WString: Out.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); return true;
+    case THtTypeKind::Int64: Out.Int = VarToInt64(V); return true;
+    case THtTypeKind::Variant: Out.Var = V; return true;
+    // A set as the bits of its members, or as the ordinal value itself.
+    case THtTypeKind::Set: Out.Int = V.IsArray() ? HtSetBits(V) : VarToInt64(V); return true;
+    case THtTypeKind::Class: Out.Object = HtVarToObjectOrNil(V); return true;
+    // Deliberately none for pointers: a number from a script is no address.
+    default: return false;
+  }
+}
 
 THtRTTIMethod::THtRTTIMethod(const THtMethodInfo* AMethod) : Method(AMethod) {
   // 1.

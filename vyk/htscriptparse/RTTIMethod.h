@@ -33,6 +33,11 @@ enum THtSimpleParam : uint8_t {
   smStringString,
 };
 
+// The argument of a script value for a parameter of Type where every caller converts
+// alike: numbers, Booleans, Currency, strings, Int64, Variant, sets, objects (without a
+// class check); false for any other kind.
+bool HtCommonArgument(const THtTypeInfo* Type, const Variant& V, THtValue& Out);
+
 class THtRTTIMethod : public TObject {
  public:
   explicit THtRTTIMethod(const THtMethodInfo* AMethod);

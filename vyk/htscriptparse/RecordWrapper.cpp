@@ -27,6 +27,7 @@ Variant HtValueToVariant(const THtTypeInfo* Type, const THtValue& V) {
     case THtTypeKind::WideChar: return Variant(String(1, static_cast<char16_t>(V.Int)));
     case THtTypeKind::Float:
       if (Type == HtTypeDateTime() || Type == HtTypeDate()) return Variant::FromDate(V.Float);
+      if (Type == HtTypeCurrency()) return Variant::FromCurrency(V.Int);
       return Variant(V.Float);
     case THtTypeKind::ShortString:
     case THtTypeKind::LString:

@@ -148,6 +148,7 @@ TScriptExpression::~TScriptExpression() {
   // 2. The output items, then whatever is left on the operator stack.
   FItems.clear();
   Stack.clear();
+  KeepResultRecord(nullptr);
   // 3. Last, as the items may point into it.
   fInternalParser.reset();
 }
@@ -162,6 +163,7 @@ void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
   HtScriptGlobal();
   Profile = AProfile;
   fInternalParser = std::make_unique<THtScriptParser>(Text);
+  fInternalParser->Profile = AProfile;
   fInternalParser->Tokenizer->NextNonSpace();
   ParseExpression(fInternalParser.get());
   // A document formula is the whole text: nothing may follow it.

@@ -263,6 +263,11 @@ class TScriptExpression : public TObject {
   Variant Calc();
   // Lets go of the run stack's slots from Base on; RunStackCount becomes Base.
   void ClearRunStack(int32_t Base);
+  // The record wrapper a result of Calc holds, kept by the expression until its next
+  // Calc or its end so that the value stays readable; the caller that takes it (an
+  // assignment storing it into a variable) owns it from then on. None when none is kept.
+  TObject* TakeResultRecord();
+  const TObject* ResultRecord() const { return FResultRecord; }
 
   // EHtScriptException "Parser not created or assigned to expression" without one.
   THtScriptParser* Parser() const;
@@ -370,6 +375,9 @@ class TScriptExpression : public TObject {
   void CallByName(TExItem& Item);
   void AssignToTarget();
   Variant TakeResult(int32_t Base);
+  // Frees the wrapper kept by the last Calc and keeps Wrapper (none for none).
+  void KeepResultRecord(TObject* Wrapper);
+  TObject* FResultRecord = nullptr;
   void ReportToDebugger(const std::exception& E);
   // Member access (ScriptMemberAccess.cpp, ScriptMemberAssign.cpp).
   void CallClassMember(TExItem& Item, int32_t Top);

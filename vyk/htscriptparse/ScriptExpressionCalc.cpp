@@ -204,8 +204,29 @@ Variant TScriptExpression::TakeResult(int32_t Base) {
   TExVariable* v = RunStack[static_cast<size_t>(Base)];
   if (!v) return Variant();
   v->RunGetHook();
+  // A record wrapper the result's temporary owns would die with it: the expression
+  // keeps it instead.
+  if (v->IsRecord && v->IsTemp()) {
+    v->IsRecord = false;
+    KeepResultRecord(HtObjectOfHandle(v->FValue.Payload()));
+  }
   if (v->IsTemp() || v->IsObject() || !v->FValue.IsEmpty()) return v->FValue;
   Parser()->RaiseScriptErrorFmt(u"Variable %s is not initialized", {v->Name});
+}
+
+void TScriptExpression::KeepResultRecord(TObject* Wrapper) {
+  if (FResultRecord == Wrapper) return;
+  if (FResultRecord) {
+    HtForgetObject(FResultRecord);
+    delete FResultRecord;
+  }
+  FResultRecord = Wrapper;
+}
+
+TObject* TScriptExpression::TakeResultRecord() {
+  TObject* kept = FResultRecord;
+  FResultRecord = nullptr;
+  return kept;
 }
 
 void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
@@ -225,7 +246,13 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   Variant res;
   Func->Run(fParser, nullptr, RunStack, top, ParamCount, res);
   // 4.
-  if (!res.IsEmpty() || Func->ResultType != 0) TempVar(RunStackCount - 1)->FValue = res;
+  if (!res.IsEmpty() || Func->ResultType != 0) {
+    TExVariable* slot = TempVar(RunStackCount - 1);
+    slot->FValue = res;
+    // A record the function's result owned is the slot's now.
+    if (Func->ResultRecordHandedOver) slot->IsRecord = res.VType() == kScriptObjectType;
+  }
+  Func->ResultRecordHandedOver = false;
 }
 
 void TScriptExpression::CallByName(TExItem& Item) {

@@ -607,9 +607,8 @@ void TScriptExpression::AppendConstant(const Variant& Value) {
     case varOleStr:
     case varString:
     case varUString: {
-      TExItem& item = AppendItem(xtString);
-      String text = VarToString(Value);
-      if (!text.empty()) item.StringValue = std::make_unique<String>(std::move(text));
+      // Even when empty: a constant '' is the empty text, not Null.
+      AppendItem(xtString).StringValue = std::make_unique<String>(VarToString(Value));
       break;
     }
     case varBoolean:

@@ -13,7 +13,6 @@
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptOwnership.h"
 #include "vyk/htscriptparse/ScriptParser.h"
-#include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
@@ -226,6 +225,10 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     frame->clear();
     frame->reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) frame->push_back(locals.GetVar(i)->FValue);
+  } else {
+    // No frame keeps the last activation's values: the records its locals owned go.
+    for (int32_t i = 0; i < count; ++i)
+      if (TExVariable* v = locals.GetVar(i); v->IsRecord) v->ClearObject();
   }
   // 2. and 8.
   struct TActivation {
@@ -282,7 +285,15 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   // argument that is one of its locals receives this activation's value.
   Variant result;
   const bool hasResult = ResultType != 0 && params < count;
-  if (hasResult) result = locals.GetVar(params)->FValue;
+  ResultRecordHandedOver = false;
+  if (hasResult) {
+    TExVariable* r = locals.GetVar(params);
+    result = r->FValue;
+    if (r->IsRecord) {
+      r->IsRecord = false;
+      ResultRecordHandedOver = true;
+    }
+  }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)
@@ -331,7 +342,9 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
       Sender->RaiseScriptErrorFmt(u"Object of class %s is not the script's to free", {ClassNameOfObject(dying)});
   }
   // 3.
-  if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
+  // Deliberately no call through a bare code address: only a routine registered with its
+  // callable (HtRegisterNative) has typed arguments to call it with.
+  if (!NativeCaller) Sender->RaiseScriptErrorFmt(u"Function %s was registered without a native routine", {fName});
   {
     THtCallingParserScope calling(Sender);
     NativeCaller(AObject, Stack, StackTop, AParamCount, Res);

@@ -94,6 +94,9 @@ class TScriptFunc : public TObject {
   String FunName;
   String DllName;
   int32_t RecursionDepth = 0;
+  // The last activation's result is a record wrapper its result local owned and let go
+  // of: the caller that stores the result takes it over (and clears this).
+  bool ResultRecordHandedOver = false;
   // None until the native-call layer chooses one; the routine cannot be called before.
   TCallNativeFunc NativeCaller;
   THtNativeCallerKind CallerKind = THtNativeCallerKind::None;

@@ -250,9 +250,15 @@ void TScriptExpression::CallValueMember(TExItem& Item, int32_t Index, int32_t To
   // 5.
   if (auto* record = dynamic_cast<THtRecordWrapper*>(obj)) {
     Variant res = value;
-    GetRecordField(record, name, res);
+    const bool read = GetRecordField(record, name, res);
     RunStackCount -= Item.ParamCount;
-    StoreResult(objectSlot, res);
+    if (read) {
+      StoreResult(objectSlot, res);
+    } else if (TExVariable* slot = RunStack[static_cast<size_t>(objectSlot)]; !slot->IsTemp() || !slot->IsRecord) {
+      // The record itself: whoever owns it keeps it, the slot only refers to it (a
+      // temporary owning it already holds it).
+      TempVar(objectSlot)->FValue = res;
+    }
     return;
   }
   CallObjectMember(Item, Index, Top, obj);
@@ -290,7 +296,15 @@ void TScriptExpression::CallObjectMember(TExItem& Item, int32_t Index, int32_t T
         TExVariable* atTop = RunStack[static_cast<size_t>(Top)];
         if (atTop && !atTop->IsTemp() && atTop->IsObject()) atTop->SetValue(Variant::Null());
       }
-      if (f->ResultType != 0) StoreResult(objectSlot, res);
+      if (f->ResultType != 0) {
+        // A record the method's result owned is the slot's; one it only refers to is not.
+        if (f->ResultRecordHandedOver || res.VType() != kScriptObjectType) {
+          StoreResult(objectSlot, res);
+        } else {
+          TempVar(objectSlot)->FValue = res;
+        }
+      }
+      f->ResultRecordHandedOver = false;
       if (f->IsDestructor && Index > 0) {
         const TExItem& before = FItems[static_cast<size_t>(Index - 1)];
         if (before.ItemType == xtVar && before.Variable && before.Variable == holder && !holder->IsTemp())
@@ -487,22 +501,10 @@ void TScriptExpression::InvokeHelper(TExItem& Item, const THtMethodInfo* Method,
     const Variant& v = var->FValue;
     const THtTypeInfo* t = p.GetType();
     THtValue a;
-    switch (t ? t->Kind : THtTypeKind::Procedure) {
-      case THtTypeKind::Integer: a.Int = VarToInteger(v); break;
-      case THtTypeKind::Char:
-      case THtTypeKind::WideChar: a.Int = static_cast<uint16_t>(VarToInteger(v)); break;
-      case THtTypeKind::Enumeration: a.Int = t == HtTypeBoolean() ? (VarToBoolean(v) ? 1 : 0) : VarToInteger(v); break;
-      case THtTypeKind::Float: a.Float = VarToDouble(v); break;
-      case THtTypeKind::ShortString:
-      case THtTypeKind::UString:
-      case THtTypeKind::LString:
-      case THtTypeKind::WString: a.Text = v.IsEmpty() || v.IsNull() ? String() : VarToString(v); break;
-      case THtTypeKind::Class: a.Object = HtVarToObjectOrNil(v); break;
-      case THtTypeKind::Int64: a.Int = VarToInt64(v); break;
-      case THtTypeKind::Set: a.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
-      case THtTypeKind::Variant: a.Var = v; break;
-      // Deliberately refused, pointers included: a number from a script is no address.
-      default: fParser->RaiseScriptError(u"Helper parameter type is not supported");
+    if (t && (t->Kind == THtTypeKind::Char || t->Kind == THtTypeKind::WideChar)) {
+      a.Int = static_cast<uint16_t>(VarToInteger(v));
+    } else if (!HtCommonArgument(t, v, a)) {
+      fParser->RaiseScriptError(u"Helper parameter type is not supported");
     }
     args.push_back(std::move(a));
   }

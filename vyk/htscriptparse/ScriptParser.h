@@ -178,6 +178,9 @@ class THtScriptParser : public TObject {
   // The shared libraries a script's external routines may load, each exactly as the
   // script names it; none (the default) keeps external routines off.
   std::vector<String> AllowedLibraries;
+  // What the parser's text may do. Under spDocument (a text that came with a document)
+  // no external routine is called or loaded, whatever AllowedLibraries lists.
+  TScriptProfile Profile = TScriptProfile::spScript;
   // The argument list a host hands its scripts (ParamStr, ParamCount), the program's
   // path first; none by default, so that a script sees nothing of the process's own.
   std::vector<String> HostArguments;

@@ -84,6 +84,7 @@ void HtRegisterScriptParserClass(THtScriptParser& P) {
                                       made->GrantedRoots = creator.GrantedRoots;
                                       made->BaseFolder = creator.BaseFolder;
                                       made->AllowedLibraries = creator.AllowedLibraries;
+                                      made->Profile = creator.Profile;
                                       made->HostArguments = creator.HostArguments;
                                       made->SetOptions(creator.Options());
                                       made->fOnGetUnit = creator.fOnGetUnit;

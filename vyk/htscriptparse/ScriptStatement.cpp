@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
@@ -251,7 +252,26 @@ TScriptExitResult TAssignStatement::Run() {
   const int32_t position = fParser->fDebugLastExecutedPos;
   Left->Calc();
   fParser->fDebugLastExecutedPos = position;
+  // A record the right side made belongs to the variable that now holds it.
+  if (Right->ResultRecord()) HandRecordToTarget();
   return erNormal;
+}
+
+namespace {
+
+// V, which now holds the record wrapper E's result holds, owns it from here on.
+void TakeRecordInto(TScriptExpression& E, TExVariable* V) {
+  if (!V || !V->IsObject() || HtObjectOfHandle(V->FValue.Payload()) != E.ResultRecord()) return;
+  E.TakeResultRecord();
+  V->IsRecord = true;
+}
+
+}  // namespace
+
+void TAssignStatement::HandRecordToTarget() {
+  if (Operation != eoNone || Left->ItemsCount <= 0) return;
+  const TExItem& target = Left->FItems[static_cast<size_t>(Left->ItemsCount - 1)];
+  if (target.ItemType == xtVar) TakeRecordInto(*Right, target.Variable);
 }
 
 void TAssignStatement::GetStatementsAndExpressions(THtObjectList& L, bool Recursive) {
@@ -422,6 +442,7 @@ TScriptExitResult TFlowControlStatement::Run() {
   TExVariable* result = fParser->FindVariable(u"result", false, false);
   if (!result) throw EHtScriptException(u"No Result variable found for exit()");
   result->SetValue(ExitExp->Calc());
+  if (ExitExp->ResultRecord()) TakeRecordInto(*ExitExp, result);
   return erExit;
 }
 

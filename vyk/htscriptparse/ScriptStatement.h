@@ -102,6 +102,11 @@ class TAssignStatement : public TScriptStatement {
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
   platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
+
+ private:
+  // Makes the variable a plain assignment stored into the owner of the record wrapper
+  // the right side's result holds.
+  void HandRecordToTarget();
 };
 
 class TIfStatement : public TScriptStatement {

@@ -257,6 +257,54 @@ const THtMethodInfo* THtTypeInfo::FindMethod(const String& AName) const {
   return nullptr;
 }
 
+void HtApplyDeclaredParams(THtMethodInfo& Method) {
+  const String& d = Method.Declaration;
+  const size_t open = d.find(u'(');
+  const size_t close = open == String::npos ? String::npos : d.find(u')', open);
+  if (close == String::npos) return;
+  auto trim = [](String S) {
+    const size_t b = S.find_first_not_of(u" \t\r\n");
+    if (b == String::npos) return String();
+    return S.substr(b, S.find_last_not_of(u" \t\r\n") - b + 1);
+  };
+  struct TDeclared {
+    String Name;
+    bool Out;
+  };
+  std::vector<TDeclared> declared;
+  const String list = d.substr(open + 1, close - open - 1);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u';', start);
+    if (end == String::npos) end = list.size();
+    String group = trim(list.substr(start, end - start));
+    start = end + 1;
+    if (group.empty()) continue;
+    group = trim(group.substr(0, group.find(u':')));
+    bool out = false;
+    for (const String modifier : {String(u"out "), String(u"var "), String(u"const "), String(u"constref ")})
+      if (group.size() > modifier.size() && platform::SameText(group.substr(0, modifier.size()), modifier)) {
+        out = modifier == u"out ";
+        group = trim(group.substr(modifier.size()));
+        break;
+      }
+    size_t at = 0;
+    while (at <= group.size()) {
+      size_t comma = group.find(u',', at);
+      if (comma == String::npos) comma = group.size();
+      declared.push_back({trim(group.substr(at, comma - at)), out});
+      at = comma + 1;
+    }
+  }
+  // A declaration that does not list the C++ parameters one for one names none.
+  if (declared.size() != Method.Params.size()) return;
+  for (size_t i = 0; i < declared.size(); ++i) {
+    THtParamInfo& p = Method.Params[i];
+    p.Name = declared[i].Name;
+    if (declared[i].Out && (p.Flags & pfVar) != 0) p.Flags = static_cast<uint8_t>((p.Flags & ~pfVar) | pfOut);
+  }
+}
+
 // --- the registry ---
 
 const THtTypeInfo* HtFindTypeInfo(std::type_index Type) {
@@ -309,6 +357,7 @@ HT_BUILTIN_TYPE(HtTypeUnicodeString, u"string", UString)
 HT_BUILTIN_TYPE(HtTypeVariant, u"Variant", Variant)
 HT_BUILTIN_TYPE(HtTypeDouble, u"Double", Float)
 HT_BUILTIN_TYPE(HtTypeSingle, u"Single", Float)
+HT_BUILTIN_TYPE(HtTypeCurrency, u"Currency", Float)
 HT_BUILTIN_TYPE(HtTypeDateTime, u"TDateTime", Float)
 HT_BUILTIN_TYPE(HtTypeDate, u"TDate", Float)
 HT_BUILTIN_TYPE(HtTypeTime, u"TTime", Float)

@@ -79,9 +79,17 @@ struct THtValue {
   // Arrays and records: their storage, kept alive by Holder when it was copied.
   const void* Data = nullptr;
   std::shared_ptr<const void> Holder;
+  // An array argument of a method: its elements, each already of the element type.
+  std::vector<THtValue> Items;
 };
 
 struct THtTypeInfo;
+
+// A Currency value: a 64-bit count of ten-thousandths. As a value, Int holds the count
+// and Float the amount.
+struct THtCurrency {
+  int64_t Scaled = 0;
+};
 
 // The text a Variant value is written as; empty for one without a text form.
 String HtVariantText(const platform::Variant& V);
@@ -167,6 +175,11 @@ struct THtMethodInfo {
   const THtTypeInfo* ResultType() const { return ResultTypeOf ? ResultTypeOf() : nullptr; }
 };
 
+// Names Method's parameters after its declaration text and marks the reference
+// parameters it declares out; a declaration that does not list them one for one
+// changes nothing.
+void HtApplyDeclaredParams(THtMethodInfo& Method);
+
 struct THtTypeInfo {
   String Name;
   THtTypeKind Kind = THtTypeKind::Record;
@@ -217,6 +230,7 @@ const THtTypeInfo* HtTypeUnicodeString();
 const THtTypeInfo* HtTypeVariant();
 const THtTypeInfo* HtTypeDouble();
 const THtTypeInfo* HtTypeSingle();
+const THtTypeInfo* HtTypeCurrency();
 // Doubles that hold a date, a time or both (days since 1899-12-30).
 const THtTypeInfo* HtTypeDateTime();
 const THtTypeInfo* HtTypeDate();
@@ -259,6 +273,9 @@ void ToValue(const M& V, THtValue& Out, std::shared_ptr<const void> Holder) {
     Out.Float = static_cast<double>(V);
   } else if constexpr (IsObjectPointer<M>) {
     Out.Object = V;
+  } else if constexpr (std::is_same_v<M, THtCurrency>) {
+    Out.Int = V.Scaled;
+    Out.Float = static_cast<double>(V.Scaled) / 10000;
   } else {
     Out.Data = &V;
     Out.Holder = std::move(Holder);
@@ -286,6 +303,13 @@ M FromValue(const THtValue& V) {
     auto* o = dynamic_cast<M>(const_cast<TObject*>(V.Object));
     if (!o) throw platform::Exception(u"Object of the wrong class for a method");
     return o;
+  } else if constexpr (std::is_same_v<M, THtCurrency>) {
+    return THtCurrency{V.Int};
+  } else if constexpr (IsVector<M>::value) {
+    M items;
+    items.reserve(V.Items.size());
+    for (const THtValue& item : V.Items) items.push_back(FromValue<typename M::value_type>(item));
+    return items;
   } else {
     static_assert(std::is_same_v<M, String>, "a method parameter of this type cannot be called");
   }
@@ -295,11 +319,15 @@ M FromValue(const THtValue& V) {
 template <class M>
 constexpr bool IsWritableValue = std::is_same_v<M, String> || std::is_same_v<M, platform::Variant> ||
                                  std::is_enum_v<M> || std::is_integral_v<M> ||
-                                 std::is_floating_point_v<M> || IsObjectPointer<M>;
+                                 std::is_floating_point_v<M> || IsObjectPointer<M> ||
+                                 std::is_same_v<M, THtCurrency>;
 
 template <class A>
 constexpr uint8_t ParamFlags() {
-  if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
+  // A dynamic array parameter is an open array: a script passes any array value.
+  if constexpr (IsVector<std::remove_cv_t<std::remove_reference_t<A>>>::value)
+    return pfArray | (std::is_lvalue_reference_v<A> && std::is_const_v<std::remove_reference_t<A>> ? pfConst : 0);
+  else if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
     return pfVar;
   else if constexpr (std::is_lvalue_reference_v<A>)
     return pfConst;
@@ -387,6 +415,8 @@ const THtTypeInfo* HtTypeInfoOf() {
     return HtTypeAnsiString();
   else if constexpr (std::is_same_v<U, platform::Variant>)
     return HtTypeVariant();
+  else if constexpr (std::is_same_v<U, THtCurrency>)
+    return HtTypeCurrency();
   else if constexpr (detail::IsVector<U>::value || detail::IsStdArray<U>::value)
     return HtArrayTypeInfo<U>();
   else if constexpr (detail::IsObjectPointer<U>) {
@@ -491,6 +521,12 @@ class THtTypeRegistration {
     return AddMethod<void, R, A...>(Name, Declaration, THtMethodKind::Constructor, false, nullptr,
                                     [Function](A... Args) -> R { return Function(Args...); });
   }
+  // Gives parameter Index of the last method registered the type Type (a set, which C++
+  // holds as an unsigned number of its members' bits).
+  THtTypeRegistration& ParamType(size_t Index, const THtTypeInfo* (*Type)()) {
+    FInfo->Methods.back().Params.at(Index).TypeOf = Type;
+    return *this;
+  }
   // A property whose reader and writer the caller makes (event properties and the like).
   THtTypeRegistration& Member(THtMemberInfo Property) {
     FInfo->Properties.push_back(std::move(Property));
@@ -560,6 +596,7 @@ class THtTypeRegistration {
     m.IsStatic = IsStatic;
     detail::MakeInvoker<S, R, A...>(m, std::move(Call), std::index_sequence_for<A...>{});
     if (ResultType) m.ResultTypeOf = ResultType;
+    HtApplyDeclaredParams(m);
     FInfo->Methods.push_back(std::move(m));
     return *this;
   }

@@ -1,6 +1,6 @@
 // External routines of shared libraries: calls through a library the tests build, the
 // export name of a name clause, UTF-16 texts, ten parameters, an object result, a
-// missing module retried, and the host's allow-list.
+// missing module retried, the host's allow-list and the document profile.
 #include "vyk/htscriptparse/ExternalCall.h"
 
 #include <dlfcn.h>
@@ -12,6 +12,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
 namespace vyk::tests {
@@ -101,6 +102,26 @@ TEST(ExternalCall, WithoutTheHostsAllowListNothingIsLoaded) {
   p->AllowedLibraries = {u"libother.so"};
   EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p->Evaluate(u"Add3(1, 2, 3)"); }), "External routines of library"));
   EXPECT_EQ(p->FindFunction(u"Add3")->DllInstance, 0u);
+}
+
+TEST(ExternalCall, UnderTheDocumentProfileNothingIsLoadedWhateverTheAllowList) {
+  const bool loadedBefore = dlopen(TESSIVO_SCRIPT_EXTLIB, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+  auto p = Parsed(kLib, true);
+  p->Profile = TScriptProfile::spDocument;
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p->Evaluate(u"Add3(1, 2, 3)"); }),
+                           "External routines are not allowed in a document's script (library '" +
+                               std::string(TESSIVO_SCRIPT_EXTLIB) + "')"));
+  EXPECT_EQ(p->FindFunction(u"Add3")->DllInstance, 0u);
+  EXPECT_EQ(p->FindFunction(u"Add3")->FuncPtr, nullptr);
+  if (!loadedBefore) EXPECT_EQ(dlopen(TESSIVO_SCRIPT_EXTLIB, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  // The same parser under the script profile calls it.
+  p->Profile = TScriptProfile::spScript;
+  EXPECT_EQ(VarToInteger(p->Evaluate(u"Add3(1, 2, 3)")), 6);
+  // A document formula's own parser carries the profile.
+  auto formula = TScriptExpression::CreateAndParse(u"value > 1", TScriptProfile::spDocument);
+  EXPECT_EQ(formula->fInternalParser->Profile, TScriptProfile::spDocument);
+  EXPECT_EQ(TScriptExpression::CreateAndParse(u"1 + 2")->fInternalParser->Profile, TScriptProfile::spScript);
 }
 
 TEST(ExternalCall, ParameterKindsOutsideTheTableAreRefused) {

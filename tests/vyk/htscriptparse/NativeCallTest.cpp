@@ -14,6 +14,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 
@@ -23,6 +24,8 @@ namespace {
 using namespace platform;
 
 using ::tests::ExceptionMessage;
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
 
 // A routine that records the slots it was called with.
 std::shared_ptr<THtNativeRoutine> Recording(std::vector<int32_t> Codes, int32_t Result,
@@ -165,6 +168,15 @@ TEST(NativeCall, ArgumentsAreConvertedByTheDeclaredType) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Int, 9);
   EXPECT_EQ(ExceptionMessage([&] { p.RunFunction(set, {members({1, 33})}); }), "Set member 33 is out of range 0..31");
+  // The same from a script's set literal (the built-in library's constructor).
+  THtScriptParser withLibrary(u"x := S([0, 3]);");
+  withLibrary.fScriptGlobal = HtScriptGlobal();
+  HtRegisterNativeRoutine(withLibrary, u"S(x: Integer)", Recording({3}, 0, seen));
+  seen.clear();
+  withLibrary.Parse();
+  withLibrary.Run();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Int, 9);
   HtRegisterNativeRoutine(p, u"C(x: Currency)", Recording({6}, 0, seen));
   EXPECT_EQ(ExceptionMessage([&] { p.Evaluate(u"C(1)"); }), "Incorrect function C parameter type: 6");
 }
@@ -197,6 +209,32 @@ TEST(NativeCall, ArgumentsMissingBelowTheStackAreRefused) {
   // Two arguments claimed, one on the stack: the first would lie below its bottom.
   EXPECT_EQ(ExceptionMessage([&] { f->Run(&p, nullptr, stack, 0, 2, res); }),
             "Not enough parameters in stack when calling function Add at line -1 \r\n");
+}
+
+TEST(NativeCall, AResultTypeOutsideTheTableIsRefused) {
+  THtScriptParser p(u"");
+  std::vector<THtNativeValue> seen;
+  // A hand-made routine may claim a code no result conversion knows.
+  HtRegisterNativeRoutine(p, u"Price: Currency", Recording({}, 6, seen));
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Evaluate(u"Price()"); }), "Incorrect function result type"));
+  // An array result of an element kind without a Variant array is named by its code.
+  TScriptFunc* words = HtRegisterNative(p, u"Codes: array of Boolean", [] { return std::vector<bool>{true}; });
+  EXPECT_EQ(words->CallerKind, THtNativeCallerKind::Invoke);
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Evaluate(u"Codes()"); }), "Array type 11 not supported"));
+}
+
+TEST(NativeCall, AnEmptyTextConstantArrivesAsTheEmptyText) {
+  THtScriptParser p(u"const Blank = ''; begin a := AnyOf(Blank); b := ByteOf(Blank); c := AnyOf(''); end");
+  HtRegisterNative(p, u"AnyOf(v: Variant): Variant", [](Variant V) { return V; });
+  HtRegisterNative(p, u"ByteOf(v: Byte): Integer", [](uint8_t V) { return static_cast<int32_t>(V); });
+  p.Parse();
+  p.Run();
+  for (const char16_t* name : {u"a", u"c"}) {
+    EXPECT_EQ(p.GetVar(name).VType(), varUString) << StringToUtf8(name);
+    EXPECT_EQ(VarToString(p.GetVar(name)), u"");
+  }
+  EXPECT_EQ(p.GetVar(u"b").VType(), varInteger);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"b")), 0);
 }
 
 TEST(NativeCall, TheDeclarationMustFitTheNativeSignature) {

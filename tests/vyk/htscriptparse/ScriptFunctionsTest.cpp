@@ -331,10 +331,10 @@ TEST(ScriptFunctions, ARegisteredRoutineRefusesTooManyArguments) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(VarToInteger(p.Evaluate(u"add(20, 22)")), 42);
   EXPECT_EQ(calls, 1);
-  // Without a native caller the routine cannot be called yet.
+  // Without a native caller (a bare code address) the routine is never called.
   TScriptFunc* bare = p.RegisterFunc(u"Bare(a: integer): integer", nullptr, nullptr, nullptr, true, false, false);
   EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.RunFunction(bare, {Variant(int32_t{1})}); }),
-                         "The script engine cannot do this yet: calling a registered native routine"));
+                         "Function Bare was registered without a native routine"));
 }
 
 struct TMade : TObject {};

@@ -136,6 +136,26 @@ TEST(ScriptParserClass, AMadeParserReachesTheFilesItsCreatorMayOnly) {
   EXPECT_TRUE(Contains(ErrorOf(none), "is not granted"));
 }
 
+TEST(ScriptParserClass, AMadeParserCallsTheLibrariesItsCreatorMayOnly) {
+  HtScriptGlobal();
+  const String lib = Utf8ToString(TESSIVO_SCRIPT_EXTLIB);
+  const String text = u"var q; begin q := THtScriptParser.Create('function AddThree(a, b, c: Integer): Integer; "
+                      u"external ''" + lib + u"''; begin r := AddThree(1, 2, 3) end'); q.Run; r := q.GetVar('r') end";
+  {
+    THtScriptParser p(text);
+    p.AllowedLibraries = {lib};
+    p.Run();
+    EXPECT_EQ(DescribeValue(p.GetVar(u"r")), "Integer 6");
+  }
+  // A creator under the document profile makes parsers under it too.
+  THtScriptParser document(text);
+  document.AllowedLibraries = {lib};
+  document.Profile = TScriptProfile::spDocument;
+  EXPECT_TRUE(Contains(ErrorOf(document), "External routines are not allowed in a document's script"));
+  THtScriptParser none(text);
+  EXPECT_TRUE(Contains(ErrorOf(none), "are not allowed"));
+}
+
 TEST(ScriptParserClass, NestingMultipliesNoBudget) {
   HtScriptGlobal();
   // 600 steps inside and 600 outside pass a budget of 1000 together.
