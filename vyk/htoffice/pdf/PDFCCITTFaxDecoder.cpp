@@ -1,6 +1,7 @@
 #include "vyk/htoffice/pdf/PDFCCITTFaxDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -196,29 +197,60 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   const size_t at = FOutput.size();
   const size_t n = static_cast<size_t>(FBytesPerRow);
   if (static_cast<int64_t>(at + n) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
-  // The row white, then each black run flipped: runs never overlap.
   const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
-  FOutput.insert(FOutput.end(), n, white);
-  uint8_t* line = FOutput.data() + at;
   const size_t count = FCurCount;
-  const int32_t* changes = FCurChanges.data();
-  for (size_t j = 0; j < count; j += 2) {
-    const int32_t from = changes[j];
-    const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
-    if (from >= to) continue;
-    const int32_t first = from >> 3, last = (to - 1) >> 3;
-    const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
-    const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
-    if (first == last) {
-      line[first] ^= static_cast<uint8_t>(head & tail);
-      continue;
+  const int32_t* changes = FCurChanges;
+  if (count * 4 <= n) {
+    // Long runs: the row white, then each black run flipped (runs never overlap), and
+    // the bits past the last column black, as rows were always padded.
+    FOutput.insert(FOutput.end(), n, white);
+    uint8_t* line = FOutput.data() + at;
+    for (size_t j = 0; j < count; j += 2) {
+      const int32_t from = changes[j];
+      const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
+      if (from >= to) continue;
+      const int32_t first = from >> 3, last = (to - 1) >> 3;
+      const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
+      const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
+      if (first == last) {
+        line[first] ^= static_cast<uint8_t>(head & tail);
+        continue;
+      }
+      line[first] ^= head;
+      if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
+      line[last] ^= tail;
     }
-    line[first] ^= head;
-    if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
-    line[last] ^= tail;
+    if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
+  } else {
+    // Short runs: each changing element toggles one bit, and a running parity over the
+    // bits, most significant first, gives the black pixels, with no branch per run. The
+    // padding is black here too: a row ending white changes at the last column.
+    // The changes are in order: each word gathers its own in a register.
+    const uint32_t pad = count % 2 == 0 && (FColumns & 7) != 0 ? static_cast<uint32_t>(FColumns) : UINT32_MAX;
+    FOutput.resize(at + n);
+    uint8_t* line = FOutput.data() + at;
+    const uint64_t invert = FBlackIs1 ? 0 : ~uint64_t{0};
+    uint64_t carry = 0;  // all ones while a black run goes on from the word before
+    size_t j = 0;
+    for (size_t done = 0; done < n; done += 8) {
+      const uint32_t end = static_cast<uint32_t>(done + 8) * 8;
+      uint64_t x = 0;
+      for (; j < count && static_cast<uint32_t>(changes[j]) < end; ++j)
+        x ^= uint64_t{1} << (63 - (static_cast<uint32_t>(changes[j]) & 63));
+      if (pad < end && pad >= end - 64) x ^= uint64_t{1} << (63 - (pad & 63));
+      x ^= x >> 1;
+      x ^= x >> 2;
+      x ^= x >> 4;
+      x ^= x >> 8;
+      x ^= x >> 16;
+      x ^= x >> 32;
+      x ^= carry;
+      carry = (x & 1) ? ~uint64_t{0} : 0;
+      uint64_t out = x ^ invert;
+      if constexpr (std::endian::native == std::endian::little) out = __builtin_bswap64(out);
+      std::memcpy(line + done, &out, std::min<size_t>(8, n - done));
+    }
   }
-  // The bits past the last column read as black, as rows were always padded.
-  if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
   if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
@@ -228,6 +260,7 @@ void TPDFCCITTFaxDecoder::NextRow() {
   std::swap(FRefChanges, FCurChanges);
   FRefChanges[FCurCount] = FColumns;
   FRefChanges[FCurCount + 1] = FColumns;
+  FRefChanges[FCurCount + 2] = FColumns;
   FRefCount = FCurCount + 2;
   FRefIndex = 0;
   StartRow();
@@ -236,24 +269,159 @@ void TPDFCCITTFaxDecoder::NextRow() {
   FB2 = FRefChanges[1];
 }
 
+// The bits of the data, most significant first, through a 64-bit window: Need leaves
+// at least 32 of the next bits in it, zero bits past the end of the data.
+struct TFaxBits {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Next = 0;  // the next byte to enter the window
+  uint64_t Window = 0;
+  int32_t Count = 0;  // bits of the window not yet taken
+
+  TFaxBits(const uint8_t* AData, size_t ASize, size_t BitPos) : Data(AData), Size(ASize) { Seek(BitPos); }
+  void Seek(size_t BitPos) {
+    Next = BitPos >> 3;
+    Window = 0;
+    Count = 0;
+    Refill();
+    Take(static_cast<int32_t>(BitPos & 7));
+  }
+  // Past the end of the data while zero bits beyond it are taken.
+  size_t Pos() const { return Next * 8 - static_cast<size_t>(Count); }
+  [[gnu::always_inline]] void Need() {
+    if (Count < 32) Refill();
+  }
+  // Whole bytes are added behind the bits left; the bits of a byte only partly added
+  // are its own, so adding it again later changes nothing.
+  void Refill() {
+    if (Next + 8 <= Size) {
+      uint64_t word;
+      std::memcpy(&word, Data + Next, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      Window |= word >> Count;
+      Next += static_cast<size_t>(63 - Count) >> 3;
+      Count |= 56;
+      return;
+    }
+    while (Count <= 56) {
+      Window |= uint64_t{Next < Size ? Data[Next] : uint8_t{0}} << (56 - Count);
+      ++Next;
+      Count += 8;
+    }
+  }
+  uint32_t Peek(int32_t N) const { return static_cast<uint32_t>(Window >> (64 - N)); }
+  void Take(int32_t N) {
+    Window <<= N;
+    Count -= N;
+  }
+};
+
+namespace {
+
+// The mode codes of T.4, Table 4, by the next seven bits: one look-up, whatever the mode.
+enum class TModeKind : uint8_t { Vertical, Horizontal, Pass, Other };
+struct TModeEntry {
+  TModeKind Kind = TModeKind::Other;
+  uint8_t Length = 0;
+  int8_t Shift = 0;  // a1 - b1 of a vertical mode
+};
+
+constexpr std::array<TModeEntry, 128> MakeModes() {
+  std::array<TModeEntry, 128> modes{};
+  for (uint32_t code = 2; code < 128; ++code) {
+    int32_t zeros = 0;
+    while ((code & (0x40u >> zeros)) == 0) ++zeros;
+    TModeEntry& entry = modes[code];
+    if (zeros == 2) {
+      entry = {TModeKind::Horizontal, 3, 0};
+    } else if (zeros == 3) {
+      entry = {TModeKind::Pass, 4, 0};
+    } else if (zeros == 0) {
+      entry = {TModeKind::Vertical, 1, 0};
+    } else if (zeros == 1 || zeros == 4 || zeros == 5) {
+      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
+      const int32_t size = zeros == 1 ? 1 : zeros - 2;
+      const bool right = (code >> (5 - zeros) & 1) != 0;
+      entry = {TModeKind::Vertical, static_cast<uint8_t>(zeros + 2), static_cast<int8_t>(right ? size : -size)};
+    }
+  }
+  return modes;
+}
+constexpr std::array<TModeEntry, 128> kModes = MakeModes();
+
+}  // namespace
+
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::FastCode(TFaxBits& Bits, bool Black) {
+  Bits.Need();
+  const TLookupEntry entry = (Black ? FBlackLookup : FWhiteLookup)[Bits.Peek(kLookupBits)];
+  if (entry.Length != 0) {
+    Bits.Take(entry.Length);
+    return entry.Value;
+  }
+  FBitPos = std::min(Bits.Pos(), FBitEnd);
+  const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
+  Bits.Seek(FBitPos);
+  return value;
+}
+
+// As ReadRun: make-up codes summed, the terminating code added.
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::FastRun(TFaxBits& Bits, bool Black) {
+  int32_t last = FastCode(Bits, Black);
+  if (last < 64) return last;
+  int64_t sum = last;
+  while (last == 2560) {
+    last = FastCode(Bits, Black);
+    if (last < 0) return -1;
+    sum += last;
+    if (sum > FColumns) Fail();
+  }
+  if (last >= 64) {
+    last = FastCode(Bits, Black);
+    if (last < 0) return -1;
+    sum += last;
+  }
+  return Clamped(sum);
+}
+
 bool TPDFCCITTFaxDecoder::DecodeRow1D() {
   StartRow();
-  while (FA0 < FColumns) {
-    int32_t r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+  const int32_t columns = FColumns;
+  int32_t* const cur = FCurChanges;
+  size_t curCount = 0;
+  bool runBlack = false;
+  int32_t a0 = FA0;
+  bool black = FBlack;
+  TFaxBits bits(FData, FSize, FBitPos);
+  while (a0 < columns) {
+    int32_t r = FastRun(bits, black);
     if (r < 0) {
-      r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+      r = FastRun(bits, black);
       if (r < 0) {
         // The end of the data: six end-of-line codes in a row.
         for (int32_t i = 0; i < 4; ++i)
-          if (ReadRun(*FWhiteTree) > 0) Fail();
+          if (FastRun(bits, false) > 0) Fail();
+        FBitPos = std::min(bits.Pos(), FBitEnd);
+        FA0 = a0;
+        FBlack = black;
+        FCurCount = curCount;
+        FRunBlack = runBlack;
         return false;
       }
     }
-    if (int64_t{FA0} + r > FColumns) Fail();
-    FillRun(FA0, FA0 + r, FBlack);
-    FA0 += r;
-    FBlack = !FBlack;
+    if (int64_t{a0} + r > columns) Fail();
+    // As FillRun: an empty run only at the start of the row.
+    if (r == 0) {
+      if (a0 != 0) Fail();
+    } else if (black != runBlack) {
+      cur[curCount++] = a0;
+      runBlack = black;
+    }
+    a0 += r;
+    black = !black;
   }
+  FBitPos = std::min(bits.Pos(), FBitEnd);
+  FCurCount = curCount;
+  FRunBlack = runBlack;
   EmitRow();
   FA0 = 0;
   FBlack = false;
@@ -264,19 +432,16 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
 // reads it and read again after: the compiler keeps them in registers.
 int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   int32_t rows = 0;
-  const uint8_t* const data = FData;
-  const size_t size = FSize, bitEnd = FBitEnd;
+  const size_t bitEnd = FBitEnd;
   const int32_t columns = FColumns;
-  const TLookupEntry* const whiteCodes = FWhiteLookup;
-  const TLookupEntry* const blackCodes = FBlackLookup;
-  size_t pos = FBitPos;
+  TFaxBits bits(FData, FSize, FBitPos);
   int32_t a0 = FA0, b1 = FB1, b2 = FB2;
   bool black = FBlack, runBlack = FRunBlack;
-  size_t refIndex = FRefIndex, refLast = FRefCount - 2, curCount = FCurCount;
-  const int32_t* ref = FRefChanges.data();
-  int32_t* cur = FCurChanges.data();
+  size_t refIndex = FRefIndex, curCount = FCurCount;
+  const int32_t* ref = FRefChanges;
+  int32_t* cur = FCurChanges;
   const auto save = [&] {
-    FBitPos = pos;
+    FBitPos = std::min(bits.Pos(), bitEnd);
     FA0 = a0;
     FB1 = b1;
     FB2 = b2;
@@ -285,68 +450,8 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     FRefIndex = refIndex;
     FCurCount = curCount;
   };
-  const auto load = [&] {
-    pos = FBitPos;
-    a0 = FA0;
-    b1 = FB1;
-    b2 = FB2;
-    black = FBlack;
-    runBlack = FRunBlack;
-    refIndex = FRefIndex;
-    refLast = FRefCount - 2;
-    curCount = FCurCount;
-    ref = FRefChanges.data();
-    cur = FCurChanges.data();
-  };
-  const auto peek = [&](int32_t Count) -> uint32_t {
-    const size_t at = pos >> 3;
-    uint32_t word = 0;
-    if (at + 4 <= size) {
-      std::memcpy(&word, data + at, 4);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-    } else {
-      for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size ? data[at + i] : 0u);
-    }
-    return (word << (pos & 7)) >> (32 - Count);
-  };
-  const auto skip = [&](int32_t Count) { pos = std::min(pos + static_cast<size_t>(Count), bitEnd); };
-  const auto readBit = [&]() -> int32_t {
-    if (pos >= bitEnd) return 0;
-    const int32_t bit = data[pos >> 3] >> (7 - (pos & 7)) & 1;
-    ++pos;
-    return bit;
-  };
-  const auto readCode = [&](bool Black) -> int32_t {
-    const TLookupEntry entry = (Black ? blackCodes : whiteCodes)[peek(kLookupBits)];
-    if (entry.Length != 0) {
-      skip(entry.Length);
-      return entry.Value;
-    }
-    FBitPos = pos;
-    const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
-    pos = FBitPos;
-    return value;
-  };
-  // As ReadRun: make-up codes summed, the terminating code added.
-  const auto readRun = [&](bool Black) -> int32_t {
-    int32_t last = readCode(Black);
-    if (last < 64) return last;
-    int64_t sum = last;
-    while (last == 2560) {
-      last = readCode(Black);
-      if (last < 0) return -1;
-      sum += last;
-      if (sum > columns) Fail();
-    }
-    if (last >= 64) {
-      last = readCode(Black);
-      if (last < 0) return -1;
-      sum += last;
-    }
-    return Clamped(sum);
-  };
   // As FillRun.
-  const auto fill = [&](int32_t From, int32_t To, bool Black) {
+  const auto fill = [&](int32_t From, int32_t To, bool Black) __attribute__((always_inline)) {
     if (From == 0 && To == 0) return;
     if (From >= To || To > columns || From < 0) Fail();
     if (Black != runBlack) {
@@ -355,70 +460,46 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     }
   };
   for (;;) {
-    int32_t zeros = 0;
-    bool ended = false;
-    // The mode codes of T.4, Table 4, up to seven bits: by their leading zeros.
-    const uint32_t bits = peek(7);
-    int32_t direction = -1;
-    if (bits >= 2) {
-      zeros = __builtin_clz(bits) - 25;
-      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
-      if (zeros == 1 || zeros == 4 || zeros == 5) {
-        direction = static_cast<int32_t>(bits >> (5 - zeros) & 1);
-        skip(zeros + 2);
-      } else {
-        skip(zeros + 1);
-      }
-    } else {
+    bits.Need();
+    const TModeEntry mode = kModes[bits.Peek(7)];
+    if (mode.Kind == TModeKind::Other) {
+      // Six zero bits or more: an extension code, an end-of-line code or the end.
+      int32_t zeros = 0;
+      bool ended = false;
       for (;;) {
-        if (pos >= bitEnd) {
+        if (bits.Pos() >= bitEnd) {
           ended = true;
           break;
         }
-        if (readBit()) break;
+        bits.Need();
+        const bool one = bits.Peek(1) != 0;
+        bits.Take(1);
+        if (one) break;
         ++zeros;
       }
-    }
-    if (ended || zeros >= 7) {
-      save();
-      if (a0 == 0) return rows;
+      if (ended || zeros >= 7) {
+        save();
+        if (a0 == 0) return rows;
+        Fail();
+      }
+      // The extension codes (uncompressed mode) are not read.
       Fail();
     }
+    bits.Take(mode.Length);
     const bool current = black;
-    int32_t shift = 0;
-    switch (zeros) {
-      case 0:
-        shift = 0;
-        break;
-      case 1:
-        shift = (direction < 0 ? readBit() : direction) ? 1 : -1;
-        break;
-      case 2: {
-        const int32_t r1 = readRun(current);
-        const int32_t r2 = readRun(!current);
-        if (r1 < 0 || r2 < 0) Fail();
-        const int32_t a1 = a0 + r1;
-        if (r1 > 0) fill(a0, a1, current);
-        if (r2 > 0) fill(a1, a1 + r2, !current);
-        a0 = a1 + r2;
-        break;
-      }
-      case 3:
-        fill(a0, b2, current);
-        a0 = b2;
-        break;
-      case 4:
-        shift = (direction < 0 ? readBit() : direction) ? 2 : -2;
-        break;
-      case 5:
-        shift = (direction < 0 ? readBit() : direction) ? 3 : -3;
-        break;
-      default:
-        // The extension codes (uncompressed mode) are not read.
-        Fail();
-    }
-    if (zeros == 0 || zeros == 1 || zeros == 4 || zeros == 5) {
-      const int32_t a1 = b1 + shift;
+    if (mode.Kind == TModeKind::Horizontal) {
+      const int32_t r1 = FastRun(bits, current);
+      const int32_t r2 = FastRun(bits, !current);
+      if (r1 < 0 || r2 < 0) Fail();
+      const int32_t a1 = a0 + r1;
+      if (r1 > 0) fill(a0, a1, current);
+      if (r2 > 0) fill(a1, a1 + r2, !current);
+      a0 = a1 + r2;
+    } else if (mode.Kind == TModeKind::Pass) {
+      fill(a0, b2, current);
+      a0 = b2;
+    } else {
+      const int32_t a1 = b1 + mode.Shift;
       fill(a0, a1, current);
       a0 = a1;
       black = !black;
@@ -429,15 +510,25 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       ++rows;
       if (AtEnd() && Finished()) return rows;
       NextRow();
-      load();
+      if (FBitPos != std::min(bits.Pos(), bitEnd)) bits.Seek(FBitPos);
+      a0 = FA0;
+      b1 = FB1;
+      b2 = FB2;
+      black = FBlack;
+      runBlack = FRunBlack;
+      refIndex = FRefIndex;
+      curCount = FCurCount;
+      ref = FRefChanges;
+      cur = FCurChanges;
     } else {
       // b1: the first changing element after a0 of the colour opposite the current one;
       // as a0 only moves right within a row, the search goes on from where it stopped.
+      // The list ends in FColumns three times, past any a0 here: the search stops there.
       size_t j = refIndex;
-      while (j < refLast && ref[j] <= a0) ++j;
+      while (ref[j] <= a0) ++j;
       refIndex = j;
       // Element j changes to black when j is even: white runs look for black ones.
-      if (j < refLast && (j % 2 == 0) == black) ++j;
+      j += ((j & 1) == 0) == black;
       b1 = ref[j];
       b2 = ref[j + 1];
     }
@@ -445,10 +536,15 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
 }
 
 void TPDFCCITTFaxDecoder::SkipEOL() {
-  int32_t bits = 0;
+  // The zero bits up to the next 1 and that 1, up to 24 at a time; bits past the end
+  // are not counted.
+  int64_t bits = 0;
   while (!AtEnd()) {
-    ++bits;
-    if (ReadBit()) break;
+    const uint32_t word = PeekBits(24);
+    const int32_t take = word != 0 ? __builtin_clz(word) - 7 : 24;
+    bits += std::min<int64_t>(take, static_cast<int64_t>(FBitEnd - FBitPos));
+    SkipBits(take);
+    if (word != 0) break;
   }
   if (bits < 12) Fail();
   NextRow();
@@ -492,8 +588,11 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FB1 = FB2 = FColumns;
   // The row above the first has no changing elements.
   // A row has fewer changing elements than columns: both lists are made once.
-  FRefChanges.assign(static_cast<size_t>(FColumns) + 2, FColumns);
-  FCurChanges.assign(static_cast<size_t>(FColumns) + 2, 0);
+  const size_t listSize = static_cast<size_t>(FColumns) + 3;
+  FChangeStore = std::make_unique_for_overwrite<int32_t[]>(2 * listSize);
+  FRefChanges = FChangeStore.get();
+  FCurChanges = FRefChanges + listSize;
+  FRefChanges[0] = FRefChanges[1] = FRefChanges[2] = FColumns;
   FRefCount = 2;
   FRefIndex = 0;
   StartRow();

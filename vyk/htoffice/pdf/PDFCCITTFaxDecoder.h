@@ -16,6 +16,7 @@
 namespace vyk {
 
 class TPDFObject;
+struct TFaxBits;
 
 // A picture of more pixels than this (Columns x Rows, or the rows the data decode to)
 // is refused as damaged: 64 M pixels, as the image reader's own bound.
@@ -107,6 +108,9 @@ class TPDFCCITTFaxDecoder {
   // The tree walk of ReadCode, with its resynchronisation after a code not in the tree.
   int32_t WalkCode(const THuffmanTreeBranch& Tree);
   int32_t ReadRun(const THuffmanTreeBranch& Tree);
+  // ReadCode and ReadRun over the bit window of the row loops.
+  int32_t FastCode(TFaxBits& Bits, bool Black);
+  int32_t FastRun(TFaxBits& Bits, bool Black);
   void FillRun(int32_t From, int32_t To, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
@@ -120,10 +124,13 @@ class TPDFCCITTFaxDecoder {
 
   bool FBlack = false;
   // The changing elements of the reference row (element j changes to black when j is
-  // even), then FColumns twice (FRefCount in all), and the first one not yet passed by
-  // a0: b1 and b2 are found without scanning the row. FillRun records those of the row
-  // being decoded (FCurCount), with the colour of its last run. Both hold FColumns + 2.
-  std::vector<int32_t> FRefChanges, FCurChanges;
+  // even), then FColumns three times (FRefCount counts two of them), and the first one
+  // not yet passed by a0: b1 and b2 are found without scanning the row. FillRun records
+  // those of the row being decoded (FCurCount), with the colour of its last run. Both
+  // hold FColumns + 3, left unset past what was written.
+  int32_t* FRefChanges = nullptr;
+  int32_t* FCurChanges = nullptr;
+  std::unique_ptr<int32_t[]> FChangeStore;  // both lists
   size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
   bool FRunBlack = false;
