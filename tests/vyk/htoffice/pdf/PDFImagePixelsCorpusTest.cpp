@@ -156,7 +156,10 @@ bool ReadPng(const fs::path& File, img::TDecodedPixels& Out) {
 
 // The chosen pictures of one file beside pdfimages -png's.
 void ComparePictures(const fs::path& File, TTally& Tally) {
-  const std::vector<TListed> listed = ListImages(File);
+  const TempDir work;
+  const fs::path readable = PopplerReadable(File, work.Path());
+  if (readable.empty()) return;
+  const std::vector<TListed> listed = ListImages(readable);
   // Sizes met once on their page, among all its images.
   std::map<std::tuple<int, int, int>, int> seen;
   for (const TListed& item : listed) ++seen[{item.Page, item.Width, item.Height}];
@@ -174,8 +177,7 @@ void ComparePictures(const fs::path& File, TTally& Tally) {
   } catch (const EHtOfficeFileEncrypted&) {
     return;
   }
-  const TempDir work;
-  CommandOutput("timeout 10 pdfimages -png '" + File.string() + "' '" + (work / "img").string() + "' 2>/dev/null");
+  CommandOutput("timeout 10 pdfimages -png '" + readable.string() + "' '" + (work / "img").string() + "' 2>/dev/null");
   const auto picturePath = [&](int Num) {
     char name[32];
     std::snprintf(name, sizeof name, "img-%03d.png", Num);
@@ -234,7 +236,6 @@ TEST(PDFImagePixelsCorpus, LosslessPicturesKeepPopplersPixels) {
   PdfPageWarningSink = IgnoreWarning;
   TTally tally;
   for (const fs::path& file : files) {
-    if (file.extension() == ".gz") continue;
     SCOPED_TRACE(file.string());
     ComparePictures(file, tally);
   }
