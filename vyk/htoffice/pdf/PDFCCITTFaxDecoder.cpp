@@ -27,10 +27,16 @@ int32_t Clamped(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
 
-// Every code is at most 13 bits long: the next 13 bits index a table of the code they
-// start with (its length 0 when they start none), made once from the tree, so that a
-// code is read with one look-up instead of a walk bit by bit.
+// Every code is at most 13 bits long. The first 9 of the next 13 bits index a table of
+// the code they start with (its length 0 when they start none), made once from the code
+// tables: a code is read with one look-up instead of a walk bit by bit. The few longer
+// codes are found in a second table by the other 4 bits, which keeps both small enough
+// to stay in the processor's first cache.
 constexpr int32_t kLookupBits = 13;
+constexpr int32_t kFirstBits = 9;
+constexpr int32_t kSecondBits = kLookupBits - kFirstBits;
+// The length of a first-table entry whose Value is where its second table starts.
+constexpr uint8_t kSecondTable = 0xFF;
 
 }  // namespace
 
@@ -39,25 +45,49 @@ struct TLookupEntry {
   uint8_t Length = 0;
 };
 
-namespace {
-
 struct TCodeSet {
   THuffmanTreeBranch Tree;
-  std::vector<TLookupEntry> Lookup = std::vector<TLookupEntry>(size_t{1} << kLookupBits);
+  // The first table, then the second tables of 2^kSecondBits entries each.
+  std::vector<TLookupEntry> Lookup;
   explicit TCodeSet(const TCCITTCode* Table) : Tree(Table, kCCITTTableSize) {
+    std::vector<TLookupEntry> full(size_t{1} << kLookupBits);
     for (int32_t i = 0; i < kCCITTTableSize; ++i) {
       const std::string_view code = Table[i].Code;
       uint32_t prefix = 0;
       for (const char ch : code) prefix = prefix << 1 | (ch == '1' ? 1u : 0u);
       const int32_t free = kLookupBits - static_cast<int32_t>(code.size());
       for (uint32_t rest = 0; rest < (1u << free); ++rest) {
-        TLookupEntry& entry = Lookup[prefix << free | rest];
+        TLookupEntry& entry = full[prefix << free | rest];
         entry.Value = static_cast<int16_t>(Table[i].Value);
         entry.Length = static_cast<uint8_t>(code.size());
       }
     }
+    constexpr size_t first = size_t{1} << kFirstBits, second = size_t{1} << kSecondBits;
+    Lookup.resize(first);
+    for (size_t p = 0; p < first; ++p) {
+      const TLookupEntry* block = full.data() + p * second;
+      const bool same = std::all_of(block, block + second, [&](const TLookupEntry& E) {
+        return E.Length == block[0].Length && E.Value == block[0].Value;
+      });
+      if (same) {
+        // A code of at most kFirstBits bits, or none, in the whole block.
+        Lookup[p] = block[0];
+        continue;
+      }
+      Lookup[p] = {static_cast<int16_t>(Lookup.size()), kSecondTable};
+      Lookup.insert(Lookup.end(), block, block + second);
+    }
+  }
+  // The code the next kLookupBits bits start with.
+  TLookupEntry Find(uint32_t Bits) const {
+    const TLookupEntry entry = Lookup[Bits >> kSecondBits];
+    if (entry.Length != kSecondTable) [[likely]]
+      return entry;
+    return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
   }
 };
+
+namespace {
 
 const TCodeSet& WhiteCodes() {
   static const TCodeSet codes(kCCITTWhiteCodes);
@@ -132,13 +162,6 @@ bool TPDFCCITTFaxDecoder::Finished() const {
   return FRows == 0 ? AtEnd() : static_cast<int64_t>(FOutput.size()) >= FExpectedSize;
 }
 
-int32_t TPDFCCITTFaxDecoder::ReadCode(const THuffmanTreeBranch& Tree) {
-  const TLookupEntry entry = (&Tree == FWhiteTree ? FWhiteLookup : FBlackLookup)[PeekBits(kLookupBits)];
-  if (entry.Length == 0) return WalkCode(Tree);
-  SkipBits(entry.Length);
-  return entry.Value;
-}
-
 int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
   const THuffmanTreeBranch* node = &Tree;
   for (;;) {
@@ -157,34 +180,6 @@ int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
     }
     if (child->Leaf) return static_cast<const THuffmanTreeLeaf*>(child)->Value;
     node = static_cast<const THuffmanTreeBranch*>(child);
-  }
-}
-
-int32_t TPDFCCITTFaxDecoder::ReadRun(const THuffmanTreeBranch& Tree) {
-  int32_t last = ReadCode(Tree);
-  if (last < 64) return last;
-  int64_t sum = last;
-  while (last == 2560) {
-    last = ReadCode(Tree);
-    if (last < 0) return -1;
-    sum += last;
-    if (sum > FColumns) Fail();
-  }
-  if (last >= 64) {
-    last = ReadCode(Tree);
-    if (last < 0) return -1;
-    sum += last;
-  }
-  return Clamped(sum);
-}
-
-inline void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
-  if (From == 0 && To == 0) return;
-  if (From >= To || To > FColumns || From < 0) Fail();
-  // Only the changing elements are kept here: EmitRow paints the row from them.
-  if (Black != FRunBlack) {
-    FCurChanges[FCurCount++] = From;
-    FRunBlack = Black;
   }
 }
 
@@ -264,9 +259,8 @@ void TPDFCCITTFaxDecoder::NextRow() {
   FRefCount = FCurCount + 2;
   FRefIndex = 0;
   StartRow();
-  // The first black pixel of the reference row and the white one after it.
-  FB1 = FRefChanges[0];
-  FB2 = FRefChanges[1];
+  // b1 and b2: the first black pixel of the reference row and the white one after it.
+  FBIndex = 0;
 }
 
 // The bits of the data, most significant first, through a 64-bit window: Need leaves
@@ -319,44 +313,61 @@ struct TFaxBits {
 namespace {
 
 // The mode codes of T.4, Table 4, by the next seven bits: one look-up, whatever the mode.
-enum class TModeKind : uint8_t { Vertical, Horizontal, Pass, Other };
-struct TModeEntry {
-  TModeKind Kind = TModeKind::Other;
-  uint8_t Length = 0;
-  int8_t Shift = 0;  // a1 - b1 of a vertical mode
-};
+// Each entry holds the code's length (bits 0-3), its kind (bits 4-5) and for a vertical
+// mode a1 - b1 (bits 8-15, signed), in one integer so that it stays in a register.
+constexpr uint32_t kVertical = 0, kHorizontal = 1, kPass = 2, kOtherMode = 3;
 
-constexpr std::array<TModeEntry, 128> MakeModes() {
-  std::array<TModeEntry, 128> modes{};
+constexpr uint16_t ModeEntry(uint32_t Kind, uint32_t Length, int32_t Shift) {
+  return static_cast<uint16_t>(Length | Kind << 4 | (static_cast<uint32_t>(Shift) & 0xFF) << 8);
+}
+
+constexpr std::array<uint16_t, 128> MakeModes() {
+  std::array<uint16_t, 128> modes{};
+  modes.fill(ModeEntry(kOtherMode, 0, 0));
   for (uint32_t code = 2; code < 128; ++code) {
     int32_t zeros = 0;
     while ((code & (0x40u >> zeros)) == 0) ++zeros;
-    TModeEntry& entry = modes[code];
+    uint16_t& entry = modes[code];
     if (zeros == 2) {
-      entry = {TModeKind::Horizontal, 3, 0};
+      entry = ModeEntry(kHorizontal, 3, 0);
     } else if (zeros == 3) {
-      entry = {TModeKind::Pass, 4, 0};
+      entry = ModeEntry(kPass, 4, 0);
     } else if (zeros == 0) {
-      entry = {TModeKind::Vertical, 1, 0};
+      entry = ModeEntry(kVertical, 1, 0);
     } else if (zeros == 1 || zeros == 4 || zeros == 5) {
       // The bit after the 1 of VR n and VL n: 1 right, 0 left.
       const int32_t size = zeros == 1 ? 1 : zeros - 2;
       const bool right = (code >> (5 - zeros) & 1) != 0;
-      entry = {TModeKind::Vertical, static_cast<uint8_t>(zeros + 2), static_cast<int8_t>(right ? size : -size)};
+      entry = ModeEntry(kVertical, static_cast<uint32_t>(zeros + 2), right ? size : -size);
     }
   }
   return modes;
 }
-constexpr std::array<TModeEntry, 128> kModes = MakeModes();
+constexpr std::array<uint16_t, 128> kModes = MakeModes();
 
 }  // namespace
 
-[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::FastCode(TFaxBits& Bits, bool Black) {
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadCode(TFaxBits& Bits, bool Black) {
   Bits.Need();
-  const TLookupEntry entry = (Black ? FBlackLookup : FWhiteLookup)[Bits.Peek(kLookupBits)];
+  const TLookupEntry entry = (Black ? FBlackCodes : FWhiteCodes)->Find(Bits.Peek(kLookupBits));
   if (entry.Length != 0) {
     Bits.Take(entry.Length);
     return entry.Value;
+  }
+  if (Bits.Peek(kLookupBits) <= 1) {
+    // Twelve zero bits or more (end-of-line codes after fill bits): no code has more than
+    // eleven, so the tree walk would fail there and resynchronise past the next 1 bit,
+    // or at the end. The same, a word at a time.
+    for (;;) {
+      if (Bits.Pos() >= FBitEnd) return -1;
+      Bits.Need();
+      const uint32_t word = Bits.Peek(32);
+      if (word != 0) {
+        Bits.Take(__builtin_clz(word) + 1);
+        return -1;
+      }
+      Bits.Take(32);
+    }
   }
   FBitPos = std::min(Bits.Pos(), FBitEnd);
   const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
@@ -364,19 +375,19 @@ constexpr std::array<TModeEntry, 128> kModes = MakeModes();
   return value;
 }
 
-// As ReadRun: make-up codes summed, the terminating code added.
-[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::FastRun(TFaxBits& Bits, bool Black) {
-  int32_t last = FastCode(Bits, Black);
+// A run: make-up codes summed, the terminating code added.
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadRun(TFaxBits& Bits, bool Black) {
+  int32_t last = ReadCode(Bits, Black);
   if (last < 64) return last;
   int64_t sum = last;
   while (last == 2560) {
-    last = FastCode(Bits, Black);
+    last = ReadCode(Bits, Black);
     if (last < 0) return -1;
     sum += last;
     if (sum > FColumns) Fail();
   }
   if (last >= 64) {
-    last = FastCode(Bits, Black);
+    last = ReadCode(Bits, Black);
     if (last < 0) return -1;
     sum += last;
   }
@@ -393,13 +404,13 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
   bool black = FBlack;
   TFaxBits bits(FData, FSize, FBitPos);
   while (a0 < columns) {
-    int32_t r = FastRun(bits, black);
+    int32_t r = ReadRun(bits, black);
     if (r < 0) {
-      r = FastRun(bits, black);
+      r = ReadRun(bits, black);
       if (r < 0) {
         // The end of the data: six end-of-line codes in a row.
         for (int32_t i = 0; i < 4; ++i)
-          if (FastRun(bits, false) > 0) Fail();
+          if (ReadRun(bits, false) > 0) Fail();
         FBitPos = std::min(bits.Pos(), FBitEnd);
         FA0 = a0;
         FBlack = black;
@@ -409,7 +420,8 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
       }
     }
     if (int64_t{a0} + r > columns) Fail();
-    // As FillRun: an empty run only at the start of the row.
+    // An empty run only at the start of the row; only the changing elements are kept:
+    // EmitRow paints the row from them.
     if (r == 0) {
       if (a0 != 0) Fail();
     } else if (black != runBlack) {
@@ -435,34 +447,35 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   const size_t bitEnd = FBitEnd;
   const int32_t columns = FColumns;
   TFaxBits bits(FData, FSize, FBitPos);
-  int32_t a0 = FA0, b1 = FB1, b2 = FB2;
+  int32_t a0 = FA0;
   bool black = FBlack, runBlack = FRunBlack;
-  size_t refIndex = FRefIndex, curCount = FCurCount;
+  // b1 is ref[b], b2 ref[b + 1]; changes are appended at curEnd.
+  size_t refIndex = FRefIndex, b = FBIndex;
   const int32_t* ref = FRefChanges;
-  int32_t* cur = FCurChanges;
+  int32_t* curEnd = FCurChanges + FCurCount;
   const auto save = [&] {
     FBitPos = std::min(bits.Pos(), bitEnd);
     FA0 = a0;
-    FB1 = b1;
-    FB2 = b2;
+    FBIndex = b;
     FBlack = black;
     FRunBlack = runBlack;
     FRefIndex = refIndex;
-    FCurCount = curCount;
+    FCurCount = static_cast<size_t>(curEnd - FCurChanges);
   };
-  // As FillRun.
+  // As in DecodeRow1D, with the bounds of the run.
   const auto fill = [&](int32_t From, int32_t To, bool Black) __attribute__((always_inline)) {
     if (From == 0 && To == 0) return;
     if (From >= To || To > columns || From < 0) Fail();
     if (Black != runBlack) {
-      cur[curCount++] = From;
+      *curEnd++ = From;
       runBlack = Black;
     }
   };
   for (;;) {
     bits.Need();
-    const TModeEntry mode = kModes[bits.Peek(7)];
-    if (mode.Kind == TModeKind::Other) {
+    const uint32_t mode = kModes[bits.Peek(7)];
+    const uint32_t kind = mode >> 4 & 3;
+    if (kind == kOtherMode) {
       // Six zero bits or more: an extension code, an end-of-line code or the end.
       int32_t zeros = 0;
       bool ended = false;
@@ -485,24 +498,25 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       // The extension codes (uncompressed mode) are not read.
       Fail();
     }
-    bits.Take(mode.Length);
+    bits.Take(static_cast<int32_t>(mode & 15));
     const bool current = black;
-    if (mode.Kind == TModeKind::Horizontal) {
-      const int32_t r1 = FastRun(bits, current);
-      const int32_t r2 = FastRun(bits, !current);
+    if (kind == kVertical) {
+      const int32_t a1 = ref[b] + static_cast<int8_t>(mode >> 8);
+      fill(a0, a1, current);
+      a0 = a1;
+      black = !black;
+    } else if (kind == kHorizontal) {
+      const int32_t r1 = ReadRun(bits, current);
+      const int32_t r2 = ReadRun(bits, !current);
       if (r1 < 0 || r2 < 0) Fail();
       const int32_t a1 = a0 + r1;
       if (r1 > 0) fill(a0, a1, current);
       if (r2 > 0) fill(a1, a1 + r2, !current);
       a0 = a1 + r2;
-    } else if (mode.Kind == TModeKind::Pass) {
+    } else {
+      const int32_t b2 = ref[b + 1];
       fill(a0, b2, current);
       a0 = b2;
-    } else {
-      const int32_t a1 = b1 + mode.Shift;
-      fill(a0, a1, current);
-      a0 = a1;
-      black = !black;
     }
     if (a0 == columns) {
       save();
@@ -512,14 +526,12 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       NextRow();
       if (FBitPos != std::min(bits.Pos(), bitEnd)) bits.Seek(FBitPos);
       a0 = FA0;
-      b1 = FB1;
-      b2 = FB2;
+      b = FBIndex;
       black = FBlack;
       runBlack = FRunBlack;
       refIndex = FRefIndex;
-      curCount = FCurCount;
       ref = FRefChanges;
-      cur = FCurChanges;
+      curEnd = FCurChanges + FCurCount;
     } else {
       // b1: the first changing element after a0 of the colour opposite the current one;
       // as a0 only moves right within a row, the search goes on from where it stopped.
@@ -528,9 +540,7 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       while (ref[j] <= a0) ++j;
       refIndex = j;
       // Element j changes to black when j is even: white runs look for black ones.
-      j += ((j & 1) == 0) == black;
-      b1 = ref[j];
-      b2 = ref[j + 1];
+      b = j + (((j & 1) == 0) == black);
     }
   }
 }
@@ -585,7 +595,7 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FBitEnd = FSize * 8;
   FA0 = 0;
   FBlack = false;
-  FB1 = FB2 = FColumns;
+  FBIndex = 0;
   // The row above the first has no changing elements.
   // A row has fewer changing elements than columns: both lists are made once.
   const size_t listSize = static_cast<size_t>(FColumns) + 3;
@@ -598,8 +608,8 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   StartRow();
   FWhiteTree = &WhiteCodes().Tree;
   FBlackTree = &BlackCodes().Tree;
-  FWhiteLookup = WhiteCodes().Lookup.data();
-  FBlackLookup = BlackCodes().Lookup.data();
+  FWhiteCodes = &WhiteCodes();
+  FBlackCodes = &BlackCodes();
   FOutput.clear();
   if (FExpectedSize > 0) FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FExpectedSize, int64_t{1} << 24)));
   if (FK < 0) {
