@@ -476,7 +476,8 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     const uint32_t mode = kModes[bits.Peek(7)];
     const uint32_t kind = mode >> 4 & 3;
     if (kind == kOtherMode) {
-      // Six zero bits or more: an extension code, an end-of-line code or the end.
+      // Six zero bits or more: an extension code, an end-of-line code or the end. The
+      // zeros and the 1 after them are taken a word at a time.
       int32_t zeros = 0;
       bool ended = false;
       for (;;) {
@@ -485,10 +486,14 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
           break;
         }
         bits.Need();
-        const bool one = bits.Peek(1) != 0;
-        bits.Take(1);
-        if (one) break;
-        ++zeros;
+        const uint32_t word = bits.Peek(32);
+        if (word != 0) {
+          zeros += __builtin_clz(word);
+          bits.Take(__builtin_clz(word) + 1);
+          break;
+        }
+        zeros += 32;
+        bits.Take(32);
       }
       if (ended || zeros >= 7) {
         save();
