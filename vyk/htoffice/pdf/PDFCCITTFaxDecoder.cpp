@@ -401,19 +401,20 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
   size_t curCount = 0;
   bool runBlack = false;
   int32_t a0 = FA0;
-  bool black = FBlack;
   TFaxBits bits(FData, FSize, FBitPos);
-  while (a0 < columns) {
-    int32_t r = ReadRun(bits, black);
+  // One run of the colour; false at the end of the data, with the state written back.
+  // The colours alternate, so that each call has its own table and tests.
+  const auto run = [&](bool Black) __attribute__((always_inline)) -> bool {
+    int32_t r = ReadRun(bits, Black);
     if (r < 0) {
-      r = ReadRun(bits, black);
+      r = ReadRun(bits, Black);
       if (r < 0) {
         // The end of the data: six end-of-line codes in a row.
         for (int32_t i = 0; i < 4; ++i)
           if (ReadRun(bits, false) > 0) Fail();
         FBitPos = std::min(bits.Pos(), FBitEnd);
         FA0 = a0;
-        FBlack = black;
+        FBlack = Black;
         FCurCount = curCount;
         FRunBlack = runBlack;
         return false;
@@ -424,12 +425,18 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
     // EmitRow paints the row from them.
     if (r == 0) {
       if (a0 != 0) Fail();
-    } else if (black != runBlack) {
+    } else if (Black != runBlack) {
       cur[curCount++] = a0;
-      runBlack = black;
+      runBlack = Black;
     }
     a0 += r;
-    black = !black;
+    return true;
+  };
+  if (FBlack && a0 < columns && !run(true)) return false;
+  while (a0 < columns) {
+    if (!run(false)) return false;
+    if (a0 >= columns) break;
+    if (!run(true)) return false;
   }
   FBitPos = std::min(bits.Pos(), FBitEnd);
   FCurCount = curCount;
