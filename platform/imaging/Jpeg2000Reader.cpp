@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -68,6 +69,18 @@ void CopyPlane(const opj_image_comp_t& Comp, int32_t Width, int32_t Height, uint
   for (int32_t y = 0; y < Height; ++y) {
     const OPJ_INT32* row = Comp.data + static_cast<size_t>(y / static_cast<int32_t>(Comp.dy)) * Comp.w;
     for (int32_t x = 0; x < Width; ++x, Out += Step) *Out = ToByte(row[x / static_cast<int32_t>(Comp.dx)], Comp);
+  }
+}
+
+// sYCC (IEC 61966-2-1, Amendment 1) to sRGB: full-range Y'CbCr with the BT.601
+// weights, chroma centred on 128.
+void SyccToRgb(std::vector<uint8_t>& Samples) {
+  const auto clamp = [](double V) { return static_cast<uint8_t>(std::clamp(std::lround(V), 0L, 255L)); };
+  for (size_t i = 0; i + 2 < Samples.size(); i += 3) {
+    const double y = Samples[i], cb = Samples[i + 1] - 128.0, cr = Samples[i + 2] - 128.0;
+    Samples[i] = clamp(y + 1.402 * cr);
+    Samples[i + 1] = clamp(y - 0.344136 * cb - 0.714136 * cr);
+    Samples[i + 2] = clamp(y + 1.772 * cb);
   }
 }
 
@@ -144,6 +157,9 @@ bool DecodeJpeg2000(const uint8_t* Data, size_t Size, TJpeg2000Picture& Res) {
   const size_t step = colors.size();
   Res.Samples.resize(pixels * step);
   for (size_t c = 0; c < step; ++c) CopyPlane(*colors[c], Res.Width, Res.Height, Res.Samples.data() + c, step);
+  // OpenJPEG names the colour box's space but leaves sYCC samples as they are; a palette
+  // (pclr and cmap boxes) it has already applied.
+  if (image->color_space == OPJ_CLRSPC_SYCC && step == 3) SyccToRgb(Res.Samples);
   if (alpha) {
     Res.HasAlpha = true;
     Res.Alpha.resize(pixels);

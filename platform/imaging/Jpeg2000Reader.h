@@ -1,5 +1,6 @@
 // JPEG 2000 pictures (ISO/IEC 15444-1), a raw codestream or the JP2 box form, decoded
-// through OpenJPEG into interleaved 8-bit samples.
+// through OpenJPEG into interleaved 8-bit samples: a palette (pclr and cmap boxes)
+// expanded to its colours, sYCC (colour box space 18) converted to RGB.
 #pragma once
 
 #include <cstddef>

@@ -57,6 +57,38 @@ TEST(Jpeg2000Reader, AnAlphaChannelIsKeptApart) {
   EXPECT_EQ(picture.Alpha, (std::vector<uint8_t>{255, 128}));
 }
 
+TEST(Jpeg2000Reader, APaletteGivesTheColoursItsIndicesName) {
+  const std::vector<uint8_t> data = Fixture("palette.jp2");
+  ASSERT_FALSE(data.empty());
+  TJpeg2000Picture picture;
+  ASSERT_TRUE(DecodeJpeg2000(data.data(), data.size(), picture));
+  EXPECT_EQ(picture.Width, 4);
+  EXPECT_EQ(picture.Height, 2);
+  ASSERT_EQ(picture.Colors, 3);
+  EXPECT_FALSE(picture.HasAlpha);
+  // Indices 0 1 2 3 / 3 2 1 0 into red, green 128, blue, white.
+  const std::vector<uint8_t> red{255, 0, 0}, green{0, 128, 0}, blue{0, 0, 255}, white{255, 255, 255};
+  std::vector<uint8_t> expected;
+  for (const auto* colour : {&red, &green, &blue, &white, &white, &blue, &green, &red})
+    expected.insert(expected.end(), colour->begin(), colour->end());
+  EXPECT_EQ(picture.Samples, expected);
+}
+
+TEST(Jpeg2000Reader, SyccSamplesBecomeRgb) {
+  const std::vector<uint8_t> data = Fixture("sycc.jp2");
+  ASSERT_FALSE(data.empty());
+  TJpeg2000Picture picture;
+  ASSERT_TRUE(DecodeJpeg2000(data.data(), data.size(), picture));
+  ASSERT_EQ(picture.Colors, 3);
+  ASSERT_EQ(picture.Samples.size(), 4u * 2u * 3u);
+  // The colours the fixture's Y'CbCr samples were made from, rounded to whole values.
+  const uint8_t expected[8][3] = {{255, 0, 0},     {0, 255, 0}, {0, 0, 255},    {128, 128, 128},
+                                  {255, 255, 255}, {0, 0, 0},   {200, 100, 50}, {128, 128, 128}};
+  for (size_t i = 0; i < 8; ++i)
+    for (size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(picture.Samples[i * 3 + c], expected[i][c], 2) << "pixel " << i << " channel " << c;
+}
+
 TEST(Jpeg2000Reader, DamagedAndHostileDataIsRefused) {
   const std::vector<uint8_t> grey = Fixture("grey.j2k");
   const std::vector<uint8_t> rgb = Fixture("rgb.jp2");

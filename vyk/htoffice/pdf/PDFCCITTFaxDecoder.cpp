@@ -1,6 +1,7 @@
 #include "vyk/htoffice/pdf/PDFCCITTFaxDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -26,10 +27,16 @@ int32_t Clamped(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
 
-// Every code is at most 13 bits long: the next 13 bits index a table of the code they
-// start with (its length 0 when they start none), made once from the tree, so that a
-// code is read with one look-up instead of a walk bit by bit.
+// Every code is at most 13 bits long. The first 9 of the next 13 bits index a table of
+// the code they start with (its length 0 when they start none), made once from the code
+// tables: a code is read with one look-up instead of a walk bit by bit. The few longer
+// codes are found in a second table by the other 4 bits, which keeps both small enough
+// to stay in the processor's first cache.
 constexpr int32_t kLookupBits = 13;
+constexpr int32_t kFirstBits = 9;
+constexpr int32_t kSecondBits = kLookupBits - kFirstBits;
+// The length of a first-table entry whose Value is where its second table starts.
+constexpr uint8_t kSecondTable = 0xFF;
 
 }  // namespace
 
@@ -38,25 +45,49 @@ struct TLookupEntry {
   uint8_t Length = 0;
 };
 
-namespace {
-
 struct TCodeSet {
   THuffmanTreeBranch Tree;
-  std::vector<TLookupEntry> Lookup = std::vector<TLookupEntry>(size_t{1} << kLookupBits);
+  // The first table, then the second tables of 2^kSecondBits entries each.
+  std::vector<TLookupEntry> Lookup;
   explicit TCodeSet(const TCCITTCode* Table) : Tree(Table, kCCITTTableSize) {
+    std::vector<TLookupEntry> full(size_t{1} << kLookupBits);
     for (int32_t i = 0; i < kCCITTTableSize; ++i) {
       const std::string_view code = Table[i].Code;
       uint32_t prefix = 0;
       for (const char ch : code) prefix = prefix << 1 | (ch == '1' ? 1u : 0u);
       const int32_t free = kLookupBits - static_cast<int32_t>(code.size());
       for (uint32_t rest = 0; rest < (1u << free); ++rest) {
-        TLookupEntry& entry = Lookup[prefix << free | rest];
+        TLookupEntry& entry = full[prefix << free | rest];
         entry.Value = static_cast<int16_t>(Table[i].Value);
         entry.Length = static_cast<uint8_t>(code.size());
       }
     }
+    constexpr size_t first = size_t{1} << kFirstBits, second = size_t{1} << kSecondBits;
+    Lookup.resize(first);
+    for (size_t p = 0; p < first; ++p) {
+      const TLookupEntry* block = full.data() + p * second;
+      const bool same = std::all_of(block, block + second, [&](const TLookupEntry& E) {
+        return E.Length == block[0].Length && E.Value == block[0].Value;
+      });
+      if (same) {
+        // A code of at most kFirstBits bits, or none, in the whole block.
+        Lookup[p] = block[0];
+        continue;
+      }
+      Lookup[p] = {static_cast<int16_t>(Lookup.size()), kSecondTable};
+      Lookup.insert(Lookup.end(), block, block + second);
+    }
+  }
+  // The code the next kLookupBits bits start with.
+  TLookupEntry Find(uint32_t Bits) const {
+    const TLookupEntry entry = Lookup[Bits >> kSecondBits];
+    if (entry.Length != kSecondTable) [[likely]]
+      return entry;
+    return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
   }
 };
+
+namespace {
 
 const TCodeSet& WhiteCodes() {
   static const TCodeSet codes(kCCITTWhiteCodes);
@@ -131,13 +162,6 @@ bool TPDFCCITTFaxDecoder::Finished() const {
   return FRows == 0 ? AtEnd() : static_cast<int64_t>(FOutput.size()) >= FExpectedSize;
 }
 
-int32_t TPDFCCITTFaxDecoder::ReadCode(const THuffmanTreeBranch& Tree) {
-  const TLookupEntry entry = (&Tree == FWhiteTree ? FWhiteLookup : FBlackLookup)[PeekBits(kLookupBits)];
-  if (entry.Length == 0) return WalkCode(Tree);
-  SkipBits(entry.Length);
-  return entry.Value;
-}
-
 int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
   const THuffmanTreeBranch* node = &Tree;
   for (;;) {
@@ -159,34 +183,6 @@ int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
   }
 }
 
-int32_t TPDFCCITTFaxDecoder::ReadRun(const THuffmanTreeBranch& Tree) {
-  int32_t last = ReadCode(Tree);
-  if (last < 64) return last;
-  int64_t sum = last;
-  while (last == 2560) {
-    last = ReadCode(Tree);
-    if (last < 0) return -1;
-    sum += last;
-    if (sum > FColumns) Fail();
-  }
-  if (last >= 64) {
-    last = ReadCode(Tree);
-    if (last < 0) return -1;
-    sum += last;
-  }
-  return Clamped(sum);
-}
-
-inline void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
-  if (From == 0 && To == 0) return;
-  if (From >= To || To > FColumns || From < 0) Fail();
-  // Only the changing elements are kept here: EmitRow paints the row from them.
-  if (Black != FRunBlack) {
-    FCurChanges[FCurCount++] = From;
-    FRunBlack = Black;
-  }
-}
-
 void TPDFCCITTFaxDecoder::StartRow() {
   FCurCount = 0;
   FRunBlack = false;
@@ -196,29 +192,60 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   const size_t at = FOutput.size();
   const size_t n = static_cast<size_t>(FBytesPerRow);
   if (static_cast<int64_t>(at + n) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
-  // The row white, then each black run flipped: runs never overlap.
   const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
-  FOutput.insert(FOutput.end(), n, white);
-  uint8_t* line = FOutput.data() + at;
   const size_t count = FCurCount;
-  const int32_t* changes = FCurChanges.data();
-  for (size_t j = 0; j < count; j += 2) {
-    const int32_t from = changes[j];
-    const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
-    if (from >= to) continue;
-    const int32_t first = from >> 3, last = (to - 1) >> 3;
-    const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
-    const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
-    if (first == last) {
-      line[first] ^= static_cast<uint8_t>(head & tail);
-      continue;
+  const int32_t* changes = FCurChanges;
+  if (count * 4 <= n) {
+    // Long runs: the row white, then each black run flipped (runs never overlap), and
+    // the bits past the last column black, as rows were always padded.
+    FOutput.insert(FOutput.end(), n, white);
+    uint8_t* line = FOutput.data() + at;
+    for (size_t j = 0; j < count; j += 2) {
+      const int32_t from = changes[j];
+      const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
+      if (from >= to) continue;
+      const int32_t first = from >> 3, last = (to - 1) >> 3;
+      const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
+      const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
+      if (first == last) {
+        line[first] ^= static_cast<uint8_t>(head & tail);
+        continue;
+      }
+      line[first] ^= head;
+      if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
+      line[last] ^= tail;
     }
-    line[first] ^= head;
-    if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
-    line[last] ^= tail;
+    if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
+  } else {
+    // Short runs: each changing element toggles one bit, and a running parity over the
+    // bits, most significant first, gives the black pixels, with no branch per run. The
+    // padding is black here too: a row ending white changes at the last column.
+    // The changes are in order: each word gathers its own in a register.
+    const uint32_t pad = count % 2 == 0 && (FColumns & 7) != 0 ? static_cast<uint32_t>(FColumns) : UINT32_MAX;
+    FOutput.resize(at + n);
+    uint8_t* line = FOutput.data() + at;
+    const uint64_t invert = FBlackIs1 ? 0 : ~uint64_t{0};
+    uint64_t carry = 0;  // all ones while a black run goes on from the word before
+    size_t j = 0;
+    for (size_t done = 0; done < n; done += 8) {
+      const uint32_t end = static_cast<uint32_t>(done + 8) * 8;
+      uint64_t x = 0;
+      for (; j < count && static_cast<uint32_t>(changes[j]) < end; ++j)
+        x ^= uint64_t{1} << (63 - (static_cast<uint32_t>(changes[j]) & 63));
+      if (pad < end && pad >= end - 64) x ^= uint64_t{1} << (63 - (pad & 63));
+      x ^= x >> 1;
+      x ^= x >> 2;
+      x ^= x >> 4;
+      x ^= x >> 8;
+      x ^= x >> 16;
+      x ^= x >> 32;
+      x ^= carry;
+      carry = (x & 1) ? ~uint64_t{0} : 0;
+      uint64_t out = x ^ invert;
+      if constexpr (std::endian::native == std::endian::little) out = __builtin_bswap64(out);
+      std::memcpy(line + done, &out, std::min<size_t>(8, n - done));
+    }
   }
-  // The bits past the last column read as black, as rows were always padded.
-  if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
   if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
@@ -228,32 +255,192 @@ void TPDFCCITTFaxDecoder::NextRow() {
   std::swap(FRefChanges, FCurChanges);
   FRefChanges[FCurCount] = FColumns;
   FRefChanges[FCurCount + 1] = FColumns;
+  FRefChanges[FCurCount + 2] = FColumns;
   FRefCount = FCurCount + 2;
   FRefIndex = 0;
   StartRow();
-  // The first black pixel of the reference row and the white one after it.
-  FB1 = FRefChanges[0];
-  FB2 = FRefChanges[1];
+  // b1 and b2: the first black pixel of the reference row and the white one after it.
+  FBIndex = 0;
+}
+
+// The bits of the data, most significant first, through a 64-bit window: Need leaves
+// at least 32 of the next bits in it, zero bits past the end of the data.
+struct TFaxBits {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Next = 0;  // the next byte to enter the window
+  uint64_t Window = 0;
+  int32_t Count = 0;  // bits of the window not yet taken
+
+  TFaxBits(const uint8_t* AData, size_t ASize, size_t BitPos) : Data(AData), Size(ASize) { Seek(BitPos); }
+  void Seek(size_t BitPos) {
+    Next = BitPos >> 3;
+    Window = 0;
+    Count = 0;
+    Refill();
+    Take(static_cast<int32_t>(BitPos & 7));
+  }
+  // Past the end of the data while zero bits beyond it are taken.
+  size_t Pos() const { return Next * 8 - static_cast<size_t>(Count); }
+  [[gnu::always_inline]] void Need() {
+    if (Count < 32) Refill();
+  }
+  // Whole bytes are added behind the bits left; the bits of a byte only partly added
+  // are its own, so adding it again later changes nothing.
+  void Refill() {
+    if (Next + 8 <= Size) {
+      uint64_t word;
+      std::memcpy(&word, Data + Next, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      Window |= word >> Count;
+      Next += static_cast<size_t>(63 - Count) >> 3;
+      Count |= 56;
+      return;
+    }
+    while (Count <= 56) {
+      Window |= uint64_t{Next < Size ? Data[Next] : uint8_t{0}} << (56 - Count);
+      ++Next;
+      Count += 8;
+    }
+  }
+  uint32_t Peek(int32_t N) const { return static_cast<uint32_t>(Window >> (64 - N)); }
+  void Take(int32_t N) {
+    Window <<= N;
+    Count -= N;
+  }
+};
+
+namespace {
+
+// The mode codes of T.4, Table 4, by the next seven bits: one look-up, whatever the mode.
+// Each entry holds the code's length (bits 0-3), its kind (bits 4-5) and for a vertical
+// mode a1 - b1 (bits 8-15, signed), in one integer so that it stays in a register.
+constexpr uint32_t kVertical = 0, kHorizontal = 1, kPass = 2, kOtherMode = 3;
+
+constexpr uint16_t ModeEntry(uint32_t Kind, uint32_t Length, int32_t Shift) {
+  return static_cast<uint16_t>(Length | Kind << 4 | (static_cast<uint32_t>(Shift) & 0xFF) << 8);
+}
+
+constexpr std::array<uint16_t, 128> MakeModes() {
+  std::array<uint16_t, 128> modes{};
+  modes.fill(ModeEntry(kOtherMode, 0, 0));
+  for (uint32_t code = 2; code < 128; ++code) {
+    int32_t zeros = 0;
+    while ((code & (0x40u >> zeros)) == 0) ++zeros;
+    uint16_t& entry = modes[code];
+    if (zeros == 2) {
+      entry = ModeEntry(kHorizontal, 3, 0);
+    } else if (zeros == 3) {
+      entry = ModeEntry(kPass, 4, 0);
+    } else if (zeros == 0) {
+      entry = ModeEntry(kVertical, 1, 0);
+    } else if (zeros == 1 || zeros == 4 || zeros == 5) {
+      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
+      const int32_t size = zeros == 1 ? 1 : zeros - 2;
+      const bool right = (code >> (5 - zeros) & 1) != 0;
+      entry = ModeEntry(kVertical, static_cast<uint32_t>(zeros + 2), right ? size : -size);
+    }
+  }
+  return modes;
+}
+constexpr std::array<uint16_t, 128> kModes = MakeModes();
+
+}  // namespace
+
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadCode(TFaxBits& Bits, bool Black) {
+  Bits.Need();
+  const TLookupEntry entry = (Black ? FBlackCodes : FWhiteCodes)->Find(Bits.Peek(kLookupBits));
+  if (entry.Length != 0) {
+    Bits.Take(entry.Length);
+    return entry.Value;
+  }
+  if (Bits.Peek(kLookupBits) <= 1) {
+    // Twelve zero bits or more (end-of-line codes after fill bits): no code has more than
+    // eleven, so the tree walk would fail there and resynchronise past the next 1 bit,
+    // or at the end. The same, a word at a time.
+    for (;;) {
+      if (Bits.Pos() >= FBitEnd) return -1;
+      Bits.Need();
+      const uint32_t word = Bits.Peek(32);
+      if (word != 0) {
+        Bits.Take(__builtin_clz(word) + 1);
+        return -1;
+      }
+      Bits.Take(32);
+    }
+  }
+  FBitPos = std::min(Bits.Pos(), FBitEnd);
+  const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
+  Bits.Seek(FBitPos);
+  return value;
+}
+
+// A run: make-up codes summed, the terminating code added.
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadRun(TFaxBits& Bits, bool Black) {
+  int32_t last = ReadCode(Bits, Black);
+  if (last < 64) return last;
+  int64_t sum = last;
+  while (last == 2560) {
+    last = ReadCode(Bits, Black);
+    if (last < 0) return -1;
+    sum += last;
+    if (sum > FColumns) Fail();
+  }
+  if (last >= 64) {
+    last = ReadCode(Bits, Black);
+    if (last < 0) return -1;
+    sum += last;
+  }
+  return Clamped(sum);
 }
 
 bool TPDFCCITTFaxDecoder::DecodeRow1D() {
   StartRow();
-  while (FA0 < FColumns) {
-    int32_t r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+  const int32_t columns = FColumns;
+  int32_t* const cur = FCurChanges;
+  size_t curCount = 0;
+  bool runBlack = false;
+  int32_t a0 = FA0;
+  TFaxBits bits(FData, FSize, FBitPos);
+  // One run of the colour; false at the end of the data, with the state written back.
+  // The colours alternate, so that each call has its own table and tests.
+  const auto run = [&](bool Black) __attribute__((always_inline)) -> bool {
+    int32_t r = ReadRun(bits, Black);
     if (r < 0) {
-      r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+      r = ReadRun(bits, Black);
       if (r < 0) {
         // The end of the data: six end-of-line codes in a row.
         for (int32_t i = 0; i < 4; ++i)
-          if (ReadRun(*FWhiteTree) > 0) Fail();
+          if (ReadRun(bits, false) > 0) Fail();
+        FBitPos = std::min(bits.Pos(), FBitEnd);
+        FA0 = a0;
+        FBlack = Black;
+        FCurCount = curCount;
+        FRunBlack = runBlack;
         return false;
       }
     }
-    if (int64_t{FA0} + r > FColumns) Fail();
-    FillRun(FA0, FA0 + r, FBlack);
-    FA0 += r;
-    FBlack = !FBlack;
+    if (int64_t{a0} + r > columns) Fail();
+    // An empty run only at the start of the row; only the changing elements are kept:
+    // EmitRow paints the row from them.
+    if (r == 0) {
+      if (a0 != 0) Fail();
+    } else if (Black != runBlack) {
+      cur[curCount++] = a0;
+      runBlack = Black;
+    }
+    a0 += r;
+    return true;
+  };
+  if (FBlack && a0 < columns && !run(true)) return false;
+  while (a0 < columns) {
+    if (!run(false)) return false;
+    if (a0 >= columns) break;
+    if (!run(true)) return false;
   }
+  FBitPos = std::min(bits.Pos(), FBitEnd);
+  FCurCount = curCount;
+  FRunBlack = runBlack;
   EmitRow();
   FA0 = 0;
   FBlack = false;
@@ -264,164 +451,84 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
 // reads it and read again after: the compiler keeps them in registers.
 int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   int32_t rows = 0;
-  const uint8_t* const data = FData;
-  const size_t size = FSize, bitEnd = FBitEnd;
+  const size_t bitEnd = FBitEnd;
   const int32_t columns = FColumns;
-  const TLookupEntry* const whiteCodes = FWhiteLookup;
-  const TLookupEntry* const blackCodes = FBlackLookup;
-  size_t pos = FBitPos;
-  int32_t a0 = FA0, b1 = FB1, b2 = FB2;
+  TFaxBits bits(FData, FSize, FBitPos);
+  int32_t a0 = FA0;
   bool black = FBlack, runBlack = FRunBlack;
-  size_t refIndex = FRefIndex, refLast = FRefCount - 2, curCount = FCurCount;
-  const int32_t* ref = FRefChanges.data();
-  int32_t* cur = FCurChanges.data();
+  // b1 is ref[b], b2 ref[b + 1]; changes are appended at curEnd.
+  size_t refIndex = FRefIndex, b = FBIndex;
+  const int32_t* ref = FRefChanges;
+  int32_t* curEnd = FCurChanges + FCurCount;
   const auto save = [&] {
-    FBitPos = pos;
+    FBitPos = std::min(bits.Pos(), bitEnd);
     FA0 = a0;
-    FB1 = b1;
-    FB2 = b2;
+    FBIndex = b;
     FBlack = black;
     FRunBlack = runBlack;
     FRefIndex = refIndex;
-    FCurCount = curCount;
+    FCurCount = static_cast<size_t>(curEnd - FCurChanges);
   };
-  const auto load = [&] {
-    pos = FBitPos;
-    a0 = FA0;
-    b1 = FB1;
-    b2 = FB2;
-    black = FBlack;
-    runBlack = FRunBlack;
-    refIndex = FRefIndex;
-    refLast = FRefCount - 2;
-    curCount = FCurCount;
-    ref = FRefChanges.data();
-    cur = FCurChanges.data();
-  };
-  const auto peek = [&](int32_t Count) -> uint32_t {
-    const size_t at = pos >> 3;
-    uint32_t word = 0;
-    if (at + 4 <= size) {
-      std::memcpy(&word, data + at, 4);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-    } else {
-      for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size ? data[at + i] : 0u);
-    }
-    return (word << (pos & 7)) >> (32 - Count);
-  };
-  const auto skip = [&](int32_t Count) { pos = std::min(pos + static_cast<size_t>(Count), bitEnd); };
-  const auto readBit = [&]() -> int32_t {
-    if (pos >= bitEnd) return 0;
-    const int32_t bit = data[pos >> 3] >> (7 - (pos & 7)) & 1;
-    ++pos;
-    return bit;
-  };
-  const auto readCode = [&](bool Black) -> int32_t {
-    const TLookupEntry entry = (Black ? blackCodes : whiteCodes)[peek(kLookupBits)];
-    if (entry.Length != 0) {
-      skip(entry.Length);
-      return entry.Value;
-    }
-    FBitPos = pos;
-    const int32_t value = WalkCode(Black ? *FBlackTree : *FWhiteTree);
-    pos = FBitPos;
-    return value;
-  };
-  // As ReadRun: make-up codes summed, the terminating code added.
-  const auto readRun = [&](bool Black) -> int32_t {
-    int32_t last = readCode(Black);
-    if (last < 64) return last;
-    int64_t sum = last;
-    while (last == 2560) {
-      last = readCode(Black);
-      if (last < 0) return -1;
-      sum += last;
-      if (sum > columns) Fail();
-    }
-    if (last >= 64) {
-      last = readCode(Black);
-      if (last < 0) return -1;
-      sum += last;
-    }
-    return Clamped(sum);
-  };
-  // As FillRun.
-  const auto fill = [&](int32_t From, int32_t To, bool Black) {
+  // As in DecodeRow1D, with the bounds of the run.
+  const auto fill = [&](int32_t From, int32_t To, bool Black) __attribute__((always_inline)) {
     if (From == 0 && To == 0) return;
     if (From >= To || To > columns || From < 0) Fail();
     if (Black != runBlack) {
-      cur[curCount++] = From;
+      *curEnd++ = From;
       runBlack = Black;
     }
   };
   for (;;) {
-    int32_t zeros = 0;
-    bool ended = false;
-    // The mode codes of T.4, Table 4, up to seven bits: by their leading zeros.
-    const uint32_t bits = peek(7);
-    int32_t direction = -1;
-    if (bits >= 2) {
-      zeros = __builtin_clz(bits) - 25;
-      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
-      if (zeros == 1 || zeros == 4 || zeros == 5) {
-        direction = static_cast<int32_t>(bits >> (5 - zeros) & 1);
-        skip(zeros + 2);
-      } else {
-        skip(zeros + 1);
-      }
-    } else {
+    bits.Need();
+    const uint32_t mode = kModes[bits.Peek(7)];
+    const uint32_t kind = mode >> 4 & 3;
+    if (kind == kOtherMode) {
+      // Six zero bits or more: an extension code, an end-of-line code or the end. The
+      // zeros and the 1 after them are taken a word at a time.
+      int32_t zeros = 0;
+      bool ended = false;
       for (;;) {
-        if (pos >= bitEnd) {
+        if (bits.Pos() >= bitEnd) {
           ended = true;
           break;
         }
-        if (readBit()) break;
-        ++zeros;
+        bits.Need();
+        const uint32_t word = bits.Peek(32);
+        if (word != 0) {
+          zeros += __builtin_clz(word);
+          bits.Take(__builtin_clz(word) + 1);
+          break;
+        }
+        zeros += 32;
+        bits.Take(32);
       }
-    }
-    if (ended || zeros >= 7) {
-      save();
-      if (a0 == 0) return rows;
+      if (ended || zeros >= 7) {
+        save();
+        if (a0 == 0) return rows;
+        Fail();
+      }
+      // The extension codes (uncompressed mode) are not read.
       Fail();
     }
+    bits.Take(static_cast<int32_t>(mode & 15));
     const bool current = black;
-    int32_t shift = 0;
-    switch (zeros) {
-      case 0:
-        shift = 0;
-        break;
-      case 1:
-        shift = (direction < 0 ? readBit() : direction) ? 1 : -1;
-        break;
-      case 2: {
-        const int32_t r1 = readRun(current);
-        const int32_t r2 = readRun(!current);
-        if (r1 < 0 || r2 < 0) Fail();
-        const int32_t a1 = a0 + r1;
-        if (r1 > 0) fill(a0, a1, current);
-        if (r2 > 0) fill(a1, a1 + r2, !current);
-        a0 = a1 + r2;
-        break;
-      }
-      case 3:
-        fill(a0, b2, current);
-        a0 = b2;
-        break;
-      case 4:
-        shift = (direction < 0 ? readBit() : direction) ? 2 : -2;
-        break;
-      case 5:
-        shift = (direction < 0 ? readBit() : direction) ? 3 : -3;
-        break;
-      default:
-        // The extension codes (uncompressed mode) are not read.
-        Fail();
-    }
-    if (zeros == 0 || zeros == 1 || zeros == 4 || zeros == 5) {
-      const int32_t a1 = b1 + shift;
+    if (kind == kVertical) {
+      const int32_t a1 = ref[b] + static_cast<int8_t>(mode >> 8);
       fill(a0, a1, current);
       a0 = a1;
       black = !black;
+    } else if (kind == kHorizontal) {
+      const int32_t r1 = ReadRun(bits, current);
+      const int32_t r2 = ReadRun(bits, !current);
+      if (r1 < 0 || r2 < 0) Fail();
+      const int32_t a1 = a0 + r1;
+      if (r1 > 0) fill(a0, a1, current);
+      if (r2 > 0) fill(a1, a1 + r2, !current);
+      a0 = a1 + r2;
+    } else {
+      const int32_t b2 = ref[b + 1];
+      fill(a0, b2, current);
+      a0 = b2;
     }
     if (a0 == columns) {
       save();
@@ -429,26 +536,37 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       ++rows;
       if (AtEnd() && Finished()) return rows;
       NextRow();
-      load();
+      if (FBitPos != std::min(bits.Pos(), bitEnd)) bits.Seek(FBitPos);
+      a0 = FA0;
+      b = FBIndex;
+      black = FBlack;
+      runBlack = FRunBlack;
+      refIndex = FRefIndex;
+      ref = FRefChanges;
+      curEnd = FCurChanges + FCurCount;
     } else {
       // b1: the first changing element after a0 of the colour opposite the current one;
       // as a0 only moves right within a row, the search goes on from where it stopped.
+      // The list ends in FColumns three times, past any a0 here: the search stops there.
       size_t j = refIndex;
-      while (j < refLast && ref[j] <= a0) ++j;
+      while (ref[j] <= a0) ++j;
       refIndex = j;
       // Element j changes to black when j is even: white runs look for black ones.
-      if (j < refLast && (j % 2 == 0) == black) ++j;
-      b1 = ref[j];
-      b2 = ref[j + 1];
+      b = j + (((j & 1) == 0) == black);
     }
   }
 }
 
 void TPDFCCITTFaxDecoder::SkipEOL() {
-  int32_t bits = 0;
+  // The zero bits up to the next 1 and that 1, up to 24 at a time; bits past the end
+  // are not counted.
+  int64_t bits = 0;
   while (!AtEnd()) {
-    ++bits;
-    if (ReadBit()) break;
+    const uint32_t word = PeekBits(24);
+    const int32_t take = word != 0 ? __builtin_clz(word) - 7 : 24;
+    bits += std::min<int64_t>(take, static_cast<int64_t>(FBitEnd - FBitPos));
+    SkipBits(take);
+    if (word != 0) break;
   }
   if (bits < 12) Fail();
   NextRow();
@@ -489,18 +607,21 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FBitEnd = FSize * 8;
   FA0 = 0;
   FBlack = false;
-  FB1 = FB2 = FColumns;
+  FBIndex = 0;
   // The row above the first has no changing elements.
   // A row has fewer changing elements than columns: both lists are made once.
-  FRefChanges.assign(static_cast<size_t>(FColumns) + 2, FColumns);
-  FCurChanges.assign(static_cast<size_t>(FColumns) + 2, 0);
+  const size_t listSize = static_cast<size_t>(FColumns) + 3;
+  FChangeStore = std::make_unique_for_overwrite<int32_t[]>(2 * listSize);
+  FRefChanges = FChangeStore.get();
+  FCurChanges = FRefChanges + listSize;
+  FRefChanges[0] = FRefChanges[1] = FRefChanges[2] = FColumns;
   FRefCount = 2;
   FRefIndex = 0;
   StartRow();
   FWhiteTree = &WhiteCodes().Tree;
   FBlackTree = &BlackCodes().Tree;
-  FWhiteLookup = WhiteCodes().Lookup.data();
-  FBlackLookup = BlackCodes().Lookup.data();
+  FWhiteCodes = &WhiteCodes();
+  FBlackCodes = &BlackCodes();
   FOutput.clear();
   if (FExpectedSize > 0) FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FExpectedSize, int64_t{1} << 24)));
   if (FK < 0) {

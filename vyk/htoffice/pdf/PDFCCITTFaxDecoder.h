@@ -16,6 +16,8 @@
 namespace vyk {
 
 class TPDFObject;
+struct TFaxBits;
+struct TCodeSet;
 
 // A picture of more pixels than this (Columns x Rows, or the rows the data decode to)
 // is refused as damaged: 64 M pixels, as the image reader's own bound.
@@ -103,11 +105,13 @@ class TPDFCCITTFaxDecoder {
   }
   bool AtEnd() const { return FBitPos >= FBitEnd; }
   bool Finished() const;
-  int32_t ReadCode(const THuffmanTreeBranch& Tree);
-  // The tree walk of ReadCode, with its resynchronisation after a code not in the tree.
+  // One code of the colour's table from the row loops' bit window, -1 for end-of-line.
+  int32_t ReadCode(TFaxBits& Bits, bool Black);
+  // The tree walk for a code the look-up table does not hold, with its
+  // resynchronisation after a code not in the tree.
   int32_t WalkCode(const THuffmanTreeBranch& Tree);
-  int32_t ReadRun(const THuffmanTreeBranch& Tree);
-  void FillRun(int32_t From, int32_t To, bool Black);
+  // A run of the colour: make-up codes and the terminating code summed.
+  int32_t ReadRun(TFaxBits& Bits, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
   void EmitRow();
@@ -120,10 +124,13 @@ class TPDFCCITTFaxDecoder {
 
   bool FBlack = false;
   // The changing elements of the reference row (element j changes to black when j is
-  // even), then FColumns twice (FRefCount in all), and the first one not yet passed by
-  // a0: b1 and b2 are found without scanning the row. FillRun records those of the row
-  // being decoded (FCurCount), with the colour of its last run. Both hold FColumns + 2.
-  std::vector<int32_t> FRefChanges, FCurChanges;
+  // even), then FColumns three times (FRefCount counts two of them), and the first one
+  // not yet passed by a0: b1 and b2 are found without scanning the row. The row loops record
+  // those of the row being decoded (FCurCount), with the colour of its last run. Both
+  // hold FColumns + 3, left unset past what was written.
+  int32_t* FRefChanges = nullptr;
+  int32_t* FCurChanges = nullptr;
+  std::unique_ptr<int32_t[]> FChangeStore;  // both lists
   size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
   bool FRunBlack = false;
@@ -134,13 +141,15 @@ class TPDFCCITTFaxDecoder {
   size_t FBitEnd = 0;
   int64_t FExpectedSize = 0;
   int32_t FBytesPerRow = 0;
-  int32_t FA0 = 0, FB1 = 0, FB2 = 0;
+  int32_t FA0 = 0;
+  // Where b1 is in FRefChanges; b2 follows it.
+  size_t FBIndex = 0;
   // Built once for the process from the tables and shared: they never change. Each
-  // has a look-up table of its codes by their first 13 bits (PDFCCITTFaxDecoder.cpp).
+  // has look-up tables of its codes by their first bits (PDFCCITTFaxDecoder.cpp).
   const THuffmanTreeBranch* FWhiteTree = nullptr;
   const THuffmanTreeBranch* FBlackTree = nullptr;
-  const struct TLookupEntry* FWhiteLookup = nullptr;
-  const struct TLookupEntry* FBlackLookup = nullptr;
+  const TCodeSet* FWhiteCodes = nullptr;
+  const TCodeSet* FBlackCodes = nullptr;
   THtBytes FOutput;
 };
 

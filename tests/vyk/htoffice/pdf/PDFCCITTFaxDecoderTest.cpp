@@ -77,6 +77,15 @@ const TFaxCase kCases[] = {
      "000000000001 10011  000000000001 00110101 000101  000000000001 000000000001 000000000001 000000000001 "
      "000000000001 000000000001",
      "FF 00"},
+    // Fill bits (4, then 8 zero bits) before the end-of-line codes: twelve zero bits or
+    // more resynchronise at the next 1 bit.
+    {"FillBitsBeforeEndOfLines", "<< /K 0 /Columns 8 >>",
+     "0000 000000000001 10011  00000000 000000000001 00110101 000101  000000000001 000000000001 000000000001 "
+     "000000000001 000000000001 000000000001",
+     "FF 00"},
+    // Zero bits up to the end of the data after a row end the picture there.
+    {"ZeroBitsToTheEndAfterARow", "<< /K 0 /Columns 8 >>",
+     "000000000001 10011 0000000000000000000000000000000000000000", "FF"},
     {"TenColumnsPadWithZeroBits", "<< /K -1 /Columns 10 >>", "1 1", "FF C0 FF C0"},
     {"TenColumnsPadWithOneBitsWithBlackIs1", "<< /K -1 /Columns 10 /BlackIs1 true >>", "1 1", "00 3F 00 3F"},
     // Rows 2 stops after two rows although a third follows.

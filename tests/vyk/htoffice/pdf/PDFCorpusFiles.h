@@ -30,6 +30,17 @@ inline std::vector<std::filesystem::path> RealPdfFiles() {
   return files;
 }
 
+// The file for poppler's tools, which read no gzip-compressed file: a gzipped manual is
+// unpacked into Dir first. Empty when it cannot be read.
+inline std::filesystem::path PopplerReadable(const std::filesystem::path& File, const std::filesystem::path& Dir) {
+  if (File.extension() != ".gz") return File;
+  const auto data = ReadPdfFile(File);
+  if (!data) return {};
+  const std::filesystem::path unpacked = Dir / File.stem();
+  WriteFileText(unpacked, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  return unpacked;
+}
+
 // The code points of a text as FoldedText leaves them (blanks, marks and bidi controls
 // dropped, compatibility forms folded), carriage returns left out too.
 inline std::u32string FoldedCharacters(const std::string& Utf8) {

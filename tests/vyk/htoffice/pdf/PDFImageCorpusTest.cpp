@@ -1,9 +1,10 @@
 // The real files' pictures: every image that poppler's pdfimages -list finds on the
-// pages of the corpus PDFs and the installed manuals is looked for, by its width and
-// height in pixels, among the pictures of our HTML of the same page. Masks and soft
-// masks are not pictures of their own (they become the alpha of theirs), and JBIG2 images
-// have their own test (PDFJBIG2Test: many of the corpus's use coding the decoder refuses): those rows are left out. The figures are printed; the share found is held to a floor so
-// that a picture that goes missing shows.
+// pages of the corpus PDFs and the installed manuals (a gzipped one unpacked for it
+// first) is looked for, by its width and height in pixels, among the pictures of our
+// HTML of the same page. Masks and soft masks are not pictures of their own (they become
+// the alpha of theirs), and JBIG2 images have their own test (PDFJBIG2Test: many of the
+// corpus's use coding the decoder refuses): those rows are left out. The figures are
+// printed; the share found is held to a floor so that a picture that goes missing shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,8 +93,10 @@ TEST(PDFImageCorpus, ThePicturesPopplerListsAppearWithTheirSizes) {
   std::string missing;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    if (file.extension() == ".gz") continue;
-    const std::map<int, TSizes> expected = PopplerImages(file);
+    const TempDir work;
+    const fs::path readable = PopplerReadable(file, work.Path());
+    if (readable.empty()) continue;
+    const std::map<int, TSizes> expected = PopplerImages(readable);
     if (expected.empty()) continue;
     const auto data = ReadPdfFile(file);
     ASSERT_TRUE(data);

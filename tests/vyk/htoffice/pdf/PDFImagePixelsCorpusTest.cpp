@@ -1,7 +1,9 @@
-// The real files' pictures pixel by pixel: each grey, RGB or indexed image that poppler
-// stores without loss (flate or raw data, fax, JBIG2) and without a mask, alone of its
-// size on its page, is compared with pdfimages -png's picture of it. A picture we write
-// as PNG must equal it; one we re-encode as JPEG must stay close (PSNR).
+// The real files' pictures pixel by pixel: each grey, RGB, indexed or ICC-based grey or
+// RGB image that poppler stores without loss (flate or raw data, fax, JBIG2) or decodes
+// as we do (JPEG 2000), without a mask but a soft mask of its own size, alone of its size
+// on its page, is compared with pdfimages -png's picture of it. A picture we write as PNG
+// must equal it; one we re-encode as JPEG must stay close (PSNR); one with a soft mask
+// must be our PNG with poppler's colours and with its mask picture as alpha.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,10 +57,18 @@ const char* KnownDifference(const std::string& File) {
 struct TListed {
   int Page = 0, Num = 0, Width = 0, Height = 0;
   bool Comparable = false;
+  // The number of its soft mask, when pdfimages writes one of the same size apart.
+  int Mask = -1;
 };
 
-// pdfimages -list: the images, each marked comparable when it has no mask and its
-// colours and coding come through without loss.
+// Codings whose pixels come through without loss, or through the same decoder on both
+// sides (JPEG 2000: OpenJPEG).
+bool LosslessCoding(const std::string& Enc) {
+  return Enc == "image" || Enc == "ccitt" || Enc == "jbig2" || Enc == "jpx";
+}
+
+// pdfimages -list: the images, each marked comparable when its colours and coding come
+// through without loss and it has no mask but a soft mask of its own size.
 std::vector<TListed> ListImages(const fs::path& File) {
   std::vector<TListed> list;
   const std::string out = CommandOutput("timeout 5 pdfimages -list '" + File.string() + "' 2>/dev/null");
@@ -73,14 +83,33 @@ std::vector<TListed> ListImages(const fs::path& File) {
     in >> item.Page >> item.Num >> type >> item.Width >> item.Height >> color >> comp >> bpc >> enc;
     if (!in) continue;
     if (type == "smask" || type == "mask") {
-      if (!list.empty()) list.back().Comparable = false;
+      if (list.empty()) continue;
+      TListed& owner = list.back();
+      if (type == "smask" && owner.Mask < 0 && owner.Page == item.Page && owner.Width == item.Width &&
+          owner.Height == item.Height && color == "gray" && bpc == "8" && LosslessCoding(enc))
+        owner.Mask = item.Num;
+      else
+        owner.Comparable = false;
       continue;
     }
-    item.Comparable = type == "image" && (color == "gray" || color == "rgb" || color == "index") &&
-                      (enc == "image" || enc == "ccitt" || enc == "jbig2") && (bpc == "1" || bpc == "8");
+    // ICC-based grey and RGB samples: poppler writes them as they are stored, as we do.
+    const bool colours = color == "gray" || color == "rgb" || color == "index" || (color == "icc" && comp != "4");
+    item.Comparable = type == "image" && colours && LosslessCoding(enc) && (bpc == "1" || bpc == "8");
     list.push_back(item);
   }
   return list;
+}
+
+// One channel per pixel (0 blue, 1 green, 2 red, 3 alpha: 255 without one), rows packed.
+std::vector<uint8_t> Channel(const img::TDecodedPixels& P, int Index) {
+  std::vector<uint8_t> out;
+  const int step = P.Layout == img::TPixelLayout::Bgr ? 3 : 4;
+  out.reserve(static_cast<size_t>(P.Width) * P.Height);
+  for (int y = 0; y < P.Height; ++y)
+    for (int x = 0; x < P.Width; ++x)
+      out.push_back(Index < step ? P.Pixels[static_cast<size_t>(y) * P.Stride + static_cast<size_t>(x) * step + Index]
+                                 : uint8_t{255});
+  return out;
 }
 
 // Grey levels of B, G, R per pixel, rows packed.
@@ -113,77 +142,126 @@ std::vector<THtBytes> OurPictures(const std::string& Html) {
   return pictures;
 }
 
+struct TTally {
+  int Compared = 0, Equal = 0, Close = 0;
+  // Pictures with a soft mask compared, and those whose colour and alpha were equal.
+  int Masked = 0, MaskedEqual = 0;
+  std::string Wrong, Known;
+};
+
+bool ReadPng(const fs::path& File, img::TDecodedPixels& Out) {
+  const std::string bytes = ReadFileText(File);
+  return !bytes.empty() && img::DecodePngPixels(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), Out);
+}
+
+// The chosen pictures of one file beside pdfimages -png's.
+void ComparePictures(const fs::path& File, TTally& Tally) {
+  const TempDir work;
+  const fs::path readable = PopplerReadable(File, work.Path());
+  if (readable.empty()) return;
+  const std::vector<TListed> listed = ListImages(readable);
+  // Sizes met once on their page, among all its images.
+  std::map<std::tuple<int, int, int>, int> seen;
+  for (const TListed& item : listed) ++seen[{item.Page, item.Width, item.Height}];
+  std::vector<TListed> chosen;
+  for (const TListed& item : listed)
+    if (item.Comparable && seen[{item.Page, item.Width, item.Height}] == 1) chosen.push_back(item);
+  if (chosen.empty()) return;
+  const auto data = ReadPdfFile(File);
+  ASSERT_TRUE(data);
+  TPDFDocument doc;
+  try {
+    doc.LoadFromBytes(*data);
+  } catch (const EHtOfficeFileCorrupted&) {
+    return;
+  } catch (const EHtOfficeFileEncrypted&) {
+    return;
+  }
+  CommandOutput("timeout 10 pdfimages -png '" + readable.string() + "' '" + (work / "img").string() + "' 2>/dev/null");
+  const auto picturePath = [&](int Num) {
+    char name[32];
+    std::snprintf(name, sizeof name, "img-%03d.png", Num);
+    return work / name;
+  };
+  std::map<int, std::vector<THtBytes>> pages;
+  for (const TListed& item : chosen) {
+    if (item.Page < 1 || item.Page > doc.PageCount()) continue;
+    img::TDecodedPixels theirs, theirMask;
+    if (!ReadPng(picturePath(item.Num), theirs)) continue;
+    const bool masked = item.Mask >= 0;
+    if (masked && (!ReadPng(picturePath(item.Mask), theirMask) || theirMask.Width != theirs.Width ||
+                   theirMask.Height != theirs.Height))
+      continue;
+    if (!pages.count(item.Page)) pages[item.Page] = OurPictures(platform::StringToUtf8(doc.Pages(item.Page - 1)->GetHTML()));
+    for (const THtBytes& picture : pages[item.Page]) {
+      img::TDecodedPixels ours;
+      bool jpeg = false;
+      if (!Decode(picture, ours, jpeg) || ours.Width != theirs.Width || ours.Height != theirs.Height) continue;
+      ++Tally.Compared;
+      const std::vector<uint8_t> a = Rgb(ours), b = Rgb(theirs);
+      double squares = 0;
+      for (size_t i = 0; i < a.size(); ++i) squares += double(a[i] - b[i]) * double(a[i] - b[i]);
+      const double mse = squares / double(a.size());
+      const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+      // The soft mask: our alpha against poppler's grey mask picture, pixel for pixel.
+      size_t alphaDiffers = 0;
+      if (masked) {
+        ++Tally.Masked;
+        const std::vector<uint8_t> alpha = Channel(ours, 3), mask = Channel(theirMask, 0);
+        for (size_t i = 0; i < alpha.size(); ++i) alphaDiffers += alpha[i] != mask[i];
+      }
+      const std::string where = File.filename().string() + " page " + std::to_string(item.Page) + " image " +
+                                std::to_string(item.Num) + " (" + std::to_string(item.Width) + "x" +
+                                std::to_string(item.Height) + (jpeg ? ", our JPEG" : ", our PNG") +
+                                (masked ? ", soft mask " + std::to_string(item.Mask) : std::string()) + ")";
+      const bool ok = masked ? !jpeg && mse == 0 && alphaDiffers == 0 : jpeg ? psnr >= kMinJpegPsnr : mse == 0;
+      const std::string what = ": PSNR " + std::to_string(psnr) + " dB" +
+                               (masked ? ", " + std::to_string(alphaDiffers) + " alpha values differ" : std::string());
+      if (ok) {
+        ++(masked ? Tally.MaskedEqual : jpeg ? Tally.Close : Tally.Equal);
+      } else if (const char* reason = KnownDifference(File.filename().string())) {
+        Tally.Known += "  " + where + what + "; known: " + reason + "\n";
+      } else {
+        Tally.Wrong += "  " + where + what + "\n";
+      }
+      break;
+    }
+  }
+}
+
 TEST(PDFImagePixelsCorpus, LosslessPicturesKeepPopplersPixels) {
   const std::vector<fs::path> files = RealPdfFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
   const TPdfWarningProc saved = PdfPageWarningSink;
   PdfPageWarningSink = IgnoreWarning;
-  int compared = 0, equal = 0, close = 0;
-  std::string wrong, known;
+  TTally tally;
   for (const fs::path& file : files) {
-    if (file.extension() == ".gz") continue;
     SCOPED_TRACE(file.string());
-    const std::vector<TListed> listed = ListImages(file);
-    // Sizes met once on their page, among all its images.
-    std::map<std::tuple<int, int, int>, int> seen;
-    for (const TListed& item : listed) ++seen[{item.Page, item.Width, item.Height}];
-    std::vector<TListed> chosen;
-    for (const TListed& item : listed)
-      if (item.Comparable && seen[{item.Page, item.Width, item.Height}] == 1) chosen.push_back(item);
-    if (chosen.empty()) continue;
-    const auto data = ReadPdfFile(file);
-    ASSERT_TRUE(data);
-    TPDFDocument doc;
-    try {
-      doc.LoadFromBytes(*data);
-    } catch (const EHtOfficeFileCorrupted&) {
-      continue;
-    } catch (const EHtOfficeFileEncrypted&) {
-      continue;
-    }
-    const TempDir work;
-    CommandOutput("timeout 10 pdfimages -png '" + file.string() + "' '" + (work / "img").string() + "' 2>/dev/null");
-    std::map<int, std::vector<THtBytes>> pages;
-    for (const TListed& item : chosen) {
-      if (item.Page < 1 || item.Page > doc.PageCount()) continue;
-      char name[32];
-      std::snprintf(name, sizeof name, "img-%03d.png", item.Num);
-      const std::string theirBytes = ReadFileText(work / name);
-      img::TDecodedPixels theirs;
-      if (theirBytes.empty() ||
-          !img::DecodePngPixels(reinterpret_cast<const uint8_t*>(theirBytes.data()), theirBytes.size(), theirs))
-        continue;
-      if (!pages.count(item.Page)) pages[item.Page] = OurPictures(platform::StringToUtf8(doc.Pages(item.Page - 1)->GetHTML()));
-      for (const THtBytes& picture : pages[item.Page]) {
-        img::TDecodedPixels ours;
-        bool jpeg = false;
-        if (!Decode(picture, ours, jpeg) || ours.Width != theirs.Width || ours.Height != theirs.Height) continue;
-        ++compared;
-        const std::vector<uint8_t> a = Rgb(ours), b = Rgb(theirs);
-        double squares = 0;
-        for (size_t i = 0; i < a.size(); ++i) squares += double(a[i] - b[i]) * double(a[i] - b[i]);
-        const double mse = squares / double(a.size());
-        const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-        const std::string where = file.filename().string() + " page " + std::to_string(item.Page) + " image " +
-                                  std::to_string(item.Num) + " (" + std::to_string(item.Width) + "x" +
-                                  std::to_string(item.Height) + (jpeg ? ", our JPEG" : ", our PNG") + ")";
-        if (!jpeg && mse == 0)
-          ++equal;
-        else if (jpeg && psnr >= kMinJpegPsnr)
-          ++close;
-        else if (const char* reason = KnownDifference(file.filename().string()))
-          known += "  " + where + ": PSNR " + std::to_string(psnr) + " dB; known: " + reason + "\n";
-        else
-          wrong += "  " + where + ": PSNR " + std::to_string(psnr) + " dB\n";
-        break;
-      }
-    }
+    ComparePictures(file, tally);
   }
   PdfPageWarningSink = saved;
-  std::printf("%d pictures compared: %d PNG equal to pdfimages', %d JPEG within %.0f dB; known differences:\n%s",
-              compared, equal, close, kMinJpegPsnr, known.c_str());
-  EXPECT_GT(compared, 20);
-  EXPECT_TRUE(wrong.empty()) << wrong;
+  std::printf(
+      "%d pictures compared: %d PNG equal to pdfimages', %d JPEG within %.0f dB, %d of %d with a soft mask equal in "
+      "colour and alpha; known differences:\n%s",
+      tally.Compared, tally.Equal, tally.Close, kMinJpegPsnr, tally.MaskedEqual, tally.Masked, tally.Known.c_str());
+  EXPECT_GT(tally.Compared, 20);
+  EXPECT_GT(tally.Masked, 20);
+  EXPECT_TRUE(tally.Wrong.empty()) << tally.Wrong;
+}
+
+// S2.pdf's six JPEG 2000 pictures with JPEG 2000 soft masks, and an indexed picture with
+// one: each PNG of ours holds poppler's colours and its mask as alpha, pixel for pixel.
+TEST(PDFImagePixelsCorpus, TheJpxPicturesOfS2KeepPopplersColourAndAlpha) {
+  const fs::path file = PdfCorpusDir() / "S2.pdf";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+  const TPdfWarningProc saved = PdfPageWarningSink;
+  PdfPageWarningSink = IgnoreWarning;
+  TTally tally;
+  ComparePictures(file, tally);
+  PdfPageWarningSink = saved;
+  EXPECT_EQ(tally.Masked, 7);
+  EXPECT_EQ(tally.MaskedEqual, 7);
+  EXPECT_TRUE(tally.Wrong.empty()) << tally.Wrong;
 }
 
 }  // namespace

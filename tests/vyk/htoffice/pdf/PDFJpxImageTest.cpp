@@ -110,6 +110,29 @@ TEST(PDFJpxImage, SMaskInDataMakesThePicturesAlphaItsSoftMask) {
   EXPECT_FALSE(IsPng(doc.Doc->GetImage(u"12.000000")));
 }
 
+TEST(PDFJpxImage, PaletteAndSyccPicturesGiveTheirRgbColours) {
+  // Without a ColorSpace: the palette's three columns and sYCC both make RGB pictures.
+  TImageDoc doc({{"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("palette.jp2")},
+                 {"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("sycc.jp2")}});
+  TPDFImage palette(&doc.Stream(10), nullptr);
+  palette.Decode();
+  ASSERT_TRUE(palette.Decoded);
+  EXPECT_EQ(palette.Colors, 3);
+  const uint32_t colours[] = {0xFF0000u, 0x008000u, 0x0000FFu, 0xFFFFFFu};
+  for (int32_t x = 0; x < 4; ++x) {
+    EXPECT_EQ(palette.GetBitmap().Pixels(x, 0) & 0xFFFFFF, colours[x]) << x;
+    EXPECT_EQ(palette.GetBitmap().Pixels(x, 1) & 0xFFFFFF, colours[3 - x]) << x;
+  }
+  TPDFImage sycc(&doc.Stream(11), nullptr);
+  sycc.Decode();
+  ASSERT_TRUE(sycc.Decoded);
+  EXPECT_EQ(sycc.Colors, 3);
+  const uint32_t made[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x808080u, 0xFFFFFFu, 0x000000u, 0xC86432u, 0x808080u};
+  for (int32_t i = 0; i < 8; ++i)
+    EXPECT_TRUE(Near(sycc.GetBitmap().Pixels(i % 4, i / 4) & 0xFFFFFF, made[i], 2))
+        << i << ": " << std::hex << sycc.GetBitmap().Pixels(i % 4, i / 4);
+}
+
 TEST(PDFJpxImage, APictureThatDoesNotFitItsDictionaryIsLeftOut) {
   TImageDoc doc({{"/Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB /Filter /JPXDecode", Fixture("rgb.jp2")},
                  {"/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceCMYK /Filter /JPXDecode", Fixture("rgb.jp2")},
@@ -124,7 +147,9 @@ TEST(PDFJpxImage, APictureThatDoesNotFitItsDictionaryIsLeftOut) {
 }
 
 TEST(PDFJpxImage, TheFixturePagesShowTheirPictures) {
-  const std::pair<const char*, int32_t> files[] = {{"rgb-jpx.pdf", 4}, {"grey-jpx.pdf", 4}, {"rgba-jpx.pdf", 2}};
+  const std::pair<const char*, int32_t> files[] = {{"rgb-jpx.pdf", 4},     {"grey-jpx.pdf", 4},
+                                                   {"rgba-jpx.pdf", 2},    {"palette-jpx.pdf", 4},
+                                                   {"sycc-jpx.pdf", 4}};
   for (const auto& [name, width] : files) {
     SCOPED_TRACE(name);
     TPDFDocument doc;
