@@ -68,6 +68,8 @@ const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t
 
 TOfficeArtPictureUrls* TPowerPointSlide::PictureUrls() { return &Document->PictureUrls; }
 
+TOfficeArtDrawnPictures* TPowerPointSlide::DrawnPictures() { return &Document->DrawnPictures; }
+
 TPictureVariants* TPowerPointSlide::PictureVariants() { return &Document->PictureVariants; }
 
 String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {

@@ -80,6 +80,7 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public
   const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
   // The document's: the slides share them.
   TOfficeArtPictureUrls* PictureUrls() override;
+  TOfficeArtDrawnPictures* DrawnPictures() override;
   TPictureVariants* PictureVariants() override;
   // The presentation picture of an embedded object; empty for an object not in the
   // document's table or not stored compressed. Drawn once a document.
