@@ -132,10 +132,7 @@ TPowerPointDocument::~TPowerPointDocument() {
 int32_t TPowerPointDocument::SlideWidthUnits() const { return static_cast<int32_t>(LittleU32(&DocumentAtom[0])); }
 int32_t TPowerPointDocument::SlideHeightUnits() const { return static_cast<int32_t>(LittleU32(&DocumentAtom[4])); }
 
-String TPowerPointDocument::GetFontName(int32_t Index) {
-  if (Index < 0 || Index >= static_cast<int32_t>(TextInfo.Fonts.size())) return u"Arial";
-  return TextInfo.FontName(Index);
-}
+String TPowerPointDocument::GetFontName(int32_t Index) { return TextInfo.FontName(Index); }
 
 String TPowerPointDocument::GetHTML() {
   if (!HtmlBuilt) {
@@ -336,6 +333,10 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
   platform::TStream& stream = *MainStream;
   TPowerPointSlide* current = nullptr;
   uint32_t pendingType = 0;
+  // A header with no text atom after it stands for an empty text: the style atom that
+  // follows is that text's, not the last entry's (an empty body after a title gave
+  // the title the body's one-character runs).
+  bool emptyText = false;
   TOfficeArtRecordHeader h;
   while (stream.Position() < List.End) {
     if (!ReadOfficeArtRecordHeader(stream, List.End, h)) break;
@@ -350,8 +351,10 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
       ReadI32(stream, atom.SlideId);
       ReadU32(stream, atom.Reserved);
       pendingType = 0;
+      emptyText = false;
     } else if (current && h.RecType == kRtTextHeaderAtom) {
       ReadU32(stream, pendingType);
+      emptyText = true;
     } else if (current && (h.RecType == kRtTextCharsAtom || h.RecType == kRtTextBytesAtom)) {
       TPptSlideText text;
       if (h.RecType == kRtTextCharsAtom) {
@@ -362,7 +365,8 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
       }
       text.Type = static_cast<int32_t>(pendingType);
       current->Texts.push_back(std::move(text));
-    } else if (current && h.RecType == kRtStyleTextPropAtom && !current->Texts.empty()) {
+      emptyText = false;
+    } else if (current && h.RecType == kRtStyleTextPropAtom && !current->Texts.empty() && !emptyText) {
       TPptSlideText& text = current->Texts.back();
       TOfficeArtShape reader(this, TOfficeArtOwnerKind::okPowerPoint);
       const int32_t textLength = static_cast<int32_t>(text.Text.size());

@@ -156,6 +156,27 @@ TEST(PowerPointDocumentTest, SlideListTextsAndCentredTitles) {
   EXPECT_TRUE(slide->GetText(-1).ParagraphRuns.empty());
 }
 
+// An empty body (a text header with no text atom) keeps its style atom: the title before
+// it is not cut into the body's one-character runs.
+TEST(PowerPointDocumentTest, AnEmptyTextsStyleIsNotTheTextBeforeIt) {
+  TPptBuilder b;
+  TPptSlideSpec s = Slide(256);
+  s.ListRecords.Atom(0x0F9F, B().U32(0)).Atom(0x0FA8, B().Ascii("First Slide"));
+  s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA1, B().U32(1).U16(0).U32(0x800).U16(1).U32(1).U32(0));
+  s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA8, B().Ascii("Body")).Atom(0x0FA1, B().U32(5).U16(0).U32(0).U32(5).U32(0));
+  b.Slides = {s};
+  auto doc = Load(b.Build());
+  TPowerPointSlide* slide = doc->GetSlide(0);
+  ASSERT_EQ(slide->Texts.size(), 2u);
+  EXPECT_EQ(slide->Texts[0].Text, u"First Slide");
+  EXPECT_TRUE(slide->Texts[0].ParagraphRuns.empty());
+  EXPECT_TRUE(slide->Texts[0].CharacterRuns.empty());
+  // A text atom again takes the style atom after it.
+  EXPECT_EQ(slide->Texts[1].Text, u"Body");
+  ASSERT_EQ(slide->Texts[1].ParagraphRuns.size(), 1u);
+  EXPECT_EQ(slide->Texts[1].ParagraphRuns[0].Length, 5);
+}
+
 TEST(PowerPointDocumentTest, DualStorage) {
   TPptBuilder b;
   b.Slides = {Slide(256)};
