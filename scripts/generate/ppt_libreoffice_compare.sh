@@ -7,13 +7,17 @@
 # html5lib's strict parser. Installs LibreOffice, qpdf, poppler-utils and
 # python3-html5lib when they are missing.
 #
+# LibreOffice's PDFs are kept between runs in PPT_PEER_CACHE (/work/cache/ppt-peers by
+# default), under the file's name: remove a file's PDF there to convert it again.
+#
 # Usage: scripts/generate/ppt_libreoffice_compare.sh [FOLDER] [OUT_DIR]
 set -u
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 IN="${1:-$ROOT/../shared/corpus/ppt}"
 OUT="${2:-/tmp/ppt_compare}"
-CONVERT="$ROOT/build/bench/bench_HtmlToPdf"
-mkdir -p "$OUT/ours" "$OUT/lo"
+LO="${PPT_PEER_CACHE:-/work/cache/ppt-peers}"
+CONVERT="${PPT_CONVERT:-$ROOT/build/bench/bench_HtmlToPdf}"
+mkdir -p "$OUT/ours" "$LO"
 need() { command -v "$1" >/dev/null || apt-get install -y "$2" >/dev/null; }
 need soffice libreoffice-impress
 need qpdf qpdf
@@ -46,14 +50,14 @@ for f in "$IN"/*.ppt; do
     continue
   fi
   timeout 120 "$CONVERT" "$f" "$OUT/ours/$name.html" >/dev/null 2>&1
-  [ -f "$OUT/lo/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
-    --convert-to pdf --outdir "$OUT/lo" "$f" >/dev/null 2>&1
+  [ -f "$LO/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
+    --convert-to pdf --outdir "$LO" "$f" >/dev/null 2>&1
   check="$(qpdf --check "$ours" >/dev/null 2>&1 && echo "qpdf ok" || echo "qpdf FAILED")"
   op="$(pdfinfo "$ours" 2>/dev/null | awk '/^Pages/ {print $2}')"
-  lp="$(pdfinfo "$OUT/lo/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
+  lp="$(pdfinfo "$LO/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
   pdftotext "$ours" "$OUT/ours/$name.txt" 2>/dev/null
-  pdftotext "$OUT/lo/$name.pdf" "$OUT/lo/$name.txt" 2>/dev/null
+  pdftotext "$LO/$name.pdf" "$LO/$name.txt" 2>/dev/null
   oi="$(pdfimages -list "$ours" 2>/dev/null | tail -n +3 | wc -l)"
-  li="$(pdfimages -list "$OUT/lo/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$OUT/lo/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
+  li="$(pdfimages -list "$LO/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
 done
