@@ -19,7 +19,10 @@ LO="${PPT_PEER_CACHE:-/work/cache/ppt-peers}"
 CONVERT="${PPT_CONVERT:-$ROOT/build/bench/bench_HtmlToPdf}"
 mkdir -p "$OUT/ours" "$LO"
 need() { command -v "$1" >/dev/null || apt-get install -y "$2" >/dev/null; }
-need soffice libreoffice-impress
+# The no-GUI variant: the GUI one would take the place of the no-GUI packages that the
+# other comparisons install.
+dpkg -s libreoffice-impress-nogui >/dev/null 2>&1 || dpkg -s libreoffice-impress >/dev/null 2>&1 ||
+  apt-get install -y --no-install-recommends libreoffice-impress-nogui >/dev/null
 need qpdf qpdf
 need pdftotext poppler-utils
 /usr/bin/python3 -c "import html5lib" 2>/dev/null || apt-get install -y python3-html5lib >/dev/null

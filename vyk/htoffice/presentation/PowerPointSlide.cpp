@@ -116,6 +116,12 @@ String TPowerPointSlide::GetHTML() {
                 u"\" style=\"position:relative;overflow:hidden;width:" + decimal(Document->SlideWidthPx()) +
                 u"px;height:" + decimal(Document->SlideHeightPx()) + u"px;\">";
   int32_t* counter = &Document->PatternCounter;
+  const auto own = [&](bool Background) {
+    for (int32_t i = 0; i < Shapes->Count(); ++i) {
+      TOfficeArtShape* shape = Shapes->GetShape(i);
+      if (shape->IsBackground() == Background) html += shape->AsHTML(this, counter, u"position:absolute;");
+    }
+  };
   if (Master) {
     TOfficeArtShapes& shapes = *Master->Shapes;
     const auto drawn = [this](TOfficeArtShape* Shape) {
@@ -126,19 +132,22 @@ String TPowerPointSlide::GetHTML() {
       if (drawn(shape) && shape->IsBackground())
         html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
-    for (int32_t i = 0; i < shapes.Count(); ++i) {
+    // The slide's own background lies under the master's pictures and decorations, as
+    // in the slide show: drawn after them it hid every one of them. A slide that does
+    // not follow the master's objects (fMasterObjects clear) shows none of them.
+    own(true);
+    const bool masterObjects = (SlideAtom.Flags & kFollowMasterObjects) != 0;
+    for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
       if (!drawn(shape) || shape->IsBackground()) continue;
       // A placeholder's prompt text is not shown on the slides.
       if (!shape->IsUserDrawn()) shape->Text.clear();
       html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
+  } else {
+    own(true);
   }
-  for (const bool background : {true, false})
-    for (int32_t i = 0; i < Shapes->Count(); ++i) {
-      TOfficeArtShape* shape = Shapes->GetShape(i);
-      if (shape->IsBackground() == background) html += shape->AsHTML(this, counter, u"position:absolute;");
-    }
+  own(false);
   return html + u"</div>";
 }
 

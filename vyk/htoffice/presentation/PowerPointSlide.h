@@ -28,6 +28,8 @@ struct TPptSlidePersistAtom {
 };
 
 // RT_SlideAtom ([MS-PPT] 2.5.10).
+// SlideFlags: the slide shows its master's objects.
+constexpr uint16_t kFollowMasterObjects = 0x0001;
 struct TPptSlideAtom {
   uint32_t Geometry = 0;
   uint8_t PlaceholderTypes[8] = {};

@@ -195,6 +195,7 @@ TEST(PowerPointSlideHtml, MasterShapesAndOverrides) {
   vyk::TPowerPointSlide master(&doc), slide(&doc);
   slide.PersistAtom.SlideId = 256;
   slide.Master = &master;
+  slide.SlideAtom.Flags = 7;  // follows the master's objects, scheme and background
   TOfficeArtShape* background = AddShape(master, 1, u"Background");
   background->ShapeFlags = TOfficeArtShape::kFlagBackground;
   AddShape(master, 2, u"Master title");                             // overridden by the slide

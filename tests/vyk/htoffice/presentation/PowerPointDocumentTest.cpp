@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/presentation/PptBuilder.h"
 #include "vyk/htoffice/HtmlLimits.h"
@@ -332,6 +334,39 @@ TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
   EXPECT_TRUE(s->HasShapeForMaster(3));
   EXPECT_FALSE(s->HasShapeForMaster(2));
   EXPECT_EQ(doc->Masters[0]->Shapes->Count(), 3);
+}
+
+// The master's background, then the slide's own background, then the master's other
+// shapes and the slide's: a slide with a background of its own still shows the master's
+// pictures and decorations over it.
+TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
+  const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = Drawing(B().Container(
+      0xF003, Shape(1, 5).Append(Shape(2, 0x400, filled(0x0000FF), 2)).Append(Shape(3, 0, filled(0x00FF00), 2))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(B().Container(
+      0xF003, Shape(10, 5).Append(Shape(12, 0, filled(0xFF0000), 2)).Append(Shape(11, 0x400, filled(0xFFFFFF), 2))));
+  b.Masters = {master};
+  b.Slides = {slide, Slide(257)};
+  auto doc = Load(b.Build());
+  const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+  std::vector<size_t> at;
+  for (const char* id : {"\"2\"", "\"11\"", "\"3\"", "\"12\""}) {
+    at.push_back(html.find(std::string("shape-id=") + id));
+    ASSERT_NE(at.back(), std::string::npos) << id << " in " << html;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << html;
+  EXPECT_NE(html.find("master:true; background: #ff0000"), std::string::npos) << html;
+  // Not following the master's objects, the slide shows the master's background and
+  // its own shapes only.
+  b.Slides[0].SlideFlags = 6;
+  auto own = Load(b.Build());
+  const std::string alone = platform::StringToUtf8(own->GetSlide(0)->GetHTML());
+  EXPECT_NE(alone.find("shape-id=\"2\""), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("shape-id=\"3\""), std::string::npos) << alone;
+  EXPECT_NE(alone.find("shape-id=\"12\""), std::string::npos) << alone;
 }
 
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {
