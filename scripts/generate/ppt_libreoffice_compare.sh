@@ -4,7 +4,7 @@
 # file: our outcome, `qpdf --check`, the page counts side by side, the share of
 # LibreOffice's words that ours give in order, the pictures of both PDFs as
 # `pdfimages -list` counts them, and whether our HTML parses under
-# html5lib's strict parser. Installs LibreOffice, qpdf, poppler-utils and
+# html5lib's strict parser. Installs LibreOffice Impress (no GUI), qpdf, poppler-utils and
 # python3-html5lib when they are missing.
 #
 # LibreOffice's PDFs are kept between runs in PPT_PEER_CACHE (/work/cache/ppt-peers by
