@@ -29,9 +29,15 @@ need pdftotext poppler-utils
 
 words_in_order() {  # share of the words of $2 found in order in $1
   /usr/bin/python3 - "$1" "$2" <<'PY'
-import difflib, sys
-ours = open(sys.argv[1], errors="replace").read().split()
-theirs = open(sys.argv[2], errors="replace").read().split()
+import difflib, re, sys
+# Bullets are no words: they are left out on both sides, however close to the text
+# either draws them (LibreOffice glues "\u2022I'm" on one slide and not on the next, and
+# draws a bullet on an empty paragraph). Whether bullets are drawn is seen on the pages.
+BULLETS = re.compile("[\u2022\u25cf\u25cb\u25aa\u25a0\u25c6\u2013\u00a7\u27a2\u2714\ue000-\uf8ff]")
+def words(path):
+    return BULLETS.sub(" ", open(path, errors="replace").read()).split()
+ours = words(sys.argv[1])
+theirs = words(sys.argv[2])
 if not theirs:
     print("100%"); sys.exit()
 # The words both have in the same order (a greedy walk would let one early match far

@@ -40,6 +40,7 @@ constexpr uint16_t kRtExternalObjectList = 0x0409;
 constexpr uint16_t kRtDrawingGroup = 0x040B;
 constexpr uint16_t kRtDrawing = 0x040C;
 constexpr uint16_t kRtColorSchemeAtom = 0x07F0;
+constexpr uint16_t kSchemeListInstance = 6;
 constexpr uint16_t kRtTextHeaderAtom = 0x0F9F;
 constexpr uint16_t kRtTextCharsAtom = 0x0FA0;
 constexpr uint16_t kRtStyleTextPropAtom = 0x0FA1;
@@ -455,7 +456,9 @@ void TPowerPointDocument::ReadSlide(TPowerPointSlide& Slide) {
         ReadDrawing(h, Slide);
         break;
       case kRtColorSchemeAtom:
-        Slide.ReadColorScheme(stream);
+        // Instance 6 is a master's list of schemes offered to the user, after its own
+        // (instance 1): read as well, the list's last scheme took the master's place.
+        if (h.Instance() != kSchemeListInstance) Slide.ReadColorScheme(stream);
         break;
       case kRtTextMasterStyleAtom:
         TextInfo.ReadTextMasterStyle(stream, h.End - h.Start, h.Instance(), h.Instance() >= 5);

@@ -42,7 +42,10 @@ const TOfficeArtPicture* TPowerPointSlide::GetOfficeArtPicture(int32_t Index) {
 uint32_t TPowerPointSlide::SchemeColor(uint32_t Value) const { return SchemeColorAt(Value, 0); }
 
 uint32_t TPowerPointSlide::SchemeColorAt(uint32_t Value, int32_t Depth) const {
-  if (HasColorScheme && Value >> 24 != 0xFE) {
+  // A slide that follows its master's scheme (fMasterScheme) keeps a scheme of its own
+  // only for the user: its colours are the master's.
+  const bool own = HasColorScheme && !(Master && (SlideAtom.Flags & kFollowMasterScheme));
+  if (own && Value >> 24 != 0xFE) {
     if (Value == 0xFFFFFFFF) Value = 0;
     const uint32_t index = Value >> 24;
     return index < kSchemeColors ? (ColorScheme[index] & 0x00FFFFFF) | 0xFF000000 : Value;

@@ -30,6 +30,8 @@ struct TPptSlidePersistAtom {
 // RT_SlideAtom ([MS-PPT] 2.5.10).
 // SlideFlags: the slide shows its master's objects.
 constexpr uint16_t kFollowMasterObjects = 0x0001;
+// SlideFlags: the slide's colours are its master's scheme.
+constexpr uint16_t kFollowMasterScheme = 0x0002;
 struct TPptSlideAtom {
   uint32_t Geometry = 0;
   uint8_t PlaceholderTypes[8] = {};

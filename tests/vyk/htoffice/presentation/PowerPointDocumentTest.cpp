@@ -306,6 +306,39 @@ TEST(PowerPointSlideTest, SchemeColours) {
   EXPECT_EQ(doc->GetSlide(0)->GetColor(0x01000000), 0xFF000001u);
 }
 
+// A master's scheme list (instance 6, after its own scheme of instance 1) offers schemes
+// to the user: the master keeps its own.
+TEST(PowerPointSlideTest, TheSchemeListDoesNotReplaceTheMastersScheme) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records.Record(0x07F0, 1, 0, B().U32(0xFFFFFF).U32(0x000000).U32(2).U32(3).U32(4).U32(0x333399).U32(6).U32(7));
+  master.Records.Record(0x07F0, 6, 0, B().U32(0).U32(0xFFFFFF).U32(2).U32(3).U32(4).U32(0x2E25B9).U32(6).U32(7));
+  b.Masters = {master};
+  b.Slides = {Slide(256, 0x80000000)};
+  auto doc = Load(b.Build());
+  const TPowerPointSlide* m = doc->Masters[0].get();
+  EXPECT_EQ(m->SchemeColor(0x05000000), 0xFF333399u);
+  EXPECT_EQ(m->SchemeColor(0x01000000), 0xFF000000u);
+}
+
+// A slide's own scheme counts only when the slide does not follow its master's
+// (fMasterScheme clear); following it, the slide's colours are the master's.
+TEST(PowerPointSlideTest, ASlideFollowingItsMastersSchemeTakesTheMastersColours) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records.Record(0x07F0, 1, 0, B().U32(0x990000).U32(0xFFFFFF).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7));
+  TPptSlideSpec follows = Slide(256, 0x80000000), own = Slide(257, 0x80000000);
+  for (TPptSlideSpec* s : {&follows, &own})
+    s->Records.Record(0x07F0, 1, 0, B().U32(0xFFFFFF).U32(0).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7));
+  own.SlideFlags = 0x5;
+  b.Masters = {master};
+  b.Slides = {follows, own};
+  auto doc = Load(b.Build());
+  EXPECT_EQ(doc->GetSlide(0)->SchemeColor(0x00000000), 0xFF990000u);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0x00000000), 0xFFFFFFFFu);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0x01000000), 0xFF000000u);
+}
+
 TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
   TPptBuilder b;
   TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
