@@ -360,6 +360,17 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
   }
 }
 
+// A PICT picture of one opaque 8 x 1 pixel map: red, blue, blue, then red.
+vyk::TOfficeArtPicture RedBluePict() {
+  tests::pict::TPictBuilder pict(0, 0, 10, 10);
+  tests::pict::TPictBuilder::TPixMap map;
+  map.Width = 8, map.Height = 1, map.RowBytes = 8;
+  map.Palette = {0xFF0000, 0x0000FF};
+  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
+  pict.Bitmap(map).End();
+  return {vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0};
+}
+
 // Linked, a PICT picture's opaque pixel maps are variants named by the picture's index
 // and the map's ordinal, uncompressed bitmaps made once for every shape that shows
 // them; embedded, they stay inline PNG.
@@ -370,13 +381,7 @@ TEST(OfficeArtShapeFill, LinkedPictPixelMapsAreBitmapsByName) {
     vyk::TPictureVariants* PictureVariants() override { return &Variants; }
   } owner;
   const tests::pict::TConverterScope converter;
-  tests::pict::TPictBuilder pict(0, 0, 10, 10);
-  tests::pict::TPictBuilder::TPixMap map;
-  map.Width = 8, map.Height = 1, map.RowBytes = 8;
-  map.Palette = {0xFF0000, 0x0000FF};
-  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
-  pict.Bitmap(map).End();
-  owner.Pictures.push_back({vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0});
+  owner.Pictures.push_back(RedBluePict());
   owner.Document.EmbedImages = false;
   owner.Document.ImageUrlPrefix = u"pics/";
   auto framed = MakeShape(owner, 75);
@@ -410,13 +415,7 @@ TEST(OfficeArtShapeFill, PictPicturesAreDrawnOnceForEachBox) {
     vyk::TOfficeArtDrawnPictures* DrawnPictures() override { return &Drawn; }
   } owner;
   const tests::pict::TConverterScope converter;
-  tests::pict::TPictBuilder pict(0, 0, 10, 10);
-  tests::pict::TPictBuilder::TPixMap map;
-  map.Width = 8, map.Height = 1, map.RowBytes = 8;
-  map.Palette = {0xFF0000, 0x0000FF};
-  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
-  pict.Bitmap(map).End();
-  owner.Pictures.push_back({vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0});
+  owner.Pictures.push_back(RedBluePict());
   auto framed = MakeShape(owner, 75);
   Set(*framed, S::kPib, 1);
   const std::string drawn = Html(*framed, owner);
