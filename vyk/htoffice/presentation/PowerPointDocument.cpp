@@ -41,6 +41,9 @@ constexpr uint16_t kRtDrawingGroup = 0x040B;
 constexpr uint16_t kRtDrawing = 0x040C;
 constexpr uint16_t kRtColorSchemeAtom = 0x07F0;
 constexpr uint16_t kSchemeListInstance = 6;
+// Texts of one slide's entry in a slide list: far more than any slide holds, and a
+// bound on what a list of empty headers or text atoms makes.
+constexpr size_t kMaxSlideTexts = 65536;
 constexpr uint16_t kRtTextHeaderAtom = 0x0F9F;
 constexpr uint16_t kRtTextCharsAtom = 0x0FA0;
 constexpr uint16_t kRtStyleTextPropAtom = 0x0FA1;
@@ -334,10 +337,18 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
   platform::TStream& stream = *MainStream;
   TPowerPointSlide* current = nullptr;
   uint32_t pendingType = 0;
-  // A header with no text atom after it stands for an empty text: the style atom that
-  // follows is that text's, not the last entry's (an empty body after a title gave
-  // the title the body's one-character runs).
-  bool emptyText = false;
+  // Every text header starts a text of the slide, also one that no text atom follows
+  // (an empty title): the slide's shapes name their outline texts by the header's
+  // place, so that a text counted only at its text atom made every later index name
+  // the text after it, and a body lost behind an empty title drew nothing. The style
+  // atom after an empty text is that text's.
+  bool headerWaits = false;
+  const auto addText = [&current](TPptSlideText Text) {
+    if (current->Texts.size() >= kMaxSlideTexts)
+      throw EHtOfficeTooLarge(u"PowerPoint slide list entry holds more than " + Decimal(int64_t(kMaxSlideTexts)) +
+                              u" texts");
+    current->Texts.push_back(std::move(Text));
+  };
   TOfficeArtRecordHeader h;
   while (stream.Position() < List.End) {
     if (!ReadOfficeArtRecordHeader(stream, List.End, h)) break;
@@ -352,10 +363,13 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
       ReadI32(stream, atom.SlideId);
       ReadU32(stream, atom.Reserved);
       pendingType = 0;
-      emptyText = false;
+      headerWaits = false;
     } else if (current && h.RecType == kRtTextHeaderAtom) {
       ReadU32(stream, pendingType);
-      emptyText = true;
+      TPptSlideText empty;
+      empty.Type = static_cast<int32_t>(pendingType);
+      addText(std::move(empty));
+      headerWaits = true;
     } else if (current && (h.RecType == kRtTextCharsAtom || h.RecType == kRtTextBytesAtom)) {
       TPptSlideText text;
       if (h.RecType == kRtTextCharsAtom) {
@@ -365,9 +379,12 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
         text.Text = ReadCodePageString(stream, static_cast<int32_t>(length), PptTextBytesCodePage());
       }
       text.Type = static_cast<int32_t>(pendingType);
-      current->Texts.push_back(std::move(text));
-      emptyText = false;
-    } else if (current && h.RecType == kRtStyleTextPropAtom && !current->Texts.empty() && !emptyText) {
+      if (headerWaits)
+        current->Texts.back() = std::move(text);
+      else
+        addText(std::move(text));
+      headerWaits = false;
+    } else if (current && h.RecType == kRtStyleTextPropAtom && !current->Texts.empty()) {
       TPptSlideText& text = current->Texts.back();
       TOfficeArtShape reader(this, TOfficeArtOwnerKind::okPowerPoint);
       const int32_t textLength = static_cast<int32_t>(text.Text.size());

@@ -158,25 +158,31 @@ TEST(PowerPointDocumentTest, SlideListTextsAndCentredTitles) {
   EXPECT_TRUE(slide->GetText(-1).ParagraphRuns.empty());
 }
 
-// An empty body (a text header with no text atom) keeps its style atom: the title before
-// it is not cut into the body's one-character runs.
-TEST(PowerPointDocumentTest, AnEmptyTextsStyleIsNotTheTextBeforeIt) {
+// An empty body (a text header with no text atom) is a text of its own: it keeps its
+// style atom, so the title before it is not cut into the body's one-character runs, and
+// it holds its place, so the outline text the next header starts keeps its index.
+TEST(PowerPointDocumentTest, AnEmptyTextHoldsItsPlaceAndItsStyle) {
   TPptBuilder b;
   TPptSlideSpec s = Slide(256);
   s.ListRecords.Atom(0x0F9F, B().U32(0)).Atom(0x0FA8, B().Ascii("First Slide"));
   s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA1, B().U32(1).U16(0).U32(0x800).U16(1).U32(1).U32(0));
   s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA8, B().Ascii("Body")).Atom(0x0FA1, B().U32(5).U16(0).U32(0).U32(5).U32(0));
+  // A text atom without a header of its own is a text after the others.
+  s.ListRecords.Atom(0x0FA8, B().Ascii("Loose"));
   b.Slides = {s};
   auto doc = Load(b.Build());
   TPowerPointSlide* slide = doc->GetSlide(0);
-  ASSERT_EQ(slide->Texts.size(), 2u);
+  ASSERT_EQ(slide->Texts.size(), 4u);
   EXPECT_EQ(slide->Texts[0].Text, u"First Slide");
   EXPECT_TRUE(slide->Texts[0].ParagraphRuns.empty());
   EXPECT_TRUE(slide->Texts[0].CharacterRuns.empty());
-  // A text atom again takes the style atom after it.
-  EXPECT_EQ(slide->Texts[1].Text, u"Body");
-  ASSERT_EQ(slide->Texts[1].ParagraphRuns.size(), 1u);
-  EXPECT_EQ(slide->Texts[1].ParagraphRuns[0].Length, 5);
+  EXPECT_TRUE(slide->Texts[1].Text.empty());
+  EXPECT_EQ(slide->Texts[1].Type, 1);
+  EXPECT_EQ(slide->GetText(2).Text, u"Body");
+  ASSERT_EQ(slide->Texts[2].ParagraphRuns.size(), 1u);
+  EXPECT_EQ(slide->Texts[2].ParagraphRuns[0].Length, 5);
+  EXPECT_EQ(slide->Texts[3].Text, u"Loose");
+  EXPECT_EQ(slide->Texts[3].Type, 1);
 }
 
 TEST(PowerPointDocumentTest, DualStorage) {
