@@ -148,6 +148,7 @@ TPdfImage::TPdfImage(TPdfDocument* aDoc, const TPdfBitmap& aImage, bool DontAddT
         mask->Writer().Add(row.data(), row.size());
       }
       Attributes()->AddItem("SMask", mask);
+      mask->PackAhead();
     }
     if (aImage.PixelFormat() == pf24bit && aImage.TransparentMode() == tmFixed) {
       const auto c = static_cast<uint32_t>(aImage.TransparentColor());
@@ -157,6 +158,8 @@ TPdfImage::TPdfImage(TPdfDocument* aDoc, const TPdfBitmap& aImage, bool DontAddT
     }
   }
   FinishImage();
+  // The pixels shrink on a worker while later pages are drawn.
+  PackAhead();
 }
 
 TPdfImage::TPdfImage(TPdfDocument* aDoc, const TPdfJpegPicture& aImage, bool DontAddToFXref)

@@ -295,11 +295,19 @@ TPdfWrite& TPdfWrite::AddHex4(uint16_t aWordValue) {
 }
 
 TPdfWrite& TPdfWrite::AddRGB(const uint8_t* P, ptrdiff_t PInc, int32_t Count) {
-  for (int32_t i = 0; i < Count; ++i, P += PInc) {
-    Room(3);
-    *B++ = P[2];
-    *B++ = P[1];
-    *B++ = P[0];
+  // Runs of pixels larger than the block go to the stream in one write each.
+  constexpr int32_t kRun = 1024;
+  uint8_t run[3 * kRun];
+  while (Count > 0) {
+    const int32_t n = std::min(Count, kRun);
+    uint8_t* o = run;
+    for (int32_t i = 0; i < n; ++i, P += PInc, o += 3) {
+      o[0] = P[2];
+      o[1] = P[1];
+      o[2] = P[0];
+    }
+    Add(run, size_t(3) * size_t(n));
+    Count -= n;
   }
   return *this;
 }

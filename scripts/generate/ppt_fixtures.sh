@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the PowerPoint 97-2003 fixture of tests/data/office/ppt: the generated PPTX
 # fixture tests/data/office/pptx/shapes.pptx (pptx_fixtures.sh) saved as .ppt by LibreOffice
-# (libreoffice-impress is installed here when missing). The outputs are committed, so
+# (libreoffice-impress-nogui is installed here when missing). The outputs are committed, so
 # the tests need none of it. Rerun after the PPTX fixtures change.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -10,7 +10,7 @@ out="$here/../../tests/data/office/ppt"
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 if ! command -v soffice >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libreoffice-impress
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libreoffice-impress-nogui
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -4,27 +4,40 @@
 # file: our outcome, `qpdf --check`, the page counts side by side, the share of
 # LibreOffice's words that ours give in order, the pictures of both PDFs as
 # `pdfimages -list` counts them, and whether our HTML parses under
-# html5lib's strict parser. Installs LibreOffice, qpdf, poppler-utils and
+# html5lib's strict parser. Installs LibreOffice Impress (no GUI), qpdf, poppler-utils and
 # python3-html5lib when they are missing.
+#
+# LibreOffice's PDFs are kept between runs in PPT_PEER_CACHE (/work/cache/ppt-peers by
+# default), under the file's name: remove a file's PDF there to convert it again.
 #
 # Usage: scripts/generate/ppt_libreoffice_compare.sh [FOLDER] [OUT_DIR]
 set -u
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 IN="${1:-$ROOT/../shared/corpus/ppt}"
 OUT="${2:-/tmp/ppt_compare}"
-CONVERT="$ROOT/build/bench/bench_HtmlToPdf"
-mkdir -p "$OUT/ours" "$OUT/lo"
+LO="${PPT_PEER_CACHE:-/work/cache/ppt-peers}"
+CONVERT="${PPT_CONVERT:-$ROOT/build/bench/bench_HtmlToPdf}"
+mkdir -p "$OUT/ours" "$LO"
 need() { command -v "$1" >/dev/null || apt-get install -y "$2" >/dev/null; }
-need soffice libreoffice-impress
+# The no-GUI variant: the GUI one would take the place of the no-GUI packages that the
+# other comparisons install.
+dpkg -s libreoffice-impress-nogui >/dev/null 2>&1 || dpkg -s libreoffice-impress >/dev/null 2>&1 ||
+  apt-get install -y --no-install-recommends libreoffice-impress-nogui >/dev/null
 need qpdf qpdf
 need pdftotext poppler-utils
 /usr/bin/python3 -c "import html5lib" 2>/dev/null || apt-get install -y python3-html5lib >/dev/null
 
 words_in_order() {  # share of the words of $2 found in order in $1
   /usr/bin/python3 - "$1" "$2" <<'PY'
-import difflib, sys
-ours = open(sys.argv[1], errors="replace").read().split()
-theirs = open(sys.argv[2], errors="replace").read().split()
+import difflib, re, sys
+# Bullets are no words: they are left out on both sides, however close to the text
+# either draws them (LibreOffice glues "\u2022I'm" on one slide and not on the next, and
+# draws a bullet on an empty paragraph). Whether bullets are drawn is seen on the pages.
+BULLETS = re.compile("[\u2022\u25cf\u25cb\u25aa\u25a0\u25c6\u2013\u00a7\u27a2\u2714\ue000-\uf8ff]")
+def words(path):
+    return BULLETS.sub(" ", open(path, errors="replace").read()).split()
+ours = words(sys.argv[1])
+theirs = words(sys.argv[2])
 if not theirs:
     print("100%"); sys.exit()
 # The words both have in the same order (a greedy walk would let one early match far
@@ -46,14 +59,14 @@ for f in "$IN"/*.ppt; do
     continue
   fi
   timeout 120 "$CONVERT" "$f" "$OUT/ours/$name.html" >/dev/null 2>&1
-  [ -f "$OUT/lo/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
-    --convert-to pdf --outdir "$OUT/lo" "$f" >/dev/null 2>&1
+  [ -f "$LO/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
+    --convert-to pdf --outdir "$LO" "$f" >/dev/null 2>&1
   check="$(qpdf --check "$ours" >/dev/null 2>&1 && echo "qpdf ok" || echo "qpdf FAILED")"
   op="$(pdfinfo "$ours" 2>/dev/null | awk '/^Pages/ {print $2}')"
-  lp="$(pdfinfo "$OUT/lo/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
+  lp="$(pdfinfo "$LO/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
   pdftotext "$ours" "$OUT/ours/$name.txt" 2>/dev/null
-  pdftotext "$OUT/lo/$name.pdf" "$OUT/lo/$name.txt" 2>/dev/null
+  pdftotext "$LO/$name.pdf" "$LO/$name.txt" 2>/dev/null
   oi="$(pdfimages -list "$ours" 2>/dev/null | tail -n +3 | wc -l)"
-  li="$(pdfimages -list "$OUT/lo/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$OUT/lo/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
+  li="$(pdfimages -list "$LO/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
 done

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/rtl/BinaryStream.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDeflate.h"
@@ -95,6 +97,63 @@ TEST(PdfDeflate, AJobGivesWhatDeflatingInlineGivesOnWorkersAndWithout) {
     }
     for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(jobs[i]->Take(), Deflated(data[i])) << workers << " " << i;
     EXPECT_THROW(jobs[0]->Take(), EPdfInvalidOperation);
+  }
+}
+
+std::vector<uint8_t> Inflated(const std::vector<uint8_t>& Packed, size_t Length) {
+  std::vector<uint8_t> out(Length + 1);
+  uLongf size = static_cast<uLongf>(out.size());
+  EXPECT_EQ(uncompress(out.data(), &size, Packed.data(), static_cast<uLong>(Packed.size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// Data longer than a piece: each piece primed with the window before it, so the file
+// hardly grows; the zlib data inflates back whole (sum and all), and the same bytes come
+// from every number of workers, since the pieces never depend on who deflates them.
+TEST(PdfDeflate, LongDataDeflatesInPiecesTheSameOnAnyNumberOfWorkers) {
+  constexpr size_t kPiece = kPdfDeflatePieceLength;
+  for (size_t length : {kPiece, kPiece + 1, 3 * kPiece + 100}) {
+    const std::string text = ContentBytes(length, static_cast<uint32_t>(length));
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    const std::vector<uint8_t> packed = Deflated(text);
+    EXPECT_EQ(Inflated(packed, length), std::vector<uint8_t>(data, data + length)) << length;
+    uLongf whole = compressBound(static_cast<uLong>(length));
+    std::vector<uint8_t> single(whole);
+    ASSERT_EQ(compress2(single.data(), &whole, data, static_cast<uLong>(length), 7), Z_OK);
+    single.resize(whole);
+    if (length <= kPiece) {
+      EXPECT_EQ(packed, single);
+    } else {
+      EXPECT_EQ(PdfDeflatePieceCount(length), (length + kPiece - 1) / kPiece);
+      EXPECT_LT(packed.size(), single.size() + single.size() / 50) << length;
+      std::vector<TPdfDeflatePiece> pieces;
+      for (size_t i = 0; i < PdfDeflatePieceCount(length); ++i) pieces.push_back(PdfDeflatePiece(data, length, i));
+      EXPECT_EQ(PdfJoinDeflatePieces(pieces, length), packed);
+      EXPECT_THROW(PdfDeflatePiece(data, length, pieces.size()), EPdfInvalidOperation);
+      pieces.pop_back();
+      EXPECT_THROW(PdfJoinDeflatePieces(pieces, length), EPdfInvalidOperation);
+    }
+    for (int workers : {0, 1, 3}) {
+      TPdfDeflater deflater(workers);
+      auto job = deflater.Start(MemoryOf(text + "tail"), length);
+      EXPECT_EQ(job->Turns(), PdfDeflatePieceCount(length));
+      EXPECT_EQ(job->Take(), packed) << length << " " << workers;
+    }
+  }
+}
+
+// A job of many pieces cancelled while its pieces are queued or at work runs no more of
+// them and cannot be taken; the workers go on with the next job.
+TEST(PdfDeflate, AJobOfPiecesCancelledHalfWayLeavesTheWorkersSound) {
+  for (int workers : {1, 3}) {
+    TPdfDeflater deflater(workers);
+    const std::string big = ContentBytes(4 * kPdfDeflatePieceLength, 9);
+    auto job = deflater.Start(MemoryOf(big), big.size());
+    job->Cancel();
+    EXPECT_THROW(job->Take(), EPdfInvalidOperation);
+    const std::string after = ContentBytes(2 * kPdfDeflatePieceLength + 7, 10);
+    EXPECT_EQ(deflater.Start(MemoryOf(after), after.size())->Take(), Deflated(after));
   }
 }
 

@@ -60,6 +60,9 @@ using TOfficeArtPictureRefused = std::function<void(const String& Message)>;
 // The URLs written for a store's raster pictures, by picture index, transparent colour
 // (0: as stored) and whether pictures are written inline.
 using TOfficeArtPictureUrls = std::map<std::tuple<int32_t, uint32_t, bool>, String>;
+// The markup of a store's metafile and PICT pictures drawn into a box, by picture index,
+// the way it was drawn, the box and whether pictures are drawn and written inline.
+using TOfficeArtDrawnPictures = std::map<std::tuple<int32_t, uint8_t, int32_t, int32_t, int32_t, int32_t, bool, bool>, String>;
 
 class IOfficeArtPictures {
  public:
@@ -69,6 +72,9 @@ class IOfficeArtPictures {
   // Where an owner whose pictures many shapes show (a master's on every slide) keeps
   // their URLs, so that each is encoded once; none by default.
   virtual TOfficeArtPictureUrls* PictureUrls() { return nullptr; }
+  // Where such an owner keeps its metafile and PICT pictures drawn, so that each is read
+  // once for the same box; none by default.
+  virtual TOfficeArtDrawnPictures* DrawnPictures() { return nullptr; }
   // Where an owner that serves its pictures by name (its document's GetImage) keeps the
   // pictures it draws with effects; none by default: without it such a picture is
   // named as stored.

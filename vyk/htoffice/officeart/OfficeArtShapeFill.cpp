@@ -105,11 +105,35 @@ const String& RasterPictureUrl(TOfficeObject* Office, const TOfficeArtPicture& P
   return cache->emplace(key, make()).first->second;
 }
 
+// How a store's picture is drawn into a box, for the owner's drawn pictures.
+enum TDrawnWay : uint8_t { dwPict, dwMetafile };
+
+// The markup Make draws for picture Index into Box, made once for the same picture, way,
+// box and flags where the owner keeps drawn pictures (a master's picture is on every
+// slide, and reading a metafile or PICT picture is most of drawing it).
+template <class TMake>
+String DrawnOnce(TOfficeObject* Office, int32_t Index, TDrawnWay Way, const TRect& Box, bool Images, TMake Make) {
+  auto* pictures = dynamic_cast<IOfficeArtPictures*>(Office);
+  TOfficeArtDrawnPictures* cache = pictures ? pictures->DrawnPictures() : nullptr;
+  THtOfficeDocument* document = Office->GetDocument();
+  if (!cache) return Make();
+  const auto key = std::make_tuple(Index, static_cast<uint8_t>(Way), Box.Left, Box.Top, Box.Right, Box.Bottom, Images,
+                                   !document || document->EmbedImages);
+  if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
+  return cache->emplace(key, Make()).first->second;
+}
+
+String MetafileHtml(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index, const TRect& Box,
+                    bool Images) {
+  return DrawnOnce(Office, Index, dwMetafile, Box, Images,
+                   [&] { return THtEMFImage::EmfBytesToSvg(Picture.Data, Box, u"", !Images); });
+}
+
 // A PICT picture as SVG. By name, its opaque pixel maps are served as bitmaps made
 // once for the document: they reach the layout and the PDF without a PNG deflated
 // here only to be inflated there, and a master's picture is not encoded on every slide.
-String PictPictureHtml(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index, const TRect& Rect,
-                       bool Images) {
+String PictPictureHtmlOnce(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index, const TRect& Rect,
+                           bool Images) {
   auto* pictures = dynamic_cast<IOfficeArtPictures*>(Office);
   TPictureVariants* variants = pictures ? pictures->PictureVariants() : nullptr;
   THtOfficeDocument* document = Office->GetDocument();
@@ -125,6 +149,12 @@ String PictPictureHtml(TOfficeObject* Office, const TOfficeArtPicture& Picture, 
                                  });
                                return prefix + name;
                              });
+}
+
+String PictPictureHtml(TOfficeObject* Office, const TOfficeArtPicture& Picture, int32_t Index, const TRect& Rect,
+                       bool Images) {
+  return DrawnOnce(Office, Index, dwPict, Rect, Images,
+                   [&] { return PictPictureHtmlOnce(Office, Picture, Index, Rect, Images); });
 }
 
 String Fixed2(double X) { return HtFloatToStr(X, 2); }
@@ -211,7 +241,7 @@ String TOfficeArtShape::PictureFillHtml(TOfficeObject* Office, TOfficeArtRenderS
   const String& kind = picture->Kind;
   const bool images = DocumentImages(Office);
   if (IsMetafile(kind)) {
-    html += THtEMFImage::EmfBytesToSvg(picture->Data, b, u"", !images);
+    html += MetafileHtml(Office, *picture, index, b, images);
   } else if (kind == u"PICT") {
     html += PictPictureHtml(Office, *picture, index, TRect{0, 0, width, height}, images);
   } else if (images) {
@@ -350,7 +380,7 @@ String TOfficeArtShape::PibPicturesHtml(TOfficeObject* Office, TOfficeArtRenderS
     const bool images = DocumentImages(Office);
     if (IsMetafile(kind)) {
       String svg = CroppedMetafileHtml(picture->Data, box, !images);
-      if (svg.empty()) svg = THtEMFImage::EmfBytesToSvg(picture->Data, box, u"", !images);
+      if (svg.empty()) svg = MetafileHtml(Office, *picture, index, box, images);
       html += svg;
     } else if (kind == u"PICT") {
       html += PictPictureHtml(Office, *picture, index, TRect{0, 0, box.Right - box.Left, box.Bottom - box.Top}, images);

@@ -274,6 +274,11 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (list) html += u"<ul>";
   // 23. Custom geometry.
   if (customGeometry) html += CustomGeometrySvg(Office, state, geoBox, Counter);
+  // A shape flipped one way flips its outline, not its text: mirrored back across, the
+  // text reads as the slide show draws it (upright, or turned over for a vertical flip).
+  const bool flipH = (ShapeFlags & kFlagFlipH) != 0, flipV = (ShapeFlags & kFlagFlipV) != 0;
+  const bool unmirror = flipH != flipV && (!ParagraphRuns.empty() || !HtIsBlank(Text));
+  if (unmirror) html += u"<div style=\"transform: scaleX(-1);\">";
 
   // 24-25. Insets.
   TRect insets = TextInsets(box, geoBox);
@@ -363,6 +368,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
       }
     }
   }
+  if (unmirror) html += u"</div>";
   if (Children) {
     state.HasContent = true;
     const bool placed = Style.find(u"position") != String::npos;

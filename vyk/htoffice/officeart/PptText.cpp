@@ -6,6 +6,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htoffice/CssEscape.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -52,15 +53,25 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
   // A paragraph whose has-bullet flag is valid and clear shows no bullet, whatever
   // character, font, size or colour the exception stores for one.
   const bool noBullet = (masks & 0x1) && !(flags & 0x1);
+  char16_t bulletChar = 0;
   if (masks & 0x80) {
     uint16_t c = 0;
-    if (ReadU16(Stream, c) && !noBullet) Bullet = u"&#" + Decimal(c) + u";";
+    if (ReadU16(Stream, c) && !noBullet) {
+      Bullet = u"&#" + Decimal(c) + u";";
+      bulletChar = static_cast<char16_t>(c);
+    }
   }
   if (masks & 0x10) {
     uint16_t font = 0;
     if (ReadU16(Stream, font) && (flags & 0x2) && !noBullet) {
       const String face = FontName ? FontName(font) : String();
-      Bullet = u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet + u"</span>";
+      // A bullet of a symbol font is written as what it shows: no face installed here
+      // draws Wingdings' codes, which came out as letters ("\u00D8" for an arrow).
+      const String shown =
+          bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
+      Bullet = !shown.empty() ? shown
+                              : u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet +
+                                    u"</span>";
     }
   }
   if (masks & 0x40) {
@@ -313,7 +324,7 @@ void TPPTTextInfoContainer::ReadDefaultCharStyle(platform::TStream& Stream, int6
 }
 
 String TPPTTextInfoContainer::FontName(int32_t Index) const {
-  if (Index < 0 || Index >= static_cast<int32_t>(Fonts.size())) return {};
+  if (Index < 0 || Index >= static_cast<int32_t>(Fonts.size())) return u"Arial";
   const std::vector<uint8_t>& entry = Fonts[static_cast<size_t>(Index)];
   String name;
   for (size_t i = 0; i < kFaceNameUnits && 2 * i + 1 < entry.size(); ++i) {

@@ -76,7 +76,7 @@ class TPPTTextInfoContainer {
   void ReadTextMasterStyle(platform::TStream& Stream, int64_t Length, int32_t Type, bool LevelsCarryNumber);
   // The body of RT_TextCharFormatExceptionAtom.
   void ReadDefaultCharStyle(platform::TStream& Stream, int64_t Length);
-  // The face name of a font entity, empty for an index outside the table.
+  // The face name of a font entity, "Arial" for an index outside the table.
   String FontName(int32_t Index) const;
 };
 

@@ -40,6 +40,10 @@ constexpr uint16_t kRtExternalObjectList = 0x0409;
 constexpr uint16_t kRtDrawingGroup = 0x040B;
 constexpr uint16_t kRtDrawing = 0x040C;
 constexpr uint16_t kRtColorSchemeAtom = 0x07F0;
+constexpr uint16_t kSchemeListInstance = 6;
+// Texts of one slide's entry in a slide list: far more than any slide holds, and a
+// bound on what a list of empty headers or text atoms makes.
+constexpr size_t kMaxSlideTexts = 65536;
 constexpr uint16_t kRtTextHeaderAtom = 0x0F9F;
 constexpr uint16_t kRtTextCharsAtom = 0x0FA0;
 constexpr uint16_t kRtStyleTextPropAtom = 0x0FA1;
@@ -132,10 +136,7 @@ TPowerPointDocument::~TPowerPointDocument() {
 int32_t TPowerPointDocument::SlideWidthUnits() const { return static_cast<int32_t>(LittleU32(&DocumentAtom[0])); }
 int32_t TPowerPointDocument::SlideHeightUnits() const { return static_cast<int32_t>(LittleU32(&DocumentAtom[4])); }
 
-String TPowerPointDocument::GetFontName(int32_t Index) {
-  if (Index < 0 || Index >= static_cast<int32_t>(TextInfo.Fonts.size())) return u"Arial";
-  return TextInfo.FontName(Index);
-}
+String TPowerPointDocument::GetFontName(int32_t Index) { return TextInfo.FontName(Index); }
 
 String TPowerPointDocument::GetHTML() {
   if (!HtmlBuilt) {
@@ -336,6 +337,18 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
   platform::TStream& stream = *MainStream;
   TPowerPointSlide* current = nullptr;
   uint32_t pendingType = 0;
+  // Every text header starts a text of the slide, also one that no text atom follows
+  // (an empty title): the slide's shapes name their outline texts by the header's
+  // place, so that a text counted only at its text atom made every later index name
+  // the text after it, and a body lost behind an empty title drew nothing. The style
+  // atom after an empty text is that text's.
+  bool headerWaits = false;
+  const auto addText = [&current](TPptSlideText Text) {
+    if (current->Texts.size() >= kMaxSlideTexts)
+      throw EHtOfficeTooLarge(u"PowerPoint slide list entry holds more than " + Decimal(int64_t(kMaxSlideTexts)) +
+                              u" texts");
+    current->Texts.push_back(std::move(Text));
+  };
   TOfficeArtRecordHeader h;
   while (stream.Position() < List.End) {
     if (!ReadOfficeArtRecordHeader(stream, List.End, h)) break;
@@ -350,8 +363,13 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
       ReadI32(stream, atom.SlideId);
       ReadU32(stream, atom.Reserved);
       pendingType = 0;
+      headerWaits = false;
     } else if (current && h.RecType == kRtTextHeaderAtom) {
       ReadU32(stream, pendingType);
+      TPptSlideText empty;
+      empty.Type = static_cast<int32_t>(pendingType);
+      addText(std::move(empty));
+      headerWaits = true;
     } else if (current && (h.RecType == kRtTextCharsAtom || h.RecType == kRtTextBytesAtom)) {
       TPptSlideText text;
       if (h.RecType == kRtTextCharsAtom) {
@@ -361,7 +379,11 @@ void TPowerPointDocument::ReadSlideList(const TOfficeArtRecordHeader& List) {
         text.Text = ReadCodePageString(stream, static_cast<int32_t>(length), PptTextBytesCodePage());
       }
       text.Type = static_cast<int32_t>(pendingType);
-      current->Texts.push_back(std::move(text));
+      if (headerWaits)
+        current->Texts.back() = std::move(text);
+      else
+        addText(std::move(text));
+      headerWaits = false;
     } else if (current && h.RecType == kRtStyleTextPropAtom && !current->Texts.empty()) {
       TPptSlideText& text = current->Texts.back();
       TOfficeArtShape reader(this, TOfficeArtOwnerKind::okPowerPoint);
@@ -451,7 +473,9 @@ void TPowerPointDocument::ReadSlide(TPowerPointSlide& Slide) {
         ReadDrawing(h, Slide);
         break;
       case kRtColorSchemeAtom:
-        Slide.ReadColorScheme(stream);
+        // Instance 6 is a master's list of schemes offered to the user, after its own
+        // (instance 1): read as well, the list's last scheme took the master's place.
+        if (h.Instance() != kSchemeListInstance) Slide.ReadColorScheme(stream);
         break;
       case kRtTextMasterStyleAtom:
         TextInfo.ReadTextMasterStyle(stream, h.End - h.Start, h.Instance(), h.Instance() >= 5);

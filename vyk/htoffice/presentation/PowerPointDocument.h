@@ -67,6 +67,7 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // presentation pictures of embedded objects by object id and picture flag (a master's
   // logo is on every slide).
   TOfficeArtPictureUrls PictureUrls;
+  TOfficeArtDrawnPictures DrawnPictures;
   std::map<std::pair<int32_t, bool>, String> OleObjectHtml;
   // The store's pictures drawn with a transparent colour, by name ("3~transparent-ffffff").
   TPictureVariants PictureVariants;

@@ -42,7 +42,10 @@ const TOfficeArtPicture* TPowerPointSlide::GetOfficeArtPicture(int32_t Index) {
 uint32_t TPowerPointSlide::SchemeColor(uint32_t Value) const { return SchemeColorAt(Value, 0); }
 
 uint32_t TPowerPointSlide::SchemeColorAt(uint32_t Value, int32_t Depth) const {
-  if (HasColorScheme && Value >> 24 != 0xFE) {
+  // A slide that follows its master's scheme (fMasterScheme) keeps a scheme of its own
+  // only for the user: its colours are the master's.
+  const bool own = HasColorScheme && !(Master && (SlideAtom.Flags & kFollowMasterScheme));
+  if (own && Value >> 24 != 0xFE) {
     if (Value == 0xFFFFFFFF) Value = 0;
     const uint32_t index = Value >> 24;
     return index < kSchemeColors ? (ColorScheme[index] & 0x00FFFFFF) | 0xFF000000 : Value;
@@ -67,6 +70,8 @@ const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t
 }
 
 TOfficeArtPictureUrls* TPowerPointSlide::PictureUrls() { return &Document->PictureUrls; }
+
+TOfficeArtDrawnPictures* TPowerPointSlide::DrawnPictures() { return &Document->DrawnPictures; }
 
 TPictureVariants* TPowerPointSlide::PictureVariants() { return &Document->PictureVariants; }
 
@@ -114,6 +119,12 @@ String TPowerPointSlide::GetHTML() {
                 u"\" style=\"position:relative;overflow:hidden;width:" + decimal(Document->SlideWidthPx()) +
                 u"px;height:" + decimal(Document->SlideHeightPx()) + u"px;\">";
   int32_t* counter = &Document->PatternCounter;
+  const auto own = [&](bool Background) {
+    for (int32_t i = 0; i < Shapes->Count(); ++i) {
+      TOfficeArtShape* shape = Shapes->GetShape(i);
+      if (shape->IsBackground() == Background) html += shape->AsHTML(this, counter, u"position:absolute;");
+    }
+  };
   if (Master) {
     TOfficeArtShapes& shapes = *Master->Shapes;
     const auto drawn = [this](TOfficeArtShape* Shape) {
@@ -124,19 +135,22 @@ String TPowerPointSlide::GetHTML() {
       if (drawn(shape) && shape->IsBackground())
         html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
-    for (int32_t i = 0; i < shapes.Count(); ++i) {
+    // The slide's own background lies under the master's pictures and decorations, as
+    // in the slide show: drawn after them it hid every one of them. A slide that does
+    // not follow the master's objects (fMasterObjects clear) shows none of them.
+    own(true);
+    const bool masterObjects = (SlideAtom.Flags & kFollowMasterObjects) != 0;
+    for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
       if (!drawn(shape) || shape->IsBackground()) continue;
       // A placeholder's prompt text is not shown on the slides.
       if (!shape->IsUserDrawn()) shape->Text.clear();
       html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
+  } else {
+    own(true);
   }
-  for (const bool background : {true, false})
-    for (int32_t i = 0; i < Shapes->Count(); ++i) {
-      TOfficeArtShape* shape = Shapes->GetShape(i);
-      if (shape->IsBackground() == background) html += shape->AsHTML(this, counter, u"position:absolute;");
-    }
+  own(false);
   return html + u"</div>";
 }
 

@@ -28,6 +28,10 @@ struct TPptSlidePersistAtom {
 };
 
 // RT_SlideAtom ([MS-PPT] 2.5.10).
+// SlideFlags: the slide shows its master's objects.
+constexpr uint16_t kFollowMasterObjects = 0x0001;
+// SlideFlags: the slide's colours are its master's scheme.
+constexpr uint16_t kFollowMasterScheme = 0x0002;
 struct TPptSlideAtom {
   uint32_t Geometry = 0;
   uint8_t PlaceholderTypes[8] = {};
@@ -80,6 +84,7 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public
   const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
   // The document's: the slides share them.
   TOfficeArtPictureUrls* PictureUrls() override;
+  TOfficeArtDrawnPictures* DrawnPictures() override;
   TPictureVariants* PictureVariants() override;
   // The presentation picture of an embedded object; empty for an object not in the
   // document's table or not stored compressed. Drawn once a document.

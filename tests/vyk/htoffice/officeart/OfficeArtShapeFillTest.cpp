@@ -360,6 +360,17 @@ TEST(OfficeArtShapeFill, PictureTransparentMakesOnlyThatColourTransparent) {
   }
 }
 
+// A PICT picture of one opaque 8 x 1 pixel map: red, blue, blue, then red.
+vyk::TOfficeArtPicture RedBluePict() {
+  tests::pict::TPictBuilder pict(0, 0, 10, 10);
+  tests::pict::TPictBuilder::TPixMap map;
+  map.Width = 8, map.Height = 1, map.RowBytes = 8;
+  map.Palette = {0xFF0000, 0x0000FF};
+  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
+  pict.Bitmap(map).End();
+  return {vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0};
+}
+
 // Linked, a PICT picture's opaque pixel maps are variants named by the picture's index
 // and the map's ordinal, uncompressed bitmaps made once for every shape that shows
 // them; embedded, they stay inline PNG.
@@ -370,13 +381,7 @@ TEST(OfficeArtShapeFill, LinkedPictPixelMapsAreBitmapsByName) {
     vyk::TPictureVariants* PictureVariants() override { return &Variants; }
   } owner;
   const tests::pict::TConverterScope converter;
-  tests::pict::TPictBuilder pict(0, 0, 10, 10);
-  tests::pict::TPictBuilder::TPixMap map;
-  map.Width = 8, map.Height = 1, map.RowBytes = 8;
-  map.Palette = {0xFF0000, 0x0000FF};
-  map.Rows = {{0, 1, 1, 0, 0, 0, 0, 0}};
-  pict.Bitmap(map).End();
-  owner.Pictures.push_back({vyk::THtBytes(pict.Bytes.begin(), pict.Bytes.end()), u"PICT", 0, 0});
+  owner.Pictures.push_back(RedBluePict());
   owner.Document.EmbedImages = false;
   owner.Document.ImageUrlPrefix = u"pics/";
   auto framed = MakeShape(owner, 75);
@@ -398,6 +403,41 @@ TEST(OfficeArtShapeFill, LinkedPictPixelMapsAreBitmapsByName) {
   EXPECT_EQ(pixels->GetPixel(1, 0) | 0xFF000000u, 0xFF0000FFu);
   owner.Document.EmbedImages = true;
   EXPECT_TRUE(Has(Html(*framed, owner), "xlink:href=\"data:image/png;base64,")) << Html(*framed, owner);
+}
+
+// An owner that keeps drawn pictures reads a PICT picture once for each box and way of
+// writing pictures: a kept drawing is written as it is, another box or inline pictures
+// are entries of their own, and pib pictures and picture fills of one box share one.
+TEST(OfficeArtShapeFill, PictPicturesAreDrawnOnceForEachBox) {
+  class TDrawingOwner : public TOwner {
+   public:
+    vyk::TOfficeArtDrawnPictures Drawn;
+    vyk::TOfficeArtDrawnPictures* DrawnPictures() override { return &Drawn; }
+  } owner;
+  const tests::pict::TConverterScope converter;
+  owner.Pictures.push_back(RedBluePict());
+  auto framed = MakeShape(owner, 75);
+  Set(*framed, S::kPib, 1);
+  const std::string drawn = Html(*framed, owner);
+  EXPECT_TRUE(Has(drawn, "xlink:href=\"data:image/png;base64,")) << drawn;
+  ASSERT_EQ(owner.Drawn.size(), 1u);
+  owner.Drawn.begin()->second = u"<svg>KEPT</svg>";
+  auto again = MakeShape(owner, 75);
+  Set(*again, S::kPib, 1);
+  EXPECT_TRUE(Has(Html(*again, owner), "<svg>KEPT</svg>")) << Html(*again, owner);
+  // The fill's box is the shape's 100 x 50, as the frame's.
+  auto filled = MakeShape(owner);
+  Set(*filled, S::kFillBlip, 1);
+  Set(*filled, S::kFillType, 3);
+  EXPECT_TRUE(Has(Html(*filled, owner), "<svg>KEPT</svg>")) << Html(*filled, owner);
+  EXPECT_EQ(owner.Drawn.size(), 1u);
+  auto wider = MakeShape(owner, 75);
+  wider->Anchor = {10, 20, 210, 70};
+  Set(*wider, S::kPib, 1);
+  EXPECT_TRUE(Has(Html(*wider, owner), "xlink:href=\"data:image/png;base64,")) << Html(*wider, owner);
+  owner.Document.EmbedImages = false;
+  EXPECT_FALSE(Has(Html(*again, owner), "KEPT")) << Html(*again, owner);
+  EXPECT_EQ(owner.Drawn.size(), 3u);
 }
 
 // Linked, a picture with a transparent colour is a variant of its own, named by the

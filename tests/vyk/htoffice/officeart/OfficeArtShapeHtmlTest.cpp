@@ -97,9 +97,19 @@ TEST(OfficeArtShapeHtml, RotationAndFlips) {
     const std::string html = Html(*shape, owner);
     EXPECT_TRUE(Has(html, c.Box)) << c.Degrees << ": " << html;
     EXPECT_TRUE(Has(html, c.Transform)) << c.Degrees << ": " << html;
+    // Flipped one way, the text is mirrored back: it reads upright, or turned over for a
+    // vertical flip; flipped both ways the shape is only turned over, text and all.
+    const bool oneWay = (c.Flags == TOfficeArtShape::kFlagFlipH) || (c.Flags == TOfficeArtShape::kFlagFlipV);
+    EXPECT_EQ(Has(html, "<div style=\"transform: scaleX(-1);\"><div style=\"margin-left: 10px;"), oneWay)
+        << c.Degrees << ": " << html;
   }
   auto plain = MakeShape(owner, {0, 0, 200, 100});
   EXPECT_FALSE(Has(Html(*plain, owner), "transform"));
+  // Without text nothing is mirrored back.
+  auto outline = MakeShape(owner, {0, 0, 200, 100}, u"");
+  outline->ShapeFlags = TOfficeArtShape::kFlagFlipH;
+  outline->Properties.push_back({TOfficeArtShape::kFillColor, 0xFF, {}});
+  EXPECT_FALSE(Has(Html(*outline, owner), "scaleX")) << Html(*outline, owner);
 }
 
 TEST(OfficeArtShapeHtml, TextSegments) {
@@ -195,6 +205,7 @@ TEST(PowerPointSlideHtml, MasterShapesAndOverrides) {
   vyk::TPowerPointSlide master(&doc), slide(&doc);
   slide.PersistAtom.SlideId = 256;
   slide.Master = &master;
+  slide.SlideAtom.Flags = 7;  // follows the master's objects, scheme and background
   TOfficeArtShape* background = AddShape(master, 1, u"Background");
   background->ShapeFlags = TOfficeArtShape::kFlagBackground;
   AddShape(master, 2, u"Master title");                             // overridden by the slide

@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htoffice/officeart/OfficeArtBytes.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/PptText.h"
 
@@ -34,7 +35,9 @@ TParagraph MasterParagraph(const TOfficeArtBytes& Bytes, const TPPTTextInfoConta
 
 class TFontOwner : public vyk::TOfficeObject {
  public:
-  platform::String GetFontName(int32_t Index) override { return Index == 2 ? u"Wing'dings" : u""; }
+  platform::String GetFontName(int32_t Index) override {
+    return Index == 2 ? u"Wing'dings" : Index == 3 ? u"Wingdings 2" : Index == 4 ? u"Symbol" : u"";
+  }
 };
 
 TParagraph ShapeParagraph(const TOfficeArtBytes& Bytes) {
@@ -132,6 +135,20 @@ TEST(PptText, BulletMarkupWrapsFontSizeAndColour) {
   EXPECT_EQ(percent.Bullet, "<span style=\"font-size: 75%\">li</span>");
 }
 
+// A bullet in a symbol font is written as the character it shows, in a face that has it:
+// Wingdings 2's 0x50 is a check mark, not the letter of that code, and Symbol's 0xB7 the
+// bullet; size and colour still wrap it.
+TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
+  const TParagraph check = ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(0x50).U16(3));
+  EXPECT_EQ(check.Bullet, "<span style=\"font-family: 'Segoe UI Symbol'\">&#128504;</span>");
+  const TParagraph symbol =
+      ShapeParagraph(B().U32(0x1 | 0x2 | 0x4 | 0x80 | 0x10 | 0x20).U16(0x7).U16(0xB7).U16(4).U8(0x12).U8(0x34).U8(0x56).U8(0));
+  EXPECT_EQ(symbol.Bullet, "<span style=\"color: #123456\"><span style=\"font-family: Arial\">&#8226;</span></span>");
+  // A font that is not a symbol font keeps the character as stored.
+  const TParagraph plain = ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(0xD8).U16(5));
+  EXPECT_EQ(plain.Bullet, "<span style=\"font-family: ''\">&#216;</span>");
+}
+
 TEST(PptText, CharacterValuesBecomeDeclarations) {
   const TCharacter styled = Character(B().U32(0x1 | 0x2 | 0x4 | 0x10 | 0x10000 | 0x20000).U16(0x17).U16(3).U16(24));
   EXPECT_EQ(styled.Css, "font-size:24pt;font-style:italic;font-weight:bold;text-decoration:underline;"
@@ -192,7 +209,9 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   ASSERT_EQ(info.Fonts.size(), 2u);
   EXPECT_EQ(info.FontName(0), u"Arial");
   EXPECT_EQ(info.FontName(1), u"Symbol");
-  EXPECT_EQ(info.FontName(2), u"");
+  // Outside the table a font is Arial, as the document's own font names are.
+  EXPECT_EQ(info.FontName(2), u"Arial");
+  EXPECT_EQ(info.FontName(-1), u"Arial");
   ASSERT_EQ(info.ParagraphLevels.size(), 6u);
   ASSERT_EQ(info.ParagraphLevels[5].size(), 1u);
   EXPECT_EQ(Css(info.ParagraphLevels[5][0].Style), "text-align:right;");

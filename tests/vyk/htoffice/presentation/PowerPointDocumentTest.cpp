@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/presentation/PptBuilder.h"
 #include "vyk/htoffice/HtmlLimits.h"
@@ -156,6 +158,33 @@ TEST(PowerPointDocumentTest, SlideListTextsAndCentredTitles) {
   EXPECT_TRUE(slide->GetText(-1).ParagraphRuns.empty());
 }
 
+// An empty body (a text header with no text atom) is a text of its own: it keeps its
+// style atom, so the title before it is not cut into the body's one-character runs, and
+// it holds its place, so the outline text the next header starts keeps its index.
+TEST(PowerPointDocumentTest, AnEmptyTextHoldsItsPlaceAndItsStyle) {
+  TPptBuilder b;
+  TPptSlideSpec s = Slide(256);
+  s.ListRecords.Atom(0x0F9F, B().U32(0)).Atom(0x0FA8, B().Ascii("First Slide"));
+  s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA1, B().U32(1).U16(0).U32(0x800).U16(1).U32(1).U32(0));
+  s.ListRecords.Atom(0x0F9F, B().U32(1)).Atom(0x0FA8, B().Ascii("Body")).Atom(0x0FA1, B().U32(5).U16(0).U32(0).U32(5).U32(0));
+  // A text atom without a header of its own is a text after the others.
+  s.ListRecords.Atom(0x0FA8, B().Ascii("Loose"));
+  b.Slides = {s};
+  auto doc = Load(b.Build());
+  TPowerPointSlide* slide = doc->GetSlide(0);
+  ASSERT_EQ(slide->Texts.size(), 4u);
+  EXPECT_EQ(slide->Texts[0].Text, u"First Slide");
+  EXPECT_TRUE(slide->Texts[0].ParagraphRuns.empty());
+  EXPECT_TRUE(slide->Texts[0].CharacterRuns.empty());
+  EXPECT_TRUE(slide->Texts[1].Text.empty());
+  EXPECT_EQ(slide->Texts[1].Type, 1);
+  EXPECT_EQ(slide->GetText(2).Text, u"Body");
+  ASSERT_EQ(slide->Texts[2].ParagraphRuns.size(), 1u);
+  EXPECT_EQ(slide->Texts[2].ParagraphRuns[0].Length, 5);
+  EXPECT_EQ(slide->Texts[3].Text, u"Loose");
+  EXPECT_EQ(slide->Texts[3].Type, 1);
+}
+
 TEST(PowerPointDocumentTest, DualStorage) {
   TPptBuilder b;
   b.Slides = {Slide(256)};
@@ -283,6 +312,39 @@ TEST(PowerPointSlideTest, SchemeColours) {
   EXPECT_EQ(doc->GetSlide(0)->GetColor(0x01000000), 0xFF000001u);
 }
 
+// A master's scheme list (instance 6, after its own scheme of instance 1) offers schemes
+// to the user: the master keeps its own.
+TEST(PowerPointSlideTest, TheSchemeListDoesNotReplaceTheMastersScheme) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records.Record(0x07F0, 1, 0, B().U32(0xFFFFFF).U32(0x000000).U32(2).U32(3).U32(4).U32(0x333399).U32(6).U32(7));
+  master.Records.Record(0x07F0, 6, 0, B().U32(0).U32(0xFFFFFF).U32(2).U32(3).U32(4).U32(0x2E25B9).U32(6).U32(7));
+  b.Masters = {master};
+  b.Slides = {Slide(256, 0x80000000)};
+  auto doc = Load(b.Build());
+  const TPowerPointSlide* m = doc->Masters[0].get();
+  EXPECT_EQ(m->SchemeColor(0x05000000), 0xFF333399u);
+  EXPECT_EQ(m->SchemeColor(0x01000000), 0xFF000000u);
+}
+
+// A slide's own scheme counts only when the slide does not follow its master's
+// (fMasterScheme clear); following it, the slide's colours are the master's.
+TEST(PowerPointSlideTest, ASlideFollowingItsMastersSchemeTakesTheMastersColours) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records.Record(0x07F0, 1, 0, B().U32(0x990000).U32(0xFFFFFF).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7));
+  TPptSlideSpec follows = Slide(256, 0x80000000), own = Slide(257, 0x80000000);
+  for (TPptSlideSpec* s : {&follows, &own})
+    s->Records.Record(0x07F0, 1, 0, B().U32(0xFFFFFF).U32(0).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7));
+  own.SlideFlags = 0x5;
+  b.Masters = {master};
+  b.Slides = {follows, own};
+  auto doc = Load(b.Build());
+  EXPECT_EQ(doc->GetSlide(0)->SchemeColor(0x00000000), 0xFF990000u);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0x00000000), 0xFFFFFFFFu);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0x01000000), 0xFF000000u);
+}
+
 TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
   TPptBuilder b;
   TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
@@ -311,6 +373,39 @@ TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
   EXPECT_TRUE(s->HasShapeForMaster(3));
   EXPECT_FALSE(s->HasShapeForMaster(2));
   EXPECT_EQ(doc->Masters[0]->Shapes->Count(), 3);
+}
+
+// The master's background, then the slide's own background, then the master's other
+// shapes and the slide's: a slide with a background of its own still shows the master's
+// pictures and decorations over it.
+TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
+  const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = Drawing(B().Container(
+      0xF003, Shape(1, 5).Append(Shape(2, 0x400, filled(0x0000FF), 2)).Append(Shape(3, 0, filled(0x00FF00), 2))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(B().Container(
+      0xF003, Shape(10, 5).Append(Shape(12, 0, filled(0xFF0000), 2)).Append(Shape(11, 0x400, filled(0xFFFFFF), 2))));
+  b.Masters = {master};
+  b.Slides = {slide, Slide(257)};
+  auto doc = Load(b.Build());
+  const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+  std::vector<size_t> at;
+  for (const char* id : {"\"2\"", "\"11\"", "\"3\"", "\"12\""}) {
+    at.push_back(html.find(std::string("shape-id=") + id));
+    ASSERT_NE(at.back(), std::string::npos) << id << " in " << html;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << html;
+  EXPECT_NE(html.find("master:true; background: #ff0000"), std::string::npos) << html;
+  // Not following the master's objects, the slide shows the master's background and
+  // its own shapes only.
+  b.Slides[0].SlideFlags = 6;
+  auto own = Load(b.Build());
+  const std::string alone = platform::StringToUtf8(own->GetSlide(0)->GetHTML());
+  EXPECT_NE(alone.find("shape-id=\"2\""), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("shape-id=\"3\""), std::string::npos) << alone;
+  EXPECT_NE(alone.find("shape-id=\"12\""), std::string::npos) << alone;
 }
 
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {

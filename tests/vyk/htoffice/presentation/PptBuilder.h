@@ -21,6 +21,9 @@ struct TPptSlideSpec {
   // Slide-list records after the persist atom (text headers, texts, styles).
   TOfficeArtBytes ListRecords;
   uint16_t ContainerType = 0x03EE;
+  // The slide atom's flags: master objects, scheme and background followed, as
+  // PowerPoint writes them.
+  uint16_t SlideFlags = 7;
 };
 
 class TPptBuilder {
@@ -75,7 +78,7 @@ class TPptBuilder {
       for (const TPptSlideSpec& s : *specs) {
         offsets.push_back(static_cast<uint32_t>(stream.Size()));
         TOfficeArtBytes body;
-        body.Atom(0x03EF, B().U32(0).U32(0).U32(0).U32(s.MasterId).U32(0).U16(0).U16(0));
+        body.Atom(0x03EF, B().U32(0).U32(0).U32(0).U32(s.MasterId).U32(0).U16(s.SlideFlags).U16(0));
         body.Append(s.Records);
         stream.Container(s.ContainerType, body);
       }
