@@ -89,6 +89,19 @@ void TExVariable::SetValue(const Variant& AValue) {
   CallSetHook();
 }
 
+void TExVariable::SetValue(Variant&& AValue) {
+  ClearObject();
+  // A value of the declared kind (or any, undeclared) is stored as it is.
+  const TVarType code = AValue.VType();
+  if (fDataType == 0 || (code == fDataType && code != varSingle && code != varDate && code != varOleStr &&
+                         code != varString)) {
+    FValue = std::move(AValue);
+  } else {
+    FValue = ConvertForType(fDataType, AValue);
+  }
+  CallSetHook();
+}
+
 void TExVariable::NotifySet() {
   if (IsAssigned(fOnSetVar)) (*fOnSetVar)(this);
 }

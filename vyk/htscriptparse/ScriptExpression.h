@@ -261,6 +261,15 @@ class TScriptExpression : public TObject {
   // stores AssignVar into the target of an assignment. Every failure restores
   // RunStackCount and fills the parser's error line before it propagates.
   Variant Calc();
+  // The store of an assignment whose target is the one variable Target (this expression
+  // being that target), with Calc's checkpoint, error line and halt, without a run of the
+  // list.
+  void AssignPlain(TExVariable* Target, Variant&& Value);
+  // The variable an assignment to this expression stores into directly: the list is that
+  // variable alone. None otherwise.
+  TExVariable* PlainTarget() const {
+    return ItemsCount == 1 && !FItems.empty() && FItems[0].ItemType == xtVar ? FItems[0].Variable : nullptr;
+  }
   // Lets go of the run stack's slots from Base on; RunStackCount becomes Base.
   void ClearRunStack(int32_t Base);
 
@@ -405,6 +414,24 @@ class TScriptExpression : public TObject {
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.
   std::vector<Variant> FLiterals;
+  // Where two operands and an Integer operator follow one another, made with FLiterals.
+  std::vector<uint8_t> FPairs;
+  // A list of Integer literals, variables and operators alone (a comparison only last)
+  // runs over a stack of Integers: the values read in place, nothing pushed.
+  struct TIntegerStep {
+    // A literal (Variable none), a variable, or an operator (Op).
+    const TExVariable* Variable = nullptr;
+    TExOperation Op = eoNone;
+    int32_t Value = 0;
+  };
+  static constexpr int32_t kMaxIntegerDepth = 16;
+  std::vector<TIntegerStep> FIntegerSteps;
+  // 0 not looked at yet, 1 such a list, -1 another.
+  int8_t FIntegerList = 0;
+  void MakeIntegerSteps();
+  // The list's value; false, having changed nothing, where a value is no Integer, a
+  // variable has a get hook or an operator leaves it to the general path.
+  bool RunIntegerSteps(Variant& Result) const;
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

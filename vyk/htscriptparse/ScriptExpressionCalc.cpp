@@ -29,6 +29,101 @@ constexpr size_t kRunStackGrowth = 64;
 
 bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDebuggerMode::sdmDisabled; }
 
+// The operators that two Integers can meet directly.
+bool IsIntegerOperation(TExOperation Op) {
+  switch (Op) {
+    case eoPlus:
+    case eoMinus:
+    case eoMul:
+    case eoDivInt:
+    case eoMod:
+    case eoEq:
+    case eoNotEQ:
+    case eoAbove:
+    case eoAboveEq:
+    case eoLess:
+    case eoLessEq:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsComparison(TExOperation Op) { return Op >= eoEq && Op <= eoLessEq; }
+
+// An arithmetic Op over two Integers into Out, as the operators' procedures compute it:
+// sums, differences and products wrap at 32 bits. False, and Out untouched, where the
+// general path decides: a zero divisor, the one quotient past Integer, a remainder by -1.
+inline bool IntegerArithmetic(TExOperation Op, int32_t A, int32_t B, int32_t& Out) {
+  const uint32_t a = static_cast<uint32_t>(A), b = static_cast<uint32_t>(B);
+  switch (Op) {
+    case eoPlus:
+      Out = static_cast<int32_t>(a + b);
+      return true;
+    case eoMinus:
+      Out = static_cast<int32_t>(a - b);
+      return true;
+    case eoMul:
+      Out = static_cast<int32_t>(a * b);
+      return true;
+    case eoDivInt:
+      if (B == 0 || (B == -1 && A == INT32_MIN)) return false;
+      Out = A / B;
+      return true;
+    case eoMod:
+      if (B == 0 || B == -1) return false;
+      Out = A % B;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the comparison Op holds for two Integers.
+inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
+  switch (Op) {
+    case eoEq:
+      return A == B;
+    case eoNotEQ:
+      return A != B;
+    case eoAbove:
+      return A > B;
+    case eoAboveEq:
+      return A >= B;
+    case eoLess:
+      return A < B;
+    default:
+      return A <= B;
+  }
+}
+
+// Either of them as a Variant.
+inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out) {
+  if (IsComparison(Op)) {
+    Out = Variant(IntegerComparison(Op, A, B));
+    return true;
+  }
+  int32_t n;
+  if (!IntegerArithmetic(Op, A, B, n)) return false;
+  Out = Variant(n);
+  return true;
+}
+
+// The Integer an operand item stands for, when it can be read in place: a literal, or a
+// variable holding an Integer that no get hook watches.
+bool DirectInteger(const TExItem& Item, int32_t& Out) {
+  if (Item.ItemType == xtInteger) {
+    Out = Item.IntValue;
+    return true;
+  }
+  const TExVariable* v = Item.ItemType == xtVar ? Item.Variable : nullptr;
+  if (!v || v->FValue.VType() != varInteger || v->HasGetHook()) return false;
+  Out = static_cast<int32_t>(v->FValue.RawInt());
+  return true;
+}
+
+bool IsOperand(const TExItem& Item) { return Item.ItemType == xtInteger || Item.ItemType == xtVar; }
+
 
 }  // namespace
 
@@ -90,6 +185,8 @@ Variant TScriptExpression::Calc() {
   Variant result;
   try {
     // 6.
+    if (FIntegerList == 0) MakeIntegerSteps();
+    if (FIntegerList > 0 && !fIsAssign && RunIntegerSteps(result)) return result;
     ExecuteItems(ItemsCount - (fIsAssign ? 2 : 1));
     // 7.
     if (fIsAssign) {
@@ -112,9 +209,15 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
   THtScriptParser* parser = fParser;
   if (FLiterals.size() != FItems.size()) {
     FLiterals.assign(FItems.size(), Variant());
-    for (size_t i = 0; i < FItems.size(); ++i)
+    FPairs.assign(FItems.size(), 0);
+    for (size_t i = 0; i < FItems.size(); ++i) {
       if (FItems[i].ItemType == xtString)
         FLiterals[i] = FItems[i].StringValue ? Variant(*FItems[i].StringValue) : Variant::Null();
+      // Two operands and an operator of Integers: no jump lands inside (only the and and
+      // or operators are jumped to).
+      FPairs[i] = i + 2 < FItems.size() && IsOperand(FItems[i]) && IsOperand(FItems[i + 1]) &&
+                  FItems[i + 2].ItemType == xtOperation && IsIntegerOperation(FItems[i + 2].Operation);
+    }
   }
   const bool document = Profile == TScriptProfile::spDocument;
   int32_t steps = 0;
@@ -124,11 +227,46 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
       parser->RaiseScriptErrorFmt(u"A document formula takes more than %d steps",
                                   {AsciiToString(std::to_string(kMaxDocumentSteps))});
     TExItem& item = FItems[static_cast<size_t>(i)];
+    // Two Integer operands and their operator at once, the three steps counted; any other
+    // value takes the items one by one.
+    if (FPairs[static_cast<size_t>(i)] && i + 2 <= Last && (!document || steps + 2 <= kMaxDocumentSteps)) {
+      int32_t a, b;
+      Variant result;
+      if (DirectInteger(item, a) && DirectInteger(FItems[static_cast<size_t>(i + 1)], b) &&
+          IntegerOperation(FItems[static_cast<size_t>(i + 2)].Operation, a, b, result)) {
+        PushTemp()->FValue = std::move(result);
+        steps += 2;
+        i += 2;
+        continue;
+      }
+    }
     switch (item.ItemType) {
       case xtNone:
       case xtBracket:
         break;
       case xtOperation:
+        // Two Integers directly, the result in the left operand's slot.
+        if (RunStackCount >= 2 && IsIntegerOperation(item.Operation)) {
+          const size_t at = static_cast<size_t>(RunStackCount - 2);
+          TExVariable* left = RunStack[at];
+          TExVariable* right = RunStack[at + 1];
+          if (left && right && left->FValue.VType() == varInteger && right->FValue.VType() == varInteger &&
+              !left->HasGetHook() && !right->HasGetHook()) {
+            const int32_t a = static_cast<int32_t>(left->FValue.RawInt());
+            const int32_t b = static_cast<int32_t>(right->FValue.RawInt());
+            Variant result;
+            if (IntegerOperation(item.Operation, a, b, result)) {
+              if (left->IsTemp()) {
+                left->ClearObject();
+              } else {
+                left = TempVar(static_cast<int32_t>(at));
+              }
+              left->FValue = std::move(result);
+              --RunStackCount;
+              break;
+            }
+          }
+        }
         (this->*item.Proc)(item.Operation);
         break;
       case xtString:
@@ -199,11 +337,70 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
   }
 }
 
+void TScriptExpression::MakeIntegerSteps() {
+  FIntegerList = -1;
+  FIntegerSteps.clear();
+  // A document formula counts its items: one past the bound takes the general path.
+  if (fIsAssign || ItemsCount < 1 || static_cast<size_t>(ItemsCount) > FItems.size() ||
+      (Profile == TScriptProfile::spDocument && ItemsCount > kMaxDocumentSteps))
+    return;
+  int32_t depth = 0;
+  for (int32_t i = 0; i < ItemsCount; ++i) {
+    const TExItem& item = FItems[static_cast<size_t>(i)];
+    TIntegerStep step;
+    if (item.ItemType == xtInteger) {
+      step.Value = item.IntValue;
+      ++depth;
+    } else if (item.ItemType == xtVar && item.Variable) {
+      step.Variable = item.Variable;
+      ++depth;
+    } else if (item.ItemType == xtOperation && IsIntegerOperation(item.Operation)) {
+      // A comparison's Boolean is no operand of another operator.
+      if (depth < 2 || (IsComparison(item.Operation) && i != ItemsCount - 1)) return;
+      step.Op = item.Operation;
+      --depth;
+    } else {
+      return;
+    }
+    if (depth > kMaxIntegerDepth) return;
+    FIntegerSteps.push_back(step);
+  }
+  if (depth == 1) FIntegerList = 1;
+}
+
+bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
+  int32_t stack[kMaxIntegerDepth];
+  int32_t top = -1;
+  for (const TIntegerStep& step : FIntegerSteps) {
+    if (step.Op == eoNone) {
+      if (!step.Variable) {
+        stack[++top] = step.Value;
+        continue;
+      }
+      const Variant& v = step.Variable->FValue;
+      if (v.VType() != varInteger || step.Variable->HasGetHook()) return false;
+      stack[++top] = static_cast<int32_t>(v.RawInt());
+      continue;
+    }
+    const int32_t b = stack[top--];
+    // Only the last operator may be a comparison.
+    if (IsComparison(step.Op)) {
+      Result = Variant(IntegerComparison(step.Op, stack[top], b));
+      return true;
+    }
+    if (!IntegerArithmetic(step.Op, stack[top], b, stack[top])) return false;
+  }
+  Result = Variant(stack[0]);
+  return true;
+}
+
 Variant TScriptExpression::TakeResult(int32_t Base) {
   if (RunStackCount - Base != 1) Parser()->RaiseScriptError(u"Error in expression");
   TExVariable* v = RunStack[static_cast<size_t>(Base)];
   if (!v) return Variant();
   v->RunGetHook();
+  // A temporary's plain value is taken over: the slot is written before it is read again.
+  if (v->IsTemp() && !v->IsRecord && !v->IsObject()) return std::move(v->FValue);
   if (v->IsTemp() || v->IsObject() || !v->FValue.IsEmpty()) return v->FValue;
   Parser()->RaiseScriptErrorFmt(u"Variable %s is not initialized", {v->Name});
 }
@@ -225,7 +422,7 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   Variant res;
   Func->Run(fParser, nullptr, RunStack, top, ParamCount, res);
   // 4.
-  if (!res.IsEmpty() || Func->ResultType != 0) TempVar(RunStackCount - 1)->FValue = res;
+  if (!res.IsEmpty() || Func->ResultType != 0) TempVar(RunStackCount - 1)->FValue = std::move(res);
 }
 
 void TScriptExpression::CallByName(TExItem& Item) {
@@ -254,6 +451,24 @@ void TScriptExpression::CallByName(TExItem& Item) {
     RunStackCount -= Item.ParamCount - 1;
   } else {
     PushTemp()->FValue = Variant();
+  }
+}
+
+void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
+  // What Calc does around the store of an assignment whose target is one variable.
+  std::optional<THtRunLock> run;
+  if (Profile != TScriptProfile::spDocument) run.emplace(Parser());
+  if (!fCompiled) Compile(nullptr);
+  THtScriptParser* parser = Parser();
+  parser->CurrentExpression = this;
+  parser->DebugCheckpoint();
+  if (parser->FHalt) return;
+  try {
+    Target->SetValue(std::move(Value));
+  } catch (const platform::Exception& e) {
+    if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
+    ReportToDebugger(e);
+    throw;
   }
 }
 
