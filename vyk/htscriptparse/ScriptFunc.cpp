@@ -213,29 +213,6 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
   TExVariables& locals = *LocalVars;
   const int32_t count = locals.Count();
-  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
-  // put back however this one ends. Each depth keeps its frame's storage for the next
-  // activation at that depth, so that recursion allocates nothing once it has been deep.
-  std::vector<Variant> noFrame;
-  std::vector<Variant>* frame = &noFrame;
-  if (RecursionDepth > 0) {
-    const size_t depth = static_cast<size_t>(RecursionDepth - 1);
-    if (depth >= fFrames.size()) fFrames.resize(depth + 1);
-    if (!fFrames[depth]) fFrames[depth] = std::make_unique<std::vector<Variant>>();
-    frame = fFrames[depth].get();
-    frame->clear();
-    frame->reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) frame->push_back(locals.GetVar(i)->FValue);
-  }
-  // 2. and 8.
-  struct TActivation {
-    TScriptFunc* F;
-    std::vector<Variant>& Frame;
-    ~TActivation() {
-      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
-    }
-  } activation{this, *frame};
-  ++RecursionDepth;
   // 3. Every argument is read before any parameter is written: an argument may be a
   // parameter of the activation it comes from (f(b, a) inside f). Arguments that are all
   // temporaries (values computed for the call) cannot be, and go straight to the
@@ -245,11 +222,8 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   const int32_t given = std::min(params, AParamCount);
   bool direct = params <= count;
   for (int32_t i = 0; i < given && direct; ++i) direct = Stack[static_cast<size_t>(first + i)]->IsTemp();
-  std::vector<Variant> buffered;
-  if (!direct) buffered.resize(static_cast<size_t>(params));
-  for (int32_t i = 0; i < params; ++i) {
+  auto readArgument = [&](int32_t i, Variant& v) {
     const TFuncParam& p = Params[static_cast<size_t>(i)];
-    Variant& v = direct ? locals.GetVar(i)->FValue : buffered[static_cast<size_t>(i)];
     if (i < AParamCount) {
       Stack[static_cast<size_t>(first + i)]->ReadValue(v);
     } else {
@@ -260,12 +234,43 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     } else {
       ConvertToParamType(p.ParamType, v);
     }
+  };
+  std::vector<Variant> buffered;
+  if (!direct) {
+    buffered.resize(static_cast<size_t>(params));
+    for (int32_t i = 0; i < params; ++i) readArgument(i, buffered[static_cast<size_t>(i)]);
   }
-  if (!direct)
-    for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
+  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
+  // moved aside (the arguments are read already) and put back however this one ends.
+  // Each depth keeps its frame's storage for the next activation at that depth, so that
+  // recursion allocates nothing once it has been deep.
+  std::vector<Variant> noFrame;
+  std::vector<Variant>* frame = &noFrame;
+  if (RecursionDepth > 0) {
+    const size_t depth = static_cast<size_t>(RecursionDepth - 1);
+    if (depth >= fFrames.size()) fFrames.resize(depth + 1);
+    if (!fFrames[depth]) fFrames[depth] = std::make_unique<std::vector<Variant>>();
+    frame = fFrames[depth].get();
+    frame->resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) (*frame)[static_cast<size_t>(i)] = std::move(locals.At(i)->FValue);
+  }
+  // 2. and 8.
+  struct TActivation {
+    TScriptFunc* F;
+    std::vector<Variant>& Frame;
+    ~TActivation() {
+      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
+    }
+  } activation{this, *frame};
+  ++RecursionDepth;
+  if (direct) {
+    for (int32_t i = 0; i < params; ++i) readArgument(i, locals.At(i)->FValue);
+  } else {
+    for (int32_t i = 0; i < params && i < count; ++i) locals.At(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
+  }
   // 4.
   for (int32_t i = params; i < count; ++i) {
-    TExVariable* v = locals.GetVar(i);
+    TExVariable* v = locals.At(i);
     const size_t at = static_cast<size_t>(i);
     if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
       v->FValue = LocalVarsValues[at];
@@ -282,11 +287,15 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   // argument that is one of its locals receives this activation's value.
   Variant result;
   const bool hasResult = ResultType != 0 && params < count;
-  if (hasResult) result = locals.GetVar(params)->FValue;
+  // Moved when the interrupted activation's value comes back over it.
+  if (hasResult) {
+    Variant& r = locals.At(params)->FValue;
+    result = RecursionDepth > 1 ? std::move(r) : r;
+  }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)
-      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.GetVar(i)->FValue);
+      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
   if (--RecursionDepth > 0) RestoreFrame(*frame);
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
@@ -415,7 +424,7 @@ TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
 void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
   TExVariables& locals = *LocalVars;
   const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
-  for (int32_t i = 0; i < count; ++i) locals.GetVar(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) {
