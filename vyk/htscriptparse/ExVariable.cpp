@@ -69,18 +69,9 @@ TExVariable::TExVariable(const String& AName, int32_t ADataType, bool AIsTemp)
 
 TExVariable::~TExVariable() { ClearObject(); }
 
-void TExVariable::CallSetHook() {
-  if (!fIsTemp && IsAssigned(fOnSetVar)) (*fOnSetVar)(this);
-}
-
 Variant TExVariable::Value() {
   CallGetHook();
   return FValue;
-}
-
-void TExVariable::ReadValue(Variant& Dest) {
-  CallGetHook();
-  Dest = FValue;
 }
 
 void TExVariable::SetValue(const Variant& AValue) {

@@ -51,7 +51,10 @@ class TExVariable : public TObject {
 
   // Runs the get hook, then answers a copy of the value.
   Variant Value();
-  void ReadValue(Variant& Dest);
+  void ReadValue(Variant& Dest) {
+    CallGetHook();
+    Dest = FValue;
+  }
   // Converts Value to the declared type, stores it, then runs the set hook. A value that
   // does not convert raises the platform's conversion error and leaves the old value.
   void SetValue(const Variant& AValue);
@@ -92,7 +95,9 @@ class TExVariable : public TObject {
   void CallGetHook() {
     if (!fIsTemp && fOnGetVar && *fOnGetVar) (*fOnGetVar)(this);
   }
-  void CallSetHook();
+  void CallSetHook() {
+    if (!fIsTemp && fOnSetVar && *fOnSetVar) (*fOnSetVar)(this);
+  }
 };
 
 // The ordered, owning list of one scope's variables.

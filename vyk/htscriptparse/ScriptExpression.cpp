@@ -324,7 +324,7 @@ TExVariable* TScriptExpression::TempAt(int32_t Index) {
   return slot.get();
 }
 
-TExVariable* TScriptExpression::TempVar(int32_t Index) {
+TExVariable* TScriptExpression::TempVarOf(int32_t Index) {
   TExVariable* temp = TempAt(Index);
   RunStack[static_cast<size_t>(Index)] = temp;
   return temp;

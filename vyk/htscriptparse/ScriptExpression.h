@@ -349,7 +349,17 @@ class TScriptExpression : public TObject {
   // The temporary in slot Index, placed in the run stack there: made when the slot is
   // empty, else cleared of what it held as an object; its value stays the old one until
   // the caller stores another. Both stacks grow by 64 slots when Index is past them.
-  TExVariable* TempVar(int32_t Index);
+  TExVariable* TempVar(int32_t Index) {
+    // Inline for the common case of a slot whose temporary exists.
+    const size_t at = static_cast<size_t>(Index);
+    if (at < TempStack.size() && at < RunStack.size())
+      if (TExVariable* temp = TempStack[at].get()) {
+        temp->ClearObject();
+        RunStack[at] = temp;
+        return temp;
+      }
+    return TempVarOf(Index);
+  }
   // A temporary the caller may overwrite holding a copy of the run stack's variable in
   // slot Index (the variable itself when it is a temporary already).
   TExVariable* TempCopy(int32_t Index) {
@@ -369,6 +379,8 @@ class TScriptExpression : public TObject {
 
  private:
   TExVariable* TempAt(int32_t Index);
+  // TempVar of a slot without its temporary yet, or past the stacks.
+  TExVariable* TempVarOf(int32_t Index);
   // TempCopy of a slot that holds no temporary.
   TExVariable* TempCopyOf(int32_t Index);
 

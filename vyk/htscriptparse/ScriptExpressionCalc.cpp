@@ -17,6 +17,7 @@
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
+#include "vyk/htscriptparse/ScriptUnit.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -28,6 +29,18 @@ namespace {
 constexpr size_t kRunStackGrowth = 64;
 
 bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDebuggerMode::sdmDisabled; }
+
+// The checkpoint before an evaluation, its first test here: without a debugging mode and
+// without breakpoints nothing can pause, and the call is saved.
+inline void Checkpoint(THtScriptParser* P) {
+  const THtScriptDebuggerMode mode = P->DebuggerMode();
+  if (mode == THtScriptDebuggerMode::sdmDisabled) return;
+  if (mode == THtScriptDebuggerMode::sdmNone) {
+    const THtScriptUnit* unit = P->CurrentExpression ? P->CurrentExpression->ScriptUnit : P->MainUnit;
+    if (!unit || unit->BreakpointCount() == 0) return;
+  }
+  P->DebugCheckpoint();
+}
 
 // The operators that two Integers can meet directly.
 bool IsIntegerOperation(TExOperation Op) {
@@ -98,7 +111,7 @@ inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
 }
 
 // Either of them as a Variant.
-inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out) {
+[[gnu::always_inline]] inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out) {
   if (IsComparison(Op)) {
     Out = Variant(IntegerComparison(Op, A, B));
     return true;
@@ -111,7 +124,7 @@ inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out
 
 // The Integer an operand item stands for, when it can be read in place: a literal, or a
 // variable holding an Integer that no get hook watches.
-bool DirectInteger(const TExItem& Item, int32_t& Out) {
+[[gnu::always_inline]] inline bool DirectInteger(const TExItem& Item, int32_t& Out) {
   if (Item.ItemType == xtInteger) {
     Out = Item.IntValue;
     return true;
@@ -136,17 +149,7 @@ void TScriptExpression::ClearRunStack(int32_t Base) {
   RunStackCount = Base;
 }
 
-TExVariable* TScriptExpression::PushTemp() {
-  // The common case inline: the slot's temporary exists already.
-  const size_t at = static_cast<size_t>(RunStackCount++);
-  if (at < TempStack.size() && at < RunStack.size())
-    if (TExVariable* temp = TempStack[at].get()) {
-      temp->ClearObject();
-      RunStack[at] = temp;
-      return temp;
-    }
-  return TempVar(static_cast<int32_t>(at));
-}
+TExVariable* TScriptExpression::PushTemp() { return TempVar(RunStackCount++); }
 
 void TScriptExpression::PushVariable(TExVariable* Variable) {
   if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
@@ -164,8 +167,8 @@ Variant TScriptExpression::Calc() {
   // One run at a time per parser. A document formula runs on a parser of its own that
   // no asynchronous call can reach (it has no calls at all), so its hot path stays off
   // the lock.
-  std::optional<THtRunLock> run;
-  if (Profile != TScriptProfile::spDocument) run.emplace(Parser());
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   // 1.
   if (!fCompiled) Compile(nullptr);
   // 2.
@@ -175,9 +178,8 @@ Variant TScriptExpression::Calc() {
     TempStack.resize(length);
   }
   // 3. and 4.
-  THtScriptParser* parser = Parser();
   parser->CurrentExpression = this;
-  parser->DebugCheckpoint();
+  Checkpoint(parser);
   if (parser->FHalt) return Variant();
   // 5.
   parser->fDebugLastExecutedPos = ScriptPos;
@@ -456,12 +458,11 @@ void TScriptExpression::CallByName(TExItem& Item) {
 
 void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
   // What Calc does around the store of an assignment whose target is one variable.
-  std::optional<THtRunLock> run;
-  if (Profile != TScriptProfile::spDocument) run.emplace(Parser());
-  if (!fCompiled) Compile(nullptr);
   THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  if (!fCompiled) Compile(nullptr);
   parser->CurrentExpression = this;
-  parser->DebugCheckpoint();
+  Checkpoint(parser);
   if (parser->FHalt) return;
   try {
     Target->SetValue(std::move(Value));

@@ -91,8 +91,13 @@ void ConvertToParamType(int32_t Code, Variant& V) {
   }
 }
 
-// The start value of a local without an initial value, by its declared type.
-Variant LocalStartValue(int32_t Code) {
+// The start value of a local without an initial value, by its declared type (made once,
+// copied into each activation).
+const Variant& LocalStartValue(int32_t Code) {
+  static const Variant byte = Variant::FromByte(0);
+  static const Variant currency = Variant::FromCurrency(0);
+  static const Variant text = Variant(String());
+  static const Variant null = Variant::Null();
   switch (Code) {
     case 2:
     case 3:
@@ -102,17 +107,17 @@ Variant LocalStartValue(int32_t Code) {
     case 19:
     case 20:
     case 21:
-      return Variant::FromByte(0);
+      return byte;
     case 4:
     case 5:
     case 10:
-      return Variant::FromCurrency(0);
+      return currency;
     case 8:
     case 256:
     case 258:
-      return Variant(String());
+      return text;
     default:
-      return Variant::Null();
+      return null;
   }
 }
 
@@ -205,6 +210,12 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   }
 }
 
+void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
+  TExVariables& locals = *LocalVars;
+  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
+  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
+}
+
 void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
                             Variant& Res) {
   // Deliberately unlike a call without a body: a routine declared in an interface and
@@ -229,6 +240,8 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     } else {
       v = p.DefaultValue;
     }
+    // A value of the parameter's own type stays as it is.
+    if (v.VType() == p.ParamType) return;
     if (v.IsEmpty() || v.IsNull()) {
       ZeroOfParamType(p.ParamType, v);
     } else {
@@ -296,7 +309,8 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)
       byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
-  if (--RecursionDepth > 0) RestoreFrame(*frame);
+  if (--RecursionDepth > 0)
+    for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move((*frame)[static_cast<size_t>(i)]);
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
   if (hasResult) Res = std::move(result);
@@ -419,12 +433,6 @@ TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
   return [F](TObject* Sender, TShiftState Shift, int32_t WheelDelta, const TPoint& MousePos, bool& Handled) {
     F->AsMouseWheel(Sender, Shift, WheelDelta, MousePos.X, MousePos.Y, Handled);
   };
-}
-
-void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
-  TExVariables& locals = *LocalVars;
-  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
-  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) {
