@@ -210,10 +210,10 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   }
 }
 
-void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
+void TScriptFunc::RestoreFrame(size_t Base) {
   TExVariables& locals = *LocalVars;
-  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
-  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
+  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(fFrames.size() - Base));
+  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[Base + static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
@@ -255,26 +255,22 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   }
   // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
   // moved aside (the arguments are read already) and put back however this one ends.
-  // Each depth keeps its frame's storage for the next activation at that depth, so that
-  // recursion allocates nothing once it has been deep.
-  std::vector<Variant> noFrame;
-  std::vector<Variant>* frame = &noFrame;
-  if (RecursionDepth > 0) {
-    const size_t depth = static_cast<size_t>(RecursionDepth - 1);
-    if (depth >= fFrames.size()) fFrames.resize(depth + 1);
-    if (!fFrames[depth]) fFrames[depth] = std::make_unique<std::vector<Variant>>();
-    frame = fFrames[depth].get();
-    frame->resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) (*frame)[static_cast<size_t>(i)] = std::move(locals.At(i)->FValue);
+  // Each depth keeps its place in the frames' storage for the next activation at that
+  // depth, so that recursion allocates nothing once it has been deep.
+  const bool reentrant = RecursionDepth > 0;
+  const size_t base = reentrant ? static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(count) : 0;
+  if (reentrant) {
+    if (fFrames.size() < base + static_cast<size_t>(count)) fFrames.resize(base + static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) fFrames[base + static_cast<size_t>(i)] = std::move(locals.At(i)->FValue);
   }
   // 2. and 8.
   struct TActivation {
     TScriptFunc* F;
-    std::vector<Variant>& Frame;
+    size_t Base;
     ~TActivation() {
-      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
+      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Base);
     }
-  } activation{this, *frame};
+  } activation{this, base};
   ++RecursionDepth;
   if (direct) {
     for (int32_t i = 0; i < params; ++i) readArgument(i, locals.At(i)->FValue);
@@ -297,23 +293,25 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     if (s->Run() != erNormal || Sender->FHalt) break;
   }
   // 6. and 7. Taken before the interrupted activation's values come back, so that a var
-  // argument that is one of its locals receives this activation's value.
-  Variant result;
-  const bool hasResult = ResultType != 0 && params < count;
-  // Moved when the interrupted activation's value comes back over it.
-  if (hasResult) {
+  // argument that is one of its locals receives this activation's value. The result is
+  // no script variable: it is written at once, moved when the interrupted activation's
+  // value comes back over it.
+  if (ResultType != 0 && params < count) {
     Variant& r = locals.At(params)->FValue;
-    result = RecursionDepth > 1 ? std::move(r) : r;
+    if (reentrant) {
+      Res = std::move(r);
+    } else {
+      Res = r;
+    }
   }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
     if (Params[static_cast<size_t>(i)].VarFlag)
       byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
   if (--RecursionDepth > 0)
-    for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move((*frame)[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[base + static_cast<size_t>(i)]);
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
-  if (hasResult) Res = std::move(result);
 }
 
 namespace {

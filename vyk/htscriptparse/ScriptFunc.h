@@ -163,14 +163,16 @@ class TScriptFunc : public TObject {
   void RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                  int32_t AParamCount, Variant& Res);
   // Puts an interrupted activation's values back into the locals.
-  void RestoreFrame(std::vector<Variant>& Frame);
+  // From the frames' storage at Base.
+  void RestoreFrame(size_t Base);
 
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
   // The body as a statement sequence (none for another statement), found by SetBody.
   TScriptStatementSequence* fBodySequence = nullptr;
-  // The saved frames of re-entrant activations, one per depth, kept for reuse.
-  std::vector<std::unique_ptr<std::vector<Variant>>> fFrames;
+  // The saved frames of re-entrant activations, one after another by depth (each the
+  // locals' count long), kept for reuse.
+  std::vector<Variant> fFrames;
 };
 
 }  // namespace vyk
