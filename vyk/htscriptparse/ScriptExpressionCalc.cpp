@@ -42,27 +42,11 @@ inline void Checkpoint(THtScriptParser* P) {
   P->DebugCheckpoint();
 }
 
-// The operators that two Integers can meet directly.
-bool IsIntegerOperation(TExOperation Op) {
-  switch (Op) {
-    case eoPlus:
-    case eoMinus:
-    case eoMul:
-    case eoDivInt:
-    case eoMod:
-    case eoEq:
-    case eoNotEQ:
-    case eoAbove:
-    case eoAboveEq:
-    case eoLess:
-    case eoLessEq:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsComparison(TExOperation Op) { return Op >= eoEq && Op <= eoLessEq; }
+
+// The operators that two Integers can meet directly: the arithmetic ones but the real
+// division, and the comparisons.
+bool IsIntegerOperation(TExOperation Op) { return (Op >= eoPlus && Op <= eoMod && Op != eoDiv) || IsComparison(Op); }
 
 // An arithmetic Op over two Integers into Out, as the operators' procedures compute it:
 // sums, differences and products wrap at 32 bits. False, and Out untouched, where the
