@@ -169,10 +169,7 @@ void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
     Tokenizer->RaiseError(u"Not allowed in a document formula: text after the expression");
 }
 
-THtScriptParser* TScriptExpression::Parser() const {
-  if (!fParser) throw EHtScriptException(u"Parser not created or assigned to expression");
-  return fParser;
-}
+void TScriptExpression::NoParser() { throw EHtScriptException(u"Parser not created or assigned to expression"); }
 
 const THtGetSetVarEvent& TScriptExpression::OnGetVar() const { return Parser()->fOnGetVar; }
 void TScriptExpression::SetOnGetVar(THtGetSetVarEvent Value) { Parser()->SetOnGetVar(std::move(Value)); }

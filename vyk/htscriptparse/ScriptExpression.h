@@ -274,7 +274,10 @@ class TScriptExpression : public TObject {
   void ClearRunStack(int32_t Base);
 
   // EHtScriptException "Parser not created or assigned to expression" without one.
-  THtScriptParser* Parser() const;
+  THtScriptParser* Parser() const {
+    if (!fParser) NoParser();
+    return fParser;
+  }
   // The parser's hooks, read and written on the parser.
   const THtGetSetVarEvent& OnGetVar() const;
   void SetOnGetVar(THtGetSetVarEvent Value);
@@ -378,6 +381,7 @@ class TScriptExpression : public TObject {
   }
 
  private:
+  [[noreturn]] static void NoParser();
   TExVariable* TempAt(int32_t Index);
   // TempVar of a slot without its temporary yet, or past the stacks.
   TExVariable* TempVarOf(int32_t Index);

@@ -155,24 +155,27 @@ Variant TScriptExpression::Calc() {
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   // 1.
   if (!fCompiled) Compile(nullptr);
-  // 2.
-  if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
-    const size_t length = RunStack.size() + kRunStackGrowth;
-    RunStack.resize(length, nullptr);
-    TempStack.resize(length);
-  }
   // 3. and 4.
   parser->CurrentExpression = this;
   Checkpoint(parser);
   if (parser->FHalt) return Variant();
   // 5.
   parser->fDebugLastExecutedPos = ScriptPos;
+  // 6. A list of Integers alone needs no run stack and cannot fail.
+  if (FIntegerList == 0) MakeIntegerSteps();
+  if (FIntegerList > 0 && !fIsAssign) {
+    Variant value;
+    if (RunIntegerSteps(value)) return value;
+  }
+  // 2.
+  if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
+    const size_t length = RunStack.size() + kRunStackGrowth;
+    RunStack.resize(length, nullptr);
+    TempStack.resize(length);
+  }
   const int32_t base = RunStackCount;
   Variant result;
   try {
-    // 6.
-    if (FIntegerList == 0) MakeIntegerSteps();
-    if (FIntegerList > 0 && !fIsAssign && RunIntegerSteps(result)) return result;
     ExecuteItems(ItemsCount - (fIsAssign ? 2 : 1));
     // 7.
     if (fIsAssign) {
