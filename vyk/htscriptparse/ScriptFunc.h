@@ -5,7 +5,6 @@
 // here, the other kinds through the activation and native callers built on it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +63,24 @@ struct TFuncParam {
 
 constexpr int32_t kMaxScriptParams = 30;
 
+// The declared parameters of a routine (at most kMaxScriptParams), made as they are first
+// reached: most routines take few, and each of the hundreds a parser registers keeps room
+// for no more than it uses. Read beyond them, a parameter is the default one.
+class TFuncParams {
+ public:
+  TFuncParam& operator[](size_t Index) {
+    if (Index >= FItems.size()) FItems.resize(Index + 1);
+    return FItems[Index];
+  }
+  const TFuncParam& operator[](size_t Index) const {
+    static const TFuncParam none;
+    return Index < FItems.size() ? FItems[Index] : none;
+  }
+
+ private:
+  std::vector<TFuncParam> FItems;
+};
+
 // What the callee of a call item of a compiled expression is. The compiler sets
 // ftFunction (a TScriptFunc) or ftMethod (a member called by name, bound at run time);
 // member resolution at run time sets the others. An item of kind ftHtMethod owns its
@@ -119,7 +136,7 @@ class TScriptFunc : public TObject {
   int32_t ResultType = 0;
   String DeclaredResultType;
   TScriptClass* ResultClass = nullptr;
-  std::array<TFuncParam, kMaxScriptParams> Params;
+  TFuncParams Params;
 
   const String& Name() const { return fName; }
   // Sets the name as written and its lower-case key.
