@@ -233,8 +233,10 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   const int32_t given = std::min(params, AParamCount);
   bool direct = params <= count;
   for (int32_t i = 0; i < given && direct; ++i) direct = Stack[static_cast<size_t>(first + i)]->IsTemp();
+  // Read only: reading makes no parameter.
+  const TFuncParams& declared = Params;
   auto readArgument = [&](int32_t i, Variant& v) {
-    const TFuncParam& p = Params[static_cast<size_t>(i)];
+    const TFuncParam& p = declared[static_cast<size_t>(i)];
     if (i < AParamCount) {
       Stack[static_cast<size_t>(first + i)]->ReadValue(v);
     } else {
@@ -306,7 +308,7 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
-    if (Params[static_cast<size_t>(i)].VarFlag)
+    if (declared[static_cast<size_t>(i)].VarFlag)
       byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
   if (--RecursionDepth > 0)
     for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[base + static_cast<size_t>(i)]);

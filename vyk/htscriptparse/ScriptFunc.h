@@ -72,12 +72,13 @@ class TFuncParams {
     if (Index >= FItems.size()) FItems.resize(Index + 1);
     return FItems[Index];
   }
-  const TFuncParam& operator[](size_t Index) const {
-    static const TFuncParam none;
-    return Index < FItems.size() ? FItems[Index] : none;
-  }
+  const TFuncParam& operator[](size_t Index) const { return Index < FItems.size() ? FItems[Index] : None(); }
 
  private:
+  static const TFuncParam& None() {
+    static const TFuncParam none;
+    return none;
+  }
   std::vector<TFuncParam> FItems;
 };
 
