@@ -69,23 +69,27 @@ TExVariable::TExVariable(const String& AName, int32_t ADataType, bool AIsTemp)
 
 TExVariable::~TExVariable() { ClearObject(); }
 
-void TExVariable::CallSetHook() {
-  if (!fIsTemp && IsAssigned(fOnSetVar)) (*fOnSetVar)(this);
-}
-
 Variant TExVariable::Value() {
   CallGetHook();
   return FValue;
 }
 
-void TExVariable::ReadValue(Variant& Dest) {
-  CallGetHook();
-  Dest = FValue;
-}
-
 void TExVariable::SetValue(const Variant& AValue) {
   ClearObject();
   FValue = ConvertForType(fDataType, AValue);
+  CallSetHook();
+}
+
+void TExVariable::SetValue(Variant&& AValue) {
+  ClearObject();
+  // A value of the declared kind (or any, undeclared) is stored as it is.
+  const TVarType code = AValue.VType();
+  if (fDataType == 0 || (code == fDataType && code != varSingle && code != varDate && code != varOleStr &&
+                         code != varString)) {
+    FValue = std::move(AValue);
+  } else {
+    FValue = ConvertForType(fDataType, AValue);
+  }
   CallSetHook();
 }
 

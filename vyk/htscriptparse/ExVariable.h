@@ -51,14 +51,21 @@ class TExVariable : public TObject {
 
   // Runs the get hook, then answers a copy of the value.
   Variant Value();
-  void ReadValue(Variant& Dest);
+  void ReadValue(Variant& Dest) {
+    CallGetHook();
+    Dest = FValue;
+  }
   // Converts Value to the declared type, stores it, then runs the set hook. A value that
   // does not convert raises the platform's conversion error and leaves the old value.
   void SetValue(const Variant& AValue);
+  // The same, taking over AValue's storage where it needs no conversion.
+  void SetValue(Variant&& AValue);
   // The set hook alone.
   void NotifySet();
   // The get hook alone (never for temporaries).
   void RunGetHook() { CallGetHook(); }
+  // Whether reading runs a get hook: a value read without one may be read in place.
+  bool HasGetHook() const { return !fIsTemp && fOnGetVar && *fOnGetVar; }
   // Runs the get hook; "Object %s is null" for no object (before the type test, so an
   // unassigned or Null value gives it too), "Object instance expected" for a value that
   // is no object.
@@ -88,7 +95,9 @@ class TExVariable : public TObject {
   void CallGetHook() {
     if (!fIsTemp && fOnGetVar && *fOnGetVar) (*fOnGetVar)(this);
   }
-  void CallSetHook();
+  void CallSetHook() {
+    if (!fIsTemp && fOnSetVar && *fOnSetVar) (*fOnSetVar)(this);
+  }
 };
 
 // The ordered, owning list of one scope's variables.
@@ -103,6 +112,8 @@ class TExVariables {
   int32_t Capacity() const { return fSize; }
   // ERangeError (vyk/htutils/Errors.h) "Variable index out of bound" outside 0 .. Count - 1.
   TExVariable* GetVar(int32_t Index) const;
+  // Without the test, for an index known to be inside.
+  TExVariable* At(int32_t Index) const { return FList[static_cast<size_t>(Index)].get(); }
   // The first variable of that name (letter case aside); with Add a missing one is made
   // a global with the parser's hooks.
   TExVariable* GetVariable(const String& AName, bool Add);

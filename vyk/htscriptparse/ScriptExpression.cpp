@@ -171,10 +171,7 @@ void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
     Tokenizer->RaiseError(u"Not allowed in a document formula: text after the expression");
 }
 
-THtScriptParser* TScriptExpression::Parser() const {
-  if (!fParser) throw EHtScriptException(u"Parser not created or assigned to expression");
-  return fParser;
-}
+void TScriptExpression::NoParser() { throw EHtScriptException(u"Parser not created or assigned to expression"); }
 
 const THtGetSetVarEvent& TScriptExpression::OnGetVar() const { return Parser()->fOnGetVar; }
 void TScriptExpression::SetOnGetVar(THtGetSetVarEvent Value) { Parser()->SetOnGetVar(std::move(Value)); }
@@ -326,7 +323,7 @@ TExVariable* TScriptExpression::TempAt(int32_t Index) {
   return slot.get();
 }
 
-TExVariable* TScriptExpression::TempVar(int32_t Index) {
+TExVariable* TScriptExpression::TempVarOf(int32_t Index) {
   TExVariable* temp = TempAt(Index);
   RunStack[static_cast<size_t>(Index)] = temp;
   return temp;

@@ -261,6 +261,15 @@ class TScriptExpression : public TObject {
   // stores AssignVar into the target of an assignment. Every failure restores
   // RunStackCount and fills the parser's error line before it propagates.
   Variant Calc();
+  // The store of an assignment whose target is the one variable Target (this expression
+  // being that target), with Calc's checkpoint, error line and halt, without a run of the
+  // list.
+  void AssignPlain(TExVariable* Target, Variant&& Value);
+  // The variable an assignment to this expression stores into directly: the list is that
+  // variable alone. None otherwise.
+  TExVariable* PlainTarget() const {
+    return ItemsCount == 1 && !FItems.empty() && FItems[0].ItemType == xtVar ? FItems[0].Variable : nullptr;
+  }
   // Lets go of the run stack's slots from Base on; RunStackCount becomes Base.
   void ClearRunStack(int32_t Base);
   // The record wrapper a result of Calc holds, kept by the expression until its next
@@ -270,7 +279,10 @@ class TScriptExpression : public TObject {
   const TObject* ResultRecord() const { return FResultRecord; }
 
   // EHtScriptException "Parser not created or assigned to expression" without one.
-  THtScriptParser* Parser() const;
+  THtScriptParser* Parser() const {
+    if (!fParser) NoParser();
+    return fParser;
+  }
   // The parser's hooks, read and written on the parser.
   const THtGetSetVarEvent& OnGetVar() const;
   void SetOnGetVar(THtGetSetVarEvent Value);
@@ -345,7 +357,17 @@ class TScriptExpression : public TObject {
   // The temporary in slot Index, placed in the run stack there: made when the slot is
   // empty, else cleared of what it held as an object; its value stays the old one until
   // the caller stores another. Both stacks grow by 64 slots when Index is past them.
-  TExVariable* TempVar(int32_t Index);
+  TExVariable* TempVar(int32_t Index) {
+    // Inline for the common case of a slot whose temporary exists.
+    const size_t at = static_cast<size_t>(Index);
+    if (at < TempStack.size() && at < RunStack.size())
+      if (TExVariable* temp = TempStack[at].get()) {
+        temp->ClearObject();
+        RunStack[at] = temp;
+        return temp;
+      }
+    return TempVarOf(Index);
+  }
   // A temporary the caller may overwrite holding a copy of the run stack's variable in
   // slot Index (the variable itself when it is a temporary already).
   TExVariable* TempCopy(int32_t Index) {
@@ -364,7 +386,10 @@ class TScriptExpression : public TObject {
   }
 
  private:
+  [[noreturn]] static void NoParser();
   TExVariable* TempAt(int32_t Index);
+  // TempVar of a slot without its temporary yet, or past the stacks.
+  TExVariable* TempVarOf(int32_t Index);
   // TempCopy of a slot that holds no temporary.
   TExVariable* TempCopyOf(int32_t Index);
 
@@ -413,6 +438,24 @@ class TScriptExpression : public TObject {
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.
   std::vector<Variant> FLiterals;
+  // Where two operands and an Integer operator follow one another, made with FLiterals.
+  std::vector<uint8_t> FPairs;
+  // A list of Integer literals, variables and operators alone (a comparison only last)
+  // runs over a stack of Integers: the values read in place, nothing pushed.
+  struct TIntegerStep {
+    // A literal (Variable none), a variable, or an operator (Op).
+    const TExVariable* Variable = nullptr;
+    TExOperation Op = eoNone;
+    int32_t Value = 0;
+  };
+  static constexpr int32_t kMaxIntegerDepth = 16;
+  std::vector<TIntegerStep> FIntegerSteps;
+  // 0 not looked at yet, 1 such a list, -1 another.
+  int8_t FIntegerList = 0;
+  void MakeIntegerSteps();
+  // The list's value; false, having changed nothing, where a value is no Integer, a
+  // variable has a get hook or an operator leaves it to the general path.
+  bool RunIntegerSteps(Variant& Result) const;
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

@@ -17,6 +17,7 @@
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
+#include "vyk/htscriptparse/ScriptUnit.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -28,6 +29,97 @@ namespace {
 constexpr size_t kRunStackGrowth = 64;
 
 bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDebuggerMode::sdmDisabled; }
+
+// The checkpoint before an evaluation, its first test here: without a debugging mode and
+// without breakpoints nothing can pause, and the call is saved.
+inline void Checkpoint(THtScriptParser* P) {
+  const THtScriptDebuggerMode mode = P->DebuggerMode();
+  if (mode == THtScriptDebuggerMode::sdmDisabled) return;
+  if (mode == THtScriptDebuggerMode::sdmNone) {
+    const THtScriptUnit* unit = P->CurrentExpression ? P->CurrentExpression->ScriptUnit : P->MainUnit;
+    if (!unit || unit->BreakpointCount() == 0) return;
+  }
+  P->DebugCheckpoint();
+}
+
+bool IsComparison(TExOperation Op) { return Op >= eoEq && Op <= eoLessEq; }
+
+// The operators that two Integers can meet directly: the arithmetic ones but the real
+// division, and the comparisons.
+bool IsIntegerOperation(TExOperation Op) { return (Op >= eoPlus && Op <= eoMod && Op != eoDiv) || IsComparison(Op); }
+
+// An arithmetic Op over two Integers into Out, as the operators' procedures compute it:
+// sums, differences and products wrap at 32 bits. False, and Out untouched, where the
+// general path decides: a zero divisor, the one quotient past Integer, a remainder by -1.
+inline bool IntegerArithmetic(TExOperation Op, int32_t A, int32_t B, int32_t& Out) {
+  const uint32_t a = static_cast<uint32_t>(A), b = static_cast<uint32_t>(B);
+  switch (Op) {
+    case eoPlus:
+      Out = static_cast<int32_t>(a + b);
+      return true;
+    case eoMinus:
+      Out = static_cast<int32_t>(a - b);
+      return true;
+    case eoMul:
+      Out = static_cast<int32_t>(a * b);
+      return true;
+    case eoDivInt:
+      if (B == 0 || (B == -1 && A == INT32_MIN)) return false;
+      Out = A / B;
+      return true;
+    case eoMod:
+      if (B == 0 || B == -1) return false;
+      Out = A % B;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the comparison Op holds for two Integers.
+inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
+  switch (Op) {
+    case eoEq:
+      return A == B;
+    case eoNotEQ:
+      return A != B;
+    case eoAbove:
+      return A > B;
+    case eoAboveEq:
+      return A >= B;
+    case eoLess:
+      return A < B;
+    default:
+      return A <= B;
+  }
+}
+
+// Either of them as a Variant.
+[[gnu::always_inline]] inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out) {
+  if (IsComparison(Op)) {
+    Out = Variant(IntegerComparison(Op, A, B));
+    return true;
+  }
+  int32_t n;
+  if (!IntegerArithmetic(Op, A, B, n)) return false;
+  Out = Variant(n);
+  return true;
+}
+
+// The Integer an operand item stands for, when it can be read in place: a literal, or a
+// variable holding an Integer that no get hook watches.
+[[gnu::always_inline]] inline bool DirectInteger(const TExItem& Item, int32_t& Out) {
+  if (Item.ItemType == xtInteger) {
+    Out = Item.IntValue;
+    return true;
+  }
+  const TExVariable* v = Item.ItemType == xtVar ? Item.Variable : nullptr;
+  if (!v || v->FValue.VType() != varInteger || v->HasGetHook()) return false;
+  Out = static_cast<int32_t>(v->FValue.RawInt());
+  return true;
+}
+
+bool IsOperand(const TExItem& Item) { return Item.ItemType == xtInteger || Item.ItemType == xtVar; }
 
 
 }  // namespace
@@ -41,17 +133,7 @@ void TScriptExpression::ClearRunStack(int32_t Base) {
   RunStackCount = Base;
 }
 
-TExVariable* TScriptExpression::PushTemp() {
-  // The common case inline: the slot's temporary exists already.
-  const size_t at = static_cast<size_t>(RunStackCount++);
-  if (at < TempStack.size() && at < RunStack.size())
-    if (TExVariable* temp = TempStack[at].get()) {
-      temp->ClearObject();
-      RunStack[at] = temp;
-      return temp;
-    }
-  return TempVar(static_cast<int32_t>(at));
-}
+TExVariable* TScriptExpression::PushTemp() { return TempVar(RunStackCount++); }
 
 void TScriptExpression::PushVariable(TExVariable* Variable) {
   if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
@@ -69,27 +151,31 @@ Variant TScriptExpression::Calc() {
   // One run at a time per parser. A document formula runs on a parser of its own that
   // no asynchronous call can reach (it has no calls at all), so its hot path stays off
   // the lock.
-  std::optional<THtRunLock> run;
-  if (Profile != TScriptProfile::spDocument) run.emplace(Parser());
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   // 1.
   if (!fCompiled) Compile(nullptr);
+  // 3. and 4.
+  parser->CurrentExpression = this;
+  Checkpoint(parser);
+  if (parser->FHalt) return Variant();
+  // 5.
+  parser->fDebugLastExecutedPos = ScriptPos;
+  // 6. A list of Integers alone needs no run stack and cannot fail.
+  if (FIntegerList == 0) MakeIntegerSteps();
+  if (FIntegerList > 0 && !fIsAssign) {
+    Variant value;
+    if (RunIntegerSteps(value)) return value;
+  }
   // 2.
   if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
     const size_t length = RunStack.size() + kRunStackGrowth;
     RunStack.resize(length, nullptr);
     TempStack.resize(length);
   }
-  // 3. and 4.
-  THtScriptParser* parser = Parser();
-  parser->CurrentExpression = this;
-  parser->DebugCheckpoint();
-  if (parser->FHalt) return Variant();
-  // 5.
-  parser->fDebugLastExecutedPos = ScriptPos;
   const int32_t base = RunStackCount;
   Variant result;
   try {
-    // 6.
     ExecuteItems(ItemsCount - (fIsAssign ? 2 : 1));
     // 7.
     if (fIsAssign) {
@@ -112,9 +198,15 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
   THtScriptParser* parser = fParser;
   if (FLiterals.size() != FItems.size()) {
     FLiterals.assign(FItems.size(), Variant());
-    for (size_t i = 0; i < FItems.size(); ++i)
+    FPairs.assign(FItems.size(), 0);
+    for (size_t i = 0; i < FItems.size(); ++i) {
       if (FItems[i].ItemType == xtString)
         FLiterals[i] = FItems[i].StringValue ? Variant(*FItems[i].StringValue) : Variant::Null();
+      // Two operands and an operator of Integers: no jump lands inside (only the and and
+      // or operators are jumped to).
+      FPairs[i] = i + 2 < FItems.size() && IsOperand(FItems[i]) && IsOperand(FItems[i + 1]) &&
+                  FItems[i + 2].ItemType == xtOperation && IsIntegerOperation(FItems[i + 2].Operation);
+    }
   }
   const bool document = Profile == TScriptProfile::spDocument;
   int32_t steps = 0;
@@ -124,11 +216,46 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
       parser->RaiseScriptErrorFmt(u"A document formula takes more than %d steps",
                                   {AsciiToString(std::to_string(kMaxDocumentSteps))});
     TExItem& item = FItems[static_cast<size_t>(i)];
+    // Two Integer operands and their operator at once, the three steps counted; any other
+    // value takes the items one by one.
+    if (FPairs[static_cast<size_t>(i)] && i + 2 <= Last && (!document || steps + 2 <= kMaxDocumentSteps)) {
+      int32_t a, b;
+      Variant result;
+      if (DirectInteger(item, a) && DirectInteger(FItems[static_cast<size_t>(i + 1)], b) &&
+          IntegerOperation(FItems[static_cast<size_t>(i + 2)].Operation, a, b, result)) {
+        PushTemp()->FValue = std::move(result);
+        steps += 2;
+        i += 2;
+        continue;
+      }
+    }
     switch (item.ItemType) {
       case xtNone:
       case xtBracket:
         break;
       case xtOperation:
+        // Two Integers directly, the result in the left operand's slot.
+        if (RunStackCount >= 2 && IsIntegerOperation(item.Operation)) {
+          const size_t at = static_cast<size_t>(RunStackCount - 2);
+          TExVariable* left = RunStack[at];
+          TExVariable* right = RunStack[at + 1];
+          if (left && right && left->FValue.VType() == varInteger && right->FValue.VType() == varInteger &&
+              !left->HasGetHook() && !right->HasGetHook()) {
+            const int32_t a = static_cast<int32_t>(left->FValue.RawInt());
+            const int32_t b = static_cast<int32_t>(right->FValue.RawInt());
+            Variant result;
+            if (IntegerOperation(item.Operation, a, b, result)) {
+              if (left->IsTemp()) {
+                left->ClearObject();
+              } else {
+                left = TempVar(static_cast<int32_t>(at));
+              }
+              left->FValue = std::move(result);
+              --RunStackCount;
+              break;
+            }
+          }
+        }
         (this->*item.Proc)(item.Operation);
         break;
       case xtString:
@@ -199,6 +326,63 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
   }
 }
 
+void TScriptExpression::MakeIntegerSteps() {
+  FIntegerList = -1;
+  FIntegerSteps.clear();
+  // A document formula counts its items: one past the bound takes the general path.
+  if (fIsAssign || ItemsCount < 1 || static_cast<size_t>(ItemsCount) > FItems.size() ||
+      (Profile == TScriptProfile::spDocument && ItemsCount > kMaxDocumentSteps))
+    return;
+  int32_t depth = 0;
+  for (int32_t i = 0; i < ItemsCount; ++i) {
+    const TExItem& item = FItems[static_cast<size_t>(i)];
+    TIntegerStep step;
+    if (item.ItemType == xtInteger) {
+      step.Value = item.IntValue;
+      ++depth;
+    } else if (item.ItemType == xtVar && item.Variable) {
+      step.Variable = item.Variable;
+      ++depth;
+    } else if (item.ItemType == xtOperation && IsIntegerOperation(item.Operation)) {
+      // A comparison's Boolean is no operand of another operator.
+      if (depth < 2 || (IsComparison(item.Operation) && i != ItemsCount - 1)) return;
+      step.Op = item.Operation;
+      --depth;
+    } else {
+      return;
+    }
+    if (depth > kMaxIntegerDepth) return;
+    FIntegerSteps.push_back(step);
+  }
+  if (depth == 1) FIntegerList = 1;
+}
+
+bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
+  int32_t stack[kMaxIntegerDepth];
+  int32_t top = -1;
+  for (const TIntegerStep& step : FIntegerSteps) {
+    if (step.Op == eoNone) {
+      if (!step.Variable) {
+        stack[++top] = step.Value;
+        continue;
+      }
+      const Variant& v = step.Variable->FValue;
+      if (v.VType() != varInteger || step.Variable->HasGetHook()) return false;
+      stack[++top] = static_cast<int32_t>(v.RawInt());
+      continue;
+    }
+    const int32_t b = stack[top--];
+    // Only the last operator may be a comparison.
+    if (IsComparison(step.Op)) {
+      Result = Variant(IntegerComparison(step.Op, stack[top], b));
+      return true;
+    }
+    if (!IntegerArithmetic(step.Op, stack[top], b, stack[top])) return false;
+  }
+  Result = Variant(stack[0]);
+  return true;
+}
+
 Variant TScriptExpression::TakeResult(int32_t Base) {
   if (RunStackCount - Base != 1) Parser()->RaiseScriptError(u"Error in expression");
   TExVariable* v = RunStack[static_cast<size_t>(Base)];
@@ -206,10 +390,13 @@ Variant TScriptExpression::TakeResult(int32_t Base) {
   v->RunGetHook();
   // A record wrapper the result's temporary owns would die with it: the expression
   // keeps it instead.
-  if (v->IsRecord && v->IsTemp()) {
+  const bool record = v->IsRecord;
+  if (record && v->IsTemp()) {
     v->IsRecord = false;
     KeepResultRecord(HtObjectOfHandle(v->FValue.Payload()));
   }
+  // A temporary's plain value is taken over: the slot is written before it is read again.
+  if (v->IsTemp() && !record && !v->IsObject()) return std::move(v->FValue);
   if (v->IsTemp() || v->IsObject() || !v->FValue.IsEmpty()) return v->FValue;
   Parser()->RaiseScriptErrorFmt(u"Variable %s is not initialized", {v->Name});
 }
@@ -248,9 +435,10 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   // 4.
   if (!res.IsEmpty() || Func->ResultType != 0) {
     TExVariable* slot = TempVar(RunStackCount - 1);
-    slot->FValue = res;
     // A record the function's result owned is the slot's now.
-    if (Func->ResultRecordHandedOver) slot->IsRecord = res.VType() == kScriptObjectType;
+    const bool record = Func->ResultRecordHandedOver && res.VType() == kScriptObjectType;
+    slot->FValue = std::move(res);
+    if (Func->ResultRecordHandedOver) slot->IsRecord = record;
   }
   Func->ResultRecordHandedOver = false;
 }
@@ -281,6 +469,23 @@ void TScriptExpression::CallByName(TExItem& Item) {
     RunStackCount -= Item.ParamCount - 1;
   } else {
     PushTemp()->FValue = Variant();
+  }
+}
+
+void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
+  // What Calc does around the store of an assignment whose target is one variable.
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  if (!fCompiled) Compile(nullptr);
+  parser->CurrentExpression = this;
+  Checkpoint(parser);
+  if (parser->FHalt) return;
+  try {
+    Target->SetValue(std::move(Value));
+  } catch (const platform::Exception& e) {
+    if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
+    ReportToDebugger(e);
+    throw;
   }
 }
 

@@ -729,7 +729,9 @@ void TScriptExpression::Compile(THtTypeStackItem* ResultType) {
   }
   // 2.
   if (parser->TolerantMode) CheckTypes(ResultType);
-  // 3.
+  // 3. The run's tables of literals and Integer pairs are made again on the next Calc.
+  FLiterals.clear();
+  FIntegerList = 0;
   fCompiled = true;
 }
 

@@ -90,8 +90,13 @@ void ConvertToParamType(int32_t Code, Variant& V) {
   }
 }
 
-// The start value of a local without an initial value, by its declared type.
-Variant LocalStartValue(int32_t Code) {
+// The start value of a local without an initial value, by its declared type (made once,
+// copied into each activation).
+const Variant& LocalStartValue(int32_t Code) {
+  static const Variant byte = Variant::FromByte(0);
+  static const Variant currency = Variant::FromCurrency(0);
+  static const Variant text = Variant(String());
+  static const Variant null = Variant::Null();
   switch (Code) {
     case 2:
     case 3:
@@ -101,17 +106,17 @@ Variant LocalStartValue(int32_t Code) {
     case 19:
     case 20:
     case 21:
-      return Variant::FromByte(0);
+      return byte;
     case 4:
     case 5:
     case 10:
-      return Variant::FromCurrency(0);
+      return currency;
     case 8:
     case 256:
     case 258:
-      return Variant(String());
+      return text;
     default:
-      return Variant::Null();
+      return null;
   }
 }
 
@@ -204,6 +209,12 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   }
 }
 
+void TScriptFunc::RestoreFrame(size_t Base) {
+  TExVariables& locals = *LocalVars;
+  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(fFrames.size() - Base));
+  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[Base + static_cast<size_t>(i)]);
+}
+
 void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
                             Variant& Res) {
   // Deliberately unlike a call without a body: a routine declared in an interface and
@@ -212,33 +223,11 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
   TExVariables& locals = *LocalVars;
   const int32_t count = locals.Count();
-  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
-  // put back however this one ends. Each depth keeps its frame's storage for the next
-  // activation at that depth, so that recursion allocates nothing once it has been deep.
-  std::vector<Variant> noFrame;
-  std::vector<Variant>* frame = &noFrame;
-  if (RecursionDepth > 0) {
-    const size_t depth = static_cast<size_t>(RecursionDepth - 1);
-    if (depth >= fFrames.size()) fFrames.resize(depth + 1);
-    if (!fFrames[depth]) fFrames[depth] = std::make_unique<std::vector<Variant>>();
-    frame = fFrames[depth].get();
-    frame->clear();
-    frame->reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) frame->push_back(locals.GetVar(i)->FValue);
-  } else {
-    // No frame keeps the last activation's values: the records its locals owned go.
+  // No frame keeps the last activation's values: the records its locals owned go, before
+  // any argument is written into them.
+  if (RecursionDepth == 0)
     for (int32_t i = 0; i < count; ++i)
-      if (TExVariable* v = locals.GetVar(i); v->IsRecord) v->ClearObject();
-  }
-  // 2. and 8.
-  struct TActivation {
-    TScriptFunc* F;
-    std::vector<Variant>& Frame;
-    ~TActivation() {
-      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
-    }
-  } activation{this, *frame};
-  ++RecursionDepth;
+      if (TExVariable* v = locals.At(i); v->IsRecord) v->ClearObject();
   // 3. Every argument is read before any parameter is written: an argument may be a
   // parameter of the activation it comes from (f(b, a) inside f). Arguments that are all
   // temporaries (values computed for the call) cannot be, and go straight to the
@@ -248,27 +237,55 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   const int32_t given = std::min(params, AParamCount);
   bool direct = params <= count;
   for (int32_t i = 0; i < given && direct; ++i) direct = Stack[static_cast<size_t>(first + i)]->IsTemp();
-  std::vector<Variant> buffered;
-  if (!direct) buffered.resize(static_cast<size_t>(params));
-  for (int32_t i = 0; i < params; ++i) {
-    const TFuncParam& p = Params[static_cast<size_t>(i)];
-    Variant& v = direct ? locals.GetVar(i)->FValue : buffered[static_cast<size_t>(i)];
+  // Read only: reading makes no parameter.
+  const TFuncParams& declared = Params;
+  auto readArgument = [&](int32_t i, Variant& v) {
+    const TFuncParam& p = declared[static_cast<size_t>(i)];
     if (i < AParamCount) {
       Stack[static_cast<size_t>(first + i)]->ReadValue(v);
     } else {
       v = p.DefaultValue;
     }
+    // A value of the parameter's own type stays as it is.
+    if (v.VType() == p.ParamType) return;
     if (v.IsEmpty() || v.IsNull()) {
       ZeroOfParamType(p.ParamType, v);
     } else {
       ConvertToParamType(p.ParamType, v);
     }
+  };
+  std::vector<Variant> buffered;
+  if (!direct) {
+    buffered.resize(static_cast<size_t>(params));
+    for (int32_t i = 0; i < params; ++i) readArgument(i, buffered[static_cast<size_t>(i)]);
   }
-  if (!direct)
-    for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
+  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
+  // moved aside (the arguments are read already) and put back however this one ends.
+  // Each depth keeps its place in the frames' storage for the next activation at that
+  // depth, so that recursion allocates nothing once it has been deep.
+  const bool reentrant = RecursionDepth > 0;
+  const size_t base = reentrant ? static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(count) : 0;
+  if (reentrant) {
+    if (fFrames.size() < base + static_cast<size_t>(count)) fFrames.resize(base + static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) fFrames[base + static_cast<size_t>(i)] = std::move(locals.At(i)->FValue);
+  }
+  // 2. and 8.
+  struct TActivation {
+    TScriptFunc* F;
+    size_t Base;
+    ~TActivation() {
+      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Base);
+    }
+  } activation{this, base};
+  ++RecursionDepth;
+  if (direct) {
+    for (int32_t i = 0; i < params; ++i) readArgument(i, locals.At(i)->FValue);
+  } else {
+    for (int32_t i = 0; i < params && i < count; ++i) locals.At(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
+  }
   // 4.
   for (int32_t i = params; i < count; ++i) {
-    TExVariable* v = locals.GetVar(i);
+    TExVariable* v = locals.At(i);
     const size_t at = static_cast<size_t>(i);
     if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
       v->FValue = LocalVarsValues[at];
@@ -282,26 +299,32 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
     if (s->Run() != erNormal || Sender->FHalt) break;
   }
   // 6. and 7. Taken before the interrupted activation's values come back, so that a var
-  // argument that is one of its locals receives this activation's value.
-  Variant result;
-  const bool hasResult = ResultType != 0 && params < count;
+  // argument that is one of its locals receives this activation's value. The result is
+  // no script variable: it is written at once, moved when the interrupted activation's
+  // value comes back over it.
   ResultRecordHandedOver = false;
-  if (hasResult) {
-    TExVariable* r = locals.GetVar(params);
-    result = r->FValue;
-    if (r->IsRecord) {
-      r->IsRecord = false;
+  if (ResultType != 0 && params < count) {
+    TExVariable* holder = locals.At(params);
+    // A record the result owns goes with it to the caller.
+    if (holder->IsRecord) {
+      holder->IsRecord = false;
       ResultRecordHandedOver = true;
+    }
+    Variant& r = holder->FValue;
+    if (reentrant) {
+      Res = std::move(r);
+    } else {
+      Res = r;
     }
   }
   std::vector<std::pair<TExVariable*, Variant>> byReference;
   for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
-    if (Params[static_cast<size_t>(i)].VarFlag)
-      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.GetVar(i)->FValue);
-  if (--RecursionDepth > 0) RestoreFrame(*frame);
+    if (declared[static_cast<size_t>(i)].VarFlag)
+      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
+  if (--RecursionDepth > 0)
+    for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[base + static_cast<size_t>(i)]);
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
-  if (hasResult) Res = std::move(result);
 }
 
 namespace {
@@ -423,12 +446,6 @@ TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
   return [F](TObject* Sender, TShiftState Shift, int32_t WheelDelta, const TPoint& MousePos, bool& Handled) {
     F->AsMouseWheel(Sender, Shift, WheelDelta, MousePos.X, MousePos.Y, Handled);
   };
-}
-
-void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
-  TExVariables& locals = *LocalVars;
-  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
-  for (int32_t i = 0; i < count; ++i) locals.GetVar(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) {

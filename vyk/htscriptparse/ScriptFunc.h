@@ -5,7 +5,6 @@
 // here, the other kinds through the activation and native callers built on it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +62,25 @@ struct TFuncParam {
 };
 
 constexpr int32_t kMaxScriptParams = 30;
+
+// The declared parameters of a routine (at most kMaxScriptParams), made as they are first
+// reached: most routines take few, and each of the hundreds a parser registers keeps room
+// for no more than it uses. Read beyond them, a parameter is the default one.
+class TFuncParams {
+ public:
+  TFuncParam& operator[](size_t Index) {
+    if (Index >= FItems.size()) FItems.resize(Index + 1);
+    return FItems[Index];
+  }
+  const TFuncParam& operator[](size_t Index) const { return Index < FItems.size() ? FItems[Index] : None(); }
+
+ private:
+  static const TFuncParam& None() {
+    static const TFuncParam none;
+    return none;
+  }
+  std::vector<TFuncParam> FItems;
+};
 
 // What the callee of a call item of a compiled expression is. The compiler sets
 // ftFunction (a TScriptFunc) or ftMethod (a member called by name, bound at run time);
@@ -122,7 +140,7 @@ class TScriptFunc : public TObject {
   int32_t ResultType = 0;
   String DeclaredResultType;
   TScriptClass* ResultClass = nullptr;
-  std::array<TFuncParam, kMaxScriptParams> Params;
+  TFuncParams Params;
 
   const String& Name() const { return fName; }
   // Sets the name as written and its lower-case key.
@@ -166,14 +184,16 @@ class TScriptFunc : public TObject {
   void RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                  int32_t AParamCount, Variant& Res);
   // Puts an interrupted activation's values back into the locals.
-  void RestoreFrame(std::vector<Variant>& Frame);
+  // From the frames' storage at Base.
+  void RestoreFrame(size_t Base);
 
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
   // The body as a statement sequence (none for another statement), found by SetBody.
   TScriptStatementSequence* fBodySequence = nullptr;
-  // The saved frames of re-entrant activations, one per depth, kept for reuse.
-  std::vector<std::unique_ptr<std::vector<Variant>>> fFrames;
+  // The saved frames of re-entrant activations, one after another by depth (each the
+  // locals' count long), kept for reuse.
+  std::vector<Variant> fFrames;
 };
 
 }  // namespace vyk

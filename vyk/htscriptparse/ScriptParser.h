@@ -479,25 +479,28 @@ class THtScriptParser : public TObject {
 // does not take it again.
 class THtRunLock {
  public:
-  explicit THtRunLock(THtScriptParser* P) : FParser(P) {
-    const pthread_t self = pthread_self();
-    if (P->FRunOwner.load(std::memory_order_relaxed) == self) return;
-    FLock = std::unique_lock(P->RunLock());
-    P->FRunOwner.store(self, std::memory_order_relaxed);
-    FSet = true;
+  // None for P takes no lock.
+  explicit THtRunLock(THtScriptParser* P) {
+    if (P && P->FRunOwner.load(std::memory_order_relaxed) != pthread_self()) Take(P);
   }
   // Put back before the lock is let go: no lock the owner holds other than through a
   // THtRunLock marks it.
   ~THtRunLock() {
-    if (FSet) FParser->FRunOwner.store(pthread_t{}, std::memory_order_relaxed);
+    if (!FParser) return;
+    FParser->FRunOwner.store(pthread_t{}, std::memory_order_relaxed);
+    FParser->RunLock().unlock();
   }
   THtRunLock(const THtRunLock&) = delete;
   THtRunLock& operator=(const THtRunLock&) = delete;
 
  private:
-  THtScriptParser* FParser;
-  std::unique_lock<std::recursive_mutex> FLock;
-  bool FSet = false;
+  [[gnu::noinline]] void Take(THtScriptParser* P) {
+    P->RunLock().lock();
+    P->FRunOwner.store(pthread_self(), std::memory_order_relaxed);
+    FParser = P;
+  }
+  // The parser whose lock this one took, none when it took none.
+  THtScriptParser* FParser = nullptr;
 };
 
 }  // namespace vyk

@@ -246,6 +246,16 @@ TScriptExitResult TAssignStatement::Run() {
     Left->Calc();
     return erNormal;
   }
+  if (!FPlainChecked) {
+    FPlainChecked = true;
+    if (Operation == eoNone) FPlainTarget = Left->PlainTarget();
+  }
+  if (FPlainTarget) {
+    Left->fIsAssign = true;
+    Left->AssignPlain(FPlainTarget, Right->Calc());
+    if (Right->ResultRecord()) HandRecordToTarget();
+    return erNormal;
+  }
   Left->AssignVar = Right->Calc();
   Left->fIsAssign = true;
   Left->fAssignOperation = static_cast<TExOperation>(Operation);
@@ -306,7 +316,9 @@ void TIfStatement::Parse() {
 
 TScriptExitResult TIfStatement::Run() {
   if (fParser->FHalt) return erNormal;
-  TScriptStatement* branch = platform::VarToBoolean(Condition->Calc()) ? StThen.get() : StElse.get();
+  const platform::Variant c = Condition->Calc();
+  const bool holds = c.VType() == platform::varBoolean ? c.RawBool() : platform::VarToBoolean(c);
+  TScriptStatement* branch = holds ? StThen.get() : StElse.get();
   return branch ? branch->Run() : erNormal;
 }
 

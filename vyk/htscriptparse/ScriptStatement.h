@@ -97,6 +97,10 @@ class TAssignStatement : public TScriptStatement {
   std::unique_ptr<TScriptExpression> Right;
   // TExOperation: the operator of a compound assignment, or none.
   uint8_t Operation = 0;
+  // Of a plain assignment to one variable, found on the first run: stored without a run
+  // of Left.
+  TExVariable* FPlainTarget = nullptr;
+  bool FPlainChecked = false;
   void Parse() override;
   TScriptExitResult Run() override;
   void Compile() override;

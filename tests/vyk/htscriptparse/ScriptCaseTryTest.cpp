@@ -346,6 +346,29 @@ TEST(ScriptLimits, TheTimeBudgetEndsARunAndEachRunHasItsOwn) {
   EXPECT_EQ(VarToInteger(q.GetVar(u"x")), 1000);
 }
 
+TEST(ScriptLimits, TightIntegerLoopsAndRecursionStopAtTheirLimits) {
+  // Integer arithmetic alone runs on direct paths: the steps, the time and the call depth
+  // still bound it.
+  THtScriptParser steps(u"r := 0; while true do r := (r + 1) mod 7;");
+  steps.StepBudget = 1000;
+  steps.Parse();
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { steps.Run(); }), "The script takes more than 1000 steps"));
+  EXPECT_LE(steps.FStepsTaken, steps.StepBudget);
+  THtScriptParser time(u"r := 0; for i := 1 to 2000000000 do for j := 1 to 2000000000 do r := (r + i * j) mod 1000003;");
+  time.TimeBudgetMs = 50;
+  time.Parse();
+  const std::string late = ExceptionMessage([&] { time.Run(); });
+  EXPECT_TRUE(StartsWith(late, "The script runs longer than 50 ms")) << late;
+  THtScriptParser depth(
+      u"function d(n: integer): integer; begin if n < 0 then result := 0 else result := d(n + 1) + 1 end;\r\n"
+      u"begin r := d(0) end");
+  depth.Parse();
+  const std::string deep = ExceptionMessage([&] { depth.Run(); });
+  EXPECT_TRUE(StartsWith(deep, "Call depth exceeds 256")) << deep;
+  EXPECT_TRUE(depth.DebugStack.empty());
+  EXPECT_EQ(depth.FindFunction(u"d")->RecursionDepth, 0);
+}
+
 TEST(ScriptLimits, AnEvaluationInsideARunDoesNotRestartTheBudget) {
   // eval stands for the built-in that evaluates a text while the script runs.
   THtScriptParser p(u"while true do eval('1');");

@@ -192,6 +192,26 @@ TEST(ScriptFunctions, AVarParameterGivesItsValueBackUnlessTheBodyFails) {
   EXPECT_EQ(VarToInteger(values[0]), 2);
 }
 
+TEST(ScriptFunctions, AVarArgumentThatIsARecursiveLocalGetsItsOwnActivationsValue) {
+  // acc is a local of walk given by reference while deeper activations of walk run and
+  // set their own acc: each bump reaches the acc of the activation that called it.
+  auto p = Parsed(
+      u"procedure bump(var x: integer; d: integer); begin x := x + d end;\r\n"
+      u"function walk(n: integer): integer;\r\n"
+      u"var acc: integer;\r\n"
+      u"begin\r\n"
+      u"  acc := n;\r\n"
+      u"  if n > 0 then begin bump(acc, walk(n - 1)); bump(acc, n * 2) end;\r\n"
+      u"  result := acc;\r\n"
+      u"end;\r\n"
+      u"begin t := 5; bump(t, 3); r := walk(6) end");
+  p->Run();
+  EXPECT_EQ(IntOf(*p, u"t"), 8);
+  // walk(n) = 3n + walk(n - 1).
+  EXPECT_EQ(IntOf(*p, u"r"), 63);
+  EXPECT_EQ(p->FindFunction(u"walk")->RecursionDepth, 0);
+}
+
 TEST(ScriptFunctions, ACallWhoseArgumentsAreNotOnTheStackFails) {
   auto p = Parsed(u"function f(a, b: integer): integer; begin result := a + b end;");
   TScriptStack one{p->FindVariable(u"g", true, true)};

@@ -109,6 +109,66 @@ TEST(ScriptOperators, TheLowestIntegerDividedAndCompared) {
   EXPECT_EQ(ExceptionMessage([&] { eval(u"a mod b", 0); }), "Division by zero");
 }
 
+// Integer operands take one of three direct paths: a list of Integers alone, two operands
+// and their operator inside a larger list (a call's argument), an operator over computed
+// values (call results). Each form gives what the operators' procedures give: sums,
+// differences and products wrap, the quotient past Integer widens, zero divisors raise.
+TEST(ScriptOperators, IntegerVariablesTakeTheSameResultsOnEveryPath) {
+  struct TCase {
+    const char16_t* Alone;
+    const char16_t* Argument;
+    const char16_t* Results;
+    const char* Expected;
+  };
+  const TCase kCases[] = {
+      {u"a + 1", u"One(a + 1)", u"Id(a) + Id(1)", "Integer -2147483648"},
+      {u"b - 2", u"One(b - 2)", u"Id(b) - Id(2)", "Integer 2147483647"},
+      {u"c * c", u"One(c * c)", u"Id(c) * Id(c)", "Integer 0"},
+      {u"(b - 1) div m", u"One(l div m)", u"Id(l) div Id(m)", "Int64 2147483648"},
+      {u"(b - 1) mod m", u"One(l mod m)", u"Id(l) mod Id(m)", "Integer 0"},
+      {u"-7 mod 3", u"One(n mod 3)", u"Id(n) mod Id(3)", "Integer -1"},
+      {u"7 div -2", u"One(7 div d)", u"Id(7) div Id(d)", "Integer -3"},
+      {u"a < b", u"One(a < b)", u"Id(a) < Id(b)", "Boolean False"},
+      {u"a >= a", u"One(a >= a)", u"Id(a) >= Id(a)", "Boolean True"},
+      {u"a div z", u"One(a div z)", u"Id(a) div Id(z)", "Division by zero"},
+      {u"a mod z", u"One(a mod z)", u"Id(a) mod Id(z)", "Division by zero"},
+      // A value of another kind leaves the direct paths: the Byte widens the sum.
+      {u"a + y", u"One(a + y)", u"Id(a) + y", "Int64 2147483847"},
+  };
+  for (const TCase& c : kCases)
+    for (const char16_t* form : {c.Alone, c.Argument, c.Results}) {
+      THtScriptParser p(String(u"var a, b, c, l, m, n, d, z: integer; y: byte;\r\n"
+                               u"function Id(k: integer): integer; begin Result := k end;\r\n"
+                               u"function One(k: variant): variant; begin Result := k end;\r\n"
+                               u"begin a := 2147483647; b := -2147483647; c := 65536; l := b - 1; m := -1;\r\n"
+                               u"  n := -7; d := -2; z := 0; y := 200; r := ") +
+                        form + u"; end");
+      std::string got = ExceptionMessage([&] {
+        p.Parse();
+        p.Run();
+      });
+      if (got == "(no exception)") got = DescribeValue(p.GetVar(u"r"));
+      EXPECT_EQ(got, c.Expected) << StringToUtf8(form);
+    }
+}
+
+// A variable a host's get hook watches is read through the hook on the direct paths too.
+TEST(ScriptOperators, AnIntegerExpressionReadsThroughTheGetHook) {
+  THtScriptParser p(u"begin a := 1; r := a + 1; s := (a * 2) div 3; end");
+  p.Parse();
+  int gets = 0;
+  p.SetOnGetVar([&](TExVariable* v) {
+    if (v->Name == u"a") {
+      ++gets;
+      v->FValue = Variant(int32_t{41});
+    }
+  });
+  p.Run();
+  EXPECT_EQ(DescribeValue(p.GetVar(u"r")), "Integer 42");
+  EXPECT_EQ(DescribeValue(p.GetVar(u"s")), "Integer 27");
+  EXPECT_GE(gets, 2);
+}
+
 TEST(ScriptOperators, TheGeneralAdditionNarrowsItsInt64) {
   // 4294967295 stays Int64 (LongWord's top value is deliberately not taken), one below
   // becomes a LongWord, a small sum an Integer.
