@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -36,6 +37,10 @@ constexpr int32_t kUntrimmedRows = 1001;
 constexpr int64_t kMaxSheetGridCells = int64_t{1} << 21;
 // The least height of a row under a drawing, in pixels.
 constexpr int64_t kDrawingRowMinHeight = 16;
+// A table cell's padding, top and bottom together (and left and right), in pixels.
+constexpr int64_t kCellPadding = 2;
+// A line of text is this many times its font size high.
+constexpr double kLineHeight = 1.15;
 
 void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
 
@@ -172,6 +177,46 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
 
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
+// The lines Text takes in a column Width pixels wide at a font of FontPx: one a paragraph,
+// and a wrapping paragraph one more for each column width its characters fill at half the
+// font size each. Markup counts its text only. Counting stops past Enough lines.
+int64_t EstimatedLines(std::u16string_view Text, bool Markup, bool Wraps, double Width, double FontPx, int64_t Enough) {
+  const double perLine = Wraps && Width > 0 ? std::max(1.0, Width / (FontPx / 2)) : 0;
+  int64_t lines = 0;
+  int64_t chars = 0;
+  bool inTag = false;
+  const auto endParagraph = [&] {
+    lines += perLine > 0 ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(chars) / perLine))) : 1;
+    chars = 0;
+  };
+  for (const char16_t ch : Text) {
+    if (Markup && (inTag || ch == u'<')) {
+      inTag = ch != u'>';
+      continue;
+    }
+    if (ch == u'\n') {
+      endParagraph();
+      if (lines > Enough) return lines;
+    } else if (ch != u'\r') {
+      ++chars;
+    }
+  }
+  endParagraph();
+  return lines;
+}
+
+// A text's font size in pixels from a CSS font-size in px or pt; 0 for another.
+double FontSizePx(std::u16string_view Value) {
+  size_t n = 0;
+  while (n < Value.size() && ((Value[n] >= u'0' && Value[n] <= u'9') || Value[n] == u'.')) ++n;
+  if (n == 0) return 0;
+  const double v = HtStrToFloat(Value.substr(0, n));
+  const std::u16string_view unit = Value.substr(n);
+  if (unit == u"px") return v;
+  if (unit == u"pt") return v * 96 / 72;
+  return 0;
+}
+
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
 // ",#sheet0-1 tr" and so on.
 void SheetSelectors(TFastString& FS, int32_t Index, size_t Bands, const String& Tail) {
@@ -297,7 +342,8 @@ class TSheetHtmlWriter {
     const int32_t xf = cell.XF == kNoCellXF ? S.DefaultXF(R, C) : cell.XF;
     Used(xf);
     FS.Add(u"<td class=\"x").Add(xf);
-    if (C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty()) {
+    const bool plainCell = C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty();
+    if (plainCell) {
       FS.Add(u" xp");
       if (cell.Kind == 1) FS.AddChar(u'r');
     } else if (cell.Kind == 1) {
@@ -323,12 +369,76 @@ class TSheetHtmlWriter {
       Drawing(R, cells[i], C, i);
       i = NextCandidate(cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+    const int32_t clip = ClipHeight(R, cell, xf, plainCell, C, cols, rows);
+    if (clip > 0) FS.Add(u"<div style=\"height:").Add(clip).Add(u"px;overflow:hidden\">");
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
       HtAddEncodedEntities(FS, cell.Text);
+    if (clip > 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // A row keeps its height, as a spreadsheet prints it: text that would need more lines
+  // than the rows of its cell hold is clipped to them in a box of their height, which
+  // lets the page break below the box whatever the text hidden in it. Answers that
+  // height less the cell's padding, 0 when the text is taken to fit (one line always
+  // does: it grows the row by little and a box would clip what it shows to the right).
+  // Xp: the cell does not wrap unless its format says so.
+  int32_t ClipHeight(int32_t R, const TExcelCell& Cell, int32_t XF, bool Xp, int32_t C, int32_t Cols, int32_t Rows) {
+    if (Cell.Text.empty()) return 0;
+    const TTextFlow flow = TextFlow(XF);
+    const bool wraps = flow.SaysWrap ? flow.Wraps : !Xp;
+    const double fontPx = flow.FontPx * FScale;
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const int64_t height = ShownRowsHeight(R, std::max(Rows, 1)) - kCellPadding;
+    if (height <= 0) return 0;
+    const int64_t enough = static_cast<int64_t>(static_cast<double>(height) / (fontPx * kLineHeight)) + 1;
+    const int64_t lines = EstimatedLines(Cell.Text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
+    if (lines < 2 || static_cast<double>(lines) * fontPx * kLineHeight <= static_cast<double>(height)) return 0;
+    return static_cast<int32_t>(height);
+  }
+
+  // The height of Rows shown rows from row R on, at their own heights or the sheet's
+  // plain one, scaled; counting stops at a page's height, which no text is clipped to.
+  int64_t ShownRowsHeight(int32_t R, int32_t Rows) {
+    constexpr int64_t kEnough = 4096;
+    const int32_t plain = S.FDefRowHeight > 0 ? S.FDefRowHeight : kPlainRowPx;
+    int64_t height = 0;
+    for (int32_t r = R, n = 0; r >= 0 && r < S.FRowCount && n < Rows && height < kEnough; r = FHidden.NextShown(r + 1), ++n) {
+      const TExcelRow* row = S.FRows.Find(r);
+      const int32_t h = row ? RowHeightPx(*row) : 0;
+      height += Scaled(h != 0 ? h : plain);
+    }
+    return height;
+  }
+
+  struct TTextFlow {
+    // The format sets white-space; Wraps: to a wrapping value.
+    bool SaysWrap = false;
+    bool Wraps = false;
+    double FontPx = 11;
+  };
+
+  const TTextFlow& TextFlow(int32_t XF) {
+    if (const auto known = FFlows.find(XF); known != FFlows.end()) return known->second;
+    TTextFlow flow;
+    if (ISheetWorkbook* workbook = S.Workbook()) {
+      TCSSStyleSet css;
+      workbook->CellFormatCss(XF, css);
+      for (const TCSSStyleSetRec& item : css.Items) {
+        if (item.Name == u"white-space") {
+          flow.SaysWrap = true;
+          flow.Wraps = item.Value == u"pre-wrap" || item.Value == u"normal" || item.Value == u"pre-line";
+        } else if (item.Name == u"font-size") {
+          if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
+        }
+      }
+    }
+    return FFlows.emplace(XF, flow).first->second;
   }
 
   // The markup anchored at cell I, placed inside the table cell that column C opens.
@@ -354,6 +464,7 @@ class TSheetHtmlWriter {
   TBorderCssCache FRightBorders, FBottomBorders;
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
+  std::unordered_map<int32_t, TTextFlow> FFlows;
 };
 
 }  // namespace

@@ -230,6 +230,56 @@ TEST(SheetHtml, RowHeightsAgainstTheDefault) {
   EXPECT_NE(html.find("<tr style=\"height:30px\">\r\n"), std::string::npos);
 }
 
+// A row keeps its height: a text that would need more lines than its cell's rows hold
+// is written in a box of their height (less the cell's padding) that clips it; one line,
+// or lines that fit, are written as they are.
+TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
+  const std::u16string kLong(200, u'w');
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    const char16_t* Neighbour;  // a filled neighbour keeps a plain cell from running on
+    int32_t RowPx, NextRowPx, RowSpan;
+    const char16_t* Css;  // the cell format's
+    const char* Box;      // the box's opening tag, "" when none
+  } kCases[] = {
+      {"wraps: clipped", kLong, u"n", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"the row's own height", kLong, u"n", 60, 0, 1, u"", "<div style=\"height:58px;overflow:hidden\">"},
+      {"the sheet's plain height", kLong, u"n", 0, 0, 1, u"", "<div style=\"height:15px;overflow:hidden\">"},
+      {"two rows of a merge", kLong, u"n", 20, 30, 2, u"", "<div style=\"height:48px;overflow:hidden\">"},
+      {"fits its tall row", kLong, u"n", 400, 0, 1, u"", ""},
+      {"short", u"ab", u"n", 20, 0, 1, u"", ""},
+      {"runs on, one line", kLong, u"", 20, 0, 1, u"", ""},
+      {"runs on, lines", u"a\nb\nc", u"", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"format wraps", kLong, u"", 20, 0, 1, u"white-space:pre-wrap", "<div style=\"height:18px;overflow:hidden\">"},
+      {"format keeps one line", kLong, u"n", 20, 0, 1, u"white-space:nowrap", ""},
+      {"large font", std::u16string(20, u'w'), u"n", 20, 0, 1, u"font-size:30pt", "<div style=\"height:18px;overflow:hidden\">"},
+  };
+  for (const auto& c : kCases) {
+    TTestWorkbook book;
+    book.FormatCss[1] = c.Css;
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 64;
+    SetText(sheet, 0, 0, c.Text).XF = 1;
+    SetText(sheet, 0, 1, c.Neighbour).XF = 0;
+    SetText(sheet, 1, 1, u"below").XF = 0;
+    if (c.RowSpan > 1) Merge(sheet, 0, 0, c.RowSpan, 1);
+    if (c.RowPx) vyk::SetRowHeightPx(sheet.FRows.Ensure(0), c.RowPx);
+    if (c.NextRowPx) vyk::SetRowHeightPx(sheet.FRows.Ensure(1), c.NextRowPx);
+    const std::string html = Html(sheet);
+    const std::string text = U8(c.Text);
+    const size_t at = html.find(text);
+    ASSERT_NE(at, std::string::npos) << c.Name;
+    const std::string box = c.Box;
+    if (box.empty()) {
+      EXPECT_EQ(html.find("overflow:hidden"), std::string::npos) << c.Name << "\n" << html;
+    } else {
+      EXPECT_EQ(html.substr(at - box.size(), box.size()), box) << c.Name << "\n" << html;
+      EXPECT_EQ(html.substr(at + text.size(), 11), "</div></td>") << c.Name;
+    }
+  }
+}
+
 TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
