@@ -372,7 +372,11 @@ class TSheetWalk {
     }
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
-    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
+    D.FSheet->FHidden = false;
+    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) {
+      D.FSheet->FName = FNames.Names[FName];
+      D.FSheet->FHidden = FNames.Hidden[FName];
+    }
     // An empty sheet before is reused: it keeps no area or titles of its own, and starts
     // from the margins a worksheet has without margin records.
     D.FSheet->FMargins = kXlsMargins;
