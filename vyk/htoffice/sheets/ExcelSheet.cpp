@@ -275,6 +275,14 @@ int32_t TExcelSheet::ColumnsToWrite(const THiddenRowTable& HiddenPrefix) const {
   return LastNonEmptyCol(last);
 }
 
+void TExcelSheet::AddRowBreak(int64_t Row) {
+  // A break above the first row, or below the grid, breaks nothing.
+  if (Row <= 0 || Row >= kSheetRowLimit || FRowBreaks.size() >= kMaxRowBreaks) return;
+  const int32_t row = static_cast<int32_t>(Row);
+  const auto at = std::lower_bound(FRowBreaks.begin(), FRowBreaks.end(), row);
+  if (at == FRowBreaks.end() || *at != row) FRowBreaks.insert(at, row);
+}
+
 void DropHiddenSheets(std::vector<std::unique_ptr<TExcelSheet>>& Sheets) {
   if (std::all_of(Sheets.begin(), Sheets.end(), [](const auto& S) { return S->FHidden; })) return;
   std::erase_if(Sheets, [](const auto& S) { return S->FHidden; });

@@ -91,6 +91,11 @@ class TExcelSheet : public TOfficeObject {
   String FName;
   // The workbook hides the sheet's tab: it does not print.
   bool FHidden = false;
+  // The rows a manual page break stands above, ascending, at most kMaxRowBreaks
+  // (AddRowBreak keeps them so). A sheet fitted to pages prints without them.
+  std::vector<int32_t> FRowBreaks;
+  static constexpr size_t kMaxRowBreaks = 1026;
+  void AddRowBreak(int64_t Row);
   // Markup of a drawing layer written before the table.
   String FDrawingHTML;
   // The page-geometry element's size.

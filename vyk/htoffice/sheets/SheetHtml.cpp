@@ -513,6 +513,9 @@ String TExcelSheet::GetHTML() {
   const size_t bands = plan.Bands.size();
   int32_t titleLast = FTitleFirstRow < 0 ? -1 : std::min(FTitleLastRow, FRowCount - 1);
   if (titleLast < FTitleFirstRow) titleLast = -1;
+  // Manual page breaks, unless the sheet is fitted to pages, which prints without them.
+  const std::vector<int32_t> noBreaks;
+  const std::vector<int32_t>& breaks = FFitToPage ? noBreaks : FRowBreaks;
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;
     const int32_t last = plan.Bands[band].Last;
@@ -521,49 +524,66 @@ String TExcelSheet::GetHTML() {
     for (int64_t c = first; c <= lastWidthCol; ++c)
       if (!FCols[static_cast<size_t>(c)].Hidden) width += FCols[static_cast<size_t>(c)].Width;
     width = static_cast<float>(scaled(width));
+    writer.SetBand(first, last);
 
     // The first band keeps the sheet's id; the others are its parts, each on pages of
-    // its own after the band before.
-    FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
-    if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
-    FS.AddChar(u'"');
-    FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));
-    FS.Add(u"px;border-collapse: collapse; table-layout: fixed;");
-    if (band > 0) FS.Add(u"page-break-before: always;");
-    if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
-    FS.AddChar(u'"');
-    if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
-    FS.Add(u"><colgroup>");
-    if (FShowHeaders) FS.Add(u"<col width=\"").Add(WholePx(scaled(50))).Add(u"\"/>");
-    for (int32_t c = first; c <= last; ++c) {
-      if (ColHidden(c)) continue;
-      const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
-      if (w != 0)
-        FS.Add(u"<col width=\"").Add(WholePx(scaled(w))).Add(u"\"/>");
-      else
-        FS.Add(u"<col/>");
-    }
-    FS.Add(u"</colgroup>");
-    writer.SetBand(first, last);
-    // The print titles head the band's table, which the pages repeat as they go on.
-    if (titleLast >= 0) {
-      FS.Add(u"<thead>");
-      for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
-        if (!RowIsHidden(r)) writer.Row(r);
-      FS.Add(u"</thead><tbody>");
-    }
+    // its own after the band before. A manual page break ends the table, and the rows
+    // after it go on in another of the same band from the next page.
+    const auto openTable = [&](bool NewPage) {
+      FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
+      if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
+      FS.AddChar(u'"');
+      FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));
+      FS.Add(u"px;border-collapse: collapse; table-layout: fixed;");
+      if (NewPage) FS.Add(u"page-break-before: always;");
+      if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
+      FS.AddChar(u'"');
+      if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
+      FS.Add(u"><colgroup>");
+      if (FShowHeaders) FS.Add(u"<col width=\"").Add(WholePx(scaled(50))).Add(u"\"/>");
+      for (int32_t c = first; c <= last; ++c) {
+        if (ColHidden(c)) continue;
+        const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
+        if (w != 0)
+          FS.Add(u"<col width=\"").Add(WholePx(scaled(w))).Add(u"\"/>");
+        else
+          FS.Add(u"<col/>");
+      }
+      FS.Add(u"</colgroup>");
+      // The print titles head the band's table, which the pages repeat as they go on.
+      if (titleLast >= 0) {
+        FS.Add(u"<thead>");
+        for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+          if (!RowIsHidden(r)) writer.Row(r);
+        FS.Add(u"</thead><tbody>");
+      }
+    };
+    const auto closeTable = [&] {
+      if (titleLast >= 0) FS.Add(u"</tbody>");
+      FS.Add(u"</table>");
+    };
+    openTable(band > 0);
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
     // drawings reach too, as they lie over its columns.
     int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
     if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
+    auto nextBreak = breaks.begin();
+    bool wrote = false;
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;
       if (r >= FTitleFirstRow && r <= titleLast) continue;
+      // The breaks above this row and the hidden rows before it count once.
+      bool breaksHere = false;
+      for (; nextBreak != breaks.end() && *nextBreak <= r; ++nextBreak) breaksHere = true;
+      if (breaksHere && wrote) {
+        closeTable();
+        openTable(true);
+      }
       writer.Row(r);
+      wrote = true;
     }
-    if (titleLast >= 0) FS.Add(u"</tbody>");
-    FS.Add(u"</table>");
+    closeTable();
   }
   writer.ScaledFonts();
 

@@ -210,6 +210,27 @@ TBytes WithSheetState(TBytes Stream, size_t Sheet, uint8_t State) {
   return Stream;
 }
 
+// HORIZONTALPAGEBREAKS: each break's row below it, sorted and once; a break above the
+// first row breaks nothing, and a count past the record's entries reads what is there.
+TEST(ExcelSheetRecords, ManualRowBreaksAreRead) {
+  const auto breaks = [](const std::vector<uint16_t>& Rows, uint16_t Count) {
+    TBytes b;
+    Put16(b, Count);
+    for (const uint16_t row : Rows) {
+      Put16(b, row);
+      Put16(b, 0);
+      Put16(b, 255);
+    }
+    return Rec(0x001B, b);
+  };
+  const auto doc = Load(Workbook({}, {"S", "T"},
+                                 {Cat({breaks({40, 10, 0, 10}, 4), Label(0, 0, "a")}),
+                                  Cat({breaks({7, 9}, 9), Label(0, 0, "b")})}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(doc->Sheets(0).FRowBreaks, (std::vector<int32_t>{10, 40}));
+  EXPECT_EQ(doc->Sheets(1).FRowBreaks, (std::vector<int32_t>{7, 9}));
+}
+
 // Hidden and very hidden sheets do not print; a workbook whose sheets are all hidden
 // keeps them. An empty hidden sheet leaves the next sheet shown.
 TEST(ExcelSheetRecords, HiddenSheetsAreLeftOutUnlessAllAre) {

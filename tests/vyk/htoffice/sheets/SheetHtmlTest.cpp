@@ -280,6 +280,34 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
   }
 }
 
+// A manual page break ends the table: the rows below it go on in a table of the same
+// band that starts a page. A break above a hidden row stands above the next shown one;
+// a sheet fitted to pages prints without its breaks.
+TEST(SheetHtml, ManualPageBreaksStartANewTable) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 40;
+  for (int32_t r = 0; r < 6; ++r) SetText(sheet, r, 0, U16("r" + std::to_string(r)));
+  HideRows(sheet, 4, 4);
+  for (const int32_t row : {2, 4, 0, 2, 9}) sheet.AddRowBreak(row);
+  EXPECT_EQ(sheet.FRowBreaks, (std::vector<int32_t>{2, 4, 9}));
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Occurrences(html, "<table "), 3u) << html;
+  EXPECT_EQ(Occurrences(html, "page-break-before: always;"), 2u);
+  EXPECT_EQ(Occurrences(html, "</table>"), 3u);
+  const size_t second = html.find("page-break-before: always;");
+  const size_t third = html.find("page-break-before: always;", second + 1);
+  EXPECT_LT(html.find(">r1<"), second);
+  EXPECT_LT(second, html.find(">r2<"));
+  EXPECT_LT(html.find(">r3<"), third);
+  EXPECT_LT(third, html.find(">r5<"));
+  EXPECT_NE(html.find("table-layout: fixed;page-break-before: always;width:40px;\"><colgroup><col width=\"40\"/>"),
+            std::string::npos);
+
+  sheet.FFitToPage = true;
+  EXPECT_EQ(Occurrences(Html(sheet), "<table "), 1u);
+}
+
 TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);

@@ -361,6 +361,18 @@ TEST_F(TXLSXReader, TheSheetList) {
   EXPECT_EQ(refusal(missing.Entries()), "The worksheet part xl/worksheets/sheet1.xml is missing");
 }
 
+// rowBreaks: each brk's id is the row below the break, from 0; the fitToPage flag
+// that prints without them is read beside.
+TEST_F(TXLSXReader, ManualRowBreaksAreRead) {
+  const auto doc = LoadSheet(
+      "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "</sheetData><rowBreaks count=\"4\" manualBreakCount=\"4\"><brk id=\"30\" max=\"16383\" man=\"1\"/>"
+      "<brk id=\"12\" max=\"16383\" man=\"1\"/><brk id=\"0\"/><brk id=\"x\"/></rowBreaks>"
+      "<colBreaks count=\"1\"><brk id=\"3\"/></colBreaks>");
+  EXPECT_EQ(doc->Sheet(0).FRowBreaks, (std::vector<int32_t>{12, 30}));
+  EXPECT_TRUE(doc->Sheet(0).FFitToPage);
+}
+
 // A hidden sheet does not print; a print area still finds its sheet by its place among
 // all of them. A workbook whose sheets are all hidden keeps them.
 TEST_F(TXLSXReader, HiddenSheetsAreLeftOutUnlessAllAre) {
