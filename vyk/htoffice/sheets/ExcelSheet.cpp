@@ -101,6 +101,11 @@ std::vector<bool> TExcelSheet::ColumnsInUse(int32_t LastCol) const {
     ++runs[static_cast<size_t>(Col)];
     --runs[static_cast<size_t>(end) + 1];
   });
+  for (const TSpill& spill : FSpills) {
+    if (static_cast<size_t>(spill.LastCol) >= n) continue;
+    ++runs[static_cast<size_t>(spill.FirstCol)];
+    --runs[static_cast<size_t>(spill.LastCol) + 1];
+  }
   std::vector<bool> used(n);
   int64_t open = 0;
   for (size_t c = 0; c < n; ++c) used[c] = (open += runs[c]) > 0;

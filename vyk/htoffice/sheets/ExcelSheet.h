@@ -96,6 +96,15 @@ class TExcelSheet : public TOfficeObject {
   std::vector<int32_t> FRowBreaks;
   static constexpr size_t kMaxRowBreaks = 1026;
   void AddRowBreak(int64_t Row);
+  // Rows whose text runs on past the last column in use: the cell's column and the last
+  // column the text reaches (GetHTML sets them). Those columns print, and count as in
+  // use there.
+  struct TSpill {
+    int32_t Row;
+    int32_t FirstCol;
+    int32_t LastCol;
+  };
+  std::vector<TSpill> FSpills;
   // Markup of a drawing layer written before the table.
   String FDrawingHTML;
   // The page-geometry element's size.

@@ -172,10 +172,27 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
       if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
     }
   });
+  for (const TExcelSheet::TSpill& spill : Sheet.FSpills)
+    if (spill.FirstCol <= Last && spill.LastCol >= First) last = std::max<int64_t>(last, spill.Row);
   return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
 }
 
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+// Calls Each with every character of Text that shows (markup: outside its tags), and
+// with 0 at the end; stops when Each answers false.
+template <typename TEach>
+void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
+  bool inTag = false;
+  for (const char16_t ch : Text) {
+    if (Markup && (inTag || ch == u'<')) {
+      inTag = ch != u'>';
+      continue;
+    }
+    if (ch != u'\r' && !Each(ch)) return;
+  }
+  Each(char16_t{0});
+}
 
 // The lines Text takes in a column Width pixels wide at a font of FontPx: one a paragraph,
 // and a wrapping paragraph one more for each column width its characters fill at half the
@@ -184,24 +201,15 @@ int64_t EstimatedLines(std::u16string_view Text, bool Markup, bool Wraps, double
   const double perLine = Wraps && Width > 0 ? std::max(1.0, Width / (FontPx / 2)) : 0;
   int64_t lines = 0;
   int64_t chars = 0;
-  bool inTag = false;
-  const auto endParagraph = [&] {
+  ForEachShownChar(Text, Markup, [&](char16_t Ch) {
+    if (Ch != u'\n' && Ch != 0) {
+      ++chars;
+      return true;
+    }
     lines += perLine > 0 ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(chars) / perLine))) : 1;
     chars = 0;
-  };
-  for (const char16_t ch : Text) {
-    if (Markup && (inTag || ch == u'<')) {
-      inTag = ch != u'>';
-      continue;
-    }
-    if (ch == u'\n') {
-      endParagraph();
-      if (lines > Enough) return lines;
-    } else if (ch != u'\r') {
-      ++chars;
-    }
-  }
-  endParagraph();
+    return lines <= Enough;
+  });
   return lines;
 }
 
@@ -215,6 +223,112 @@ double FontSizePx(std::u16string_view Value) {
   if (unit == u"px") return v;
   if (unit == u"pt") return v * 96 / 72;
   return 0;
+}
+
+// How a cell format lays its text out, format by format.
+struct TTextFlow {
+  // The format sets white-space; Wraps: to a wrapping value.
+  bool SaysWrap = false;
+  bool Wraps = false;
+  // It aligns the text other than to the left (right, centre, justified).
+  bool Aligned = false;
+  double FontPx = 11;
+};
+
+class TTextFlows {
+ public:
+  explicit TTextFlows(ISheetWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+  const TTextFlow& Of(int32_t XF) {
+    if (const auto known = FByXF.find(XF); known != FByXF.end()) return known->second;
+    TTextFlow flow;
+    if (FWorkbook) {
+      TCSSStyleSet css;
+      FWorkbook->CellFormatCss(XF, css);
+      for (const TCSSStyleSetRec& item : css.Items) {
+        if (item.Name == u"white-space") {
+          flow.SaysWrap = true;
+          flow.Wraps = item.Value == u"pre-wrap" || item.Value == u"normal" || item.Value == u"pre-line";
+        } else if (item.Name == u"font-size") {
+          if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
+        } else if (item.Name == u"text-align") {
+          flow.Aligned = item.Value != u"left" && item.Value != u"start";
+        }
+      }
+    }
+    return FByXF.emplace(XF, flow).first->second;
+  }
+
+ private:
+  ISheetWorkbook* FWorkbook;
+  std::unordered_map<int32_t, TTextFlow> FByXF;
+};
+
+// The width of a character of the alphabetic scripts, in font sizes (an average).
+constexpr double kNarrowCharEm = 0.42;
+
+// The width of Text's longest line at a font of FontPx: kNarrowCharEm of the font size a
+// character, the whole of it for the wide characters of East Asian scripts. Markup counts
+// its text.
+double EstimatedWidth(std::u16string_view Text, bool Markup, double FontPx) {
+  double widest = 0, line = 0;
+  ForEachShownChar(Text, Markup, [&](char16_t Ch) {
+    if (Ch == u'\n' || Ch == 0) {
+      widest = std::max(widest, line);
+      line = 0;
+    } else {
+      line += Ch >= 0x2E80 && Ch < 0xFF61 ? FontPx : FontPx * kNarrowCharEm;
+    }
+    return true;
+  });
+  return widest;
+}
+
+// Text runs on this many columns past the last one in use at most.
+constexpr int64_t kMaxSpillColumns = 64;
+
+// The text of a row's last filled cell runs on over the empty columns after it when its
+// format neither wraps nor aligns it right or centred, and a spreadsheet prints the
+// columns it reaches. Sets the sheet's spills past LastCol (up to Limit) and answers the
+// last column one reaches, LastCol when none does; columns past the sheet's are made at
+// its plain width.
+int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t LastCol, int32_t Limit) {
+  Sheet.FSpills.clear();
+  if (LastCol < 0 || static_cast<size_t>(LastCol) >= Sheet.FCols.size()) return LastCol;
+  const float plain = Sheet.FDefColWidth > 0 ? static_cast<float>(Sheet.FDefColWidth) : 64.0f;
+  const auto width = [&](int64_t C) -> double {
+    if (static_cast<size_t>(C) >= Sheet.FCols.size()) return plain;
+    const TExcelCol& col = Sheet.FCols[static_cast<size_t>(C)];
+    return col.Hidden ? 0 : col.Width;
+  };
+  // The width from each column to the end of LastCol.
+  std::vector<double> toEnd(static_cast<size_t>(LastCol) + 2, 0);
+  for (int64_t c = LastCol; c >= 0; --c) toEnd[static_cast<size_t>(c)] = toEnd[static_cast<size_t>(c) + 1] + width(c);
+  TTextFlows flows(Sheet.Workbook());
+  int64_t reach = LastCol;
+  const int64_t limit = std::min<int64_t>({Limit, kSheetColumnLimit - 1, int64_t{LastCol} + kMaxSpillColumns});
+  Sheet.FRows.ForEachIn(0, Sheet.FRowCount, [&](int32_t R, const TExcelRow& Row) {
+    if (RowIsSkipped(Hidden, R)) return;
+    const TExcelCells& cells = Row.Cells;
+    int32_t c = -1;
+    for (int32_t k = cells.StoredCount() - 1; k >= 0 && c < 0; --k)
+      if (cells.StoredCol(k) <= LastCol && !cells.Stored(k).Text.empty()) c = cells.StoredCol(k);
+    if (c < 0) return;
+    const TExcelCell& cell = cells[c];
+    // Text in a hidden column, or one under a pixel wide, shows nowhere.
+    if (cell.Numeric || cell.Covered || cell.ColSpan > 1 || cell.RowSpan > 1 || width(c) < 1) return;
+    const TTextFlow& flow = flows.Of(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+    if ((flow.SaysWrap && flow.Wraps) || flow.Aligned) return;
+    double rest = EstimatedWidth(cell.Text, cell.IsHtml, flow.FontPx) - toEnd[static_cast<size_t>(c)];
+    int64_t e = LastCol;
+    while (rest > 0 && e < limit) rest -= width(++e);
+    if (e == LastCol) return;
+    Sheet.FSpills.push_back({R, c, static_cast<int32_t>(e)});
+    reach = std::max(reach, e);
+  });
+  if (static_cast<size_t>(reach) >= Sheet.FCols.size())
+    Sheet.FCols.resize(static_cast<size_t>(reach) + 1, TExcelCol{plain, false, 0});
+  return static_cast<int32_t>(reach);
 }
 
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
@@ -237,7 +351,8 @@ class TSheetHtmlWriter {
         FHidden(AHidden),
         FScale(AScale),
         FShown(AShown),
-        FHeights(ASheet, AHidden) {}
+        FHeights(ASheet, AHidden),
+        FFlows(ASheet.Workbook()) {}
 
   // The columns First .. Last of the following rows.
   void SetBand(int32_t First, int32_t Last) {
@@ -270,7 +385,9 @@ class TSheetHtmlWriter {
         c = S.CellStartsOutput(R, c, FLast, true, &FShown) ? Cell(R, *row, c, end)
                                                             : NextCandidate(row->Cells, FShown, c + 1);
     }
-    for (int32_t c = FShown.Next(std::max(count, FFirst)); c <= FLast; c = FShown.Next(c + 1)) {
+    int32_t c = FShown.Next(std::max(count, FFirst));
+    if (row && c <= FLast) c = SpillFromLeft(R, *row, c);
+    for (; c <= FLast; c = FShown.Next(c + 1)) {
       const int32_t xf = S.DefaultXF(R, c);
       Used(xf);
       FS.Add(u"<td class=\"x").Add(xf).Add(u"\"></td>");
@@ -310,6 +427,35 @@ class TSheetHtmlWriter {
 
   void Used(int32_t XF) {
     if (FScale != 1) FUsedXF.insert(XF);
+  }
+
+  // Text that runs on from a band before over this band's first columns goes on here: a
+  // cell over the columns it reaches holds it, moved left by the width it showed before
+  // and clipped to the cell. Answers the column after that cell, C when none is written.
+  int32_t SpillFromLeft(int32_t R, const TExcelRow& Row, int32_t C) {
+    if (FFirst == 0) return C;
+    const auto spill = std::find_if(S.FSpills.begin(), S.FSpills.end(), [&](const TExcelSheet::TSpill& E) {
+      return E.Row == R && E.FirstCol < FFirst && E.LastCol >= C;
+    });
+    if (spill == S.FSpills.end()) return C;
+    const TExcelCell& cell = Row.Cells[spill->FirstCol];
+    const int32_t last = std::min(spill->LastCol, FLast);
+    const int32_t cols = FShown.Count(C, last);
+    if (cols <= 0) return C;
+    double before = 0;
+    for (int32_t c = FShown.Next(spill->FirstCol); c < C; c = FShown.Next(c + 1))
+      if (static_cast<size_t>(c) < S.FCols.size()) before += S.FCols[static_cast<size_t>(c)].Width;
+    const int32_t xf = cell.XF == kNoCellXF ? S.DefaultXF(R, spill->FirstCol) : cell.XF;
+    Used(xf);
+    FS.Add(u"<td class=\"x").Add(xf).AddChar(u'"');
+    if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
+    FS.Add(u"><div style=\"white-space:pre;margin-left:-").Add(WholePx(before * FScale)).Add(u"px\">");
+    if (cell.IsHtml)
+      FS.Add(cell.Text);
+    else
+      HtAddEncodedEntities(FS, cell.Text);
+    FS.Add(u"</div></td>");
+    return FShown.Next(last + 1);
   }
 
   // A band after the first holds, at its first column, the rest of a merged cell that
@@ -388,7 +534,7 @@ class TSheetHtmlWriter {
   // Xp: the cell does not wrap unless its format says so.
   int32_t ClipHeight(int32_t R, const TExcelCell& Cell, int32_t XF, bool Xp, int32_t C, int32_t Cols, int32_t Rows) {
     if (Cell.Text.empty()) return 0;
-    const TTextFlow flow = TextFlow(XF);
+    const TTextFlow flow = FFlows.Of(XF);
     const bool wraps = flow.SaysWrap ? flow.Wraps : !Xp;
     const double fontPx = flow.FontPx * FScale;
     double width = 0;
@@ -416,31 +562,6 @@ class TSheetHtmlWriter {
     return height;
   }
 
-  struct TTextFlow {
-    // The format sets white-space; Wraps: to a wrapping value.
-    bool SaysWrap = false;
-    bool Wraps = false;
-    double FontPx = 11;
-  };
-
-  const TTextFlow& TextFlow(int32_t XF) {
-    if (const auto known = FFlows.find(XF); known != FFlows.end()) return known->second;
-    TTextFlow flow;
-    if (ISheetWorkbook* workbook = S.Workbook()) {
-      TCSSStyleSet css;
-      workbook->CellFormatCss(XF, css);
-      for (const TCSSStyleSetRec& item : css.Items) {
-        if (item.Name == u"white-space") {
-          flow.SaysWrap = true;
-          flow.Wraps = item.Value == u"pre-wrap" || item.Value == u"normal" || item.Value == u"pre-line";
-        } else if (item.Name == u"font-size") {
-          if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
-        }
-      }
-    }
-    return FFlows.emplace(XF, flow).first->second;
-  }
-
   // The markup anchored at cell I, placed inside the table cell that column C opens.
   void Drawing(int32_t R, const TExcelCell& Anchored, int32_t C, int32_t I) {
     if (Anchored.Html.empty()) return;
@@ -464,7 +585,7 @@ class TSheetHtmlWriter {
   TBorderCssCache FRightBorders, FBottomBorders;
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
-  std::unordered_map<int32_t, TTextFlow> FFlows;
+  TTextFlows FFlows;
 };
 
 }  // namespace
@@ -475,6 +596,7 @@ String TExcelSheet::GetHTML() {
   const TPrintAreaColumns areaColumns(*this);
   const THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
   int32_t lastCol = std::min(ColumnsToWrite(hidden), areaColumns.LastCol());
+  lastCol = FindSpills(*this, hidden, lastCol, areaColumns.LastCol());
   if (FDocument && lastCol >= FDocument->MaxColumns) {
     lastCol = FDocument->MaxColumns - 1;
     FDocument->Truncated = true;

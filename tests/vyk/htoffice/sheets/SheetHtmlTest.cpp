@@ -308,6 +308,74 @@ TEST(SheetHtml, ManualPageBreaksStartANewTable) {
   EXPECT_EQ(Occurrences(Html(sheet), "<table "), 1u);
 }
 
+// The text of a row's last filled cell runs on over the columns after the last one in
+// use, and those columns are written (at the sheet's plain width past its own), unless
+// the text wraps, is aligned right or centred, or is a number.
+TEST(SheetHtml, TextRunningOnPastTheLastColumnWritesTheColumnsItReaches) {
+  const std::u16string kLong(40, u'w');  // 185 pixels at 11 pixels a line
+  const struct {
+    const char* Name;
+    const char16_t* Css;
+    bool Numeric;
+    size_t Cols;
+  } kCases[] = {
+      {"runs on", u"", false, 5},
+      {"wraps", u"white-space:pre-wrap", false, 2},
+      {"keeps one line", u"white-space:pre", false, 5},
+      {"right", u"text-align:right", false, 2},
+      {"centred", u"text-align:center", false, 2},
+      {"a number", u"", true, 2},
+  };
+  for (const auto& c : kCases) {
+    TTestWorkbook book;
+    book.FormatCss[1] = c.Css;
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 40;
+    SetText(sheet, 0, 0, u"a").XF = 0;
+    vyk::TExcelCell& cell = SetText(sheet, 0, 1, kLong);
+    cell.XF = 1;
+    cell.Numeric = c.Numeric;
+    sheet.FDefColWidth = 64;  // the columns made now are the plain ones
+    const std::string html = Html(sheet);
+    EXPECT_EQ(Occurrences(html, "<col "), c.Cols) << c.Name << "\n" << html;
+    if (c.Cols > 2) {
+      // 185 - 40 pixels run on over three plain columns of 64.
+      EXPECT_NE(html.find("<col width=\"40\"/><col width=\"40\"/><col width=\"64\"/><col width=\"64\"/>"
+                          "<col width=\"64\"/></colgroup>"),
+                std::string::npos)
+          << c.Name;
+      ASSERT_EQ(sheet.FSpills.size(), 1u);
+      EXPECT_EQ(sheet.FSpills[0].FirstCol, 1);
+      EXPECT_EQ(sheet.FSpills[0].LastCol, 4);
+      EXPECT_EQ(Occurrences(html, "<td class=\"x0\"></td>"), 3u) << c.Name;
+    } else {
+      EXPECT_TRUE(sheet.FSpills.empty()) << c.Name;
+    }
+  }
+}
+
+// Text running on into a later band of columns goes on there: the band's first cell
+// spans the columns it reaches and holds the text moved left by what showed before.
+TEST(SheetHtml, TextRunningOnIntoALaterBandGoesOnThere) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 600;
+  sheet.FPageSize = u"A4 portrait";
+  SetText(sheet, 0, 0, std::u16string(300, u'x'));  // 1386 pixels
+  SetText(sheet, 1, 0, u"short");
+  sheet.FDefColWidth = 64;
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Occurrences(html, "<table "), 3u) << html;
+  const std::string text(300, 'x');
+  const size_t band2 = html.find("id=\"sheet0-1\"");
+  ASSERT_NE(band2, std::string::npos);
+  const size_t moved = html.find("<div style=\"white-space:pre;margin-left:-600px\">" + text + "</div></td>");
+  EXPECT_GT(moved, band2) << html;
+  EXPECT_NE(html.rfind("colspan=\"", moved), std::string::npos);
+  EXPECT_NE(html.find("margin-left:-", html.find("id=\"sheet0-2\"")), std::string::npos);
+  EXPECT_EQ(Occurrences(html, text), 3u);
+}
+
 TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -426,6 +494,7 @@ TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   SetText(sheet, 2, 9, u"last");
   SetText(sheet, 2, 3, u"hidden");
   for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
+  sheet.FCols[9].Width = 40;  // "last" fits: it runs on over no column
   const std::string html = Html(sheet);
   EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
                       "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),
