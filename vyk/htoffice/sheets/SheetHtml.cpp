@@ -41,6 +41,8 @@ constexpr int64_t kDrawingRowMinHeight = 16;
 constexpr int64_t kCellPadding = 2;
 // A line of text is this many times its font size high.
 constexpr double kLineHeight = 1.15;
+// Text estimated this share of its cell's width or wider may pass the cell's edge.
+constexpr double kNearEdge = 0.7;
 
 void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
 
@@ -544,8 +546,15 @@ class TSheetHtmlWriter {
     if (height <= 0) return 0;
     const int64_t enough = static_cast<int64_t>(static_cast<double>(height) / (fontPx * kLineHeight)) + 1;
     const int64_t lines = EstimatedLines(Cell.Text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
-    if (lines < 2 || static_cast<double>(lines) * fontPx * kLineHeight <= static_cast<double>(height)) return 0;
-    return static_cast<int32_t>(height);
+    if (lines >= 2 && static_cast<double>(lines) * fontPx * kLineHeight > static_cast<double>(height))
+      return static_cast<int32_t>(height);
+    // A cell whose format does not wrap keeps one line in a spreadsheet, cut at its edge,
+    // but wraps here by default: one that comes near its edge is boxed when a second line
+    // would not fit its rows.
+    if (!flow.SaysWrap && wraps && static_cast<double>(height) < 2 * fontPx * kLineHeight &&
+        EstimatedWidth(Cell.Text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
+      return static_cast<int32_t>(height);
+    return 0;
   }
 
   // The height of Rows shown rows from row R on, at their own heights or the sheet's

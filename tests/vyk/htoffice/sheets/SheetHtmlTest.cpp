@@ -249,6 +249,10 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
       {"two rows of a merge", kLong, u"n", 20, 30, 2, u"", "<div style=\"height:48px;overflow:hidden\">"},
       {"fits its tall row", kLong, u"n", 400, 0, 1, u"", ""},
       {"short", u"ab", u"n", 20, 0, 1, u"", ""},
+      // One line near the cell's edge might wrap into a second the row has no room for.
+      {"near its edge", u"KeyNotFound", u"n", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"near its edge, room for two", u"KeyNotFound", u"n", 40, 0, 1, u"", ""},
+      {"near its edge, the format says", u"KeyNotFound", u"n", 20, 0, 1, u"white-space:pre-wrap", ""},
       {"runs on, one line", kLong, u"", 20, 0, 1, u"", ""},
       {"runs on, lines", u"a\nb\nc", u"", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
       {"format wraps", kLong, u"", 20, 0, 1, u"white-space:pre-wrap", "<div style=\"height:18px;overflow:hidden\">"},
