@@ -180,8 +180,11 @@ def libreoffice_pdf(work, f, entry):
     ok, wall, peak = timed(soffice(work, "--convert-to", "pdf", "--outdir", os.path.join(work, "lo"), f),
                            os.path.join(work, "time.txt"))
     made = os.path.join(work, "lo", os.path.splitext(os.path.basename(f))[0] + ".pdf")
+    # soffice exits with 0 when it cannot load the file: only a PDF made is success.
     if os.path.exists(made):
         shutil.move(made, os.path.join(entry, "lo.pdf"))
+    else:
+        ok = False
     return ok, wall, peak
 
 
@@ -207,10 +210,16 @@ def main():
             if os.path.exists(lo):
                 # LibreOffice's own text, to tell the order its pages give the cells.
                 subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(entry, "lo.txt")])
-            with open(os.path.join(entry, "run.json"), "w") as h:
-                json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}, h)
-        with open(os.path.join(entry, "run.json")) as h:
-            measured = json.load(h)
+            measured = {"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}
+            # A failure is kept only when it is the file's (a timeout): LibreOffice
+            # without its spreadsheet component, or taken away by a peer run ending
+            # meanwhile, fails every file in a moment, and the next run tries again.
+            if lo_ok or lo_wall >= TIMEOUT:
+                with open(os.path.join(entry, "run.json"), "w") as h:
+                    json.dump(measured, h)
+        else:
+            with open(os.path.join(entry, "run.json")) as h:
+                measured = json.load(h)
         lo_ok, lo_wall, lo_peak = measured["ok"], measured["wall"], measured["peak"]
         if not lo_ok and lo_wall >= TIMEOUT:
             timed_out.add(f)

@@ -20,12 +20,18 @@ yardstick_install() {
   (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
 }
 
+#   yardstick_installed <package>   whether the package is installed
+yardstick_installed() {
+  dpkg-query -W -f='${db:Status-Status}' "$1" 2> /dev/null | grep -q '^installed$'
+}
+
 #   yardstick_compare_tools <LibreOffice package>   installs what the page comparisons
-#   run and this machine lacks: LibreOffice (the package named), poppler-utils,
-#   imagemagick and GNU time
+#   run and this machine lacks: LibreOffice (the package named, or its variant with a
+#   user interface), poppler-utils, imagemagick and GNU time. The package is looked for,
+#   not soffice: another component's soffice (Writer's) cannot read a spreadsheet.
 yardstick_compare_tools() {
   local missing=()
-  command -v soffice > /dev/null || missing+=("$1")
+  yardstick_installed "$1" || yardstick_installed "${1%-nogui}" || missing+=("$1")
   command -v pdftoppm > /dev/null || missing+=(poppler-utils)
   command -v montage > /dev/null || missing+=(imagemagick)
   [[ -x /usr/bin/time ]] || missing+=(time)

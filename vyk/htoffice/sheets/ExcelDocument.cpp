@@ -101,10 +101,10 @@ void TExcelDocument::ParseDocument() {
   FSheet = FSheets.back().get();
   ReadRecords();
   ReadSheets();
-  for (size_t i = 0; i < FSheets.size(); ++i) {
-    FSheets[i]->LiftMergedCells();
-    FSheets[i]->FIndex = static_cast<int32_t>(i);
-  }
+  for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->LiftMergedCells();
+  DropHiddenSheets(FSheets);
+  FSheet = FSheets.empty() ? nullptr : FSheets.back().get();
+  for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
 }
 
 void TExcelDocument::ReadRecords(size_t Position) {

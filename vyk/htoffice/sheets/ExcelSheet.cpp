@@ -101,6 +101,11 @@ std::vector<bool> TExcelSheet::ColumnsInUse(int32_t LastCol) const {
     ++runs[static_cast<size_t>(Col)];
     --runs[static_cast<size_t>(end) + 1];
   });
+  for (const TSpill& spill : FSpills) {
+    if (static_cast<size_t>(spill.LastCol) >= n) continue;
+    ++runs[static_cast<size_t>(spill.FirstCol)];
+    --runs[static_cast<size_t>(spill.LastCol) + 1];
+  }
   std::vector<bool> used(n);
   int64_t open = 0;
   for (size_t c = 0; c < n; ++c) used[c] = (open += runs[c]) > 0;
@@ -273,6 +278,20 @@ int32_t TExcelSheet::ColumnsToWrite(const THiddenRowTable& HiddenPrefix) const {
   last = std::min(last, static_cast<int32_t>(FCols.size()) - 1);
   if (!HiddenPrefix.IsNil()) return std::min(last, LastUsedCol(HiddenPrefix));
   return LastNonEmptyCol(last);
+}
+
+void TExcelSheet::AddRowBreak(int64_t Row) {
+  // A break above the first row, or below the grid, breaks nothing.
+  if (Row <= 0 || Row >= kSheetRowLimit || FRowBreaks.size() >= kMaxRowBreaks) return;
+  const int32_t row = static_cast<int32_t>(Row);
+  const auto at = std::lower_bound(FRowBreaks.begin(), FRowBreaks.end(), row);
+  if (at == FRowBreaks.end() || *at != row) FRowBreaks.insert(at, row);
+}
+
+void DropHiddenSheets(std::vector<std::unique_ptr<TExcelSheet>>& Sheets) {
+  if (std::all_of(Sheets.begin(), Sheets.end(), [](const auto& S) { return S->FHidden; })) return;
+  std::erase_if(Sheets, [](const auto& S) { return S->FHidden; });
+  for (size_t i = 0; i < Sheets.size(); ++i) Sheets[i]->FIndex = static_cast<int32_t>(i);
 }
 
 void AddLiftedAnchor(std::vector<TExcelLiftedAnchor>& Anchors, int32_t& Count, int32_t Row, int32_t Col,

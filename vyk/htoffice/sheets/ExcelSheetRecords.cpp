@@ -31,6 +31,7 @@ constexpr uint16_t kNumber2 = 0x0003;
 constexpr uint16_t kLabel2 = 0x0004;
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kName = 0x0018;
+constexpr uint16_t kHorizontalPageBreaks = 0x001B;
 constexpr uint16_t kDateMode = 0x0022;
 constexpr uint16_t kLeftMargin = 0x0026;
 constexpr uint16_t kBottomMargin = 0x0029;
@@ -130,6 +131,7 @@ class TSheetWalk {
         FInChart = !FCharts.empty() && FCharts.back();
         continue;
       } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool ||
+                              r.Id == rec::kHorizontalPageBreaks ||
                               (r.Id >= rec::kLeftMargin && r.Id <= rec::kBottomMargin))) {
         continue;
       }
@@ -300,6 +302,14 @@ class TSheetWalk {
       case rec::kWsBool:
         s.FFitToPage = (r.Word(0) & 0x0100) != 0;
         break;
+      case rec::kHorizontalPageBreaks: {
+        // A count, then per break the row below it: with its columns (6 bytes) in
+        // BIFF8, alone (2 bytes) before.
+        const size_t step = D.FIsBiff8 ? 6 : 2;
+        const size_t n = std::min<size_t>(r.Word(0), r.Data.size() >= 2 ? (r.Data.size() - 2) / step : 0);
+        for (size_t i = 0; i < n; ++i) s.AddRowBreak(r.Word(2 + step * i));
+        break;
+      }
       case rec::kMulRk:
         MulRk(r);
         break;
@@ -372,11 +382,16 @@ class TSheetWalk {
     }
     FFirstWorksheet = false;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
-    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
-    // An empty sheet before is reused: it keeps no area or titles of its own, and starts
-    // from the margins a worksheet has without margin records.
+    D.FSheet->FHidden = false;
+    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) {
+      D.FSheet->FName = FNames.Names[FName];
+      D.FSheet->FHidden = FNames.Hidden[FName];
+    }
+    // An empty sheet before is reused: it keeps no area, titles or breaks of its own, and
+    // starts from the margins a worksheet has without margin records.
     D.FSheet->FMargins = kXlsMargins;
     D.FSheet->FPrintAreas.clear();
+    D.FSheet->FRowBreaks.clear();
     SetPrintTitles(*D.FSheet, {});
     if (const auto tab = FTabByPosition.find(static_cast<uint32_t>(r.Offset)); tab != FTabByPosition.end()) {
       if (const auto areas = FTabAreas.find(tab->second); areas != FTabAreas.end()) D.FSheet->FPrintAreas = areas->second;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -36,6 +37,12 @@ constexpr int32_t kUntrimmedRows = 1001;
 constexpr int64_t kMaxSheetGridCells = int64_t{1} << 21;
 // The least height of a row under a drawing, in pixels.
 constexpr int64_t kDrawingRowMinHeight = 16;
+// A table cell's padding, top and bottom together (and left and right), in pixels.
+constexpr int64_t kCellPadding = 2;
+// A line of text is this many times its font size high.
+constexpr double kLineHeight = 1.15;
+// Text estimated this share of its cell's width or wider may pass the cell's edge.
+constexpr double kNearEdge = 0.7;
 
 void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
 
@@ -167,10 +174,164 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
       if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
     }
   });
+  for (const TExcelSheet::TSpill& spill : Sheet.FSpills)
+    if (spill.FirstCol <= Last && spill.LastCol >= First) last = std::max<int64_t>(last, spill.Row);
   return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
 }
 
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+// Calls Each with every character of Text that shows (markup: outside its tags), and
+// with 0 at the end; stops when Each answers false.
+template <typename TEach>
+void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
+  bool inTag = false;
+  for (const char16_t ch : Text) {
+    if (Markup && (inTag || ch == u'<')) {
+      inTag = ch != u'>';
+      continue;
+    }
+    if (ch != u'\r' && !Each(ch)) return;
+  }
+  Each(char16_t{0});
+}
+
+// The lines Text takes in a column Width pixels wide at a font of FontPx: one a paragraph,
+// and a wrapping paragraph one more for each column width its characters fill at half the
+// font size each. Markup counts its text only. Counting stops past Enough lines.
+int64_t EstimatedLines(std::u16string_view Text, bool Markup, bool Wraps, double Width, double FontPx, int64_t Enough) {
+  const double perLine = Wraps && Width > 0 ? std::max(1.0, Width / (FontPx / 2)) : 0;
+  int64_t lines = 0;
+  int64_t chars = 0;
+  ForEachShownChar(Text, Markup, [&](char16_t Ch) {
+    if (Ch != u'\n' && Ch != 0) {
+      ++chars;
+      return true;
+    }
+    lines += perLine > 0 ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(chars) / perLine))) : 1;
+    chars = 0;
+    return lines <= Enough;
+  });
+  return lines;
+}
+
+// A text's font size in pixels from a CSS font-size in px or pt; 0 for another.
+double FontSizePx(std::u16string_view Value) {
+  size_t n = 0;
+  while (n < Value.size() && ((Value[n] >= u'0' && Value[n] <= u'9') || Value[n] == u'.')) ++n;
+  if (n == 0) return 0;
+  const double v = HtStrToFloat(Value.substr(0, n));
+  const std::u16string_view unit = Value.substr(n);
+  if (unit == u"px") return v;
+  if (unit == u"pt") return v * 96 / 72;
+  return 0;
+}
+
+// How a cell format lays its text out, format by format.
+struct TTextFlow {
+  // The format sets white-space; Wraps: to a wrapping value.
+  bool SaysWrap = false;
+  bool Wraps = false;
+  // It aligns the text other than to the left (right, centre, justified).
+  bool Aligned = false;
+  double FontPx = 11;
+};
+
+class TTextFlows {
+ public:
+  explicit TTextFlows(ISheetWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+  const TTextFlow& Of(int32_t XF) {
+    if (const auto known = FByXF.find(XF); known != FByXF.end()) return known->second;
+    TTextFlow flow;
+    if (FWorkbook) {
+      TCSSStyleSet css;
+      FWorkbook->CellFormatCss(XF, css);
+      for (const TCSSStyleSetRec& item : css.Items) {
+        if (item.Name == u"white-space") {
+          flow.SaysWrap = true;
+          flow.Wraps = item.Value == u"pre-wrap" || item.Value == u"normal" || item.Value == u"pre-line";
+        } else if (item.Name == u"font-size") {
+          if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
+        } else if (item.Name == u"text-align") {
+          flow.Aligned = item.Value != u"left" && item.Value != u"start";
+        }
+      }
+    }
+    return FByXF.emplace(XF, flow).first->second;
+  }
+
+ private:
+  ISheetWorkbook* FWorkbook;
+  std::unordered_map<int32_t, TTextFlow> FByXF;
+};
+
+// The width of a character of the alphabetic scripts, in font sizes (an average).
+constexpr double kNarrowCharEm = 0.42;
+
+// The width of Text's longest line at a font of FontPx: kNarrowCharEm of the font size a
+// character, the whole of it for the wide characters of East Asian scripts. Markup counts
+// its text.
+double EstimatedWidth(std::u16string_view Text, bool Markup, double FontPx) {
+  double widest = 0, line = 0;
+  ForEachShownChar(Text, Markup, [&](char16_t Ch) {
+    if (Ch == u'\n' || Ch == 0) {
+      widest = std::max(widest, line);
+      line = 0;
+    } else {
+      line += Ch >= 0x2E80 && Ch < 0xFF61 ? FontPx : FontPx * kNarrowCharEm;
+    }
+    return true;
+  });
+  return widest;
+}
+
+// Text runs on this many columns past the last one in use at most.
+constexpr int64_t kMaxSpillColumns = 64;
+
+// The text of a row's last filled cell runs on over the empty columns after it when its
+// format neither wraps nor aligns it right or centred, and a spreadsheet prints the
+// columns it reaches. Sets the sheet's spills past LastCol (up to Limit) and answers the
+// last column one reaches, LastCol when none does; columns past the sheet's are made at
+// its plain width.
+int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t LastCol, int32_t Limit) {
+  Sheet.FSpills.clear();
+  if (LastCol < 0 || static_cast<size_t>(LastCol) >= Sheet.FCols.size()) return LastCol;
+  const float plain = Sheet.FDefColWidth > 0 ? static_cast<float>(Sheet.FDefColWidth) : 64.0f;
+  const auto width = [&](int64_t C) -> double {
+    if (static_cast<size_t>(C) >= Sheet.FCols.size()) return plain;
+    const TExcelCol& col = Sheet.FCols[static_cast<size_t>(C)];
+    return col.Hidden ? 0 : col.Width;
+  };
+  // The width from each column to the end of LastCol.
+  std::vector<double> toEnd(static_cast<size_t>(LastCol) + 2, 0);
+  for (int64_t c = LastCol; c >= 0; --c) toEnd[static_cast<size_t>(c)] = toEnd[static_cast<size_t>(c) + 1] + width(c);
+  TTextFlows flows(Sheet.Workbook());
+  int64_t reach = LastCol;
+  const int64_t limit = std::min<int64_t>({Limit, kSheetColumnLimit - 1, int64_t{LastCol} + kMaxSpillColumns});
+  Sheet.FRows.ForEachIn(0, Sheet.FRowCount, [&](int32_t R, const TExcelRow& Row) {
+    if (RowIsSkipped(Hidden, R)) return;
+    const TExcelCells& cells = Row.Cells;
+    int32_t c = -1;
+    for (int32_t k = cells.StoredCount() - 1; k >= 0 && c < 0; --k)
+      if (cells.StoredCol(k) <= LastCol && !cells.Stored(k).Text.empty()) c = cells.StoredCol(k);
+    if (c < 0) return;
+    const TExcelCell& cell = cells[c];
+    // Text in a hidden column, or one under a pixel wide, shows nowhere.
+    if (cell.Numeric || cell.Covered || cell.ColSpan > 1 || cell.RowSpan > 1 || width(c) < 1) return;
+    const TTextFlow& flow = flows.Of(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+    if ((flow.SaysWrap && flow.Wraps) || flow.Aligned) return;
+    double rest = EstimatedWidth(cell.Text, cell.IsHtml, flow.FontPx) - toEnd[static_cast<size_t>(c)];
+    int64_t e = LastCol;
+    while (rest > 0 && e < limit) rest -= width(++e);
+    if (e == LastCol) return;
+    Sheet.FSpills.push_back({R, c, static_cast<int32_t>(e)});
+    reach = std::max(reach, e);
+  });
+  if (static_cast<size_t>(reach) >= Sheet.FCols.size())
+    Sheet.FCols.resize(static_cast<size_t>(reach) + 1, TExcelCol{plain, false, 0});
+  return static_cast<int32_t>(reach);
+}
 
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
 // ",#sheet0-1 tr" and so on.
@@ -192,7 +353,8 @@ class TSheetHtmlWriter {
         FHidden(AHidden),
         FScale(AScale),
         FShown(AShown),
-        FHeights(ASheet, AHidden) {}
+        FHeights(ASheet, AHidden),
+        FFlows(ASheet.Workbook()) {}
 
   // The columns First .. Last of the following rows.
   void SetBand(int32_t First, int32_t Last) {
@@ -225,7 +387,9 @@ class TSheetHtmlWriter {
         c = S.CellStartsOutput(R, c, FLast, true, &FShown) ? Cell(R, *row, c, end)
                                                             : NextCandidate(row->Cells, FShown, c + 1);
     }
-    for (int32_t c = FShown.Next(std::max(count, FFirst)); c <= FLast; c = FShown.Next(c + 1)) {
+    int32_t c = FShown.Next(std::max(count, FFirst));
+    if (row && c <= FLast) c = SpillFromLeft(R, *row, c);
+    for (; c <= FLast; c = FShown.Next(c + 1)) {
       const int32_t xf = S.DefaultXF(R, c);
       Used(xf);
       FS.Add(u"<td class=\"x").Add(xf).Add(u"\"></td>");
@@ -267,6 +431,35 @@ class TSheetHtmlWriter {
     if (FScale != 1) FUsedXF.insert(XF);
   }
 
+  // Text that runs on from a band before over this band's first columns goes on here: a
+  // cell over the columns it reaches holds it, moved left by the width it showed before
+  // and clipped to the cell. Answers the column after that cell, C when none is written.
+  int32_t SpillFromLeft(int32_t R, const TExcelRow& Row, int32_t C) {
+    if (FFirst == 0) return C;
+    const auto spill = std::find_if(S.FSpills.begin(), S.FSpills.end(), [&](const TExcelSheet::TSpill& E) {
+      return E.Row == R && E.FirstCol < FFirst && E.LastCol >= C;
+    });
+    if (spill == S.FSpills.end()) return C;
+    const TExcelCell& cell = Row.Cells[spill->FirstCol];
+    const int32_t last = std::min(spill->LastCol, FLast);
+    const int32_t cols = FShown.Count(C, last);
+    if (cols <= 0) return C;
+    double before = 0;
+    for (int32_t c = FShown.Next(spill->FirstCol); c < C; c = FShown.Next(c + 1))
+      if (static_cast<size_t>(c) < S.FCols.size()) before += S.FCols[static_cast<size_t>(c)].Width;
+    const int32_t xf = cell.XF == kNoCellXF ? S.DefaultXF(R, spill->FirstCol) : cell.XF;
+    Used(xf);
+    FS.Add(u"<td class=\"x").Add(xf).AddChar(u'"');
+    if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
+    FS.Add(u"><div style=\"white-space:pre;margin-left:-").Add(WholePx(before * FScale)).Add(u"px\">");
+    if (cell.IsHtml)
+      FS.Add(cell.Text);
+    else
+      HtAddEncodedEntities(FS, cell.Text);
+    FS.Add(u"</div></td>");
+    return FShown.Next(last + 1);
+  }
+
   // A band after the first holds, at its first column, the rest of a merged cell that
   // begins in an earlier band of the same row: an empty cell in its format over the
   // columns and rows the merge still covers.
@@ -297,7 +490,8 @@ class TSheetHtmlWriter {
     const int32_t xf = cell.XF == kNoCellXF ? S.DefaultXF(R, C) : cell.XF;
     Used(xf);
     FS.Add(u"<td class=\"x").Add(xf);
-    if (C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty()) {
+    const bool plainCell = C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty();
+    if (plainCell) {
       FS.Add(u" xp");
       if (cell.Kind == 1) FS.AddChar(u'r');
     } else if (cell.Kind == 1) {
@@ -323,12 +517,58 @@ class TSheetHtmlWriter {
       Drawing(R, cells[i], C, i);
       i = NextCandidate(cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+    const int32_t clip = ClipHeight(R, cell, xf, plainCell, C, cols, rows);
+    if (clip > 0) FS.Add(u"<div style=\"height:").Add(clip).Add(u"px;overflow:hidden\">");
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
       HtAddEncodedEntities(FS, cell.Text);
+    if (clip > 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // A row keeps its height, as a spreadsheet prints it: text that would need more lines
+  // than the rows of its cell hold is clipped to them in a box of their height, which
+  // lets the page break below the box whatever the text hidden in it. Answers that
+  // height less the cell's padding, 0 when the text is taken to fit (one line always
+  // does: it grows the row by little and a box would clip what it shows to the right).
+  // Xp: the cell does not wrap unless its format says so.
+  int32_t ClipHeight(int32_t R, const TExcelCell& Cell, int32_t XF, bool Xp, int32_t C, int32_t Cols, int32_t Rows) {
+    if (Cell.Text.empty()) return 0;
+    const TTextFlow flow = FFlows.Of(XF);
+    const bool wraps = flow.SaysWrap ? flow.Wraps : !Xp;
+    const double fontPx = flow.FontPx * FScale;
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const int64_t height = ShownRowsHeight(R, std::max(Rows, 1)) - kCellPadding;
+    if (height <= 0) return 0;
+    const int64_t enough = static_cast<int64_t>(static_cast<double>(height) / (fontPx * kLineHeight)) + 1;
+    const int64_t lines = EstimatedLines(Cell.Text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
+    if (lines >= 2 && static_cast<double>(lines) * fontPx * kLineHeight > static_cast<double>(height))
+      return static_cast<int32_t>(height);
+    // A cell whose format does not wrap keeps one line in a spreadsheet, cut at its edge,
+    // but wraps here by default: one that comes near its edge is boxed when a second line
+    // would not fit its rows.
+    if (!flow.SaysWrap && wraps && static_cast<double>(height) < 2 * fontPx * kLineHeight &&
+        EstimatedWidth(Cell.Text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
+      return static_cast<int32_t>(height);
+    return 0;
+  }
+
+  // The height of Rows shown rows from row R on, at their own heights or the sheet's
+  // plain one, scaled; counting stops at a page's height, which no text is clipped to.
+  int64_t ShownRowsHeight(int32_t R, int32_t Rows) {
+    constexpr int64_t kEnough = 4096;
+    const int32_t plain = S.FDefRowHeight > 0 ? S.FDefRowHeight : kPlainRowPx;
+    int64_t height = 0;
+    for (int32_t r = R, n = 0; r >= 0 && r < S.FRowCount && n < Rows && height < kEnough; r = FHidden.NextShown(r + 1), ++n) {
+      const TExcelRow* row = S.FRows.Find(r);
+      const int32_t h = row ? RowHeightPx(*row) : 0;
+      height += Scaled(h != 0 ? h : plain);
+    }
+    return height;
   }
 
   // The markup anchored at cell I, placed inside the table cell that column C opens.
@@ -354,6 +594,7 @@ class TSheetHtmlWriter {
   TBorderCssCache FRightBorders, FBottomBorders;
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
+  TTextFlows FFlows;
 };
 
 }  // namespace
@@ -364,6 +605,7 @@ String TExcelSheet::GetHTML() {
   const TPrintAreaColumns areaColumns(*this);
   const THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
   int32_t lastCol = std::min(ColumnsToWrite(hidden), areaColumns.LastCol());
+  lastCol = FindSpills(*this, hidden, lastCol, areaColumns.LastCol());
   if (FDocument && lastCol >= FDocument->MaxColumns) {
     lastCol = FDocument->MaxColumns - 1;
     FDocument->Truncated = true;
@@ -402,6 +644,9 @@ String TExcelSheet::GetHTML() {
   const size_t bands = plan.Bands.size();
   int32_t titleLast = FTitleFirstRow < 0 ? -1 : std::min(FTitleLastRow, FRowCount - 1);
   if (titleLast < FTitleFirstRow) titleLast = -1;
+  // Manual page breaks, unless the sheet is fitted to pages, which prints without them.
+  const std::vector<int32_t> noBreaks;
+  const std::vector<int32_t>& breaks = FFitToPage ? noBreaks : FRowBreaks;
   for (size_t band = 0; band < bands; ++band) {
     const int32_t first = plan.Bands[band].First;
     const int32_t last = plan.Bands[band].Last;
@@ -410,49 +655,66 @@ String TExcelSheet::GetHTML() {
     for (int64_t c = first; c <= lastWidthCol; ++c)
       if (!FCols[static_cast<size_t>(c)].Hidden) width += FCols[static_cast<size_t>(c)].Width;
     width = static_cast<float>(scaled(width));
+    writer.SetBand(first, last);
 
     // The first band keeps the sheet's id; the others are its parts, each on pages of
-    // its own after the band before.
-    FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
-    if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
-    FS.AddChar(u'"');
-    FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));
-    FS.Add(u"px;border-collapse: collapse; table-layout: fixed;");
-    if (band > 0) FS.Add(u"page-break-before: always;");
-    if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
-    FS.AddChar(u'"');
-    if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
-    FS.Add(u"><colgroup>");
-    if (FShowHeaders) FS.Add(u"<col width=\"").Add(WholePx(scaled(50))).Add(u"\"/>");
-    for (int32_t c = first; c <= last; ++c) {
-      if (ColHidden(c)) continue;
-      const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
-      if (w != 0)
-        FS.Add(u"<col width=\"").Add(WholePx(scaled(w))).Add(u"\"/>");
-      else
-        FS.Add(u"<col/>");
-    }
-    FS.Add(u"</colgroup>");
-    writer.SetBand(first, last);
-    // The print titles head the band's table, which the pages repeat as they go on.
-    if (titleLast >= 0) {
-      FS.Add(u"<thead>");
-      for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
-        if (!RowIsHidden(r)) writer.Row(r);
-      FS.Add(u"</thead><tbody>");
-    }
+    // its own after the band before. A manual page break ends the table, and the rows
+    // after it go on in another of the same band from the next page.
+    const auto openTable = [&](bool NewPage) {
+      FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
+      if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
+      FS.AddChar(u'"');
+      FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));
+      FS.Add(u"px;border-collapse: collapse; table-layout: fixed;");
+      if (NewPage) FS.Add(u"page-break-before: always;");
+      if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
+      FS.AddChar(u'"');
+      if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
+      FS.Add(u"><colgroup>");
+      if (FShowHeaders) FS.Add(u"<col width=\"").Add(WholePx(scaled(50))).Add(u"\"/>");
+      for (int32_t c = first; c <= last; ++c) {
+        if (ColHidden(c)) continue;
+        const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
+        if (w != 0)
+          FS.Add(u"<col width=\"").Add(WholePx(scaled(w))).Add(u"\"/>");
+        else
+          FS.Add(u"<col/>");
+      }
+      FS.Add(u"</colgroup>");
+      // The print titles head the band's table, which the pages repeat as they go on.
+      if (titleLast >= 0) {
+        FS.Add(u"<thead>");
+        for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+          if (!RowIsHidden(r)) writer.Row(r);
+        FS.Add(u"</thead><tbody>");
+      }
+    };
+    const auto closeTable = [&] {
+      if (titleLast >= 0) FS.Add(u"</tbody>");
+      FS.Add(u"</table>");
+    };
+    openTable(band > 0);
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
     // drawings reach too, as they lie over its columns.
     int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
     if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
+    auto nextBreak = breaks.begin();
+    bool wrote = false;
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
       if (r > bandEnd) break;
       if (r >= FTitleFirstRow && r <= titleLast) continue;
+      // The breaks above this row and the hidden rows before it count once.
+      bool breaksHere = false;
+      for (; nextBreak != breaks.end() && *nextBreak <= r; ++nextBreak) breaksHere = true;
+      if (breaksHere && wrote) {
+        closeTable();
+        openTable(true);
+      }
       writer.Row(r);
+      wrote = true;
     }
-    if (titleLast >= 0) FS.Add(u"</tbody>");
-    FS.Add(u"</table>");
+    closeTable();
   }
   writer.ScaledFonts();
 

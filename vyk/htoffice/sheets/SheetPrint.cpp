@@ -35,8 +35,6 @@ constexpr float kLayoutMargin = 15;
 constexpr float kBordersX = 6;
 constexpr float kHeadingY = 40;
 constexpr float kPageInsetX = 2 * (kLayoutMargin + kSheetInset) + kBordersX;
-// The height a row without one of its own is taken to have (12.75 points).
-constexpr int32_t kPlainRowPx = 17;
 // Scales the page setups may ask for, in percent.
 constexpr int32_t kMinScale = 10;
 constexpr int32_t kMaxScale = 400;

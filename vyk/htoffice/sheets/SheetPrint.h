@@ -43,6 +43,9 @@ inline constexpr double kMaxSheetMarginInches = 4;
 // the table lies within the sheet's margins, as a spreadsheet prints it.
 String SheetMarginsText(const TExcelSheet& Sheet);
 
+// The height a row without one of its own is taken to have (12.75 points), in pixels.
+inline constexpr int32_t kPlainRowPx = 17;
+
 struct TSheetBand {
   int32_t First;
   int32_t Last;

@@ -133,7 +133,10 @@ void TXLSXDocument::ReadWorkbook() {
     if (!IsTextXmlNode(*node)) ReadSheet(*node);
   }
   for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
+  // Print areas name their sheet by its place among all of them, hidden ones too.
   ReadPrintAreas(*DocumentXml);
+  DropHiddenSheets(FSheets);
+  FSheet = FSheets.empty() ? nullptr : FSheets.back().get();
 }
 
 void TXLSXDocument::ReadPrintAreas(const THtXMLNode& Workbook) {
@@ -168,6 +171,8 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheets.push_back(std::make_unique<TExcelSheet>(this));
   FSheet = FSheets.back().get();
   FSheet->FName = SheetNode.GetAttribute(u"name");
+  const String state = SheetNode.GetAttribute(u"state");
+  FSheet->FHidden = state == u"hidden" || state == u"veryHidden";
   if (FBinary) {
     // The sheet builder fills FSheet itself and answers no tree.
     if (!Package || Package->IndexOf(platform::StringToUtf8(part)) < 0)

@@ -118,6 +118,12 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
         parser.SkipLevel();
       else
         ReadConditionalFormatting(parser);
+    } else if (tag == u"rowBreaks") {
+      // Each brk's id is the row below it, from 0.
+      const int32_t level = parser.Level;
+      while (parser.Next() && parser.Level >= level)
+        if (parser.EventType() == seTagStart && parser.TagNS() == u"brk")
+          FSheet->AddRowBreak(IntOr(parser.GetAttr(u"id"), 0));
     } else if (tag == u"pageSetUpPr") {
       FSheet->FFitToPage = IsTrue(parser.GetAttr(u"fitToPage"));
     } else if (tag == u"customSheetViews") {

@@ -198,6 +198,60 @@ TEST(ExcelSheetRecords, AnEmptyWorksheetLeavesItsSheetToTheNext) {
   EXPECT_EQ(Text(doc->Sheets(1), 0, 0), "c");
 }
 
+// The stream with the hidden state of its Sheet-th BOUNDSHEET (from 0) set to State.
+TBytes WithSheetState(TBytes Stream, size_t Sheet, uint8_t State) {
+  size_t seen = 0;
+  for (size_t at = 0; at + 4 <= Stream.size();) {
+    const uint16_t id = static_cast<uint16_t>(Stream[at] | Stream[at + 1] << 8);
+    const size_t size = static_cast<size_t>(Stream[at + 2] | Stream[at + 3] << 8);
+    if (id == 0x0085 && seen++ == Sheet) Stream[at + 4 + 4] = State;
+    at += 4 + size;
+  }
+  return Stream;
+}
+
+// HORIZONTALPAGEBREAKS: each break's row below it, sorted and once; a break above the
+// first row breaks nothing, and a count past the record's entries reads what is there.
+TEST(ExcelSheetRecords, ManualRowBreaksAreRead) {
+  const auto breaks = [](const std::vector<uint16_t>& Rows, uint16_t Count) {
+    TBytes b;
+    Put16(b, Count);
+    for (const uint16_t row : Rows) {
+      Put16(b, row);
+      Put16(b, 0);
+      Put16(b, 255);
+    }
+    return Rec(0x001B, b);
+  };
+  const auto doc = Load(Workbook({}, {"S", "T"},
+                                 {Cat({breaks({40, 10, 0, 10}, 4), Label(0, 0, "a")}),
+                                  Cat({breaks({7, 9}, 9), Label(0, 0, "b")})}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(doc->Sheets(0).FRowBreaks, (std::vector<int32_t>{10, 40}));
+  EXPECT_EQ(doc->Sheets(1).FRowBreaks, (std::vector<int32_t>{7, 9}));
+}
+
+// Hidden and very hidden sheets do not print; a workbook whose sheets are all hidden
+// keeps them. An empty hidden sheet leaves the next sheet shown.
+TEST(ExcelSheetRecords, HiddenSheetsAreLeftOutUnlessAllAre) {
+  const TBytes book = Workbook({}, {"A", "H", "V", "C"},
+                               {Label(0, 0, "a"), Label(0, 0, "h"), Label(0, 0, "v"), Label(0, 0, "c")});
+  const auto doc = Load(WithSheetState(WithSheetState(book, 1, 1), 2, 2));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FName), "A");
+  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(1).FName), "C");
+  EXPECT_EQ(doc->Sheets(1).FIndex, 1);
+  EXPECT_EQ(Text(doc->Sheets(1), 0, 0), "c");
+
+  const auto all = Load(WithSheetState(WithSheetState(WithSheetState(WithSheetState(book, 0, 1), 1, 1), 2, 2), 3, 1));
+  EXPECT_EQ(all->SheetCount(), 4);
+
+  const TBytes gap = Workbook({}, {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")});
+  const auto reused = Load(WithSheetState(gap, 1, 1));
+  ASSERT_EQ(reused->SheetCount(), 2);
+  EXPECT_EQ(platform::StringToUtf8(reused->Sheets(1).FName), "C");
+}
+
 // A BIFF8 NAME of a built-in name (its one character Builtin) local to sheet Itab (from 1).
 TBytes BuiltinName(uint8_t Builtin, uint16_t Itab, const TBytes& Tokens) {
   TBytes b;

@@ -230,6 +230,156 @@ TEST(SheetHtml, RowHeightsAgainstTheDefault) {
   EXPECT_NE(html.find("<tr style=\"height:30px\">\r\n"), std::string::npos);
 }
 
+// A row keeps its height: a text that would need more lines than its cell's rows hold
+// is written in a box of their height (less the cell's padding) that clips it; one line,
+// or lines that fit, are written as they are.
+TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
+  const std::u16string kLong(200, u'w');
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    const char16_t* Neighbour;  // a filled neighbour keeps a plain cell from running on
+    int32_t RowPx, NextRowPx, RowSpan;
+    const char16_t* Css;  // the cell format's
+    const char* Box;      // the box's opening tag, "" when none
+  } kCases[] = {
+      {"wraps: clipped", kLong, u"n", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"the row's own height", kLong, u"n", 60, 0, 1, u"", "<div style=\"height:58px;overflow:hidden\">"},
+      {"the sheet's plain height", kLong, u"n", 0, 0, 1, u"", "<div style=\"height:15px;overflow:hidden\">"},
+      {"two rows of a merge", kLong, u"n", 20, 30, 2, u"", "<div style=\"height:48px;overflow:hidden\">"},
+      {"fits its tall row", kLong, u"n", 400, 0, 1, u"", ""},
+      {"short", u"ab", u"n", 20, 0, 1, u"", ""},
+      // One line near the cell's edge might wrap into a second the row has no room for.
+      {"near its edge", u"KeyNotFound", u"n", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"near its edge, room for two", u"KeyNotFound", u"n", 40, 0, 1, u"", ""},
+      {"near its edge, the format says", u"KeyNotFound", u"n", 20, 0, 1, u"white-space:pre-wrap", ""},
+      {"runs on, one line", kLong, u"", 20, 0, 1, u"", ""},
+      {"runs on, lines", u"a\nb\nc", u"", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
+      {"format wraps", kLong, u"", 20, 0, 1, u"white-space:pre-wrap", "<div style=\"height:18px;overflow:hidden\">"},
+      {"format keeps one line", kLong, u"n", 20, 0, 1, u"white-space:nowrap", ""},
+      {"large font", std::u16string(20, u'w'), u"n", 20, 0, 1, u"font-size:30pt", "<div style=\"height:18px;overflow:hidden\">"},
+  };
+  for (const auto& c : kCases) {
+    TTestWorkbook book;
+    book.FormatCss[1] = c.Css;
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 64;
+    SetText(sheet, 0, 0, c.Text).XF = 1;
+    SetText(sheet, 0, 1, c.Neighbour).XF = 0;
+    SetText(sheet, 1, 1, u"below").XF = 0;
+    if (c.RowSpan > 1) Merge(sheet, 0, 0, c.RowSpan, 1);
+    if (c.RowPx) vyk::SetRowHeightPx(sheet.FRows.Ensure(0), c.RowPx);
+    if (c.NextRowPx) vyk::SetRowHeightPx(sheet.FRows.Ensure(1), c.NextRowPx);
+    const std::string html = Html(sheet);
+    const std::string text = U8(c.Text);
+    const size_t at = html.find(text);
+    ASSERT_NE(at, std::string::npos) << c.Name;
+    const std::string box = c.Box;
+    if (box.empty()) {
+      EXPECT_EQ(html.find("overflow:hidden"), std::string::npos) << c.Name << "\n" << html;
+    } else {
+      EXPECT_EQ(html.substr(at - box.size(), box.size()), box) << c.Name << "\n" << html;
+      EXPECT_EQ(html.substr(at + text.size(), 11), "</div></td>") << c.Name;
+    }
+  }
+}
+
+// A manual page break ends the table: the rows below it go on in a table of the same
+// band that starts a page. A break above a hidden row stands above the next shown one;
+// a sheet fitted to pages prints without its breaks.
+TEST(SheetHtml, ManualPageBreaksStartANewTable) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 40;
+  for (int32_t r = 0; r < 6; ++r) SetText(sheet, r, 0, U16("r" + std::to_string(r)));
+  HideRows(sheet, 4, 4);
+  for (const int32_t row : {2, 4, 0, 2, 9}) sheet.AddRowBreak(row);
+  EXPECT_EQ(sheet.FRowBreaks, (std::vector<int32_t>{2, 4, 9}));
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Occurrences(html, "<table "), 3u) << html;
+  EXPECT_EQ(Occurrences(html, "page-break-before: always;"), 2u);
+  EXPECT_EQ(Occurrences(html, "</table>"), 3u);
+  const size_t second = html.find("page-break-before: always;");
+  const size_t third = html.find("page-break-before: always;", second + 1);
+  EXPECT_LT(html.find(">r1<"), second);
+  EXPECT_LT(second, html.find(">r2<"));
+  EXPECT_LT(html.find(">r3<"), third);
+  EXPECT_LT(third, html.find(">r5<"));
+  EXPECT_NE(html.find("table-layout: fixed;page-break-before: always;width:40px;\"><colgroup><col width=\"40\"/>"),
+            std::string::npos);
+
+  sheet.FFitToPage = true;
+  EXPECT_EQ(Occurrences(Html(sheet), "<table "), 1u);
+}
+
+// The text of a row's last filled cell runs on over the columns after the last one in
+// use, and those columns are written (at the sheet's plain width past its own), unless
+// the text wraps, is aligned right or centred, or is a number.
+TEST(SheetHtml, TextRunningOnPastTheLastColumnWritesTheColumnsItReaches) {
+  const std::u16string kLong(40, u'w');  // 185 pixels at 11 pixels a line
+  const struct {
+    const char* Name;
+    const char16_t* Css;
+    bool Numeric;
+    size_t Cols;
+  } kCases[] = {
+      {"runs on", u"", false, 5},
+      {"wraps", u"white-space:pre-wrap", false, 2},
+      {"keeps one line", u"white-space:pre", false, 5},
+      {"right", u"text-align:right", false, 2},
+      {"centred", u"text-align:center", false, 2},
+      {"a number", u"", true, 2},
+  };
+  for (const auto& c : kCases) {
+    TTestWorkbook book;
+    book.FormatCss[1] = c.Css;
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 40;
+    SetText(sheet, 0, 0, u"a").XF = 0;
+    vyk::TExcelCell& cell = SetText(sheet, 0, 1, kLong);
+    cell.XF = 1;
+    cell.Numeric = c.Numeric;
+    sheet.FDefColWidth = 64;  // the columns made now are the plain ones
+    const std::string html = Html(sheet);
+    EXPECT_EQ(Occurrences(html, "<col "), c.Cols) << c.Name << "\n" << html;
+    if (c.Cols > 2) {
+      // 185 - 40 pixels run on over three plain columns of 64.
+      EXPECT_NE(html.find("<col width=\"40\"/><col width=\"40\"/><col width=\"64\"/><col width=\"64\"/>"
+                          "<col width=\"64\"/></colgroup>"),
+                std::string::npos)
+          << c.Name;
+      ASSERT_EQ(sheet.FSpills.size(), 1u);
+      EXPECT_EQ(sheet.FSpills[0].FirstCol, 1);
+      EXPECT_EQ(sheet.FSpills[0].LastCol, 4);
+      EXPECT_EQ(Occurrences(html, "<td class=\"x0\"></td>"), 3u) << c.Name;
+    } else {
+      EXPECT_TRUE(sheet.FSpills.empty()) << c.Name;
+    }
+  }
+}
+
+// Text running on into a later band of columns goes on there: the band's first cell
+// spans the columns it reaches and holds the text moved left by what showed before.
+TEST(SheetHtml, TextRunningOnIntoALaterBandGoesOnThere) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 600;
+  sheet.FPageSize = u"A4 portrait";
+  SetText(sheet, 0, 0, std::u16string(300, u'x'));  // 1386 pixels
+  SetText(sheet, 1, 0, u"short");
+  sheet.FDefColWidth = 64;
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Occurrences(html, "<table "), 3u) << html;
+  const std::string text(300, 'x');
+  const size_t band2 = html.find("id=\"sheet0-1\"");
+  ASSERT_NE(band2, std::string::npos);
+  const size_t moved = html.find("<div style=\"white-space:pre;margin-left:-600px\">" + text + "</div></td>");
+  EXPECT_GT(moved, band2) << html;
+  EXPECT_NE(html.rfind("colspan=\"", moved), std::string::npos);
+  EXPECT_NE(html.find("margin-left:-", html.find("id=\"sheet0-2\"")), std::string::npos);
+  EXPECT_EQ(Occurrences(html, text), 3u);
+}
+
 TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -348,6 +498,7 @@ TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   SetText(sheet, 2, 9, u"last");
   SetText(sheet, 2, 3, u"hidden");
   for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
+  sheet.FCols[9].Width = 40;  // "last" fits: it runs on over no column
   const std::string html = Html(sheet);
   EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
                       "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),

@@ -361,6 +361,51 @@ TEST_F(TXLSXReader, TheSheetList) {
   EXPECT_EQ(refusal(missing.Entries()), "The worksheet part xl/worksheets/sheet1.xml is missing");
 }
 
+// rowBreaks: each brk's id is the row below the break, from 0; the fitToPage flag
+// that prints without them is read beside.
+TEST_F(TXLSXReader, ManualRowBreaksAreRead) {
+  const auto doc = LoadSheet(
+      "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "</sheetData><rowBreaks count=\"4\" manualBreakCount=\"4\"><brk id=\"30\" max=\"16383\" man=\"1\"/>"
+      "<brk id=\"12\" max=\"16383\" man=\"1\"/><brk id=\"0\"/><brk id=\"x\"/></rowBreaks>"
+      "<colBreaks count=\"1\"><brk id=\"3\"/></colBreaks>");
+  EXPECT_EQ(doc->Sheet(0).FRowBreaks, (std::vector<int32_t>{12, 30}));
+  EXPECT_TRUE(doc->Sheet(0).FFitToPage);
+}
+
+// A hidden sheet does not print; a print area still finds its sheet by its place among
+// all of them. A workbook whose sheets are all hidden keeps them.
+TEST_F(TXLSXReader, HiddenSheetsAreLeftOutUnlessAllAre) {
+  const auto cell = [](const std::string& Text) {
+    return Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + Text +
+                     "</t></is></c></row></sheetData>");
+  };
+  TBook book{{"One", "Two", "Three", "Four"}, {cell("one"), cell("two"), cell("three"), cell("four")}};
+  book.SheetAttributes = {"", " state=\"hidden\"", " state=\"visible\"", " state=\"veryHidden\""};
+  std::vector<TZipTestEntry> entries = book.Entries();
+  entries[0].Data.insert(entries[0].Data.find("</workbook>"),
+                         "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">Three!$A$1:$B$2"
+                         "</definedName></definedNames>");
+  const auto doc = Load(entries);
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(U8(doc->Sheet(0).FName), "One");
+  EXPECT_EQ(U8(doc->Sheet(1).FName), "Three");
+  EXPECT_EQ(doc->Sheet(1).FIndex, 1);
+  EXPECT_EQ(doc->GetPart(1), &doc->Sheet(1));
+  EXPECT_TRUE(doc->Sheet(0).FPrintAreas.empty());
+  ASSERT_EQ(doc->Sheet(1).FPrintAreas.size(), 1u);
+  EXPECT_EQ(doc->Sheet(1).FPrintAreas[0].LastCol, 1);
+  const std::string html = U8(doc->GetHTML());
+  EXPECT_NE(html.find("three"), std::string::npos);
+  EXPECT_EQ(html.find("two"), std::string::npos);
+  EXPECT_EQ(html.find("four"), std::string::npos);
+
+  book.SheetAttributes = {" state=\"hidden\"", " state=\"veryHidden\"", " state=\"hidden\"", " state=\"hidden\""};
+  const auto hidden = Load(book.Entries());
+  ASSERT_EQ(hidden->SheetCount(), 4);
+  EXPECT_EQ(U8(hidden->Sheet(3).FName), "Four");
+}
+
 TEST_F(TXLSXReader, ABinaryWorkbookTakesTheBinaryBranch) {
   TBook book{{"One"}, {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
   book.Extra.push_back({"xl/workbook.bin", std::string("\x83\x01\x00", 3)});

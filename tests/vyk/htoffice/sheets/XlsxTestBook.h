@@ -21,13 +21,15 @@ struct TBook {
   std::vector<TZipTestEntry> Extra = {};
   // Between the sheet elements.
   std::string Between = {};
+  // More attributes of sheet i's element (' state="hidden"').
+  std::vector<std::string> SheetAttributes = {};
 
   std::vector<TZipTestEntry> Entries() const {
     std::string sheets, rels;
     for (size_t i = 0; i < Names.size(); ++i) {
       const std::string id = "rId" + std::to_string(i + 1);
       sheets += Between + "<sheet name=\"" + Names[i] + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"" + id +
-                "\"/>";
+                "\"" + (i < SheetAttributes.size() ? SheetAttributes[i] : std::string()) + "/>";
       rels += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet" +
               std::to_string(i + 1) + ".xml\"/>";
     }
