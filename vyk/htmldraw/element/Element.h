@@ -75,6 +75,9 @@ struct TElementPagingMarks {
   int32_t FPagedHeightPage = 0;
   float FPagedHeightSlice = 0;
   int32_t FPagedSlicePage = 0;
+  // The page pass in which the element's flow ended in a forced page break: the break
+  // takes effect after the element in its container's flow.
+  int32_t FBreakAfterPage = 0;
   bool FFloatSplitArmed = false;
 };
 

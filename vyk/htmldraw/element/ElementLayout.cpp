@@ -173,6 +173,7 @@ void TElement::PrepareLayout(const TElement* Twin) {
     marks.FPagedHeightUsed = 0;
     marks.FPagedHeightPage = 0;
     marks.FPagedSlicePage = 0;
+    marks.FBreakAfterPage = 0;
   }
   FSpansColumns = false;
   SetFlag(efPBBeforeProcessed, false);

@@ -197,20 +197,47 @@ bool MarginBreakFirstContent(TLineBreak& K) {
   return true;
 }
 
+// Whether nothing after B in the flow takes room: hidden blocks, collapsible blanks and
+// inline end markers only (looked at up to kMaxLooked blocks).
+bool NothingShowsAfter(TFlow* F, THtLineBlock* B) {
+  constexpr int32_t kMaxLooked = 64;
+  int32_t looked = 0;
+  for (THtLineBlock* b = B; b != F->LastBlock;) {
+    b = b->NextBlock();
+    if (!b) return true;
+    if (++looked > kMaxLooked) return false;
+    if (!b->Flags.Contains(trfHidden) && !b->Flags.Contains(trfInlineEnd) && !b->IsCollapsibleSpace()) return false;
+  }
+  return true;
+}
+
 // page-break-after: always on the block that ended the line: the rest waits for the
-// next page once the page holds content.
+// next page once the page holds content. A block whose own flow ended in such a break
+// this page pass carries it: the break follows the block.
 void BreakAfterBlock(TLineBreak& K, THtLineBlock* B) {
   TElement* e = B->E;
   const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
-  if (!s || s->PageBreakAfter() != pbAlways || e->HasFlag(efPBAfterProcessed)) return;
-  if (K.Owner->HasFlag(efCompletelyDrawn)) {
-    e->SetFlag(efPBAfterProcessed, true);
-    ++K.Doc->FNextForcedPage;
+  if (!s) return;
+  TElement* o = K.Owner;
+  THtDocument* doc = K.Doc;
+  if (s->PageBreakAfter() == pbAlways && !e->HasFlag(efPBAfterProcessed)) {
+    if (o->HasFlag(efCompletelyDrawn)) {
+      e->SetFlag(efPBAfterProcessed, true);
+      ++doc->FNextForcedPage;
+    }
+    e->ReadPageOrientation();
+  } else if (!e->HasElementRareData() || !doc->MarkIsThisPage(e->PagingMarks().FBreakAfterPage)) {
+    return;
   }
-  e->ReadPageOrientation();
-  if (!K.Doc->PageHasInlineContent) return;
+  if (!doc->PageHasInlineContent) return;
+  // Nothing of the owner is left for the next page, whose pass would otherwise lay it
+  // out again from its first block: the owner is done and the break passes on after it.
+  if (o->HasFlag(efCompletelyDrawn) && NothingShowsAfter(K.Flow, B)) {
+    o->EditPagingMarks().FBreakAfterPage = doc->PageMark();
+    return;
+  }
   K.Flow->LastBlocktoPrint = B->NextBlock();
-  NotFinished(K.Owner);
+  NotFinished(o);
 }
 
 // The box's flow holds nothing that takes room in it: no blocks, or only blank text and
@@ -419,7 +446,11 @@ bool AfterPagedLine(TLineBreak& K) {
   }
   THtLineBlock* c = K.Cursor;
   if (c && !c->IsText()) {
-    BreakAfterBlock(K, c);
+    // A block that closes inlines ends its line with their end markers.
+    THtLineBlock* b = c;
+    for (int32_t i = 0; b != K.LineStart && b->Flags.Contains(trfInlineEnd) && b->PreviousBlock() && i < 64; ++i)
+      b = b->PreviousBlock();
+    BreakAfterBlock(K, b->Flags.Contains(trfBlock) ? b : c);
     // Content that avoids breaks inside and crossed the limit is not finished here,
     // unless it is taller than half a page.
     if (AvoidsInside(o) && f->ContentBottom > PageLimit(K) && f->ContentBottom < doc->PageBottom() / 2 &&

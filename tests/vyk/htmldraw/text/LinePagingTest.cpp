@@ -99,8 +99,9 @@ const TPagedCase kPagedCases[] = {
      false, "<div>", false},
     {"break after", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div>cd</div>", 100, false, "cd",
      false},
+    // Nothing of the owner is left: it is done, and the break follows it.
     {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
-     false, "-", false},
+     false, "-", true},
     // Three pages tall: placed, never held back; its set height goes on on the next page,
     // with content or (taller than the page) without.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
@@ -311,6 +312,20 @@ TEST(LinePaging, MarginBreakIsTakenOnce) {
   });
   EXPECT_EQ(next.Waiting(), "-");
   EXPECT_TRUE(next.Finished());
+}
+
+// A break on the owner's last block passes to the owner: its container's flow breaks
+// after it this page pass. On a page without content there is nothing to break from.
+TEST(LinePaging, BreakEndingTheOwnerPassesToIt) {
+  const char16_t html[] = u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>";
+  TPagedBreak p(html);
+  p.Run(100, true);
+  EXPECT_TRUE(p.Finished());
+  EXPECT_EQ(p.D.Doc.ById(u"owner")->PagingMarks().FBreakAfterPage, p.Doc()->PageMark());
+  EXPECT_EQ(p.Doc()->FNextForcedPage, 1);
+  TPagedBreak mid(u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div>cd</div>");
+  mid.Run(100, true);
+  EXPECT_EQ(mid.D.Doc.ById(u"owner")->PagingMarks().FBreakAfterPage, 0);
 }
 
 TEST(LinePaging, BreakBeforeCountsAForcedPageOnce) {
