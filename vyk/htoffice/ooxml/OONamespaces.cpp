@@ -165,6 +165,35 @@ bool NeedsPrefixNormalization(const THtXMLNode& Root) {
   return Renamed(scope, Root.Prefix(), standard);
 }
 
+bool NamesOtherPrefixes(const THtXMLNode& Root) {
+  struct TFrame {
+    const THtXMLNode* Node;
+    size_t ScopeCount;
+    int32_t NextChild;
+  };
+  TScope scope;
+  std::vector<TFrame> stack;
+  std::u16string_view standard;
+  const auto enter = [&](const THtXMLNode* Node) {
+    const size_t before = scope.Count();
+    PushDeclarations(*Node, scope);
+    stack.push_back({Node, before, 0});
+    return Renamed(scope, Node->Prefix(), standard);
+  };
+  if (enter(&Root)) return true;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.NextChild >= top.Node->Count()) {
+      scope.PopTo(top.ScopeCount);
+      stack.pop_back();
+      continue;
+    }
+    const auto* child = static_cast<const THtXMLNode*>(top.Node->GetNode(top.NextChild++));
+    if (child->TagType == htIdent && enter(child)) return true;
+  }
+  return false;
+}
+
 void NormalizeNamespacePrefixes(THtXMLNode& Root) {
   // Depth first with a stack of its own: the walk goes as deep as the tree does.
   struct TFrame {
