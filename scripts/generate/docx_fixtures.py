@@ -1459,6 +1459,94 @@ def lists_beside_peer():
 FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
 
 
+def list_fonts_and_labels():
+    """List items and text labels beside a document default of Liberation Sans 11 pt
+    (the Normal style sets no font): items of a decimal list; after a plain paragraph,
+    the same numbering's items as blocks with text labels, their marks 14 pt Liberation
+    Serif bold; a level "%1.%2." whose parent level starts at 3 and is never stepped; a
+    level whose run is hidden, and an item whose mark is hidden. With its
+    relationships and content types, so that LibreOffice opens it too."""
+    types = CONTENT_TYPES.replace("</Types>", "".join(
+        '<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'wordprocessingml.%s+xml"/>' % (part, kind) for part, kind in (("styles", "styles"),
+                                                                        ("numbering", "numbering"))) + "</Types>")
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sstyles" '
+            'Target="styles.xml"/><Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>'
+            '</Relationships>' % (RELNS, RT, RT))
+
+    def lvl(level, start, text, rpr=""):
+        return ('<w:lvl w:ilvl="%d"><w:start w:val="%d"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%s"/>'
+                '<w:lvlJc w:val="left"/><w:pPr><w:ind w:left="%d" w:hanging="360"/></w:pPr>%s</w:lvl>'
+                % (level, start, text, 720 * (level + 1), rpr))
+    numbering = ('<w:numbering %s><w:abstractNum w:abstractNumId="1">%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="2">%s%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="3">%s</w:abstractNum>'
+                 '<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>'
+                 '<w:num w:numId="2"><w:abstractNumId w:val="2"/></w:num>'
+                 '<w:num w:numId="3"><w:abstractNumId w:val="3"/></w:num></w:numbering>'
+                 % (WNS, lvl(0, 1, "%1."), lvl(0, 3, "%1."), lvl(1, 1, "%1.%2."),
+                    lvl(0, 1, "(%1)", "<w:rPr><w:vanish/></w:rPr>")))
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Sans" '
+              'w:hAnsi="Liberation Sans"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '</w:styles>' % WNS)
+    mark = '<w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/><w:b/><w:sz w:val="28"/></w:rPr>'
+
+    def item(num, level, text, own=""):
+        return para(text, '<w:pPr><w:numPr><w:ilvl w:val="%d"/><w:numId w:val="%d"/></w:numPr>%s</w:pPr>'
+                    % (level, num, own))
+    body = item(1, 0, "First list item") + item(1, 0, "Second list item")
+    body += para("A plain paragraph between.")
+    body += item(1, 0, "Third item, labelled", mark) + item(1, 0, "Fourth item, labelled", mark)
+    body += item(2, 1, "Child of a parent that starts at three")
+    body += item(3, 0, "An item whose level hides its label")
+    body += item(1, 0, "An item whose mark hides its label", '<w:rPr><w:vanish/></w:rPr>')
+    body += '<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" '
+    body += 'w:left="1701"/></w:sectPr>'
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles), ("word/numbering.xml", numbering)], content_types=types)
+
+
+def header_old_prefixes():
+    """A header whose picture keeps its fill in alternate content under the older
+    markup-compatibility prefix ve: (a choice for a Mac drawing feature, a fallback of
+    the PNG), as older Mac Word files write it; the body says so in text."""
+    uri = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+    ve = 'xmlns:ve="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+    fill = '<pic:blipFill><a:blip r:embed="%s"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+    picture = ('<pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="Logo"/><pic:cNvPicPr/></pic:nvPicPr>'
+               '<ve:AlternateContent><ve:Choice xmlns:ma="http://schemas.microsoft.com/office/mac/drawingml/2008/'
+               'main" Requires="ma">%s</ve:Choice><ve:Fallback>%s</ve:Fallback></ve:AlternateContent>'
+               '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1524000" cy="762000"/></a:xfrm><a:prstGeom '
+               'prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>' % (fill % "rIdMac", fill % "rIdPng"))
+    drawing = ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="1524000" '
+               'cy="762000"/><wp:docPr id="1" name="Logo"/><a:graphic><a:graphicData uri="%s">%s</a:graphicData>'
+               '</a:graphic></wp:inline></w:drawing></w:r>' % (uri, picture))
+    header = '<w:hdr %s %s %s><w:p>%s</w:p></w:hdr>' % (WNS, DRAWING_NS, ve, drawing)
+    body = para("The header above holds a picture of four coloured quarters.") + (
+        '<w:sectPr><w:headerReference w:type="default" r:id="rId1"/><w:pgSz w:w="11906" w:h="16838"/>'
+        '<w:pgMar w:top="2268" w:right="1440" w:bottom="1440" w:left="1440" w:header="567" w:footer="567"/>'
+        '</w:sectPr>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sheader" '
+            'Target="header1.xml"/></Relationships>' % (RELNS, RT))
+    header_rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rIdPng" '
+                   'Type="%simage" Target="media/image1.png"/><Relationship Id="rIdMac" Type="%simage" '
+                   'Target="media/image2.pdf"/></Relationships>' % (RELNS, RT, RT))
+    types = CONTENT_TYPES.replace('<Default Extension="xml"', '<Default Extension="png" ContentType="image/png"/>'
+                                  '<Default Extension="pdf" ContentType="application/pdf"/><Default Extension="xml"',
+                                  1).replace("</Types>", '<Override PartName="/word/header1.xml" ContentType="'
+                                             'application/vnd.openxmlformats-officedocument.wordprocessingml.'
+                                             'header+xml"/></Types>')
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/header1.xml", header), ("word/_rels/header1.xml.rels", header_rels),
+                    ("word/media/image1.png", png_picture(40, 20)), ("word/media/image2.pdf", b"%PDF-1.4\n%%EOF\n")],
+                   content_types=types)
+
+
+FIXTURES["list-fonts-and-labels.docx"] = list_fonts_and_labels
+FIXTURES["header-old-prefixes.docx"] = header_old_prefixes
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)

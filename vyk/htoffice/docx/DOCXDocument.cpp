@@ -20,6 +20,7 @@
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXTrackChanges.h"
+#include "vyk/htoffice/ooxml/OONamespaces.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htutils/DateTime.h"
@@ -188,17 +189,25 @@ std::unique_ptr<THtXMLNode> TDOCXDocument::LoadXMLPart(const String& Name, THtNo
     }
   } restore{this, openFields, overflow, current};
   std::unique_ptr<THtXMLNode> root = TOODocument::LoadXMLPart(Name, NodeClass, TagObject);
-  // A main part written with other prefixes (ns0:p) is renamed after its parse, when
-  // its nodes already have the classes of the names as written: it is read once more
-  // from the renamed text, so that each element gets the class of its standard name.
+  // A part written with other prefixes (ns0:p, ve:AlternateContent) is renamed after its
+  // parse, when its nodes already have the classes of the names as written: it is read
+  // once more from the renamed text, so that each element gets the class of its
+  // standard name.
+  bool reread = false;
   if (NodeClass == &TDOCXRootNode::ClassInfo && root->Tag() == u"w:document")
-    if (const THtXMLNode* body = root->NodebyName(u"w:body"); body && body->ClassType() != &TDOCXRootNode::ClassInfo) {
-      const String renamed = root->XML();
-      FSectPrCount = 0;
-      root = std::make_unique<TDOCXRootNode>();
-      root->TagObject = TagObject;
-      root->LoadXML(renamed);
-    }
+    if (const THtXMLNode* body = root->NodebyName(u"w:body"); body && body->ClassType() != &TDOCXRootNode::ClassInfo)
+      reread = true;
+  if (NamesOtherPrefixes(*root)) {
+    NormalizeNamespacePrefixes(*root);
+    reread = reread || NodeClass != &THtXMLNode::ClassInfo;
+  }
+  if (reread) {
+    const String renamed = root->XML();
+    if (NodeClass == &TDOCXRootNode::ClassInfo) FSectPrCount = 0;
+    root.reset(static_cast<THtXMLNode*>(NodeClass->Create()));
+    root->TagObject = TagObject;
+    root->LoadXML(renamed);
+  }
   // Tracked changes of the main part, headers and footers are resolved as accepted.
   CleanTrackedChanges(root.get(), this);
   AddCatalogItem(Name, root.get(), 0);

@@ -157,13 +157,18 @@ void WriteLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Le
   DocxLabelTabDeclarations(positions, kinds, Paragraph.OwnerDocument(), Set);
 }
 
-String LabelSpan(TDOCXDocument* Document, TLabelParts& Parts, const String& Suffix) {
-  const String fontClass = Document ? Document->FStyleIndexer->FontClass(Parts.LabelSet) : String();
+// Inner (HTML) in a span of the label font Set.
+String FontSpan(TDOCXDocument* Document, TCSSStyleSet& Set, const String& Inner) {
+  const String fontClass = Document ? Document->FStyleIndexer->FontClass(Set) : String();
   String out = u"<span";
   if (!fontClass.empty()) out += u" class=\"" + HtEscapeHTML(fontClass) + u"\"";
-  const String declarations = Parts.LabelSet.AsString();
+  const String declarations = Set.AsString();
   if (!declarations.empty()) out += u" style=\"" + HtEscapeHTML(declarations) + u"\"";
-  return out + u">" + HtEncodeEntities(Parts.Display) + Suffix + u"</span>";
+  return out + u">" + Inner + u"</span>";
+}
+
+String LabelSpan(TDOCXDocument* Document, TLabelParts& Parts, const String& Suffix) {
+  return FontSpan(Document, Parts.LabelSet, HtEncodeEntities(Parts.Display) + Suffix);
 }
 
 // The family list of a label font as the measuring walks it.
@@ -221,6 +226,23 @@ String DocxMarkerFallbackLabel(const TDOCXNumbering& Numbering, int32_t Level) {
   String display;
   if (DocxLevelLabelTexts(Numbering, Level, measure, display)) return HtEncodeEntities(display) + u" ";
   return Numbering.LabelText(Level);
+}
+
+bool DocxLabelHidden(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level) {
+  if (!TDOCXNumbering::ValidLevel(Level)) return false;
+  TLabelParts parts;
+  BuildLabelSets(Paragraph, Numbering, Level, parts);
+  return parts.LabelSet.GetValue(u"display") == u"none";
+}
+
+String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, const String& Label) {
+  if (Label.empty() || !TDOCXNumbering::ValidLevel(Level)) return Label;
+  TLabelParts parts;
+  BuildLabelSets(Paragraph, Numbering, Level, parts);
+  if (parts.LabelSet.GetValue(u"display") == u"none") return {};
+  // A label of the paragraph's own font needs no span.
+  if (parts.LabelSet.AsString().empty()) return Label;
+  return FontSpan(Paragraph.OwnerDocument(), parts.LabelSet, Label);
 }
 
 bool DocxParseLengthPt(std::u16string_view Text, double& Points) {

@@ -15,6 +15,7 @@ namespace vyk {
 using platform::String;
 class THtNode;
 class TDOCXNumbering;
+class TDOCXPNode;
 struct TCSSStyleSet;
 
 // Label spans are only written for the levels OOXML defines.
@@ -31,6 +32,11 @@ bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String&
 // placeholder as written: the display text of DocxLevelLabelTexts, else the
 // numbering's label text.
 String DocxMarkerFallbackLabel(const TDOCXNumbering& Numbering, int32_t Level);
+// The label of a paragraph at Level is hidden by its mark's or its level's run (w:vanish).
+bool DocxLabelHidden(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level);
+// The text label Label (HTML) of a paragraph at Level in a span of the label's font, as
+// the label spans take it; empty when the mark's or the level's run hides it.
+String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, const String& Label);
 // A CSS length in pt or px (after an optional "-") as points; a zero written with stray
 // points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.
 bool DocxParseLengthPt(std::u16string_view Text, double& Points);

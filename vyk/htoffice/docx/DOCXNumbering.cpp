@@ -257,8 +257,10 @@ bool TDOCXNumbering::MarkerShowsPlaceholders(int32_t Level) const {
   return other;
 }
 
-String TDOCXNumbering::NumberText(int32_t Level) const {
-  const int32_t counter = Counter(Level);
+String TDOCXNumbering::NumberText(int32_t Level, bool Parent) const {
+  // A parent level not stepped since it began or was reset shows its start, not the
+  // start less one.
+  const int32_t counter = Parent ? std::max(Counter(Level), FStart[Level]) : Counter(Level);
   return DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);
 }
 
@@ -272,7 +274,7 @@ String TDOCXNumbering::LabelText(int32_t Level) const {
     String text = FLevelText[Level];
     for (int32_t i = 0; i <= Level; ++i) {
       const String placeholder = u"%" + Decimal(i + 1);
-      const String number = NumberText(i);
+      const String number = NumberText(i, i < Level);
       for (size_t at = text.find(placeholder); at != String::npos; at = text.find(placeholder, at + number.size()))
         text.replace(at, placeholder.size(), number);
     }

@@ -115,8 +115,9 @@ class TDOCXNumbering {
 
   void ReadLevel(int32_t Level, const THtXMLNode* Definition);
   void AddMarkerRule(int32_t Level, TDOCXDocument* Document) const;
-  // The number of Level as its format writes it; empty for bullets and none.
-  String NumberText(int32_t Level) const;
+  // The number of Level as its format writes it; empty for bullets and none. A Parent
+  // level of the label's shows at least its start.
+  String NumberText(int32_t Level, bool Parent) const;
 };
 
 // A numbered format (decimal to upper roman), drawn by an ordered list.

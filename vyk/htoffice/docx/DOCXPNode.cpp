@@ -297,7 +297,9 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 9. the element
   const String tag = HTMLTag();
   Out.AddChar(u'<').Add(tag).Add(u" class=\"");
-  if (tag == u"p" || tag == u"div") Out.Add(u"docpara ");
+  // Deliberately list items too: without the class they lose the document's default
+  // font and size that every other paragraph takes.
+  if (tag == u"p" || tag == u"div" || tag == u"li") Out.Add(u"docpara ");
   if (!id.empty() && doc)
     Out.Add(HtEscapeHTML(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id))));
   Out.AddChar(u'"');
@@ -325,6 +327,9 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   const bool labelAsText =
       numbered && taken && tag == u"li" && listLabel.empty() && numbering->MarkerShowsPlaceholders(level);
   if (labelAsText) FStyle.SetValue(u"list-style-type", u"none");
+  // A label its mark or level hides draws no marker either.
+  if (numbered && taken && tag == u"li" && DocxLabelHidden(*this, *numbering, level))
+    FStyle.SetValue(u"list-style-type", u"none");
   // 15. the style attribute
   const String declarations = FStyle.AsString();
   if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
@@ -334,7 +339,9 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
                            : labelAsText                                  ? DocxMarkerFallbackLabel(*numbering, level)
                                                                           : TextLabel();
   const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
-  Out.Add(textLabel).Add(listLabel).Add(headingLabel);
+  // The label shows in the font of the paragraph mark and the level, not the paragraph's.
+  const String shownLabel = textLabel.empty() ? textLabel : DocxTextLabelSpan(*this, *numbering, level, textLabel);
+  Out.Add(shownLabel).Add(listLabel).Add(headingLabel);
   {
     // 19. and 21.: the story drawings, and their marks cleared after the content.
     const TDOCXDrawingNode::TStoryHoistScope story(this, Out);

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
@@ -45,6 +46,16 @@ void CropAxis(int32_t& Size, float& Start, float& End) {
   Size = RoundEven(Size + HtRoundHalfEven(double(Start) + End));
 }
 
+// The picture's pic:blipFill: its own, else the one of the branch an alternate content
+// child writes (older files keep two fills there, one for a Mac drawing feature).
+const THtXMLNode* BlipFill(const TDOCXPicNode& Pic) {
+  if (const THtXMLNode* fill = Pic.NodebyName(u"pic:blipFill")) return fill;
+  for (int32_t i = 0; i < Pic.Count(); ++i)
+    if (auto* alternate = dynamic_cast<TDOCXAlternateNode*>(Pic.GetNode(i)))
+      if (const THtXMLNode* fill = alternate->WrittenBranch()->NodebyName(u"pic:blipFill")) return fill;
+  return nullptr;
+}
+
 }  // namespace
 
 String TDOCXPicNode::ElementPrefix() { return u"pic:"; }
@@ -55,12 +66,13 @@ bool TDOCXPicNode::StoryGroupPic() {
 
 TPictureCrop TDOCXPicNode::CropPercent() {
   TPictureCrop crop;
-  ReadSrcRect(NodebyName(u"pic:blipFill"), crop);
+  ReadSrcRect(BlipFill(*this), crop);
   return crop;
 }
 
 String TDOCXPicNode::EmbedId() {
-  const THtXMLNode* blip = NodebyName(u"pic:blipFill/a:blip");
+  const THtXMLNode* fill = BlipFill(*this);
+  const THtXMLNode* blip = fill ? fill->NodebyName(u"a:blip") : nullptr;
   return blip ? blip->GetAttribute(u"r:embed") : String();
 }
 

@@ -202,6 +202,8 @@ void TDOCXDocument::BuildDocumentCSS() {
     }
   AppendCss(u"body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}");
   AppendCss(u".docpara{white-space:pre-wrap;tab-interval:48px;}");
+  // List items take the defaults of the class but keep their spaces collapsed.
+  AppendCss(u"li.docpara{white-space:normal}");
   AppendCss(u"td,th{vertical-align:top}.sdt{display:inline}");
   AppendCss(u".shape {box-sizing:border-box}");
 }

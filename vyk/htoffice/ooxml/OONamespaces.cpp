@@ -145,6 +145,38 @@ void PushDeclarations(const THtXMLNode& Node, TScope& Scope) {
   }
 }
 
+// Visits every element of the tree depth first, with its declarations in scope, until
+// Visit answers true; answers whether it did. With a stack of its own: the walk goes as
+// deep as the tree does.
+template <typename TNode, typename TVisit>
+bool WalkElements(TNode& Root, TVisit Visit) {
+  struct TFrame {
+    TNode* Node;
+    size_t ScopeCount;
+    int32_t NextChild;
+  };
+  TScope scope;
+  std::vector<TFrame> stack;
+  const auto enter = [&](TNode* Node) {
+    const size_t before = scope.Count();
+    PushDeclarations(*Node, scope);
+    stack.push_back({Node, before, 0});
+    return Visit(*Node, static_cast<const TScope&>(scope));
+  };
+  if (enter(&Root)) return true;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.NextChild >= top.Node->Count()) {
+      scope.PopTo(top.ScopeCount);
+      stack.pop_back();
+      continue;
+    }
+    auto* child = static_cast<TNode*>(top.Node->GetNode(top.NextChild++));
+    if (child->TagType == htIdent && enter(child)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const TOONamespacePrefix> OONamespacePrefixes() { return kPrefixes; }
@@ -165,32 +197,18 @@ bool NeedsPrefixNormalization(const THtXMLNode& Root) {
   return Renamed(scope, Root.Prefix(), standard);
 }
 
+bool NamesOtherPrefixes(const THtXMLNode& Root) {
+  std::u16string_view standard;
+  return WalkElements(Root, [&](const THtXMLNode& Node, const TScope& Scope) {
+    return Renamed(Scope, Node.Prefix(), standard);
+  });
+}
+
 void NormalizeNamespacePrefixes(THtXMLNode& Root) {
-  // Depth first with a stack of its own: the walk goes as deep as the tree does.
-  struct TFrame {
-    THtXMLNode* Node;
-    size_t ScopeCount;
-    int32_t NextChild;
-  };
-  TScope scope;
-  std::vector<TFrame> stack;
-  const auto enter = [&](THtXMLNode* Node) {
-    const size_t before = scope.Count();
-    PushDeclarations(*Node, scope);
-    NormalizeElement(*Node, scope);
-    stack.push_back({Node, before, 0});
-  };
-  enter(&Root);
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.NextChild >= top.Node->Count()) {
-      scope.PopTo(top.ScopeCount);
-      stack.pop_back();
-      continue;
-    }
-    auto* child = static_cast<THtXMLNode*>(top.Node->GetNode(top.NextChild++));
-    if (child->TagType == htIdent) enter(child);
-  }
+  WalkElements(Root, [](THtXMLNode& Node, const TScope& Scope) {
+    NormalizeElement(Node, Scope);
+    return false;
+  });
 }
 
 }  // namespace vyk

@@ -28,6 +28,10 @@ bool StandardPrefixOf(std::u16string_view Namespace, std::u16string_view& Prefix
 // a namespace of the table whose prefix is another.
 bool NeedsPrefixNormalization(const THtXMLNode& Root);
 
+// Some element of the tree (the root or one below it) is named with a prefix bound to a
+// namespace of the table whose prefix is another (ve: for markup compatibility, say).
+bool NamesOtherPrefixes(const THtXMLNode& Root);
+
 // Renames every element and prefixed attribute of the tree whose prefix resolves to a
 // namespace of the table to the table's prefix, and adds a declaration of that prefix
 // beside each declaration of such a namespace under another prefix. Only elements are

@@ -58,6 +58,41 @@ TEST(DOCXAlternate, TheBranchThatIsWritten) {
   for (const auto& c : cases) EXPECT_EQ(Written(c.Inside), c.Written) << c.Inside;
 }
 
+// Older files bind the markup-compatibility namespace to ve:; the prefix is read by its
+// namespace, in the body and in the parts around it.
+TEST(DOCXAlternate, AnOlderPrefixOfTheNamespaceChoosesAsMcDoes) {
+  const std::string ve = " xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+  for (const auto& [inside, written] : {std::pair<std::string, std::string>{
+                                            "<ve:Choice Requires=\"ma\">" + TextRun("CHOICE") + "</ve:Choice><ve:Fallback>" +
+                                                TextRun("FALLBACK") + "</ve:Fallback>",
+                                            "fallback"},
+                                        {"<ve:Choice Requires=\"wps\">" + TextRun("CHOICE") +
+                                             "</ve:Choice><ve:Fallback>" + TextRun("FALLBACK") + "</ve:Fallback>",
+                                         "choice"}}) {
+    for (const bool onRoot : {false, true}) {
+      std::string main = DocumentPart("<w:p><ve:AlternateContent" + (onRoot ? std::string() : ve) + ">" + inside +
+                                      "</ve:AlternateContent></w:p>");
+      if (onRoot) main.replace(main.find("<w:document") + 11, 0, ve);
+      const std::string html = platform::StringToUtf8(LoadDocx(DocxBytes(main), false)->GetHTML());
+      const bool choice = html.find("CHOICE") != std::string::npos;
+      const bool fallback = html.find("FALLBACK") != std::string::npos;
+      EXPECT_EQ(std::string(choice ? "choice" : "") + (fallback ? "fallback" : ""), written) << main;
+    }
+  }
+  // A header picture whose fill sits in such alternate content is drawn from the fallback.
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "docx" / "header-old-prefixes.docx").string()));
+  const std::string html = platform::StringToUtf8(doc.GetHTML());
+  const size_t header = html.find("<div class=\"pageheader\"");
+  ASSERT_NE(header, std::string::npos) << html;
+  const size_t img = html.find("<img ", header);
+  ASSERT_NE(img, std::string::npos) << html.substr(header);
+  EXPECT_LT(img, html.find("</div></div>", header));
+  EXPECT_NE(html.find("width: 160px; height:80px;\" loading=\"lazy\" src=\"data:image/bitmap;base64,iVBORw0KGgo", img),
+            std::string::npos)
+      << html.substr(img, 300);
+}
+
 TEST(DOCXAlternate, TheChoiceTheFallbackAndTheBranchAsNodes) {
   auto doc = LoadDocx(DocxBytes(DocumentPart(Para("a"))), false);
   auto node = vyk::THtXMLNode::CreateWithTag<vyk::TDOCXAlternateNode>(

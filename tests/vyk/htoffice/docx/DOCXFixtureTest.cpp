@@ -77,7 +77,7 @@ const TFixture kFixtures[] = {
      "<span class=\" f4\"> sized</span></div>" DOCPARA
      "<a href=\"http://example.com/\" title=\"\">&#8203;&#8203;&#8203;<span style=\"text-decoration:underline;\">"
      "the link</span></a>&#8203;</div>" DOCPARA "<a href=\"#outer\">outer inner</a></div>" DOCPARA
-     "Object:&#8203;</div><ul><li class=\"\">Numbered</li></ul>"},
+     "Object:&#8203;</div><ul><li class=\"docpara \">Numbered</li></ul>"},
 };
 
 #undef MARKER

@@ -10,6 +10,7 @@
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/docx/DOCXLabelFonts.h"
 #include "vyk/htoffice/docx/DOCXListLabels.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
@@ -247,7 +248,7 @@ TEST(DOCXListLabels, WideListLabels) {
   const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"720\"/></w:pPr>";
   for (const TItemCase& c : {
            TItemCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
-                 "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+                 "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
                  "tab-wrap:0px;\"><span class=\"f0\">12.10.11.&#9;</span>"},
            {"a short label in its hanging indent keeps the marker",
             P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1, hanging)), "!<span"},
@@ -265,27 +266,27 @@ TEST(DOCXListLabels, WideListLabels) {
             DeepLevels(k11pt + "<w:pPr><w:tabs><w:tab w:val=\"center\" w:pos=\"1440\"/></w:tabs></w:pPr>"),
             "tab-stops:center 96px right 192px ;"},
            {"a space suffix writes no stops", P(NumPr(2)), DeepLevels(k11pt + "<w:suff w:val=\"space\"/>"),
-            "<li class=\"\" style=\"list-style-type:none;\"><span class=\"f0\">12.10.11. </span>"},
+            "<li class=\"docpara \" style=\"list-style-type:none;\"><span class=\"f0\">12.10.11. </span>"},
            {"nothing after the label", P(NumPr(2)), DeepLevels(k11pt + "<w:suff w:val=\"nothing\"/>"),
             "<span class=\"f0\">12.10.11.</span>"},
            {"a symbol font label", P(NumPr(2)),
             DeepLevels(
                 "<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/><w:sz w:val=\"22\"/></w:rPr>"),
-            "!<span"},
+            "!&#9;</span>"},
            // The marker counts its own level only: it would draw a parent's "%1" as written.
            {"a parent's number is a span however much room there is", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.", 1, kRoomy)),
-            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;tab-interval:48px;tab-origin:0px;"
+            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:72pt;tab-interval:48px;tab-origin:0px;"
             "tab-stops:left 96px ;tab-wrap:0px;text-indent:-18pt;\"><span>1.1.&#9;</span>item</li>"},
            {"its own placeholder twice", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.%1.", 1, kRoomy)),
             "<span>1.1.&#9;</span>"},
            {"a deeper placeholder", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
-           {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!<span"},
-           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), "!<span"},
-           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt), "!<span"},
+           {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!&#9;</span>"},
+           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), "!&#9;</span>"},
+           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt), "!&#9;</span>"},
            {"an indent that ends left of the margin", P(NumPr(2) + "<w:ind w:left=\"0\" w:hanging=\"360\"/>"),
-            DeepLevels(k11pt), "!<span"},
+            DeepLevels(k11pt), "!&#9;</span>"},
            {"a hidden label", P(NumPr(2)), DeepLevels("<w:rPr><w:vanish/><w:sz w:val=\"22\"/></w:rPr>"), "!<span"},
            {"a bullet level", P(NumPr(0)), Numbering(Lvl(0, "bullet", "-")), "!<span"},
            {"levels beyond 8 keep the marker", P(NumPr(9)),
@@ -300,22 +301,22 @@ TEST(DOCXListLabels, WideListLabels) {
 TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
   for (const TItemCase& c : {
            TItemCase{"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"),
-                 "<li class=\"\" style=\"list-style-type:none;\">12.10.11. item</li>"},
-           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), ">12.10.11. item</li>"},
+                 "<li class=\"docpara \" style=\"list-style-type:none;\"><span class=\"f0\">12.10.11. </span>item</li>"},
+           {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), ">12.10.11. </span>item</li>"},
            {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt),
             "list-style-type:none;"},
            {"a symbol label font", P(NumPr(2)),
             DeepLevels("<w:rPr><w:rFonts w:ascii=\"Wingdings\" w:hAnsi=\"Wingdings\"/></w:rPr>"),
-            ">12.10.11. item</li>"},
+            ">12.10.11. </span>item</li>"},
            // The level names its parent only: that number, as the level's text says.
            {"the parent's number alone", P(NumPr(0)) + P(NumPr(1), "<w:r><w:t>sub</w:t></w:r>"),
             Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, kRoomy)),
-            "<li class=\"\" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
+            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
            {"its own number only keeps the marker", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
-            Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"\" style=\"text-align:center;\">item</li>"},
+            Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"docpara \" style=\"text-align:center;\">item</li>"},
            {"a deeper level's number keeps the marker", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.")), "!list-style-type:none"},
-           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")), "<li class=\"\"> item</li>"},
+           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")), "<li class=\"docpara \"> item</li>"},
        }) {
     const std::string html = Html(c.Body, c.NumberingXml);
     const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
@@ -433,24 +434,24 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
   size_t at = 0;
   for (const std::string& piece : {
            // A short roman label fits its hanging indent: the marker draws it.
-           std::string("<li class=\"s_ListParagraph\" style=\"margin-left:54pt;tab-stops:left 48px ;"
+           std::string("<li class=\"docpara s_ListParagraph\" style=\"margin-left:54pt;tab-stops:left 48px ;"
                        "text-indent:-36pt;\">El Mandato Presidencial</li>"),
            // After a plain paragraph the numbering's items are blocks with text labels.
            std::string("<div class=\"docpara \">Texto entre las partes.</div>"),
-           std::string("text-indent:-36pt;\">III. COMENTARIOS FINALES</div>"),
-           std::string("<li class=\"\" style=\"margin-left:0pt;tab-stops:left 0px ;text-indent:28.4pt;\">"
+           std::string("text-indent:-36pt;\"><span class=\"f2\">III. </span>COMENTARIOS FINALES</div>"),
+           std::string("<li class=\"docpara \" style=\"margin-left:0pt;tab-stops:left 0px ;text-indent:28.4pt;\">"
                        "Level 0 item</li>"),
            // 1.1. would fit the room, but the marker cannot count its parent.
-           "<li class=\"\" style=\"list-style-type:none;margin-left:0pt;" + tabs +
-               "text-indent:28.4pt;\"><span class=\"f2\">1.1.&#9;</span>Level 1 item</li>",
-           std::string("<span class=\"f2\">1.1.1.1.1.1.&#9;</span>Level 5 item</li>"),
+           "<li class=\"docpara \" style=\"list-style-type:none;margin-left:0pt;" + tabs +
+               "text-indent:28.4pt;\"><span class=\"f3\">1.1.&#9;</span>Level 1 item</li>",
+           std::string("<span class=\"f3\">1.1.1.1.1.1.&#9;</span>Level 5 item</li>"),
            // A number typed in the text stays text.
-           std::string("<span class=\"f2\">1.1.1.1.1.2.&#9;</span>Second item of level 5, see 1.1.1.1.1.1 above"),
+           std::string("<span class=\"f3\">1.1.1.1.1.2.&#9;</span>Second item of level 5, see 1.1.1.1.1.1 above"),
            // The second instance of the abstract numbering goes on where the first stands...
            std::string("<div class=\"docpara \">Between the instances.</div><ol start=\"2\" class=\"lfm9_4\""),
-           std::string("<span class=\"f3\">1.1.1.1.2.&#9;</span>The other instance goes on at level 4</li>"),
+           std::string("<span class=\"f2\">1.1.1.1.2.&#9;</span>The other instance goes on at level 4</li>"),
            // ... and the first, interrupted, goes on from there.
-           std::string("\">1.1.1.1.2.1. Back in the first instance</div></ol>"),
+           std::string("<span class=\"f2\">1.1.1.1.2.1. </span>Back in the first instance</div></ol>"),
            std::string("<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-stops:75.6px;"
                        "tab-wrap:0px;text-indent:28.4pt;\">5.1.1.&#9;A number typed before a tab.</div></div>"),
        }) {
@@ -460,6 +461,39 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
   }
   // No label shows a placeholder.
   EXPECT_EQ(body.find('%'), std::string::npos) << body;
+}
+
+// list-fonts-and-labels.docx: list items take the document's default font as other
+// paragraphs do; text labels show in the font of the paragraph mark; a label hidden by
+// the level's or the mark's run shows neither as text nor as a marker.
+TEST(DOCXListLabels, ItemsAndTextLabelsTakeTheirFonts) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(Utf8ToString((DataDir() / "office" / "docx" / "list-fonts-and-labels.docx").string()));
+  const std::string html = StringToUtf8(doc.GetHTML());
+  const std::string css = StringToUtf8(doc.FCss) + StringToUtf8(doc.FStyleIndexer->AsCSS());
+  EXPECT_NE(css.find(".docpara {font-family:'Liberation Sans';font-size:11pt;"), std::string::npos) << css;
+  const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
+  EXPECT_EQ(body.find("<li class=\"\""), std::string::npos) << body;
+  const std::string markFont = ".f1{font-family: 'Liberation Serif'!important;font-size:14pt!important;}";
+  EXPECT_NE(css.find(markFont), std::string::npos) << css;
+  size_t at = 0;
+  for (const std::string& piece : {
+           std::string("<li class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">First list item</li>"),
+           std::string("<div class=\"docpara \">A plain paragraph between.</div>"),
+           std::string("<span class=\"f1\" style=\"font-weight:bold;\">3. </span>Third item, labelled</div>"),
+           std::string("<span class=\"f1\" style=\"font-weight:bold;\">4. </span>Fourth item, labelled</div>"),
+           std::string("3.1.&#9;</span>Child of a parent that starts at three</li>"),
+           std::string("<li class=\"docpara \" style=\"list-style-type:none;margin-left:36pt;text-indent:-18pt;\">"
+                       "An item whose level hides its label</li>"),
+           std::string("<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">An item whose mark "
+                       "hides its label</div>"),
+       }) {
+    const size_t found = body.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\nafter " << body.substr(at, 400);
+    at = found + piece.size();
+  }
+  EXPECT_EQ(body.find("5. "), std::string::npos) << body;
+  EXPECT_EQ(body.find("(1)"), std::string::npos) << body;
 }
 
 }  // namespace tests::office

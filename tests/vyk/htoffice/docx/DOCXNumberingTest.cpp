@@ -216,6 +216,26 @@ TEST(DOCXNumbering, LabelTexts) {
   }
 }
 
+// A parent level not stepped since it began shows its start in a child's label, not the
+// start less one; a parent that was stepped shows its counter.
+TEST(DOCXNumbering, AParentLevelNeverSteppedShowsItsStart) {
+  const auto doc = Load(Abstract("0", Lvl(0, "decimal", "%1.", "3") + Lvl(1, "decimal", "%1.%2.") +
+                                          Lvl(2, "lowerLetter", "%1.%2.%3)", "2")) +
+                        Num("1", "0"));
+  TDOCXNumbering& numbering = *doc->NumberingByNumId(u"1");
+  numbering.Advance(2);
+  EXPECT_EQ(StringToUtf8(numbering.LabelText(2)), "3.1.b) ");
+  numbering.Advance(1);
+  EXPECT_EQ(StringToUtf8(numbering.LabelText(1)), "3.1. ");
+  numbering.Advance(0);
+  numbering.Advance(0);
+  numbering.Advance(1);
+  EXPECT_EQ(StringToUtf8(numbering.LabelText(1)), "4.1. ");
+  // The level's own number is its counter.
+  numbering.Advance(1);
+  EXPECT_EQ(StringToUtf8(numbering.LabelText(1)), "4.2. ");
+}
+
 TEST(DOCXNumbering, ListNumbersByFormat) {
   using vyk::DocxFormatListNumber;
   struct TCase {
@@ -377,7 +397,7 @@ const std::string kDiv = "<div class=\"docpara \">";
 // A level 1 item of "%1.%2." without indents: its label is wider than the marker's
 // room, so it writes the label itself.
 std::string WideItem(const std::string& Label, const std::string& Text) {
-  return "<li class=\"\" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+  return "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
          "tab-wrap:0px;\"><span>" +
          Label + "&#9;</span>" + Text + "</li>";
 }
@@ -393,24 +413,24 @@ TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
   };
   for (const TCase& c : {
            TCase{NP("5", 0, "a") + NP("5", 1, "b") + Para("plain") + NP("5", 0, "c"),
-                 Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" + kDiv +
+                 Head("5", 0) + "<li class=\"docpara \">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" + kDiv +
                      "plain</div>" + kDiv + "2. c</div>"},
            // Another numbering closes all of the open one, which goes on as blocks.
            {NP("5", 0, "a") + NP("5", 1, "b") + NP("7", 0, "x") + NP("5", 1, "c") + NP("7", 0, "y"),
-            Head("5", 0) + "<li class=\"\">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" +
-                Head("7", 0, "lower-alpha", 3) + "<li class=\"\">x</li>" + kDiv + "1.2. c</div><li class=\"\">y</li></ol>"},
+            Head("5", 0) + "<li class=\"docpara \">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" +
+                Head("7", 0, "lower-alpha", 3) + "<li class=\"docpara \">x</li>" + kDiv + "1.2. c</div><li class=\"docpara \">y</li></ol>"},
            // Back to a shallower level closes the deeper lists only.
            {NP("5", 1, "a") + NP("5", 0, "b") + NP("5", 1, "c") + NP("5", 1, "d"),
-            Head("5", 1) + WideItem("1.1.", "a") + "</ol>" + Head("5", 0) + "<li class=\"\">b</li>" + Head("5", 1) +
+            Head("5", 1) + WideItem("1.1.", "a") + "</ol>" + Head("5", 0) + "<li class=\"docpara \">b</li>" + Head("5", 1) +
                 WideItem("1.1.", "c") + WideItem("1.2.", "d") + "</ol></ol>"},
            // A bullet without text relies on the marker; one with text writes it.
            {NP("8", 0, "a") + NP("8", 1, "b") + NP("8", 1, "c"),
-            "<ul><li class=\"\">a</li><ul style=\"list-style-type:none\"><li class=\"\">o b</li>"
-            "<li class=\"\">o c</li></ul></ul>"},
+            "<ul><li class=\"docpara \">a</li><ul style=\"list-style-type:none\"><li class=\"docpara \">o b</li>"
+            "<li class=\"docpara \">o c</li></ul></ul>"},
            // Numbering id 0 and levels outside the slots are plain blocks; an undefined id
            // is a plain list.
            {NP("0", 0, "a") + NP("5", 30, "b") + NP("5", -1, "c") + NP("99", 0, "d"),
-            kDiv + "a</div>" + kDiv + "b</div>" + kDiv + "c</div><ul><li class=\"\">d</li></ul>"},
+            kDiv + "a</div>" + kDiv + "b</div>" + kDiv + "c</div><ul><li class=\"docpara \">d</li></ul>"},
        })
     EXPECT_EQ(Body(part, c.Paragraphs), c.Html) << c.Paragraphs;
 }
@@ -424,8 +444,8 @@ TEST(DOCXLists, LevelPropertiesAndOddLevelTexts) {
                            "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
                            "<w:ind w:left=\"1440\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>" +
                            Para("plain") + NP("1", 0, "c")),
-            Head("1", 0) + "<li class=\"\" style=\"margin-left:36pt;text-indent:-18pt;\">a</li>"
-                           "<li class=\"\" style=\"margin-left:72pt;tab-stops:left 96px ;text-indent:-18pt;\">b</li></ol>" +
+            Head("1", 0) + "<li class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">a</li>"
+                           "<li class=\"docpara \" style=\"margin-left:72pt;tab-stops:left 96px ;text-indent:-18pt;\">b</li></ol>" +
                 kDiv + "plain</div><div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">%9 3. c</div>");
 }
 
@@ -455,11 +475,11 @@ TEST(DOCXLists, HeaderBandsKeepTheirListsToThemselves) {
   const size_t bandEnd = html.find("</div>", html.find("lfm7_0", band));
   // The band's item closes its list inside the band; the body's list is still open
   // after it.
-  EXPECT_NE(html.find("<li class=\"\">h</li></ol>", band), std::string::npos) << html;
+  EXPECT_NE(html.find("<li class=\"docpara \">h</li></ol>", band), std::string::npos) << html;
   EXPECT_LT(html.find("</ol>", band), bandEnd) << html;
   EXPECT_EQ(html.find("</ol>"), html.find("</ol>", band)) << html;
-  EXPECT_NE(html.find(">b</li><li class=\"\">c</li><div class=\"pageheader\""), std::string::npos) << html;
-  EXPECT_TRUE(html.ends_with("<li class=\"\">h</li></ol></div></ol></div>")) << html;
+  EXPECT_NE(html.find(">b</li><li class=\"docpara \">c</li><div class=\"pageheader\""), std::string::npos) << html;
+  EXPECT_TRUE(html.ends_with("<li class=\"docpara \">h</li></ol></div></ol></div>")) << html;
 }
 
 
@@ -550,7 +570,7 @@ TEST(DOCXLists, ManyInstancesShareTheirCounters) {
   const auto doc = Load(part, body);
   const std::string html = StringToUtf8(doc->GetHTML());
   EXPECT_TRUE(html.ends_with(Head("500", 0, "decimal", 500) +
-                             "<li class=\"\">n500</li><ul style=\"list-style-type:none\"><li class=\"\">o b</li>"
+                             "<li class=\"docpara \">n500</li><ul style=\"list-style-type:none\"><li class=\"docpara \">o b</li>"
                              "</ul></ol></div>"))
       << html.substr(html.size() - 400);
   // Every instance reads the shared level; each bullet level counted once on its own.

@@ -65,8 +65,8 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
            {P("<w:pStyle w:val=\"heading7\"/>"), "<div class=\"docpara s_heading7\">x</div>"},
            // A numbered paragraph is a list item; an id without a definition opens a plain
            // list, closed at the end of the body.
-           {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<ul><li class=\"\">x</li></ul>"},
-           {P("<w:pStyle w:val=\"Listed\"/>"), "<ul><li class=\"s_Normal\">x</li></ul>"},
+           {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<ul><li class=\"docpara \">x</li></ul>"},
+           {P("<w:pStyle w:val=\"Listed\"/>"), "<ul><li class=\"docpara s_Normal\">x</li></ul>"},
            // Empty paragraphs keep their line; the mark's size reaches the style set.
            {"<w:p/>", "<div class=\"docpara \">&nbsp;</div>"},
            {"<w:p><w:r/></w:p>", "<div class=\"docpara \">&nbsp;</div>"},

@@ -186,6 +186,8 @@ TEST(DocxDocumentCss, FixedRulesFirstAndLastAndThePageRule) {
       "h1,h2,h3,h4,h5,h6 {font-weight:inherit}",
       "body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}",
       ".docpara{white-space:pre-wrap;tab-interval:48px;}",
+      // List items take the defaults without keeping their spaces.
+      "li.docpara{white-space:normal}",
       "td,th{vertical-align:top}.sdt{display:inline}",
       ".shape {box-sizing:border-box}",
       // The indexer's sheet, empty here, after what the body wrote.

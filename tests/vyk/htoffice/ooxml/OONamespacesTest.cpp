@@ -89,6 +89,29 @@ TEST(OONamespaces, OnlyTheRootsOwnPrefixDecides) {
             "xmlns:x=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">a<!-- x:c --><![CDATA[x:d]]><w:b/></w:t>");
 }
 
+// Unlike the root test, any element of the tree may name the other prefix; declarations
+// are scoped, and a prefix bound to a namespace outside the table never counts.
+TEST(OONamespaces, OtherPrefixesBelowTheRoot) {
+  const std::u16string mc = u"http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::u16string w = u"<w:hdr xmlns:w=\"" + std::u16string(kW) + u"\"";
+  const struct {
+    std::u16string Xml;
+    bool Other;
+  } cases[] = {
+      {w + u" xmlns:ve=\"" + mc + u"\"><w:p><ve:AlternateContent/></w:p></w:hdr>", true},
+      {w + u"><w:p><ve:AlternateContent xmlns:ve=\"" + mc + u"\"/></w:p></w:hdr>", true},
+      {w + u"><q:p xmlns:q=\"" + std::u16string(kW) + u"\"/></w:hdr>", true},
+      // Declared but unused, or declared on a sibling only.
+      {w + u" xmlns:ve=\"" + mc + u"\"><w:p/></w:hdr>", false},
+      {w + u"><w:p xmlns:ve=\"" + mc + u"\"/><ve:x/></w:hdr>", false},
+      {w + u" xmlns:mc=\"" + mc + u"\"><mc:AlternateContent/></w:hdr>", false},
+      {w + u" xmlns:ve=\"urn:mine\"><ve:x/></w:hdr>", false},
+      {u"<x:document xmlns:x=\"" + std::u16string(kW) + u"\"/>", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vyk::NamesOtherPrefixes(*THtXMLNode::Create(c.Xml)), c.Other) << platform::StringToUtf8(c.Xml);
+}
+
 TEST(OONamespaces, DeepTreesAreWalkedWithoutRecursion) {
   std::u16string xml = u"<x:d xmlns:x=\"" + std::u16string(kW) + u"\">";
   for (int i = 0; i < 1000; ++i) xml += u"<x:e>";
