@@ -114,6 +114,8 @@ class TPDFCCITTFaxDecoder {
   int32_t ReadRun(TFaxBits& Bits, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
+  // Room for the output to hold Need bytes, the new ones white.
+  void GrowOutput(size_t Need);
   void EmitRow();
   void NextRow();
   bool DecodeRow1D();
@@ -131,6 +133,7 @@ class TPDFCCITTFaxDecoder {
   int32_t* FRefChanges = nullptr;
   int32_t* FCurChanges = nullptr;
   std::unique_ptr<int32_t[]> FChangeStore;  // both lists
+  size_t FChangeStoreSize = 0;
   size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
   bool FRunBlack = false;
@@ -150,7 +153,9 @@ class TPDFCCITTFaxDecoder {
   const THuffmanTreeBranch* FBlackTree = nullptr;
   const TCodeSet* FWhiteCodes = nullptr;
   const TCodeSet* FBlackCodes = nullptr;
+  // The rows painted so far are the first FOutputSize bytes; the rest is white.
   THtBytes FOutput;
+  size_t FOutputSize = 0;
 };
 
 }  // namespace vyk
