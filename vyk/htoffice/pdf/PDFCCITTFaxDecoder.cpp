@@ -413,7 +413,7 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
   return Clamped(sum);
 }
 
-bool TPDFCCITTFaxDecoder::DecodeRow1D() {
+bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   StartRow();
   const int32_t columns = FColumns;
   int32_t* const cur = FCurChanges;
@@ -452,18 +452,27 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
     return true;
   };
   if (FBlack && a0 < columns && !run(true)) return false;
-  while (a0 < columns) {
-    if (!run(false)) return false;
-    if (a0 >= columns) break;
-    if (!run(true)) return false;
+  for (;;) {
+    while (a0 < columns) {
+      if (!run(false)) return false;
+      if (a0 >= columns) break;
+      if (!run(true)) return false;
+    }
+    FBitPos = std::min(bits.Pos(), FBitEnd);
+    FCurCount = curCount;
+    FRunBlack = runBlack;
+    EmitRow();
+    FA0 = 0;
+    FBlack = false;
+    if (Finished()) return false;
+    if (!AllRows) return true;
+    // The next row goes on in the same bit window (EmitRow may have moved to a byte).
+    if (FBitPos != std::min(bits.Pos(), FBitEnd)) bits.Seek(FBitPos);
+    StartRow();
+    a0 = 0;
+    curCount = 0;
+    runBlack = false;
   }
-  FBitPos = std::min(bits.Pos(), FBitEnd);
-  FCurCount = curCount;
-  FRunBlack = runBlack;
-  EmitRow();
-  FA0 = 0;
-  FBlack = false;
-  return !Finished();
 }
 
 // The state the loop changes is held in locals, written back before any call that
@@ -662,8 +671,7 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   if (FK < 0) {
     DecodeRows2D();
   } else if (FK == 0) {
-    while (DecodeRow1D()) {
-    }
+    DecodeRow1D(true);
   } else {
     DecodeMixed();
   }

@@ -118,7 +118,8 @@ class TPDFCCITTFaxDecoder {
   void GrowOutput(size_t Need);
   void EmitRow();
   void NextRow();
-  bool DecodeRow1D();
+  // One row, or with AllRows every row to the end; false at the end of the picture.
+  bool DecodeRow1D(bool AllRows = false);
   int32_t DecodeRows2D();
   void DecodeMixed();
   void SkipEOL();
