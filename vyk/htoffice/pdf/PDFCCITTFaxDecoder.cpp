@@ -79,14 +79,19 @@ struct TCodeSet {
       Lookup.insert(Lookup.end(), block, block + second);
     }
   }
-  // The code the next kLookupBits bits start with.
-  TLookupEntry Find(uint32_t Bits) const {
-    const TLookupEntry entry = Lookup[Bits >> kSecondBits];
-    if (entry.Length != kSecondTable) [[likely]]
-      return entry;
-    return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
-  }
 };
+
+namespace {
+
+// The code the next kLookupBits bits start with, in a TCodeSet's Lookup.
+[[gnu::always_inline]] inline TLookupEntry FindCode(const TLookupEntry* Lookup, uint32_t Bits) {
+  const TLookupEntry entry = Lookup[Bits >> kSecondBits];
+  if (entry.Length != kSecondTable) [[likely]]
+    return entry;
+  return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
+}
+
+}  // namespace
 
 namespace {
 
@@ -368,7 +373,7 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
 
 [[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadCode(TFaxBits& Bits, bool Black) {
   Bits.Need();
-  const TLookupEntry entry = (Black ? FBlackCodes : FWhiteCodes)->Find(Bits.Peek(kLookupBits));
+  const TLookupEntry entry = FindCode(Black ? FBlackLookup : FWhiteLookup, Bits.Peek(kLookupBits));
   if (entry.Length != 0) {
     Bits.Take(entry.Length);
     return entry.Value;
@@ -658,8 +663,8 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   const TCodeSets& sets = CodeSets();
   FWhiteTree = &sets.White.Tree;
   FBlackTree = &sets.Black.Tree;
-  FWhiteCodes = &sets.White;
-  FBlackCodes = &sets.Black;
+  FWhiteLookup = sets.White.Lookup.data();
+  FBlackLookup = sets.Black.Lookup.data();
   // The output is made once, white, and each row painted in place. Every row takes at
   // least one bit of the data, so a Rows far beyond the data makes no large picture.
   FOutput.clear();

@@ -17,7 +17,7 @@ namespace vyk {
 
 class TPDFObject;
 struct TFaxBits;
-struct TCodeSet;
+struct TLookupEntry;
 
 // A picture of more pixels than this (Columns x Rows, or the rows the data decode to)
 // is refused as damaged: 64 M pixels, as the image reader's own bound.
@@ -152,8 +152,8 @@ class TPDFCCITTFaxDecoder {
   // has look-up tables of its codes by their first bits (PDFCCITTFaxDecoder.cpp).
   const THuffmanTreeBranch* FWhiteTree = nullptr;
   const THuffmanTreeBranch* FBlackTree = nullptr;
-  const TCodeSet* FWhiteCodes = nullptr;
-  const TCodeSet* FBlackCodes = nullptr;
+  const TLookupEntry* FWhiteLookup = nullptr;
+  const TLookupEntry* FBlackLookup = nullptr;
   // The rows painted so far are the first FOutputSize bytes; the rest is white.
   THtBytes FOutput;
   size_t FOutputSize = 0;
