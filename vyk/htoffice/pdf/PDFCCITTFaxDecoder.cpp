@@ -161,7 +161,7 @@ TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() {
 
 void TPDFCCITTFaxDecoder::Fail() { throw EHtOfficeFileCorrupted("Incorrect CCITT image in PDF"); }
 
-int32_t TPDFCCITTFaxDecoder::ReadBit() {
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadBit() {
   if (FBitPos >= FBitEnd) return 0;
   const int32_t bit = FData[FBitPos >> 3] >> (7 - (FBitPos & 7)) & 1;
   ++FBitPos;
@@ -273,7 +273,7 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
-void TPDFCCITTFaxDecoder::NextRow() {
+[[gnu::always_inline]] inline void TPDFCCITTFaxDecoder::NextRow() {
   FBlack = false;
   FA0 = 0;
   std::swap(FRefChanges, FCurChanges);
