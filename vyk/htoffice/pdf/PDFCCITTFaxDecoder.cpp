@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -78,27 +79,39 @@ struct TCodeSet {
       Lookup.insert(Lookup.end(), block, block + second);
     }
   }
-  // The code the next kLookupBits bits start with.
-  TLookupEntry Find(uint32_t Bits) const {
-    const TLookupEntry entry = Lookup[Bits >> kSecondBits];
-    if (entry.Length != kSecondTable) [[likely]]
-      return entry;
-    return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
-  }
 };
 
 namespace {
 
-const TCodeSet& WhiteCodes() {
-  static const TCodeSet codes(kCCITTWhiteCodes);
-  return codes;
+// The code the next kLookupBits bits start with, in a TCodeSet's Lookup.
+[[gnu::always_inline]] inline TLookupEntry FindCode(const TLookupEntry* Lookup, uint32_t Bits) {
+  const TLookupEntry entry = Lookup[Bits >> kSecondBits];
+  if (entry.Length != kSecondTable) [[likely]]
+    return entry;
+  return Lookup[static_cast<size_t>(entry.Value) + (Bits & ((1u << kSecondBits) - 1))];
 }
 
-const TCodeSet& BlackCodes() {
-  static const TCodeSet codes(kCCITTBlackCodes);
-  return codes;
+}  // namespace
+
+namespace {
+
+struct TCodeSets {
+  TCodeSet White{kCCITTWhiteCodes};
+  TCodeSet Black{kCCITTBlackCodes};
+};
+
+// Both made at once: a decode asks once.
+const TCodeSets& CodeSets() {
+  static const TCodeSets sets;
+  return sets;
 }
 
+// The change lists of this thread's last decode, kept for the next one (most fax images
+// of a document have one width): a decode of a few rows then allocates only its output.
+// Lists for rows wider than this are not kept.
+constexpr size_t kKeptChangeStore = 2 * (size_t{16384} + 3);
+thread_local std::unique_ptr<int32_t[]> tKeptChanges;
+thread_local size_t tKeptChangesSize = 0;
 
 }  // namespace
 
@@ -139,11 +152,16 @@ TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(TPDFObject* DecodeParms) {
   }
 }
 
-TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() = default;
+TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() {
+  if (FChangeStore && FChangeStoreSize <= kKeptChangeStore && FChangeStoreSize > tKeptChangesSize) {
+    tKeptChanges = std::move(FChangeStore);
+    tKeptChangesSize = FChangeStoreSize;
+  }
+}
 
 void TPDFCCITTFaxDecoder::Fail() { throw EHtOfficeFileCorrupted("Incorrect CCITT image in PDF"); }
 
-int32_t TPDFCCITTFaxDecoder::ReadBit() {
+[[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadBit() {
   if (FBitPos >= FBitEnd) return 0;
   const int32_t bit = FData[FBitPos >> 3] >> (7 - (FBitPos & 7)) & 1;
   ++FBitPos;
@@ -159,7 +177,14 @@ uint32_t TPDFCCITTFaxDecoder::PeekBitsNearEnd(int32_t Count) const {
 }
 
 bool TPDFCCITTFaxDecoder::Finished() const {
-  return FRows == 0 ? AtEnd() : static_cast<int64_t>(FOutput.size()) >= FExpectedSize;
+  return FRows == 0 ? AtEnd() : static_cast<int64_t>(FOutputSize) >= FExpectedSize;
+}
+
+void TPDFCCITTFaxDecoder::GrowOutput(size_t Need) {
+  // The bound of EmitRow keeps Need below 8 M bytes and a row.
+  const size_t most = static_cast<size_t>(kPdfMaxFaxPixels / 8) + static_cast<size_t>(FBytesPerRow);
+  const size_t size = std::max(Need, std::min(std::max<size_t>(2 * FOutput.size(), 4096), most));
+  FOutput.resize(size, FBlackIs1 ? 0x00 : 0xFF);
 }
 
 int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
@@ -189,17 +214,18 @@ void TPDFCCITTFaxDecoder::StartRow() {
 }
 
 void TPDFCCITTFaxDecoder::EmitRow() {
-  const size_t at = FOutput.size();
+  const size_t at = FOutputSize;
   const size_t n = static_cast<size_t>(FBytesPerRow);
   if (static_cast<int64_t>(at + n) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
+  if (at + n > FOutput.size()) GrowOutput(at + n);
+  FOutputSize = at + n;
+  uint8_t* const line = FOutput.data() + at;
   const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
   const size_t count = FCurCount;
   const int32_t* changes = FCurChanges;
   if (count * 4 <= n) {
-    // Long runs: the row white, then each black run flipped (runs never overlap), and
-    // the bits past the last column black, as rows were always padded.
-    FOutput.insert(FOutput.end(), n, white);
-    uint8_t* line = FOutput.data() + at;
+    // Long runs: the row is white already, each black run is flipped (runs never
+    // overlap), and the bits past the last column black, as rows were always padded.
     for (size_t j = 0; j < count; j += 2) {
       const int32_t from = changes[j];
       const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
@@ -222,8 +248,6 @@ void TPDFCCITTFaxDecoder::EmitRow() {
     // padding is black here too: a row ending white changes at the last column.
     // The changes are in order: each word gathers its own in a register.
     const uint32_t pad = count % 2 == 0 && (FColumns & 7) != 0 ? static_cast<uint32_t>(FColumns) : UINT32_MAX;
-    FOutput.resize(at + n);
-    uint8_t* line = FOutput.data() + at;
     const uint64_t invert = FBlackIs1 ? 0 : ~uint64_t{0};
     uint64_t carry = 0;  // all ones while a black run goes on from the word before
     size_t j = 0;
@@ -249,7 +273,7 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
-void TPDFCCITTFaxDecoder::NextRow() {
+[[gnu::always_inline]] inline void TPDFCCITTFaxDecoder::NextRow() {
   FBlack = false;
   FA0 = 0;
   std::swap(FRefChanges, FCurChanges);
@@ -349,7 +373,7 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
 
 [[gnu::always_inline]] inline int32_t TPDFCCITTFaxDecoder::ReadCode(TFaxBits& Bits, bool Black) {
   Bits.Need();
-  const TLookupEntry entry = (Black ? FBlackCodes : FWhiteCodes)->Find(Bits.Peek(kLookupBits));
+  const TLookupEntry entry = FindCode(Black ? FBlackLookup : FWhiteLookup, Bits.Peek(kLookupBits));
   if (entry.Length != 0) {
     Bits.Take(entry.Length);
     return entry.Value;
@@ -394,7 +418,7 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
   return Clamped(sum);
 }
 
-bool TPDFCCITTFaxDecoder::DecodeRow1D() {
+bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   StartRow();
   const int32_t columns = FColumns;
   int32_t* const cur = FCurChanges;
@@ -433,18 +457,27 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D() {
     return true;
   };
   if (FBlack && a0 < columns && !run(true)) return false;
-  while (a0 < columns) {
-    if (!run(false)) return false;
-    if (a0 >= columns) break;
-    if (!run(true)) return false;
+  for (;;) {
+    while (a0 < columns) {
+      if (!run(false)) return false;
+      if (a0 >= columns) break;
+      if (!run(true)) return false;
+    }
+    FBitPos = std::min(bits.Pos(), FBitEnd);
+    FCurCount = curCount;
+    FRunBlack = runBlack;
+    EmitRow();
+    FA0 = 0;
+    FBlack = false;
+    if (Finished()) return false;
+    if (!AllRows) return true;
+    // The next row goes on in the same bit window (EmitRow may have moved to a byte).
+    if (FBitPos != std::min(bits.Pos(), FBitEnd)) bits.Seek(FBitPos);
+    StartRow();
+    a0 = 0;
+    curCount = 0;
+    runBlack = false;
   }
-  FBitPos = std::min(bits.Pos(), FBitEnd);
-  FCurCount = curCount;
-  FRunBlack = runBlack;
-  EmitRow();
-  FA0 = 0;
-  FBlack = false;
-  return !Finished();
 }
 
 // The state the loop changes is held in locals, written back before any call that
@@ -609,29 +642,45 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FBlack = false;
   FBIndex = 0;
   // The row above the first has no changing elements.
-  // A row has fewer changing elements than columns: both lists are made once.
+  // A row has fewer changing elements than columns: both lists are made once, or taken
+  // from the decode before.
   const size_t listSize = static_cast<size_t>(FColumns) + 3;
-  FChangeStore = std::make_unique_for_overwrite<int32_t[]>(2 * listSize);
+  if (FChangeStoreSize < 2 * listSize) {
+    if (tKeptChangesSize >= 2 * listSize) {
+      FChangeStore = std::move(tKeptChanges);
+      FChangeStoreSize = std::exchange(tKeptChangesSize, 0);
+    } else {
+      FChangeStore = std::make_unique_for_overwrite<int32_t[]>(2 * listSize);
+      FChangeStoreSize = 2 * listSize;
+    }
+  }
   FRefChanges = FChangeStore.get();
   FCurChanges = FRefChanges + listSize;
   FRefChanges[0] = FRefChanges[1] = FRefChanges[2] = FColumns;
   FRefCount = 2;
   FRefIndex = 0;
   StartRow();
-  FWhiteTree = &WhiteCodes().Tree;
-  FBlackTree = &BlackCodes().Tree;
-  FWhiteCodes = &WhiteCodes();
-  FBlackCodes = &BlackCodes();
+  const TCodeSets& sets = CodeSets();
+  FWhiteTree = &sets.White.Tree;
+  FBlackTree = &sets.Black.Tree;
+  FWhiteLookup = sets.White.Lookup.data();
+  FBlackLookup = sets.Black.Lookup.data();
+  // The output is made once, white, and each row painted in place. Every row takes at
+  // least one bit of the data, so a Rows far beyond the data makes no large picture.
   FOutput.clear();
-  if (FExpectedSize > 0) FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FExpectedSize, int64_t{1} << 24)));
+  FOutputSize = 0;
+  if (FExpectedSize > 0) {
+    const int64_t rowsOfData = 8 * static_cast<int64_t>(std::min<size_t>(FSize, size_t{1} << 28)) + 2;
+    FOutput.resize(static_cast<size_t>(std::min(FExpectedSize, rowsOfData * FBytesPerRow)), FBlackIs1 ? 0x00 : 0xFF);
+  }
   if (FK < 0) {
     DecodeRows2D();
   } else if (FK == 0) {
-    while (DecodeRow1D()) {
-    }
+    DecodeRow1D(true);
   } else {
     DecodeMixed();
   }
+  FOutput.resize(FOutputSize);
   Data = std::move(FOutput);
   FOutput = THtBytes();
 }

@@ -17,7 +17,7 @@ namespace vyk {
 
 class TPDFObject;
 struct TFaxBits;
-struct TCodeSet;
+struct TLookupEntry;
 
 // A picture of more pixels than this (Columns x Rows, or the rows the data decode to)
 // is refused as damaged: 64 M pixels, as the image reader's own bound.
@@ -114,9 +114,12 @@ class TPDFCCITTFaxDecoder {
   int32_t ReadRun(TFaxBits& Bits, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
+  // Room for the output to hold Need bytes, the new ones white.
+  void GrowOutput(size_t Need);
   void EmitRow();
   void NextRow();
-  bool DecodeRow1D();
+  // One row, or with AllRows every row to the end; false at the end of the picture.
+  bool DecodeRow1D(bool AllRows = false);
   int32_t DecodeRows2D();
   void DecodeMixed();
   void SkipEOL();
@@ -131,6 +134,7 @@ class TPDFCCITTFaxDecoder {
   int32_t* FRefChanges = nullptr;
   int32_t* FCurChanges = nullptr;
   std::unique_ptr<int32_t[]> FChangeStore;  // both lists
+  size_t FChangeStoreSize = 0;
   size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
   bool FRunBlack = false;
@@ -148,9 +152,11 @@ class TPDFCCITTFaxDecoder {
   // has look-up tables of its codes by their first bits (PDFCCITTFaxDecoder.cpp).
   const THuffmanTreeBranch* FWhiteTree = nullptr;
   const THuffmanTreeBranch* FBlackTree = nullptr;
-  const TCodeSet* FWhiteCodes = nullptr;
-  const TCodeSet* FBlackCodes = nullptr;
+  const TLookupEntry* FWhiteLookup = nullptr;
+  const TLookupEntry* FBlackLookup = nullptr;
+  // The rows painted so far are the first FOutputSize bytes; the rest is white.
   THtBytes FOutput;
+  size_t FOutputSize = 0;
 };
 
 }  // namespace vyk

@@ -246,7 +246,8 @@ THtBitmapData& TPDFImage::GetBitmap() {
   if (BitsPerComponent == 0)
     BitsPerComponent = static_cast<int32_t>(static_cast<int64_t>(Data.size()) * 8 / (int64_t{Width} * Height * Colors));
   const int64_t bits = int64_t{Colors} * BitsPerComponent;
-  if (BitsPerComponent <= 0 || bits > 48) return *Bitmap;
+  // Pixels of 33 to 47 bits are wider than the 32-bit rows the bitmap makes for them.
+  if (BitsPerComponent <= 0 || bits > 48 || (bits > 32 && bits != 48)) return *Bitmap;
   const int64_t needed = int64_t{Width} * Height * BitsPerComponent * Colors / 8;
   if (bits >= 8 && static_cast<int64_t>(Data.size()) > needed) Data.resize(static_cast<size_t>(needed));
   // The bitmap is allocated before the samples are looked at: a short stream that

@@ -220,6 +220,52 @@ TEST(PDFCCITTFaxDecoder, FixturesDecodeToTheBitsLibtiffGives) {
   EXPECT_EQ(checked, 9);
 }
 
+// The output is made once from Rows and the data and grown past them; the change lists
+// are kept on the thread for the next decode. Whatever Rows says (the height, unknown,
+// one row, far more rows than the data hold) and in whatever order the widths come
+// (300, 100, 2600 and back), the rows are libtiff's, and BlackIs1 gives their exact
+// complement, padding included: the white the output starts with is never left wrong.
+TEST(PDFCCITTFaxDecoder, RowsAndWidthsInAnyOrderDecodeAlike) {
+  const std::filesystem::path folder = DataDir() / "pdf" / "fax";
+  int checked = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* name : {"noise", "wide", "gradient", "wide", "noise"}) {
+      for (const char* kind : {"g4", "g3", "g3-2d"}) {
+        const std::string stem = std::string(name) + "-" + kind;
+        uint32_t width = 0, height = 0;
+        const THtBytes expected = LibtiffRows(folder / (stem + ".tif"), width, height);
+        ASSERT_FALSE(expected.empty()) << stem;
+        const auto file = ReadPdfFile(folder / (stem + ".pdf"));
+        ASSERT_TRUE(file);
+        const auto doc = OpenPdf(std::string(file->begin(), file->end()));
+        TPDFStreamObject* stream = FirstImage(*doc);
+        ASSERT_TRUE(stream);
+        const size_t rowBytes = (width + 7) / 8;
+        for (const int32_t rows : {static_cast<int32_t>(height), 0, 1, static_cast<int32_t>(height) * 1000}) {
+          SCOPED_TRACE(stem + " Rows " + std::to_string(rows));
+          THtBytes decoded[2];
+          for (const bool blackIs1 : {false, true}) {
+            TPDFCCITTFaxDecoder decoder(stream->Dictionary()->GetObject("DecodeParms"));
+            decoder.FRows = rows;
+            decoder.FBlackIs1 = blackIs1;
+            THtBytes& out = decoded[blackIs1];
+            out = stream->GetDecodedBytes();
+            decoder.Decode(out);
+            ASSERT_EQ(out.size() % rowBytes, 0u);
+            ASSERT_GE(out.size(), rowBytes * (rows == 1 ? 1 : height));
+            EXPECT_EQ(Differences(out, blackIs1, expected, width, rows == 1 ? 1 : height), 0u);
+          }
+          ASSERT_EQ(decoded[0].size(), decoded[1].size());
+          for (size_t i = 0; i < decoded[0].size(); ++i)
+            ASSERT_EQ(decoded[0][i], static_cast<uint8_t>(~decoded[1][i])) << "byte " << i;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 2 * 5 * 3 * 4);
+}
+
 // A P4 picture: its width, height and rows (1 = black).
 THtBytes ReadPbm(const std::filesystem::path& File, uint32_t& Width, uint32_t& Height) {
   std::ifstream in(File, std::ios::binary);

@@ -206,6 +206,26 @@ TEST_F(PDFImageTest, OutsizedImagesAndUnknownFiltersGiveNoPicture) {
             "page 1: the image of object 11 is left out (its 4 bytes of samples cannot fill 60000 x 4 pixels)");
 }
 
+// Three components of 11 to 15 bits make pixels wider than the bitmap's 32-bit rows:
+// swapping red and blue walked past the end of each row (a fuzz find). Such a picture
+// is left out; 16 bits, which the bitmap keeps as six bytes, still decodes.
+TEST_F(PDFImageTest, PixelsOf33To47BitsAreLeftOutAnd48Decode) {
+  TImageDoc doc({{"/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 15 /ColorSpace /DeviceRGB",
+                  std::string(45, '\x7F')},
+                 {"/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 11 /ColorSpace /DeviceRGB",
+                  std::string(33, '\x7F')},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB",
+                  std::string("\x10\x00\x20\x00\x30\x00", 6)}});
+  for (const uint32_t n : {10u, 11u}) {
+    TPDFImage image(&doc.Stream(n), nullptr);
+    image.Decode();
+    EXPECT_TRUE(image.GetBitmap().Data().empty()) << n;
+  }
+  TPDFImage deep(&doc.Stream(12), nullptr);
+  deep.Decode();
+  EXPECT_FALSE(deep.GetBitmap().Data().empty());
+}
+
 // --- the image element ---
 
 TEST_F(PDFImageTest, TheElementIsPlacedByTheCtmAndRotatedOnesGetATransform) {
