@@ -14,6 +14,7 @@
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htutils/DateFormat.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace tests::word {
@@ -94,7 +95,22 @@ std::vector<fs::path> CorpusFiles() {
   return files;
 }
 
+// The corpus's DATE and TIME fields show the clock's date and time, whose lengths vary
+// ("9:09 PM", "10:09 PM"): the rows are taken at one fixed moment, 2026-12-20 21:09 UTC.
+class TFixedClock {
+ public:
+  TFixedClock() : FSaved(vyk::HtSetClock(&Moment)) {}
+  ~TFixedClock() { vyk::HtSetClock(FSaved); }
+  TFixedClock(const TFixedClock&) = delete;
+  TFixedClock& operator=(const TFixedClock&) = delete;
+
+ private:
+  static vyk::TDateTime Moment() { return 46376.88125; }
+  vyk::THtClock FSaved;
+};
+
 TEST(WordCorpus, EveryDocumentReadsOrIsRefusedClearly) {
+  const TFixedClock clock;
   const std::vector<fs::path> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
