@@ -33,7 +33,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sheet_peer_compare import cache_entries, libreoffice_pdf, pages, show, timed  # noqa: E402
+from sheet_peer_compare import cache_entries, keep_run, libreoffice_pdf, pages, show, timed  # noqa: E402
 from word_peer_compare import in_order_share, side_by_side, text_words, words  # noqa: E402
 
 
@@ -160,11 +160,12 @@ def main():
         if f in cold:
             lo_ok, lo_wall, lo_peak = libreoffice_pdf(work, f, entry)
             pd_ok, pd_wall, pd_peak = timed(pandoc(f, pandoc_html), time_txt)
-            with open(os.path.join(entry, "run.json"), "w") as h:
-                json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak, "pandoc_ok": pd_ok, "pandoc_wall": pd_wall,
-                           "pandoc_peak": pd_peak}, h)
-        with open(os.path.join(entry, "run.json")) as h:
-            m = json.load(h)
+            m = {"ok": lo_ok, "wall": lo_wall, "peak": lo_peak, "pandoc_ok": pd_ok, "pandoc_wall": pd_wall,
+                 "pandoc_peak": pd_peak}
+            keep_run(entry, m)
+        else:
+            with open(os.path.join(entry, "run.json")) as h:
+                m = json.load(h)
         our_pages = pages(ours_pdf) if ok else None
         lo_pages = pages(lo_pdf) if m["ok"] else None
         lo_words = pdf_words(lo_pdf) if lo_pages else []

@@ -171,6 +171,16 @@ def cache_entries(work, cache, files, folders, entry_folders=()):
     return entries, cold
 
 
+def keep_run(entry, measured):
+    """Keeps a file's peer side in its cache entry. A failure is kept only when it is the
+    file's (a timeout): LibreOffice without the component the file needs, or taken away by
+    another comparison's clean-up meanwhile, fails every file in a moment, and the next run
+    tries again."""
+    if measured["ok"] or measured["wall"] >= TIMEOUT:
+        with open(os.path.join(entry, "run.json"), "w") as h:
+            json.dump(measured, h)
+
+
 def libreoffice_pdf(work, f, entry):
     """LibreOffice's PDF of f, timed, moved to the entry's lo.pdf; answers ok, wall, peak."""
     # A failure is kept in the cache as LibreOffice's answer: it must not be a LibreOffice
@@ -211,12 +221,7 @@ def main():
                 # LibreOffice's own text, to tell the order its pages give the cells.
                 subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", lo, os.path.join(entry, "lo.txt")])
             measured = {"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}
-            # A failure is kept only when it is the file's (a timeout): LibreOffice
-            # without its spreadsheet component, or taken away by a peer run ending
-            # meanwhile, fails every file in a moment, and the next run tries again.
-            if lo_ok or lo_wall >= TIMEOUT:
-                with open(os.path.join(entry, "run.json"), "w") as h:
-                    json.dump(measured, h)
+            keep_run(entry, measured)
         else:
             with open(os.path.join(entry, "run.json")) as h:
                 measured = json.load(h)

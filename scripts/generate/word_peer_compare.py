@@ -28,7 +28,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sheet_peer_compare import cache_entries, libreoffice_pdf, pages, show, timed  # noqa: E402
+from sheet_peer_compare import cache_entries, keep_run, libreoffice_pdf, pages, show, timed  # noqa: E402
 
 
 def text_words(text):
@@ -99,10 +99,11 @@ def main():
         lo = os.path.join(entry, "lo.pdf")
         if f in cold:
             lo_ok, lo_wall, lo_peak = libreoffice_pdf(work, f, entry)
-            with open(os.path.join(entry, "run.json"), "w") as h:
-                json.dump({"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}, h)
-        with open(os.path.join(entry, "run.json")) as h:
-            measured = json.load(h)
+            measured = {"ok": lo_ok, "wall": lo_wall, "peak": lo_peak}
+            keep_run(entry, measured)
+        else:
+            with open(os.path.join(entry, "run.json")) as h:
+                measured = json.load(h)
         lo_ok, lo_wall, lo_peak = measured["ok"] and os.path.exists(lo), measured["wall"], measured["peak"]
         our_pages = pages(ours) if ok else None
         lo_pages = pages(lo) if lo_ok else None

@@ -54,14 +54,6 @@ int PdfinfoPages(const fs::path& File) {
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
 }
 
-// The file as pdftotext and pdfinfo read it: gzip-compressed manuals unpacked into Work.
-fs::path PlainFile(const fs::path& File, const TempDir& Work, const THtBytes& Data) {
-  if (File.extension() != ".gz") return File;
-  const fs::path plain = Work / File.stem().string();
-  WriteFileText(plain, std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()));
-  return plain;
-}
-
 // Files whose pages pdfinfo finds and the reader does not, and why.
 struct TPageDifference {
   const char* File;
@@ -113,7 +105,7 @@ TEST(PDFTextCorpus, EveryFileWritesAContainerPerPageAndGivesItsText) {
     const int containers = Count(markup, "<div class=\"part pdfpage\"");
     EXPECT_EQ(containers, html.PageCount());
     // pdfinfo refuses some files the reader opens: nothing to compare there.
-    const int theirs = PdfinfoPages(PlainFile(file, work, *data));
+    const int theirs = PdfinfoPages(PopplerReadable(file, work.Path()));
     if (!PageDifference(file) && theirs >= 0) {
       EXPECT_EQ(containers, theirs);
     }
@@ -160,7 +152,7 @@ TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
     doc.LoadFromBytes(*data);
     const std::string ourText = platform::StringToUtf8(doc.AsText(nullptr));
     const std::string theirText =
-        CommandOutput("pdftotext -enc UTF-8 " + Quoted(PlainFile(file, work, *data)) + " - 2>/dev/null");
+        CommandOutput("pdftotext -enc UTF-8 " + Quoted(PopplerReadable(file, work.Path())) + " - 2>/dev/null");
     const std::vector<std::string> ours = FoldedWords(ourText);
     const std::vector<std::string> theirs = FoldedWords(theirText);
     ASSERT_GT(theirs.size(), 1000u);
