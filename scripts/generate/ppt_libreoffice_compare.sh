@@ -33,7 +33,10 @@ import difflib, re, sys
 # Bullets are no words: they are left out on both sides, however close to the text
 # either draws them (LibreOffice glues "\u2022I'm" on one slide and not on the next, and
 # draws a bullet on an empty paragraph). Whether bullets are drawn is seen on the pages.
-BULLETS = re.compile("[\u2022\u25cf\u25cb\u25aa\u25a0\u25c6\u2013\u00a7\u27a2\u2714\ue000-\uf8ff]")
+# Symbol-font bullets show as what they stand for (arrows, shapes, dingbats), so those
+# blocks count as bullets too.
+BULLETS = re.compile("[\u2022\u2013\u00a7\u2190-\u21ff\u25a0-\u27bf\u2b00-\u2bff\ue000-\uf8ff"
+                     "\U0001f300-\U0001faff]")
 def words(path):
     return BULLETS.sub(" ", open(path, errors="replace").read()).split()
 ours = words(sys.argv[1])

@@ -53,7 +53,12 @@ TEST(FontResources, GlyphTablesLoadOnce) {
   EXPECT_EQ(IsoEncodingMap->Count(), 229);
   ASSERT_NE(IsoEncodingMap->Find(0), nullptr);
   EXPECT_EQ(IsoEncodingMap->Find(0)->Name, u"A");
-  EXPECT_EQ(WingdingsMap->Count(), 0);
+  // Codes 32..254; values above U+FFFF are kept whole.
+  EXPECT_EQ(WingdingsMap->Count(), 223);
+  EXPECT_EQ(WingdingsMap->Decode(0x21), 0x1F589u);
+  EXPECT_EQ(WingdingsMap->Decode(0xA7), 0x25AAu);
+  EXPECT_EQ(WingdingsMap->Decode(0xFE), 0x1F5F9u);
+  EXPECT_EQ(WingdingsMap->Decode(0xFF), 0u);
 }
 
 // GlyphToUnicode reads hex leniently, as the list's readers always have: stray

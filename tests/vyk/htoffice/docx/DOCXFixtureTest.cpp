@@ -39,7 +39,7 @@ const TFixture kFixtures[] = {
              "cell two</div></td></tr></table>"},
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
      // A paragraph that holds a tab takes the whole tab cascade.
-     TABPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
+     TABPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Segoe UI Symbol'\">&#9786;</span>"
              "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>"
              // The content control keeps its (empty) id around its paragraph.
              "<div class=\"sdt\" sd-id=\"\">" DOCPARA "box</div></div>"},

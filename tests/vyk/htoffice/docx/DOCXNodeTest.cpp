@@ -180,9 +180,10 @@ TEST(DOCXTNode, SymbolCharacters) {
   };
   for (const TCase& c : {
            TCase{"<w:sym w:font=\"Symbol\" w:char=\"F061\"/>", u"<span style=\"font-family: Cambria\">&#945;</span>"},
-           {"<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", vyk::SymbolCharSpan(u"Wingdings", 0xF04A)},
            // A symbol font with a map shows the code's meaning in a face that has it; one
            // without a map, or a code without a meaning, keeps the font's span.
+           {"<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>",
+            u"<span style=\"font-family: 'Segoe UI Symbol'\">&#9786;</span>"},
            {"<w:sym w:font=\"Wingdings 3\" w:char=\"F070\"/>", u"<span style=\"font-family: Arial\">&#9650;</span>"},
            {"<w:sym w:font=\"Wingdings 2\" w:char=\"50\"/>",
             u"<span style=\"font-family: 'Segoe UI Symbol'\">&#128504;</span>"},

@@ -512,10 +512,11 @@ TEST(DOCXLists, CorpusListsNestAsTheirLevels) {
 }
 
 // Word's bulleted lists of the corpus (Symbol U+F0B7 and Wingdings U+F0A7 levels): every
-// bullet label shows a character, none the private-use code the stand-in draws blank.
+// bullet label shows a character, none the private-use code the stand-in draws blank. The
+// Wingdings level shows its small square, the Symbol levels their bullet.
 TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
   for (const auto& [name, bullets] : std::initializer_list<std::pair<std::string, size_t>>{
-           {"docx_golden_lists.docx", 5},
+           {"docx_golden_lists.docx", 4},
            {"document_delins.docx", 17},
        }) {
     vyk::TDOCXDocument doc;
@@ -526,6 +527,7 @@ TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
     size_t count = 0;
     for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++count;
     EXPECT_EQ(count, bullets) << name;
+    if (name == "docx_golden_lists.docx") EXPECT_NE(html.find("&#9642;"), std::string::npos);
   }
 }
 

@@ -36,7 +36,11 @@ TParagraph MasterParagraph(const TOfficeArtBytes& Bytes, const TPPTTextInfoConta
 class TFontOwner : public vyk::TOfficeObject {
  public:
   platform::String GetFontName(int32_t Index) override {
-    return Index == 2 ? u"Wing'dings" : Index == 3 ? u"Wingdings 2" : Index == 4 ? u"Symbol" : u"";
+    return Index == 2   ? u"Wing'dings"
+           : Index == 3 ? u"Wingdings 2"
+           : Index == 4 ? u"Symbol"
+           : Index == 6 ? u"Wingdings"
+                        : u"";
   }
 };
 
@@ -147,6 +151,15 @@ TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
   // A font that is not a symbol font keeps the character as stored.
   const TParagraph plain = ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(0xD8).U16(5));
   EXPECT_EQ(plain.Bullet, "<span style=\"font-family: ''\">&#216;</span>");
+  // Wingdings by the program's table: 0xD8 is an arrowhead, 0xA7 a small square, 0xFC a
+  // check mark; a code the table leaves out still shows a bullet.
+  for (const auto& [code, shown] : std::initializer_list<std::pair<uint16_t, const char*>>{
+           {0xD8, "<span style=\"font-family: 'Segoe UI Symbol'\">&#11162;</span>"},
+           {0xF0A7, "<span style=\"font-family: Arial\">&#9642;</span>"},
+           {0xFC, "<span style=\"font-family: 'Segoe UI Symbol'\">&#10003;</span>"},
+           {0xFF, "<span style=\"font-family: Arial\">&#8226;</span>"},
+       })
+    EXPECT_EQ(ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(code).U16(6)).Bullet, shown) << code;
 }
 
 TEST(PptText, CharacterValuesBecomeDeclarations) {
