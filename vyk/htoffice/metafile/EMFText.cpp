@@ -293,19 +293,25 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
   TFastString& b = *FBody;
   const String y = EmfDecimal(p.Y);
   if (!dx.empty() && dx.size() == text.size()) {
-    // One element per character at its advance.
+    // One element per character at its advance, along the baseline: rotated text
+    // advances in its own direction (up for 90 degrees), not across the picture.
     float total = 0;
     for (int16_t d : dx) total += ScaleAdvance(d);
-    float x = static_cast<float>(p.X);
-    if (FState.HAlign == kEmfAlignCenter)
-      x -= total / 2;
-    else if (FState.HAlign == kEmfAlignRight)
-      x -= total;
+    const bool rotated = FState.FontRotation != 0;
+    const double angle = FState.FontRotation * M_PI / 180;
+    const auto snap = [](double V) { return std::fabs(V) < 1e-9 ? 0.0 : V; };
+    const double ux = rotated ? snap(std::cos(angle)) : 1, uy = rotated ? snap(-std::sin(angle)) : 0;
+    double x = p.X, yy = p.Y;
+    const float lead = FState.HAlign == kEmfAlignCenter ? total / 2 : FState.HAlign == kEmfAlignRight ? total : 0;
+    x -= lead * ux;
+    yy -= lead * uy;
     for (size_t i = 0; i < text.size(); ++i) {
       const String xs = HtFloatToStr(x, 2);
-      b.Add(u"<text x=\"").Add(xs).Add(u"\" y=\"").Add(y).AddChar(u'"').Add(RotationAttr(xs, y));
+      const String ys = rotated ? HtFloatToStr(yy, 2) : y;
+      b.Add(u"<text x=\"").Add(xs).Add(u"\" y=\"").Add(ys).AddChar(u'"').Add(RotationAttr(xs, ys));
       b.Add(dy).Add(font).Add(HtSvgEscape(std::u16string_view(text).substr(i, 1))).Add(u"</text>");
-      x += ScaleAdvance(dx[i]);
+      x += ScaleAdvance(dx[i]) * ux;
+      yy += ScaleAdvance(dx[i]) * uy;
     }
   } else {
     const String xs = EmfDecimal(p.X);

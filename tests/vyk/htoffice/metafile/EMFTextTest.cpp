@@ -390,9 +390,21 @@ const TWmfTextCase kWmfTextCases[] = {
        w.Add(U_WMREXTTEXTOUT_set(point16_set(10, 20), 2, 0, "ab", dx, U_RECT16_set(point16_set(0, 0), point16_set(0, 0))));
        w.Add(U_WMRTEXTOUT_set(point16_set(10, 20), (char*)"cd"));
      },
-     R"x(<text x="0" y="20" transform="rotate(-45, 0, 20)" font-family="Arial" style="font-size: 10px;fill:#000000">a</text>)x"
-     R"x(<text x="5" y="20" transform="rotate(-45, 5, 20)" font-family="Arial" style="font-size: 10px;fill:#000000">b</text>)x"
+     // Along the rotated baseline, ending at the text point.
+     R"x(<text x="2.93" y="27.07" transform="rotate(-45, 2.93, 27.07)" font-family="Arial" style="font-size: 10px;fill:#000000">a</text>)x"
+     R"x(<text x="6.46" y="23.54" transform="rotate(-45, 6.46, 23.54)" font-family="Arial" style="font-size: 10px;fill:#000000">b</text>)x"
      R"x(<text x="10" y="20" transform="rotate(-45, 10, 20)" text-anchor="end" font-family="Arial" style="font-size: 10px;fill:#000000">cd</text>)x"},
+    // A label turned a quarter up (a chart's column heads) reads upwards letter after
+    // letter, not one letter per column across the picture.
+    {"QuarterTurnedCharactersGoUp",
+     [](TWmf& w) {
+       int16_t dx[3] = {6, 4, 5};
+       w.Font("Arial", -10, 900).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE));
+       w.Add(U_WMREXTTEXTOUT_set(point16_set(30, 60), 3, 0, "Fun", dx, U_RECT16_set(point16_set(0, 0), point16_set(0, 0))));
+     },
+     R"x(<text x="30" y="60" transform="rotate(-90, 30, 60)" font-family="Arial" style="font-size: 10px;fill:#000000">F</text>)x"
+     R"x(<text x="30" y="54" transform="rotate(-90, 30, 54)" font-family="Arial" style="font-size: 10px;fill:#000000">u</text>)x"
+     R"x(<text x="30" y="50" transform="rotate(-90, 30, 50)" font-family="Arial" style="font-size: 10px;fill:#000000">n</text>)x"},
     {"OpaqueAndClipped",
      [](TWmf& w) {
        w.Font("Arial", -10).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE)).Add(U_WMRSETBKCOLOR_set(Rgb(0, 0, 255)));
