@@ -20,6 +20,8 @@ struct TOfficeTextRun {
   int32_t Level = 0;
   // A paragraph run's bullet markup.
   String Text;
+  // A paragraph run's has-bullet flag as stored: -1 when not given, else 0 or 1.
+  int8_t HasBullet = -1;
   TCSSStyleSet Style;
   // A character run's colour value; 0 for none.
   int32_t Color = 0;
@@ -32,6 +34,8 @@ struct TOfficeText {
   String Text;
   TOfficeTextRuns ParagraphRuns;
   TOfficeTextRuns CharacterRuns;
+  // The text type the owner stores with the text ([MS-PPT] 2.13.33); -1 for none.
+  int32_t TextType = -1;
 };
 
 }  // namespace vyk

@@ -185,12 +185,14 @@ class TOfficeArtShape : public TObject {
   // --- text (OfficeArtShapeText.cpp) ---
   void ReadClientTextbox(platform::TStream& Stream, int64_t Length);
   void TakeOwnerText(int32_t Index);
-  void AddParagraphRun(int32_t Start, int32_t Length, const TCSSStyleSet& Style, const String& Bullet, int32_t Level);
+  void AddParagraphRun(int32_t Start, int32_t Length, const TCSSStyleSet& Style, const String& Bullet, int32_t Level,
+                       int8_t HasBullet = -1);
   void AddCharRun(int32_t Start, int32_t Length, const TCSSStyleSet* Style, int32_t Color, int32_t Font);
   void ReadParagraphRuns(platform::TStream& Stream, int64_t End, int32_t TextLength);
   void ReadCharRuns(platform::TStream& Stream, int64_t End, int32_t TextLength);
   // The exceptions of shape text: fonts come from the owner and the indent stands alone.
-  void ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style) const;
+  void ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style,
+                           int8_t* HasBullet = nullptr) const;
   void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style) const;
 
   // --- fills, outlines, shadows and pictures (OfficeArtShapeFill.cpp) ---

@@ -36,11 +36,12 @@ int32_t ClampToInt(int64_t V) {
 
 }  // namespace
 
-void TOfficeArtShape::ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style) const {
+void TOfficeArtShape::ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style,
+                                          int8_t* HasBullet) const {
   TOfficeObject* owner = Owner;
   ReadPptParagraphException(
       Stream, [owner](int32_t Index) { return owner ? owner->GetFontName(Index) : String(); },
-      TPptIndentRule::irAsStored, Bullet, Style);
+      TPptIndentRule::irAsStored, Bullet, Style, HasBullet);
 }
 
 void TOfficeArtShape::ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font,
@@ -49,12 +50,13 @@ void TOfficeArtShape::ReadTextCFException(platform::TStream& Stream, int32_t& Co
 }
 
 void TOfficeArtShape::AddParagraphRun(int32_t Start, int32_t Length, const TCSSStyleSet& Style, const String& Bullet,
-                                      int32_t Level) {
+                                      int32_t Level, int8_t HasBullet) {
   TOfficeTextRun run;
   run.Start = Start;
   run.Length = Length;
   run.Level = Level;
   run.Text = Bullet;
+  run.HasBullet = HasBullet;
   run.Style.Assign(Style);
   ParagraphRuns.push_back(std::move(run));
 }
@@ -81,8 +83,9 @@ void TOfficeArtShape::ReadParagraphRuns(platform::TStream& Stream, int64_t End, 
     if (!ReadU32(Stream, count) || !ReadU16(Stream, level)) break;
     TCSSStyleSet style;
     String bullet;
-    ReadTextPFException(Stream, bullet, style);
-    AddParagraphRun(ClampToInt(start), ClampToInt(count), style, bullet, level);
+    int8_t hasBullet = -1;
+    ReadTextPFException(Stream, bullet, style, &hasBullet);
+    AddParagraphRun(ClampToInt(start), ClampToInt(count), style, bullet, level, hasBullet);
     remaining -= count;
     start += count;
   } while (remaining > 0);
@@ -162,6 +165,9 @@ void TOfficeArtShape::TakeOwnerText(int32_t Index) {
   TOfficeText text = Owner->GetText(Index);
   if (const auto* word = dynamic_cast<const IWordTextBoxOwner*>(Owner)) WordTextBox = word->LastMatchedTextBox() + 1;
   if (text.Text.empty()) return;
+  // A placeholder's text lives in the slide list, its type with it: without the type a
+  // body placeholder took the title's styles and bullets.
+  if (text.TextType >= 0 && text.TextType <= 0xFF) TextType = static_cast<uint8_t>(text.TextType);
   Text = std::move(text.Text);
   if (ParagraphRuns.empty()) ParagraphRuns = std::move(text.ParagraphRuns);
   if (CharacterRuns.empty()) CharacterRuns = std::move(text.CharacterRuns);

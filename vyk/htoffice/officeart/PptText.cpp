@@ -42,13 +42,15 @@ int32_t SpacingPx(int16_t V) {
 int32_t MasterToPx(int32_t Value) { return static_cast<int32_t>(HtRoundHalfEven(Value / 576.0 * 96.0)); }
 
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,
-                               String& Bullet, TCSSStyleSet& Style) {
+                               String& Bullet, TCSSStyleSet& Style, int8_t* HasBullet) {
   uint32_t masks = 0;
   ReadU32(Stream, masks);
   uint16_t flags = 0;
+  if (HasBullet) *HasBullet = -1;
   if (masks & 0xF) {
     ReadU16(Stream, flags);
     if (flags & 0x1) Bullet = u"li";
+    if (HasBullet && (masks & 0x1)) *HasBullet = (flags & 0x1) ? 1 : 0;
   }
   // A paragraph whose has-bullet flag is valid and clear shows no bullet, whatever
   // character, font, size or colour the exception stores for one.
@@ -151,10 +153,10 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
 }
 
 void ReadTextPFException(platform::TStream& Stream, const TPPTTextInfoContainer& TextInfo, String& Bullet,
-                         TCSSStyleSet& Style) {
+                         TCSSStyleSet& Style, int8_t* HasBullet) {
   ReadPptParagraphException(
       Stream, [&TextInfo](int32_t Index) { return TextInfo.FontName(Index); }, TPptIndentRule::irFromLeftMargin,
-      Bullet, Style);
+      Bullet, Style, HasBullet);
 }
 
 void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style) {
@@ -234,7 +236,11 @@ void InheritStyleLevels(TStyleTypeLevelArray& Levels, int32_t From, int32_t To) 
   for (size_t i = 0; i < from.size(); ++i) {
     to[i].Style.MergeMissing(from[i].Style);
     if (to[i].Color == 0) to[i].Color = from[i].Color;
-    if (to[i].Text.empty()) to[i].Text = from[i].Text;
+    // A level that says whether it has a bullet keeps its say, markup included.
+    if (to[i].HasBullet == -1) {
+      to[i].HasBullet = from[i].HasBullet;
+      if (to[i].Text.empty()) to[i].Text = from[i].Text;
+    }
     if (to[i].Font == 0) to[i].Font = from[i].Font;
   }
 }
@@ -301,8 +307,16 @@ void TPPTTextInfoContainer::ReadTextMasterStyle(platform::TStream& Stream, int64
       }
       TCSSStyleSet paragraph;
       String bullet;
-      ReadTextPFException(Stream, *this, bullet, paragraph);
-      ParagraphLevels[static_cast<size_t>(Type)][i].Style.Merge(paragraph);
+      int8_t hasBullet = -1;
+      ReadTextPFException(Stream, *this, bullet, paragraph, &hasBullet);
+      TOfficeTextRun& style = ParagraphLevels[static_cast<size_t>(Type)][i];
+      style.Style.Merge(paragraph);
+      // The level's bullet is the default of the paragraphs that do not set their own:
+      // without it, body text set in a master's bulleted style shows no bullets.
+      if (hasBullet != -1) {
+        style.HasBullet = hasBullet;
+        style.Text = hasBullet == 1 ? bullet : String();
+      }
       TCSSStyleSet character;
       int32_t colour = 0, font = -1;
       ReadTextCFException(Stream, colour, font, character);

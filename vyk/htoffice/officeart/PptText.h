@@ -39,9 +39,10 @@ enum class TPptIndentRule { irFromLeftMargin, irAsStored };
 // The face name of a font index.
 using TPptFontNameFunc = std::function<String(int32_t)>;
 
-// TextPFException ([MS-PPT] 2.9.18): Style is empty on entry; Bullet gets the markup.
+// TextPFException ([MS-PPT] 2.9.18): Style is empty on entry; Bullet gets the markup,
+// HasBullet (when given) the has-bullet flag as stored: -1 when the exception leaves it out.
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,
-                               String& Bullet, TCSSStyleSet& Style);
+                               String& Bullet, TCSSStyleSet& Style, int8_t* HasBullet = nullptr);
 // TextCFException ([MS-PPT] 2.9.14): Color gets the colour (a stored 0 becomes -1) and
 // Font the font index when present.
 void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style);
@@ -82,6 +83,6 @@ class TPPTTextInfoContainer {
 
 // A paragraph exception of a master style, fonts from the text info's table.
 void ReadTextPFException(platform::TStream& Stream, const TPPTTextInfoContainer& TextInfo, String& Bullet,
-                         TCSSStyleSet& Style);
+                         TCSSStyleSet& Style, int8_t* HasBullet = nullptr);
 
 }  // namespace vyk

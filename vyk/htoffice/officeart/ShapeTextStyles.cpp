@@ -22,6 +22,22 @@ std::vector<IPptTextStyleSlide*> MasterChain(IPptTextStyleSlide& Slide) {
   return chain;
 }
 
+// A paragraph that leaves its bullet to its style takes the bullet of the nearest level
+// of the chain that says whether there is one; a paragraph that has a bullet but names no
+// character takes that level's character, font, size and colour.
+void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide*>& Chain) {
+  for (TOfficeTextRun& run : Shape.ParagraphRuns) {
+    if (run.HasBullet == 0 || (!run.Text.empty() && run.Text != u"li")) continue;
+    for (IPptTextStyleSlide* p : Chain) {
+      const TOfficeTextRun* level = StyleLevel(p->ParagraphStyleLevels(), Shape.TextType, run.Level);
+      if (!level || level->HasBullet == -1) continue;
+      if (level->HasBullet == 1 && !level->Text.empty() && (run.Text.empty() || level->Text.find(u"li") == String::npos))
+        run.Text = level->Text;
+      break;
+    }
+  }
+}
+
 void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::vector<IPptTextStyleSlide*>& Chain) {
   const int32_t type = Shape.TextType;
   const int32_t length = static_cast<int32_t>(Shape.Text.size());
@@ -47,6 +63,7 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
       Shape.AddParagraphRun(1, length, TCSSStyleSet(), String(), 0);
     }
   }
+  InheritBullets(Shape, Chain);
   if (!Shape.CharacterRuns.empty()) {
     for (IPptTextStyleSlide* p : Chain)
       if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0))

@@ -28,7 +28,9 @@ void TPowerPointSlide::MakeTransparent(THtBytes& Data, String& Ext, uint32_t Col
 
 TOfficeText TPowerPointSlide::GetText(int32_t Index) {
   if (Index < 0 || Index >= static_cast<int32_t>(Texts.size())) return {};
-  return Texts[static_cast<size_t>(Index)];
+  TOfficeText text = Texts[static_cast<size_t>(Index)];
+  text.TextType = Texts[static_cast<size_t>(Index)].Type;
+  return text;
 }
 
 THtOfficeDocument* TPowerPointSlide::GetDocument() { return Document; }

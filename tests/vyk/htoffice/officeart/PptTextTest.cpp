@@ -238,6 +238,43 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   EXPECT_EQ(Css(info.DefaultCharStyle), "font-size:12pt;");
 }
 
+// A master style level's bullet is kept with the level: its markup when the has-bullet
+// flag is set, nothing but the flag when it is clear, and no say when the flag is not given.
+TEST(PptText, MasterStyleLevelsKeepTheirBullets) {
+  const auto body = B()
+                        .U16(3)
+                        // level 0: has bullet, character U+2022 in font 1 (Symbol)
+                        .U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(0x2022).U16(1).U32(0)
+                        // level 1: the flag given and clear, a character all the same
+                        .U32(0x1 | 0x80).U16(0).U16(0x2013).U32(0)
+                        // level 2: no flag
+                        .U32(0x800).U16(1).U32(0);
+  const auto env = B()
+                       .Container(0x07D5, B().Append(FontEntity(u"Arial")).Append(FontEntity(u"Symbol")))
+                       .Record(0x0FA3, 1, 0, body);
+  auto stream = env.Stream();
+  TPPTTextInfoContainer info;
+  info.ReadEnvironment(*stream, env.Size());
+  EXPECT_EQ(stream->Position(), env.Size());
+  ASSERT_EQ(info.ParagraphLevels.size(), 2u);
+  ASSERT_EQ(info.ParagraphLevels[1].size(), 3u);
+  EXPECT_EQ(info.ParagraphLevels[1][0].HasBullet, 1);
+  EXPECT_EQ(Utf8(info.ParagraphLevels[1][0].Text), "<span style=\"font-family: Arial\">&#8226;</span>");
+  EXPECT_EQ(info.ParagraphLevels[1][1].HasBullet, 0);
+  EXPECT_EQ(info.ParagraphLevels[1][1].Text, u"");
+  EXPECT_EQ(info.ParagraphLevels[1][2].HasBullet, -1);
+  EXPECT_EQ(Css(info.ParagraphLevels[1][2].Style), "text-align:center;");
+  // A type that inherits takes the say with the markup; one with its own say keeps it.
+  vyk::InheritStyleLevels(info.ParagraphLevels, 1, 7);
+  EXPECT_EQ(info.ParagraphLevels[7][0].HasBullet, 1);
+  EXPECT_EQ(info.ParagraphLevels[7][0].Text, info.ParagraphLevels[1][0].Text);
+  info.ParagraphLevels[5].resize(1);
+  info.ParagraphLevels[5][0].HasBullet = 0;
+  vyk::InheritStyleLevels(info.ParagraphLevels, 1, 5);
+  EXPECT_EQ(info.ParagraphLevels[5][0].HasBullet, 0);
+  EXPECT_EQ(info.ParagraphLevels[5][0].Text, u"");
+}
+
 TEST(PptText, AForeignChildOfTheFontCollectionIsAnAssertionFailure) {
   const auto env = B().Container(0x07D5, B().Append(FontEntity(u"Arial")).Atom(0x0FA0, B().U16('x')));
   auto stream = env.Stream();
@@ -325,6 +362,7 @@ class TTextOwner : public vyk::TOfficeObject {
     vyk::TOfficeText t;
     if (Index == 4) {
       t.Text = u"outline";
+      t.TextType = 1;
       t.ParagraphRuns.resize(2);
       t.CharacterRuns.resize(3);
     }
@@ -364,6 +402,9 @@ TEST(PptText, ClientTextboxReadsItsAtoms) {
   outline.ReadClientTextbox(*s3, ref.Size());
   EXPECT_EQ(outline.OutlineTextIndex, 4);
   EXPECT_EQ(outline.Text, u"outline");
+  // The slide list keeps the text's type, and the shape takes it: a body placeholder
+  // styles its text as body text.
+  EXPECT_EQ(outline.TextType, 1);
   EXPECT_EQ(outline.ParagraphRuns.size(), 2u);
   EXPECT_EQ(outline.CharacterRuns.size(), 3u);
 }

@@ -135,6 +135,38 @@ TEST_F(ShapeTextStyles, CharacterRunsLongerThanTheTextBecomeOneRunOverTheText) {
   EXPECT_EQ(e->ParagraphRuns.size(), 1u);
 }
 
+// The master's bulleted body style gives its bullet to paragraphs that leave the bullet
+// to their style; a paragraph that turns it off, or names its own character, keeps its
+// say; one that has a bullet but names no character takes the level's.
+TEST_F(ShapeTextStyles, ParagraphsTakeTheirLevelsBullet) {
+  master.Paragraphs[1][0].HasBullet = 1;
+  master.Paragraphs[1][0].Text = u"&#8226;";
+  master.Paragraphs[1][1].HasBullet = 0;
+  TOfficeArtShape* s = slide.AddShape(6, u"a\rb\rc\rd\re");
+  s->AddParagraphRun(1, 2, TCSSStyleSet(), u"", 0);
+  s->AddParagraphRun(3, 2, TCSSStyleSet(), u"", 0, 0);
+  s->AddParagraphRun(5, 2, TCSSStyleSet(), u"li", 0, 1);
+  s->AddParagraphRun(7, 2, TCSSStyleSet(), u"&#9679;", 0, 1);
+  s->AddParagraphRun(9, 2, TCSSStyleSet(), u"", 1);
+  // A shape whose runs come from its levels takes the bullet too.
+  TOfficeArtShape* plain = slide.AddShape(7, u"p");
+  // The slide's own level says nothing of bullets, so the master decides.
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(s->ParagraphRuns.size(), 5u);
+  EXPECT_EQ(s->ParagraphRuns[0].Text, u"&#8226;");
+  EXPECT_EQ(s->ParagraphRuns[1].Text, u"");
+  EXPECT_EQ(s->ParagraphRuns[2].Text, u"&#8226;");
+  EXPECT_EQ(s->ParagraphRuns[3].Text, u"&#9679;");
+  EXPECT_EQ(s->ParagraphRuns[4].Text, u"");
+  ASSERT_EQ(plain->ParagraphRuns.size(), 1u);
+  EXPECT_EQ(plain->ParagraphRuns[0].Text, u"&#8226;");
+  // Another text type has no such level: no bullet.
+  TOfficeArtShape* title = slide.AddShape(8, u"t");
+  title->TextType = 0;
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(title->ParagraphRuns[0].Text, u"");
+}
+
 TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   TOfficeTextRun run, from;
   run.Style = Style(u"color:red");
