@@ -158,8 +158,10 @@ void TOfficeArtShape::ReadClientData(platform::TStream& Stream, int64_t Length) 
         if (Holds(h, 8)) {
           TPptPlaceholderAtom a;
           if (ReadI32(Stream, a.Position) && ReadU8(Stream, a.PlacementId) && ReadU8(Stream, a.Size) &&
-              ReadU8(Stream, a.Unused[0]) && ReadU8(Stream, a.Unused[1]))
+              ReadU8(Stream, a.Unused[0]) && ReadU8(Stream, a.Unused[1])) {
             Placeholder = a;
+            HasPlaceholder = true;
+          }
         }
         break;
       case kShapeFlagsAtom: {

@@ -139,6 +139,12 @@ class TOfficeArtShape : public TObject {
   bool ClientFlag1 = false;
   bool ClientFlag2 = false;
   TPptPlaceholderAtom Placeholder;
+  // Whether the client data held an RT_PlaceholderAtom.
+  bool HasPlaceholder = false;
+  // Where the text's slide-number fields stand (RT_SlideNumberMetaCharAtom, 0-based), and
+  // the number they show, set by the slide being drawn; empty shows the stored character.
+  std::vector<int32_t> SlideNumberFields;
+  String SlideNumberText;
   TOfficeArtOwnerKind OwnerKind = TOfficeArtOwnerKind::okPowerPoint;
   // PowerPoint: the master's shape named by hspMaster; not owned.
   TOfficeArtShape* MasterShape = nullptr;

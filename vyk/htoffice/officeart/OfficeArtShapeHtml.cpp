@@ -34,6 +34,19 @@ int32_t RoundInt(double X) { return static_cast<int32_t>(HtRoundHalfEven(X)); }
 
 bool HasListPrefix(const TOfficeTextRun& Run) { return Run.Text.find(u"li") != String::npos; }
 
+// A piece of the shape's text starting at 0-based Offset, its slide-number fields showing
+// Number in place of the character that stands for them.
+String WithSlideNumbers(String Piece, int64_t Offset, const std::vector<int32_t>& Fields, const String& Number) {
+  if (Number.empty() || Fields.empty()) return Piece;
+  std::vector<int32_t> inside;
+  for (int32_t f : Fields)
+    if (f >= Offset && f - Offset < static_cast<int64_t>(Piece.size())) inside.push_back(f);
+  std::sort(inside.begin(), inside.end());
+  inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+  for (auto it = inside.rbegin(); it != inside.rend(); ++it) Piece.replace(static_cast<size_t>(*it - Offset), 1, Number);
+  return Piece;
+}
+
 TRectF ShapeRectAt(const TOfficeArtShape& Shape, int32_t Depth) {
   const TRect& a = Shape.Anchor;
   if (a.Right != a.Left) return HtRectToRectF(a);
@@ -307,7 +320,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
     if (insets.Top != 0) html += u"margin-top: " + Decimal(insets.Top) + u"px;";
     if (insets.Bottom != 0) html += u"margin-bottom: " + Decimal(insets.Bottom) + u"px;";
-    html += u"\">" + (textBoxHtml.empty() ? TextSegmentsToHtml(Text) : textBoxHtml) + u"</div>";
+    html += u"\">" +
+            (textBoxHtml.empty() ? TextSegmentsToHtml(WithSlideNumbers(Text, 0, SlideNumberFields, SlideNumberText))
+                                 : textBoxHtml) +
+            u"</div>";
   } else {
     const TOfficeArtProperty* flow = FindOfficeArtProperty(Properties, kTxflTextFlow);
     const int32_t textFlow = flow ? flow->Value : 0;
@@ -345,7 +361,9 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         const auto slice = [&](int64_t From, int64_t To) {
           From = std::max<int64_t>(From, 1);
           To = std::min(To, textLength);
-          return To >= From ? Text.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1)) : String();
+          return To >= From ? WithSlideNumbers(Text.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1)),
+                                               From - 1, SlideNumberFields, SlideNumberText)
+                            : String();
         };
         const bool prefix = !HasListPrefix(para);
         size_t r = 0;

@@ -21,6 +21,9 @@ constexpr uint16_t kStyleTextPropAtom = 0x0FA1;
 constexpr uint16_t kMasterTextPropAtom = 0x0FA2;
 constexpr uint16_t kTextBytesAtom = 0x0FA8;
 constexpr uint16_t kCString = 0x0FBA;
+constexpr uint16_t kSlideNumberMetaCharAtom = 0x0FD8;
+// More fields than a text box shows are dropped.
+constexpr size_t kMaxSlideNumberFields = 256;
 
 String ReadUtf16Units(platform::TStream& Stream, int64_t Bytes) {
   const std::vector<uint8_t> raw = ReadOfficeArtBytes(Stream, Bytes / 2 * 2);
@@ -138,6 +141,12 @@ void TOfficeArtShape::ReadClientTextbox(platform::TStream& Stream, int64_t Lengt
         const int32_t length = static_cast<int32_t>(Text.size());
         ReadParagraphRuns(Stream, h.End, length);
         ReadCharRuns(Stream, h.End, length);
+        break;
+      }
+      case kSlideNumberMetaCharAtom: {
+        int32_t position = -1;
+        if (body >= 4 && ReadI32(Stream, position) && position >= 0 && SlideNumberFields.size() < kMaxSlideNumberFields)
+          SlideNumberFields.push_back(position);
         break;
       }
       case kMasterTextPropAtom:

@@ -164,6 +164,15 @@ TPowerPointSlide* TPowerPointDocument::GetSlide(int32_t Index) const {
   return Slides[static_cast<size_t>(Index)].get();
 }
 
+int64_t TPowerPointDocument::SlideNumber(const TPowerPointSlide* Slide) const {
+  // Without a document atom (all zeros) numbering starts at 1.
+  const bool atom = std::any_of(DocumentAtom, DocumentAtom + 8, [](uint8_t B) { return B != 0; });
+  const int64_t first = atom ? (DocumentAtom[32] | DocumentAtom[33] << 8) : 1;
+  for (size_t i = 0; i < Slides.size(); ++i)
+    if (Slides[i].get() == Slide) return static_cast<int64_t>(i) + first;
+  return 0;
+}
+
 const TPPTPersistRec* TPowerPointDocument::FindPersistRec(int32_t PersistId) const {
   for (const TPPTPersistRec& rec : PersistDirectory) {
     const int64_t at = static_cast<int64_t>(PersistId) - rec.First;

@@ -88,6 +88,9 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // An index outside the list raises the list's index error.
   TOfficeObject* GetPart(int32_t Index) override;
   int32_t SlideCount() const { return static_cast<int32_t>(Slides.size()); }
+  // The number a slide shows: its place in the slide list plus the first slide number
+  // of the document atom; 0 for a slide not in the list.
+  int64_t SlideNumber(const TPowerPointSlide* Slide) const;
   TPowerPointSlide* GetSlide(int32_t Index) const;
   // The bytes of a 0-based picture of the store (a linked picture's name is its index);
   // none outside it.

@@ -121,9 +121,12 @@ String TPowerPointSlide::GetHTML() {
                 u"\" style=\"position:relative;overflow:hidden;width:" + decimal(Document->SlideWidthPx()) +
                 u"px;height:" + decimal(Document->SlideHeightPx()) + u"px;\">";
   int32_t* counter = &Document->PatternCounter;
+  // Slide-number fields show this slide's number, also in the master's shapes.
+  const String number = decimal(Document->SlideNumber(this));
   const auto own = [&](bool Background) {
     for (int32_t i = 0; i < Shapes->Count(); ++i) {
       TOfficeArtShape* shape = Shapes->GetShape(i);
+      shape->SlideNumberText = number;
       if (shape->IsBackground() == Background) html += shape->AsHTML(this, counter, u"position:absolute;");
     }
   };
@@ -134,6 +137,7 @@ String TPowerPointSlide::GetHTML() {
     };
     for (int32_t i = shapes.Count() - 1; i >= 0; --i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
+      shape->SlideNumberText = number;
       if (drawn(shape) && shape->IsBackground())
         html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
@@ -145,8 +149,9 @@ String TPowerPointSlide::GetHTML() {
     for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
       if (!drawn(shape) || shape->IsBackground()) continue;
-      // A placeholder's prompt text is not shown on the slides.
-      if (!shape->IsUserDrawn()) shape->Text.clear();
+      // A placeholder's prompt text is not shown on the slides; a text box of the master's
+      // own that numbers the slides is, as the slide show shows it.
+      if (!shape->IsUserDrawn() && (shape->HasPlaceholder || shape->SlideNumberFields.empty())) shape->Text.clear();
       html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
   } else {

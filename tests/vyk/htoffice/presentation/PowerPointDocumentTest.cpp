@@ -408,6 +408,42 @@ TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   EXPECT_NE(alone.find("shape-id=\"12\""), std::string::npos) << alone;
 }
 
+// A master's text box that numbers the slides shows each slide's number in place of the
+// stored "*", counted from the document's first slide number; a placeholder of the master
+// still shows no prompt.
+TEST(PowerPointSlideTest, SlideNumberFieldsShowTheSlidesNumber) {
+  const auto textShape = [](uint32_t Id, const TOfficeArtBytes& ClientData, const TOfficeArtBytes& Box) {
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(0));
+    body.Record(0xF010, 0, 0, B().U16(0).U16(0).U16(100).U16(0).U16(200).U16(0).U16(300).U16(0));
+    if (ClientData.Size()) body.Container(0xF011, ClientData);
+    body.Container(0xF00D, Box);
+    return B().Container(0xF004, body);
+  };
+  const auto text = [](std::u16string_view Chars) {
+    TOfficeArtBytes units;
+    for (char16_t c : Chars) units.U16(c);
+    return B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units);
+  };
+  TPptBuilder b;
+  b.FirstSlideNumber = 9;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  const auto numbered = text(u"Page *").Atom(0x0FD8, B().I32(5));
+  const auto prompt = B().Atom(0x0BC3, B().I32(0).U8(1).U8(0).U16(0));
+  master.Records = Drawing(B().Container(
+      0xF003, Shape(1, 5).Append(textShape(2, {}, numbered)).Append(textShape(3, prompt, text(u"Click here")))));
+  b.Masters = {master};
+  b.Slides = {Slide(256, 0x80000000), Slide(257, 0x80000000)};
+  auto doc = Load(b.Build());
+  const std::string first = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+  const std::string second = platform::StringToUtf8(doc->GetSlide(1)->GetHTML());
+  EXPECT_NE(first.find("Page 9"), std::string::npos) << first;
+  EXPECT_NE(second.find("Page 10"), std::string::npos) << second;
+  EXPECT_EQ(first.find("Page *"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Click"), std::string::npos) << first;
+  EXPECT_EQ(second.find("Click"), std::string::npos) << second;
+}
+
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {
   TPptBuilder b;
   TPptSlideSpec slide = Slide(256);

@@ -30,6 +30,7 @@ class TPptBuilder {
  public:
   int32_t Width = 5760;
   int32_t Height = 4320;
+  uint16_t FirstSlideNumber = 1;
   std::vector<std::u16string> Fonts;
   std::vector<TPptSlideSpec> Masters;
   std::vector<TPptSlideSpec> Slides;
@@ -47,7 +48,9 @@ class TPptBuilder {
   std::vector<uint8_t> MainStream(uint32_t& EditOffset) const {
     TOfficeArtBytes doc;
     TOfficeArtBytes atom;
-    atom.I32(Width).I32(Height).I32(0).I32(0).I32(1).I32(1).I32(1).I32(1).U32(0).U32(0).U16(1).U16(0).U32(0);
+    // Slide and notes sizes, the zoom ratio, the notes and handout masters, the first
+    // slide number, the size type and four flag bytes: 40 bytes.
+    atom.I32(Width).I32(Height).I32(0).I32(0).I32(1).I32(1).U32(0).U32(0).U16(FirstSlideNumber).U16(0).U32(0);
     doc.Atom(0x03E9, atom);
     if (!Fonts.empty()) {
       TOfficeArtBytes fonts;
