@@ -13,6 +13,7 @@
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "vyk/htoffice/officeart/OfficeArtWordTextBox.h"
+#include "vyk/htoffice/officeart/PptText.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -145,6 +146,20 @@ String TextSegmentsToHtml(const String& Text) {
   out += HtEncodeEntities(Text.substr(from));
   if (!out.empty() && HtIsBlank(out)) out = u"&nbsp;" + out.substr(1);
   return out;
+}
+
+// A paragraph's bullet markup with its scheme colours taken from the drawing slide.
+String BulletHtml(const String& Markup, TOfficeObject* Office) {
+  String html;
+  for (size_t i = 0; i < Markup.size(); ++i) {
+    if (Markup[i] == kPptSchemeBulletColorMark && i + 1 < Markup.size()) {
+      const int32_t index = Markup[++i] - u'0';
+      html += Office ? ColorRefToHtml(Office->GetColor(index << 24)) : String(u"#000000");
+    } else {
+      html += Markup[i];
+    }
+  }
+  return html;
 }
 
 String TextRunCss(const TOfficeTextRun& Run, TOfficeObject* Office) {
@@ -369,7 +384,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
         if (r == CharacterRuns.size()) {
-          if (position == first && prefix) html += para.Text;
+          if (position == first && prefix) html += BulletHtml(para.Text, Office);
           html += TextSegmentsToHtml(slice(position, lineEnd));
         } else {
           for (; r < CharacterRuns.size() && CharacterRuns[r].Start <= lineEnd; ++r) {
@@ -377,7 +392,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
             const int64_t from = std::max<int64_t>(run.Start, position);
             const int64_t to = std::min<int64_t>(run.Start + run.Length - 1, lineEnd);
             html += u"<span style=\"" + TextRunCss(run, Office) + u"\">";
-            if (from == position && prefix) html += para.Text;
+            if (from == position && prefix) html += BulletHtml(para.Text, Office);
             html += TextSegmentsToHtml(slice(from, to)) + u"</span>";
           }
         }

@@ -89,8 +89,12 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
     bool read = true;
     for (uint8_t& b : rgb) read = read && ReadU8(Stream, b);
     // Six hex digits only: nothing of the file reaches the style attribute but them.
-    if (read && (flags & 0x4) && !noBullet)
-      Bullet = u"<span style=\"color: #" + Hex2(rgb[0]) + Hex2(rgb[1]) + Hex2(rgb[2]) + u"\">" + Bullet + u"</span>";
+    // A scheme index stands for the slide's colour: its red, green and blue bytes are
+    // not a colour (a master's accent bullets came out black).
+    const String colour = rgb[3] >= 1 && rgb[3] <= 7
+                              ? String(1, kPptSchemeBulletColorMark) + static_cast<char16_t>(u'0' + rgb[3])
+                              : u"#" + Hex2(rgb[0]) + Hex2(rgb[1]) + Hex2(rgb[2]);
+    if (read && (flags & 0x4) && !noBullet) Bullet = u"<span style=\"color: " + colour + u"\">" + Bullet + u"</span>";
   }
   if (masks & 0x800) {
     uint16_t align = 0;

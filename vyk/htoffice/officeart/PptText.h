@@ -39,6 +39,10 @@ enum class TPptIndentRule { irFromLeftMargin, irAsStored };
 // The face name of a font index.
 using TPptFontNameFunc = std::function<String(int32_t)>;
 
+// A bullet colour that names a scheme colour (index 1 to 7) is written as this mark and
+// the index digit; the slide that draws the text puts its colour there.
+inline constexpr char16_t kPptSchemeBulletColorMark = u'\u0001';
+
 // TextPFException ([MS-PPT] 2.9.18): Style is empty on entry; Bullet gets the markup,
 // HasBullet (when given) the has-bullet flag as stored: -1 when the exception leaves it out.
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,

@@ -9,6 +9,7 @@
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htoffice/officeart/PptText.h"
 #include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/presentation/PowerPointSlide.h"
 
@@ -24,7 +25,7 @@ class TOwner : public vyk::TOfficeObject {
   uint32_t GetColor(int32_t Value) override { return static_cast<uint32_t>(Value) | 0xFF000000; }
 };
 
-std::unique_ptr<TOfficeArtShape> MakeShape(TOwner& Owner, vyk::TRect Anchor, String Text = u"x") {
+std::unique_ptr<TOfficeArtShape> MakeShape(vyk::TOfficeObject& Owner, vyk::TRect Anchor, String Text = u"x") {
   auto shape = std::make_unique<TOfficeArtShape>(&Owner, vyk::TOfficeArtOwnerKind::okPowerPoint);
   shape->ShapeId = 7;
   shape->ShapeType = 1;
@@ -33,7 +34,7 @@ std::unique_ptr<TOfficeArtShape> MakeShape(TOwner& Owner, vyk::TRect Anchor, Str
   return shape;
 }
 
-std::string Html(TOfficeArtShape& Shape, TOwner& Owner, const String& Style = u"position:absolute;") {
+std::string Html(TOfficeArtShape& Shape, vyk::TOfficeObject& Owner, const String& Style = u"position:absolute;") {
   int32_t counter = 0;
   return platform::StringToUtf8(Shape.AsHTML(&Owner, &counter, Style));
 }
@@ -180,6 +181,35 @@ TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
   shape->Properties.push_back({TOfficeArtShape::kWrapText, 2, {}});
   EXPECT_EQ(shape->TextWrapMode(), 1);
   EXPECT_TRUE(Has(Html(*shape, owner), "style=\"white-space: nowrap;"));
+}
+
+// A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
+// field shows the number the slide set, in place of the stored character.
+class TSchemeOwner : public TOwner {
+ public:
+  // Scheme colour 5 is cyan.
+  uint32_t GetColor(int32_t Value) override { return Value == 0x05000000 ? 0xFFFFFF00u : 0xFF000000u; }
+};
+
+TEST(OfficeArtShapeHtml, BulletSchemeColoursAndSlideNumbers) {
+  TSchemeOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"Page *");
+  vyk::TOfficeTextRun para;
+  para.Start = 1;
+  para.Length = 7;
+  para.Text = u"<span style=\"color: " + String(1, vyk::kPptSchemeBulletColorMark) + u"5\">&#8226;</span>";
+  shape->ParagraphRuns = {para};
+  vyk::TOfficeTextRun run;
+  run.Start = 1;
+  run.Length = 7;
+  shape->CharacterRuns = {run};
+  shape->SlideNumberFields = {5, 40};
+  std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "<span style=\"color: #00ffff\">&#8226;</span>Page *")) << html;
+  shape->SlideNumberText = u"12";
+  html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "&#8226;</span>Page 12</span>")) << html;
+  EXPECT_FALSE(Has(html, "\x01")) << html;
 }
 
 // --- what a PowerPoint slide draws ---

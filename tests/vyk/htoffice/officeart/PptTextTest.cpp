@@ -142,6 +142,15 @@ TEST(PptText, BulletMarkupWrapsFontSizeAndColour) {
 // A bullet in a symbol font is written as the character it shows, in a face that has it:
 // Wingdings 2's 0x50 is a check mark, not the letter of that code, and Symbol's 0xB7 the
 // bullet; size and colour still wrap it.
+// A bullet colour that names a scheme colour is left for the drawing slide to fill in;
+// one stored as red, green and blue is written as it stands.
+TEST(PptText, SchemeBulletColoursWaitForTheSlide) {
+  const TParagraph scheme = ShapeParagraph(B().U32(0x1 | 0x4 | 0x20).U16(0x5).U8(0).U8(0).U8(0).U8(5));
+  EXPECT_EQ(scheme.Bullet, "<span style=\"color: \x01" "5\">li</span>");
+  const TParagraph rgb = ShapeParagraph(B().U32(0x1 | 0x4 | 0x20).U16(0x5).U8(0x12).U8(0x34).U8(0x56).U8(0xFE));
+  EXPECT_EQ(rgb.Bullet, "<span style=\"color: #123456\">li</span>");
+}
+
 TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
   const TParagraph check = ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(0x50).U16(3));
   EXPECT_EQ(check.Bullet, "<span style=\"font-family: 'Segoe UI Symbol'\">&#128504;</span>");
