@@ -148,6 +148,18 @@ String TextSegmentsToHtml(const String& Text) {
   return out;
 }
 
+// The paragraph's own left margin in whole pixels; 0 when it has none in pixels.
+int32_t ParagraphMarginPx(const TCSSStyleSet& Style) {
+  const String value = Style.GetValue(u"margin-left");
+  if (value.size() < 3 || value.substr(value.size() - 2) != u"px") return 0;
+  int64_t n = 0;
+  for (size_t i = 0; i + 2 < value.size(); ++i) {
+    if (value[i] < u'0' || value[i] > u'9' || n > 1000000) return 0;
+    n = n * 10 + (value[i] - u'0');
+  }
+  return static_cast<int32_t>(n);
+}
+
 // A paragraph's bullet markup with its scheme colours taken from the drawing slide.
 String BulletHtml(const String& Markup, TOfficeObject* Office) {
   String html;
@@ -364,7 +376,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         html += u"<" + tag + u" style=\"" + para.Style.AsString() + u"position:relative;";
         if (textFlow == 1 || textFlow == 3 || textFlow == 5) html += u"transform: rotate(90deg);";
         if (textFlow == 2) html += u"transform: rotate(-90deg);";
-        if (insets.Left != 0) html += u"margin-left: " + Decimal(insets.Left) + u"px;";
+        // The inset adds to the paragraph's own left margin: written alone after it, it
+        // took the indent of every level but the first away.
+        const int32_t left = insets.Left + ParagraphMarginPx(para.Style);
+        if (insets.Left != 0) html += u"margin-left: " + Decimal(left) + u"px;";
         if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
         if (along > 0 && !middle) {
           if (bottom && p + 1 == ParagraphRuns.size() && lineEnd >= last)

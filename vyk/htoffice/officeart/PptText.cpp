@@ -169,10 +169,12 @@ void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Fon
   if (masks & 0x3EB7) {
     uint16_t bits = 0;
     if (ReadU16(Stream, bits)) {
-      if ((masks & 0x1) && (bits & 0x1)) Style.SetValue(u"font-weight", u"bold");
-      if ((masks & 0x2) && (bits & 0x2)) Style.SetValue(u"font-style", u"italic");
-      if ((masks & 0x4) && (bits & 0x4)) Style.SetValue(u"text-decoration", u"underline");
-      if ((masks & 0x10) && (bits & 0x10)) Style.SetValue(u"text-shadow", u"2px 2px 2px #555");
+      // A bit the mask makes valid says "off" as well as "on": declared, the "off" keeps
+      // a master's bold or italic from filling in what the text turned off.
+      if (masks & 0x1) Style.SetValue(u"font-weight", (bits & 0x1) ? u"bold" : u"normal");
+      if (masks & 0x2) Style.SetValue(u"font-style", (bits & 0x2) ? u"italic" : u"normal");
+      if (masks & 0x4) Style.SetValue(u"text-decoration", (bits & 0x4) ? u"underline" : u"none");
+      if (masks & 0x10) Style.SetValue(u"text-shadow", (bits & 0x10) ? u"2px 2px 2px #555" : u"none");
     }
   }
   if (masks & 0x10000) {
@@ -316,11 +318,11 @@ void TPPTTextInfoContainer::ReadTextMasterStyle(platform::TStream& Stream, int64
       TOfficeTextRun& style = ParagraphLevels[static_cast<size_t>(Type)][i];
       style.Style.Merge(paragraph);
       // The level's bullet is the default of the paragraphs that do not set their own:
-      // without it, body text set in a master's bulleted style shows no bullets.
-      if (hasBullet != -1) {
-        style.HasBullet = hasBullet;
-        style.Text = hasBullet == 1 ? bullet : String();
-      }
+      // without it, body text set in a master's bulleted style shows no bullets. A level
+      // that does not say whether it has one keeps its look for the level that does.
+      if (hasBullet != -1) style.HasBullet = hasBullet;
+      if (hasBullet != 0 && !bullet.empty()) style.Text = bullet;
+      if (hasBullet == 0) style.Text.clear();
       TCSSStyleSet character;
       int32_t colour = 0, font = -1;
       ReadTextCFException(Stream, colour, font, character);

@@ -1,5 +1,6 @@
 #include "vyk/htoffice/officeart/ShapeTextStyles.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
@@ -22,17 +23,26 @@ std::vector<IPptTextStyleSlide*> MasterChain(IPptTextStyleSlide& Slide) {
   return chain;
 }
 
-// A paragraph that leaves its bullet to its style takes the bullet of the nearest level
-// of the chain that says whether there is one; a paragraph that has a bullet but names no
-// character takes that level's character, font, size and colour.
+// A paragraph that leaves its bullet to its style takes the bullet of the nearest slide
+// of the chain whose levels say whether there is one; a paragraph that has a bullet but
+// names no character takes the level's character, font, size and colour. A level that
+// does not say follows the level above it (a master's second level draws its dash because
+// the first has bullets).
 void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide*>& Chain) {
   for (TOfficeTextRun& run : Shape.ParagraphRuns) {
     if (run.HasBullet == 0 || (!run.Text.empty() && run.Text != u"li")) continue;
     for (IPptTextStyleSlide* p : Chain) {
-      const TOfficeTextRun* level = StyleLevel(p->ParagraphStyleLevels(), Shape.TextType, run.Level);
-      if (!level || level->HasBullet == -1) continue;
-      if (level->HasBullet == 1 && !level->Text.empty() && (run.Text.empty() || level->Text.find(u"li") == String::npos))
-        run.Text = level->Text;
+      const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();
+      const TOfficeTextRun* own = StyleLevel(levels, Shape.TextType, run.Level);
+      if (!own) continue;
+      const TOfficeTextRun* says = nullptr;
+      for (int32_t l = std::min(run.Level, kPptMaxLevels); l >= 0 && !says; --l)
+        if (const TOfficeTextRun* level = StyleLevel(levels, Shape.TextType, l); level && level->HasBullet != -1)
+          says = level;
+      if (!says) continue;
+      const String& markup = !own->Text.empty() ? own->Text : says->Text;
+      if (says->HasBullet == 1 && !markup.empty() && (run.Text.empty() || markup.find(u"li") == String::npos))
+        run.Text = markup;
       break;
     }
   }

@@ -210,6 +210,9 @@ TEST(OfficeArtShapeHtml, BulletSchemeColoursAndSlideNumbers) {
   html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, "&#8226;</span>Page 12</span>")) << html;
   EXPECT_FALSE(Has(html, "\x01")) << html;
+  // The text inset adds to the paragraph's own left margin (a second level's indent).
+  shape->ParagraphRuns[0].Style.SetValue(u"margin-left", u"36px");
+  EXPECT_TRUE(Has(Html(*shape, owner), "margin-left:36px;position:relative;margin-left: 46px;")) << Html(*shape, owner);
 }
 
 // --- what a PowerPoint slide draws ---

@@ -176,8 +176,11 @@ TEST(PptText, CharacterValuesBecomeDeclarations) {
   EXPECT_EQ(styled.Css, "font-size:24pt;font-style:italic;font-weight:bold;text-decoration:underline;"
                         "text-shadow:2px 2px 2px #555;");
   EXPECT_EQ(styled.Font, 3);
-  // A cleared style bit declares nothing.
-  EXPECT_EQ(Character(B().U32(0x1).U16(0)).Css, "");
+  // A cleared style bit that its mask makes valid declares "off"; one the mask leaves out
+  // declares nothing.
+  EXPECT_EQ(Character(B().U32(0x1 | 0x2 | 0x4 | 0x10).U16(0)).Css,
+            "font-style:normal;font-weight:normal;text-decoration:none;text-shadow:none;");
+  EXPECT_EQ(Character(B().U32(0x20).U16(0x17)).Css, "");
   const TCharacter sub = Character(B().U32(0x20000 | 0x80000).U16(18).I16(-25));
   EXPECT_EQ(sub.Css, "font-size:0.8em;vertical-align:sub;");
   EXPECT_EQ(Character(B().U32(0x80000).I16(30)).Css, "font-size:0.8em;vertical-align:super;");
