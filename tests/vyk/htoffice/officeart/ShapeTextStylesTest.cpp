@@ -165,6 +165,13 @@ TEST_F(ShapeTextStyles, ParagraphsTakeTheirLevelsBullet) {
   title->TextType = 0;
   vyk::ResolveShapeTextStyles(slide);
   EXPECT_EQ(title->ParagraphRuns[0].Text, u"");
+  // A level that does not say follows the level above it, with its own character.
+  master.Paragraphs[1][1].HasBullet = -1;
+  master.Paragraphs[1][1].Text = u"&#8211;";
+  TOfficeArtShape* second = slide.AddShape(9, u"s");
+  second->AddParagraphRun(1, 2, TCSSStyleSet(), u"", 1);
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(second->ParagraphRuns[0].Text, u"&#8211;");
 }
 
 TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
