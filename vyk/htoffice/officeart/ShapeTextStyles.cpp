@@ -30,6 +30,8 @@ std::vector<IPptTextStyleSlide*> MasterChain(IPptTextStyleSlide& Slide) {
 // the first has bullets).
 void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide*>& Chain) {
   for (TOfficeTextRun& run : Shape.ParagraphRuns) {
+    // The run past the text's end (the runs cover one character more) holds no paragraph.
+    if (run.Start > static_cast<int64_t>(Shape.Text.size())) continue;
     if (run.HasBullet == 0 || (!run.Text.empty() && run.Text != u"li")) continue;
     for (IPptTextStyleSlide* p : Chain) {
       const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();

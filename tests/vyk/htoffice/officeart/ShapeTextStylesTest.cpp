@@ -148,11 +148,14 @@ TEST_F(ShapeTextStyles, ParagraphsTakeTheirLevelsBullet) {
   s->AddParagraphRun(5, 2, TCSSStyleSet(), u"li", 0, 1);
   s->AddParagraphRun(7, 2, TCSSStyleSet(), u"&#9679;", 0, 1);
   s->AddParagraphRun(9, 2, TCSSStyleSet(), u"", 1);
+  // The one character past the text's end is no paragraph of its own.
+  s->AddParagraphRun(10, 1, TCSSStyleSet(), u"", 0);
   // A shape whose runs come from its levels takes the bullet too.
   TOfficeArtShape* plain = slide.AddShape(7, u"p");
   // The slide's own level says nothing of bullets, so the master decides.
   vyk::ResolveShapeTextStyles(slide);
-  ASSERT_EQ(s->ParagraphRuns.size(), 5u);
+  ASSERT_EQ(s->ParagraphRuns.size(), 6u);
+  EXPECT_EQ(s->ParagraphRuns[5].Text, u"");
   EXPECT_EQ(s->ParagraphRuns[0].Text, u"&#8226;");
   EXPECT_EQ(s->ParagraphRuns[1].Text, u"");
   EXPECT_EQ(s->ParagraphRuns[2].Text, u"&#8226;");
