@@ -41,6 +41,14 @@ std::string Html(TOfficeArtShape& Shape, vyk::TOfficeObject& Owner, const String
 
 bool Has(const std::string& Html, const std::string& Part) { return Html.find(Part) != std::string::npos; }
 
+vyk::TOfficeTextRun TextRun(int32_t Start, int32_t Length, String Prefix = {}) {
+  vyk::TOfficeTextRun run;
+  run.Start = Start;
+  run.Length = Length;
+  run.Text = std::move(Prefix);
+  return run;
+}
+
 TEST(OfficeArtShapeHtml, EmptyShapeShowsNothing) {
   TOwner owner;
   auto shape = MakeShape(owner, {0, 0, 100, 100}, u"");
@@ -146,17 +154,8 @@ TEST(OfficeArtShapeHtml, EllipseInsets) {
 TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
   TOwner owner;
   auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\rTwo");
-  vyk::TOfficeTextRun first;
-  first.Start = 1;
-  first.Length = 4;
-  first.Text = u"<li>";
-  vyk::TOfficeTextRun second;
-  second.Start = 5;
-  second.Length = 4;
-  shape->ParagraphRuns = {first, second};
-  vyk::TOfficeTextRun run;
-  run.Start = 1;
-  run.Length = 8;
+  shape->ParagraphRuns = {TextRun(1, 4, u"<li>"), TextRun(5, 4)};
+  vyk::TOfficeTextRun run = TextRun(1, 8);
   run.Style.SetValue(u"font-size", u"20pt");
   run.Color = 0x0000FF;
   run.Font = 1;
@@ -194,15 +193,9 @@ class TSchemeOwner : public TOwner {
 TEST(OfficeArtShapeHtml, BulletSchemeColoursAndSlideNumbers) {
   TSchemeOwner owner;
   auto shape = MakeShape(owner, {0, 0, 300, 100}, u"Page *");
-  vyk::TOfficeTextRun para;
-  para.Start = 1;
-  para.Length = 7;
-  para.Text = u"<span style=\"color: " + String(1, vyk::kPptSchemeBulletColorMark) + u"5\">&#8226;</span>";
-  shape->ParagraphRuns = {para};
-  vyk::TOfficeTextRun run;
-  run.Start = 1;
-  run.Length = 7;
-  shape->CharacterRuns = {run};
+  shape->ParagraphRuns = {
+      TextRun(1, 7, u"<span style=\"color: " + String(1, vyk::kPptSchemeBulletColorMark) + u"5\">&#8226;</span>")};
+  shape->CharacterRuns = {TextRun(1, 7)};
   shape->SlideNumberFields = {5, 40};
   std::string html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, "<span style=\"color: #00ffff\">&#8226;</span>Page *")) << html;
