@@ -280,7 +280,19 @@ void THtBitmapData::CMYKtoRGBA() {
 }
 
 void THtBitmapData::BGRtoRGB() {
-  if (FBits < 24) return;
+  // Only pixels of three 8- or 16-bit samples (and alpha) have a red and a blue to
+  // swap; the step is the rows' own, and other depths stay as they are.
+  if (FBits == 48) {
+    for (int32_t y = 0; y < FHeight; ++y) {
+      uint8_t* p = Row(y);
+      for (int32_t x = 0; x < FWidth; ++x, p += 6) {
+        std::swap(p[0], p[4]);
+        std::swap(p[1], p[5]);
+      }
+    }
+    return;
+  }
+  if (FBits != 24 && FBits != 32) return;
   const int32_t size = FBits / 8;
   for (int32_t y = 0; y < FHeight; ++y) {
     uint8_t* p = Row(y);
