@@ -2,7 +2,9 @@
 // libtiff's own fax decoder on the same bytes:
 //
 //   Ours_Decode     TPDFCCITTFaxDecoder over the strip with the parameters a PDF would
-//                   give it (K, Columns, Rows, BlackIs1).
+//                   give it (K, Columns, Rows, BlackIs1), into one output whose storage
+//                   each run reuses.
+//   Ours_DecodeNewOutput  the same into a new output each run, as a PDF picture decodes.
 //   Libtiff_Decode  TIFFReadEncodedStrip of the same strip in its TIFF file, opened
 //                   from memory once; each run decodes the strip again.
 //
@@ -144,18 +146,36 @@ std::vector<TFaxInput>& Inputs() {
 void OursDecode(benchmark::State& State, size_t Index) {
   const TFaxInput& in = Inputs()[Index];
   size_t bytes = 0;
+  // As libtiff's strip buffer below: one output, its storage reused by each decode.
+  vyk::THtBytes data;
   for (auto _ : State) {
     vyk::TPDFCCITTFaxDecoder decoder(nullptr);
     decoder.FK = in.K;
     decoder.FColumns = static_cast<int32_t>(in.Width);
     decoder.FRows = static_cast<int32_t>(in.Height);
     decoder.FBlackIs1 = true;
-    vyk::THtBytes data(in.Strip.begin(), in.Strip.end());
-    decoder.Decode(data);
+    decoder.Decode(in.Strip, data);
     bytes = data.size();
     benchmark::DoNotOptimize(data.data());
   }
   if (bytes < (in.Width + 7) / 8 * in.Height) State.SkipWithError("short output");
+  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// As a PDF picture decodes: a new output for each picture.
+void OursDecodeNewOutput(benchmark::State& State, size_t Index) {
+  const TFaxInput& in = Inputs()[Index];
+  for (auto _ : State) {
+    vyk::TPDFCCITTFaxDecoder decoder(nullptr);
+    decoder.FK = in.K;
+    decoder.FColumns = static_cast<int32_t>(in.Width);
+    decoder.FRows = static_cast<int32_t>(in.Height);
+    decoder.FBlackIs1 = true;
+    vyk::THtBytes data;
+    decoder.Decode(in.Strip, data);
+    benchmark::DoNotOptimize(data.data());
+  }
   State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -183,6 +203,7 @@ const bool kRegistered = [] {
   for (size_t i = 0; i < Inputs().size(); ++i) {
     benchmark::RegisterBenchmark(("Ours_Decode/" + Inputs()[i].Name).c_str(), OursDecode, i);
     benchmark::RegisterBenchmark(("Libtiff_Decode/" + Inputs()[i].Name).c_str(), LibtiffDecode, i);
+    benchmark::RegisterBenchmark(("Ours_DecodeNewOutput/" + Inputs()[i].Name).c_str(), OursDecodeNewOutput, i);
   }
   return true;
 }();

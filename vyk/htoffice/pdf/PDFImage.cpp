@@ -155,10 +155,9 @@ void TPDFImage::Decode() {
     }
   } else if (Contains(Filter, "CCITTFaxDecode") || Contains(Filter, "CCF")) {
     Kind = TPDFImageKind::CCITT;
-    Data = Stream->GetDecodedBytes();
     try {
       TPDFCCITTFaxDecoder decoder(Dictionary()->GetObject("DecodeParms"));
-      decoder.Decode(Data);
+      decoder.Decode(Stream->GetDecodedBytes(), Data);
       // Rows past the image's height would shift every row the bitmap takes.
       const size_t picture = static_cast<size_t>((int64_t{Width} + 7) / 8 * Height);
       if (Data.size() > picture) Data.resize(picture);
