@@ -84,7 +84,7 @@ uint32_t CMYKtoARGB(uint32_t Value) {
 void THtBitmapData::Convertto32(THtColorSpace* AColorSpace) {
   const bool plain = NoColorSpace(AColorSpace);
   if (FBits == 32 && plain) return;
-  if (FBits != 1 && FBits != 4 && FBits != 8 && FBits != 16 && FBits != 24 && FBits != 32) return;
+  if (FBits != 1 && FBits != 2 && FBits != 4 && FBits != 8 && FBits != 16 && FBits != 24 && FBits != 32) return;
   if (FBits == 1 && FWidth <= 0) return;
   const int32_t stride = FWidth * 4;
   if (FBits == 32) {
@@ -107,6 +107,17 @@ void THtBitmapData::Convertto32(THtColorSpace* AColorSpace) {
         const uint8_t* src = Row(y);
         uint32_t* d = destRow(y);
         for (int32_t x = 0; x < FWidth; ++x) d[x] = colors[(src[x >> 3] >> (7 - (x & 7))) & 1];
+      }
+      break;
+    }
+    case 2: {
+      // As 4 bits: raw values without a colour space.
+      uint32_t table[4];
+      for (uint32_t n = 0; n < 4; ++n) table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
+      for (int32_t y = 0; y < FHeight; ++y) {
+        const uint8_t* src = Row(y);
+        uint32_t* d = destRow(y);
+        for (int32_t x = 0; x < FWidth; ++x) d[x] = table[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
       }
       break;
     }

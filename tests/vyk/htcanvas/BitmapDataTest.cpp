@@ -150,6 +150,7 @@ TEST(BitmapData, Convertto32WithoutColourSpace) {
     const char* Pixels;
   } cases[] = {
       {"1 bit", {0x80, 0, 0, 0}, 3, 1, "ffffffff ff000000 ff000000"},
+      {"2 bits raw", {0x1B, 0, 0, 0}, 4, 2, "ff000000 ff010101 ff020202 ff030303"},
       {"4 bits raw", {0x12, 0, 0, 0}, 2, 4, "ff010101 ff020202"},
       {"8 bits grey", {0x00, 0x80, 0xFF, 0}, 3, 8, "ff000000 ff808080 ffffffff"},
       {"16 bits 5-5-5", {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x21, 0x04}, 4, 16,
@@ -165,9 +166,9 @@ TEST(BitmapData, Convertto32WithoutColourSpace) {
     EXPECT_EQ(Dump32(*b), c.Pixels) << c.Name;
   }
   // Depths without a rule stay as they are.
-  auto two = Make({0x1B, 0, 0, 0}, 4, 1, 2);
-  two->Convertto32(nullptr);
-  EXPECT_EQ(two->PixelBits(), 2);
+  auto twelve = Make({0x1B, 0, 0, 0}, 2, 1, 12);
+  twelve->Convertto32(nullptr);
+  EXPECT_EQ(twelve->PixelBits(), 12);
 }
 
 // Inverts the colour bytes and counts its calls; answers whole 8-bit buffers when told.

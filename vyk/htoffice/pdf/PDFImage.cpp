@@ -256,6 +256,25 @@ THtBitmapData& TPDFImage::GetBitmap() {
     Data.resize(samples);
     sampleBits = 8;
   }
+  if ((sampleBits == 2 || sampleBits == 4) && Kind == TPDFImageKind::None &&
+      !dynamic_cast<TPDFIndexedColorSpace*>(ColorSpace.get())) {
+    // Samples of 2 and 4 bits are scaled to 8 (palette indices are not), so that grey,
+    // RGB and CMYK ones read as their 8-bit forms do. Only the whole rows the data hold.
+    const int64_t perRow = int64_t{Width} * Colors, rowBytes = (perRow * sampleBits + 7) / 8;
+    const int64_t rows = std::min<int64_t>(Height, static_cast<int64_t>(Data.size()) / rowBytes);
+    const uint32_t mask = (1u << sampleBits) - 1, scale = 255 / mask;
+    THtBytes wide(static_cast<size_t>(rows * perRow));
+    for (int64_t y = 0; y < rows; ++y) {
+      const uint8_t* row = Data.data() + y * rowBytes;
+      uint8_t* out = wide.data() + y * perRow;
+      for (int64_t i = 0; i < perRow; ++i) {
+        const int64_t bit = i * sampleBits;
+        out[i] = static_cast<uint8_t>((row[bit >> 3] >> (8 - sampleBits - (bit & 7)) & mask) * scale);
+      }
+    }
+    Data = std::move(wide);
+    sampleBits = 8;
+  }
   const int64_t bits = int64_t{Colors} * sampleBits;
   // Pixels of more than 32 bits have no rows in the bitmap.
   if (sampleBits <= 0 || bits > 32) return *Bitmap;

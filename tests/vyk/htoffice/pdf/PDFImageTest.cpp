@@ -122,8 +122,10 @@ TEST_F(PDFImageTest, ImagesWithoutAColorSpaceAndTheirDecodeArrays) {
   EXPECT_EQ(gray4.Colors, 1);
   EXPECT_NE(dynamic_cast<TPDFDeviceGrayColorSpace*>(gray4.ColorSpace.get()), nullptr);
   gray4.Decode();
-  EXPECT_EQ(gray4.GetBitmap().PixelBits(), 4);
-  EXPECT_EQ(gray4.GetBitmap().Data()[0], 0x0F);
+  // 4-bit samples scaled to 8 bits.
+  EXPECT_EQ(gray4.GetBitmap().PixelBits(), 8);
+  EXPECT_EQ(gray4.GetBitmap().Data()[0], 0x00);
+  EXPECT_EQ(gray4.GetBitmap().Data()[1], 0xFF);
 
   TPDFImage inverted(&doc.Stream(11), nullptr);
   inverted.Decode();
@@ -252,6 +254,47 @@ TEST_F(PDFImageTest, SixteenBitSamplesGiveTheirHighBytes) {
   ASSERT_TRUE(keyed);
   EXPECT_EQ(keyed->Pixels(0, 0) >> 24, 0u);
   EXPECT_EQ(keyed->Pixels(1, 0), 0xFFABABABu);
+}
+
+// Samples of 2 and 4 bits are scaled to 8 bits, palette indices are not. Before, 2-bit
+// grey and 2-bit palette pictures were left out, 4-bit RGB too, and 4-bit grey under a
+// soft mask read its raw values (0x0F for white).
+TEST_F(PDFImageTest, LowBitSamplesReadAsTheirEightBitForms) {
+  TImageDoc doc({{"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray", "\x1B"},
+                 {"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray /Decode [1 0]",
+                  "\x1B"},
+                 {"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 "
+                  "/ColorSpace [/Indexed /DeviceRGB 3 <ff000000ff000000ffffffff>]",
+                  "\x1B"},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceRGB",
+                  std::string("\xF0\x80", 2)},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceCMYK",
+                  std::string("\xF0\x00", 2)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceGray /SMask 16 0 R",
+                  "\x0F"},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                  "\xFF\x80"}});
+  const auto pixels = [&](uint32_t Number) {
+    TPDFImage image(&doc.Stream(Number), nullptr);
+    image.Decode();
+    EXPECT_TRUE(image.Decoded) << Number;
+    THtBitmapData& bitmap = image.GetBitmap();
+    bitmap.Convertto32(nullptr);
+    std::vector<uint32_t> row;
+    for (int32_t x = 0; x < bitmap.Width(); ++x) row.push_back(bitmap.Pixels(x, 0));
+    return row;
+  };
+  EXPECT_EQ(pixels(10), (std::vector<uint32_t>{0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu}));
+  EXPECT_EQ(pixels(11), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFAAAAAAu, 0xFF555555u, 0xFF000000u}));
+  EXPECT_EQ(pixels(12), (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+  EXPECT_EQ(pixels(13), (std::vector<uint32_t>{0xFFFF0088u}));
+  EXPECT_EQ(pixels(14), (std::vector<uint32_t>{CMYKtoARGB(0xFF)}));
+  for (const char16_t* name : {u"10.000000", u"12.000000", u"13.000000"})
+    EXPECT_TRUE(DecodePicture(doc.Doc->GetImage(name))) << platform::StringToUtf8(name);
+  auto masked = DecodePicture(doc.Doc->GetImage(u"15.000000"));
+  ASSERT_TRUE(masked);
+  EXPECT_EQ(masked->Pixels(0, 0), 0xFF000000u);
+  EXPECT_EQ(masked->Pixels(1, 0), 0x80FFFFFFu);
 }
 
 // The stored bytes of a JPEG leave unchanged only when they read as a JPEG: others are
