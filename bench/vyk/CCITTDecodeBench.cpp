@@ -143,41 +143,42 @@ std::vector<TFaxInput>& Inputs() {
   return inputs;
 }
 
+// One decode of the input into Data, with the parameters a PDF would give.
+void DecodeInto(const TFaxInput& In, vyk::THtBytes& Data) {
+  vyk::TPDFCCITTFaxDecoder decoder(nullptr);
+  decoder.FK = In.K;
+  decoder.FColumns = static_cast<int32_t>(In.Width);
+  decoder.FRows = static_cast<int32_t>(In.Height);
+  decoder.FBlackIs1 = true;
+  decoder.Decode(In.Strip, Data);
+}
+
+void SetRate(benchmark::State& State, const TFaxInput& In) {
+  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(In.Width) * In.Height / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void OursDecode(benchmark::State& State, size_t Index) {
   const TFaxInput& in = Inputs()[Index];
-  size_t bytes = 0;
   // As libtiff's strip buffer below: one output, its storage reused by each decode.
   vyk::THtBytes data;
   for (auto _ : State) {
-    vyk::TPDFCCITTFaxDecoder decoder(nullptr);
-    decoder.FK = in.K;
-    decoder.FColumns = static_cast<int32_t>(in.Width);
-    decoder.FRows = static_cast<int32_t>(in.Height);
-    decoder.FBlackIs1 = true;
-    decoder.Decode(in.Strip, data);
-    bytes = data.size();
+    DecodeInto(in, data);
     benchmark::DoNotOptimize(data.data());
   }
-  if (bytes < (in.Width + 7) / 8 * in.Height) State.SkipWithError("short output");
-  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  if (data.size() < (in.Width + 7) / 8 * in.Height) State.SkipWithError("short output");
+  SetRate(State, in);
 }
 
 // As a PDF picture decodes: a new output for each picture.
 void OursDecodeNewOutput(benchmark::State& State, size_t Index) {
   const TFaxInput& in = Inputs()[Index];
   for (auto _ : State) {
-    vyk::TPDFCCITTFaxDecoder decoder(nullptr);
-    decoder.FK = in.K;
-    decoder.FColumns = static_cast<int32_t>(in.Width);
-    decoder.FRows = static_cast<int32_t>(in.Height);
-    decoder.FBlackIs1 = true;
     vyk::THtBytes data;
-    decoder.Decode(in.Strip, data);
+    DecodeInto(in, data);
     benchmark::DoNotOptimize(data.data());
   }
-  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  SetRate(State, in);
 }
 
 void LibtiffDecode(benchmark::State& State, size_t Index) {
@@ -195,8 +196,7 @@ void LibtiffDecode(benchmark::State& State, size_t Index) {
     benchmark::DoNotOptimize(n);
   }
   TIFFClose(tiff);
-  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  SetRate(State, in);
 }
 
 const bool kRegistered = [] {

@@ -110,24 +110,20 @@ void THtBitmapData::Convertto32(THtColorSpace* AColorSpace) {
       }
       break;
     }
-    case 2: {
-      // As 4 bits: raw values without a colour space.
-      uint32_t table[4];
-      for (uint32_t n = 0; n < 4; ++n) table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
-      for (int32_t y = 0; y < FHeight; ++y) {
-        const uint8_t* src = Row(y);
-        uint32_t* d = destRow(y);
-        for (int32_t x = 0; x < FWidth; ++x) d[x] = table[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
-      }
-      break;
-    }
+    case 2:
     case 4: {
+      // Raw values without a colour space.
+      const uint32_t levels = 1u << FBits, perByte = 8 / static_cast<uint32_t>(FBits);
       uint32_t table[16];
-      for (uint32_t n = 0; n < 16; ++n) table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
+      for (uint32_t n = 0; n < levels; ++n)
+        table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
       for (int32_t y = 0; y < FHeight; ++y) {
         const uint8_t* src = Row(y);
         uint32_t* d = destRow(y);
-        for (int32_t x = 0; x < FWidth; ++x) d[x] = table[(src[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        for (int32_t x = 0; x < FWidth; ++x) {
+          const uint32_t shift = 8 - FBits - FBits * (static_cast<uint32_t>(x) % perByte);
+          d[x] = table[(src[static_cast<uint32_t>(x) / perByte] >> shift) & (levels - 1)];
+        }
       }
       break;
     }

@@ -223,6 +223,18 @@ TEST_F(PDFImageTest, PixelsOf33To47BitsAreLeftOut) {
   }
 }
 
+// The first row of object Number's decoded picture, as 32-bit pixels.
+std::vector<uint32_t> FirstRowPixels(TImageDoc& Doc, uint32_t Number) {
+  TPDFImage image(&Doc.Stream(Number), nullptr);
+  image.Decode();
+  EXPECT_TRUE(image.Decoded) << Number;
+  THtBitmapData& bitmap = image.GetBitmap();
+  bitmap.Convertto32(nullptr);
+  std::vector<uint32_t> row;
+  for (int32_t x = 0; x < bitmap.Width(); ++x) row.push_back(bitmap.Pixels(x, 0));
+  return row;
+}
+
 // 16-bit samples are big-endian; their high bytes are the picture. Before, RGB kept the
 // low bytes (black here), grey read as 5-5-5 RGB and CMYK (64 bits) was left out.
 TEST_F(PDFImageTest, SixteenBitSamplesGiveTheirHighBytes) {
@@ -236,14 +248,7 @@ TEST_F(PDFImageTest, SixteenBitSamplesGiveTheirHighBytes) {
                   std::string("\x00\x11\x00\x22\x00\x33\x00\x44\xFF\xFF\x00\x00\x00\x00\x00\x00", 16)},
                  {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray /Mask [4608 4863]",
                   std::string("\x12\x34\xAB\xCD", 4)}});
-  const auto pixels = [&](uint32_t Number) {
-    TPDFImage image(&doc.Stream(Number), nullptr);
-    image.Decode();
-    EXPECT_TRUE(image.Decoded) << Number;
-    THtBitmapData& bitmap = image.GetBitmap();
-    bitmap.Convertto32(nullptr);
-    return std::vector<uint32_t>{bitmap.Pixels(0, 0), bitmap.Pixels(1, 0)};
-  };
+  const auto pixels = [&](uint32_t Number) { return FirstRowPixels(doc, Number); };
   EXPECT_EQ(pixels(10), (std::vector<uint32_t>{0xFF102030u, 0xFFFF8000u}));
   EXPECT_EQ(pixels(11), (std::vector<uint32_t>{0xFF121212u, 0xFFABABABu}));
   EXPECT_EQ(pixels(12), (std::vector<uint32_t>{0xFFEDEDEDu, 0xFF545454u}));
@@ -274,16 +279,7 @@ TEST_F(PDFImageTest, LowBitSamplesReadAsTheirEightBitForms) {
                   "\x0F"},
                  {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
                   "\xFF\x80"}});
-  const auto pixels = [&](uint32_t Number) {
-    TPDFImage image(&doc.Stream(Number), nullptr);
-    image.Decode();
-    EXPECT_TRUE(image.Decoded) << Number;
-    THtBitmapData& bitmap = image.GetBitmap();
-    bitmap.Convertto32(nullptr);
-    std::vector<uint32_t> row;
-    for (int32_t x = 0; x < bitmap.Width(); ++x) row.push_back(bitmap.Pixels(x, 0));
-    return row;
-  };
+  const auto pixels = [&](uint32_t Number) { return FirstRowPixels(doc, Number); };
   EXPECT_EQ(pixels(10), (std::vector<uint32_t>{0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu}));
   EXPECT_EQ(pixels(11), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFAAAAAAu, 0xFF555555u, 0xFF000000u}));
   EXPECT_EQ(pixels(12), (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
