@@ -2,7 +2,9 @@
 // libtiff's own fax decoder on the same bytes:
 //
 //   Ours_Decode     TPDFCCITTFaxDecoder over the strip with the parameters a PDF would
-//                   give it (K, Columns, Rows, BlackIs1).
+//                   give it (K, Columns, Rows, BlackIs1), into one output whose storage
+//                   each run reuses.
+//   Ours_DecodeNewOutput  the same into a new output each run, as a PDF picture decodes.
 //   Libtiff_Decode  TIFFReadEncodedStrip of the same strip in its TIFF file, opened
 //                   from memory once; each run decodes the strip again.
 //
@@ -141,23 +143,42 @@ std::vector<TFaxInput>& Inputs() {
   return inputs;
 }
 
+// One decode of the input into Data, with the parameters a PDF would give.
+void DecodeInto(const TFaxInput& In, vyk::THtBytes& Data) {
+  vyk::TPDFCCITTFaxDecoder decoder(nullptr);
+  decoder.FK = In.K;
+  decoder.FColumns = static_cast<int32_t>(In.Width);
+  decoder.FRows = static_cast<int32_t>(In.Height);
+  decoder.FBlackIs1 = true;
+  decoder.Decode(In.Strip, Data);
+}
+
+void SetRate(benchmark::State& State, const TFaxInput& In) {
+  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(In.Width) * In.Height / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void OursDecode(benchmark::State& State, size_t Index) {
   const TFaxInput& in = Inputs()[Index];
-  size_t bytes = 0;
+  // As libtiff's strip buffer below: one output, its storage reused by each decode.
+  vyk::THtBytes data;
   for (auto _ : State) {
-    vyk::TPDFCCITTFaxDecoder decoder(nullptr);
-    decoder.FK = in.K;
-    decoder.FColumns = static_cast<int32_t>(in.Width);
-    decoder.FRows = static_cast<int32_t>(in.Height);
-    decoder.FBlackIs1 = true;
-    vyk::THtBytes data(in.Strip.begin(), in.Strip.end());
-    decoder.Decode(data);
-    bytes = data.size();
+    DecodeInto(in, data);
     benchmark::DoNotOptimize(data.data());
   }
-  if (bytes < (in.Width + 7) / 8 * in.Height) State.SkipWithError("short output");
-  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  if (data.size() < (in.Width + 7) / 8 * in.Height) State.SkipWithError("short output");
+  SetRate(State, in);
+}
+
+// As a PDF picture decodes: a new output for each picture.
+void OursDecodeNewOutput(benchmark::State& State, size_t Index) {
+  const TFaxInput& in = Inputs()[Index];
+  for (auto _ : State) {
+    vyk::THtBytes data;
+    DecodeInto(in, data);
+    benchmark::DoNotOptimize(data.data());
+  }
+  SetRate(State, in);
 }
 
 void LibtiffDecode(benchmark::State& State, size_t Index) {
@@ -175,14 +196,14 @@ void LibtiffDecode(benchmark::State& State, size_t Index) {
     benchmark::DoNotOptimize(n);
   }
   TIFFClose(tiff);
-  State.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(in.Width) * in.Height / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  SetRate(State, in);
 }
 
 const bool kRegistered = [] {
   for (size_t i = 0; i < Inputs().size(); ++i) {
     benchmark::RegisterBenchmark(("Ours_Decode/" + Inputs()[i].Name).c_str(), OursDecode, i);
     benchmark::RegisterBenchmark(("Libtiff_Decode/" + Inputs()[i].Name).c_str(), LibtiffDecode, i);
+    benchmark::RegisterBenchmark(("Ours_DecodeNewOutput/" + Inputs()[i].Name).c_str(), OursDecodeNewOutput, i);
   }
   return true;
 }();

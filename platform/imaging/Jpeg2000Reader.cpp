@@ -157,9 +157,11 @@ bool DecodeJpeg2000(const uint8_t* Data, size_t Size, TJpeg2000Picture& Res) {
   const size_t step = colors.size();
   Res.Samples.resize(pixels * step);
   for (size_t c = 0; c < step; ++c) CopyPlane(*colors[c], Res.Width, Res.Height, Res.Samples.data() + c, step);
-  // OpenJPEG names the colour box's space but leaves sYCC samples as they are; a palette
-  // (pclr and cmap boxes) it has already applied.
-  if (image->color_space == OPJ_CLRSPC_SYCC && step == 3) SyccToRgb(Res.Samples);
+  // OpenJPEG names the colour box's space but leaves sYCC and e-sYCC samples as they
+  // are; a palette (pclr and cmap boxes) it has already applied. e-sYCC has the same
+  // Y'CbCr weights: its wider range of colours is clipped to sRGB's.
+  if ((image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC) && step == 3)
+    SyccToRgb(Res.Samples);
   if (alpha) {
     Res.HasAlpha = true;
     Res.Alpha.resize(pixels);

@@ -6,7 +6,8 @@
 # Two JP2 files whose boxes pdf_jp2_boxes.py writes around opj_compress's codestreams: a
 # 4 x 2 palette picture (indices 0 1 2 3 / 3 2 1 0 into red, green 128, blue, white) and
 # a 4 x 2 sYCC picture coded without component transform (red, green, blue, grey 128 /
-# white, black, rgb(200,100,50), grey 128, each as full-range BT.601 Y'CbCr).
+# white, black, rgb(200,100,50), grey 128, each as full-range BT.601 Y'CbCr), and the
+# same codestream labelled e-sYCC (enumerated space 24).
 # pdf_jpx_wrap.py puts each into a one-page PDF. Rerun after changing it; the outputs are
 # committed.
 set -euo pipefail
@@ -31,8 +32,10 @@ python3 "$here/pdf_jp2_boxes.py" "$tmp/index.j2k" "$out/palette.jp2" 4 2 1 16 "2
 } > "$tmp/ycc.ppm"
 opj_compress -i "$tmp/ycc.ppm" -o "$tmp/ycc.j2k" -n 2 -mct 0 >/dev/null
 python3 "$here/pdf_jp2_boxes.py" "$tmp/ycc.j2k" "$out/sycc.jp2" 4 2 3 18
+python3 "$here/pdf_jp2_boxes.py" "$tmp/ycc.j2k" "$out/esycc.jp2" 4 2 3 24
 python3 "$here/pdf_jpx_wrap.py" "$out/rgb.jp2" 4 2 "/ColorSpace /DeviceRGB" "$out/rgb-jpx.pdf"
 python3 "$here/pdf_jpx_wrap.py" "$out/grey.j2k" 4 2 "" "$out/grey-jpx.pdf"
 python3 "$here/pdf_jpx_wrap.py" "$out/rgba.jp2" 2 1 "/SMaskInData 1" "$out/rgba-jpx.pdf"
 python3 "$here/pdf_jpx_wrap.py" "$out/palette.jp2" 4 2 "" "$out/palette-jpx.pdf"
 python3 "$here/pdf_jpx_wrap.py" "$out/sycc.jp2" 4 2 "" "$out/sycc-jpx.pdf"
+python3 "$here/pdf_jpx_wrap.py" "$out/esycc.jp2" 4 2 "" "$out/esycc-jpx.pdf"

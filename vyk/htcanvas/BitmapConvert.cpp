@@ -84,7 +84,7 @@ uint32_t CMYKtoARGB(uint32_t Value) {
 void THtBitmapData::Convertto32(THtColorSpace* AColorSpace) {
   const bool plain = NoColorSpace(AColorSpace);
   if (FBits == 32 && plain) return;
-  if (FBits != 1 && FBits != 4 && FBits != 8 && FBits != 16 && FBits != 24 && FBits != 32) return;
+  if (FBits != 1 && FBits != 2 && FBits != 4 && FBits != 8 && FBits != 16 && FBits != 24 && FBits != 32) return;
   if (FBits == 1 && FWidth <= 0) return;
   const int32_t stride = FWidth * 4;
   if (FBits == 32) {
@@ -110,13 +110,20 @@ void THtBitmapData::Convertto32(THtColorSpace* AColorSpace) {
       }
       break;
     }
+    case 2:
     case 4: {
+      // Raw values without a colour space.
+      const uint32_t levels = 1u << FBits, perByte = 8 / static_cast<uint32_t>(FBits);
       uint32_t table[16];
-      for (uint32_t n = 0; n < 16; ++n) table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
+      for (uint32_t n = 0; n < levels; ++n)
+        table[n] = plain ? 0xFF000000u | (n * 0x010101u) : AColorSpace->ConvertColor(n);
       for (int32_t y = 0; y < FHeight; ++y) {
         const uint8_t* src = Row(y);
         uint32_t* d = destRow(y);
-        for (int32_t x = 0; x < FWidth; ++x) d[x] = table[(src[x >> 1] >> (x & 1 ? 0 : 4)) & 15];
+        for (int32_t x = 0; x < FWidth; ++x) {
+          const uint32_t shift = 8 - FBits - FBits * (static_cast<uint32_t>(x) % perByte);
+          d[x] = table[(src[static_cast<uint32_t>(x) / perByte] >> shift) & (levels - 1)];
+        }
       }
       break;
     }
@@ -280,7 +287,19 @@ void THtBitmapData::CMYKtoRGBA() {
 }
 
 void THtBitmapData::BGRtoRGB() {
-  if (FBits < 24) return;
+  // Only pixels of three 8- or 16-bit samples (and alpha) have a red and a blue to
+  // swap; the step is the rows' own, and other depths stay as they are.
+  if (FBits == 48) {
+    for (int32_t y = 0; y < FHeight; ++y) {
+      uint8_t* p = Row(y);
+      for (int32_t x = 0; x < FWidth; ++x, p += 6) {
+        std::swap(p[0], p[4]);
+        std::swap(p[1], p[5]);
+      }
+    }
+    return;
+  }
+  if (FBits != 24 && FBits != 32) return;
   const int32_t size = FBits / 8;
   for (int32_t y = 0; y < FHeight; ++y) {
     uint8_t* p = Row(y);

@@ -93,8 +93,9 @@ void THtBitmapData::SetHeight(int32_t Value) {
 }
 
 void THtBitmapData::SetData(THtBytes AData, int32_t AWidth, int32_t AHeight, int32_t ABits) {
-  // Depths beyond 48 bits have no stride rule: no later operation could use them.
-  if (ABits <= 0 || ABits > 48 || AHeight <= 0) Assertion();
+  // Depths beyond 48 bits have no stride rule, and 33 to 47 bits no conversion to the
+  // 32-bit rows a depth above 32 is kept in: no later operation could use them.
+  if (ABits <= 0 || ABits > 48 || (ABits > 32 && ABits != 48) || AHeight <= 0) Assertion();
   CheckSize(AWidth, AHeight);
   int64_t rowLength = static_cast<int64_t>(AData.size()) / AHeight;
   if (rowLength > int64_t{4} * AWidth) rowLength = (int64_t{AWidth} * ABits + 7) / 8;
@@ -111,7 +112,7 @@ void THtBitmapData::SetData(THtBytes AData, int32_t AWidth, int32_t AHeight, int
     if (ABits <= 32) {
       const size_t count = std::min(length, static_cast<size_t>(stride));
       for (int32_t y = 0; y < AHeight; ++y) std::memcpy(Row(y), AData.data() + y * length, count);
-    } else if (ABits == 48) {
+    } else {
       // Only the pixels whose six bytes the row holds.
       const int64_t pixels = std::min<int64_t>(AWidth, rowLength / 6);
       for (int32_t y = 0; y < AHeight; ++y) {
@@ -323,7 +324,6 @@ void THtBitmapData::Clear(uint32_t AColor) {
 }
 
 void THtBitmapData::Crop(const TRect& CropRect) {
-  if (FBits < 8 && FBits != 1 && FBits != 2 && FBits != 4) return;
   // Deliberately clipped to the buffer: the rectangle may come from outside data.
   const int32_t left = std::clamp(CropRect.Left, 0, FWidth);
   const int32_t top = std::clamp(CropRect.Top, 0, FHeight);
@@ -335,12 +335,20 @@ void THtBitmapData::Crop(const TRect& CropRect) {
   for (int32_t y = 0; y < height && width > 0; ++y) {
     const uint8_t* src = Row(top + y);
     uint8_t* dst = out.data() + BufferBytes(stride, y);
-    if (FBits >= 8) {
-      std::memcpy(dst, src + static_cast<size_t>(left) * PixelBytes(),
-                  static_cast<size_t>((int64_t{width} * FBits) / 8));
+    if (FBits % 8 == 0) {
+      std::memcpy(dst, src + static_cast<size_t>(left) * PixelBytes(), static_cast<size_t>(width) * PixelBytes());
     } else {
-      // Packed depths move bit by bit, whatever the left edge.
-      for (int32_t x = 0; x < width; ++x) SetPackedSample(dst, x, FBits, PackedSample(src, left + x, FBits));
+      // Pixels that are no whole bytes move as bits, whatever the left edge; the bits
+      // past the last pixel stay 0.
+      const int64_t first = int64_t{left} * FBits, bits = int64_t{width} * FBits;
+      const int32_t shift = static_cast<int32_t>(first & 7);
+      const int64_t rowBytes = (int64_t{FWidth} * FBits + 7) / 8;
+      for (int64_t i = 0; i * 8 < bits; ++i) {
+        const int64_t at = (first >> 3) + i;
+        const uint32_t hi = src[at], lo = shift != 0 && at + 1 < rowBytes ? src[at + 1] : 0;
+        dst[i] = static_cast<uint8_t>((hi << shift) | (lo >> (8 - shift)));
+      }
+      if (bits % 8 != 0) dst[bits / 8] &= static_cast<uint8_t>(0xFF00u >> (bits % 8));
     }
   }
   FWidth = width;

@@ -74,19 +74,22 @@ TEST(Jpeg2000Reader, APaletteGivesTheColoursItsIndicesName) {
   EXPECT_EQ(picture.Samples, expected);
 }
 
-TEST(Jpeg2000Reader, SyccSamplesBecomeRgb) {
-  const std::vector<uint8_t> data = Fixture("sycc.jp2");
-  ASSERT_FALSE(data.empty());
-  TJpeg2000Picture picture;
-  ASSERT_TRUE(DecodeJpeg2000(data.data(), data.size(), picture));
-  ASSERT_EQ(picture.Colors, 3);
-  ASSERT_EQ(picture.Samples.size(), 4u * 2u * 3u);
-  // The colours the fixture's Y'CbCr samples were made from, rounded to whole values.
-  const uint8_t expected[8][3] = {{255, 0, 0},     {0, 255, 0}, {0, 0, 255},    {128, 128, 128},
-                                  {255, 255, 255}, {0, 0, 0},   {200, 100, 50}, {128, 128, 128}};
-  for (size_t i = 0; i < 8; ++i)
-    for (size_t c = 0; c < 3; ++c)
-      EXPECT_NEAR(picture.Samples[i * 3 + c], expected[i][c], 2) << "pixel " << i << " channel " << c;
+// The same codestream labelled sYCC (colour space 18) and e-sYCC (24).
+TEST(Jpeg2000Reader, SyccAndESyccSamplesBecomeRgb) {
+  for (const char* name : {"sycc.jp2", "esycc.jp2"}) {
+    const std::vector<uint8_t> data = Fixture(name);
+    ASSERT_FALSE(data.empty()) << name;
+    TJpeg2000Picture picture;
+    ASSERT_TRUE(DecodeJpeg2000(data.data(), data.size(), picture)) << name;
+    ASSERT_EQ(picture.Colors, 3) << name;
+    ASSERT_EQ(picture.Samples.size(), 4u * 2u * 3u) << name;
+    // The colours the fixture's Y'CbCr samples were made from, rounded to whole values.
+    const uint8_t expected[8][3] = {{255, 0, 0},     {0, 255, 0}, {0, 0, 255},    {128, 128, 128},
+                                    {255, 255, 255}, {0, 0, 0},   {200, 100, 50}, {128, 128, 128}};
+    for (size_t i = 0; i < 8; ++i)
+      for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(picture.Samples[i * 3 + c], expected[i][c], 2) << name << " pixel " << i << " channel " << c;
+  }
 }
 
 TEST(Jpeg2000Reader, DamagedAndHostileDataIsRefused) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
@@ -100,6 +102,9 @@ TEST(BitmapData, SetDataOf48BitsKeepsHighBytesOpaque) {
 
 TEST(BitmapData, SetDataPreconditions) {
   EXPECT_THROW(Make({1, 2, 3, 4}, 1, 1, 0), platform::EAssertionFailed);
+  // 33 to 47 bits would be kept in 32-bit rows that their pixels do not fit.
+  for (const int32_t bits : {33, 40, 47})
+    EXPECT_THROW(Make(THtBytes(24, 7), 4, 1, bits), platform::EAssertionFailed) << bits;
   EXPECT_THROW(Make({}, 1, 1, 8), platform::EAssertionFailed);
   EXPECT_THROW(Make({1, 2}, 1, 3, 8), platform::EAssertionFailed);
   EXPECT_THROW(Make({1, 2}, 1, 0, 8), platform::EAssertionFailed);
@@ -145,6 +150,7 @@ TEST(BitmapData, Convertto32WithoutColourSpace) {
     const char* Pixels;
   } cases[] = {
       {"1 bit", {0x80, 0, 0, 0}, 3, 1, "ffffffff ff000000 ff000000"},
+      {"2 bits raw", {0x1B, 0, 0, 0}, 4, 2, "ff000000 ff010101 ff020202 ff030303"},
       {"4 bits raw", {0x12, 0, 0, 0}, 2, 4, "ff010101 ff020202"},
       {"8 bits grey", {0x00, 0x80, 0xFF, 0}, 3, 8, "ff000000 ff808080 ffffffff"},
       {"16 bits 5-5-5", {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x21, 0x04}, 4, 16,
@@ -160,9 +166,9 @@ TEST(BitmapData, Convertto32WithoutColourSpace) {
     EXPECT_EQ(Dump32(*b), c.Pixels) << c.Name;
   }
   // Depths without a rule stay as they are.
-  auto two = Make({0x1B, 0, 0, 0}, 4, 1, 2);
-  two->Convertto32(nullptr);
-  EXPECT_EQ(two->PixelBits(), 2);
+  auto twelve = Make({0x1B, 0, 0, 0}, 2, 1, 12);
+  twelve->Convertto32(nullptr);
+  EXPECT_EQ(twelve->PixelBits(), 12);
 }
 
 // Inverts the colour bytes and counts its calls; answers whole 8-bit buffers when told.
@@ -380,6 +386,53 @@ TEST(BitmapData, Resize) {
   THtBitmapData rgb(2, 2, 24);
   rgb.Resize(4, 4);
   EXPECT_EQ(rgb.Width(), 2);
+}
+
+// Each depth's red and blue are swapped in steps of its own pixels, and nothing past a
+// row's pixels is touched: the padding bytes (0xEE) keep their value. Pixels that have no
+// red and blue bytes stay as they are.
+TEST(BitmapData, BGRtoRGBStepsEachDepthsOwnPixels) {
+  const struct {
+    int32_t Bits;
+    std::vector<uint8_t> Pixels;  // two pixels
+    std::vector<uint8_t> Swapped;
+  } cases[] = {
+      {24, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}},
+      {32, {1, 2, 3, 4, 5, 6, 7, 8}, {3, 2, 1, 4, 7, 6, 5, 8}},
+      {48, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {5, 6, 3, 4, 1, 2, 11, 12, 9, 10, 7, 8}},
+      {40, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {16, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {8, {1, 2}, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    THtBitmapData b(2, 3, c.Bits);
+    std::fill(b.Data().begin(), b.Data().end(), 0xEE);
+    for (int32_t y = 0; y < 3; ++y) std::copy(c.Pixels.begin(), c.Pixels.end(), b.GetScanLine(y));
+    b.BGRtoRGB();
+    for (int32_t y = 0; y < 3; ++y) {
+      const uint8_t* row = b.GetScanLine(y);
+      EXPECT_EQ(std::vector<uint8_t>(row, row + c.Pixels.size()), c.Swapped) << c.Bits << " bits, row " << y;
+      for (int32_t i = static_cast<int32_t>(c.Pixels.size()); i < b.Stride(); ++i)
+        EXPECT_EQ(row[i], 0xEE) << c.Bits << " bits, row " << y << ", byte " << i;
+    }
+  }
+}
+
+// Pixels of 12 bits (four components of 3 bits) start and end inside bytes; 48-bit ones
+// are six bytes each.
+TEST(BitmapData, CropMovesPixelsThatAreNoWholeBytesAsBits) {
+  auto b = Make({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0, 0, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78, 0, 0}, 4, 2, 12);
+  b->Crop({1, 0, 3, 2});
+  EXPECT_EQ(b->Width(), 2);
+  EXPECT_EQ(b->Stride(), 4);
+  EXPECT_EQ(b->Data(), (THtBytes{0x45, 0x67, 0x89, 0, 0x01, 0x23, 0x45, 0}));
+  auto odd = Make({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0, 0}, 4, 1, 12);
+  odd->Crop({1, 0, 2, 1});
+  EXPECT_EQ(odd->Data(), (THtBytes{0x45, 0x60, 0, 0}));
+  THtBitmapData deep(3, 1, 48);
+  for (int32_t i = 0; i < 18; ++i) deep.Data()[i] = static_cast<uint8_t>(i);
+  deep.Crop({2, 0, 3, 1});
+  EXPECT_EQ(deep.Data(), (THtBytes{12, 13, 14, 15, 16, 17, 0, 0}));
 }
 
 TEST(BitmapData, CropIsClippedToTheBuffer) {

@@ -184,7 +184,7 @@ void TPDFCCITTFaxDecoder::GrowOutput(size_t Need) {
   // The bound of EmitRow keeps Need below 8 M bytes and a row.
   const size_t most = static_cast<size_t>(kPdfMaxFaxPixels / 8) + static_cast<size_t>(FBytesPerRow);
   const size_t size = std::max(Need, std::min(std::max<size_t>(2 * FOutput.size(), 4096), most));
-  FOutput.resize(size, FBlackIs1 ? 0x00 : 0xFF);
+  FOutput.resize(size);
 }
 
 int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
@@ -224,8 +224,9 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   const size_t count = FCurCount;
   const int32_t* changes = FCurChanges;
   if (count * 4 <= n) {
-    // Long runs: the row is white already, each black run is flipped (runs never
-    // overlap), and the bits past the last column black, as rows were always padded.
+    // Long runs: the row is made white, each black run is flipped (runs never overlap),
+    // and the bits past the last column black, as rows were always padded.
+    std::memset(line, white, n);
     for (size_t j = 0; j < count; j += 2) {
       const int32_t from = changes[j];
       const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
@@ -244,8 +245,9 @@ void TPDFCCITTFaxDecoder::EmitRow() {
     if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
   } else {
     // Short runs: each changing element toggles one bit, and a running parity over the
-    // bits, most significant first, gives the black pixels, with no branch per run. The
-    // padding is black here too: a row ending white changes at the last column.
+    // bits, most significant first, gives the black pixels, with no branch per run; every
+    // byte of the row is written. The padding is black here too: a row ending white
+    // changes at the last column.
     // The changes are in order: each word gathers its own in a register.
     const uint32_t pad = count % 2 == 0 && (FColumns & 7) != 0 ? static_cast<uint32_t>(FColumns) : UINT32_MAX;
     const uint64_t invert = FBlackIs1 ? 0 : ~uint64_t{0};
@@ -629,13 +631,19 @@ void TPDFCCITTFaxDecoder::DecodeMixed() {
 }
 
 void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
+  THtBytes rows;
+  Decode(Data, rows);
+  Data = std::move(rows);
+}
+
+void TPDFCCITTFaxDecoder::Decode(std::span<const uint8_t> Input, THtBytes& Output) {
   if (FColumns < 1 || FColumns > kPdfMaxFaxColumns || FRows < 0 ||
       int64_t{FColumns} * FRows > kPdfMaxFaxPixels)
     Fail();
   FBytesPerRow = (FColumns + 7) / 8;
   FExpectedSize = int64_t{FBytesPerRow} * FRows;
-  FData = Data.data();
-  FSize = Data.size();
+  FData = Input.data();
+  FSize = Input.size();
   FBitPos = 0;
   FBitEnd = FSize * 8;
   FA0 = 0;
@@ -665,13 +673,16 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FBlackTree = &sets.Black.Tree;
   FWhiteLookup = sets.White.Lookup.data();
   FBlackLookup = sets.Black.Lookup.data();
-  // The output is made once, white, and each row painted in place. Every row takes at
-  // least one bit of the data, so a Rows far beyond the data makes no large picture.
-  FOutput.clear();
+  // The output is sized once, in the caller's storage, and each row painted in place
+  // (every byte of it): storage reused from an earlier decode is not written first.
+  // Every row takes at least one bit of the data, so a Rows far beyond the data makes
+  // no large picture.
+  FOutput = std::move(Output);
   FOutputSize = 0;
   if (FExpectedSize > 0) {
     const int64_t rowsOfData = 8 * static_cast<int64_t>(std::min<size_t>(FSize, size_t{1} << 28)) + 2;
-    FOutput.resize(static_cast<size_t>(std::min(FExpectedSize, rowsOfData * FBytesPerRow)), FBlackIs1 ? 0x00 : 0xFF);
+    const auto size = static_cast<size_t>(std::min(FExpectedSize, rowsOfData * FBytesPerRow));
+    if (FOutput.size() < size) FOutput.resize(size);
   }
   if (FK < 0) {
     DecodeRows2D();
@@ -681,7 +692,7 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
     DecodeMixed();
   }
   FOutput.resize(FOutputSize);
-  Data = std::move(FOutput);
+  Output = std::move(FOutput);
   FOutput = THtBytes();
 }
 

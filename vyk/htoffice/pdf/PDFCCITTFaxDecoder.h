@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,10 @@ class TPDFCCITTFaxDecoder {
   // Data (the encoded bytes) becomes the decoded rows; a coding error raises
   // EHtOfficeFileCorrupted "Incorrect CCITT image in PDF" and leaves Data as it was.
   void Decode(THtBytes& Data);
+  // The decoded rows of Input (which must not lie in Output) in Output, whose storage is
+  // reused: a caller decoding many pictures allocates once. After an error Output holds
+  // nothing that can be relied on.
+  void Decode(std::span<const uint8_t> Input, THtBytes& Output);
 
   int32_t FK = 0;
   bool FEncodedByteAlign = false;
@@ -154,7 +159,7 @@ class TPDFCCITTFaxDecoder {
   const THuffmanTreeBranch* FBlackTree = nullptr;
   const TLookupEntry* FWhiteLookup = nullptr;
   const TLookupEntry* FBlackLookup = nullptr;
-  // The rows painted so far are the first FOutputSize bytes; the rest is white.
+  // The rows painted so far are the first FOutputSize bytes; the rest is not yet written.
   THtBytes FOutput;
   size_t FOutputSize = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/imaging/PictureHeader.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
@@ -134,6 +135,7 @@ void TPDFImage::Decode() {
       std::unique_ptr<THtBitmapData> decoded;
       Decoded = converter->DecodeJPEG(Data, decoded) && decoded && decoded->Width() > 0;
       if (Decoded && int64_t{decoded->Width()} * decoded->Height() > kPdfMaxImagePixels) Decoded = false;
+      if (!Decoded) Refused = "its JPEG data do not decode";
       Data.clear();
       if (Decoded) {
         Bitmap = std::move(decoded);
@@ -153,10 +155,9 @@ void TPDFImage::Decode() {
     }
   } else if (Contains(Filter, "CCITTFaxDecode") || Contains(Filter, "CCF")) {
     Kind = TPDFImageKind::CCITT;
-    Data = Stream->GetDecodedBytes();
     try {
       TPDFCCITTFaxDecoder decoder(Dictionary()->GetObject("DecodeParms"));
-      decoder.Decode(Data);
+      decoder.Decode(Stream->GetDecodedBytes(), Data);
       // Rows past the image's height would shift every row the bitmap takes.
       const size_t picture = static_cast<size_t>((int64_t{Width} + 7) / 8 * Height);
       if (Data.size() > picture) Data.resize(picture);
@@ -245,10 +246,39 @@ THtBitmapData& TPDFImage::GetBitmap() {
   if (Width <= 0 || Height <= 0 || Colors <= 0 || !SizeAllowed()) return *Bitmap;
   if (BitsPerComponent == 0)
     BitsPerComponent = static_cast<int32_t>(static_cast<int64_t>(Data.size()) * 8 / (int64_t{Width} * Height * Colors));
-  const int64_t bits = int64_t{Colors} * BitsPerComponent;
-  // Pixels of 33 to 47 bits are wider than the 32-bit rows the bitmap makes for them.
-  if (BitsPerComponent <= 0 || bits > 48 || (bits > 32 && bits != 48)) return *Bitmap;
-  const int64_t needed = int64_t{Width} * Height * BitsPerComponent * Colors / 8;
+  int32_t sampleBits = BitsPerComponent;
+  if (sampleBits == 16 && Kind == TPDFImageKind::None) {
+    // Samples are big-endian: their high bytes are the 8-bit samples the bitmap keeps,
+    // so that 16-bit grey, RGB and CMYK read as their 8-bit forms do. Rows of 16-bit
+    // samples are whole bytes of an even length, so each row stays a row.
+    const size_t samples = Data.size() / 2;
+    for (size_t i = 0; i < samples; ++i) Data[i] = Data[2 * i];
+    Data.resize(samples);
+    sampleBits = 8;
+  }
+  if ((sampleBits == 2 || sampleBits == 4) && Kind == TPDFImageKind::None &&
+      !dynamic_cast<TPDFIndexedColorSpace*>(ColorSpace.get())) {
+    // Samples of 2 and 4 bits are scaled to 8 (palette indices are not), so that grey,
+    // RGB and CMYK ones read as their 8-bit forms do. Only the whole rows the data hold.
+    const int64_t perRow = int64_t{Width} * Colors, rowBytes = (perRow * sampleBits + 7) / 8;
+    const int64_t rows = std::min<int64_t>(Height, static_cast<int64_t>(Data.size()) / rowBytes);
+    const uint32_t mask = (1u << sampleBits) - 1, scale = 255 / mask;
+    THtBytes wide(static_cast<size_t>(rows * perRow));
+    for (int64_t y = 0; y < rows; ++y) {
+      const uint8_t* row = Data.data() + y * rowBytes;
+      uint8_t* out = wide.data() + y * perRow;
+      for (int64_t i = 0; i < perRow; ++i) {
+        const int64_t bit = i * sampleBits;
+        out[i] = static_cast<uint8_t>((row[bit >> 3] >> (8 - sampleBits - (bit & 7)) & mask) * scale);
+      }
+    }
+    Data = std::move(wide);
+    sampleBits = 8;
+  }
+  const int64_t bits = int64_t{Colors} * sampleBits;
+  // Pixels of more than 32 bits have no rows in the bitmap.
+  if (sampleBits <= 0 || bits > 32) return *Bitmap;
+  const int64_t needed = int64_t{Width} * Height * sampleBits * Colors / 8;
   if (bits >= 8 && static_cast<int64_t>(Data.size()) > needed) Data.resize(static_cast<size_t>(needed));
   // The bitmap is allocated before the samples are looked at: a short stream that
   // claims a large picture is refused here, and so is one without a byte per row.
@@ -256,8 +286,10 @@ THtBitmapData& TPDFImage::GetBitmap() {
       int64_t{THtBitmapData::CalcStride(Width, static_cast<int32_t>(std::min<int64_t>(bits, 32)))} * Height;
   if (static_cast<int64_t>(Data.size()) < Height ||
       bitmapBytes > std::max<int64_t>(static_cast<int64_t>(Data.size()), 1) * kPdfMaxImageExpansion) {
-    Refused = "its " + std::to_string(Data.size()) + " bytes of samples cannot fill " + std::to_string(Width) + " x " +
-              std::to_string(Height) + " pixels";
+    // The first reason stands: a decode that failed leaves no samples.
+    if (Refused.empty())
+      Refused = "its " + std::to_string(Data.size()) + " bytes of samples cannot fill " + std::to_string(Width) +
+                " x " + std::to_string(Height) + " pixels";
     return *Bitmap;
   }
   Bitmap->SetData(Data, Width, Height, static_cast<int32_t>(bits));
@@ -269,9 +301,11 @@ THtBitmapData& TPDFImage::GetBitmap() {
 // palette index stands for its palette colour.
 bool TPDFImage::ApplyColorKey(TPDFArray& Key) {
   THtBitmapData& bitmap = GetBitmap();
-  auto value = [&Key](size_t i) {
+  auto value = [&Key, this](size_t i) {
     TPDFObject* item = Key.Items(i);
-    const double v = item ? std::round(item->AsNumber()) : 0;
+    double v = item ? std::round(item->AsNumber()) : 0;
+    // A key of 16-bit samples names them as their high bytes are kept.
+    if (BitsPerComponent == 16) v = std::floor(v / 256);
     return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v));
   };
   if (Key.Count() > 5) {
@@ -358,11 +392,23 @@ bool TPDFImage::ApplyMasks(TPDFDictionary* AResources) {
   return alpha;
 }
 
+THtBytes TPDFImage::StoredJpeg() const {
+  if (Filter != "DCTDecode" || Colors > 3 || !ColorSpace->IsIdentity() || HasMask()) return {};
+  THtBytes stored = Stream->GetDecodedBytes();
+  // Deliberately not passed on unread: bytes that are no JPEG would leave as a picture
+  // no browser shows; they are decoded instead, and left out when that fails.
+  platform::imaging::TPictureHeaderSize size;
+  if (stored.size() < 2 || stored[0] != 0xFF || stored[1] != 0xD8 ||
+      !platform::imaging::ReadPictureHeaderSize(stored.data(), stored.size(), size))
+    return {};
+  return stored;
+}
+
 void TPDFImage::Prepare(uint32_t Color) {
   Prepared = true;
   try {
-    if (Filter == "DCTDecode" && Colors <= 3 && ColorSpace->IsIdentity() && !HasMask()) {
-      Data = Stream->GetDecodedBytes();
+    if (THtBytes jpeg = StoredJpeg(); !jpeg.empty()) {
+      Data = std::move(jpeg);
       return;
     }
     Decode();

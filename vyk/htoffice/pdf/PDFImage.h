@@ -52,6 +52,10 @@ class TPDFImage : public TObject {
   bool HasMask() const;
   // The output bytes in Data for the ARGB fill colour (stencil masks take it); once.
   void Prepare(uint32_t Color);
+  // The stored bytes of a JPEG that leaves unchanged (its last filter DCTDecode, at most
+  // three components in an identity colour space, no mask), when they read as a JPEG
+  // picture; empty otherwise, and the image is then decoded.
+  THtBytes StoredJpeg() const;
   // Appends the SVG image element for the processor's state to Output.
   void WriteSVG(TPDFOutput& Output, TPDFProcessor& Processor);
   // Whether Width x Height is within kPdfMaxImagePixels (and positive).

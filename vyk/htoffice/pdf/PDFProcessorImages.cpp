@@ -208,7 +208,8 @@ void TPDFProcessor::BI() {
     }
     const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
     if (stream->FData.empty()) return;
-    if (image.Filter != "DCTDecode" || image.Colors > 3 || !image.ColorSpace->IsIdentity() || image.HasMask()) {
+    THtBytes jpeg = image.StoredJpeg();
+    if (jpeg.empty()) {
       image.Decode();
       image.ApplyMasks(Resources);
       THtBitmapData& bitmap = image.GetBitmap();
@@ -226,7 +227,7 @@ void TPDFProcessor::BI() {
       }
       image.Data = std::move(encoded);
     } else {
-      image.Data = stream->GetDecodedBytes();
+      image.Data = std::move(jpeg);
     }
     image.WriteSVG(*Output, *this);
   } catch (const std::exception& e) {

@@ -122,8 +122,10 @@ TEST_F(PDFImageTest, ImagesWithoutAColorSpaceAndTheirDecodeArrays) {
   EXPECT_EQ(gray4.Colors, 1);
   EXPECT_NE(dynamic_cast<TPDFDeviceGrayColorSpace*>(gray4.ColorSpace.get()), nullptr);
   gray4.Decode();
-  EXPECT_EQ(gray4.GetBitmap().PixelBits(), 4);
-  EXPECT_EQ(gray4.GetBitmap().Data()[0], 0x0F);
+  // 4-bit samples scaled to 8 bits.
+  EXPECT_EQ(gray4.GetBitmap().PixelBits(), 8);
+  EXPECT_EQ(gray4.GetBitmap().Data()[0], 0x00);
+  EXPECT_EQ(gray4.GetBitmap().Data()[1], 0xFF);
 
   TPDFImage inverted(&doc.Stream(11), nullptr);
   inverted.Decode();
@@ -208,22 +210,128 @@ TEST_F(PDFImageTest, OutsizedImagesAndUnknownFiltersGiveNoPicture) {
 
 // Three components of 11 to 15 bits make pixels wider than the bitmap's 32-bit rows:
 // swapping red and blue walked past the end of each row (a fuzz find). Such a picture
-// is left out; 16 bits, which the bitmap keeps as six bytes, still decodes.
-TEST_F(PDFImageTest, PixelsOf33To47BitsAreLeftOutAnd48Decode) {
+// is left out.
+TEST_F(PDFImageTest, PixelsOf33To47BitsAreLeftOut) {
   TImageDoc doc({{"/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 15 /ColorSpace /DeviceRGB",
                   std::string(45, '\x7F')},
                  {"/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 11 /ColorSpace /DeviceRGB",
-                  std::string(33, '\x7F')},
-                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB",
-                  std::string("\x10\x00\x20\x00\x30\x00", 6)}});
+                  std::string(33, '\x7F')}});
   for (const uint32_t n : {10u, 11u}) {
     TPDFImage image(&doc.Stream(n), nullptr);
     image.Decode();
     EXPECT_TRUE(image.GetBitmap().Data().empty()) << n;
   }
-  TPDFImage deep(&doc.Stream(12), nullptr);
-  deep.Decode();
-  EXPECT_FALSE(deep.GetBitmap().Data().empty());
+}
+
+// The first row of object Number's decoded picture, as 32-bit pixels.
+std::vector<uint32_t> FirstRowPixels(TImageDoc& Doc, uint32_t Number) {
+  TPDFImage image(&Doc.Stream(Number), nullptr);
+  image.Decode();
+  EXPECT_TRUE(image.Decoded) << Number;
+  THtBitmapData& bitmap = image.GetBitmap();
+  bitmap.Convertto32(nullptr);
+  std::vector<uint32_t> row;
+  for (int32_t x = 0; x < bitmap.Width(); ++x) row.push_back(bitmap.Pixels(x, 0));
+  return row;
+}
+
+// 16-bit samples are big-endian; their high bytes are the picture. Before, RGB kept the
+// low bytes (black here), grey read as 5-5-5 RGB and CMYK (64 bits) was left out.
+TEST_F(PDFImageTest, SixteenBitSamplesGiveTheirHighBytes) {
+  TImageDoc doc({{"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB",
+                  std::string("\x10\x00\x20\x01\x30\xFF\xFF\x00\x80\x00\x00\x7F", 12)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray",
+                  std::string("\x12\x34\xAB\xCD", 4)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray /Decode [1 0]",
+                  std::string("\x12\x34\xAB\xCD", 4)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceCMYK",
+                  std::string("\x00\x11\x00\x22\x00\x33\x00\x44\xFF\xFF\x00\x00\x00\x00\x00\x00", 16)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray /Mask [4608 4863]",
+                  std::string("\x12\x34\xAB\xCD", 4)}});
+  const auto pixels = [&](uint32_t Number) { return FirstRowPixels(doc, Number); };
+  EXPECT_EQ(pixels(10), (std::vector<uint32_t>{0xFF102030u, 0xFFFF8000u}));
+  EXPECT_EQ(pixels(11), (std::vector<uint32_t>{0xFF121212u, 0xFFABABABu}));
+  EXPECT_EQ(pixels(12), (std::vector<uint32_t>{0xFFEDEDEDu, 0xFF545454u}));
+  // As the same inks of 8 bits: white, and cyan's (0, 173, 239).
+  EXPECT_EQ(pixels(13), (std::vector<uint32_t>{CMYKtoARGB(0), CMYKtoARGB(0xFF)}));
+  // The colour key names 16-bit values: 0x1200 to 0x12FF hides the first pixel only.
+  auto keyed = DecodePicture(doc.Doc->GetImage(u"14.000000"));
+  ASSERT_TRUE(keyed);
+  EXPECT_EQ(keyed->Pixels(0, 0) >> 24, 0u);
+  EXPECT_EQ(keyed->Pixels(1, 0), 0xFFABABABu);
+}
+
+// Samples of 2 and 4 bits are scaled to 8 bits, palette indices are not. Before, 2-bit
+// grey and 2-bit palette pictures were left out, 4-bit RGB too, and 4-bit grey under a
+// soft mask read its raw values (0x0F for white).
+TEST_F(PDFImageTest, LowBitSamplesReadAsTheirEightBitForms) {
+  TImageDoc doc({{"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray", "\x1B"},
+                 {"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray /Decode [1 0]",
+                  "\x1B"},
+                 {"/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 2 "
+                  "/ColorSpace [/Indexed /DeviceRGB 3 <ff000000ff000000ffffffff>]",
+                  "\x1B"},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceRGB",
+                  std::string("\xF0\x80", 2)},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceCMYK",
+                  std::string("\xF0\x00", 2)},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceGray /SMask 16 0 R",
+                  "\x0F"},
+                 {"/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                  "\xFF\x80"}});
+  const auto pixels = [&](uint32_t Number) { return FirstRowPixels(doc, Number); };
+  EXPECT_EQ(pixels(10), (std::vector<uint32_t>{0xFF000000u, 0xFF555555u, 0xFFAAAAAAu, 0xFFFFFFFFu}));
+  EXPECT_EQ(pixels(11), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFAAAAAAu, 0xFF555555u, 0xFF000000u}));
+  EXPECT_EQ(pixels(12), (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+  EXPECT_EQ(pixels(13), (std::vector<uint32_t>{0xFFFF0088u}));
+  EXPECT_EQ(pixels(14), (std::vector<uint32_t>{CMYKtoARGB(0xFF)}));
+  for (const char16_t* name : {u"10.000000", u"12.000000", u"13.000000"})
+    EXPECT_TRUE(DecodePicture(doc.Doc->GetImage(name))) << platform::StringToUtf8(name);
+  auto masked = DecodePicture(doc.Doc->GetImage(u"15.000000"));
+  ASSERT_TRUE(masked);
+  EXPECT_EQ(masked->Pixels(0, 0), 0xFF000000u);
+  EXPECT_EQ(masked->Pixels(1, 0), 0x80FFFFFFu);
+}
+
+// The stored bytes of a JPEG leave unchanged only when they read as a JPEG: others are
+// decoded, and left out with a warning when that fails. Before, they left as a picture
+// that is no PNG or JPEG (a fuzz find, through the inline abbreviations).
+TEST_F(PDFImageTest, StoredJpegBytesThatAreNoJpegAreLeftOut) {
+  const std::string jpeg = SolidJpeg(0xFF0000FFu);
+  const std::string noFrame = "\xFF\xD8\xFF\xE0\x00\x04ab\xFF\xD9";
+  const struct {
+    const char* Name;
+    std::string Content;
+  } inline_cases[] = {
+      {"DCT", "BI /W 2 /H 2 /BPC 8 /CS /RGB /F /DCT ID notajpeg\nEI"},
+      {"AHx then DCT", "BI /W 2 /H 2 /BPC 8 /CS /RGB /F [/AHx /DCT] ID 6e6f74616a706567>\nEI"},
+      {"A85 then DCT", "BI /W 2 /H 2 /BPC 8 /CS /G /F [/A85 /DCT] ID 9jqo^~>\nEI"},
+      {"no frame", "BI /W 2 /H 2 /BPC 8 /CS /RGB /F /DCT ID " + noFrame + "\nEI"},
+      {"cut after the header", "BI /W 8 /H 8 /BPC 8 /CS /RGB /F /DCT ID " + jpeg.substr(0, 20) + "\nEI"},
+  };
+  for (const auto& c : inline_cases) {
+    Warnings.clear();
+    TImageDoc doc({});
+    const std::string svg = doc.Svg(c.Content + " 0 0 10 10 re f");
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << c.Name << ": " << svg;
+    EXPECT_NE(svg.find("<path"), std::string::npos) << c.Name;
+    EXPECT_EQ(Warnings, std::vector<std::string>{"page 1: an inline image is left out (its JPEG data do not decode)"})
+        << c.Name;
+  }
+  Warnings.clear();
+  TImageDoc drawn({{"/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                    "/Filter /DCTDecode",
+                    "notajpeg"},
+                   {"/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                    "/Filter /DCTDecode",
+                    jpeg}},
+                  "", "/XObject << /A 10 0 R /B 11 0 R >>");
+  const std::string svg = drawn.Svg("q 10 0 0 10 0 0 cm /A Do /B Do Q");
+  EXPECT_EQ(Warnings,
+            std::vector<std::string>{"page 1: the image of object 10 is left out (its JPEG data do not decode)"});
+  const THtBytes kept = FirstPicture(svg);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), jpeg);
+  EXPECT_TRUE(drawn.Doc->GetImage(u"10.000000").empty());
 }
 
 // --- the image element ---

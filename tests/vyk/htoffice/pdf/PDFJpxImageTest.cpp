@@ -111,9 +111,11 @@ TEST(PDFJpxImage, SMaskInDataMakesThePicturesAlphaItsSoftMask) {
 }
 
 TEST(PDFJpxImage, PaletteAndSyccPicturesGiveTheirRgbColours) {
-  // Without a ColorSpace: the palette's three columns and sYCC both make RGB pictures.
+  // Without a ColorSpace: the palette's three columns, sYCC and e-sYCC all make RGB
+  // pictures.
   TImageDoc doc({{"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("palette.jp2")},
-                 {"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("sycc.jp2")}});
+                 {"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("sycc.jp2")},
+                 {"/Subtype /Image /Width 4 /Height 2 /Filter /JPXDecode", Fixture("esycc.jp2")}});
   TPDFImage palette(&doc.Stream(10), nullptr);
   palette.Decode();
   ASSERT_TRUE(palette.Decoded);
@@ -123,14 +125,16 @@ TEST(PDFJpxImage, PaletteAndSyccPicturesGiveTheirRgbColours) {
     EXPECT_EQ(palette.GetBitmap().Pixels(x, 0) & 0xFFFFFF, colours[x]) << x;
     EXPECT_EQ(palette.GetBitmap().Pixels(x, 1) & 0xFFFFFF, colours[3 - x]) << x;
   }
-  TPDFImage sycc(&doc.Stream(11), nullptr);
-  sycc.Decode();
-  ASSERT_TRUE(sycc.Decoded);
-  EXPECT_EQ(sycc.Colors, 3);
-  const uint32_t made[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x808080u, 0xFFFFFFu, 0x000000u, 0xC86432u, 0x808080u};
-  for (int32_t i = 0; i < 8; ++i)
-    EXPECT_TRUE(Near(sycc.GetBitmap().Pixels(i % 4, i / 4) & 0xFFFFFF, made[i], 2))
-        << i << ": " << std::hex << sycc.GetBitmap().Pixels(i % 4, i / 4);
+  for (const uint32_t n : {11u, 12u}) {
+    TPDFImage sycc(&doc.Stream(n), nullptr);
+    sycc.Decode();
+    ASSERT_TRUE(sycc.Decoded) << n;
+    EXPECT_EQ(sycc.Colors, 3) << n;
+    const uint32_t made[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x808080u, 0xFFFFFFu, 0x000000u, 0xC86432u, 0x808080u};
+    for (int32_t i = 0; i < 8; ++i)
+      EXPECT_TRUE(Near(sycc.GetBitmap().Pixels(i % 4, i / 4) & 0xFFFFFF, made[i], 2))
+          << n << ", pixel " << i << ": " << std::hex << sycc.GetBitmap().Pixels(i % 4, i / 4);
+  }
 }
 
 TEST(PDFJpxImage, APictureThatDoesNotFitItsDictionaryIsLeftOut) {
@@ -149,7 +153,7 @@ TEST(PDFJpxImage, APictureThatDoesNotFitItsDictionaryIsLeftOut) {
 TEST(PDFJpxImage, TheFixturePagesShowTheirPictures) {
   const std::pair<const char*, int32_t> files[] = {{"rgb-jpx.pdf", 4},     {"grey-jpx.pdf", 4},
                                                    {"rgba-jpx.pdf", 2},    {"palette-jpx.pdf", 4},
-                                                   {"sycc-jpx.pdf", 4}};
+                                                   {"sycc-jpx.pdf", 4},    {"esycc-jpx.pdf", 4}};
   for (const auto& [name, width] : files) {
     SCOPED_TRACE(name);
     TPDFDocument doc;
