@@ -43,10 +43,13 @@ class THtEntityReverseDictionary : public THtIdPointerDictionary {
   const THtmlEntity* FindEntity(uint32_t CodePoint) const;
 };
 
-// Built by the markup module's start-up; none before it.
-extern THtEntityDictionary* HtEntities;
-extern THtEntityReverseDictionary* HtEntitiesReverse;
+// The two tables, built on first use once the markup module has started (a process
+// that reads no entity never builds them); null before its start-up and after its
+// shut-down.
+const THtEntityDictionary* HtEntities();
+const THtEntityReverseDictionary* HtEntitiesReverse();
 
+// The markup module's start-up makes the tables available; its shut-down frees them.
 void HtCreateEntityTables();
 void HtFreeEntityTables();
 

@@ -92,7 +92,10 @@ bool PassesThrough(char16_t c) {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-const THtmlEntity* NamedEntity(char16_t c) { return HtEntitiesReverse ? HtEntitiesReverse->FindEntity(c) : nullptr; }
+const THtmlEntity* NamedEntity(char16_t c) {
+  const THtEntityReverseDictionary* codes = HtEntitiesReverse();
+  return codes ? codes->FindEntity(c) : nullptr;
+}
 
 // The extra characters the escaped form of s needs.
 int64_t EntityExtraLength(std::u16string_view s) {

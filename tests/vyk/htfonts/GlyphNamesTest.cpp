@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNameCase{u"Euro", 0x20AC, 0x20AC, u""}, TNameCase{u"T_h", 0x54, 0x54, u"Th"}));
 
 TEST(UnicodeTables, ScriptsAndJoining) {
+  EnsureUnicodeTables();
   EXPECT_EQ(ScriptOfChar[u'A'], 1);
   EXPECT_EQ(UnicodeScripts[1].Tag, "latn");
   EXPECT_EQ(ScriptTags[1], ScriptTagValue("latn"));
