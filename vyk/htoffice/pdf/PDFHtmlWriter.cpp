@@ -119,7 +119,7 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   } clear{FHtmlLimit};
   const bool webFonts = EmbedFonts && !TextMode;
   TUtf8StreamWriter out(Stream);
-  TFastString css(16384), page(65535);
+  TFastString css(16384), page(8192);
   WriteFixedStyles(css);
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.

@@ -149,8 +149,8 @@ class TPDFOutput {
   // font, size and kind.
   void RestartRun(const TPointF& Origin);
 
-  TFastString TextBuffer{65536};
-  TFastString SVGBuffer{65536};
+  TFastString TextBuffer{8192};
+  TFastString SVGBuffer{8192};
   TFastString ScratchBuffer{1024};
   int64_t CountedSize = 0;
   int32_t CountedItems = 0;
