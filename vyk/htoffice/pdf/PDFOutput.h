@@ -185,7 +185,7 @@ class TPDFOutput {
   int32_t RunCount = 0;
   // Per character, the extra shift after it beyond its advance: device pixels for an
   // upright run, text space units for one written with a transform.
-  std::vector<double> RunDx = std::vector<double>(kPdfMaxRunChars);
+  std::vector<double> RunDx;
   // A leading TJ adjustment of the run's first text, in text space units.
   double RunStartOffset = 0;
   // Device pixels.
