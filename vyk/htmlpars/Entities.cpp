@@ -31,7 +31,7 @@ const T* TableOf(std::atomic<T*>& Slot) {
   return table;
 }
 
-std::u16string_view EntityName(const void* Row) { return static_cast<const THtmlEntity*>(Row)->Name; }
+std::u16string_view EntityName(const void* Row) { return static_cast<const THtmlEntity*>(Row)->Name(); }
 
 // Latin, Greek, Cyrillic and similar letters, and general punctuation, are written
 // as they are: the reverse table leaves them out.
@@ -43,7 +43,7 @@ bool KeptLiteral(uint32_t cp) {
 }  // namespace
 
 THtEntityDictionary::THtEntityDictionary() : THtPointerDictionary(HtEntityCount, EntityName, HtRSHash) {
-  for (const auto& row : HtEntityTable) Add(HtRSHash(row.Name), row.Name, const_cast<THtmlEntity*>(&row));
+  for (const auto& row : HtEntityTable) Add(HtRSHash(row.Name()), row.Name(), const_cast<THtmlEntity*>(&row));
 }
 
 const THtmlEntity* THtEntityDictionary::FindRow(const char16_t* P, int32_t Count) const {

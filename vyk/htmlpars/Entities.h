@@ -8,11 +8,21 @@
 
 namespace vyk {
 
+// The names of all rows, one after another (generated).
+extern const char16_t HtEntityNames[];
+
+// A row holds its name as a place in HtEntityNames rather than a pointer, so that the
+// table needs no relocation when the program loads and stays in read-only pages that
+// a process reading no entity never touches.
 struct THtmlEntity {
-  std::u16string_view Name;  // without '&' and ';'
-  uint32_t Value;            // the first code point of the reference
-  uint32_t Second;           // the second code point of a reference that gives two; 0 when none
-  bool Bare;                 // also a reference without its ';' (for the names of old HTML)
+  uint16_t NameStart;   // in HtEntityNames
+  uint8_t NameLength;
+  bool Bare;            // also a reference without its ';' (for the names of old HTML)
+  uint32_t Value;       // the first code point of the reference
+  uint32_t Second;      // the second code point of a reference that gives two; 0 when none
+
+  // Without '&' and ';'.
+  std::u16string_view Name() const { return {HtEntityNames + NameStart, NameLength}; }
 };
 
 constexpr int32_t HtEntityCount = 2125;

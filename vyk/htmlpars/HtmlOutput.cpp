@@ -111,7 +111,7 @@ int64_t EntityExtraLength(std::u16string_view s) {
       extra += 8;
       ++p;
     } else if (const THtmlEntity* e = NamedEntity(c)) {
-      extra += static_cast<int64_t>(e->Name.size()) + 1;
+      extra += static_cast<int64_t>(e->Name().size()) + 1;
     }
   }
   return extra;
@@ -150,7 +150,7 @@ char16_t* WriteEncoded(std::u16string_view s, char16_t* d) {
       ++p;
     } else if (const THtmlEntity* e = NamedEntity(c)) {
       *d++ = u'&';
-      put(e->Name);
+      put(e->Name());
       *d++ = u';';
     } else {
       *d++ = c;

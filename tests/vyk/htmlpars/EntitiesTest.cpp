@@ -16,19 +16,19 @@ TEST(HtEntityTable, HoldsTheStandardListInOrder) {
     aboveBmp += row.Value > 0xFFFF;
     bare += row.Bare;
     twoCodePoints += row.Second != 0;
-    EXPECT_LE(static_cast<int32_t>(row.Name.size()), row.Bare ? HtEntityMaxBareName : HtEntityMaxName);
-    names.insert(row.Name);
-    EXPECT_FALSE(row.Name.empty());
-    EXPECT_EQ(row.Name.find(u';'), std::u16string_view::npos);
+    EXPECT_LE(static_cast<int32_t>(row.Name().size()), row.Bare ? HtEntityMaxBareName : HtEntityMaxName);
+    names.insert(row.Name());
+    EXPECT_FALSE(row.Name().empty());
+    EXPECT_EQ(row.Name().find(u';'), std::u16string_view::npos);
   }
   EXPECT_EQ(aboveBmp, 133);
   // The standard's names that may also go without ';', and those for two code points.
   EXPECT_EQ(bare, 106);
   EXPECT_EQ(twoCodePoints, 93);
   EXPECT_EQ(names.size(), 2125u);
-  EXPECT_EQ(HtEntityTable[0].Name, u"Aacute");
-  EXPECT_EQ(HtEntityTable[1].Name, u"aacute");
-  EXPECT_EQ(HtEntityTable[HtEntityCount - 1].Name, u"zwnj");
+  EXPECT_EQ(HtEntityTable[0].Name(), u"Aacute");
+  EXPECT_EQ(HtEntityTable[1].Name(), u"aacute");
+  EXPECT_EQ(HtEntityTable[HtEntityCount - 1].Name(), u"zwnj");
 }
 
 TEST(HtEntities, LookUpIsCaseSensitive) {
@@ -60,7 +60,7 @@ TEST(HtEntitiesReverse, FirstNameWinsAndLettersAreLeftOut) {
   ASSERT_NE(codes, nullptr);
   const THtmlEntity* row = codes->FindEntity(0x2122);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->Name, u"TRADE");
+  EXPECT_EQ(row->Name(), u"TRADE");
   EXPECT_EQ(codes->FindEntity(0xE9), nullptr);    // below 256
   EXPECT_EQ(codes->FindEntity(0x3B1), nullptr);   // Greek
   EXPECT_EQ(codes->FindEntity(0x2026), nullptr);  // general punctuation
