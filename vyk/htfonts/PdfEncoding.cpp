@@ -33,28 +33,19 @@ void EnsureBuilt() {
   gBuilt.store(true, std::memory_order_release);
 }
 
+// Map, once the five are built.
+THtCMap* Built(const std::unique_ptr<THtCMap>& Map) {
+  EnsureBuilt();
+  return Map.get();
+}
+
 }  // namespace
 
-THtCMap* TPDFEncoding::StandardEncoding() {
-  EnsureBuilt();
-  return gStandard.get();
-}
-THtCMap* TPDFEncoding::WinAnsiEncoding() {
-  EnsureBuilt();
-  return gWinAnsi.get();
-}
-THtCMap* TPDFEncoding::MacRomanEncoding() {
-  EnsureBuilt();
-  return gMacRoman.get();
-}
-THtCMap* TPDFEncoding::PDFDocEncoding() {
-  EnsureBuilt();
-  return gPDFDoc.get();
-}
-THtCMap* TPDFEncoding::SymbolEncoding() {
-  EnsureBuilt();
-  return gSymbol.get();
-}
+THtCMap* TPDFEncoding::StandardEncoding() { return Built(gStandard); }
+THtCMap* TPDFEncoding::WinAnsiEncoding() { return Built(gWinAnsi); }
+THtCMap* TPDFEncoding::MacRomanEncoding() { return Built(gMacRoman); }
+THtCMap* TPDFEncoding::PDFDocEncoding() { return Built(gPDFDoc); }
+THtCMap* TPDFEncoding::SymbolEncoding() { return Built(gSymbol); }
 
 void BuildPdfEncodings() { EnsureBuilt(); }
 
