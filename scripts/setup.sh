@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential cmake ninja-build ccache lld pkg-config
+  # toolchain (lld-16 packs the conversion program's relative relocations; Debian 12's lld is 14)
+  build-essential cmake ninja-build ccache lld lld-16 pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the help-file reader's yardsticks: extract_chmLib's entries and libmspack's LZX decoding

@@ -207,11 +207,25 @@ def main():
     lines = [HEADER,
              '#include "vyk/htmlpars/Entities.h"\n\n',
              "namespace vyk {\n\n",
-             "// WHATWG HTML, named character references, in the standard's order: the name\n",
-             "// without '&' and ';', its code points, and whether it may also stand without ';'.\n",
-             "const THtmlEntity HtEntityTable[HtEntityCount] = {\n"]
+             "// The rows' names, one after another.\n",
+             "const char16_t HtEntityNames[] =\n"]
+    starts, at, piece = [], 0, ""
     for name, cp, second, bare in rows:
-        lines.append('    {u"%s", 0x%X, 0x%X, %s},\n' % (name, cp, second, "true" if bare else "false"))
+        starts.append(at)
+        at += len(name)
+        piece += name
+        if len(piece) >= 80:
+            lines.append('    u"%s"\n' % piece)
+            piece = ""
+    if piece:
+        lines.append('    u"%s"\n' % piece)
+    assert at < 65536
+    lines += [";\n\n",
+              "// WHATWG HTML, named character references, in the standard's order: the name's\n",
+              "// place and length, whether it may also stand without ';', and its code points.\n",
+              "const THtmlEntity HtEntityTable[HtEntityCount] = {\n"]
+    for (name, cp, second, bare), start in zip(rows, starts):
+        lines.append('    {%d, %d, %s, 0x%X, 0x%X},  // %s\n' % (start, len(name), "true" if bare else "false", cp, second, name))
     lines.append("};\n\n}  // namespace vyk\n")
     write("vyk/htmlpars/EntityTable.generated.cpp", "".join(lines))
 

@@ -19,8 +19,7 @@ std::shared_mutex& FontTablesLock() {
 
 void InitializeFonts() {
   FontTablesLock();
-  BuildPdfEncodings();
-  LoadUnicodeTables();
+  // The PDF encodings, the glyph tables and the Unicode tables are built on first use.
   THtCanvas::RegisterFontService(std::make_shared<THtFontService>());
 }
 

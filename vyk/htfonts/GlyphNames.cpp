@@ -1,5 +1,7 @@
 #include "vyk/htfonts/GlyphNames.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -18,8 +20,6 @@ THtCMap* IsoEncodingMap = nullptr;
 THtCMap* WingdingsMap = nullptr;
 
 namespace {
-
-std::u16string_view GlyphNameKey(const TObject* Obj) { return static_cast<const TGlyphNameRec*>(Obj)->Name; }
 
 bool IsHexDigit(char16_t C) { return (C >= u'0' && C <= u'9') || ((C | 0x20) >= u'a' && (C | 0x20) <= u'f'); }
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
@@ -56,17 +56,6 @@ uint32_t DecimalValue(std::string_view S, size_t& Pos) {
 
 void LoadGlyphTables() {
   auto list = std::make_unique<TAdobeGlyphList>();
-  // Name ';' code point (a second code point after a space is not kept).
-  ForEachRow("ADOBEGLYPH", [&](std::string_view row) {
-    const size_t semi = row.find(';');
-    if (semi == std::string_view::npos) return;
-    list->Add(platform::AsciiToString(row.substr(0, semi)), static_cast<uint16_t>(HexValue(row.substr(semi + 1, 4))));
-  });
-  static const char16_t kHex[] = u"0123456789ABCDEF";
-  for (uint16_t n = 0x20; n <= 0xFF; ++n) {
-    const char16_t name[] = {u'C', u'h', u'a', u'r', kHex[n >> 4], kHex[n & 15]};
-    list->Add(std::u16string_view(name, 6), n);
-  }
 
   auto dingbats = std::make_unique<THtCMap>();
   ForEachRow("DINGBATS", [&](std::string_view row) {
@@ -121,17 +110,72 @@ void LoadGlyphTables() {
 
 }  // namespace
 
-// Room for the list's 4,281 names and the 224 "Char" names: a table sized for 65,535
-// entries cleared 2 MB at every PDF document's first font for 4,505 names.
-constexpr int64_t kGlyphListCapacity = 4600;
+namespace {
 
-TAdobeGlyphList::TAdobeGlyphList() : THtObjectDictionary(kGlyphListCapacity, true, GlyphNameKey) {}
+// Name compared with the row's name (the bytes before its ';'), unit by unit.
+int CompareName(std::u16string_view Name, std::string_view Row) {
+  const size_t semi = Row.find(';');
+  const std::string_view rowName = Row.substr(0, semi);
+  const size_t n = std::min(Name.size(), rowName.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t a = Name[i], b = static_cast<uint8_t>(rowName[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return Name.size() == rowName.size() ? 0 : Name.size() < rowName.size() ? -1 : 1;
+}
 
-void TAdobeGlyphList::Add(std::u16string_view Name, uint16_t Code) { AddObject(new TGlyphNameRec(Name, Code)); }
+// The row that starts at Start, without its line end.
+std::string_view RowAt(std::string_view Text, size_t Start) {
+  size_t end = Text.find('\n', Start);
+  if (end == std::string_view::npos) end = Text.size();
+  std::string_view row = Text.substr(Start, end - Start);
+  if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+  return row;
+}
 
-const TGlyphNameRec* TAdobeGlyphList::Find(std::u16string_view Name) const {
-  TObject* obj = nullptr;
-  return TryGetValue(Name, obj) ? static_cast<const TGlyphNameRec*>(obj) : nullptr;
+size_t NextRow(std::string_view Text, size_t Start) {
+  const size_t end = Text.find('\n', Start);
+  return end == std::string_view::npos ? Text.size() : end + 1;
+}
+
+}  // namespace
+
+TAdobeGlyphList::TAdobeGlyphList() {
+  const std::span<const uint8_t> bytes = platform::LoadResource("ADOBEGLYPH");
+  FText = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (size_t at = 0; at < FText.size(); at = NextRow(FText, at))
+    FRows += RowAt(FText, at).find(';') != std::string_view::npos;
+}
+
+bool TAdobeGlyphList::Find(std::u16string_view Name, uint16_t& Code) const {
+  if (Name.size() == 6 && Name.substr(0, 4) == u"Char") {
+    const auto hex = [](char16_t c) { return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1; };
+    const int high = hex(Name[4]), low = hex(Name[5]);
+    if (high >= 2 && low >= 0) {
+      Code = static_cast<uint16_t>(high * 16 + low);
+      return true;
+    }
+  }
+  // Binary search over row starts in [lo, hi).
+  size_t lo = 0, hi = FText.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    while (mid > lo && FText[mid - 1] != '\n') --mid;
+    const std::string_view row = RowAt(FText, mid);
+    const int order = CompareName(Name, row);
+    if (order == 0) {
+      const size_t semi = row.find(';');
+      if (semi == std::string_view::npos) return false;
+      // A second code point after a space is not kept.
+      Code = static_cast<uint16_t>(HexValue(row.substr(semi + 1, 4)));
+      return true;
+    }
+    if (order < 0)
+      hi = mid;
+    else
+      lo = NextRow(FText, mid);
+  }
+  return false;
 }
 
 uint32_t TAdobeGlyphList::GlyphToUnicode(std::u16string_view Name) const {
@@ -140,7 +184,7 @@ uint32_t TAdobeGlyphList::GlyphToUnicode(std::u16string_view Name) const {
   size_t sep = Name.find(u'_');
   if (sep == std::u16string_view::npos) sep = Name.find(u' ');
   if (sep < cut.size()) cut = cut.substr(0, sep);
-  if (const TGlyphNameRec* rec = Find(cut)) return rec->Code;
+  if (uint16_t code = 0; Find(cut, code)) return code;
   if (Name.size() > 3 && Name.substr(0, 3) == u"uni") {
     const size_t n = cut.size() > 3 ? std::min<size_t>(4, cut.size() - 3) : 0;
     return static_cast<uint32_t>(HtHexToInt(cut.substr(std::min<size_t>(3, cut.size()), n)));
@@ -163,8 +207,8 @@ void TAdobeGlyphList::DecodeGlyphName(std::u16string_view Name, int32_t& Code, S
     if (sep == std::u16string_view::npos) sep = Name.find(u' ', start);
     const size_t end = std::min(sep, e);
     const std::u16string_view comp = Name.substr(start, end - start);
-    if (const TGlyphNameRec* rec = Find(comp)) {
-      units.push_back(static_cast<char16_t>(rec->Code));
+    if (uint16_t code = 0; Find(comp, code)) {
+      units.push_back(static_cast<char16_t>(code));
     } else if (comp.size() >= 4 && comp.substr(0, 3) == u"uni" && IsHexDigit(comp[3])) {
       for (size_t p = 3; p < comp.size() && units.size() < kMaxUnits; p += 4)
         units.push_back(static_cast<char16_t>(HtHexToInt(comp.substr(p, 4))));

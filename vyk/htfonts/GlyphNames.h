@@ -9,32 +9,32 @@
 #include <string_view>
 
 #include "platform/rtl/String.h"
-#include "vyk/htdictionary.h"
 
 namespace vyk {
 
 class THtCMap;
 using platform::String;
 
-class TGlyphNameRec : public TObject {
- public:
-  TGlyphNameRec(std::u16string_view AName, uint16_t ACode) : Name(AName), Code(ACode) {}
-  String Name;
-  uint16_t Code;
-};
-
-class TAdobeGlyphList : public THtObjectDictionary {
+// The Adobe Glyph List read in place from the program's resource: its rows are sorted by
+// name, so a name is found by binary search over the bytes and nothing is copied. The
+// "Char" names (Char20 .. CharFF, two upper-case hex digits) stand for their codes.
+class TAdobeGlyphList {
  public:
   TAdobeGlyphList();
 
-  void Add(std::u16string_view Name, uint16_t Code);
-  // The record of a name, or null.
-  const TGlyphNameRec* Find(std::u16string_view Name) const;
+  // The list's names and the 224 "Char" names.
+  int32_t Count() const { return FRows + 224; }
+  // The code of a name; false when the list has no such name.
+  bool Find(std::u16string_view Name, uint16_t& Code) const;
   // The single code point of a glyph name; 0 when unknown.
   uint32_t GlyphToUnicode(std::u16string_view Name) const;
   // The first code unit of the name's text, and the whole text when the name stands
   // for more than one unit (at most four units).
   void DecodeGlyphName(std::u16string_view Name, int32_t& Code, String& Text) const;
+
+ private:
+  std::string_view FText;  // "name;code" rows, CR LF separated, sorted by name
+  int32_t FRows = 0;
 };
 
 // Set by LoadGlyphTables; read after EnsureGlyphTables.

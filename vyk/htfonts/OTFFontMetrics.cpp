@@ -129,7 +129,7 @@ bool TOTFFont::Layout(std::u16string_view Text, float Size, THtLayout& ALayout) 
   bool all = true;
   for (THtLayoutGlyph& g : ALayout.Glyphs) {
     g.Font = this;
-    if (g.Code > 1420 && g.Code < 0xFFFF && !ALayout.RightToLeft() && UnicodeScripts[ScriptOfChar[g.Code]].RightToLeft)
+    if (g.Code > 1420 && g.Code < 0xFFFF && !ALayout.RightToLeft() && UnicodeScripts[ScriptOf(g.Code)].RightToLeft)
       ALayout.Flags |= kLayoutRightToLeft;
     // A default ignorable has no glyph to lack.
     if (g.Glyph == 0 && !u_hasBinaryProperty(static_cast<UChar32>(g.Code), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))

@@ -1,6 +1,8 @@
 #include "vyk/htfonts/PdfEncoding.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -12,17 +14,45 @@ namespace vyk {
 namespace {
 
 std::unique_ptr<THtCMap> gStandard, gWinAnsi, gMacRoman, gPDFDoc, gSymbol;
+// Set once the five maps are complete; the lock orders building and freeing.
+std::atomic<bool> gBuilt{false};
+
+std::mutex& EncodingsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void BuildMaps();
+
+// The maps, built on first need.
+void EnsureBuilt() {
+  if (gBuilt.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(EncodingsLock());
+  if (gBuilt.load(std::memory_order_relaxed)) return;
+  BuildMaps();
+  gBuilt.store(true, std::memory_order_release);
+}
+
+// Map, once the five are built.
+THtCMap* Built(const std::unique_ptr<THtCMap>& Map) {
+  EnsureBuilt();
+  return Map.get();
+}
 
 }  // namespace
 
-THtCMap* TPDFEncoding::StandardEncoding() { return gStandard.get(); }
-THtCMap* TPDFEncoding::WinAnsiEncoding() { return gWinAnsi.get(); }
-THtCMap* TPDFEncoding::MacRomanEncoding() { return gMacRoman.get(); }
-THtCMap* TPDFEncoding::PDFDocEncoding() { return gPDFDoc.get(); }
-THtCMap* TPDFEncoding::SymbolEncoding() { return gSymbol.get(); }
+THtCMap* TPDFEncoding::StandardEncoding() { return Built(gStandard); }
+THtCMap* TPDFEncoding::WinAnsiEncoding() { return Built(gWinAnsi); }
+THtCMap* TPDFEncoding::MacRomanEncoding() { return Built(gMacRoman); }
+THtCMap* TPDFEncoding::PDFDocEncoding() { return Built(gPDFDoc); }
+THtCMap* TPDFEncoding::SymbolEncoding() { return Built(gSymbol); }
+
+void BuildPdfEncodings() { EnsureBuilt(); }
+
+namespace {
 
 // ISO 32000-1, Annex D.2 (Latin character set and encodings) and D.5 (Symbol).
-void BuildPdfEncodings() {
+void BuildMaps() {
   gStandard = std::make_unique<THtCMap>();
   gWinAnsi = std::make_unique<THtCMap>();
   gMacRoman = std::make_unique<THtCMap>();
@@ -58,7 +88,11 @@ void BuildPdfEncodings() {
   gSymbol->Sort();
 }
 
+}  // namespace
+
 void FreePdfEncodings() {
+  std::lock_guard lock(EncodingsLock());
+  gBuilt.store(false, std::memory_order_release);
   gStandard.reset();
   gWinAnsi.reset();
   gMacRoman.reset();

@@ -1,5 +1,6 @@
 // TPDFEncoding: the five standard PDF encodings as shared code maps (code to Unicode
-// value, with the glyph name), built once at the font unit's start-up.
+// value, with the glyph name), built together on the first ask for any of them: a
+// process that reads no PDF font never builds them.
 #pragma once
 
 namespace vyk {
@@ -16,7 +17,9 @@ class TPDFEncoding {
   static THtCMap* SymbolEncoding();
 };
 
+// Builds the maps now when they are not built yet (the accessors do it themselves).
 void BuildPdfEncodings();
+// Frees them at the font unit's shut-down; a later ask builds them again.
 void FreePdfEncodings();
 
 }  // namespace vyk

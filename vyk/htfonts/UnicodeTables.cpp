@@ -1,10 +1,12 @@
 #include "vyk/htfonts/UnicodeTables.h"
 
+#include <mutex>
+
 #include "platform/rtl/Resources.h"
 
 namespace vyk {
 
-const std::array<TUnicodeScript, kUnicodeScriptCount> UnicodeScripts = {{
+constexpr std::array<TUnicodeScript, kUnicodeScriptCount> UnicodeScripts = {{
     {"Common", "DFLT", false},      {"Latin", "latn", false},        {"Cyrillic", "cyrl", false},
     {"Greek", "grek", false},       {"Armenian", "armn", false},     {"Hebrew", "hebr", true},
     {"Arabic", "arab", true},       {"Syriac", "syrc", true},        {"Thaana", "thaa", true},
@@ -31,7 +33,17 @@ const std::array<TUnicodeScript, kUnicodeScriptCount> UnicodeScripts = {{
     {"Mandaic", "mand", true},
 }};
 
-std::array<uint32_t, kUnicodeScriptCount> ScriptTags{};
+namespace {
+
+constexpr std::array<uint32_t, kUnicodeScriptCount> MakeScriptTags() {
+  std::array<uint32_t, kUnicodeScriptCount> tags{};
+  for (size_t i = 0; i < kUnicodeScriptCount; ++i) tags[i] = ScriptTagValue(UnicodeScripts[i].Tag);
+  return tags;
+}
+
+}  // namespace
+
+constexpr std::array<uint32_t, kUnicodeScriptCount> ScriptTags = MakeScriptTags();
 std::array<uint8_t, 65536> ScriptOfChar{};
 std::array<char, 65536> JoiningType{};
 
@@ -46,7 +58,6 @@ void LoadUnicodeTables() {
     if (row >= kUnicodeScriptCount) continue;
     for (uint32_t c = first; c <= last; ++c) ScriptOfChar[c] = static_cast<uint8_t>(row);
   }
-  for (size_t i = 0; i < kUnicodeScriptCount; ++i) ScriptTags[i] = ScriptTagValue(UnicodeScripts[i].Tag);
 
   JoiningType.fill(0);
   // 3-byte records: code (16-bit little-endian), joining-type letter.
@@ -60,6 +71,18 @@ void LoadUnicodeTables() {
       {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}};
   for (auto [first, last] : kArabicMarks)
     for (uint32_t c = first; c <= last; ++c) JoiningType[c] = 'M';
+}
+
+namespace detail {
+std::atomic<bool> UnicodeTablesLoaded{false};
+}
+
+void EnsureUnicodeTables() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    LoadUnicodeTables();
+    detail::UnicodeTablesLoaded.store(true, std::memory_order_release);
+  });
 }
 
 }  // namespace vyk

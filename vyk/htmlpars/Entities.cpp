@@ -1,13 +1,37 @@
 #include "vyk/htmlpars/Entities.h"
 
-namespace vyk {
+#include <atomic>
+#include <mutex>
 
-THtEntityDictionary* HtEntities = nullptr;
-THtEntityReverseDictionary* HtEntitiesReverse = nullptr;
+namespace vyk {
 
 namespace {
 
-std::u16string_view EntityName(const void* Row) { return static_cast<const THtmlEntity*>(Row)->Name; }
+std::atomic<bool> gAvailable{false};
+std::atomic<THtEntityDictionary*> gNames{nullptr};
+std::atomic<THtEntityReverseDictionary*> gCodes{nullptr};
+
+std::mutex& EntityTablesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The table in Slot, built under the lock on first use while the tables are available.
+template <class T>
+const T* TableOf(std::atomic<T*>& Slot) {
+  if (T* table = Slot.load(std::memory_order_acquire)) return table;
+  if (!gAvailable.load(std::memory_order_acquire)) return nullptr;
+  std::lock_guard lock(EntityTablesLock());
+  if (!gAvailable.load(std::memory_order_relaxed)) return nullptr;
+  T* table = Slot.load(std::memory_order_relaxed);
+  if (!table) {
+    table = new T();
+    Slot.store(table, std::memory_order_release);
+  }
+  return table;
+}
+
+std::u16string_view EntityName(const void* Row) { return static_cast<const THtmlEntity*>(Row)->Name(); }
 
 // Latin, Greek, Cyrillic and similar letters, and general punctuation, are written
 // as they are: the reverse table leaves them out.
@@ -19,7 +43,7 @@ bool KeptLiteral(uint32_t cp) {
 }  // namespace
 
 THtEntityDictionary::THtEntityDictionary() : THtPointerDictionary(HtEntityCount, EntityName, HtRSHash) {
-  for (const auto& row : HtEntityTable) Add(HtRSHash(row.Name), row.Name, const_cast<THtmlEntity*>(&row));
+  for (const auto& row : HtEntityTable) Add(HtRSHash(row.Name()), row.Name(), const_cast<THtmlEntity*>(&row));
 }
 
 const THtmlEntity* THtEntityDictionary::FindRow(const char16_t* P, int32_t Count) const {
@@ -48,17 +72,20 @@ const THtmlEntity* THtEntityReverseDictionary::FindEntity(uint32_t CodePoint) co
   return static_cast<const THtmlEntity*>(row);
 }
 
+const THtEntityDictionary* HtEntities() { return TableOf(gNames); }
+const THtEntityReverseDictionary* HtEntitiesReverse() { return TableOf(gCodes); }
+
 void HtCreateEntityTables() {
   HtFreeEntityTables();
-  HtEntities = new THtEntityDictionary();
-  HtEntitiesReverse = new THtEntityReverseDictionary();
+  std::lock_guard lock(EntityTablesLock());
+  gAvailable.store(true, std::memory_order_release);
 }
 
 void HtFreeEntityTables() {
-  delete HtEntities;
-  HtEntities = nullptr;
-  delete HtEntitiesReverse;
-  HtEntitiesReverse = nullptr;
+  std::lock_guard lock(EntityTablesLock());
+  gAvailable.store(false, std::memory_order_release);
+  delete gNames.exchange(nullptr, std::memory_order_acq_rel);
+  delete gCodes.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace vyk

@@ -8,11 +8,21 @@
 
 namespace vyk {
 
+// The names of all rows, one after another (generated).
+extern const char16_t HtEntityNames[];
+
+// A row holds its name as a place in HtEntityNames rather than a pointer, so that the
+// table needs no relocation when the program loads and stays in read-only pages that
+// a process reading no entity never touches.
 struct THtmlEntity {
-  std::u16string_view Name;  // without '&' and ';'
-  uint32_t Value;            // the first code point of the reference
-  uint32_t Second;           // the second code point of a reference that gives two; 0 when none
-  bool Bare;                 // also a reference without its ';' (for the names of old HTML)
+  uint16_t NameStart;   // in HtEntityNames
+  uint8_t NameLength;
+  bool Bare;            // also a reference without its ';' (for the names of old HTML)
+  uint32_t Value;       // the first code point of the reference
+  uint32_t Second;      // the second code point of a reference that gives two; 0 when none
+
+  // Without '&' and ';'.
+  std::u16string_view Name() const { return {HtEntityNames + NameStart, NameLength}; }
 };
 
 constexpr int32_t HtEntityCount = 2125;
@@ -43,10 +53,13 @@ class THtEntityReverseDictionary : public THtIdPointerDictionary {
   const THtmlEntity* FindEntity(uint32_t CodePoint) const;
 };
 
-// Built by the markup module's start-up; none before it.
-extern THtEntityDictionary* HtEntities;
-extern THtEntityReverseDictionary* HtEntitiesReverse;
+// The two tables, built on first use once the markup module has started (a process
+// that reads no entity never builds them); null before its start-up and after its
+// shut-down.
+const THtEntityDictionary* HtEntities();
+const THtEntityReverseDictionary* HtEntitiesReverse();
 
+// The markup module's start-up makes the tables available; its shut-down frees them.
 void HtCreateEntityTables();
 void HtFreeEntityTables();
 

@@ -3,2134 +3,2306 @@
 
 namespace vyk {
 
-// WHATWG HTML, named character references, in the standard's order: the name
-// without '&' and ';', its code points, and whether it may also stand without ';'.
+// The rows' names, one after another.
+const char16_t HtEntityNames[] =
+    u"AacuteaacuteAbreveabreveacacdacEAcircacircacuteAcyacyAEligaeligafAfrafrAgraveagrave"
+    u"alefsymalephAlphaalphaAmacramacramalgAMPampAndandandandanddandslopeandvangangeangle"
+    u"angmsdangmsdaaangmsdabangmsdacangmsdadangmsdaeangmsdafangmsdagangmsdahangrtangrtvb"
+    u"angrtvbdangsphangstangzarrAogonaogonAopfaopfapapacirapEapeapidaposApplyFunctionapprox"
+    u"approxeqAringaringAscrascrAssignastasympasympeqAtildeatildeAumlaumlawconintawint"
+    u"backcongbackepsilonbackprimebacksimbacksimeqBackslashBarvbarveeBarwedbarwedbarwedge"
+    u"bbrkbbrktbrkbcongBcybcybdquobecausBecausebecausebemptyvbepsibernouBernoullisBeta"
+    u"betabethbetweenBfrbfrbigcapbigcircbigcupbigodotbigoplusbigotimesbigsqcupbigstarbigtriangledown"
+    u"bigtriangleupbiguplusbigveebigwedgebkarowblacklozengeblacksquareblacktriangleblacktriangledown"
+    u"blacktriangleleftblacktrianglerightblankblk12blk14blk34blockbnebnequivbNotbnotBopf"
+    u"bopfbotbottombowtieboxboxboxDLboxDlboxdLboxdlboxDRboxDrboxdRboxdrboxHboxhboxHDboxHd"
+    u"boxhDboxhdboxHUboxHuboxhUboxhuboxminusboxplusboxtimesboxULboxUlboxuLboxulboxURboxUr"
+    u"boxuRboxurboxVboxvboxVHboxVhboxvHboxvhboxVLboxVlboxvLboxvlboxVRboxVrboxvRboxvrbprime"
+    u"BrevebrevebrvbarBscrbscrbsemibsimbsimebsolbsolbbsolhsubbullbulletbumpbumpEbumpeBumpeq"
+    u"bumpeqCacutecacuteCapcapcapandcapbrcupcapcapcapcupcapdotCapitalDifferentialDcaps"
+    u"caretcaronCayleysccapsCcaronccaronCcedilccedilCcircccircCconintccupsccupssmCdotcdot"
+    u"cedilCedillacemptyvcentCenterDotcenterdotCfrcfrCHcychcycheckcheckmarkChichicircirc"
+    u"circeqcirclearrowleftcirclearrowrightcircledastcircledcirccircleddashCircleDotcircledR"
+    u"circledSCircleMinusCirclePlusCircleTimescirEcirecirfnintcirmidcirscirClockwiseContourIntegral"
+    u"CloseCurlyDoubleQuoteCloseCurlyQuoteclubsclubsuitColoncolonColonecolonecoloneqcomma"
+    u"commatcompcompfncomplementcomplexescongcongdotCongruentConintconintContourIntegral"
+    u"CopfcopfcoprodCoproductCOPYcopycopysrCounterClockwiseContourIntegralcrarrCrosscross"
+    u"CscrcscrcsubcsubecsupcsupectdotcudarrlcudarrrcueprcuesccularrcularrpCupcupcupbrcap"
+    u"CupCapcupcapcupcupcupdotcuporcupscurarrcurarrmcurlyeqpreccurlyeqsucccurlyveecurlywedge"
+    u"currencurvearrowleftcurvearrowrightcuveecuwedcwconintcwintcylctyDaggerdaggerdaleth"
+    u"DarrdArrdarrdashDashvdashvdbkarowdblacDcarondcaronDcydcyDDddddaggerddarrDDotrahd"
+    u"ddotseqdegDelDeltadeltademptyvdfishtDfrdfrdHardharldharrDiacriticalAcuteDiacriticalDot"
+    u"DiacriticalDoubleAcuteDiacriticalGraveDiacriticalTildediamDiamonddiamonddiamondsuit"
+    u"diamsdieDifferentialDdigammadisindivdividedivideontimesdivonxDJcydjcydlcorndlcrop"
+    u"dollarDopfdopfDotdotDotDotdoteqdoteqdotDotEqualdotminusdotplusdotsquaredoublebarwedge"
+    u"DoubleContourIntegralDoubleDotDoubleDownArrowDoubleLeftArrowDoubleLeftRightArrow"
+    u"DoubleLeftTeeDoubleLongLeftArrowDoubleLongLeftRightArrowDoubleLongRightArrowDoubleRightArrow"
+    u"DoubleRightTeeDoubleUpArrowDoubleUpDownArrowDoubleVerticalBarDownArrowDownarrowdownarrow"
+    u"DownArrowBarDownArrowUpArrowDownBrevedowndownarrowsdownharpoonleftdownharpoonright"
+    u"DownLeftRightVectorDownLeftTeeVectorDownLeftVectorDownLeftVectorBarDownRightTeeVector"
+    u"DownRightVectorDownRightVectorBarDownTeeDownTeeArrowdrbkarowdrcorndrcropDscrdscr"
+    u"DScydscydsolDstrokdstrokdtdotdtridtrifduarrduhardwangleDZcydzcydzigrarrEacuteeacute"
+    u"easterEcaronecaronecirEcircecircecolonEcyecyeDDotEdoteDotedoteeefDotEfrefregEgrave"
+    u"egraveegsegsdotelElementelintersellelselsdotEmacremacremptyemptysetEmptySmallSquare"
+    u"emptyvEmptyVerySmallSquareemsp13emsp14emspENGengenspEogoneogonEopfeopfepareparsl"
+    u"eplusepsiEpsilonepsilonepsiveqcirceqcoloneqsimeqslantgtreqslantlessEqualequalsEqualTilde"
+    u"equestEquilibriumequivequivDDeqvparslerarrerDotEscrescresdotEsimesimEtaetaETHeth"
+    u"EumleumleuroexclexistExistsexpectationExponentialEexponentialefallingdotseqFcyfcy"
+    u"femaleffiligffligfflligFfrffrfiligFilledSmallSquareFilledVerySmallSquarefjligflat"
+    u"flligfltnsfnofFopffopfForAllforallforkforkvFouriertrffpartintfrac12frac13frac14frac15"
+    u"frac16frac18frac23frac25frac34frac35frac38frac45frac56frac58frac78fraslfrownFscr"
+    u"fscrgacuteGammagammaGammadgammadgapGbrevegbreveGcedilGcircgcircGcygcyGdotgdotgEge"
+    u"gElgelgeqgeqqgeqslantgesgesccgesdotgesdotogesdotolgeslgeslesGfrgfrGgggggggimelGJcy"
+    u"gjcyglglaglEgljgnapgnapproxgnEgnegneqgneqqgnsimGopfgopfgraveGreaterEqualGreaterEqualLess"
+    u"GreaterFullEqualGreaterGreaterGreaterLessGreaterSlantEqualGreaterTildeGscrgscrgsim"
+    u"gsimegsimlGTGtgtgtccgtcirgtdotgtlPargtquestgtrapproxgtrarrgtrdotgtreqlessgtreqqless"
+    u"gtrlessgtrsimgvertneqqgvnEHacekhairsphalfhamiltHARDcyhardcyhArrharrharrcirharrwHat"
+    u"hbarHcirchcircheartsheartsuithellipherconHfrhfrHilbertSpacehksearowhkswarowhoarr"
+    u"homththookleftarrowhookrightarrowHopfhopfhorbarHorizontalLineHscrhscrhslashHstrok"
+    u"hstrokHumpDownHumpHumpEqualhybullhyphenIacuteiacuteicIcircicircIcyicyIdotIEcyiecy"
+    u"iexcliffIfrifrIgraveigraveiiiiiintiiintiinfiniiotaIJligijligImImacrimacrimageImaginaryI"
+    u"imaglineimagpartimathimofimpedImpliesinincareinfininfintieinodotIntintintcalintegers"
+    u"IntegralintercalIntersectionintlarhkintprodInvisibleCommaInvisibleTimesIOcyiocyIogon"
+    u"iogonIopfiopfIotaiotaiprodiquestIscriscrisinisindotisinEisinsisinsvisinvitItilde"
+    u"itildeIukcyiukcyIumliumlJcircjcircJcyjcyJfrjfrjmathJopfjopfJscrjscrJsercyjsercyJukcy"
+    u"jukcyKappakappakappavKcedilkcedilKcykcyKfrkfrkgreenKHcykhcyKJcykjcyKopfkopfKscrkscr"
+    u"lAarrLacutelacutelaemptyvlagranLambdalambdaLanglanglangdlanglelapLaplacetrflaquo"
+    u"LarrlArrlarrlarrblarrbfslarrfslarrhklarrlplarrpllarrsimlarrtllatlAtaillataillate"
+    u"lateslBarrlbarrlbbrklbracelbracklbrkelbrksldlbrksluLcaronlcaronLcedillcedillceil"
+    u"lcubLcylcyldcaldquoldquorldrdharldrusharldshlEleLeftAngleBracketLeftArrowLeftarrow"
+    u"leftarrowLeftArrowBarLeftArrowRightArrowleftarrowtailLeftCeilingLeftDoubleBracket"
+    u"LeftDownTeeVectorLeftDownVectorLeftDownVectorBarLeftFloorleftharpoondownleftharpoonup"
+    u"leftleftarrowsLeftRightArrowLeftrightarrowleftrightarrowleftrightarrowsleftrightharpoons"
+    u"leftrightsquigarrowLeftRightVectorLeftTeeLeftTeeArrowLeftTeeVectorleftthreetimes"
+    u"LeftTriangleLeftTriangleBarLeftTriangleEqualLeftUpDownVectorLeftUpTeeVectorLeftUpVector"
+    u"LeftUpVectorBarLeftVectorLeftVectorBarlEglegleqleqqleqslantleslescclesdotlesdoto"
+    u"lesdotorlesglesgeslessapproxlessdotlesseqgtrlesseqqgtrLessEqualGreaterLessFullEqual"
+    u"LessGreaterlessgtrLessLesslesssimLessSlantEqualLessTildelfishtlfloorLfrlfrlglgElHar"
+    u"lhardlharulharullhblkLJcyljcyLlllllarrllcornerLleftarrowllhardlltriLmidotlmidotlmoust"
+    u"lmoustachelnaplnapproxlnElnelneqlneqqlnsimloangloarrlobrkLongLeftArrowLongleftarrow"
+    u"longleftarrowLongLeftRightArrowLongleftrightarrowlongleftrightarrowlongmapstoLongRightArrow"
+    u"LongrightarrowlongrightarrowlooparrowleftlooparrowrightloparLopflopflopluslotimes"
+    u"lowastlowbarLowerLeftArrowLowerRightArrowlozlozengelozflparlparltlrarrlrcornerlrhar"
+    u"lrhardlrmlrtrilsaquoLscrlscrLshlshlsimlsimelsimglsqblsquolsquorLstroklstrokLTLtlt"
+    u"ltccltcirltdotlthreeltimesltlarrltquestltriltrieltrifltrParlurdsharluruharlvertneqq"
+    u"lvnEmacrmalemaltmalteseMapmapmapstomapstodownmapstoleftmapstoupmarkermcommaMcymcy"
+    u"mdashmDDotmeasuredangleMediumSpaceMellintrfMfrmfrmhomicromidmidastmidcirmiddotminus"
+    u"minusbminusdminusduMinusPlusmlcpmldrmnplusmodelsMopfmopfmpMscrmscrmstposMumumultimap"
+    u"mumapnablaNacutenacutenangnapnapEnapidnaposnapproxnaturnaturalnaturalsnbspnbumpnbumpe"
+    u"ncapNcaronncaronNcedilncedilncongncongdotncupNcyncyndashnenearhkneArrnearrnearrow"
+    u"nedotNegativeMediumSpaceNegativeThickSpaceNegativeThinSpaceNegativeVeryThinSpace"
+    u"nequivnesearnesimNestedGreaterGreaterNestedLessLessNewLinenexistnexistsNfrnfrngE"
+    u"ngengeqngeqqngeqslantngesnGgngsimnGtngtngtrnGtvnhArrnharrnhparninisnisdnivNJcynjcy"
+    u"nlArrnlarrnldrnlEnlenLeftarrownleftarrownLeftrightarrownleftrightarrownleqnleqqnleqslant"
+    u"nlesnlessnLlnlsimnLtnltnltrinltrienLtvnmidNoBreakNonBreakingSpaceNopfnopfNotnotNotCongruent"
+    u"NotCupCapNotDoubleVerticalBarNotElementNotEqualNotEqualTildeNotExistsNotGreaterNotGreaterEqual"
+    u"NotGreaterFullEqualNotGreaterGreaterNotGreaterLessNotGreaterSlantEqualNotGreaterTilde"
+    u"NotHumpDownHumpNotHumpEqualnotinnotindotnotinEnotinvanotinvbnotinvcNotLeftTriangle"
+    u"NotLeftTriangleBarNotLeftTriangleEqualNotLessNotLessEqualNotLessGreaterNotLessLess"
+    u"NotLessSlantEqualNotLessTildeNotNestedGreaterGreaterNotNestedLessLessnotninotniva"
+    u"notnivbnotnivcNotPrecedesNotPrecedesEqualNotPrecedesSlantEqualNotReverseElementNotRightTriangle"
+    u"NotRightTriangleBarNotRightTriangleEqualNotSquareSubsetNotSquareSubsetEqualNotSquareSuperset"
+    u"NotSquareSupersetEqualNotSubsetNotSubsetEqualNotSucceedsNotSucceedsEqualNotSucceedsSlantEqual"
+    u"NotSucceedsTildeNotSupersetNotSupersetEqualNotTildeNotTildeEqualNotTildeFullEqual"
+    u"NotTildeTildeNotVerticalBarnparnparallelnparslnpartnpolintnprnprcuenprenprecnpreceq"
+    u"nrArrnrarrnrarrcnrarrwnRightarrownrightarrownrtrinrtrienscnsccuensceNscrnscrnshortmid"
+    u"nshortparallelnsimnsimensimeqnsmidnsparnsqsubensqsupensubnsubEnsubensubsetnsubseteq"
+    u"nsubseteqqnsuccnsucceqnsupnsupEnsupensupsetnsupseteqnsupseteqqntglNtildentildentlg"
+    u"ntriangleleftntrianglelefteqntrianglerightntrianglerighteqNununumnumeronumspnvap"
+    u"nVDashnVdashnvDashnvdashnvgenvgtnvHarrnvinfinnvlArrnvlenvltnvltrienvrArrnvrtrienvsim"
+    u"nwarhknwArrnwarrnwarrownwnearOacuteoacuteoastocirOcircocircOcyocyodashOdblacodblac"
+    u"odivodotodsoldOEligoeligofcirOfrofrogonOgraveograveogtohbarohmointolarrolcirolcross"
+    u"olineoltOmacromacrOmegaomegaOmicronomicronomidominusOopfoopfoparOpenCurlyDoubleQuote"
+    u"OpenCurlyQuoteoperpoplusOrororarrordorderorderofordfordmorigoforororslopeorvoSOscr"
+    u"oscrOslashoslashosolOtildeotildeOtimesotimesotimesasOumloumlovbarOverBarOverBrace"
+    u"OverBracketOverParenthesisparparaparallelparsimparslpartPartialDPcypcypercntperiod"
+    u"permilperppertenkPfrpfrPhiphiphivphmmatphonePipipitchforkpivplanckplanckhplankvplus"
+    u"plusacirplusbpluscirplusdoplusduplusePlusMinusplusmnplussimplustwopmPoincareplane"
+    u"pointintPopfpopfpoundPrprprapprcueprEpreprecprecapproxpreccurlyeqPrecedesPrecedesEqual"
+    u"PrecedesSlantEqualPrecedesTildepreceqprecnapproxprecneqqprecnsimprecsimPrimeprime"
+    u"primesprnapprnEprnsimprodProductprofalarproflineprofsurfpropProportionProportional"
+    u"proptoprsimprurelPscrpscrPsipsipuncspQfrqfrqintQopfqopfqprimeQscrqscrquaternions"
+    u"quatintquestquesteqQUOTquotrAarrraceRacuteracuteradicraemptyvRangrangrangdrangerangle"
+    u"raquoRarrrArrrarrrarraprarrbrarrbfsrarrcrarrfsrarrhkrarrlprarrplrarrsimRarrtlrarrtl"
+    u"rarrwrAtailratailratiorationalsRBarrrBarrrbarrrbbrkrbracerbrackrbrkerbrksldrbrkslu"
+    u"RcaronrcaronRcedilrcedilrceilrcubRcyrcyrdcardldharrdquordquorrdshRerealrealinerealpart"
+    u"realsrectREGregReverseElementReverseEquilibriumReverseUpEquilibriumrfishtrfloorRfr"
+    u"rfrrHarrhardrharurharulRhorhorhovRightAngleBracketRightArrowRightarrowrightarrow"
+    u"RightArrowBarRightArrowLeftArrowrightarrowtailRightCeilingRightDoubleBracketRightDownTeeVector"
+    u"RightDownVectorRightDownVectorBarRightFloorrightharpoondownrightharpoonuprightleftarrows"
+    u"rightleftharpoonsrightrightarrowsrightsquigarrowRightTeeRightTeeArrowRightTeeVector"
+    u"rightthreetimesRightTriangleRightTriangleBarRightTriangleEqualRightUpDownVectorRightUpTeeVector"
+    u"RightUpVectorRightUpVectorBarRightVectorRightVectorBarringrisingdotseqrlarrrlhar"
+    u"rlmrmoustrmoustachernmidroangroarrrobrkroparRopfropfroplusrotimesRoundImpliesrpar"
+    u"rpargtrppolintrrarrRrightarrowrsaquoRscrrscrRshrshrsqbrsquorsquorrthreertimesrtri"
+    u"rtriertrifrtriltriRuleDelayedruluharrxSacutesacutesbquoScscscapScaronscaronsccue"
+    u"scEsceScedilscedilScircscircscnapscnEscnsimscpolintscsimScyscysdotsdotbsdotesearhk"
+    u"seArrsearrsearrowsectsemiseswarsetminussetmnsextSfrsfrsfrownsharpSHCHcyshchcySHcy"
+    u"shcyShortDownArrowShortLeftArrowshortmidshortparallelShortRightArrowShortUpArrow"
+    u"shySigmasigmasigmafsigmavsimsimdotsimesimeqsimgsimgEsimlsimlEsimnesimplussimrarr"
+    u"slarrSmallCirclesmallsetminussmashpsmeparslsmidsmilesmtsmtesmtesSOFTcysoftcysolsolb"
+    u"solbarSopfsopfspadesspadesuitsparsqcapsqcapssqcupsqcupsSqrtsqsubsqsubesqsubsetsqsubseteq"
+    u"sqsupsqsupesqsupsetsqsupseteqsquSquaresquareSquareIntersectionSquareSubsetSquareSubsetEqual"
+    u"SquareSupersetSquareSupersetEqualSquareUnionsquarfsqufsrarrSscrsscrssetmnssmilesstarf"
+    u"StarstarstarfstraightepsilonstraightphistrnsSubsubsubdotsubEsubesubedotsubmultsubnE"
+    u"subnesubplussubrarrSubsetsubsetsubseteqsubseteqqSubsetEqualsubsetneqsubsetneqqsubsim"
+    u"subsubsubsupsuccsuccapproxsucccurlyeqSucceedsSucceedsEqualSucceedsSlantEqualSucceedsTilde"
+    u"succeqsuccnapproxsuccneqqsuccnsimsuccsimSuchThatSumsumsungsup1sup2sup3Supsupsupdot"
+    u"supdsubsupEsupesupedotSupersetSupersetEqualsuphsolsuphsubsuplarrsupmultsupnEsupne"
+    u"supplusSupsetsupsetsupseteqsupseteqqsupsetneqsupsetneqqsupsimsupsubsupsupswarhkswArr"
+    u"swarrswarrowswnwarszligTabtargetTautautbrkTcarontcaronTcediltcedilTcytcytdottelrec"
+    u"Tfrtfrthere4ThereforethereforeThetathetathetasymthetavthickapproxthicksimThickSpace"
+    u"thinspThinSpacethkapthksimTHORNthornTildetildeTildeEqualTildeFullEqualTildeTilde"
+    u"timestimesbtimesbartimesdtinttoeatoptopbottopcirTopftopftopforktosatprimeTRADEtrade"
+    u"triangletriangledowntrianglelefttrianglelefteqtriangleqtrianglerighttrianglerighteq"
+    u"tridottrietriminusTripleDottriplustrisbtritimetrpeziumTscrtscrTScytscyTSHcytshcy"
+    u"TstroktstroktwixttwoheadleftarrowtwoheadrightarrowUacuteuacuteUarruArruarrUarrocir"
+    u"UbrcyubrcyUbreveubreveUcircucircUcyucyudarrUdblacudblacudharufishtUfrufrUgraveugrave"
+    u"uHaruharluharruhblkulcornulcornerulcropultriUmacrumacrumlUnderBarUnderBraceUnderBracket"
+    u"UnderParenthesisUnionUnionPlusUogonuogonUopfuopfUpArrowUparrowuparrowUpArrowBarUpArrowDownArrow"
+    u"UpDownArrowUpdownarrowupdownarrowUpEquilibriumupharpoonleftupharpoonrightuplusUpperLeftArrow"
+    u"UpperRightArrowUpsiupsiupsihUpsilonupsilonUpTeeUpTeeArrowupuparrowsurcornurcorner"
+    u"urcropUringuringurtriUscruscrutdotUtildeutildeutriutrifuuarrUumluumluwanglevangrt"
+    u"varepsilonvarkappavarnothingvarphivarpivarproptovArrvarrvarrhovarsigmavarsubsetneq"
+    u"varsubsetneqqvarsupsetneqvarsupsetneqqvarthetavartriangleleftvartrianglerightVbar"
+    u"vBarvBarvVcyvcyVDashVdashvDashvdashVdashlVeeveeveebarveeeqvellipVerbarverbarVert"
+    u"vertVerticalBarVerticalLineVerticalSeparatorVerticalTildeVeryThinSpaceVfrvfrvltri"
+    u"vnsubvnsupVopfvopfvpropvrtriVscrvscrvsubnEvsubnevsupnEvsupneVvdashvzigzagWcircwcirc"
+    u"wedbarWedgewedgewedgeqweierpWfrwfrWopfwopfwpwrwreathWscrwscrxcapxcircxcupxdtriXfr"
+    u"xfrxhArrxharrXixixlArrxlarrxmapxnisxodotXopfxopfxoplusxotimexrArrxrarrXscrxscrxsqcup"
+    u"xuplusxutrixveexwedgeYacuteyacuteYAcyyacyYcircycircYcyycyyenYfryfrYIcyyicyYopfyopf"
+    u"YscryscrYUcyyucyYumlyumlZacutezacuteZcaronzcaronZcyzcyZdotzdotzeetrfZeroWidthSpace"
+    u"ZetazetaZfrzfrZHcyzhcyzigrarrZopfzopfZscrzscrzwjzwnj"
+;
+
+// WHATWG HTML, named character references, in the standard's order: the name's
+// place and length, whether it may also stand without ';', and its code points.
 const THtmlEntity HtEntityTable[HtEntityCount] = {
-    {u"Aacute", 0xC1, 0x0, true},
-    {u"aacute", 0xE1, 0x0, true},
-    {u"Abreve", 0x102, 0x0, false},
-    {u"abreve", 0x103, 0x0, false},
-    {u"ac", 0x223E, 0x0, false},
-    {u"acd", 0x223F, 0x0, false},
-    {u"acE", 0x223E, 0x333, false},
-    {u"Acirc", 0xC2, 0x0, true},
-    {u"acirc", 0xE2, 0x0, true},
-    {u"acute", 0xB4, 0x0, true},
-    {u"Acy", 0x410, 0x0, false},
-    {u"acy", 0x430, 0x0, false},
-    {u"AElig", 0xC6, 0x0, true},
-    {u"aelig", 0xE6, 0x0, true},
-    {u"af", 0x2061, 0x0, false},
-    {u"Afr", 0x1D504, 0x0, false},
-    {u"afr", 0x1D51E, 0x0, false},
-    {u"Agrave", 0xC0, 0x0, true},
-    {u"agrave", 0xE0, 0x0, true},
-    {u"alefsym", 0x2135, 0x0, false},
-    {u"aleph", 0x2135, 0x0, false},
-    {u"Alpha", 0x391, 0x0, false},
-    {u"alpha", 0x3B1, 0x0, false},
-    {u"Amacr", 0x100, 0x0, false},
-    {u"amacr", 0x101, 0x0, false},
-    {u"amalg", 0x2A3F, 0x0, false},
-    {u"AMP", 0x26, 0x0, true},
-    {u"amp", 0x26, 0x0, true},
-    {u"And", 0x2A53, 0x0, false},
-    {u"and", 0x2227, 0x0, false},
-    {u"andand", 0x2A55, 0x0, false},
-    {u"andd", 0x2A5C, 0x0, false},
-    {u"andslope", 0x2A58, 0x0, false},
-    {u"andv", 0x2A5A, 0x0, false},
-    {u"ang", 0x2220, 0x0, false},
-    {u"ange", 0x29A4, 0x0, false},
-    {u"angle", 0x2220, 0x0, false},
-    {u"angmsd", 0x2221, 0x0, false},
-    {u"angmsdaa", 0x29A8, 0x0, false},
-    {u"angmsdab", 0x29A9, 0x0, false},
-    {u"angmsdac", 0x29AA, 0x0, false},
-    {u"angmsdad", 0x29AB, 0x0, false},
-    {u"angmsdae", 0x29AC, 0x0, false},
-    {u"angmsdaf", 0x29AD, 0x0, false},
-    {u"angmsdag", 0x29AE, 0x0, false},
-    {u"angmsdah", 0x29AF, 0x0, false},
-    {u"angrt", 0x221F, 0x0, false},
-    {u"angrtvb", 0x22BE, 0x0, false},
-    {u"angrtvbd", 0x299D, 0x0, false},
-    {u"angsph", 0x2222, 0x0, false},
-    {u"angst", 0xC5, 0x0, false},
-    {u"angzarr", 0x237C, 0x0, false},
-    {u"Aogon", 0x104, 0x0, false},
-    {u"aogon", 0x105, 0x0, false},
-    {u"Aopf", 0x1D538, 0x0, false},
-    {u"aopf", 0x1D552, 0x0, false},
-    {u"ap", 0x2248, 0x0, false},
-    {u"apacir", 0x2A6F, 0x0, false},
-    {u"apE", 0x2A70, 0x0, false},
-    {u"ape", 0x224A, 0x0, false},
-    {u"apid", 0x224B, 0x0, false},
-    {u"apos", 0x27, 0x0, false},
-    {u"ApplyFunction", 0x2061, 0x0, false},
-    {u"approx", 0x2248, 0x0, false},
-    {u"approxeq", 0x224A, 0x0, false},
-    {u"Aring", 0xC5, 0x0, true},
-    {u"aring", 0xE5, 0x0, true},
-    {u"Ascr", 0x1D49C, 0x0, false},
-    {u"ascr", 0x1D4B6, 0x0, false},
-    {u"Assign", 0x2254, 0x0, false},
-    {u"ast", 0x2A, 0x0, false},
-    {u"asymp", 0x2248, 0x0, false},
-    {u"asympeq", 0x224D, 0x0, false},
-    {u"Atilde", 0xC3, 0x0, true},
-    {u"atilde", 0xE3, 0x0, true},
-    {u"Auml", 0xC4, 0x0, true},
-    {u"auml", 0xE4, 0x0, true},
-    {u"awconint", 0x2233, 0x0, false},
-    {u"awint", 0x2A11, 0x0, false},
-    {u"backcong", 0x224C, 0x0, false},
-    {u"backepsilon", 0x3F6, 0x0, false},
-    {u"backprime", 0x2035, 0x0, false},
-    {u"backsim", 0x223D, 0x0, false},
-    {u"backsimeq", 0x22CD, 0x0, false},
-    {u"Backslash", 0x2216, 0x0, false},
-    {u"Barv", 0x2AE7, 0x0, false},
-    {u"barvee", 0x22BD, 0x0, false},
-    {u"Barwed", 0x2306, 0x0, false},
-    {u"barwed", 0x2305, 0x0, false},
-    {u"barwedge", 0x2305, 0x0, false},
-    {u"bbrk", 0x23B5, 0x0, false},
-    {u"bbrktbrk", 0x23B6, 0x0, false},
-    {u"bcong", 0x224C, 0x0, false},
-    {u"Bcy", 0x411, 0x0, false},
-    {u"bcy", 0x431, 0x0, false},
-    {u"bdquo", 0x201E, 0x0, false},
-    {u"becaus", 0x2235, 0x0, false},
-    {u"Because", 0x2235, 0x0, false},
-    {u"because", 0x2235, 0x0, false},
-    {u"bemptyv", 0x29B0, 0x0, false},
-    {u"bepsi", 0x3F6, 0x0, false},
-    {u"bernou", 0x212C, 0x0, false},
-    {u"Bernoullis", 0x212C, 0x0, false},
-    {u"Beta", 0x392, 0x0, false},
-    {u"beta", 0x3B2, 0x0, false},
-    {u"beth", 0x2136, 0x0, false},
-    {u"between", 0x226C, 0x0, false},
-    {u"Bfr", 0x1D505, 0x0, false},
-    {u"bfr", 0x1D51F, 0x0, false},
-    {u"bigcap", 0x22C2, 0x0, false},
-    {u"bigcirc", 0x25EF, 0x0, false},
-    {u"bigcup", 0x22C3, 0x0, false},
-    {u"bigodot", 0x2A00, 0x0, false},
-    {u"bigoplus", 0x2A01, 0x0, false},
-    {u"bigotimes", 0x2A02, 0x0, false},
-    {u"bigsqcup", 0x2A06, 0x0, false},
-    {u"bigstar", 0x2605, 0x0, false},
-    {u"bigtriangledown", 0x25BD, 0x0, false},
-    {u"bigtriangleup", 0x25B3, 0x0, false},
-    {u"biguplus", 0x2A04, 0x0, false},
-    {u"bigvee", 0x22C1, 0x0, false},
-    {u"bigwedge", 0x22C0, 0x0, false},
-    {u"bkarow", 0x290D, 0x0, false},
-    {u"blacklozenge", 0x29EB, 0x0, false},
-    {u"blacksquare", 0x25AA, 0x0, false},
-    {u"blacktriangle", 0x25B4, 0x0, false},
-    {u"blacktriangledown", 0x25BE, 0x0, false},
-    {u"blacktriangleleft", 0x25C2, 0x0, false},
-    {u"blacktriangleright", 0x25B8, 0x0, false},
-    {u"blank", 0x2423, 0x0, false},
-    {u"blk12", 0x2592, 0x0, false},
-    {u"blk14", 0x2591, 0x0, false},
-    {u"blk34", 0x2593, 0x0, false},
-    {u"block", 0x2588, 0x0, false},
-    {u"bne", 0x3D, 0x20E5, false},
-    {u"bnequiv", 0x2261, 0x20E5, false},
-    {u"bNot", 0x2AED, 0x0, false},
-    {u"bnot", 0x2310, 0x0, false},
-    {u"Bopf", 0x1D539, 0x0, false},
-    {u"bopf", 0x1D553, 0x0, false},
-    {u"bot", 0x22A5, 0x0, false},
-    {u"bottom", 0x22A5, 0x0, false},
-    {u"bowtie", 0x22C8, 0x0, false},
-    {u"boxbox", 0x29C9, 0x0, false},
-    {u"boxDL", 0x2557, 0x0, false},
-    {u"boxDl", 0x2556, 0x0, false},
-    {u"boxdL", 0x2555, 0x0, false},
-    {u"boxdl", 0x2510, 0x0, false},
-    {u"boxDR", 0x2554, 0x0, false},
-    {u"boxDr", 0x2553, 0x0, false},
-    {u"boxdR", 0x2552, 0x0, false},
-    {u"boxdr", 0x250C, 0x0, false},
-    {u"boxH", 0x2550, 0x0, false},
-    {u"boxh", 0x2500, 0x0, false},
-    {u"boxHD", 0x2566, 0x0, false},
-    {u"boxHd", 0x2564, 0x0, false},
-    {u"boxhD", 0x2565, 0x0, false},
-    {u"boxhd", 0x252C, 0x0, false},
-    {u"boxHU", 0x2569, 0x0, false},
-    {u"boxHu", 0x2567, 0x0, false},
-    {u"boxhU", 0x2568, 0x0, false},
-    {u"boxhu", 0x2534, 0x0, false},
-    {u"boxminus", 0x229F, 0x0, false},
-    {u"boxplus", 0x229E, 0x0, false},
-    {u"boxtimes", 0x22A0, 0x0, false},
-    {u"boxUL", 0x255D, 0x0, false},
-    {u"boxUl", 0x255C, 0x0, false},
-    {u"boxuL", 0x255B, 0x0, false},
-    {u"boxul", 0x2518, 0x0, false},
-    {u"boxUR", 0x255A, 0x0, false},
-    {u"boxUr", 0x2559, 0x0, false},
-    {u"boxuR", 0x2558, 0x0, false},
-    {u"boxur", 0x2514, 0x0, false},
-    {u"boxV", 0x2551, 0x0, false},
-    {u"boxv", 0x2502, 0x0, false},
-    {u"boxVH", 0x256C, 0x0, false},
-    {u"boxVh", 0x256B, 0x0, false},
-    {u"boxvH", 0x256A, 0x0, false},
-    {u"boxvh", 0x253C, 0x0, false},
-    {u"boxVL", 0x2563, 0x0, false},
-    {u"boxVl", 0x2562, 0x0, false},
-    {u"boxvL", 0x2561, 0x0, false},
-    {u"boxvl", 0x2524, 0x0, false},
-    {u"boxVR", 0x2560, 0x0, false},
-    {u"boxVr", 0x255F, 0x0, false},
-    {u"boxvR", 0x255E, 0x0, false},
-    {u"boxvr", 0x251C, 0x0, false},
-    {u"bprime", 0x2035, 0x0, false},
-    {u"Breve", 0x2D8, 0x0, false},
-    {u"breve", 0x2D8, 0x0, false},
-    {u"brvbar", 0xA6, 0x0, true},
-    {u"Bscr", 0x212C, 0x0, false},
-    {u"bscr", 0x1D4B7, 0x0, false},
-    {u"bsemi", 0x204F, 0x0, false},
-    {u"bsim", 0x223D, 0x0, false},
-    {u"bsime", 0x22CD, 0x0, false},
-    {u"bsol", 0x5C, 0x0, false},
-    {u"bsolb", 0x29C5, 0x0, false},
-    {u"bsolhsub", 0x27C8, 0x0, false},
-    {u"bull", 0x2022, 0x0, false},
-    {u"bullet", 0x2022, 0x0, false},
-    {u"bump", 0x224E, 0x0, false},
-    {u"bumpE", 0x2AAE, 0x0, false},
-    {u"bumpe", 0x224F, 0x0, false},
-    {u"Bumpeq", 0x224E, 0x0, false},
-    {u"bumpeq", 0x224F, 0x0, false},
-    {u"Cacute", 0x106, 0x0, false},
-    {u"cacute", 0x107, 0x0, false},
-    {u"Cap", 0x22D2, 0x0, false},
-    {u"cap", 0x2229, 0x0, false},
-    {u"capand", 0x2A44, 0x0, false},
-    {u"capbrcup", 0x2A49, 0x0, false},
-    {u"capcap", 0x2A4B, 0x0, false},
-    {u"capcup", 0x2A47, 0x0, false},
-    {u"capdot", 0x2A40, 0x0, false},
-    {u"CapitalDifferentialD", 0x2145, 0x0, false},
-    {u"caps", 0x2229, 0xFE00, false},
-    {u"caret", 0x2041, 0x0, false},
-    {u"caron", 0x2C7, 0x0, false},
-    {u"Cayleys", 0x212D, 0x0, false},
-    {u"ccaps", 0x2A4D, 0x0, false},
-    {u"Ccaron", 0x10C, 0x0, false},
-    {u"ccaron", 0x10D, 0x0, false},
-    {u"Ccedil", 0xC7, 0x0, true},
-    {u"ccedil", 0xE7, 0x0, true},
-    {u"Ccirc", 0x108, 0x0, false},
-    {u"ccirc", 0x109, 0x0, false},
-    {u"Cconint", 0x2230, 0x0, false},
-    {u"ccups", 0x2A4C, 0x0, false},
-    {u"ccupssm", 0x2A50, 0x0, false},
-    {u"Cdot", 0x10A, 0x0, false},
-    {u"cdot", 0x10B, 0x0, false},
-    {u"cedil", 0xB8, 0x0, true},
-    {u"Cedilla", 0xB8, 0x0, false},
-    {u"cemptyv", 0x29B2, 0x0, false},
-    {u"cent", 0xA2, 0x0, true},
-    {u"CenterDot", 0xB7, 0x0, false},
-    {u"centerdot", 0xB7, 0x0, false},
-    {u"Cfr", 0x212D, 0x0, false},
-    {u"cfr", 0x1D520, 0x0, false},
-    {u"CHcy", 0x427, 0x0, false},
-    {u"chcy", 0x447, 0x0, false},
-    {u"check", 0x2713, 0x0, false},
-    {u"checkmark", 0x2713, 0x0, false},
-    {u"Chi", 0x3A7, 0x0, false},
-    {u"chi", 0x3C7, 0x0, false},
-    {u"cir", 0x25CB, 0x0, false},
-    {u"circ", 0x2C6, 0x0, false},
-    {u"circeq", 0x2257, 0x0, false},
-    {u"circlearrowleft", 0x21BA, 0x0, false},
-    {u"circlearrowright", 0x21BB, 0x0, false},
-    {u"circledast", 0x229B, 0x0, false},
-    {u"circledcirc", 0x229A, 0x0, false},
-    {u"circleddash", 0x229D, 0x0, false},
-    {u"CircleDot", 0x2299, 0x0, false},
-    {u"circledR", 0xAE, 0x0, false},
-    {u"circledS", 0x24C8, 0x0, false},
-    {u"CircleMinus", 0x2296, 0x0, false},
-    {u"CirclePlus", 0x2295, 0x0, false},
-    {u"CircleTimes", 0x2297, 0x0, false},
-    {u"cirE", 0x29C3, 0x0, false},
-    {u"cire", 0x2257, 0x0, false},
-    {u"cirfnint", 0x2A10, 0x0, false},
-    {u"cirmid", 0x2AEF, 0x0, false},
-    {u"cirscir", 0x29C2, 0x0, false},
-    {u"ClockwiseContourIntegral", 0x2232, 0x0, false},
-    {u"CloseCurlyDoubleQuote", 0x201D, 0x0, false},
-    {u"CloseCurlyQuote", 0x2019, 0x0, false},
-    {u"clubs", 0x2663, 0x0, false},
-    {u"clubsuit", 0x2663, 0x0, false},
-    {u"Colon", 0x2237, 0x0, false},
-    {u"colon", 0x3A, 0x0, false},
-    {u"Colone", 0x2A74, 0x0, false},
-    {u"colone", 0x2254, 0x0, false},
-    {u"coloneq", 0x2254, 0x0, false},
-    {u"comma", 0x2C, 0x0, false},
-    {u"commat", 0x40, 0x0, false},
-    {u"comp", 0x2201, 0x0, false},
-    {u"compfn", 0x2218, 0x0, false},
-    {u"complement", 0x2201, 0x0, false},
-    {u"complexes", 0x2102, 0x0, false},
-    {u"cong", 0x2245, 0x0, false},
-    {u"congdot", 0x2A6D, 0x0, false},
-    {u"Congruent", 0x2261, 0x0, false},
-    {u"Conint", 0x222F, 0x0, false},
-    {u"conint", 0x222E, 0x0, false},
-    {u"ContourIntegral", 0x222E, 0x0, false},
-    {u"Copf", 0x2102, 0x0, false},
-    {u"copf", 0x1D554, 0x0, false},
-    {u"coprod", 0x2210, 0x0, false},
-    {u"Coproduct", 0x2210, 0x0, false},
-    {u"COPY", 0xA9, 0x0, true},
-    {u"copy", 0xA9, 0x0, true},
-    {u"copysr", 0x2117, 0x0, false},
-    {u"CounterClockwiseContourIntegral", 0x2233, 0x0, false},
-    {u"crarr", 0x21B5, 0x0, false},
-    {u"Cross", 0x2A2F, 0x0, false},
-    {u"cross", 0x2717, 0x0, false},
-    {u"Cscr", 0x1D49E, 0x0, false},
-    {u"cscr", 0x1D4B8, 0x0, false},
-    {u"csub", 0x2ACF, 0x0, false},
-    {u"csube", 0x2AD1, 0x0, false},
-    {u"csup", 0x2AD0, 0x0, false},
-    {u"csupe", 0x2AD2, 0x0, false},
-    {u"ctdot", 0x22EF, 0x0, false},
-    {u"cudarrl", 0x2938, 0x0, false},
-    {u"cudarrr", 0x2935, 0x0, false},
-    {u"cuepr", 0x22DE, 0x0, false},
-    {u"cuesc", 0x22DF, 0x0, false},
-    {u"cularr", 0x21B6, 0x0, false},
-    {u"cularrp", 0x293D, 0x0, false},
-    {u"Cup", 0x22D3, 0x0, false},
-    {u"cup", 0x222A, 0x0, false},
-    {u"cupbrcap", 0x2A48, 0x0, false},
-    {u"CupCap", 0x224D, 0x0, false},
-    {u"cupcap", 0x2A46, 0x0, false},
-    {u"cupcup", 0x2A4A, 0x0, false},
-    {u"cupdot", 0x228D, 0x0, false},
-    {u"cupor", 0x2A45, 0x0, false},
-    {u"cups", 0x222A, 0xFE00, false},
-    {u"curarr", 0x21B7, 0x0, false},
-    {u"curarrm", 0x293C, 0x0, false},
-    {u"curlyeqprec", 0x22DE, 0x0, false},
-    {u"curlyeqsucc", 0x22DF, 0x0, false},
-    {u"curlyvee", 0x22CE, 0x0, false},
-    {u"curlywedge", 0x22CF, 0x0, false},
-    {u"curren", 0xA4, 0x0, true},
-    {u"curvearrowleft", 0x21B6, 0x0, false},
-    {u"curvearrowright", 0x21B7, 0x0, false},
-    {u"cuvee", 0x22CE, 0x0, false},
-    {u"cuwed", 0x22CF, 0x0, false},
-    {u"cwconint", 0x2232, 0x0, false},
-    {u"cwint", 0x2231, 0x0, false},
-    {u"cylcty", 0x232D, 0x0, false},
-    {u"Dagger", 0x2021, 0x0, false},
-    {u"dagger", 0x2020, 0x0, false},
-    {u"daleth", 0x2138, 0x0, false},
-    {u"Darr", 0x21A1, 0x0, false},
-    {u"dArr", 0x21D3, 0x0, false},
-    {u"darr", 0x2193, 0x0, false},
-    {u"dash", 0x2010, 0x0, false},
-    {u"Dashv", 0x2AE4, 0x0, false},
-    {u"dashv", 0x22A3, 0x0, false},
-    {u"dbkarow", 0x290F, 0x0, false},
-    {u"dblac", 0x2DD, 0x0, false},
-    {u"Dcaron", 0x10E, 0x0, false},
-    {u"dcaron", 0x10F, 0x0, false},
-    {u"Dcy", 0x414, 0x0, false},
-    {u"dcy", 0x434, 0x0, false},
-    {u"DD", 0x2145, 0x0, false},
-    {u"dd", 0x2146, 0x0, false},
-    {u"ddagger", 0x2021, 0x0, false},
-    {u"ddarr", 0x21CA, 0x0, false},
-    {u"DDotrahd", 0x2911, 0x0, false},
-    {u"ddotseq", 0x2A77, 0x0, false},
-    {u"deg", 0xB0, 0x0, true},
-    {u"Del", 0x2207, 0x0, false},
-    {u"Delta", 0x394, 0x0, false},
-    {u"delta", 0x3B4, 0x0, false},
-    {u"demptyv", 0x29B1, 0x0, false},
-    {u"dfisht", 0x297F, 0x0, false},
-    {u"Dfr", 0x1D507, 0x0, false},
-    {u"dfr", 0x1D521, 0x0, false},
-    {u"dHar", 0x2965, 0x0, false},
-    {u"dharl", 0x21C3, 0x0, false},
-    {u"dharr", 0x21C2, 0x0, false},
-    {u"DiacriticalAcute", 0xB4, 0x0, false},
-    {u"DiacriticalDot", 0x2D9, 0x0, false},
-    {u"DiacriticalDoubleAcute", 0x2DD, 0x0, false},
-    {u"DiacriticalGrave", 0x60, 0x0, false},
-    {u"DiacriticalTilde", 0x2DC, 0x0, false},
-    {u"diam", 0x22C4, 0x0, false},
-    {u"Diamond", 0x22C4, 0x0, false},
-    {u"diamond", 0x22C4, 0x0, false},
-    {u"diamondsuit", 0x2666, 0x0, false},
-    {u"diams", 0x2666, 0x0, false},
-    {u"die", 0xA8, 0x0, false},
-    {u"DifferentialD", 0x2146, 0x0, false},
-    {u"digamma", 0x3DD, 0x0, false},
-    {u"disin", 0x22F2, 0x0, false},
-    {u"div", 0xF7, 0x0, false},
-    {u"divide", 0xF7, 0x0, true},
-    {u"divideontimes", 0x22C7, 0x0, false},
-    {u"divonx", 0x22C7, 0x0, false},
-    {u"DJcy", 0x402, 0x0, false},
-    {u"djcy", 0x452, 0x0, false},
-    {u"dlcorn", 0x231E, 0x0, false},
-    {u"dlcrop", 0x230D, 0x0, false},
-    {u"dollar", 0x24, 0x0, false},
-    {u"Dopf", 0x1D53B, 0x0, false},
-    {u"dopf", 0x1D555, 0x0, false},
-    {u"Dot", 0xA8, 0x0, false},
-    {u"dot", 0x2D9, 0x0, false},
-    {u"DotDot", 0x20DC, 0x0, false},
-    {u"doteq", 0x2250, 0x0, false},
-    {u"doteqdot", 0x2251, 0x0, false},
-    {u"DotEqual", 0x2250, 0x0, false},
-    {u"dotminus", 0x2238, 0x0, false},
-    {u"dotplus", 0x2214, 0x0, false},
-    {u"dotsquare", 0x22A1, 0x0, false},
-    {u"doublebarwedge", 0x2306, 0x0, false},
-    {u"DoubleContourIntegral", 0x222F, 0x0, false},
-    {u"DoubleDot", 0xA8, 0x0, false},
-    {u"DoubleDownArrow", 0x21D3, 0x0, false},
-    {u"DoubleLeftArrow", 0x21D0, 0x0, false},
-    {u"DoubleLeftRightArrow", 0x21D4, 0x0, false},
-    {u"DoubleLeftTee", 0x2AE4, 0x0, false},
-    {u"DoubleLongLeftArrow", 0x27F8, 0x0, false},
-    {u"DoubleLongLeftRightArrow", 0x27FA, 0x0, false},
-    {u"DoubleLongRightArrow", 0x27F9, 0x0, false},
-    {u"DoubleRightArrow", 0x21D2, 0x0, false},
-    {u"DoubleRightTee", 0x22A8, 0x0, false},
-    {u"DoubleUpArrow", 0x21D1, 0x0, false},
-    {u"DoubleUpDownArrow", 0x21D5, 0x0, false},
-    {u"DoubleVerticalBar", 0x2225, 0x0, false},
-    {u"DownArrow", 0x2193, 0x0, false},
-    {u"Downarrow", 0x21D3, 0x0, false},
-    {u"downarrow", 0x2193, 0x0, false},
-    {u"DownArrowBar", 0x2913, 0x0, false},
-    {u"DownArrowUpArrow", 0x21F5, 0x0, false},
-    {u"DownBreve", 0x311, 0x0, false},
-    {u"downdownarrows", 0x21CA, 0x0, false},
-    {u"downharpoonleft", 0x21C3, 0x0, false},
-    {u"downharpoonright", 0x21C2, 0x0, false},
-    {u"DownLeftRightVector", 0x2950, 0x0, false},
-    {u"DownLeftTeeVector", 0x295E, 0x0, false},
-    {u"DownLeftVector", 0x21BD, 0x0, false},
-    {u"DownLeftVectorBar", 0x2956, 0x0, false},
-    {u"DownRightTeeVector", 0x295F, 0x0, false},
-    {u"DownRightVector", 0x21C1, 0x0, false},
-    {u"DownRightVectorBar", 0x2957, 0x0, false},
-    {u"DownTee", 0x22A4, 0x0, false},
-    {u"DownTeeArrow", 0x21A7, 0x0, false},
-    {u"drbkarow", 0x2910, 0x0, false},
-    {u"drcorn", 0x231F, 0x0, false},
-    {u"drcrop", 0x230C, 0x0, false},
-    {u"Dscr", 0x1D49F, 0x0, false},
-    {u"dscr", 0x1D4B9, 0x0, false},
-    {u"DScy", 0x405, 0x0, false},
-    {u"dscy", 0x455, 0x0, false},
-    {u"dsol", 0x29F6, 0x0, false},
-    {u"Dstrok", 0x110, 0x0, false},
-    {u"dstrok", 0x111, 0x0, false},
-    {u"dtdot", 0x22F1, 0x0, false},
-    {u"dtri", 0x25BF, 0x0, false},
-    {u"dtrif", 0x25BE, 0x0, false},
-    {u"duarr", 0x21F5, 0x0, false},
-    {u"duhar", 0x296F, 0x0, false},
-    {u"dwangle", 0x29A6, 0x0, false},
-    {u"DZcy", 0x40F, 0x0, false},
-    {u"dzcy", 0x45F, 0x0, false},
-    {u"dzigrarr", 0x27FF, 0x0, false},
-    {u"Eacute", 0xC9, 0x0, true},
-    {u"eacute", 0xE9, 0x0, true},
-    {u"easter", 0x2A6E, 0x0, false},
-    {u"Ecaron", 0x11A, 0x0, false},
-    {u"ecaron", 0x11B, 0x0, false},
-    {u"ecir", 0x2256, 0x0, false},
-    {u"Ecirc", 0xCA, 0x0, true},
-    {u"ecirc", 0xEA, 0x0, true},
-    {u"ecolon", 0x2255, 0x0, false},
-    {u"Ecy", 0x42D, 0x0, false},
-    {u"ecy", 0x44D, 0x0, false},
-    {u"eDDot", 0x2A77, 0x0, false},
-    {u"Edot", 0x116, 0x0, false},
-    {u"eDot", 0x2251, 0x0, false},
-    {u"edot", 0x117, 0x0, false},
-    {u"ee", 0x2147, 0x0, false},
-    {u"efDot", 0x2252, 0x0, false},
-    {u"Efr", 0x1D508, 0x0, false},
-    {u"efr", 0x1D522, 0x0, false},
-    {u"eg", 0x2A9A, 0x0, false},
-    {u"Egrave", 0xC8, 0x0, true},
-    {u"egrave", 0xE8, 0x0, true},
-    {u"egs", 0x2A96, 0x0, false},
-    {u"egsdot", 0x2A98, 0x0, false},
-    {u"el", 0x2A99, 0x0, false},
-    {u"Element", 0x2208, 0x0, false},
-    {u"elinters", 0x23E7, 0x0, false},
-    {u"ell", 0x2113, 0x0, false},
-    {u"els", 0x2A95, 0x0, false},
-    {u"elsdot", 0x2A97, 0x0, false},
-    {u"Emacr", 0x112, 0x0, false},
-    {u"emacr", 0x113, 0x0, false},
-    {u"empty", 0x2205, 0x0, false},
-    {u"emptyset", 0x2205, 0x0, false},
-    {u"EmptySmallSquare", 0x25FB, 0x0, false},
-    {u"emptyv", 0x2205, 0x0, false},
-    {u"EmptyVerySmallSquare", 0x25AB, 0x0, false},
-    {u"emsp13", 0x2004, 0x0, false},
-    {u"emsp14", 0x2005, 0x0, false},
-    {u"emsp", 0x2003, 0x0, false},
-    {u"ENG", 0x14A, 0x0, false},
-    {u"eng", 0x14B, 0x0, false},
-    {u"ensp", 0x2002, 0x0, false},
-    {u"Eogon", 0x118, 0x0, false},
-    {u"eogon", 0x119, 0x0, false},
-    {u"Eopf", 0x1D53C, 0x0, false},
-    {u"eopf", 0x1D556, 0x0, false},
-    {u"epar", 0x22D5, 0x0, false},
-    {u"eparsl", 0x29E3, 0x0, false},
-    {u"eplus", 0x2A71, 0x0, false},
-    {u"epsi", 0x3B5, 0x0, false},
-    {u"Epsilon", 0x395, 0x0, false},
-    {u"epsilon", 0x3B5, 0x0, false},
-    {u"epsiv", 0x3F5, 0x0, false},
-    {u"eqcirc", 0x2256, 0x0, false},
-    {u"eqcolon", 0x2255, 0x0, false},
-    {u"eqsim", 0x2242, 0x0, false},
-    {u"eqslantgtr", 0x2A96, 0x0, false},
-    {u"eqslantless", 0x2A95, 0x0, false},
-    {u"Equal", 0x2A75, 0x0, false},
-    {u"equals", 0x3D, 0x0, false},
-    {u"EqualTilde", 0x2242, 0x0, false},
-    {u"equest", 0x225F, 0x0, false},
-    {u"Equilibrium", 0x21CC, 0x0, false},
-    {u"equiv", 0x2261, 0x0, false},
-    {u"equivDD", 0x2A78, 0x0, false},
-    {u"eqvparsl", 0x29E5, 0x0, false},
-    {u"erarr", 0x2971, 0x0, false},
-    {u"erDot", 0x2253, 0x0, false},
-    {u"Escr", 0x2130, 0x0, false},
-    {u"escr", 0x212F, 0x0, false},
-    {u"esdot", 0x2250, 0x0, false},
-    {u"Esim", 0x2A73, 0x0, false},
-    {u"esim", 0x2242, 0x0, false},
-    {u"Eta", 0x397, 0x0, false},
-    {u"eta", 0x3B7, 0x0, false},
-    {u"ETH", 0xD0, 0x0, true},
-    {u"eth", 0xF0, 0x0, true},
-    {u"Euml", 0xCB, 0x0, true},
-    {u"euml", 0xEB, 0x0, true},
-    {u"euro", 0x20AC, 0x0, false},
-    {u"excl", 0x21, 0x0, false},
-    {u"exist", 0x2203, 0x0, false},
-    {u"Exists", 0x2203, 0x0, false},
-    {u"expectation", 0x2130, 0x0, false},
-    {u"ExponentialE", 0x2147, 0x0, false},
-    {u"exponentiale", 0x2147, 0x0, false},
-    {u"fallingdotseq", 0x2252, 0x0, false},
-    {u"Fcy", 0x424, 0x0, false},
-    {u"fcy", 0x444, 0x0, false},
-    {u"female", 0x2640, 0x0, false},
-    {u"ffilig", 0xFB03, 0x0, false},
-    {u"fflig", 0xFB00, 0x0, false},
-    {u"ffllig", 0xFB04, 0x0, false},
-    {u"Ffr", 0x1D509, 0x0, false},
-    {u"ffr", 0x1D523, 0x0, false},
-    {u"filig", 0xFB01, 0x0, false},
-    {u"FilledSmallSquare", 0x25FC, 0x0, false},
-    {u"FilledVerySmallSquare", 0x25AA, 0x0, false},
-    {u"fjlig", 0x66, 0x6A, false},
-    {u"flat", 0x266D, 0x0, false},
-    {u"fllig", 0xFB02, 0x0, false},
-    {u"fltns", 0x25B1, 0x0, false},
-    {u"fnof", 0x192, 0x0, false},
-    {u"Fopf", 0x1D53D, 0x0, false},
-    {u"fopf", 0x1D557, 0x0, false},
-    {u"ForAll", 0x2200, 0x0, false},
-    {u"forall", 0x2200, 0x0, false},
-    {u"fork", 0x22D4, 0x0, false},
-    {u"forkv", 0x2AD9, 0x0, false},
-    {u"Fouriertrf", 0x2131, 0x0, false},
-    {u"fpartint", 0x2A0D, 0x0, false},
-    {u"frac12", 0xBD, 0x0, true},
-    {u"frac13", 0x2153, 0x0, false},
-    {u"frac14", 0xBC, 0x0, true},
-    {u"frac15", 0x2155, 0x0, false},
-    {u"frac16", 0x2159, 0x0, false},
-    {u"frac18", 0x215B, 0x0, false},
-    {u"frac23", 0x2154, 0x0, false},
-    {u"frac25", 0x2156, 0x0, false},
-    {u"frac34", 0xBE, 0x0, true},
-    {u"frac35", 0x2157, 0x0, false},
-    {u"frac38", 0x215C, 0x0, false},
-    {u"frac45", 0x2158, 0x0, false},
-    {u"frac56", 0x215A, 0x0, false},
-    {u"frac58", 0x215D, 0x0, false},
-    {u"frac78", 0x215E, 0x0, false},
-    {u"frasl", 0x2044, 0x0, false},
-    {u"frown", 0x2322, 0x0, false},
-    {u"Fscr", 0x2131, 0x0, false},
-    {u"fscr", 0x1D4BB, 0x0, false},
-    {u"gacute", 0x1F5, 0x0, false},
-    {u"Gamma", 0x393, 0x0, false},
-    {u"gamma", 0x3B3, 0x0, false},
-    {u"Gammad", 0x3DC, 0x0, false},
-    {u"gammad", 0x3DD, 0x0, false},
-    {u"gap", 0x2A86, 0x0, false},
-    {u"Gbreve", 0x11E, 0x0, false},
-    {u"gbreve", 0x11F, 0x0, false},
-    {u"Gcedil", 0x122, 0x0, false},
-    {u"Gcirc", 0x11C, 0x0, false},
-    {u"gcirc", 0x11D, 0x0, false},
-    {u"Gcy", 0x413, 0x0, false},
-    {u"gcy", 0x433, 0x0, false},
-    {u"Gdot", 0x120, 0x0, false},
-    {u"gdot", 0x121, 0x0, false},
-    {u"gE", 0x2267, 0x0, false},
-    {u"ge", 0x2265, 0x0, false},
-    {u"gEl", 0x2A8C, 0x0, false},
-    {u"gel", 0x22DB, 0x0, false},
-    {u"geq", 0x2265, 0x0, false},
-    {u"geqq", 0x2267, 0x0, false},
-    {u"geqslant", 0x2A7E, 0x0, false},
-    {u"ges", 0x2A7E, 0x0, false},
-    {u"gescc", 0x2AA9, 0x0, false},
-    {u"gesdot", 0x2A80, 0x0, false},
-    {u"gesdoto", 0x2A82, 0x0, false},
-    {u"gesdotol", 0x2A84, 0x0, false},
-    {u"gesl", 0x22DB, 0xFE00, false},
-    {u"gesles", 0x2A94, 0x0, false},
-    {u"Gfr", 0x1D50A, 0x0, false},
-    {u"gfr", 0x1D524, 0x0, false},
-    {u"Gg", 0x22D9, 0x0, false},
-    {u"gg", 0x226B, 0x0, false},
-    {u"ggg", 0x22D9, 0x0, false},
-    {u"gimel", 0x2137, 0x0, false},
-    {u"GJcy", 0x403, 0x0, false},
-    {u"gjcy", 0x453, 0x0, false},
-    {u"gl", 0x2277, 0x0, false},
-    {u"gla", 0x2AA5, 0x0, false},
-    {u"glE", 0x2A92, 0x0, false},
-    {u"glj", 0x2AA4, 0x0, false},
-    {u"gnap", 0x2A8A, 0x0, false},
-    {u"gnapprox", 0x2A8A, 0x0, false},
-    {u"gnE", 0x2269, 0x0, false},
-    {u"gne", 0x2A88, 0x0, false},
-    {u"gneq", 0x2A88, 0x0, false},
-    {u"gneqq", 0x2269, 0x0, false},
-    {u"gnsim", 0x22E7, 0x0, false},
-    {u"Gopf", 0x1D53E, 0x0, false},
-    {u"gopf", 0x1D558, 0x0, false},
-    {u"grave", 0x60, 0x0, false},
-    {u"GreaterEqual", 0x2265, 0x0, false},
-    {u"GreaterEqualLess", 0x22DB, 0x0, false},
-    {u"GreaterFullEqual", 0x2267, 0x0, false},
-    {u"GreaterGreater", 0x2AA2, 0x0, false},
-    {u"GreaterLess", 0x2277, 0x0, false},
-    {u"GreaterSlantEqual", 0x2A7E, 0x0, false},
-    {u"GreaterTilde", 0x2273, 0x0, false},
-    {u"Gscr", 0x1D4A2, 0x0, false},
-    {u"gscr", 0x210A, 0x0, false},
-    {u"gsim", 0x2273, 0x0, false},
-    {u"gsime", 0x2A8E, 0x0, false},
-    {u"gsiml", 0x2A90, 0x0, false},
-    {u"GT", 0x3E, 0x0, true},
-    {u"Gt", 0x226B, 0x0, false},
-    {u"gt", 0x3E, 0x0, true},
-    {u"gtcc", 0x2AA7, 0x0, false},
-    {u"gtcir", 0x2A7A, 0x0, false},
-    {u"gtdot", 0x22D7, 0x0, false},
-    {u"gtlPar", 0x2995, 0x0, false},
-    {u"gtquest", 0x2A7C, 0x0, false},
-    {u"gtrapprox", 0x2A86, 0x0, false},
-    {u"gtrarr", 0x2978, 0x0, false},
-    {u"gtrdot", 0x22D7, 0x0, false},
-    {u"gtreqless", 0x22DB, 0x0, false},
-    {u"gtreqqless", 0x2A8C, 0x0, false},
-    {u"gtrless", 0x2277, 0x0, false},
-    {u"gtrsim", 0x2273, 0x0, false},
-    {u"gvertneqq", 0x2269, 0xFE00, false},
-    {u"gvnE", 0x2269, 0xFE00, false},
-    {u"Hacek", 0x2C7, 0x0, false},
-    {u"hairsp", 0x200A, 0x0, false},
-    {u"half", 0xBD, 0x0, false},
-    {u"hamilt", 0x210B, 0x0, false},
-    {u"HARDcy", 0x42A, 0x0, false},
-    {u"hardcy", 0x44A, 0x0, false},
-    {u"hArr", 0x21D4, 0x0, false},
-    {u"harr", 0x2194, 0x0, false},
-    {u"harrcir", 0x2948, 0x0, false},
-    {u"harrw", 0x21AD, 0x0, false},
-    {u"Hat", 0x5E, 0x0, false},
-    {u"hbar", 0x210F, 0x0, false},
-    {u"Hcirc", 0x124, 0x0, false},
-    {u"hcirc", 0x125, 0x0, false},
-    {u"hearts", 0x2665, 0x0, false},
-    {u"heartsuit", 0x2665, 0x0, false},
-    {u"hellip", 0x2026, 0x0, false},
-    {u"hercon", 0x22B9, 0x0, false},
-    {u"Hfr", 0x210C, 0x0, false},
-    {u"hfr", 0x1D525, 0x0, false},
-    {u"HilbertSpace", 0x210B, 0x0, false},
-    {u"hksearow", 0x2925, 0x0, false},
-    {u"hkswarow", 0x2926, 0x0, false},
-    {u"hoarr", 0x21FF, 0x0, false},
-    {u"homtht", 0x223B, 0x0, false},
-    {u"hookleftarrow", 0x21A9, 0x0, false},
-    {u"hookrightarrow", 0x21AA, 0x0, false},
-    {u"Hopf", 0x210D, 0x0, false},
-    {u"hopf", 0x1D559, 0x0, false},
-    {u"horbar", 0x2015, 0x0, false},
-    {u"HorizontalLine", 0x2500, 0x0, false},
-    {u"Hscr", 0x210B, 0x0, false},
-    {u"hscr", 0x1D4BD, 0x0, false},
-    {u"hslash", 0x210F, 0x0, false},
-    {u"Hstrok", 0x126, 0x0, false},
-    {u"hstrok", 0x127, 0x0, false},
-    {u"HumpDownHump", 0x224E, 0x0, false},
-    {u"HumpEqual", 0x224F, 0x0, false},
-    {u"hybull", 0x2043, 0x0, false},
-    {u"hyphen", 0x2010, 0x0, false},
-    {u"Iacute", 0xCD, 0x0, true},
-    {u"iacute", 0xED, 0x0, true},
-    {u"ic", 0x2063, 0x0, false},
-    {u"Icirc", 0xCE, 0x0, true},
-    {u"icirc", 0xEE, 0x0, true},
-    {u"Icy", 0x418, 0x0, false},
-    {u"icy", 0x438, 0x0, false},
-    {u"Idot", 0x130, 0x0, false},
-    {u"IEcy", 0x415, 0x0, false},
-    {u"iecy", 0x435, 0x0, false},
-    {u"iexcl", 0xA1, 0x0, true},
-    {u"iff", 0x21D4, 0x0, false},
-    {u"Ifr", 0x2111, 0x0, false},
-    {u"ifr", 0x1D526, 0x0, false},
-    {u"Igrave", 0xCC, 0x0, true},
-    {u"igrave", 0xEC, 0x0, true},
-    {u"ii", 0x2148, 0x0, false},
-    {u"iiiint", 0x2A0C, 0x0, false},
-    {u"iiint", 0x222D, 0x0, false},
-    {u"iinfin", 0x29DC, 0x0, false},
-    {u"iiota", 0x2129, 0x0, false},
-    {u"IJlig", 0x132, 0x0, false},
-    {u"ijlig", 0x133, 0x0, false},
-    {u"Im", 0x2111, 0x0, false},
-    {u"Imacr", 0x12A, 0x0, false},
-    {u"imacr", 0x12B, 0x0, false},
-    {u"image", 0x2111, 0x0, false},
-    {u"ImaginaryI", 0x2148, 0x0, false},
-    {u"imagline", 0x2110, 0x0, false},
-    {u"imagpart", 0x2111, 0x0, false},
-    {u"imath", 0x131, 0x0, false},
-    {u"imof", 0x22B7, 0x0, false},
-    {u"imped", 0x1B5, 0x0, false},
-    {u"Implies", 0x21D2, 0x0, false},
-    {u"in", 0x2208, 0x0, false},
-    {u"incare", 0x2105, 0x0, false},
-    {u"infin", 0x221E, 0x0, false},
-    {u"infintie", 0x29DD, 0x0, false},
-    {u"inodot", 0x131, 0x0, false},
-    {u"Int", 0x222C, 0x0, false},
-    {u"int", 0x222B, 0x0, false},
-    {u"intcal", 0x22BA, 0x0, false},
-    {u"integers", 0x2124, 0x0, false},
-    {u"Integral", 0x222B, 0x0, false},
-    {u"intercal", 0x22BA, 0x0, false},
-    {u"Intersection", 0x22C2, 0x0, false},
-    {u"intlarhk", 0x2A17, 0x0, false},
-    {u"intprod", 0x2A3C, 0x0, false},
-    {u"InvisibleComma", 0x2063, 0x0, false},
-    {u"InvisibleTimes", 0x2062, 0x0, false},
-    {u"IOcy", 0x401, 0x0, false},
-    {u"iocy", 0x451, 0x0, false},
-    {u"Iogon", 0x12E, 0x0, false},
-    {u"iogon", 0x12F, 0x0, false},
-    {u"Iopf", 0x1D540, 0x0, false},
-    {u"iopf", 0x1D55A, 0x0, false},
-    {u"Iota", 0x399, 0x0, false},
-    {u"iota", 0x3B9, 0x0, false},
-    {u"iprod", 0x2A3C, 0x0, false},
-    {u"iquest", 0xBF, 0x0, true},
-    {u"Iscr", 0x2110, 0x0, false},
-    {u"iscr", 0x1D4BE, 0x0, false},
-    {u"isin", 0x2208, 0x0, false},
-    {u"isindot", 0x22F5, 0x0, false},
-    {u"isinE", 0x22F9, 0x0, false},
-    {u"isins", 0x22F4, 0x0, false},
-    {u"isinsv", 0x22F3, 0x0, false},
-    {u"isinv", 0x2208, 0x0, false},
-    {u"it", 0x2062, 0x0, false},
-    {u"Itilde", 0x128, 0x0, false},
-    {u"itilde", 0x129, 0x0, false},
-    {u"Iukcy", 0x406, 0x0, false},
-    {u"iukcy", 0x456, 0x0, false},
-    {u"Iuml", 0xCF, 0x0, true},
-    {u"iuml", 0xEF, 0x0, true},
-    {u"Jcirc", 0x134, 0x0, false},
-    {u"jcirc", 0x135, 0x0, false},
-    {u"Jcy", 0x419, 0x0, false},
-    {u"jcy", 0x439, 0x0, false},
-    {u"Jfr", 0x1D50D, 0x0, false},
-    {u"jfr", 0x1D527, 0x0, false},
-    {u"jmath", 0x237, 0x0, false},
-    {u"Jopf", 0x1D541, 0x0, false},
-    {u"jopf", 0x1D55B, 0x0, false},
-    {u"Jscr", 0x1D4A5, 0x0, false},
-    {u"jscr", 0x1D4BF, 0x0, false},
-    {u"Jsercy", 0x408, 0x0, false},
-    {u"jsercy", 0x458, 0x0, false},
-    {u"Jukcy", 0x404, 0x0, false},
-    {u"jukcy", 0x454, 0x0, false},
-    {u"Kappa", 0x39A, 0x0, false},
-    {u"kappa", 0x3BA, 0x0, false},
-    {u"kappav", 0x3F0, 0x0, false},
-    {u"Kcedil", 0x136, 0x0, false},
-    {u"kcedil", 0x137, 0x0, false},
-    {u"Kcy", 0x41A, 0x0, false},
-    {u"kcy", 0x43A, 0x0, false},
-    {u"Kfr", 0x1D50E, 0x0, false},
-    {u"kfr", 0x1D528, 0x0, false},
-    {u"kgreen", 0x138, 0x0, false},
-    {u"KHcy", 0x425, 0x0, false},
-    {u"khcy", 0x445, 0x0, false},
-    {u"KJcy", 0x40C, 0x0, false},
-    {u"kjcy", 0x45C, 0x0, false},
-    {u"Kopf", 0x1D542, 0x0, false},
-    {u"kopf", 0x1D55C, 0x0, false},
-    {u"Kscr", 0x1D4A6, 0x0, false},
-    {u"kscr", 0x1D4C0, 0x0, false},
-    {u"lAarr", 0x21DA, 0x0, false},
-    {u"Lacute", 0x139, 0x0, false},
-    {u"lacute", 0x13A, 0x0, false},
-    {u"laemptyv", 0x29B4, 0x0, false},
-    {u"lagran", 0x2112, 0x0, false},
-    {u"Lambda", 0x39B, 0x0, false},
-    {u"lambda", 0x3BB, 0x0, false},
-    {u"Lang", 0x27EA, 0x0, false},
-    {u"lang", 0x27E8, 0x0, false},
-    {u"langd", 0x2991, 0x0, false},
-    {u"langle", 0x27E8, 0x0, false},
-    {u"lap", 0x2A85, 0x0, false},
-    {u"Laplacetrf", 0x2112, 0x0, false},
-    {u"laquo", 0xAB, 0x0, true},
-    {u"Larr", 0x219E, 0x0, false},
-    {u"lArr", 0x21D0, 0x0, false},
-    {u"larr", 0x2190, 0x0, false},
-    {u"larrb", 0x21E4, 0x0, false},
-    {u"larrbfs", 0x291F, 0x0, false},
-    {u"larrfs", 0x291D, 0x0, false},
-    {u"larrhk", 0x21A9, 0x0, false},
-    {u"larrlp", 0x21AB, 0x0, false},
-    {u"larrpl", 0x2939, 0x0, false},
-    {u"larrsim", 0x2973, 0x0, false},
-    {u"larrtl", 0x21A2, 0x0, false},
-    {u"lat", 0x2AAB, 0x0, false},
-    {u"lAtail", 0x291B, 0x0, false},
-    {u"latail", 0x2919, 0x0, false},
-    {u"late", 0x2AAD, 0x0, false},
-    {u"lates", 0x2AAD, 0xFE00, false},
-    {u"lBarr", 0x290E, 0x0, false},
-    {u"lbarr", 0x290C, 0x0, false},
-    {u"lbbrk", 0x2772, 0x0, false},
-    {u"lbrace", 0x7B, 0x0, false},
-    {u"lbrack", 0x5B, 0x0, false},
-    {u"lbrke", 0x298B, 0x0, false},
-    {u"lbrksld", 0x298F, 0x0, false},
-    {u"lbrkslu", 0x298D, 0x0, false},
-    {u"Lcaron", 0x13D, 0x0, false},
-    {u"lcaron", 0x13E, 0x0, false},
-    {u"Lcedil", 0x13B, 0x0, false},
-    {u"lcedil", 0x13C, 0x0, false},
-    {u"lceil", 0x2308, 0x0, false},
-    {u"lcub", 0x7B, 0x0, false},
-    {u"Lcy", 0x41B, 0x0, false},
-    {u"lcy", 0x43B, 0x0, false},
-    {u"ldca", 0x2936, 0x0, false},
-    {u"ldquo", 0x201C, 0x0, false},
-    {u"ldquor", 0x201E, 0x0, false},
-    {u"ldrdhar", 0x2967, 0x0, false},
-    {u"ldrushar", 0x294B, 0x0, false},
-    {u"ldsh", 0x21B2, 0x0, false},
-    {u"lE", 0x2266, 0x0, false},
-    {u"le", 0x2264, 0x0, false},
-    {u"LeftAngleBracket", 0x27E8, 0x0, false},
-    {u"LeftArrow", 0x2190, 0x0, false},
-    {u"Leftarrow", 0x21D0, 0x0, false},
-    {u"leftarrow", 0x2190, 0x0, false},
-    {u"LeftArrowBar", 0x21E4, 0x0, false},
-    {u"LeftArrowRightArrow", 0x21C6, 0x0, false},
-    {u"leftarrowtail", 0x21A2, 0x0, false},
-    {u"LeftCeiling", 0x2308, 0x0, false},
-    {u"LeftDoubleBracket", 0x27E6, 0x0, false},
-    {u"LeftDownTeeVector", 0x2961, 0x0, false},
-    {u"LeftDownVector", 0x21C3, 0x0, false},
-    {u"LeftDownVectorBar", 0x2959, 0x0, false},
-    {u"LeftFloor", 0x230A, 0x0, false},
-    {u"leftharpoondown", 0x21BD, 0x0, false},
-    {u"leftharpoonup", 0x21BC, 0x0, false},
-    {u"leftleftarrows", 0x21C7, 0x0, false},
-    {u"LeftRightArrow", 0x2194, 0x0, false},
-    {u"Leftrightarrow", 0x21D4, 0x0, false},
-    {u"leftrightarrow", 0x2194, 0x0, false},
-    {u"leftrightarrows", 0x21C6, 0x0, false},
-    {u"leftrightharpoons", 0x21CB, 0x0, false},
-    {u"leftrightsquigarrow", 0x21AD, 0x0, false},
-    {u"LeftRightVector", 0x294E, 0x0, false},
-    {u"LeftTee", 0x22A3, 0x0, false},
-    {u"LeftTeeArrow", 0x21A4, 0x0, false},
-    {u"LeftTeeVector", 0x295A, 0x0, false},
-    {u"leftthreetimes", 0x22CB, 0x0, false},
-    {u"LeftTriangle", 0x22B2, 0x0, false},
-    {u"LeftTriangleBar", 0x29CF, 0x0, false},
-    {u"LeftTriangleEqual", 0x22B4, 0x0, false},
-    {u"LeftUpDownVector", 0x2951, 0x0, false},
-    {u"LeftUpTeeVector", 0x2960, 0x0, false},
-    {u"LeftUpVector", 0x21BF, 0x0, false},
-    {u"LeftUpVectorBar", 0x2958, 0x0, false},
-    {u"LeftVector", 0x21BC, 0x0, false},
-    {u"LeftVectorBar", 0x2952, 0x0, false},
-    {u"lEg", 0x2A8B, 0x0, false},
-    {u"leg", 0x22DA, 0x0, false},
-    {u"leq", 0x2264, 0x0, false},
-    {u"leqq", 0x2266, 0x0, false},
-    {u"leqslant", 0x2A7D, 0x0, false},
-    {u"les", 0x2A7D, 0x0, false},
-    {u"lescc", 0x2AA8, 0x0, false},
-    {u"lesdot", 0x2A7F, 0x0, false},
-    {u"lesdoto", 0x2A81, 0x0, false},
-    {u"lesdotor", 0x2A83, 0x0, false},
-    {u"lesg", 0x22DA, 0xFE00, false},
-    {u"lesges", 0x2A93, 0x0, false},
-    {u"lessapprox", 0x2A85, 0x0, false},
-    {u"lessdot", 0x22D6, 0x0, false},
-    {u"lesseqgtr", 0x22DA, 0x0, false},
-    {u"lesseqqgtr", 0x2A8B, 0x0, false},
-    {u"LessEqualGreater", 0x22DA, 0x0, false},
-    {u"LessFullEqual", 0x2266, 0x0, false},
-    {u"LessGreater", 0x2276, 0x0, false},
-    {u"lessgtr", 0x2276, 0x0, false},
-    {u"LessLess", 0x2AA1, 0x0, false},
-    {u"lesssim", 0x2272, 0x0, false},
-    {u"LessSlantEqual", 0x2A7D, 0x0, false},
-    {u"LessTilde", 0x2272, 0x0, false},
-    {u"lfisht", 0x297C, 0x0, false},
-    {u"lfloor", 0x230A, 0x0, false},
-    {u"Lfr", 0x1D50F, 0x0, false},
-    {u"lfr", 0x1D529, 0x0, false},
-    {u"lg", 0x2276, 0x0, false},
-    {u"lgE", 0x2A91, 0x0, false},
-    {u"lHar", 0x2962, 0x0, false},
-    {u"lhard", 0x21BD, 0x0, false},
-    {u"lharu", 0x21BC, 0x0, false},
-    {u"lharul", 0x296A, 0x0, false},
-    {u"lhblk", 0x2584, 0x0, false},
-    {u"LJcy", 0x409, 0x0, false},
-    {u"ljcy", 0x459, 0x0, false},
-    {u"Ll", 0x22D8, 0x0, false},
-    {u"ll", 0x226A, 0x0, false},
-    {u"llarr", 0x21C7, 0x0, false},
-    {u"llcorner", 0x231E, 0x0, false},
-    {u"Lleftarrow", 0x21DA, 0x0, false},
-    {u"llhard", 0x296B, 0x0, false},
-    {u"lltri", 0x25FA, 0x0, false},
-    {u"Lmidot", 0x13F, 0x0, false},
-    {u"lmidot", 0x140, 0x0, false},
-    {u"lmoust", 0x23B0, 0x0, false},
-    {u"lmoustache", 0x23B0, 0x0, false},
-    {u"lnap", 0x2A89, 0x0, false},
-    {u"lnapprox", 0x2A89, 0x0, false},
-    {u"lnE", 0x2268, 0x0, false},
-    {u"lne", 0x2A87, 0x0, false},
-    {u"lneq", 0x2A87, 0x0, false},
-    {u"lneqq", 0x2268, 0x0, false},
-    {u"lnsim", 0x22E6, 0x0, false},
-    {u"loang", 0x27EC, 0x0, false},
-    {u"loarr", 0x21FD, 0x0, false},
-    {u"lobrk", 0x27E6, 0x0, false},
-    {u"LongLeftArrow", 0x27F5, 0x0, false},
-    {u"Longleftarrow", 0x27F8, 0x0, false},
-    {u"longleftarrow", 0x27F5, 0x0, false},
-    {u"LongLeftRightArrow", 0x27F7, 0x0, false},
-    {u"Longleftrightarrow", 0x27FA, 0x0, false},
-    {u"longleftrightarrow", 0x27F7, 0x0, false},
-    {u"longmapsto", 0x27FC, 0x0, false},
-    {u"LongRightArrow", 0x27F6, 0x0, false},
-    {u"Longrightarrow", 0x27F9, 0x0, false},
-    {u"longrightarrow", 0x27F6, 0x0, false},
-    {u"looparrowleft", 0x21AB, 0x0, false},
-    {u"looparrowright", 0x21AC, 0x0, false},
-    {u"lopar", 0x2985, 0x0, false},
-    {u"Lopf", 0x1D543, 0x0, false},
-    {u"lopf", 0x1D55D, 0x0, false},
-    {u"loplus", 0x2A2D, 0x0, false},
-    {u"lotimes", 0x2A34, 0x0, false},
-    {u"lowast", 0x2217, 0x0, false},
-    {u"lowbar", 0x5F, 0x0, false},
-    {u"LowerLeftArrow", 0x2199, 0x0, false},
-    {u"LowerRightArrow", 0x2198, 0x0, false},
-    {u"loz", 0x25CA, 0x0, false},
-    {u"lozenge", 0x25CA, 0x0, false},
-    {u"lozf", 0x29EB, 0x0, false},
-    {u"lpar", 0x28, 0x0, false},
-    {u"lparlt", 0x2993, 0x0, false},
-    {u"lrarr", 0x21C6, 0x0, false},
-    {u"lrcorner", 0x231F, 0x0, false},
-    {u"lrhar", 0x21CB, 0x0, false},
-    {u"lrhard", 0x296D, 0x0, false},
-    {u"lrm", 0x200E, 0x0, false},
-    {u"lrtri", 0x22BF, 0x0, false},
-    {u"lsaquo", 0x2039, 0x0, false},
-    {u"Lscr", 0x2112, 0x0, false},
-    {u"lscr", 0x1D4C1, 0x0, false},
-    {u"Lsh", 0x21B0, 0x0, false},
-    {u"lsh", 0x21B0, 0x0, false},
-    {u"lsim", 0x2272, 0x0, false},
-    {u"lsime", 0x2A8D, 0x0, false},
-    {u"lsimg", 0x2A8F, 0x0, false},
-    {u"lsqb", 0x5B, 0x0, false},
-    {u"lsquo", 0x2018, 0x0, false},
-    {u"lsquor", 0x201A, 0x0, false},
-    {u"Lstrok", 0x141, 0x0, false},
-    {u"lstrok", 0x142, 0x0, false},
-    {u"LT", 0x3C, 0x0, true},
-    {u"Lt", 0x226A, 0x0, false},
-    {u"lt", 0x3C, 0x0, true},
-    {u"ltcc", 0x2AA6, 0x0, false},
-    {u"ltcir", 0x2A79, 0x0, false},
-    {u"ltdot", 0x22D6, 0x0, false},
-    {u"lthree", 0x22CB, 0x0, false},
-    {u"ltimes", 0x22C9, 0x0, false},
-    {u"ltlarr", 0x2976, 0x0, false},
-    {u"ltquest", 0x2A7B, 0x0, false},
-    {u"ltri", 0x25C3, 0x0, false},
-    {u"ltrie", 0x22B4, 0x0, false},
-    {u"ltrif", 0x25C2, 0x0, false},
-    {u"ltrPar", 0x2996, 0x0, false},
-    {u"lurdshar", 0x294A, 0x0, false},
-    {u"luruhar", 0x2966, 0x0, false},
-    {u"lvertneqq", 0x2268, 0xFE00, false},
-    {u"lvnE", 0x2268, 0xFE00, false},
-    {u"macr", 0xAF, 0x0, true},
-    {u"male", 0x2642, 0x0, false},
-    {u"malt", 0x2720, 0x0, false},
-    {u"maltese", 0x2720, 0x0, false},
-    {u"Map", 0x2905, 0x0, false},
-    {u"map", 0x21A6, 0x0, false},
-    {u"mapsto", 0x21A6, 0x0, false},
-    {u"mapstodown", 0x21A7, 0x0, false},
-    {u"mapstoleft", 0x21A4, 0x0, false},
-    {u"mapstoup", 0x21A5, 0x0, false},
-    {u"marker", 0x25AE, 0x0, false},
-    {u"mcomma", 0x2A29, 0x0, false},
-    {u"Mcy", 0x41C, 0x0, false},
-    {u"mcy", 0x43C, 0x0, false},
-    {u"mdash", 0x2014, 0x0, false},
-    {u"mDDot", 0x223A, 0x0, false},
-    {u"measuredangle", 0x2221, 0x0, false},
-    {u"MediumSpace", 0x205F, 0x0, false},
-    {u"Mellintrf", 0x2133, 0x0, false},
-    {u"Mfr", 0x1D510, 0x0, false},
-    {u"mfr", 0x1D52A, 0x0, false},
-    {u"mho", 0x2127, 0x0, false},
-    {u"micro", 0xB5, 0x0, true},
-    {u"mid", 0x2223, 0x0, false},
-    {u"midast", 0x2A, 0x0, false},
-    {u"midcir", 0x2AF0, 0x0, false},
-    {u"middot", 0xB7, 0x0, true},
-    {u"minus", 0x2212, 0x0, false},
-    {u"minusb", 0x229F, 0x0, false},
-    {u"minusd", 0x2238, 0x0, false},
-    {u"minusdu", 0x2A2A, 0x0, false},
-    {u"MinusPlus", 0x2213, 0x0, false},
-    {u"mlcp", 0x2ADB, 0x0, false},
-    {u"mldr", 0x2026, 0x0, false},
-    {u"mnplus", 0x2213, 0x0, false},
-    {u"models", 0x22A7, 0x0, false},
-    {u"Mopf", 0x1D544, 0x0, false},
-    {u"mopf", 0x1D55E, 0x0, false},
-    {u"mp", 0x2213, 0x0, false},
-    {u"Mscr", 0x2133, 0x0, false},
-    {u"mscr", 0x1D4C2, 0x0, false},
-    {u"mstpos", 0x223E, 0x0, false},
-    {u"Mu", 0x39C, 0x0, false},
-    {u"mu", 0x3BC, 0x0, false},
-    {u"multimap", 0x22B8, 0x0, false},
-    {u"mumap", 0x22B8, 0x0, false},
-    {u"nabla", 0x2207, 0x0, false},
-    {u"Nacute", 0x143, 0x0, false},
-    {u"nacute", 0x144, 0x0, false},
-    {u"nang", 0x2220, 0x20D2, false},
-    {u"nap", 0x2249, 0x0, false},
-    {u"napE", 0x2A70, 0x338, false},
-    {u"napid", 0x224B, 0x338, false},
-    {u"napos", 0x149, 0x0, false},
-    {u"napprox", 0x2249, 0x0, false},
-    {u"natur", 0x266E, 0x0, false},
-    {u"natural", 0x266E, 0x0, false},
-    {u"naturals", 0x2115, 0x0, false},
-    {u"nbsp", 0xA0, 0x0, true},
-    {u"nbump", 0x224E, 0x338, false},
-    {u"nbumpe", 0x224F, 0x338, false},
-    {u"ncap", 0x2A43, 0x0, false},
-    {u"Ncaron", 0x147, 0x0, false},
-    {u"ncaron", 0x148, 0x0, false},
-    {u"Ncedil", 0x145, 0x0, false},
-    {u"ncedil", 0x146, 0x0, false},
-    {u"ncong", 0x2247, 0x0, false},
-    {u"ncongdot", 0x2A6D, 0x338, false},
-    {u"ncup", 0x2A42, 0x0, false},
-    {u"Ncy", 0x41D, 0x0, false},
-    {u"ncy", 0x43D, 0x0, false},
-    {u"ndash", 0x2013, 0x0, false},
-    {u"ne", 0x2260, 0x0, false},
-    {u"nearhk", 0x2924, 0x0, false},
-    {u"neArr", 0x21D7, 0x0, false},
-    {u"nearr", 0x2197, 0x0, false},
-    {u"nearrow", 0x2197, 0x0, false},
-    {u"nedot", 0x2250, 0x338, false},
-    {u"NegativeMediumSpace", 0x200B, 0x0, false},
-    {u"NegativeThickSpace", 0x200B, 0x0, false},
-    {u"NegativeThinSpace", 0x200B, 0x0, false},
-    {u"NegativeVeryThinSpace", 0x200B, 0x0, false},
-    {u"nequiv", 0x2262, 0x0, false},
-    {u"nesear", 0x2928, 0x0, false},
-    {u"nesim", 0x2242, 0x338, false},
-    {u"NestedGreaterGreater", 0x226B, 0x0, false},
-    {u"NestedLessLess", 0x226A, 0x0, false},
-    {u"NewLine", 0xA, 0x0, false},
-    {u"nexist", 0x2204, 0x0, false},
-    {u"nexists", 0x2204, 0x0, false},
-    {u"Nfr", 0x1D511, 0x0, false},
-    {u"nfr", 0x1D52B, 0x0, false},
-    {u"ngE", 0x2267, 0x338, false},
-    {u"nge", 0x2271, 0x0, false},
-    {u"ngeq", 0x2271, 0x0, false},
-    {u"ngeqq", 0x2267, 0x338, false},
-    {u"ngeqslant", 0x2A7E, 0x338, false},
-    {u"nges", 0x2A7E, 0x338, false},
-    {u"nGg", 0x22D9, 0x338, false},
-    {u"ngsim", 0x2275, 0x0, false},
-    {u"nGt", 0x226B, 0x20D2, false},
-    {u"ngt", 0x226F, 0x0, false},
-    {u"ngtr", 0x226F, 0x0, false},
-    {u"nGtv", 0x226B, 0x338, false},
-    {u"nhArr", 0x21CE, 0x0, false},
-    {u"nharr", 0x21AE, 0x0, false},
-    {u"nhpar", 0x2AF2, 0x0, false},
-    {u"ni", 0x220B, 0x0, false},
-    {u"nis", 0x22FC, 0x0, false},
-    {u"nisd", 0x22FA, 0x0, false},
-    {u"niv", 0x220B, 0x0, false},
-    {u"NJcy", 0x40A, 0x0, false},
-    {u"njcy", 0x45A, 0x0, false},
-    {u"nlArr", 0x21CD, 0x0, false},
-    {u"nlarr", 0x219A, 0x0, false},
-    {u"nldr", 0x2025, 0x0, false},
-    {u"nlE", 0x2266, 0x338, false},
-    {u"nle", 0x2270, 0x0, false},
-    {u"nLeftarrow", 0x21CD, 0x0, false},
-    {u"nleftarrow", 0x219A, 0x0, false},
-    {u"nLeftrightarrow", 0x21CE, 0x0, false},
-    {u"nleftrightarrow", 0x21AE, 0x0, false},
-    {u"nleq", 0x2270, 0x0, false},
-    {u"nleqq", 0x2266, 0x338, false},
-    {u"nleqslant", 0x2A7D, 0x338, false},
-    {u"nles", 0x2A7D, 0x338, false},
-    {u"nless", 0x226E, 0x0, false},
-    {u"nLl", 0x22D8, 0x338, false},
-    {u"nlsim", 0x2274, 0x0, false},
-    {u"nLt", 0x226A, 0x20D2, false},
-    {u"nlt", 0x226E, 0x0, false},
-    {u"nltri", 0x22EA, 0x0, false},
-    {u"nltrie", 0x22EC, 0x0, false},
-    {u"nLtv", 0x226A, 0x338, false},
-    {u"nmid", 0x2224, 0x0, false},
-    {u"NoBreak", 0x2060, 0x0, false},
-    {u"NonBreakingSpace", 0xA0, 0x0, false},
-    {u"Nopf", 0x2115, 0x0, false},
-    {u"nopf", 0x1D55F, 0x0, false},
-    {u"Not", 0x2AEC, 0x0, false},
-    {u"not", 0xAC, 0x0, true},
-    {u"NotCongruent", 0x2262, 0x0, false},
-    {u"NotCupCap", 0x226D, 0x0, false},
-    {u"NotDoubleVerticalBar", 0x2226, 0x0, false},
-    {u"NotElement", 0x2209, 0x0, false},
-    {u"NotEqual", 0x2260, 0x0, false},
-    {u"NotEqualTilde", 0x2242, 0x338, false},
-    {u"NotExists", 0x2204, 0x0, false},
-    {u"NotGreater", 0x226F, 0x0, false},
-    {u"NotGreaterEqual", 0x2271, 0x0, false},
-    {u"NotGreaterFullEqual", 0x2267, 0x338, false},
-    {u"NotGreaterGreater", 0x226B, 0x338, false},
-    {u"NotGreaterLess", 0x2279, 0x0, false},
-    {u"NotGreaterSlantEqual", 0x2A7E, 0x338, false},
-    {u"NotGreaterTilde", 0x2275, 0x0, false},
-    {u"NotHumpDownHump", 0x224E, 0x338, false},
-    {u"NotHumpEqual", 0x224F, 0x338, false},
-    {u"notin", 0x2209, 0x0, false},
-    {u"notindot", 0x22F5, 0x338, false},
-    {u"notinE", 0x22F9, 0x338, false},
-    {u"notinva", 0x2209, 0x0, false},
-    {u"notinvb", 0x22F7, 0x0, false},
-    {u"notinvc", 0x22F6, 0x0, false},
-    {u"NotLeftTriangle", 0x22EA, 0x0, false},
-    {u"NotLeftTriangleBar", 0x29CF, 0x338, false},
-    {u"NotLeftTriangleEqual", 0x22EC, 0x0, false},
-    {u"NotLess", 0x226E, 0x0, false},
-    {u"NotLessEqual", 0x2270, 0x0, false},
-    {u"NotLessGreater", 0x2278, 0x0, false},
-    {u"NotLessLess", 0x226A, 0x338, false},
-    {u"NotLessSlantEqual", 0x2A7D, 0x338, false},
-    {u"NotLessTilde", 0x2274, 0x0, false},
-    {u"NotNestedGreaterGreater", 0x2AA2, 0x338, false},
-    {u"NotNestedLessLess", 0x2AA1, 0x338, false},
-    {u"notni", 0x220C, 0x0, false},
-    {u"notniva", 0x220C, 0x0, false},
-    {u"notnivb", 0x22FE, 0x0, false},
-    {u"notnivc", 0x22FD, 0x0, false},
-    {u"NotPrecedes", 0x2280, 0x0, false},
-    {u"NotPrecedesEqual", 0x2AAF, 0x338, false},
-    {u"NotPrecedesSlantEqual", 0x22E0, 0x0, false},
-    {u"NotReverseElement", 0x220C, 0x0, false},
-    {u"NotRightTriangle", 0x22EB, 0x0, false},
-    {u"NotRightTriangleBar", 0x29D0, 0x338, false},
-    {u"NotRightTriangleEqual", 0x22ED, 0x0, false},
-    {u"NotSquareSubset", 0x228F, 0x338, false},
-    {u"NotSquareSubsetEqual", 0x22E2, 0x0, false},
-    {u"NotSquareSuperset", 0x2290, 0x338, false},
-    {u"NotSquareSupersetEqual", 0x22E3, 0x0, false},
-    {u"NotSubset", 0x2282, 0x20D2, false},
-    {u"NotSubsetEqual", 0x2288, 0x0, false},
-    {u"NotSucceeds", 0x2281, 0x0, false},
-    {u"NotSucceedsEqual", 0x2AB0, 0x338, false},
-    {u"NotSucceedsSlantEqual", 0x22E1, 0x0, false},
-    {u"NotSucceedsTilde", 0x227F, 0x338, false},
-    {u"NotSuperset", 0x2283, 0x20D2, false},
-    {u"NotSupersetEqual", 0x2289, 0x0, false},
-    {u"NotTilde", 0x2241, 0x0, false},
-    {u"NotTildeEqual", 0x2244, 0x0, false},
-    {u"NotTildeFullEqual", 0x2247, 0x0, false},
-    {u"NotTildeTilde", 0x2249, 0x0, false},
-    {u"NotVerticalBar", 0x2224, 0x0, false},
-    {u"npar", 0x2226, 0x0, false},
-    {u"nparallel", 0x2226, 0x0, false},
-    {u"nparsl", 0x2AFD, 0x20E5, false},
-    {u"npart", 0x2202, 0x338, false},
-    {u"npolint", 0x2A14, 0x0, false},
-    {u"npr", 0x2280, 0x0, false},
-    {u"nprcue", 0x22E0, 0x0, false},
-    {u"npre", 0x2AAF, 0x338, false},
-    {u"nprec", 0x2280, 0x0, false},
-    {u"npreceq", 0x2AAF, 0x338, false},
-    {u"nrArr", 0x21CF, 0x0, false},
-    {u"nrarr", 0x219B, 0x0, false},
-    {u"nrarrc", 0x2933, 0x338, false},
-    {u"nrarrw", 0x219D, 0x338, false},
-    {u"nRightarrow", 0x21CF, 0x0, false},
-    {u"nrightarrow", 0x219B, 0x0, false},
-    {u"nrtri", 0x22EB, 0x0, false},
-    {u"nrtrie", 0x22ED, 0x0, false},
-    {u"nsc", 0x2281, 0x0, false},
-    {u"nsccue", 0x22E1, 0x0, false},
-    {u"nsce", 0x2AB0, 0x338, false},
-    {u"Nscr", 0x1D4A9, 0x0, false},
-    {u"nscr", 0x1D4C3, 0x0, false},
-    {u"nshortmid", 0x2224, 0x0, false},
-    {u"nshortparallel", 0x2226, 0x0, false},
-    {u"nsim", 0x2241, 0x0, false},
-    {u"nsime", 0x2244, 0x0, false},
-    {u"nsimeq", 0x2244, 0x0, false},
-    {u"nsmid", 0x2224, 0x0, false},
-    {u"nspar", 0x2226, 0x0, false},
-    {u"nsqsube", 0x22E2, 0x0, false},
-    {u"nsqsupe", 0x22E3, 0x0, false},
-    {u"nsub", 0x2284, 0x0, false},
-    {u"nsubE", 0x2AC5, 0x338, false},
-    {u"nsube", 0x2288, 0x0, false},
-    {u"nsubset", 0x2282, 0x20D2, false},
-    {u"nsubseteq", 0x2288, 0x0, false},
-    {u"nsubseteqq", 0x2AC5, 0x338, false},
-    {u"nsucc", 0x2281, 0x0, false},
-    {u"nsucceq", 0x2AB0, 0x338, false},
-    {u"nsup", 0x2285, 0x0, false},
-    {u"nsupE", 0x2AC6, 0x338, false},
-    {u"nsupe", 0x2289, 0x0, false},
-    {u"nsupset", 0x2283, 0x20D2, false},
-    {u"nsupseteq", 0x2289, 0x0, false},
-    {u"nsupseteqq", 0x2AC6, 0x338, false},
-    {u"ntgl", 0x2279, 0x0, false},
-    {u"Ntilde", 0xD1, 0x0, true},
-    {u"ntilde", 0xF1, 0x0, true},
-    {u"ntlg", 0x2278, 0x0, false},
-    {u"ntriangleleft", 0x22EA, 0x0, false},
-    {u"ntrianglelefteq", 0x22EC, 0x0, false},
-    {u"ntriangleright", 0x22EB, 0x0, false},
-    {u"ntrianglerighteq", 0x22ED, 0x0, false},
-    {u"Nu", 0x39D, 0x0, false},
-    {u"nu", 0x3BD, 0x0, false},
-    {u"num", 0x23, 0x0, false},
-    {u"numero", 0x2116, 0x0, false},
-    {u"numsp", 0x2007, 0x0, false},
-    {u"nvap", 0x224D, 0x20D2, false},
-    {u"nVDash", 0x22AF, 0x0, false},
-    {u"nVdash", 0x22AE, 0x0, false},
-    {u"nvDash", 0x22AD, 0x0, false},
-    {u"nvdash", 0x22AC, 0x0, false},
-    {u"nvge", 0x2265, 0x20D2, false},
-    {u"nvgt", 0x3E, 0x20D2, false},
-    {u"nvHarr", 0x2904, 0x0, false},
-    {u"nvinfin", 0x29DE, 0x0, false},
-    {u"nvlArr", 0x2902, 0x0, false},
-    {u"nvle", 0x2264, 0x20D2, false},
-    {u"nvlt", 0x3C, 0x20D2, false},
-    {u"nvltrie", 0x22B4, 0x20D2, false},
-    {u"nvrArr", 0x2903, 0x0, false},
-    {u"nvrtrie", 0x22B5, 0x20D2, false},
-    {u"nvsim", 0x223C, 0x20D2, false},
-    {u"nwarhk", 0x2923, 0x0, false},
-    {u"nwArr", 0x21D6, 0x0, false},
-    {u"nwarr", 0x2196, 0x0, false},
-    {u"nwarrow", 0x2196, 0x0, false},
-    {u"nwnear", 0x2927, 0x0, false},
-    {u"Oacute", 0xD3, 0x0, true},
-    {u"oacute", 0xF3, 0x0, true},
-    {u"oast", 0x229B, 0x0, false},
-    {u"ocir", 0x229A, 0x0, false},
-    {u"Ocirc", 0xD4, 0x0, true},
-    {u"ocirc", 0xF4, 0x0, true},
-    {u"Ocy", 0x41E, 0x0, false},
-    {u"ocy", 0x43E, 0x0, false},
-    {u"odash", 0x229D, 0x0, false},
-    {u"Odblac", 0x150, 0x0, false},
-    {u"odblac", 0x151, 0x0, false},
-    {u"odiv", 0x2A38, 0x0, false},
-    {u"odot", 0x2299, 0x0, false},
-    {u"odsold", 0x29BC, 0x0, false},
-    {u"OElig", 0x152, 0x0, false},
-    {u"oelig", 0x153, 0x0, false},
-    {u"ofcir", 0x29BF, 0x0, false},
-    {u"Ofr", 0x1D512, 0x0, false},
-    {u"ofr", 0x1D52C, 0x0, false},
-    {u"ogon", 0x2DB, 0x0, false},
-    {u"Ograve", 0xD2, 0x0, true},
-    {u"ograve", 0xF2, 0x0, true},
-    {u"ogt", 0x29C1, 0x0, false},
-    {u"ohbar", 0x29B5, 0x0, false},
-    {u"ohm", 0x3A9, 0x0, false},
-    {u"oint", 0x222E, 0x0, false},
-    {u"olarr", 0x21BA, 0x0, false},
-    {u"olcir", 0x29BE, 0x0, false},
-    {u"olcross", 0x29BB, 0x0, false},
-    {u"oline", 0x203E, 0x0, false},
-    {u"olt", 0x29C0, 0x0, false},
-    {u"Omacr", 0x14C, 0x0, false},
-    {u"omacr", 0x14D, 0x0, false},
-    {u"Omega", 0x3A9, 0x0, false},
-    {u"omega", 0x3C9, 0x0, false},
-    {u"Omicron", 0x39F, 0x0, false},
-    {u"omicron", 0x3BF, 0x0, false},
-    {u"omid", 0x29B6, 0x0, false},
-    {u"ominus", 0x2296, 0x0, false},
-    {u"Oopf", 0x1D546, 0x0, false},
-    {u"oopf", 0x1D560, 0x0, false},
-    {u"opar", 0x29B7, 0x0, false},
-    {u"OpenCurlyDoubleQuote", 0x201C, 0x0, false},
-    {u"OpenCurlyQuote", 0x2018, 0x0, false},
-    {u"operp", 0x29B9, 0x0, false},
-    {u"oplus", 0x2295, 0x0, false},
-    {u"Or", 0x2A54, 0x0, false},
-    {u"or", 0x2228, 0x0, false},
-    {u"orarr", 0x21BB, 0x0, false},
-    {u"ord", 0x2A5D, 0x0, false},
-    {u"order", 0x2134, 0x0, false},
-    {u"orderof", 0x2134, 0x0, false},
-    {u"ordf", 0xAA, 0x0, true},
-    {u"ordm", 0xBA, 0x0, true},
-    {u"origof", 0x22B6, 0x0, false},
-    {u"oror", 0x2A56, 0x0, false},
-    {u"orslope", 0x2A57, 0x0, false},
-    {u"orv", 0x2A5B, 0x0, false},
-    {u"oS", 0x24C8, 0x0, false},
-    {u"Oscr", 0x1D4AA, 0x0, false},
-    {u"oscr", 0x2134, 0x0, false},
-    {u"Oslash", 0xD8, 0x0, true},
-    {u"oslash", 0xF8, 0x0, true},
-    {u"osol", 0x2298, 0x0, false},
-    {u"Otilde", 0xD5, 0x0, true},
-    {u"otilde", 0xF5, 0x0, true},
-    {u"Otimes", 0x2A37, 0x0, false},
-    {u"otimes", 0x2297, 0x0, false},
-    {u"otimesas", 0x2A36, 0x0, false},
-    {u"Ouml", 0xD6, 0x0, true},
-    {u"ouml", 0xF6, 0x0, true},
-    {u"ovbar", 0x233D, 0x0, false},
-    {u"OverBar", 0x203E, 0x0, false},
-    {u"OverBrace", 0x23DE, 0x0, false},
-    {u"OverBracket", 0x23B4, 0x0, false},
-    {u"OverParenthesis", 0x23DC, 0x0, false},
-    {u"par", 0x2225, 0x0, false},
-    {u"para", 0xB6, 0x0, true},
-    {u"parallel", 0x2225, 0x0, false},
-    {u"parsim", 0x2AF3, 0x0, false},
-    {u"parsl", 0x2AFD, 0x0, false},
-    {u"part", 0x2202, 0x0, false},
-    {u"PartialD", 0x2202, 0x0, false},
-    {u"Pcy", 0x41F, 0x0, false},
-    {u"pcy", 0x43F, 0x0, false},
-    {u"percnt", 0x25, 0x0, false},
-    {u"period", 0x2E, 0x0, false},
-    {u"permil", 0x2030, 0x0, false},
-    {u"perp", 0x22A5, 0x0, false},
-    {u"pertenk", 0x2031, 0x0, false},
-    {u"Pfr", 0x1D513, 0x0, false},
-    {u"pfr", 0x1D52D, 0x0, false},
-    {u"Phi", 0x3A6, 0x0, false},
-    {u"phi", 0x3C6, 0x0, false},
-    {u"phiv", 0x3D5, 0x0, false},
-    {u"phmmat", 0x2133, 0x0, false},
-    {u"phone", 0x260E, 0x0, false},
-    {u"Pi", 0x3A0, 0x0, false},
-    {u"pi", 0x3C0, 0x0, false},
-    {u"pitchfork", 0x22D4, 0x0, false},
-    {u"piv", 0x3D6, 0x0, false},
-    {u"planck", 0x210F, 0x0, false},
-    {u"planckh", 0x210E, 0x0, false},
-    {u"plankv", 0x210F, 0x0, false},
-    {u"plus", 0x2B, 0x0, false},
-    {u"plusacir", 0x2A23, 0x0, false},
-    {u"plusb", 0x229E, 0x0, false},
-    {u"pluscir", 0x2A22, 0x0, false},
-    {u"plusdo", 0x2214, 0x0, false},
-    {u"plusdu", 0x2A25, 0x0, false},
-    {u"pluse", 0x2A72, 0x0, false},
-    {u"PlusMinus", 0xB1, 0x0, false},
-    {u"plusmn", 0xB1, 0x0, true},
-    {u"plussim", 0x2A26, 0x0, false},
-    {u"plustwo", 0x2A27, 0x0, false},
-    {u"pm", 0xB1, 0x0, false},
-    {u"Poincareplane", 0x210C, 0x0, false},
-    {u"pointint", 0x2A15, 0x0, false},
-    {u"Popf", 0x2119, 0x0, false},
-    {u"popf", 0x1D561, 0x0, false},
-    {u"pound", 0xA3, 0x0, true},
-    {u"Pr", 0x2ABB, 0x0, false},
-    {u"pr", 0x227A, 0x0, false},
-    {u"prap", 0x2AB7, 0x0, false},
-    {u"prcue", 0x227C, 0x0, false},
-    {u"prE", 0x2AB3, 0x0, false},
-    {u"pre", 0x2AAF, 0x0, false},
-    {u"prec", 0x227A, 0x0, false},
-    {u"precapprox", 0x2AB7, 0x0, false},
-    {u"preccurlyeq", 0x227C, 0x0, false},
-    {u"Precedes", 0x227A, 0x0, false},
-    {u"PrecedesEqual", 0x2AAF, 0x0, false},
-    {u"PrecedesSlantEqual", 0x227C, 0x0, false},
-    {u"PrecedesTilde", 0x227E, 0x0, false},
-    {u"preceq", 0x2AAF, 0x0, false},
-    {u"precnapprox", 0x2AB9, 0x0, false},
-    {u"precneqq", 0x2AB5, 0x0, false},
-    {u"precnsim", 0x22E8, 0x0, false},
-    {u"precsim", 0x227E, 0x0, false},
-    {u"Prime", 0x2033, 0x0, false},
-    {u"prime", 0x2032, 0x0, false},
-    {u"primes", 0x2119, 0x0, false},
-    {u"prnap", 0x2AB9, 0x0, false},
-    {u"prnE", 0x2AB5, 0x0, false},
-    {u"prnsim", 0x22E8, 0x0, false},
-    {u"prod", 0x220F, 0x0, false},
-    {u"Product", 0x220F, 0x0, false},
-    {u"profalar", 0x232E, 0x0, false},
-    {u"profline", 0x2312, 0x0, false},
-    {u"profsurf", 0x2313, 0x0, false},
-    {u"prop", 0x221D, 0x0, false},
-    {u"Proportion", 0x2237, 0x0, false},
-    {u"Proportional", 0x221D, 0x0, false},
-    {u"propto", 0x221D, 0x0, false},
-    {u"prsim", 0x227E, 0x0, false},
-    {u"prurel", 0x22B0, 0x0, false},
-    {u"Pscr", 0x1D4AB, 0x0, false},
-    {u"pscr", 0x1D4C5, 0x0, false},
-    {u"Psi", 0x3A8, 0x0, false},
-    {u"psi", 0x3C8, 0x0, false},
-    {u"puncsp", 0x2008, 0x0, false},
-    {u"Qfr", 0x1D514, 0x0, false},
-    {u"qfr", 0x1D52E, 0x0, false},
-    {u"qint", 0x2A0C, 0x0, false},
-    {u"Qopf", 0x211A, 0x0, false},
-    {u"qopf", 0x1D562, 0x0, false},
-    {u"qprime", 0x2057, 0x0, false},
-    {u"Qscr", 0x1D4AC, 0x0, false},
-    {u"qscr", 0x1D4C6, 0x0, false},
-    {u"quaternions", 0x210D, 0x0, false},
-    {u"quatint", 0x2A16, 0x0, false},
-    {u"quest", 0x3F, 0x0, false},
-    {u"questeq", 0x225F, 0x0, false},
-    {u"QUOT", 0x22, 0x0, true},
-    {u"quot", 0x22, 0x0, true},
-    {u"rAarr", 0x21DB, 0x0, false},
-    {u"race", 0x223D, 0x331, false},
-    {u"Racute", 0x154, 0x0, false},
-    {u"racute", 0x155, 0x0, false},
-    {u"radic", 0x221A, 0x0, false},
-    {u"raemptyv", 0x29B3, 0x0, false},
-    {u"Rang", 0x27EB, 0x0, false},
-    {u"rang", 0x27E9, 0x0, false},
-    {u"rangd", 0x2992, 0x0, false},
-    {u"range", 0x29A5, 0x0, false},
-    {u"rangle", 0x27E9, 0x0, false},
-    {u"raquo", 0xBB, 0x0, true},
-    {u"Rarr", 0x21A0, 0x0, false},
-    {u"rArr", 0x21D2, 0x0, false},
-    {u"rarr", 0x2192, 0x0, false},
-    {u"rarrap", 0x2975, 0x0, false},
-    {u"rarrb", 0x21E5, 0x0, false},
-    {u"rarrbfs", 0x2920, 0x0, false},
-    {u"rarrc", 0x2933, 0x0, false},
-    {u"rarrfs", 0x291E, 0x0, false},
-    {u"rarrhk", 0x21AA, 0x0, false},
-    {u"rarrlp", 0x21AC, 0x0, false},
-    {u"rarrpl", 0x2945, 0x0, false},
-    {u"rarrsim", 0x2974, 0x0, false},
-    {u"Rarrtl", 0x2916, 0x0, false},
-    {u"rarrtl", 0x21A3, 0x0, false},
-    {u"rarrw", 0x219D, 0x0, false},
-    {u"rAtail", 0x291C, 0x0, false},
-    {u"ratail", 0x291A, 0x0, false},
-    {u"ratio", 0x2236, 0x0, false},
-    {u"rationals", 0x211A, 0x0, false},
-    {u"RBarr", 0x2910, 0x0, false},
-    {u"rBarr", 0x290F, 0x0, false},
-    {u"rbarr", 0x290D, 0x0, false},
-    {u"rbbrk", 0x2773, 0x0, false},
-    {u"rbrace", 0x7D, 0x0, false},
-    {u"rbrack", 0x5D, 0x0, false},
-    {u"rbrke", 0x298C, 0x0, false},
-    {u"rbrksld", 0x298E, 0x0, false},
-    {u"rbrkslu", 0x2990, 0x0, false},
-    {u"Rcaron", 0x158, 0x0, false},
-    {u"rcaron", 0x159, 0x0, false},
-    {u"Rcedil", 0x156, 0x0, false},
-    {u"rcedil", 0x157, 0x0, false},
-    {u"rceil", 0x2309, 0x0, false},
-    {u"rcub", 0x7D, 0x0, false},
-    {u"Rcy", 0x420, 0x0, false},
-    {u"rcy", 0x440, 0x0, false},
-    {u"rdca", 0x2937, 0x0, false},
-    {u"rdldhar", 0x2969, 0x0, false},
-    {u"rdquo", 0x201D, 0x0, false},
-    {u"rdquor", 0x201D, 0x0, false},
-    {u"rdsh", 0x21B3, 0x0, false},
-    {u"Re", 0x211C, 0x0, false},
-    {u"real", 0x211C, 0x0, false},
-    {u"realine", 0x211B, 0x0, false},
-    {u"realpart", 0x211C, 0x0, false},
-    {u"reals", 0x211D, 0x0, false},
-    {u"rect", 0x25AD, 0x0, false},
-    {u"REG", 0xAE, 0x0, true},
-    {u"reg", 0xAE, 0x0, true},
-    {u"ReverseElement", 0x220B, 0x0, false},
-    {u"ReverseEquilibrium", 0x21CB, 0x0, false},
-    {u"ReverseUpEquilibrium", 0x296F, 0x0, false},
-    {u"rfisht", 0x297D, 0x0, false},
-    {u"rfloor", 0x230B, 0x0, false},
-    {u"Rfr", 0x211C, 0x0, false},
-    {u"rfr", 0x1D52F, 0x0, false},
-    {u"rHar", 0x2964, 0x0, false},
-    {u"rhard", 0x21C1, 0x0, false},
-    {u"rharu", 0x21C0, 0x0, false},
-    {u"rharul", 0x296C, 0x0, false},
-    {u"Rho", 0x3A1, 0x0, false},
-    {u"rho", 0x3C1, 0x0, false},
-    {u"rhov", 0x3F1, 0x0, false},
-    {u"RightAngleBracket", 0x27E9, 0x0, false},
-    {u"RightArrow", 0x2192, 0x0, false},
-    {u"Rightarrow", 0x21D2, 0x0, false},
-    {u"rightarrow", 0x2192, 0x0, false},
-    {u"RightArrowBar", 0x21E5, 0x0, false},
-    {u"RightArrowLeftArrow", 0x21C4, 0x0, false},
-    {u"rightarrowtail", 0x21A3, 0x0, false},
-    {u"RightCeiling", 0x2309, 0x0, false},
-    {u"RightDoubleBracket", 0x27E7, 0x0, false},
-    {u"RightDownTeeVector", 0x295D, 0x0, false},
-    {u"RightDownVector", 0x21C2, 0x0, false},
-    {u"RightDownVectorBar", 0x2955, 0x0, false},
-    {u"RightFloor", 0x230B, 0x0, false},
-    {u"rightharpoondown", 0x21C1, 0x0, false},
-    {u"rightharpoonup", 0x21C0, 0x0, false},
-    {u"rightleftarrows", 0x21C4, 0x0, false},
-    {u"rightleftharpoons", 0x21CC, 0x0, false},
-    {u"rightrightarrows", 0x21C9, 0x0, false},
-    {u"rightsquigarrow", 0x219D, 0x0, false},
-    {u"RightTee", 0x22A2, 0x0, false},
-    {u"RightTeeArrow", 0x21A6, 0x0, false},
-    {u"RightTeeVector", 0x295B, 0x0, false},
-    {u"rightthreetimes", 0x22CC, 0x0, false},
-    {u"RightTriangle", 0x22B3, 0x0, false},
-    {u"RightTriangleBar", 0x29D0, 0x0, false},
-    {u"RightTriangleEqual", 0x22B5, 0x0, false},
-    {u"RightUpDownVector", 0x294F, 0x0, false},
-    {u"RightUpTeeVector", 0x295C, 0x0, false},
-    {u"RightUpVector", 0x21BE, 0x0, false},
-    {u"RightUpVectorBar", 0x2954, 0x0, false},
-    {u"RightVector", 0x21C0, 0x0, false},
-    {u"RightVectorBar", 0x2953, 0x0, false},
-    {u"ring", 0x2DA, 0x0, false},
-    {u"risingdotseq", 0x2253, 0x0, false},
-    {u"rlarr", 0x21C4, 0x0, false},
-    {u"rlhar", 0x21CC, 0x0, false},
-    {u"rlm", 0x200F, 0x0, false},
-    {u"rmoust", 0x23B1, 0x0, false},
-    {u"rmoustache", 0x23B1, 0x0, false},
-    {u"rnmid", 0x2AEE, 0x0, false},
-    {u"roang", 0x27ED, 0x0, false},
-    {u"roarr", 0x21FE, 0x0, false},
-    {u"robrk", 0x27E7, 0x0, false},
-    {u"ropar", 0x2986, 0x0, false},
-    {u"Ropf", 0x211D, 0x0, false},
-    {u"ropf", 0x1D563, 0x0, false},
-    {u"roplus", 0x2A2E, 0x0, false},
-    {u"rotimes", 0x2A35, 0x0, false},
-    {u"RoundImplies", 0x2970, 0x0, false},
-    {u"rpar", 0x29, 0x0, false},
-    {u"rpargt", 0x2994, 0x0, false},
-    {u"rppolint", 0x2A12, 0x0, false},
-    {u"rrarr", 0x21C9, 0x0, false},
-    {u"Rrightarrow", 0x21DB, 0x0, false},
-    {u"rsaquo", 0x203A, 0x0, false},
-    {u"Rscr", 0x211B, 0x0, false},
-    {u"rscr", 0x1D4C7, 0x0, false},
-    {u"Rsh", 0x21B1, 0x0, false},
-    {u"rsh", 0x21B1, 0x0, false},
-    {u"rsqb", 0x5D, 0x0, false},
-    {u"rsquo", 0x2019, 0x0, false},
-    {u"rsquor", 0x2019, 0x0, false},
-    {u"rthree", 0x22CC, 0x0, false},
-    {u"rtimes", 0x22CA, 0x0, false},
-    {u"rtri", 0x25B9, 0x0, false},
-    {u"rtrie", 0x22B5, 0x0, false},
-    {u"rtrif", 0x25B8, 0x0, false},
-    {u"rtriltri", 0x29CE, 0x0, false},
-    {u"RuleDelayed", 0x29F4, 0x0, false},
-    {u"ruluhar", 0x2968, 0x0, false},
-    {u"rx", 0x211E, 0x0, false},
-    {u"Sacute", 0x15A, 0x0, false},
-    {u"sacute", 0x15B, 0x0, false},
-    {u"sbquo", 0x201A, 0x0, false},
-    {u"Sc", 0x2ABC, 0x0, false},
-    {u"sc", 0x227B, 0x0, false},
-    {u"scap", 0x2AB8, 0x0, false},
-    {u"Scaron", 0x160, 0x0, false},
-    {u"scaron", 0x161, 0x0, false},
-    {u"sccue", 0x227D, 0x0, false},
-    {u"scE", 0x2AB4, 0x0, false},
-    {u"sce", 0x2AB0, 0x0, false},
-    {u"Scedil", 0x15E, 0x0, false},
-    {u"scedil", 0x15F, 0x0, false},
-    {u"Scirc", 0x15C, 0x0, false},
-    {u"scirc", 0x15D, 0x0, false},
-    {u"scnap", 0x2ABA, 0x0, false},
-    {u"scnE", 0x2AB6, 0x0, false},
-    {u"scnsim", 0x22E9, 0x0, false},
-    {u"scpolint", 0x2A13, 0x0, false},
-    {u"scsim", 0x227F, 0x0, false},
-    {u"Scy", 0x421, 0x0, false},
-    {u"scy", 0x441, 0x0, false},
-    {u"sdot", 0x22C5, 0x0, false},
-    {u"sdotb", 0x22A1, 0x0, false},
-    {u"sdote", 0x2A66, 0x0, false},
-    {u"searhk", 0x2925, 0x0, false},
-    {u"seArr", 0x21D8, 0x0, false},
-    {u"searr", 0x2198, 0x0, false},
-    {u"searrow", 0x2198, 0x0, false},
-    {u"sect", 0xA7, 0x0, true},
-    {u"semi", 0x3B, 0x0, false},
-    {u"seswar", 0x2929, 0x0, false},
-    {u"setminus", 0x2216, 0x0, false},
-    {u"setmn", 0x2216, 0x0, false},
-    {u"sext", 0x2736, 0x0, false},
-    {u"Sfr", 0x1D516, 0x0, false},
-    {u"sfr", 0x1D530, 0x0, false},
-    {u"sfrown", 0x2322, 0x0, false},
-    {u"sharp", 0x266F, 0x0, false},
-    {u"SHCHcy", 0x429, 0x0, false},
-    {u"shchcy", 0x449, 0x0, false},
-    {u"SHcy", 0x428, 0x0, false},
-    {u"shcy", 0x448, 0x0, false},
-    {u"ShortDownArrow", 0x2193, 0x0, false},
-    {u"ShortLeftArrow", 0x2190, 0x0, false},
-    {u"shortmid", 0x2223, 0x0, false},
-    {u"shortparallel", 0x2225, 0x0, false},
-    {u"ShortRightArrow", 0x2192, 0x0, false},
-    {u"ShortUpArrow", 0x2191, 0x0, false},
-    {u"shy", 0xAD, 0x0, true},
-    {u"Sigma", 0x3A3, 0x0, false},
-    {u"sigma", 0x3C3, 0x0, false},
-    {u"sigmaf", 0x3C2, 0x0, false},
-    {u"sigmav", 0x3C2, 0x0, false},
-    {u"sim", 0x223C, 0x0, false},
-    {u"simdot", 0x2A6A, 0x0, false},
-    {u"sime", 0x2243, 0x0, false},
-    {u"simeq", 0x2243, 0x0, false},
-    {u"simg", 0x2A9E, 0x0, false},
-    {u"simgE", 0x2AA0, 0x0, false},
-    {u"siml", 0x2A9D, 0x0, false},
-    {u"simlE", 0x2A9F, 0x0, false},
-    {u"simne", 0x2246, 0x0, false},
-    {u"simplus", 0x2A24, 0x0, false},
-    {u"simrarr", 0x2972, 0x0, false},
-    {u"slarr", 0x2190, 0x0, false},
-    {u"SmallCircle", 0x2218, 0x0, false},
-    {u"smallsetminus", 0x2216, 0x0, false},
-    {u"smashp", 0x2A33, 0x0, false},
-    {u"smeparsl", 0x29E4, 0x0, false},
-    {u"smid", 0x2223, 0x0, false},
-    {u"smile", 0x2323, 0x0, false},
-    {u"smt", 0x2AAA, 0x0, false},
-    {u"smte", 0x2AAC, 0x0, false},
-    {u"smtes", 0x2AAC, 0xFE00, false},
-    {u"SOFTcy", 0x42C, 0x0, false},
-    {u"softcy", 0x44C, 0x0, false},
-    {u"sol", 0x2F, 0x0, false},
-    {u"solb", 0x29C4, 0x0, false},
-    {u"solbar", 0x233F, 0x0, false},
-    {u"Sopf", 0x1D54A, 0x0, false},
-    {u"sopf", 0x1D564, 0x0, false},
-    {u"spades", 0x2660, 0x0, false},
-    {u"spadesuit", 0x2660, 0x0, false},
-    {u"spar", 0x2225, 0x0, false},
-    {u"sqcap", 0x2293, 0x0, false},
-    {u"sqcaps", 0x2293, 0xFE00, false},
-    {u"sqcup", 0x2294, 0x0, false},
-    {u"sqcups", 0x2294, 0xFE00, false},
-    {u"Sqrt", 0x221A, 0x0, false},
-    {u"sqsub", 0x228F, 0x0, false},
-    {u"sqsube", 0x2291, 0x0, false},
-    {u"sqsubset", 0x228F, 0x0, false},
-    {u"sqsubseteq", 0x2291, 0x0, false},
-    {u"sqsup", 0x2290, 0x0, false},
-    {u"sqsupe", 0x2292, 0x0, false},
-    {u"sqsupset", 0x2290, 0x0, false},
-    {u"sqsupseteq", 0x2292, 0x0, false},
-    {u"squ", 0x25A1, 0x0, false},
-    {u"Square", 0x25A1, 0x0, false},
-    {u"square", 0x25A1, 0x0, false},
-    {u"SquareIntersection", 0x2293, 0x0, false},
-    {u"SquareSubset", 0x228F, 0x0, false},
-    {u"SquareSubsetEqual", 0x2291, 0x0, false},
-    {u"SquareSuperset", 0x2290, 0x0, false},
-    {u"SquareSupersetEqual", 0x2292, 0x0, false},
-    {u"SquareUnion", 0x2294, 0x0, false},
-    {u"squarf", 0x25AA, 0x0, false},
-    {u"squf", 0x25AA, 0x0, false},
-    {u"srarr", 0x2192, 0x0, false},
-    {u"Sscr", 0x1D4AE, 0x0, false},
-    {u"sscr", 0x1D4C8, 0x0, false},
-    {u"ssetmn", 0x2216, 0x0, false},
-    {u"ssmile", 0x2323, 0x0, false},
-    {u"sstarf", 0x22C6, 0x0, false},
-    {u"Star", 0x22C6, 0x0, false},
-    {u"star", 0x2606, 0x0, false},
-    {u"starf", 0x2605, 0x0, false},
-    {u"straightepsilon", 0x3F5, 0x0, false},
-    {u"straightphi", 0x3D5, 0x0, false},
-    {u"strns", 0xAF, 0x0, false},
-    {u"Sub", 0x22D0, 0x0, false},
-    {u"sub", 0x2282, 0x0, false},
-    {u"subdot", 0x2ABD, 0x0, false},
-    {u"subE", 0x2AC5, 0x0, false},
-    {u"sube", 0x2286, 0x0, false},
-    {u"subedot", 0x2AC3, 0x0, false},
-    {u"submult", 0x2AC1, 0x0, false},
-    {u"subnE", 0x2ACB, 0x0, false},
-    {u"subne", 0x228A, 0x0, false},
-    {u"subplus", 0x2ABF, 0x0, false},
-    {u"subrarr", 0x2979, 0x0, false},
-    {u"Subset", 0x22D0, 0x0, false},
-    {u"subset", 0x2282, 0x0, false},
-    {u"subseteq", 0x2286, 0x0, false},
-    {u"subseteqq", 0x2AC5, 0x0, false},
-    {u"SubsetEqual", 0x2286, 0x0, false},
-    {u"subsetneq", 0x228A, 0x0, false},
-    {u"subsetneqq", 0x2ACB, 0x0, false},
-    {u"subsim", 0x2AC7, 0x0, false},
-    {u"subsub", 0x2AD5, 0x0, false},
-    {u"subsup", 0x2AD3, 0x0, false},
-    {u"succ", 0x227B, 0x0, false},
-    {u"succapprox", 0x2AB8, 0x0, false},
-    {u"succcurlyeq", 0x227D, 0x0, false},
-    {u"Succeeds", 0x227B, 0x0, false},
-    {u"SucceedsEqual", 0x2AB0, 0x0, false},
-    {u"SucceedsSlantEqual", 0x227D, 0x0, false},
-    {u"SucceedsTilde", 0x227F, 0x0, false},
-    {u"succeq", 0x2AB0, 0x0, false},
-    {u"succnapprox", 0x2ABA, 0x0, false},
-    {u"succneqq", 0x2AB6, 0x0, false},
-    {u"succnsim", 0x22E9, 0x0, false},
-    {u"succsim", 0x227F, 0x0, false},
-    {u"SuchThat", 0x220B, 0x0, false},
-    {u"Sum", 0x2211, 0x0, false},
-    {u"sum", 0x2211, 0x0, false},
-    {u"sung", 0x266A, 0x0, false},
-    {u"sup1", 0xB9, 0x0, true},
-    {u"sup2", 0xB2, 0x0, true},
-    {u"sup3", 0xB3, 0x0, true},
-    {u"Sup", 0x22D1, 0x0, false},
-    {u"sup", 0x2283, 0x0, false},
-    {u"supdot", 0x2ABE, 0x0, false},
-    {u"supdsub", 0x2AD8, 0x0, false},
-    {u"supE", 0x2AC6, 0x0, false},
-    {u"supe", 0x2287, 0x0, false},
-    {u"supedot", 0x2AC4, 0x0, false},
-    {u"Superset", 0x2283, 0x0, false},
-    {u"SupersetEqual", 0x2287, 0x0, false},
-    {u"suphsol", 0x27C9, 0x0, false},
-    {u"suphsub", 0x2AD7, 0x0, false},
-    {u"suplarr", 0x297B, 0x0, false},
-    {u"supmult", 0x2AC2, 0x0, false},
-    {u"supnE", 0x2ACC, 0x0, false},
-    {u"supne", 0x228B, 0x0, false},
-    {u"supplus", 0x2AC0, 0x0, false},
-    {u"Supset", 0x22D1, 0x0, false},
-    {u"supset", 0x2283, 0x0, false},
-    {u"supseteq", 0x2287, 0x0, false},
-    {u"supseteqq", 0x2AC6, 0x0, false},
-    {u"supsetneq", 0x228B, 0x0, false},
-    {u"supsetneqq", 0x2ACC, 0x0, false},
-    {u"supsim", 0x2AC8, 0x0, false},
-    {u"supsub", 0x2AD4, 0x0, false},
-    {u"supsup", 0x2AD6, 0x0, false},
-    {u"swarhk", 0x2926, 0x0, false},
-    {u"swArr", 0x21D9, 0x0, false},
-    {u"swarr", 0x2199, 0x0, false},
-    {u"swarrow", 0x2199, 0x0, false},
-    {u"swnwar", 0x292A, 0x0, false},
-    {u"szlig", 0xDF, 0x0, true},
-    {u"Tab", 0x9, 0x0, false},
-    {u"target", 0x2316, 0x0, false},
-    {u"Tau", 0x3A4, 0x0, false},
-    {u"tau", 0x3C4, 0x0, false},
-    {u"tbrk", 0x23B4, 0x0, false},
-    {u"Tcaron", 0x164, 0x0, false},
-    {u"tcaron", 0x165, 0x0, false},
-    {u"Tcedil", 0x162, 0x0, false},
-    {u"tcedil", 0x163, 0x0, false},
-    {u"Tcy", 0x422, 0x0, false},
-    {u"tcy", 0x442, 0x0, false},
-    {u"tdot", 0x20DB, 0x0, false},
-    {u"telrec", 0x2315, 0x0, false},
-    {u"Tfr", 0x1D517, 0x0, false},
-    {u"tfr", 0x1D531, 0x0, false},
-    {u"there4", 0x2234, 0x0, false},
-    {u"Therefore", 0x2234, 0x0, false},
-    {u"therefore", 0x2234, 0x0, false},
-    {u"Theta", 0x398, 0x0, false},
-    {u"theta", 0x3B8, 0x0, false},
-    {u"thetasym", 0x3D1, 0x0, false},
-    {u"thetav", 0x3D1, 0x0, false},
-    {u"thickapprox", 0x2248, 0x0, false},
-    {u"thicksim", 0x223C, 0x0, false},
-    {u"ThickSpace", 0x205F, 0x200A, false},
-    {u"thinsp", 0x2009, 0x0, false},
-    {u"ThinSpace", 0x2009, 0x0, false},
-    {u"thkap", 0x2248, 0x0, false},
-    {u"thksim", 0x223C, 0x0, false},
-    {u"THORN", 0xDE, 0x0, true},
-    {u"thorn", 0xFE, 0x0, true},
-    {u"Tilde", 0x223C, 0x0, false},
-    {u"tilde", 0x2DC, 0x0, false},
-    {u"TildeEqual", 0x2243, 0x0, false},
-    {u"TildeFullEqual", 0x2245, 0x0, false},
-    {u"TildeTilde", 0x2248, 0x0, false},
-    {u"times", 0xD7, 0x0, true},
-    {u"timesb", 0x22A0, 0x0, false},
-    {u"timesbar", 0x2A31, 0x0, false},
-    {u"timesd", 0x2A30, 0x0, false},
-    {u"tint", 0x222D, 0x0, false},
-    {u"toea", 0x2928, 0x0, false},
-    {u"top", 0x22A4, 0x0, false},
-    {u"topbot", 0x2336, 0x0, false},
-    {u"topcir", 0x2AF1, 0x0, false},
-    {u"Topf", 0x1D54B, 0x0, false},
-    {u"topf", 0x1D565, 0x0, false},
-    {u"topfork", 0x2ADA, 0x0, false},
-    {u"tosa", 0x2929, 0x0, false},
-    {u"tprime", 0x2034, 0x0, false},
-    {u"TRADE", 0x2122, 0x0, false},
-    {u"trade", 0x2122, 0x0, false},
-    {u"triangle", 0x25B5, 0x0, false},
-    {u"triangledown", 0x25BF, 0x0, false},
-    {u"triangleleft", 0x25C3, 0x0, false},
-    {u"trianglelefteq", 0x22B4, 0x0, false},
-    {u"triangleq", 0x225C, 0x0, false},
-    {u"triangleright", 0x25B9, 0x0, false},
-    {u"trianglerighteq", 0x22B5, 0x0, false},
-    {u"tridot", 0x25EC, 0x0, false},
-    {u"trie", 0x225C, 0x0, false},
-    {u"triminus", 0x2A3A, 0x0, false},
-    {u"TripleDot", 0x20DB, 0x0, false},
-    {u"triplus", 0x2A39, 0x0, false},
-    {u"trisb", 0x29CD, 0x0, false},
-    {u"tritime", 0x2A3B, 0x0, false},
-    {u"trpezium", 0x23E2, 0x0, false},
-    {u"Tscr", 0x1D4AF, 0x0, false},
-    {u"tscr", 0x1D4C9, 0x0, false},
-    {u"TScy", 0x426, 0x0, false},
-    {u"tscy", 0x446, 0x0, false},
-    {u"TSHcy", 0x40B, 0x0, false},
-    {u"tshcy", 0x45B, 0x0, false},
-    {u"Tstrok", 0x166, 0x0, false},
-    {u"tstrok", 0x167, 0x0, false},
-    {u"twixt", 0x226C, 0x0, false},
-    {u"twoheadleftarrow", 0x219E, 0x0, false},
-    {u"twoheadrightarrow", 0x21A0, 0x0, false},
-    {u"Uacute", 0xDA, 0x0, true},
-    {u"uacute", 0xFA, 0x0, true},
-    {u"Uarr", 0x219F, 0x0, false},
-    {u"uArr", 0x21D1, 0x0, false},
-    {u"uarr", 0x2191, 0x0, false},
-    {u"Uarrocir", 0x2949, 0x0, false},
-    {u"Ubrcy", 0x40E, 0x0, false},
-    {u"ubrcy", 0x45E, 0x0, false},
-    {u"Ubreve", 0x16C, 0x0, false},
-    {u"ubreve", 0x16D, 0x0, false},
-    {u"Ucirc", 0xDB, 0x0, true},
-    {u"ucirc", 0xFB, 0x0, true},
-    {u"Ucy", 0x423, 0x0, false},
-    {u"ucy", 0x443, 0x0, false},
-    {u"udarr", 0x21C5, 0x0, false},
-    {u"Udblac", 0x170, 0x0, false},
-    {u"udblac", 0x171, 0x0, false},
-    {u"udhar", 0x296E, 0x0, false},
-    {u"ufisht", 0x297E, 0x0, false},
-    {u"Ufr", 0x1D518, 0x0, false},
-    {u"ufr", 0x1D532, 0x0, false},
-    {u"Ugrave", 0xD9, 0x0, true},
-    {u"ugrave", 0xF9, 0x0, true},
-    {u"uHar", 0x2963, 0x0, false},
-    {u"uharl", 0x21BF, 0x0, false},
-    {u"uharr", 0x21BE, 0x0, false},
-    {u"uhblk", 0x2580, 0x0, false},
-    {u"ulcorn", 0x231C, 0x0, false},
-    {u"ulcorner", 0x231C, 0x0, false},
-    {u"ulcrop", 0x230F, 0x0, false},
-    {u"ultri", 0x25F8, 0x0, false},
-    {u"Umacr", 0x16A, 0x0, false},
-    {u"umacr", 0x16B, 0x0, false},
-    {u"uml", 0xA8, 0x0, true},
-    {u"UnderBar", 0x5F, 0x0, false},
-    {u"UnderBrace", 0x23DF, 0x0, false},
-    {u"UnderBracket", 0x23B5, 0x0, false},
-    {u"UnderParenthesis", 0x23DD, 0x0, false},
-    {u"Union", 0x22C3, 0x0, false},
-    {u"UnionPlus", 0x228E, 0x0, false},
-    {u"Uogon", 0x172, 0x0, false},
-    {u"uogon", 0x173, 0x0, false},
-    {u"Uopf", 0x1D54C, 0x0, false},
-    {u"uopf", 0x1D566, 0x0, false},
-    {u"UpArrow", 0x2191, 0x0, false},
-    {u"Uparrow", 0x21D1, 0x0, false},
-    {u"uparrow", 0x2191, 0x0, false},
-    {u"UpArrowBar", 0x2912, 0x0, false},
-    {u"UpArrowDownArrow", 0x21C5, 0x0, false},
-    {u"UpDownArrow", 0x2195, 0x0, false},
-    {u"Updownarrow", 0x21D5, 0x0, false},
-    {u"updownarrow", 0x2195, 0x0, false},
-    {u"UpEquilibrium", 0x296E, 0x0, false},
-    {u"upharpoonleft", 0x21BF, 0x0, false},
-    {u"upharpoonright", 0x21BE, 0x0, false},
-    {u"uplus", 0x228E, 0x0, false},
-    {u"UpperLeftArrow", 0x2196, 0x0, false},
-    {u"UpperRightArrow", 0x2197, 0x0, false},
-    {u"Upsi", 0x3D2, 0x0, false},
-    {u"upsi", 0x3C5, 0x0, false},
-    {u"upsih", 0x3D2, 0x0, false},
-    {u"Upsilon", 0x3A5, 0x0, false},
-    {u"upsilon", 0x3C5, 0x0, false},
-    {u"UpTee", 0x22A5, 0x0, false},
-    {u"UpTeeArrow", 0x21A5, 0x0, false},
-    {u"upuparrows", 0x21C8, 0x0, false},
-    {u"urcorn", 0x231D, 0x0, false},
-    {u"urcorner", 0x231D, 0x0, false},
-    {u"urcrop", 0x230E, 0x0, false},
-    {u"Uring", 0x16E, 0x0, false},
-    {u"uring", 0x16F, 0x0, false},
-    {u"urtri", 0x25F9, 0x0, false},
-    {u"Uscr", 0x1D4B0, 0x0, false},
-    {u"uscr", 0x1D4CA, 0x0, false},
-    {u"utdot", 0x22F0, 0x0, false},
-    {u"Utilde", 0x168, 0x0, false},
-    {u"utilde", 0x169, 0x0, false},
-    {u"utri", 0x25B5, 0x0, false},
-    {u"utrif", 0x25B4, 0x0, false},
-    {u"uuarr", 0x21C8, 0x0, false},
-    {u"Uuml", 0xDC, 0x0, true},
-    {u"uuml", 0xFC, 0x0, true},
-    {u"uwangle", 0x29A7, 0x0, false},
-    {u"vangrt", 0x299C, 0x0, false},
-    {u"varepsilon", 0x3F5, 0x0, false},
-    {u"varkappa", 0x3F0, 0x0, false},
-    {u"varnothing", 0x2205, 0x0, false},
-    {u"varphi", 0x3D5, 0x0, false},
-    {u"varpi", 0x3D6, 0x0, false},
-    {u"varpropto", 0x221D, 0x0, false},
-    {u"vArr", 0x21D5, 0x0, false},
-    {u"varr", 0x2195, 0x0, false},
-    {u"varrho", 0x3F1, 0x0, false},
-    {u"varsigma", 0x3C2, 0x0, false},
-    {u"varsubsetneq", 0x228A, 0xFE00, false},
-    {u"varsubsetneqq", 0x2ACB, 0xFE00, false},
-    {u"varsupsetneq", 0x228B, 0xFE00, false},
-    {u"varsupsetneqq", 0x2ACC, 0xFE00, false},
-    {u"vartheta", 0x3D1, 0x0, false},
-    {u"vartriangleleft", 0x22B2, 0x0, false},
-    {u"vartriangleright", 0x22B3, 0x0, false},
-    {u"Vbar", 0x2AEB, 0x0, false},
-    {u"vBar", 0x2AE8, 0x0, false},
-    {u"vBarv", 0x2AE9, 0x0, false},
-    {u"Vcy", 0x412, 0x0, false},
-    {u"vcy", 0x432, 0x0, false},
-    {u"VDash", 0x22AB, 0x0, false},
-    {u"Vdash", 0x22A9, 0x0, false},
-    {u"vDash", 0x22A8, 0x0, false},
-    {u"vdash", 0x22A2, 0x0, false},
-    {u"Vdashl", 0x2AE6, 0x0, false},
-    {u"Vee", 0x22C1, 0x0, false},
-    {u"vee", 0x2228, 0x0, false},
-    {u"veebar", 0x22BB, 0x0, false},
-    {u"veeeq", 0x225A, 0x0, false},
-    {u"vellip", 0x22EE, 0x0, false},
-    {u"Verbar", 0x2016, 0x0, false},
-    {u"verbar", 0x7C, 0x0, false},
-    {u"Vert", 0x2016, 0x0, false},
-    {u"vert", 0x7C, 0x0, false},
-    {u"VerticalBar", 0x2223, 0x0, false},
-    {u"VerticalLine", 0x7C, 0x0, false},
-    {u"VerticalSeparator", 0x2758, 0x0, false},
-    {u"VerticalTilde", 0x2240, 0x0, false},
-    {u"VeryThinSpace", 0x200A, 0x0, false},
-    {u"Vfr", 0x1D519, 0x0, false},
-    {u"vfr", 0x1D533, 0x0, false},
-    {u"vltri", 0x22B2, 0x0, false},
-    {u"vnsub", 0x2282, 0x20D2, false},
-    {u"vnsup", 0x2283, 0x20D2, false},
-    {u"Vopf", 0x1D54D, 0x0, false},
-    {u"vopf", 0x1D567, 0x0, false},
-    {u"vprop", 0x221D, 0x0, false},
-    {u"vrtri", 0x22B3, 0x0, false},
-    {u"Vscr", 0x1D4B1, 0x0, false},
-    {u"vscr", 0x1D4CB, 0x0, false},
-    {u"vsubnE", 0x2ACB, 0xFE00, false},
-    {u"vsubne", 0x228A, 0xFE00, false},
-    {u"vsupnE", 0x2ACC, 0xFE00, false},
-    {u"vsupne", 0x228B, 0xFE00, false},
-    {u"Vvdash", 0x22AA, 0x0, false},
-    {u"vzigzag", 0x299A, 0x0, false},
-    {u"Wcirc", 0x174, 0x0, false},
-    {u"wcirc", 0x175, 0x0, false},
-    {u"wedbar", 0x2A5F, 0x0, false},
-    {u"Wedge", 0x22C0, 0x0, false},
-    {u"wedge", 0x2227, 0x0, false},
-    {u"wedgeq", 0x2259, 0x0, false},
-    {u"weierp", 0x2118, 0x0, false},
-    {u"Wfr", 0x1D51A, 0x0, false},
-    {u"wfr", 0x1D534, 0x0, false},
-    {u"Wopf", 0x1D54E, 0x0, false},
-    {u"wopf", 0x1D568, 0x0, false},
-    {u"wp", 0x2118, 0x0, false},
-    {u"wr", 0x2240, 0x0, false},
-    {u"wreath", 0x2240, 0x0, false},
-    {u"Wscr", 0x1D4B2, 0x0, false},
-    {u"wscr", 0x1D4CC, 0x0, false},
-    {u"xcap", 0x22C2, 0x0, false},
-    {u"xcirc", 0x25EF, 0x0, false},
-    {u"xcup", 0x22C3, 0x0, false},
-    {u"xdtri", 0x25BD, 0x0, false},
-    {u"Xfr", 0x1D51B, 0x0, false},
-    {u"xfr", 0x1D535, 0x0, false},
-    {u"xhArr", 0x27FA, 0x0, false},
-    {u"xharr", 0x27F7, 0x0, false},
-    {u"Xi", 0x39E, 0x0, false},
-    {u"xi", 0x3BE, 0x0, false},
-    {u"xlArr", 0x27F8, 0x0, false},
-    {u"xlarr", 0x27F5, 0x0, false},
-    {u"xmap", 0x27FC, 0x0, false},
-    {u"xnis", 0x22FB, 0x0, false},
-    {u"xodot", 0x2A00, 0x0, false},
-    {u"Xopf", 0x1D54F, 0x0, false},
-    {u"xopf", 0x1D569, 0x0, false},
-    {u"xoplus", 0x2A01, 0x0, false},
-    {u"xotime", 0x2A02, 0x0, false},
-    {u"xrArr", 0x27F9, 0x0, false},
-    {u"xrarr", 0x27F6, 0x0, false},
-    {u"Xscr", 0x1D4B3, 0x0, false},
-    {u"xscr", 0x1D4CD, 0x0, false},
-    {u"xsqcup", 0x2A06, 0x0, false},
-    {u"xuplus", 0x2A04, 0x0, false},
-    {u"xutri", 0x25B3, 0x0, false},
-    {u"xvee", 0x22C1, 0x0, false},
-    {u"xwedge", 0x22C0, 0x0, false},
-    {u"Yacute", 0xDD, 0x0, true},
-    {u"yacute", 0xFD, 0x0, true},
-    {u"YAcy", 0x42F, 0x0, false},
-    {u"yacy", 0x44F, 0x0, false},
-    {u"Ycirc", 0x176, 0x0, false},
-    {u"ycirc", 0x177, 0x0, false},
-    {u"Ycy", 0x42B, 0x0, false},
-    {u"ycy", 0x44B, 0x0, false},
-    {u"yen", 0xA5, 0x0, true},
-    {u"Yfr", 0x1D51C, 0x0, false},
-    {u"yfr", 0x1D536, 0x0, false},
-    {u"YIcy", 0x407, 0x0, false},
-    {u"yicy", 0x457, 0x0, false},
-    {u"Yopf", 0x1D550, 0x0, false},
-    {u"yopf", 0x1D56A, 0x0, false},
-    {u"Yscr", 0x1D4B4, 0x0, false},
-    {u"yscr", 0x1D4CE, 0x0, false},
-    {u"YUcy", 0x42E, 0x0, false},
-    {u"yucy", 0x44E, 0x0, false},
-    {u"Yuml", 0x178, 0x0, false},
-    {u"yuml", 0xFF, 0x0, true},
-    {u"Zacute", 0x179, 0x0, false},
-    {u"zacute", 0x17A, 0x0, false},
-    {u"Zcaron", 0x17D, 0x0, false},
-    {u"zcaron", 0x17E, 0x0, false},
-    {u"Zcy", 0x417, 0x0, false},
-    {u"zcy", 0x437, 0x0, false},
-    {u"Zdot", 0x17B, 0x0, false},
-    {u"zdot", 0x17C, 0x0, false},
-    {u"zeetrf", 0x2128, 0x0, false},
-    {u"ZeroWidthSpace", 0x200B, 0x0, false},
-    {u"Zeta", 0x396, 0x0, false},
-    {u"zeta", 0x3B6, 0x0, false},
-    {u"Zfr", 0x2128, 0x0, false},
-    {u"zfr", 0x1D537, 0x0, false},
-    {u"ZHcy", 0x416, 0x0, false},
-    {u"zhcy", 0x436, 0x0, false},
-    {u"zigrarr", 0x21DD, 0x0, false},
-    {u"Zopf", 0x2124, 0x0, false},
-    {u"zopf", 0x1D56B, 0x0, false},
-    {u"Zscr", 0x1D4B5, 0x0, false},
-    {u"zscr", 0x1D4CF, 0x0, false},
-    {u"zwj", 0x200D, 0x0, false},
-    {u"zwnj", 0x200C, 0x0, false},
+    {0, 6, true, 0xC1, 0x0},  // Aacute
+    {6, 6, true, 0xE1, 0x0},  // aacute
+    {12, 6, false, 0x102, 0x0},  // Abreve
+    {18, 6, false, 0x103, 0x0},  // abreve
+    {24, 2, false, 0x223E, 0x0},  // ac
+    {26, 3, false, 0x223F, 0x0},  // acd
+    {29, 3, false, 0x223E, 0x333},  // acE
+    {32, 5, true, 0xC2, 0x0},  // Acirc
+    {37, 5, true, 0xE2, 0x0},  // acirc
+    {42, 5, true, 0xB4, 0x0},  // acute
+    {47, 3, false, 0x410, 0x0},  // Acy
+    {50, 3, false, 0x430, 0x0},  // acy
+    {53, 5, true, 0xC6, 0x0},  // AElig
+    {58, 5, true, 0xE6, 0x0},  // aelig
+    {63, 2, false, 0x2061, 0x0},  // af
+    {65, 3, false, 0x1D504, 0x0},  // Afr
+    {68, 3, false, 0x1D51E, 0x0},  // afr
+    {71, 6, true, 0xC0, 0x0},  // Agrave
+    {77, 6, true, 0xE0, 0x0},  // agrave
+    {83, 7, false, 0x2135, 0x0},  // alefsym
+    {90, 5, false, 0x2135, 0x0},  // aleph
+    {95, 5, false, 0x391, 0x0},  // Alpha
+    {100, 5, false, 0x3B1, 0x0},  // alpha
+    {105, 5, false, 0x100, 0x0},  // Amacr
+    {110, 5, false, 0x101, 0x0},  // amacr
+    {115, 5, false, 0x2A3F, 0x0},  // amalg
+    {120, 3, true, 0x26, 0x0},  // AMP
+    {123, 3, true, 0x26, 0x0},  // amp
+    {126, 3, false, 0x2A53, 0x0},  // And
+    {129, 3, false, 0x2227, 0x0},  // and
+    {132, 6, false, 0x2A55, 0x0},  // andand
+    {138, 4, false, 0x2A5C, 0x0},  // andd
+    {142, 8, false, 0x2A58, 0x0},  // andslope
+    {150, 4, false, 0x2A5A, 0x0},  // andv
+    {154, 3, false, 0x2220, 0x0},  // ang
+    {157, 4, false, 0x29A4, 0x0},  // ange
+    {161, 5, false, 0x2220, 0x0},  // angle
+    {166, 6, false, 0x2221, 0x0},  // angmsd
+    {172, 8, false, 0x29A8, 0x0},  // angmsdaa
+    {180, 8, false, 0x29A9, 0x0},  // angmsdab
+    {188, 8, false, 0x29AA, 0x0},  // angmsdac
+    {196, 8, false, 0x29AB, 0x0},  // angmsdad
+    {204, 8, false, 0x29AC, 0x0},  // angmsdae
+    {212, 8, false, 0x29AD, 0x0},  // angmsdaf
+    {220, 8, false, 0x29AE, 0x0},  // angmsdag
+    {228, 8, false, 0x29AF, 0x0},  // angmsdah
+    {236, 5, false, 0x221F, 0x0},  // angrt
+    {241, 7, false, 0x22BE, 0x0},  // angrtvb
+    {248, 8, false, 0x299D, 0x0},  // angrtvbd
+    {256, 6, false, 0x2222, 0x0},  // angsph
+    {262, 5, false, 0xC5, 0x0},  // angst
+    {267, 7, false, 0x237C, 0x0},  // angzarr
+    {274, 5, false, 0x104, 0x0},  // Aogon
+    {279, 5, false, 0x105, 0x0},  // aogon
+    {284, 4, false, 0x1D538, 0x0},  // Aopf
+    {288, 4, false, 0x1D552, 0x0},  // aopf
+    {292, 2, false, 0x2248, 0x0},  // ap
+    {294, 6, false, 0x2A6F, 0x0},  // apacir
+    {300, 3, false, 0x2A70, 0x0},  // apE
+    {303, 3, false, 0x224A, 0x0},  // ape
+    {306, 4, false, 0x224B, 0x0},  // apid
+    {310, 4, false, 0x27, 0x0},  // apos
+    {314, 13, false, 0x2061, 0x0},  // ApplyFunction
+    {327, 6, false, 0x2248, 0x0},  // approx
+    {333, 8, false, 0x224A, 0x0},  // approxeq
+    {341, 5, true, 0xC5, 0x0},  // Aring
+    {346, 5, true, 0xE5, 0x0},  // aring
+    {351, 4, false, 0x1D49C, 0x0},  // Ascr
+    {355, 4, false, 0x1D4B6, 0x0},  // ascr
+    {359, 6, false, 0x2254, 0x0},  // Assign
+    {365, 3, false, 0x2A, 0x0},  // ast
+    {368, 5, false, 0x2248, 0x0},  // asymp
+    {373, 7, false, 0x224D, 0x0},  // asympeq
+    {380, 6, true, 0xC3, 0x0},  // Atilde
+    {386, 6, true, 0xE3, 0x0},  // atilde
+    {392, 4, true, 0xC4, 0x0},  // Auml
+    {396, 4, true, 0xE4, 0x0},  // auml
+    {400, 8, false, 0x2233, 0x0},  // awconint
+    {408, 5, false, 0x2A11, 0x0},  // awint
+    {413, 8, false, 0x224C, 0x0},  // backcong
+    {421, 11, false, 0x3F6, 0x0},  // backepsilon
+    {432, 9, false, 0x2035, 0x0},  // backprime
+    {441, 7, false, 0x223D, 0x0},  // backsim
+    {448, 9, false, 0x22CD, 0x0},  // backsimeq
+    {457, 9, false, 0x2216, 0x0},  // Backslash
+    {466, 4, false, 0x2AE7, 0x0},  // Barv
+    {470, 6, false, 0x22BD, 0x0},  // barvee
+    {476, 6, false, 0x2306, 0x0},  // Barwed
+    {482, 6, false, 0x2305, 0x0},  // barwed
+    {488, 8, false, 0x2305, 0x0},  // barwedge
+    {496, 4, false, 0x23B5, 0x0},  // bbrk
+    {500, 8, false, 0x23B6, 0x0},  // bbrktbrk
+    {508, 5, false, 0x224C, 0x0},  // bcong
+    {513, 3, false, 0x411, 0x0},  // Bcy
+    {516, 3, false, 0x431, 0x0},  // bcy
+    {519, 5, false, 0x201E, 0x0},  // bdquo
+    {524, 6, false, 0x2235, 0x0},  // becaus
+    {530, 7, false, 0x2235, 0x0},  // Because
+    {537, 7, false, 0x2235, 0x0},  // because
+    {544, 7, false, 0x29B0, 0x0},  // bemptyv
+    {551, 5, false, 0x3F6, 0x0},  // bepsi
+    {556, 6, false, 0x212C, 0x0},  // bernou
+    {562, 10, false, 0x212C, 0x0},  // Bernoullis
+    {572, 4, false, 0x392, 0x0},  // Beta
+    {576, 4, false, 0x3B2, 0x0},  // beta
+    {580, 4, false, 0x2136, 0x0},  // beth
+    {584, 7, false, 0x226C, 0x0},  // between
+    {591, 3, false, 0x1D505, 0x0},  // Bfr
+    {594, 3, false, 0x1D51F, 0x0},  // bfr
+    {597, 6, false, 0x22C2, 0x0},  // bigcap
+    {603, 7, false, 0x25EF, 0x0},  // bigcirc
+    {610, 6, false, 0x22C3, 0x0},  // bigcup
+    {616, 7, false, 0x2A00, 0x0},  // bigodot
+    {623, 8, false, 0x2A01, 0x0},  // bigoplus
+    {631, 9, false, 0x2A02, 0x0},  // bigotimes
+    {640, 8, false, 0x2A06, 0x0},  // bigsqcup
+    {648, 7, false, 0x2605, 0x0},  // bigstar
+    {655, 15, false, 0x25BD, 0x0},  // bigtriangledown
+    {670, 13, false, 0x25B3, 0x0},  // bigtriangleup
+    {683, 8, false, 0x2A04, 0x0},  // biguplus
+    {691, 6, false, 0x22C1, 0x0},  // bigvee
+    {697, 8, false, 0x22C0, 0x0},  // bigwedge
+    {705, 6, false, 0x290D, 0x0},  // bkarow
+    {711, 12, false, 0x29EB, 0x0},  // blacklozenge
+    {723, 11, false, 0x25AA, 0x0},  // blacksquare
+    {734, 13, false, 0x25B4, 0x0},  // blacktriangle
+    {747, 17, false, 0x25BE, 0x0},  // blacktriangledown
+    {764, 17, false, 0x25C2, 0x0},  // blacktriangleleft
+    {781, 18, false, 0x25B8, 0x0},  // blacktriangleright
+    {799, 5, false, 0x2423, 0x0},  // blank
+    {804, 5, false, 0x2592, 0x0},  // blk12
+    {809, 5, false, 0x2591, 0x0},  // blk14
+    {814, 5, false, 0x2593, 0x0},  // blk34
+    {819, 5, false, 0x2588, 0x0},  // block
+    {824, 3, false, 0x3D, 0x20E5},  // bne
+    {827, 7, false, 0x2261, 0x20E5},  // bnequiv
+    {834, 4, false, 0x2AED, 0x0},  // bNot
+    {838, 4, false, 0x2310, 0x0},  // bnot
+    {842, 4, false, 0x1D539, 0x0},  // Bopf
+    {846, 4, false, 0x1D553, 0x0},  // bopf
+    {850, 3, false, 0x22A5, 0x0},  // bot
+    {853, 6, false, 0x22A5, 0x0},  // bottom
+    {859, 6, false, 0x22C8, 0x0},  // bowtie
+    {865, 6, false, 0x29C9, 0x0},  // boxbox
+    {871, 5, false, 0x2557, 0x0},  // boxDL
+    {876, 5, false, 0x2556, 0x0},  // boxDl
+    {881, 5, false, 0x2555, 0x0},  // boxdL
+    {886, 5, false, 0x2510, 0x0},  // boxdl
+    {891, 5, false, 0x2554, 0x0},  // boxDR
+    {896, 5, false, 0x2553, 0x0},  // boxDr
+    {901, 5, false, 0x2552, 0x0},  // boxdR
+    {906, 5, false, 0x250C, 0x0},  // boxdr
+    {911, 4, false, 0x2550, 0x0},  // boxH
+    {915, 4, false, 0x2500, 0x0},  // boxh
+    {919, 5, false, 0x2566, 0x0},  // boxHD
+    {924, 5, false, 0x2564, 0x0},  // boxHd
+    {929, 5, false, 0x2565, 0x0},  // boxhD
+    {934, 5, false, 0x252C, 0x0},  // boxhd
+    {939, 5, false, 0x2569, 0x0},  // boxHU
+    {944, 5, false, 0x2567, 0x0},  // boxHu
+    {949, 5, false, 0x2568, 0x0},  // boxhU
+    {954, 5, false, 0x2534, 0x0},  // boxhu
+    {959, 8, false, 0x229F, 0x0},  // boxminus
+    {967, 7, false, 0x229E, 0x0},  // boxplus
+    {974, 8, false, 0x22A0, 0x0},  // boxtimes
+    {982, 5, false, 0x255D, 0x0},  // boxUL
+    {987, 5, false, 0x255C, 0x0},  // boxUl
+    {992, 5, false, 0x255B, 0x0},  // boxuL
+    {997, 5, false, 0x2518, 0x0},  // boxul
+    {1002, 5, false, 0x255A, 0x0},  // boxUR
+    {1007, 5, false, 0x2559, 0x0},  // boxUr
+    {1012, 5, false, 0x2558, 0x0},  // boxuR
+    {1017, 5, false, 0x2514, 0x0},  // boxur
+    {1022, 4, false, 0x2551, 0x0},  // boxV
+    {1026, 4, false, 0x2502, 0x0},  // boxv
+    {1030, 5, false, 0x256C, 0x0},  // boxVH
+    {1035, 5, false, 0x256B, 0x0},  // boxVh
+    {1040, 5, false, 0x256A, 0x0},  // boxvH
+    {1045, 5, false, 0x253C, 0x0},  // boxvh
+    {1050, 5, false, 0x2563, 0x0},  // boxVL
+    {1055, 5, false, 0x2562, 0x0},  // boxVl
+    {1060, 5, false, 0x2561, 0x0},  // boxvL
+    {1065, 5, false, 0x2524, 0x0},  // boxvl
+    {1070, 5, false, 0x2560, 0x0},  // boxVR
+    {1075, 5, false, 0x255F, 0x0},  // boxVr
+    {1080, 5, false, 0x255E, 0x0},  // boxvR
+    {1085, 5, false, 0x251C, 0x0},  // boxvr
+    {1090, 6, false, 0x2035, 0x0},  // bprime
+    {1096, 5, false, 0x2D8, 0x0},  // Breve
+    {1101, 5, false, 0x2D8, 0x0},  // breve
+    {1106, 6, true, 0xA6, 0x0},  // brvbar
+    {1112, 4, false, 0x212C, 0x0},  // Bscr
+    {1116, 4, false, 0x1D4B7, 0x0},  // bscr
+    {1120, 5, false, 0x204F, 0x0},  // bsemi
+    {1125, 4, false, 0x223D, 0x0},  // bsim
+    {1129, 5, false, 0x22CD, 0x0},  // bsime
+    {1134, 4, false, 0x5C, 0x0},  // bsol
+    {1138, 5, false, 0x29C5, 0x0},  // bsolb
+    {1143, 8, false, 0x27C8, 0x0},  // bsolhsub
+    {1151, 4, false, 0x2022, 0x0},  // bull
+    {1155, 6, false, 0x2022, 0x0},  // bullet
+    {1161, 4, false, 0x224E, 0x0},  // bump
+    {1165, 5, false, 0x2AAE, 0x0},  // bumpE
+    {1170, 5, false, 0x224F, 0x0},  // bumpe
+    {1175, 6, false, 0x224E, 0x0},  // Bumpeq
+    {1181, 6, false, 0x224F, 0x0},  // bumpeq
+    {1187, 6, false, 0x106, 0x0},  // Cacute
+    {1193, 6, false, 0x107, 0x0},  // cacute
+    {1199, 3, false, 0x22D2, 0x0},  // Cap
+    {1202, 3, false, 0x2229, 0x0},  // cap
+    {1205, 6, false, 0x2A44, 0x0},  // capand
+    {1211, 8, false, 0x2A49, 0x0},  // capbrcup
+    {1219, 6, false, 0x2A4B, 0x0},  // capcap
+    {1225, 6, false, 0x2A47, 0x0},  // capcup
+    {1231, 6, false, 0x2A40, 0x0},  // capdot
+    {1237, 20, false, 0x2145, 0x0},  // CapitalDifferentialD
+    {1257, 4, false, 0x2229, 0xFE00},  // caps
+    {1261, 5, false, 0x2041, 0x0},  // caret
+    {1266, 5, false, 0x2C7, 0x0},  // caron
+    {1271, 7, false, 0x212D, 0x0},  // Cayleys
+    {1278, 5, false, 0x2A4D, 0x0},  // ccaps
+    {1283, 6, false, 0x10C, 0x0},  // Ccaron
+    {1289, 6, false, 0x10D, 0x0},  // ccaron
+    {1295, 6, true, 0xC7, 0x0},  // Ccedil
+    {1301, 6, true, 0xE7, 0x0},  // ccedil
+    {1307, 5, false, 0x108, 0x0},  // Ccirc
+    {1312, 5, false, 0x109, 0x0},  // ccirc
+    {1317, 7, false, 0x2230, 0x0},  // Cconint
+    {1324, 5, false, 0x2A4C, 0x0},  // ccups
+    {1329, 7, false, 0x2A50, 0x0},  // ccupssm
+    {1336, 4, false, 0x10A, 0x0},  // Cdot
+    {1340, 4, false, 0x10B, 0x0},  // cdot
+    {1344, 5, true, 0xB8, 0x0},  // cedil
+    {1349, 7, false, 0xB8, 0x0},  // Cedilla
+    {1356, 7, false, 0x29B2, 0x0},  // cemptyv
+    {1363, 4, true, 0xA2, 0x0},  // cent
+    {1367, 9, false, 0xB7, 0x0},  // CenterDot
+    {1376, 9, false, 0xB7, 0x0},  // centerdot
+    {1385, 3, false, 0x212D, 0x0},  // Cfr
+    {1388, 3, false, 0x1D520, 0x0},  // cfr
+    {1391, 4, false, 0x427, 0x0},  // CHcy
+    {1395, 4, false, 0x447, 0x0},  // chcy
+    {1399, 5, false, 0x2713, 0x0},  // check
+    {1404, 9, false, 0x2713, 0x0},  // checkmark
+    {1413, 3, false, 0x3A7, 0x0},  // Chi
+    {1416, 3, false, 0x3C7, 0x0},  // chi
+    {1419, 3, false, 0x25CB, 0x0},  // cir
+    {1422, 4, false, 0x2C6, 0x0},  // circ
+    {1426, 6, false, 0x2257, 0x0},  // circeq
+    {1432, 15, false, 0x21BA, 0x0},  // circlearrowleft
+    {1447, 16, false, 0x21BB, 0x0},  // circlearrowright
+    {1463, 10, false, 0x229B, 0x0},  // circledast
+    {1473, 11, false, 0x229A, 0x0},  // circledcirc
+    {1484, 11, false, 0x229D, 0x0},  // circleddash
+    {1495, 9, false, 0x2299, 0x0},  // CircleDot
+    {1504, 8, false, 0xAE, 0x0},  // circledR
+    {1512, 8, false, 0x24C8, 0x0},  // circledS
+    {1520, 11, false, 0x2296, 0x0},  // CircleMinus
+    {1531, 10, false, 0x2295, 0x0},  // CirclePlus
+    {1541, 11, false, 0x2297, 0x0},  // CircleTimes
+    {1552, 4, false, 0x29C3, 0x0},  // cirE
+    {1556, 4, false, 0x2257, 0x0},  // cire
+    {1560, 8, false, 0x2A10, 0x0},  // cirfnint
+    {1568, 6, false, 0x2AEF, 0x0},  // cirmid
+    {1574, 7, false, 0x29C2, 0x0},  // cirscir
+    {1581, 24, false, 0x2232, 0x0},  // ClockwiseContourIntegral
+    {1605, 21, false, 0x201D, 0x0},  // CloseCurlyDoubleQuote
+    {1626, 15, false, 0x2019, 0x0},  // CloseCurlyQuote
+    {1641, 5, false, 0x2663, 0x0},  // clubs
+    {1646, 8, false, 0x2663, 0x0},  // clubsuit
+    {1654, 5, false, 0x2237, 0x0},  // Colon
+    {1659, 5, false, 0x3A, 0x0},  // colon
+    {1664, 6, false, 0x2A74, 0x0},  // Colone
+    {1670, 6, false, 0x2254, 0x0},  // colone
+    {1676, 7, false, 0x2254, 0x0},  // coloneq
+    {1683, 5, false, 0x2C, 0x0},  // comma
+    {1688, 6, false, 0x40, 0x0},  // commat
+    {1694, 4, false, 0x2201, 0x0},  // comp
+    {1698, 6, false, 0x2218, 0x0},  // compfn
+    {1704, 10, false, 0x2201, 0x0},  // complement
+    {1714, 9, false, 0x2102, 0x0},  // complexes
+    {1723, 4, false, 0x2245, 0x0},  // cong
+    {1727, 7, false, 0x2A6D, 0x0},  // congdot
+    {1734, 9, false, 0x2261, 0x0},  // Congruent
+    {1743, 6, false, 0x222F, 0x0},  // Conint
+    {1749, 6, false, 0x222E, 0x0},  // conint
+    {1755, 15, false, 0x222E, 0x0},  // ContourIntegral
+    {1770, 4, false, 0x2102, 0x0},  // Copf
+    {1774, 4, false, 0x1D554, 0x0},  // copf
+    {1778, 6, false, 0x2210, 0x0},  // coprod
+    {1784, 9, false, 0x2210, 0x0},  // Coproduct
+    {1793, 4, true, 0xA9, 0x0},  // COPY
+    {1797, 4, true, 0xA9, 0x0},  // copy
+    {1801, 6, false, 0x2117, 0x0},  // copysr
+    {1807, 31, false, 0x2233, 0x0},  // CounterClockwiseContourIntegral
+    {1838, 5, false, 0x21B5, 0x0},  // crarr
+    {1843, 5, false, 0x2A2F, 0x0},  // Cross
+    {1848, 5, false, 0x2717, 0x0},  // cross
+    {1853, 4, false, 0x1D49E, 0x0},  // Cscr
+    {1857, 4, false, 0x1D4B8, 0x0},  // cscr
+    {1861, 4, false, 0x2ACF, 0x0},  // csub
+    {1865, 5, false, 0x2AD1, 0x0},  // csube
+    {1870, 4, false, 0x2AD0, 0x0},  // csup
+    {1874, 5, false, 0x2AD2, 0x0},  // csupe
+    {1879, 5, false, 0x22EF, 0x0},  // ctdot
+    {1884, 7, false, 0x2938, 0x0},  // cudarrl
+    {1891, 7, false, 0x2935, 0x0},  // cudarrr
+    {1898, 5, false, 0x22DE, 0x0},  // cuepr
+    {1903, 5, false, 0x22DF, 0x0},  // cuesc
+    {1908, 6, false, 0x21B6, 0x0},  // cularr
+    {1914, 7, false, 0x293D, 0x0},  // cularrp
+    {1921, 3, false, 0x22D3, 0x0},  // Cup
+    {1924, 3, false, 0x222A, 0x0},  // cup
+    {1927, 8, false, 0x2A48, 0x0},  // cupbrcap
+    {1935, 6, false, 0x224D, 0x0},  // CupCap
+    {1941, 6, false, 0x2A46, 0x0},  // cupcap
+    {1947, 6, false, 0x2A4A, 0x0},  // cupcup
+    {1953, 6, false, 0x228D, 0x0},  // cupdot
+    {1959, 5, false, 0x2A45, 0x0},  // cupor
+    {1964, 4, false, 0x222A, 0xFE00},  // cups
+    {1968, 6, false, 0x21B7, 0x0},  // curarr
+    {1974, 7, false, 0x293C, 0x0},  // curarrm
+    {1981, 11, false, 0x22DE, 0x0},  // curlyeqprec
+    {1992, 11, false, 0x22DF, 0x0},  // curlyeqsucc
+    {2003, 8, false, 0x22CE, 0x0},  // curlyvee
+    {2011, 10, false, 0x22CF, 0x0},  // curlywedge
+    {2021, 6, true, 0xA4, 0x0},  // curren
+    {2027, 14, false, 0x21B6, 0x0},  // curvearrowleft
+    {2041, 15, false, 0x21B7, 0x0},  // curvearrowright
+    {2056, 5, false, 0x22CE, 0x0},  // cuvee
+    {2061, 5, false, 0x22CF, 0x0},  // cuwed
+    {2066, 8, false, 0x2232, 0x0},  // cwconint
+    {2074, 5, false, 0x2231, 0x0},  // cwint
+    {2079, 6, false, 0x232D, 0x0},  // cylcty
+    {2085, 6, false, 0x2021, 0x0},  // Dagger
+    {2091, 6, false, 0x2020, 0x0},  // dagger
+    {2097, 6, false, 0x2138, 0x0},  // daleth
+    {2103, 4, false, 0x21A1, 0x0},  // Darr
+    {2107, 4, false, 0x21D3, 0x0},  // dArr
+    {2111, 4, false, 0x2193, 0x0},  // darr
+    {2115, 4, false, 0x2010, 0x0},  // dash
+    {2119, 5, false, 0x2AE4, 0x0},  // Dashv
+    {2124, 5, false, 0x22A3, 0x0},  // dashv
+    {2129, 7, false, 0x290F, 0x0},  // dbkarow
+    {2136, 5, false, 0x2DD, 0x0},  // dblac
+    {2141, 6, false, 0x10E, 0x0},  // Dcaron
+    {2147, 6, false, 0x10F, 0x0},  // dcaron
+    {2153, 3, false, 0x414, 0x0},  // Dcy
+    {2156, 3, false, 0x434, 0x0},  // dcy
+    {2159, 2, false, 0x2145, 0x0},  // DD
+    {2161, 2, false, 0x2146, 0x0},  // dd
+    {2163, 7, false, 0x2021, 0x0},  // ddagger
+    {2170, 5, false, 0x21CA, 0x0},  // ddarr
+    {2175, 8, false, 0x2911, 0x0},  // DDotrahd
+    {2183, 7, false, 0x2A77, 0x0},  // ddotseq
+    {2190, 3, true, 0xB0, 0x0},  // deg
+    {2193, 3, false, 0x2207, 0x0},  // Del
+    {2196, 5, false, 0x394, 0x0},  // Delta
+    {2201, 5, false, 0x3B4, 0x0},  // delta
+    {2206, 7, false, 0x29B1, 0x0},  // demptyv
+    {2213, 6, false, 0x297F, 0x0},  // dfisht
+    {2219, 3, false, 0x1D507, 0x0},  // Dfr
+    {2222, 3, false, 0x1D521, 0x0},  // dfr
+    {2225, 4, false, 0x2965, 0x0},  // dHar
+    {2229, 5, false, 0x21C3, 0x0},  // dharl
+    {2234, 5, false, 0x21C2, 0x0},  // dharr
+    {2239, 16, false, 0xB4, 0x0},  // DiacriticalAcute
+    {2255, 14, false, 0x2D9, 0x0},  // DiacriticalDot
+    {2269, 22, false, 0x2DD, 0x0},  // DiacriticalDoubleAcute
+    {2291, 16, false, 0x60, 0x0},  // DiacriticalGrave
+    {2307, 16, false, 0x2DC, 0x0},  // DiacriticalTilde
+    {2323, 4, false, 0x22C4, 0x0},  // diam
+    {2327, 7, false, 0x22C4, 0x0},  // Diamond
+    {2334, 7, false, 0x22C4, 0x0},  // diamond
+    {2341, 11, false, 0x2666, 0x0},  // diamondsuit
+    {2352, 5, false, 0x2666, 0x0},  // diams
+    {2357, 3, false, 0xA8, 0x0},  // die
+    {2360, 13, false, 0x2146, 0x0},  // DifferentialD
+    {2373, 7, false, 0x3DD, 0x0},  // digamma
+    {2380, 5, false, 0x22F2, 0x0},  // disin
+    {2385, 3, false, 0xF7, 0x0},  // div
+    {2388, 6, true, 0xF7, 0x0},  // divide
+    {2394, 13, false, 0x22C7, 0x0},  // divideontimes
+    {2407, 6, false, 0x22C7, 0x0},  // divonx
+    {2413, 4, false, 0x402, 0x0},  // DJcy
+    {2417, 4, false, 0x452, 0x0},  // djcy
+    {2421, 6, false, 0x231E, 0x0},  // dlcorn
+    {2427, 6, false, 0x230D, 0x0},  // dlcrop
+    {2433, 6, false, 0x24, 0x0},  // dollar
+    {2439, 4, false, 0x1D53B, 0x0},  // Dopf
+    {2443, 4, false, 0x1D555, 0x0},  // dopf
+    {2447, 3, false, 0xA8, 0x0},  // Dot
+    {2450, 3, false, 0x2D9, 0x0},  // dot
+    {2453, 6, false, 0x20DC, 0x0},  // DotDot
+    {2459, 5, false, 0x2250, 0x0},  // doteq
+    {2464, 8, false, 0x2251, 0x0},  // doteqdot
+    {2472, 8, false, 0x2250, 0x0},  // DotEqual
+    {2480, 8, false, 0x2238, 0x0},  // dotminus
+    {2488, 7, false, 0x2214, 0x0},  // dotplus
+    {2495, 9, false, 0x22A1, 0x0},  // dotsquare
+    {2504, 14, false, 0x2306, 0x0},  // doublebarwedge
+    {2518, 21, false, 0x222F, 0x0},  // DoubleContourIntegral
+    {2539, 9, false, 0xA8, 0x0},  // DoubleDot
+    {2548, 15, false, 0x21D3, 0x0},  // DoubleDownArrow
+    {2563, 15, false, 0x21D0, 0x0},  // DoubleLeftArrow
+    {2578, 20, false, 0x21D4, 0x0},  // DoubleLeftRightArrow
+    {2598, 13, false, 0x2AE4, 0x0},  // DoubleLeftTee
+    {2611, 19, false, 0x27F8, 0x0},  // DoubleLongLeftArrow
+    {2630, 24, false, 0x27FA, 0x0},  // DoubleLongLeftRightArrow
+    {2654, 20, false, 0x27F9, 0x0},  // DoubleLongRightArrow
+    {2674, 16, false, 0x21D2, 0x0},  // DoubleRightArrow
+    {2690, 14, false, 0x22A8, 0x0},  // DoubleRightTee
+    {2704, 13, false, 0x21D1, 0x0},  // DoubleUpArrow
+    {2717, 17, false, 0x21D5, 0x0},  // DoubleUpDownArrow
+    {2734, 17, false, 0x2225, 0x0},  // DoubleVerticalBar
+    {2751, 9, false, 0x2193, 0x0},  // DownArrow
+    {2760, 9, false, 0x21D3, 0x0},  // Downarrow
+    {2769, 9, false, 0x2193, 0x0},  // downarrow
+    {2778, 12, false, 0x2913, 0x0},  // DownArrowBar
+    {2790, 16, false, 0x21F5, 0x0},  // DownArrowUpArrow
+    {2806, 9, false, 0x311, 0x0},  // DownBreve
+    {2815, 14, false, 0x21CA, 0x0},  // downdownarrows
+    {2829, 15, false, 0x21C3, 0x0},  // downharpoonleft
+    {2844, 16, false, 0x21C2, 0x0},  // downharpoonright
+    {2860, 19, false, 0x2950, 0x0},  // DownLeftRightVector
+    {2879, 17, false, 0x295E, 0x0},  // DownLeftTeeVector
+    {2896, 14, false, 0x21BD, 0x0},  // DownLeftVector
+    {2910, 17, false, 0x2956, 0x0},  // DownLeftVectorBar
+    {2927, 18, false, 0x295F, 0x0},  // DownRightTeeVector
+    {2945, 15, false, 0x21C1, 0x0},  // DownRightVector
+    {2960, 18, false, 0x2957, 0x0},  // DownRightVectorBar
+    {2978, 7, false, 0x22A4, 0x0},  // DownTee
+    {2985, 12, false, 0x21A7, 0x0},  // DownTeeArrow
+    {2997, 8, false, 0x2910, 0x0},  // drbkarow
+    {3005, 6, false, 0x231F, 0x0},  // drcorn
+    {3011, 6, false, 0x230C, 0x0},  // drcrop
+    {3017, 4, false, 0x1D49F, 0x0},  // Dscr
+    {3021, 4, false, 0x1D4B9, 0x0},  // dscr
+    {3025, 4, false, 0x405, 0x0},  // DScy
+    {3029, 4, false, 0x455, 0x0},  // dscy
+    {3033, 4, false, 0x29F6, 0x0},  // dsol
+    {3037, 6, false, 0x110, 0x0},  // Dstrok
+    {3043, 6, false, 0x111, 0x0},  // dstrok
+    {3049, 5, false, 0x22F1, 0x0},  // dtdot
+    {3054, 4, false, 0x25BF, 0x0},  // dtri
+    {3058, 5, false, 0x25BE, 0x0},  // dtrif
+    {3063, 5, false, 0x21F5, 0x0},  // duarr
+    {3068, 5, false, 0x296F, 0x0},  // duhar
+    {3073, 7, false, 0x29A6, 0x0},  // dwangle
+    {3080, 4, false, 0x40F, 0x0},  // DZcy
+    {3084, 4, false, 0x45F, 0x0},  // dzcy
+    {3088, 8, false, 0x27FF, 0x0},  // dzigrarr
+    {3096, 6, true, 0xC9, 0x0},  // Eacute
+    {3102, 6, true, 0xE9, 0x0},  // eacute
+    {3108, 6, false, 0x2A6E, 0x0},  // easter
+    {3114, 6, false, 0x11A, 0x0},  // Ecaron
+    {3120, 6, false, 0x11B, 0x0},  // ecaron
+    {3126, 4, false, 0x2256, 0x0},  // ecir
+    {3130, 5, true, 0xCA, 0x0},  // Ecirc
+    {3135, 5, true, 0xEA, 0x0},  // ecirc
+    {3140, 6, false, 0x2255, 0x0},  // ecolon
+    {3146, 3, false, 0x42D, 0x0},  // Ecy
+    {3149, 3, false, 0x44D, 0x0},  // ecy
+    {3152, 5, false, 0x2A77, 0x0},  // eDDot
+    {3157, 4, false, 0x116, 0x0},  // Edot
+    {3161, 4, false, 0x2251, 0x0},  // eDot
+    {3165, 4, false, 0x117, 0x0},  // edot
+    {3169, 2, false, 0x2147, 0x0},  // ee
+    {3171, 5, false, 0x2252, 0x0},  // efDot
+    {3176, 3, false, 0x1D508, 0x0},  // Efr
+    {3179, 3, false, 0x1D522, 0x0},  // efr
+    {3182, 2, false, 0x2A9A, 0x0},  // eg
+    {3184, 6, true, 0xC8, 0x0},  // Egrave
+    {3190, 6, true, 0xE8, 0x0},  // egrave
+    {3196, 3, false, 0x2A96, 0x0},  // egs
+    {3199, 6, false, 0x2A98, 0x0},  // egsdot
+    {3205, 2, false, 0x2A99, 0x0},  // el
+    {3207, 7, false, 0x2208, 0x0},  // Element
+    {3214, 8, false, 0x23E7, 0x0},  // elinters
+    {3222, 3, false, 0x2113, 0x0},  // ell
+    {3225, 3, false, 0x2A95, 0x0},  // els
+    {3228, 6, false, 0x2A97, 0x0},  // elsdot
+    {3234, 5, false, 0x112, 0x0},  // Emacr
+    {3239, 5, false, 0x113, 0x0},  // emacr
+    {3244, 5, false, 0x2205, 0x0},  // empty
+    {3249, 8, false, 0x2205, 0x0},  // emptyset
+    {3257, 16, false, 0x25FB, 0x0},  // EmptySmallSquare
+    {3273, 6, false, 0x2205, 0x0},  // emptyv
+    {3279, 20, false, 0x25AB, 0x0},  // EmptyVerySmallSquare
+    {3299, 6, false, 0x2004, 0x0},  // emsp13
+    {3305, 6, false, 0x2005, 0x0},  // emsp14
+    {3311, 4, false, 0x2003, 0x0},  // emsp
+    {3315, 3, false, 0x14A, 0x0},  // ENG
+    {3318, 3, false, 0x14B, 0x0},  // eng
+    {3321, 4, false, 0x2002, 0x0},  // ensp
+    {3325, 5, false, 0x118, 0x0},  // Eogon
+    {3330, 5, false, 0x119, 0x0},  // eogon
+    {3335, 4, false, 0x1D53C, 0x0},  // Eopf
+    {3339, 4, false, 0x1D556, 0x0},  // eopf
+    {3343, 4, false, 0x22D5, 0x0},  // epar
+    {3347, 6, false, 0x29E3, 0x0},  // eparsl
+    {3353, 5, false, 0x2A71, 0x0},  // eplus
+    {3358, 4, false, 0x3B5, 0x0},  // epsi
+    {3362, 7, false, 0x395, 0x0},  // Epsilon
+    {3369, 7, false, 0x3B5, 0x0},  // epsilon
+    {3376, 5, false, 0x3F5, 0x0},  // epsiv
+    {3381, 6, false, 0x2256, 0x0},  // eqcirc
+    {3387, 7, false, 0x2255, 0x0},  // eqcolon
+    {3394, 5, false, 0x2242, 0x0},  // eqsim
+    {3399, 10, false, 0x2A96, 0x0},  // eqslantgtr
+    {3409, 11, false, 0x2A95, 0x0},  // eqslantless
+    {3420, 5, false, 0x2A75, 0x0},  // Equal
+    {3425, 6, false, 0x3D, 0x0},  // equals
+    {3431, 10, false, 0x2242, 0x0},  // EqualTilde
+    {3441, 6, false, 0x225F, 0x0},  // equest
+    {3447, 11, false, 0x21CC, 0x0},  // Equilibrium
+    {3458, 5, false, 0x2261, 0x0},  // equiv
+    {3463, 7, false, 0x2A78, 0x0},  // equivDD
+    {3470, 8, false, 0x29E5, 0x0},  // eqvparsl
+    {3478, 5, false, 0x2971, 0x0},  // erarr
+    {3483, 5, false, 0x2253, 0x0},  // erDot
+    {3488, 4, false, 0x2130, 0x0},  // Escr
+    {3492, 4, false, 0x212F, 0x0},  // escr
+    {3496, 5, false, 0x2250, 0x0},  // esdot
+    {3501, 4, false, 0x2A73, 0x0},  // Esim
+    {3505, 4, false, 0x2242, 0x0},  // esim
+    {3509, 3, false, 0x397, 0x0},  // Eta
+    {3512, 3, false, 0x3B7, 0x0},  // eta
+    {3515, 3, true, 0xD0, 0x0},  // ETH
+    {3518, 3, true, 0xF0, 0x0},  // eth
+    {3521, 4, true, 0xCB, 0x0},  // Euml
+    {3525, 4, true, 0xEB, 0x0},  // euml
+    {3529, 4, false, 0x20AC, 0x0},  // euro
+    {3533, 4, false, 0x21, 0x0},  // excl
+    {3537, 5, false, 0x2203, 0x0},  // exist
+    {3542, 6, false, 0x2203, 0x0},  // Exists
+    {3548, 11, false, 0x2130, 0x0},  // expectation
+    {3559, 12, false, 0x2147, 0x0},  // ExponentialE
+    {3571, 12, false, 0x2147, 0x0},  // exponentiale
+    {3583, 13, false, 0x2252, 0x0},  // fallingdotseq
+    {3596, 3, false, 0x424, 0x0},  // Fcy
+    {3599, 3, false, 0x444, 0x0},  // fcy
+    {3602, 6, false, 0x2640, 0x0},  // female
+    {3608, 6, false, 0xFB03, 0x0},  // ffilig
+    {3614, 5, false, 0xFB00, 0x0},  // fflig
+    {3619, 6, false, 0xFB04, 0x0},  // ffllig
+    {3625, 3, false, 0x1D509, 0x0},  // Ffr
+    {3628, 3, false, 0x1D523, 0x0},  // ffr
+    {3631, 5, false, 0xFB01, 0x0},  // filig
+    {3636, 17, false, 0x25FC, 0x0},  // FilledSmallSquare
+    {3653, 21, false, 0x25AA, 0x0},  // FilledVerySmallSquare
+    {3674, 5, false, 0x66, 0x6A},  // fjlig
+    {3679, 4, false, 0x266D, 0x0},  // flat
+    {3683, 5, false, 0xFB02, 0x0},  // fllig
+    {3688, 5, false, 0x25B1, 0x0},  // fltns
+    {3693, 4, false, 0x192, 0x0},  // fnof
+    {3697, 4, false, 0x1D53D, 0x0},  // Fopf
+    {3701, 4, false, 0x1D557, 0x0},  // fopf
+    {3705, 6, false, 0x2200, 0x0},  // ForAll
+    {3711, 6, false, 0x2200, 0x0},  // forall
+    {3717, 4, false, 0x22D4, 0x0},  // fork
+    {3721, 5, false, 0x2AD9, 0x0},  // forkv
+    {3726, 10, false, 0x2131, 0x0},  // Fouriertrf
+    {3736, 8, false, 0x2A0D, 0x0},  // fpartint
+    {3744, 6, true, 0xBD, 0x0},  // frac12
+    {3750, 6, false, 0x2153, 0x0},  // frac13
+    {3756, 6, true, 0xBC, 0x0},  // frac14
+    {3762, 6, false, 0x2155, 0x0},  // frac15
+    {3768, 6, false, 0x2159, 0x0},  // frac16
+    {3774, 6, false, 0x215B, 0x0},  // frac18
+    {3780, 6, false, 0x2154, 0x0},  // frac23
+    {3786, 6, false, 0x2156, 0x0},  // frac25
+    {3792, 6, true, 0xBE, 0x0},  // frac34
+    {3798, 6, false, 0x2157, 0x0},  // frac35
+    {3804, 6, false, 0x215C, 0x0},  // frac38
+    {3810, 6, false, 0x2158, 0x0},  // frac45
+    {3816, 6, false, 0x215A, 0x0},  // frac56
+    {3822, 6, false, 0x215D, 0x0},  // frac58
+    {3828, 6, false, 0x215E, 0x0},  // frac78
+    {3834, 5, false, 0x2044, 0x0},  // frasl
+    {3839, 5, false, 0x2322, 0x0},  // frown
+    {3844, 4, false, 0x2131, 0x0},  // Fscr
+    {3848, 4, false, 0x1D4BB, 0x0},  // fscr
+    {3852, 6, false, 0x1F5, 0x0},  // gacute
+    {3858, 5, false, 0x393, 0x0},  // Gamma
+    {3863, 5, false, 0x3B3, 0x0},  // gamma
+    {3868, 6, false, 0x3DC, 0x0},  // Gammad
+    {3874, 6, false, 0x3DD, 0x0},  // gammad
+    {3880, 3, false, 0x2A86, 0x0},  // gap
+    {3883, 6, false, 0x11E, 0x0},  // Gbreve
+    {3889, 6, false, 0x11F, 0x0},  // gbreve
+    {3895, 6, false, 0x122, 0x0},  // Gcedil
+    {3901, 5, false, 0x11C, 0x0},  // Gcirc
+    {3906, 5, false, 0x11D, 0x0},  // gcirc
+    {3911, 3, false, 0x413, 0x0},  // Gcy
+    {3914, 3, false, 0x433, 0x0},  // gcy
+    {3917, 4, false, 0x120, 0x0},  // Gdot
+    {3921, 4, false, 0x121, 0x0},  // gdot
+    {3925, 2, false, 0x2267, 0x0},  // gE
+    {3927, 2, false, 0x2265, 0x0},  // ge
+    {3929, 3, false, 0x2A8C, 0x0},  // gEl
+    {3932, 3, false, 0x22DB, 0x0},  // gel
+    {3935, 3, false, 0x2265, 0x0},  // geq
+    {3938, 4, false, 0x2267, 0x0},  // geqq
+    {3942, 8, false, 0x2A7E, 0x0},  // geqslant
+    {3950, 3, false, 0x2A7E, 0x0},  // ges
+    {3953, 5, false, 0x2AA9, 0x0},  // gescc
+    {3958, 6, false, 0x2A80, 0x0},  // gesdot
+    {3964, 7, false, 0x2A82, 0x0},  // gesdoto
+    {3971, 8, false, 0x2A84, 0x0},  // gesdotol
+    {3979, 4, false, 0x22DB, 0xFE00},  // gesl
+    {3983, 6, false, 0x2A94, 0x0},  // gesles
+    {3989, 3, false, 0x1D50A, 0x0},  // Gfr
+    {3992, 3, false, 0x1D524, 0x0},  // gfr
+    {3995, 2, false, 0x22D9, 0x0},  // Gg
+    {3997, 2, false, 0x226B, 0x0},  // gg
+    {3999, 3, false, 0x22D9, 0x0},  // ggg
+    {4002, 5, false, 0x2137, 0x0},  // gimel
+    {4007, 4, false, 0x403, 0x0},  // GJcy
+    {4011, 4, false, 0x453, 0x0},  // gjcy
+    {4015, 2, false, 0x2277, 0x0},  // gl
+    {4017, 3, false, 0x2AA5, 0x0},  // gla
+    {4020, 3, false, 0x2A92, 0x0},  // glE
+    {4023, 3, false, 0x2AA4, 0x0},  // glj
+    {4026, 4, false, 0x2A8A, 0x0},  // gnap
+    {4030, 8, false, 0x2A8A, 0x0},  // gnapprox
+    {4038, 3, false, 0x2269, 0x0},  // gnE
+    {4041, 3, false, 0x2A88, 0x0},  // gne
+    {4044, 4, false, 0x2A88, 0x0},  // gneq
+    {4048, 5, false, 0x2269, 0x0},  // gneqq
+    {4053, 5, false, 0x22E7, 0x0},  // gnsim
+    {4058, 4, false, 0x1D53E, 0x0},  // Gopf
+    {4062, 4, false, 0x1D558, 0x0},  // gopf
+    {4066, 5, false, 0x60, 0x0},  // grave
+    {4071, 12, false, 0x2265, 0x0},  // GreaterEqual
+    {4083, 16, false, 0x22DB, 0x0},  // GreaterEqualLess
+    {4099, 16, false, 0x2267, 0x0},  // GreaterFullEqual
+    {4115, 14, false, 0x2AA2, 0x0},  // GreaterGreater
+    {4129, 11, false, 0x2277, 0x0},  // GreaterLess
+    {4140, 17, false, 0x2A7E, 0x0},  // GreaterSlantEqual
+    {4157, 12, false, 0x2273, 0x0},  // GreaterTilde
+    {4169, 4, false, 0x1D4A2, 0x0},  // Gscr
+    {4173, 4, false, 0x210A, 0x0},  // gscr
+    {4177, 4, false, 0x2273, 0x0},  // gsim
+    {4181, 5, false, 0x2A8E, 0x0},  // gsime
+    {4186, 5, false, 0x2A90, 0x0},  // gsiml
+    {4191, 2, true, 0x3E, 0x0},  // GT
+    {4193, 2, false, 0x226B, 0x0},  // Gt
+    {4195, 2, true, 0x3E, 0x0},  // gt
+    {4197, 4, false, 0x2AA7, 0x0},  // gtcc
+    {4201, 5, false, 0x2A7A, 0x0},  // gtcir
+    {4206, 5, false, 0x22D7, 0x0},  // gtdot
+    {4211, 6, false, 0x2995, 0x0},  // gtlPar
+    {4217, 7, false, 0x2A7C, 0x0},  // gtquest
+    {4224, 9, false, 0x2A86, 0x0},  // gtrapprox
+    {4233, 6, false, 0x2978, 0x0},  // gtrarr
+    {4239, 6, false, 0x22D7, 0x0},  // gtrdot
+    {4245, 9, false, 0x22DB, 0x0},  // gtreqless
+    {4254, 10, false, 0x2A8C, 0x0},  // gtreqqless
+    {4264, 7, false, 0x2277, 0x0},  // gtrless
+    {4271, 6, false, 0x2273, 0x0},  // gtrsim
+    {4277, 9, false, 0x2269, 0xFE00},  // gvertneqq
+    {4286, 4, false, 0x2269, 0xFE00},  // gvnE
+    {4290, 5, false, 0x2C7, 0x0},  // Hacek
+    {4295, 6, false, 0x200A, 0x0},  // hairsp
+    {4301, 4, false, 0xBD, 0x0},  // half
+    {4305, 6, false, 0x210B, 0x0},  // hamilt
+    {4311, 6, false, 0x42A, 0x0},  // HARDcy
+    {4317, 6, false, 0x44A, 0x0},  // hardcy
+    {4323, 4, false, 0x21D4, 0x0},  // hArr
+    {4327, 4, false, 0x2194, 0x0},  // harr
+    {4331, 7, false, 0x2948, 0x0},  // harrcir
+    {4338, 5, false, 0x21AD, 0x0},  // harrw
+    {4343, 3, false, 0x5E, 0x0},  // Hat
+    {4346, 4, false, 0x210F, 0x0},  // hbar
+    {4350, 5, false, 0x124, 0x0},  // Hcirc
+    {4355, 5, false, 0x125, 0x0},  // hcirc
+    {4360, 6, false, 0x2665, 0x0},  // hearts
+    {4366, 9, false, 0x2665, 0x0},  // heartsuit
+    {4375, 6, false, 0x2026, 0x0},  // hellip
+    {4381, 6, false, 0x22B9, 0x0},  // hercon
+    {4387, 3, false, 0x210C, 0x0},  // Hfr
+    {4390, 3, false, 0x1D525, 0x0},  // hfr
+    {4393, 12, false, 0x210B, 0x0},  // HilbertSpace
+    {4405, 8, false, 0x2925, 0x0},  // hksearow
+    {4413, 8, false, 0x2926, 0x0},  // hkswarow
+    {4421, 5, false, 0x21FF, 0x0},  // hoarr
+    {4426, 6, false, 0x223B, 0x0},  // homtht
+    {4432, 13, false, 0x21A9, 0x0},  // hookleftarrow
+    {4445, 14, false, 0x21AA, 0x0},  // hookrightarrow
+    {4459, 4, false, 0x210D, 0x0},  // Hopf
+    {4463, 4, false, 0x1D559, 0x0},  // hopf
+    {4467, 6, false, 0x2015, 0x0},  // horbar
+    {4473, 14, false, 0x2500, 0x0},  // HorizontalLine
+    {4487, 4, false, 0x210B, 0x0},  // Hscr
+    {4491, 4, false, 0x1D4BD, 0x0},  // hscr
+    {4495, 6, false, 0x210F, 0x0},  // hslash
+    {4501, 6, false, 0x126, 0x0},  // Hstrok
+    {4507, 6, false, 0x127, 0x0},  // hstrok
+    {4513, 12, false, 0x224E, 0x0},  // HumpDownHump
+    {4525, 9, false, 0x224F, 0x0},  // HumpEqual
+    {4534, 6, false, 0x2043, 0x0},  // hybull
+    {4540, 6, false, 0x2010, 0x0},  // hyphen
+    {4546, 6, true, 0xCD, 0x0},  // Iacute
+    {4552, 6, true, 0xED, 0x0},  // iacute
+    {4558, 2, false, 0x2063, 0x0},  // ic
+    {4560, 5, true, 0xCE, 0x0},  // Icirc
+    {4565, 5, true, 0xEE, 0x0},  // icirc
+    {4570, 3, false, 0x418, 0x0},  // Icy
+    {4573, 3, false, 0x438, 0x0},  // icy
+    {4576, 4, false, 0x130, 0x0},  // Idot
+    {4580, 4, false, 0x415, 0x0},  // IEcy
+    {4584, 4, false, 0x435, 0x0},  // iecy
+    {4588, 5, true, 0xA1, 0x0},  // iexcl
+    {4593, 3, false, 0x21D4, 0x0},  // iff
+    {4596, 3, false, 0x2111, 0x0},  // Ifr
+    {4599, 3, false, 0x1D526, 0x0},  // ifr
+    {4602, 6, true, 0xCC, 0x0},  // Igrave
+    {4608, 6, true, 0xEC, 0x0},  // igrave
+    {4614, 2, false, 0x2148, 0x0},  // ii
+    {4616, 6, false, 0x2A0C, 0x0},  // iiiint
+    {4622, 5, false, 0x222D, 0x0},  // iiint
+    {4627, 6, false, 0x29DC, 0x0},  // iinfin
+    {4633, 5, false, 0x2129, 0x0},  // iiota
+    {4638, 5, false, 0x132, 0x0},  // IJlig
+    {4643, 5, false, 0x133, 0x0},  // ijlig
+    {4648, 2, false, 0x2111, 0x0},  // Im
+    {4650, 5, false, 0x12A, 0x0},  // Imacr
+    {4655, 5, false, 0x12B, 0x0},  // imacr
+    {4660, 5, false, 0x2111, 0x0},  // image
+    {4665, 10, false, 0x2148, 0x0},  // ImaginaryI
+    {4675, 8, false, 0x2110, 0x0},  // imagline
+    {4683, 8, false, 0x2111, 0x0},  // imagpart
+    {4691, 5, false, 0x131, 0x0},  // imath
+    {4696, 4, false, 0x22B7, 0x0},  // imof
+    {4700, 5, false, 0x1B5, 0x0},  // imped
+    {4705, 7, false, 0x21D2, 0x0},  // Implies
+    {4712, 2, false, 0x2208, 0x0},  // in
+    {4714, 6, false, 0x2105, 0x0},  // incare
+    {4720, 5, false, 0x221E, 0x0},  // infin
+    {4725, 8, false, 0x29DD, 0x0},  // infintie
+    {4733, 6, false, 0x131, 0x0},  // inodot
+    {4739, 3, false, 0x222C, 0x0},  // Int
+    {4742, 3, false, 0x222B, 0x0},  // int
+    {4745, 6, false, 0x22BA, 0x0},  // intcal
+    {4751, 8, false, 0x2124, 0x0},  // integers
+    {4759, 8, false, 0x222B, 0x0},  // Integral
+    {4767, 8, false, 0x22BA, 0x0},  // intercal
+    {4775, 12, false, 0x22C2, 0x0},  // Intersection
+    {4787, 8, false, 0x2A17, 0x0},  // intlarhk
+    {4795, 7, false, 0x2A3C, 0x0},  // intprod
+    {4802, 14, false, 0x2063, 0x0},  // InvisibleComma
+    {4816, 14, false, 0x2062, 0x0},  // InvisibleTimes
+    {4830, 4, false, 0x401, 0x0},  // IOcy
+    {4834, 4, false, 0x451, 0x0},  // iocy
+    {4838, 5, false, 0x12E, 0x0},  // Iogon
+    {4843, 5, false, 0x12F, 0x0},  // iogon
+    {4848, 4, false, 0x1D540, 0x0},  // Iopf
+    {4852, 4, false, 0x1D55A, 0x0},  // iopf
+    {4856, 4, false, 0x399, 0x0},  // Iota
+    {4860, 4, false, 0x3B9, 0x0},  // iota
+    {4864, 5, false, 0x2A3C, 0x0},  // iprod
+    {4869, 6, true, 0xBF, 0x0},  // iquest
+    {4875, 4, false, 0x2110, 0x0},  // Iscr
+    {4879, 4, false, 0x1D4BE, 0x0},  // iscr
+    {4883, 4, false, 0x2208, 0x0},  // isin
+    {4887, 7, false, 0x22F5, 0x0},  // isindot
+    {4894, 5, false, 0x22F9, 0x0},  // isinE
+    {4899, 5, false, 0x22F4, 0x0},  // isins
+    {4904, 6, false, 0x22F3, 0x0},  // isinsv
+    {4910, 5, false, 0x2208, 0x0},  // isinv
+    {4915, 2, false, 0x2062, 0x0},  // it
+    {4917, 6, false, 0x128, 0x0},  // Itilde
+    {4923, 6, false, 0x129, 0x0},  // itilde
+    {4929, 5, false, 0x406, 0x0},  // Iukcy
+    {4934, 5, false, 0x456, 0x0},  // iukcy
+    {4939, 4, true, 0xCF, 0x0},  // Iuml
+    {4943, 4, true, 0xEF, 0x0},  // iuml
+    {4947, 5, false, 0x134, 0x0},  // Jcirc
+    {4952, 5, false, 0x135, 0x0},  // jcirc
+    {4957, 3, false, 0x419, 0x0},  // Jcy
+    {4960, 3, false, 0x439, 0x0},  // jcy
+    {4963, 3, false, 0x1D50D, 0x0},  // Jfr
+    {4966, 3, false, 0x1D527, 0x0},  // jfr
+    {4969, 5, false, 0x237, 0x0},  // jmath
+    {4974, 4, false, 0x1D541, 0x0},  // Jopf
+    {4978, 4, false, 0x1D55B, 0x0},  // jopf
+    {4982, 4, false, 0x1D4A5, 0x0},  // Jscr
+    {4986, 4, false, 0x1D4BF, 0x0},  // jscr
+    {4990, 6, false, 0x408, 0x0},  // Jsercy
+    {4996, 6, false, 0x458, 0x0},  // jsercy
+    {5002, 5, false, 0x404, 0x0},  // Jukcy
+    {5007, 5, false, 0x454, 0x0},  // jukcy
+    {5012, 5, false, 0x39A, 0x0},  // Kappa
+    {5017, 5, false, 0x3BA, 0x0},  // kappa
+    {5022, 6, false, 0x3F0, 0x0},  // kappav
+    {5028, 6, false, 0x136, 0x0},  // Kcedil
+    {5034, 6, false, 0x137, 0x0},  // kcedil
+    {5040, 3, false, 0x41A, 0x0},  // Kcy
+    {5043, 3, false, 0x43A, 0x0},  // kcy
+    {5046, 3, false, 0x1D50E, 0x0},  // Kfr
+    {5049, 3, false, 0x1D528, 0x0},  // kfr
+    {5052, 6, false, 0x138, 0x0},  // kgreen
+    {5058, 4, false, 0x425, 0x0},  // KHcy
+    {5062, 4, false, 0x445, 0x0},  // khcy
+    {5066, 4, false, 0x40C, 0x0},  // KJcy
+    {5070, 4, false, 0x45C, 0x0},  // kjcy
+    {5074, 4, false, 0x1D542, 0x0},  // Kopf
+    {5078, 4, false, 0x1D55C, 0x0},  // kopf
+    {5082, 4, false, 0x1D4A6, 0x0},  // Kscr
+    {5086, 4, false, 0x1D4C0, 0x0},  // kscr
+    {5090, 5, false, 0x21DA, 0x0},  // lAarr
+    {5095, 6, false, 0x139, 0x0},  // Lacute
+    {5101, 6, false, 0x13A, 0x0},  // lacute
+    {5107, 8, false, 0x29B4, 0x0},  // laemptyv
+    {5115, 6, false, 0x2112, 0x0},  // lagran
+    {5121, 6, false, 0x39B, 0x0},  // Lambda
+    {5127, 6, false, 0x3BB, 0x0},  // lambda
+    {5133, 4, false, 0x27EA, 0x0},  // Lang
+    {5137, 4, false, 0x27E8, 0x0},  // lang
+    {5141, 5, false, 0x2991, 0x0},  // langd
+    {5146, 6, false, 0x27E8, 0x0},  // langle
+    {5152, 3, false, 0x2A85, 0x0},  // lap
+    {5155, 10, false, 0x2112, 0x0},  // Laplacetrf
+    {5165, 5, true, 0xAB, 0x0},  // laquo
+    {5170, 4, false, 0x219E, 0x0},  // Larr
+    {5174, 4, false, 0x21D0, 0x0},  // lArr
+    {5178, 4, false, 0x2190, 0x0},  // larr
+    {5182, 5, false, 0x21E4, 0x0},  // larrb
+    {5187, 7, false, 0x291F, 0x0},  // larrbfs
+    {5194, 6, false, 0x291D, 0x0},  // larrfs
+    {5200, 6, false, 0x21A9, 0x0},  // larrhk
+    {5206, 6, false, 0x21AB, 0x0},  // larrlp
+    {5212, 6, false, 0x2939, 0x0},  // larrpl
+    {5218, 7, false, 0x2973, 0x0},  // larrsim
+    {5225, 6, false, 0x21A2, 0x0},  // larrtl
+    {5231, 3, false, 0x2AAB, 0x0},  // lat
+    {5234, 6, false, 0x291B, 0x0},  // lAtail
+    {5240, 6, false, 0x2919, 0x0},  // latail
+    {5246, 4, false, 0x2AAD, 0x0},  // late
+    {5250, 5, false, 0x2AAD, 0xFE00},  // lates
+    {5255, 5, false, 0x290E, 0x0},  // lBarr
+    {5260, 5, false, 0x290C, 0x0},  // lbarr
+    {5265, 5, false, 0x2772, 0x0},  // lbbrk
+    {5270, 6, false, 0x7B, 0x0},  // lbrace
+    {5276, 6, false, 0x5B, 0x0},  // lbrack
+    {5282, 5, false, 0x298B, 0x0},  // lbrke
+    {5287, 7, false, 0x298F, 0x0},  // lbrksld
+    {5294, 7, false, 0x298D, 0x0},  // lbrkslu
+    {5301, 6, false, 0x13D, 0x0},  // Lcaron
+    {5307, 6, false, 0x13E, 0x0},  // lcaron
+    {5313, 6, false, 0x13B, 0x0},  // Lcedil
+    {5319, 6, false, 0x13C, 0x0},  // lcedil
+    {5325, 5, false, 0x2308, 0x0},  // lceil
+    {5330, 4, false, 0x7B, 0x0},  // lcub
+    {5334, 3, false, 0x41B, 0x0},  // Lcy
+    {5337, 3, false, 0x43B, 0x0},  // lcy
+    {5340, 4, false, 0x2936, 0x0},  // ldca
+    {5344, 5, false, 0x201C, 0x0},  // ldquo
+    {5349, 6, false, 0x201E, 0x0},  // ldquor
+    {5355, 7, false, 0x2967, 0x0},  // ldrdhar
+    {5362, 8, false, 0x294B, 0x0},  // ldrushar
+    {5370, 4, false, 0x21B2, 0x0},  // ldsh
+    {5374, 2, false, 0x2266, 0x0},  // lE
+    {5376, 2, false, 0x2264, 0x0},  // le
+    {5378, 16, false, 0x27E8, 0x0},  // LeftAngleBracket
+    {5394, 9, false, 0x2190, 0x0},  // LeftArrow
+    {5403, 9, false, 0x21D0, 0x0},  // Leftarrow
+    {5412, 9, false, 0x2190, 0x0},  // leftarrow
+    {5421, 12, false, 0x21E4, 0x0},  // LeftArrowBar
+    {5433, 19, false, 0x21C6, 0x0},  // LeftArrowRightArrow
+    {5452, 13, false, 0x21A2, 0x0},  // leftarrowtail
+    {5465, 11, false, 0x2308, 0x0},  // LeftCeiling
+    {5476, 17, false, 0x27E6, 0x0},  // LeftDoubleBracket
+    {5493, 17, false, 0x2961, 0x0},  // LeftDownTeeVector
+    {5510, 14, false, 0x21C3, 0x0},  // LeftDownVector
+    {5524, 17, false, 0x2959, 0x0},  // LeftDownVectorBar
+    {5541, 9, false, 0x230A, 0x0},  // LeftFloor
+    {5550, 15, false, 0x21BD, 0x0},  // leftharpoondown
+    {5565, 13, false, 0x21BC, 0x0},  // leftharpoonup
+    {5578, 14, false, 0x21C7, 0x0},  // leftleftarrows
+    {5592, 14, false, 0x2194, 0x0},  // LeftRightArrow
+    {5606, 14, false, 0x21D4, 0x0},  // Leftrightarrow
+    {5620, 14, false, 0x2194, 0x0},  // leftrightarrow
+    {5634, 15, false, 0x21C6, 0x0},  // leftrightarrows
+    {5649, 17, false, 0x21CB, 0x0},  // leftrightharpoons
+    {5666, 19, false, 0x21AD, 0x0},  // leftrightsquigarrow
+    {5685, 15, false, 0x294E, 0x0},  // LeftRightVector
+    {5700, 7, false, 0x22A3, 0x0},  // LeftTee
+    {5707, 12, false, 0x21A4, 0x0},  // LeftTeeArrow
+    {5719, 13, false, 0x295A, 0x0},  // LeftTeeVector
+    {5732, 14, false, 0x22CB, 0x0},  // leftthreetimes
+    {5746, 12, false, 0x22B2, 0x0},  // LeftTriangle
+    {5758, 15, false, 0x29CF, 0x0},  // LeftTriangleBar
+    {5773, 17, false, 0x22B4, 0x0},  // LeftTriangleEqual
+    {5790, 16, false, 0x2951, 0x0},  // LeftUpDownVector
+    {5806, 15, false, 0x2960, 0x0},  // LeftUpTeeVector
+    {5821, 12, false, 0x21BF, 0x0},  // LeftUpVector
+    {5833, 15, false, 0x2958, 0x0},  // LeftUpVectorBar
+    {5848, 10, false, 0x21BC, 0x0},  // LeftVector
+    {5858, 13, false, 0x2952, 0x0},  // LeftVectorBar
+    {5871, 3, false, 0x2A8B, 0x0},  // lEg
+    {5874, 3, false, 0x22DA, 0x0},  // leg
+    {5877, 3, false, 0x2264, 0x0},  // leq
+    {5880, 4, false, 0x2266, 0x0},  // leqq
+    {5884, 8, false, 0x2A7D, 0x0},  // leqslant
+    {5892, 3, false, 0x2A7D, 0x0},  // les
+    {5895, 5, false, 0x2AA8, 0x0},  // lescc
+    {5900, 6, false, 0x2A7F, 0x0},  // lesdot
+    {5906, 7, false, 0x2A81, 0x0},  // lesdoto
+    {5913, 8, false, 0x2A83, 0x0},  // lesdotor
+    {5921, 4, false, 0x22DA, 0xFE00},  // lesg
+    {5925, 6, false, 0x2A93, 0x0},  // lesges
+    {5931, 10, false, 0x2A85, 0x0},  // lessapprox
+    {5941, 7, false, 0x22D6, 0x0},  // lessdot
+    {5948, 9, false, 0x22DA, 0x0},  // lesseqgtr
+    {5957, 10, false, 0x2A8B, 0x0},  // lesseqqgtr
+    {5967, 16, false, 0x22DA, 0x0},  // LessEqualGreater
+    {5983, 13, false, 0x2266, 0x0},  // LessFullEqual
+    {5996, 11, false, 0x2276, 0x0},  // LessGreater
+    {6007, 7, false, 0x2276, 0x0},  // lessgtr
+    {6014, 8, false, 0x2AA1, 0x0},  // LessLess
+    {6022, 7, false, 0x2272, 0x0},  // lesssim
+    {6029, 14, false, 0x2A7D, 0x0},  // LessSlantEqual
+    {6043, 9, false, 0x2272, 0x0},  // LessTilde
+    {6052, 6, false, 0x297C, 0x0},  // lfisht
+    {6058, 6, false, 0x230A, 0x0},  // lfloor
+    {6064, 3, false, 0x1D50F, 0x0},  // Lfr
+    {6067, 3, false, 0x1D529, 0x0},  // lfr
+    {6070, 2, false, 0x2276, 0x0},  // lg
+    {6072, 3, false, 0x2A91, 0x0},  // lgE
+    {6075, 4, false, 0x2962, 0x0},  // lHar
+    {6079, 5, false, 0x21BD, 0x0},  // lhard
+    {6084, 5, false, 0x21BC, 0x0},  // lharu
+    {6089, 6, false, 0x296A, 0x0},  // lharul
+    {6095, 5, false, 0x2584, 0x0},  // lhblk
+    {6100, 4, false, 0x409, 0x0},  // LJcy
+    {6104, 4, false, 0x459, 0x0},  // ljcy
+    {6108, 2, false, 0x22D8, 0x0},  // Ll
+    {6110, 2, false, 0x226A, 0x0},  // ll
+    {6112, 5, false, 0x21C7, 0x0},  // llarr
+    {6117, 8, false, 0x231E, 0x0},  // llcorner
+    {6125, 10, false, 0x21DA, 0x0},  // Lleftarrow
+    {6135, 6, false, 0x296B, 0x0},  // llhard
+    {6141, 5, false, 0x25FA, 0x0},  // lltri
+    {6146, 6, false, 0x13F, 0x0},  // Lmidot
+    {6152, 6, false, 0x140, 0x0},  // lmidot
+    {6158, 6, false, 0x23B0, 0x0},  // lmoust
+    {6164, 10, false, 0x23B0, 0x0},  // lmoustache
+    {6174, 4, false, 0x2A89, 0x0},  // lnap
+    {6178, 8, false, 0x2A89, 0x0},  // lnapprox
+    {6186, 3, false, 0x2268, 0x0},  // lnE
+    {6189, 3, false, 0x2A87, 0x0},  // lne
+    {6192, 4, false, 0x2A87, 0x0},  // lneq
+    {6196, 5, false, 0x2268, 0x0},  // lneqq
+    {6201, 5, false, 0x22E6, 0x0},  // lnsim
+    {6206, 5, false, 0x27EC, 0x0},  // loang
+    {6211, 5, false, 0x21FD, 0x0},  // loarr
+    {6216, 5, false, 0x27E6, 0x0},  // lobrk
+    {6221, 13, false, 0x27F5, 0x0},  // LongLeftArrow
+    {6234, 13, false, 0x27F8, 0x0},  // Longleftarrow
+    {6247, 13, false, 0x27F5, 0x0},  // longleftarrow
+    {6260, 18, false, 0x27F7, 0x0},  // LongLeftRightArrow
+    {6278, 18, false, 0x27FA, 0x0},  // Longleftrightarrow
+    {6296, 18, false, 0x27F7, 0x0},  // longleftrightarrow
+    {6314, 10, false, 0x27FC, 0x0},  // longmapsto
+    {6324, 14, false, 0x27F6, 0x0},  // LongRightArrow
+    {6338, 14, false, 0x27F9, 0x0},  // Longrightarrow
+    {6352, 14, false, 0x27F6, 0x0},  // longrightarrow
+    {6366, 13, false, 0x21AB, 0x0},  // looparrowleft
+    {6379, 14, false, 0x21AC, 0x0},  // looparrowright
+    {6393, 5, false, 0x2985, 0x0},  // lopar
+    {6398, 4, false, 0x1D543, 0x0},  // Lopf
+    {6402, 4, false, 0x1D55D, 0x0},  // lopf
+    {6406, 6, false, 0x2A2D, 0x0},  // loplus
+    {6412, 7, false, 0x2A34, 0x0},  // lotimes
+    {6419, 6, false, 0x2217, 0x0},  // lowast
+    {6425, 6, false, 0x5F, 0x0},  // lowbar
+    {6431, 14, false, 0x2199, 0x0},  // LowerLeftArrow
+    {6445, 15, false, 0x2198, 0x0},  // LowerRightArrow
+    {6460, 3, false, 0x25CA, 0x0},  // loz
+    {6463, 7, false, 0x25CA, 0x0},  // lozenge
+    {6470, 4, false, 0x29EB, 0x0},  // lozf
+    {6474, 4, false, 0x28, 0x0},  // lpar
+    {6478, 6, false, 0x2993, 0x0},  // lparlt
+    {6484, 5, false, 0x21C6, 0x0},  // lrarr
+    {6489, 8, false, 0x231F, 0x0},  // lrcorner
+    {6497, 5, false, 0x21CB, 0x0},  // lrhar
+    {6502, 6, false, 0x296D, 0x0},  // lrhard
+    {6508, 3, false, 0x200E, 0x0},  // lrm
+    {6511, 5, false, 0x22BF, 0x0},  // lrtri
+    {6516, 6, false, 0x2039, 0x0},  // lsaquo
+    {6522, 4, false, 0x2112, 0x0},  // Lscr
+    {6526, 4, false, 0x1D4C1, 0x0},  // lscr
+    {6530, 3, false, 0x21B0, 0x0},  // Lsh
+    {6533, 3, false, 0x21B0, 0x0},  // lsh
+    {6536, 4, false, 0x2272, 0x0},  // lsim
+    {6540, 5, false, 0x2A8D, 0x0},  // lsime
+    {6545, 5, false, 0x2A8F, 0x0},  // lsimg
+    {6550, 4, false, 0x5B, 0x0},  // lsqb
+    {6554, 5, false, 0x2018, 0x0},  // lsquo
+    {6559, 6, false, 0x201A, 0x0},  // lsquor
+    {6565, 6, false, 0x141, 0x0},  // Lstrok
+    {6571, 6, false, 0x142, 0x0},  // lstrok
+    {6577, 2, true, 0x3C, 0x0},  // LT
+    {6579, 2, false, 0x226A, 0x0},  // Lt
+    {6581, 2, true, 0x3C, 0x0},  // lt
+    {6583, 4, false, 0x2AA6, 0x0},  // ltcc
+    {6587, 5, false, 0x2A79, 0x0},  // ltcir
+    {6592, 5, false, 0x22D6, 0x0},  // ltdot
+    {6597, 6, false, 0x22CB, 0x0},  // lthree
+    {6603, 6, false, 0x22C9, 0x0},  // ltimes
+    {6609, 6, false, 0x2976, 0x0},  // ltlarr
+    {6615, 7, false, 0x2A7B, 0x0},  // ltquest
+    {6622, 4, false, 0x25C3, 0x0},  // ltri
+    {6626, 5, false, 0x22B4, 0x0},  // ltrie
+    {6631, 5, false, 0x25C2, 0x0},  // ltrif
+    {6636, 6, false, 0x2996, 0x0},  // ltrPar
+    {6642, 8, false, 0x294A, 0x0},  // lurdshar
+    {6650, 7, false, 0x2966, 0x0},  // luruhar
+    {6657, 9, false, 0x2268, 0xFE00},  // lvertneqq
+    {6666, 4, false, 0x2268, 0xFE00},  // lvnE
+    {6670, 4, true, 0xAF, 0x0},  // macr
+    {6674, 4, false, 0x2642, 0x0},  // male
+    {6678, 4, false, 0x2720, 0x0},  // malt
+    {6682, 7, false, 0x2720, 0x0},  // maltese
+    {6689, 3, false, 0x2905, 0x0},  // Map
+    {6692, 3, false, 0x21A6, 0x0},  // map
+    {6695, 6, false, 0x21A6, 0x0},  // mapsto
+    {6701, 10, false, 0x21A7, 0x0},  // mapstodown
+    {6711, 10, false, 0x21A4, 0x0},  // mapstoleft
+    {6721, 8, false, 0x21A5, 0x0},  // mapstoup
+    {6729, 6, false, 0x25AE, 0x0},  // marker
+    {6735, 6, false, 0x2A29, 0x0},  // mcomma
+    {6741, 3, false, 0x41C, 0x0},  // Mcy
+    {6744, 3, false, 0x43C, 0x0},  // mcy
+    {6747, 5, false, 0x2014, 0x0},  // mdash
+    {6752, 5, false, 0x223A, 0x0},  // mDDot
+    {6757, 13, false, 0x2221, 0x0},  // measuredangle
+    {6770, 11, false, 0x205F, 0x0},  // MediumSpace
+    {6781, 9, false, 0x2133, 0x0},  // Mellintrf
+    {6790, 3, false, 0x1D510, 0x0},  // Mfr
+    {6793, 3, false, 0x1D52A, 0x0},  // mfr
+    {6796, 3, false, 0x2127, 0x0},  // mho
+    {6799, 5, true, 0xB5, 0x0},  // micro
+    {6804, 3, false, 0x2223, 0x0},  // mid
+    {6807, 6, false, 0x2A, 0x0},  // midast
+    {6813, 6, false, 0x2AF0, 0x0},  // midcir
+    {6819, 6, true, 0xB7, 0x0},  // middot
+    {6825, 5, false, 0x2212, 0x0},  // minus
+    {6830, 6, false, 0x229F, 0x0},  // minusb
+    {6836, 6, false, 0x2238, 0x0},  // minusd
+    {6842, 7, false, 0x2A2A, 0x0},  // minusdu
+    {6849, 9, false, 0x2213, 0x0},  // MinusPlus
+    {6858, 4, false, 0x2ADB, 0x0},  // mlcp
+    {6862, 4, false, 0x2026, 0x0},  // mldr
+    {6866, 6, false, 0x2213, 0x0},  // mnplus
+    {6872, 6, false, 0x22A7, 0x0},  // models
+    {6878, 4, false, 0x1D544, 0x0},  // Mopf
+    {6882, 4, false, 0x1D55E, 0x0},  // mopf
+    {6886, 2, false, 0x2213, 0x0},  // mp
+    {6888, 4, false, 0x2133, 0x0},  // Mscr
+    {6892, 4, false, 0x1D4C2, 0x0},  // mscr
+    {6896, 6, false, 0x223E, 0x0},  // mstpos
+    {6902, 2, false, 0x39C, 0x0},  // Mu
+    {6904, 2, false, 0x3BC, 0x0},  // mu
+    {6906, 8, false, 0x22B8, 0x0},  // multimap
+    {6914, 5, false, 0x22B8, 0x0},  // mumap
+    {6919, 5, false, 0x2207, 0x0},  // nabla
+    {6924, 6, false, 0x143, 0x0},  // Nacute
+    {6930, 6, false, 0x144, 0x0},  // nacute
+    {6936, 4, false, 0x2220, 0x20D2},  // nang
+    {6940, 3, false, 0x2249, 0x0},  // nap
+    {6943, 4, false, 0x2A70, 0x338},  // napE
+    {6947, 5, false, 0x224B, 0x338},  // napid
+    {6952, 5, false, 0x149, 0x0},  // napos
+    {6957, 7, false, 0x2249, 0x0},  // napprox
+    {6964, 5, false, 0x266E, 0x0},  // natur
+    {6969, 7, false, 0x266E, 0x0},  // natural
+    {6976, 8, false, 0x2115, 0x0},  // naturals
+    {6984, 4, true, 0xA0, 0x0},  // nbsp
+    {6988, 5, false, 0x224E, 0x338},  // nbump
+    {6993, 6, false, 0x224F, 0x338},  // nbumpe
+    {6999, 4, false, 0x2A43, 0x0},  // ncap
+    {7003, 6, false, 0x147, 0x0},  // Ncaron
+    {7009, 6, false, 0x148, 0x0},  // ncaron
+    {7015, 6, false, 0x145, 0x0},  // Ncedil
+    {7021, 6, false, 0x146, 0x0},  // ncedil
+    {7027, 5, false, 0x2247, 0x0},  // ncong
+    {7032, 8, false, 0x2A6D, 0x338},  // ncongdot
+    {7040, 4, false, 0x2A42, 0x0},  // ncup
+    {7044, 3, false, 0x41D, 0x0},  // Ncy
+    {7047, 3, false, 0x43D, 0x0},  // ncy
+    {7050, 5, false, 0x2013, 0x0},  // ndash
+    {7055, 2, false, 0x2260, 0x0},  // ne
+    {7057, 6, false, 0x2924, 0x0},  // nearhk
+    {7063, 5, false, 0x21D7, 0x0},  // neArr
+    {7068, 5, false, 0x2197, 0x0},  // nearr
+    {7073, 7, false, 0x2197, 0x0},  // nearrow
+    {7080, 5, false, 0x2250, 0x338},  // nedot
+    {7085, 19, false, 0x200B, 0x0},  // NegativeMediumSpace
+    {7104, 18, false, 0x200B, 0x0},  // NegativeThickSpace
+    {7122, 17, false, 0x200B, 0x0},  // NegativeThinSpace
+    {7139, 21, false, 0x200B, 0x0},  // NegativeVeryThinSpace
+    {7160, 6, false, 0x2262, 0x0},  // nequiv
+    {7166, 6, false, 0x2928, 0x0},  // nesear
+    {7172, 5, false, 0x2242, 0x338},  // nesim
+    {7177, 20, false, 0x226B, 0x0},  // NestedGreaterGreater
+    {7197, 14, false, 0x226A, 0x0},  // NestedLessLess
+    {7211, 7, false, 0xA, 0x0},  // NewLine
+    {7218, 6, false, 0x2204, 0x0},  // nexist
+    {7224, 7, false, 0x2204, 0x0},  // nexists
+    {7231, 3, false, 0x1D511, 0x0},  // Nfr
+    {7234, 3, false, 0x1D52B, 0x0},  // nfr
+    {7237, 3, false, 0x2267, 0x338},  // ngE
+    {7240, 3, false, 0x2271, 0x0},  // nge
+    {7243, 4, false, 0x2271, 0x0},  // ngeq
+    {7247, 5, false, 0x2267, 0x338},  // ngeqq
+    {7252, 9, false, 0x2A7E, 0x338},  // ngeqslant
+    {7261, 4, false, 0x2A7E, 0x338},  // nges
+    {7265, 3, false, 0x22D9, 0x338},  // nGg
+    {7268, 5, false, 0x2275, 0x0},  // ngsim
+    {7273, 3, false, 0x226B, 0x20D2},  // nGt
+    {7276, 3, false, 0x226F, 0x0},  // ngt
+    {7279, 4, false, 0x226F, 0x0},  // ngtr
+    {7283, 4, false, 0x226B, 0x338},  // nGtv
+    {7287, 5, false, 0x21CE, 0x0},  // nhArr
+    {7292, 5, false, 0x21AE, 0x0},  // nharr
+    {7297, 5, false, 0x2AF2, 0x0},  // nhpar
+    {7302, 2, false, 0x220B, 0x0},  // ni
+    {7304, 3, false, 0x22FC, 0x0},  // nis
+    {7307, 4, false, 0x22FA, 0x0},  // nisd
+    {7311, 3, false, 0x220B, 0x0},  // niv
+    {7314, 4, false, 0x40A, 0x0},  // NJcy
+    {7318, 4, false, 0x45A, 0x0},  // njcy
+    {7322, 5, false, 0x21CD, 0x0},  // nlArr
+    {7327, 5, false, 0x219A, 0x0},  // nlarr
+    {7332, 4, false, 0x2025, 0x0},  // nldr
+    {7336, 3, false, 0x2266, 0x338},  // nlE
+    {7339, 3, false, 0x2270, 0x0},  // nle
+    {7342, 10, false, 0x21CD, 0x0},  // nLeftarrow
+    {7352, 10, false, 0x219A, 0x0},  // nleftarrow
+    {7362, 15, false, 0x21CE, 0x0},  // nLeftrightarrow
+    {7377, 15, false, 0x21AE, 0x0},  // nleftrightarrow
+    {7392, 4, false, 0x2270, 0x0},  // nleq
+    {7396, 5, false, 0x2266, 0x338},  // nleqq
+    {7401, 9, false, 0x2A7D, 0x338},  // nleqslant
+    {7410, 4, false, 0x2A7D, 0x338},  // nles
+    {7414, 5, false, 0x226E, 0x0},  // nless
+    {7419, 3, false, 0x22D8, 0x338},  // nLl
+    {7422, 5, false, 0x2274, 0x0},  // nlsim
+    {7427, 3, false, 0x226A, 0x20D2},  // nLt
+    {7430, 3, false, 0x226E, 0x0},  // nlt
+    {7433, 5, false, 0x22EA, 0x0},  // nltri
+    {7438, 6, false, 0x22EC, 0x0},  // nltrie
+    {7444, 4, false, 0x226A, 0x338},  // nLtv
+    {7448, 4, false, 0x2224, 0x0},  // nmid
+    {7452, 7, false, 0x2060, 0x0},  // NoBreak
+    {7459, 16, false, 0xA0, 0x0},  // NonBreakingSpace
+    {7475, 4, false, 0x2115, 0x0},  // Nopf
+    {7479, 4, false, 0x1D55F, 0x0},  // nopf
+    {7483, 3, false, 0x2AEC, 0x0},  // Not
+    {7486, 3, true, 0xAC, 0x0},  // not
+    {7489, 12, false, 0x2262, 0x0},  // NotCongruent
+    {7501, 9, false, 0x226D, 0x0},  // NotCupCap
+    {7510, 20, false, 0x2226, 0x0},  // NotDoubleVerticalBar
+    {7530, 10, false, 0x2209, 0x0},  // NotElement
+    {7540, 8, false, 0x2260, 0x0},  // NotEqual
+    {7548, 13, false, 0x2242, 0x338},  // NotEqualTilde
+    {7561, 9, false, 0x2204, 0x0},  // NotExists
+    {7570, 10, false, 0x226F, 0x0},  // NotGreater
+    {7580, 15, false, 0x2271, 0x0},  // NotGreaterEqual
+    {7595, 19, false, 0x2267, 0x338},  // NotGreaterFullEqual
+    {7614, 17, false, 0x226B, 0x338},  // NotGreaterGreater
+    {7631, 14, false, 0x2279, 0x0},  // NotGreaterLess
+    {7645, 20, false, 0x2A7E, 0x338},  // NotGreaterSlantEqual
+    {7665, 15, false, 0x2275, 0x0},  // NotGreaterTilde
+    {7680, 15, false, 0x224E, 0x338},  // NotHumpDownHump
+    {7695, 12, false, 0x224F, 0x338},  // NotHumpEqual
+    {7707, 5, false, 0x2209, 0x0},  // notin
+    {7712, 8, false, 0x22F5, 0x338},  // notindot
+    {7720, 6, false, 0x22F9, 0x338},  // notinE
+    {7726, 7, false, 0x2209, 0x0},  // notinva
+    {7733, 7, false, 0x22F7, 0x0},  // notinvb
+    {7740, 7, false, 0x22F6, 0x0},  // notinvc
+    {7747, 15, false, 0x22EA, 0x0},  // NotLeftTriangle
+    {7762, 18, false, 0x29CF, 0x338},  // NotLeftTriangleBar
+    {7780, 20, false, 0x22EC, 0x0},  // NotLeftTriangleEqual
+    {7800, 7, false, 0x226E, 0x0},  // NotLess
+    {7807, 12, false, 0x2270, 0x0},  // NotLessEqual
+    {7819, 14, false, 0x2278, 0x0},  // NotLessGreater
+    {7833, 11, false, 0x226A, 0x338},  // NotLessLess
+    {7844, 17, false, 0x2A7D, 0x338},  // NotLessSlantEqual
+    {7861, 12, false, 0x2274, 0x0},  // NotLessTilde
+    {7873, 23, false, 0x2AA2, 0x338},  // NotNestedGreaterGreater
+    {7896, 17, false, 0x2AA1, 0x338},  // NotNestedLessLess
+    {7913, 5, false, 0x220C, 0x0},  // notni
+    {7918, 7, false, 0x220C, 0x0},  // notniva
+    {7925, 7, false, 0x22FE, 0x0},  // notnivb
+    {7932, 7, false, 0x22FD, 0x0},  // notnivc
+    {7939, 11, false, 0x2280, 0x0},  // NotPrecedes
+    {7950, 16, false, 0x2AAF, 0x338},  // NotPrecedesEqual
+    {7966, 21, false, 0x22E0, 0x0},  // NotPrecedesSlantEqual
+    {7987, 17, false, 0x220C, 0x0},  // NotReverseElement
+    {8004, 16, false, 0x22EB, 0x0},  // NotRightTriangle
+    {8020, 19, false, 0x29D0, 0x338},  // NotRightTriangleBar
+    {8039, 21, false, 0x22ED, 0x0},  // NotRightTriangleEqual
+    {8060, 15, false, 0x228F, 0x338},  // NotSquareSubset
+    {8075, 20, false, 0x22E2, 0x0},  // NotSquareSubsetEqual
+    {8095, 17, false, 0x2290, 0x338},  // NotSquareSuperset
+    {8112, 22, false, 0x22E3, 0x0},  // NotSquareSupersetEqual
+    {8134, 9, false, 0x2282, 0x20D2},  // NotSubset
+    {8143, 14, false, 0x2288, 0x0},  // NotSubsetEqual
+    {8157, 11, false, 0x2281, 0x0},  // NotSucceeds
+    {8168, 16, false, 0x2AB0, 0x338},  // NotSucceedsEqual
+    {8184, 21, false, 0x22E1, 0x0},  // NotSucceedsSlantEqual
+    {8205, 16, false, 0x227F, 0x338},  // NotSucceedsTilde
+    {8221, 11, false, 0x2283, 0x20D2},  // NotSuperset
+    {8232, 16, false, 0x2289, 0x0},  // NotSupersetEqual
+    {8248, 8, false, 0x2241, 0x0},  // NotTilde
+    {8256, 13, false, 0x2244, 0x0},  // NotTildeEqual
+    {8269, 17, false, 0x2247, 0x0},  // NotTildeFullEqual
+    {8286, 13, false, 0x2249, 0x0},  // NotTildeTilde
+    {8299, 14, false, 0x2224, 0x0},  // NotVerticalBar
+    {8313, 4, false, 0x2226, 0x0},  // npar
+    {8317, 9, false, 0x2226, 0x0},  // nparallel
+    {8326, 6, false, 0x2AFD, 0x20E5},  // nparsl
+    {8332, 5, false, 0x2202, 0x338},  // npart
+    {8337, 7, false, 0x2A14, 0x0},  // npolint
+    {8344, 3, false, 0x2280, 0x0},  // npr
+    {8347, 6, false, 0x22E0, 0x0},  // nprcue
+    {8353, 4, false, 0x2AAF, 0x338},  // npre
+    {8357, 5, false, 0x2280, 0x0},  // nprec
+    {8362, 7, false, 0x2AAF, 0x338},  // npreceq
+    {8369, 5, false, 0x21CF, 0x0},  // nrArr
+    {8374, 5, false, 0x219B, 0x0},  // nrarr
+    {8379, 6, false, 0x2933, 0x338},  // nrarrc
+    {8385, 6, false, 0x219D, 0x338},  // nrarrw
+    {8391, 11, false, 0x21CF, 0x0},  // nRightarrow
+    {8402, 11, false, 0x219B, 0x0},  // nrightarrow
+    {8413, 5, false, 0x22EB, 0x0},  // nrtri
+    {8418, 6, false, 0x22ED, 0x0},  // nrtrie
+    {8424, 3, false, 0x2281, 0x0},  // nsc
+    {8427, 6, false, 0x22E1, 0x0},  // nsccue
+    {8433, 4, false, 0x2AB0, 0x338},  // nsce
+    {8437, 4, false, 0x1D4A9, 0x0},  // Nscr
+    {8441, 4, false, 0x1D4C3, 0x0},  // nscr
+    {8445, 9, false, 0x2224, 0x0},  // nshortmid
+    {8454, 14, false, 0x2226, 0x0},  // nshortparallel
+    {8468, 4, false, 0x2241, 0x0},  // nsim
+    {8472, 5, false, 0x2244, 0x0},  // nsime
+    {8477, 6, false, 0x2244, 0x0},  // nsimeq
+    {8483, 5, false, 0x2224, 0x0},  // nsmid
+    {8488, 5, false, 0x2226, 0x0},  // nspar
+    {8493, 7, false, 0x22E2, 0x0},  // nsqsube
+    {8500, 7, false, 0x22E3, 0x0},  // nsqsupe
+    {8507, 4, false, 0x2284, 0x0},  // nsub
+    {8511, 5, false, 0x2AC5, 0x338},  // nsubE
+    {8516, 5, false, 0x2288, 0x0},  // nsube
+    {8521, 7, false, 0x2282, 0x20D2},  // nsubset
+    {8528, 9, false, 0x2288, 0x0},  // nsubseteq
+    {8537, 10, false, 0x2AC5, 0x338},  // nsubseteqq
+    {8547, 5, false, 0x2281, 0x0},  // nsucc
+    {8552, 7, false, 0x2AB0, 0x338},  // nsucceq
+    {8559, 4, false, 0x2285, 0x0},  // nsup
+    {8563, 5, false, 0x2AC6, 0x338},  // nsupE
+    {8568, 5, false, 0x2289, 0x0},  // nsupe
+    {8573, 7, false, 0x2283, 0x20D2},  // nsupset
+    {8580, 9, false, 0x2289, 0x0},  // nsupseteq
+    {8589, 10, false, 0x2AC6, 0x338},  // nsupseteqq
+    {8599, 4, false, 0x2279, 0x0},  // ntgl
+    {8603, 6, true, 0xD1, 0x0},  // Ntilde
+    {8609, 6, true, 0xF1, 0x0},  // ntilde
+    {8615, 4, false, 0x2278, 0x0},  // ntlg
+    {8619, 13, false, 0x22EA, 0x0},  // ntriangleleft
+    {8632, 15, false, 0x22EC, 0x0},  // ntrianglelefteq
+    {8647, 14, false, 0x22EB, 0x0},  // ntriangleright
+    {8661, 16, false, 0x22ED, 0x0},  // ntrianglerighteq
+    {8677, 2, false, 0x39D, 0x0},  // Nu
+    {8679, 2, false, 0x3BD, 0x0},  // nu
+    {8681, 3, false, 0x23, 0x0},  // num
+    {8684, 6, false, 0x2116, 0x0},  // numero
+    {8690, 5, false, 0x2007, 0x0},  // numsp
+    {8695, 4, false, 0x224D, 0x20D2},  // nvap
+    {8699, 6, false, 0x22AF, 0x0},  // nVDash
+    {8705, 6, false, 0x22AE, 0x0},  // nVdash
+    {8711, 6, false, 0x22AD, 0x0},  // nvDash
+    {8717, 6, false, 0x22AC, 0x0},  // nvdash
+    {8723, 4, false, 0x2265, 0x20D2},  // nvge
+    {8727, 4, false, 0x3E, 0x20D2},  // nvgt
+    {8731, 6, false, 0x2904, 0x0},  // nvHarr
+    {8737, 7, false, 0x29DE, 0x0},  // nvinfin
+    {8744, 6, false, 0x2902, 0x0},  // nvlArr
+    {8750, 4, false, 0x2264, 0x20D2},  // nvle
+    {8754, 4, false, 0x3C, 0x20D2},  // nvlt
+    {8758, 7, false, 0x22B4, 0x20D2},  // nvltrie
+    {8765, 6, false, 0x2903, 0x0},  // nvrArr
+    {8771, 7, false, 0x22B5, 0x20D2},  // nvrtrie
+    {8778, 5, false, 0x223C, 0x20D2},  // nvsim
+    {8783, 6, false, 0x2923, 0x0},  // nwarhk
+    {8789, 5, false, 0x21D6, 0x0},  // nwArr
+    {8794, 5, false, 0x2196, 0x0},  // nwarr
+    {8799, 7, false, 0x2196, 0x0},  // nwarrow
+    {8806, 6, false, 0x2927, 0x0},  // nwnear
+    {8812, 6, true, 0xD3, 0x0},  // Oacute
+    {8818, 6, true, 0xF3, 0x0},  // oacute
+    {8824, 4, false, 0x229B, 0x0},  // oast
+    {8828, 4, false, 0x229A, 0x0},  // ocir
+    {8832, 5, true, 0xD4, 0x0},  // Ocirc
+    {8837, 5, true, 0xF4, 0x0},  // ocirc
+    {8842, 3, false, 0x41E, 0x0},  // Ocy
+    {8845, 3, false, 0x43E, 0x0},  // ocy
+    {8848, 5, false, 0x229D, 0x0},  // odash
+    {8853, 6, false, 0x150, 0x0},  // Odblac
+    {8859, 6, false, 0x151, 0x0},  // odblac
+    {8865, 4, false, 0x2A38, 0x0},  // odiv
+    {8869, 4, false, 0x2299, 0x0},  // odot
+    {8873, 6, false, 0x29BC, 0x0},  // odsold
+    {8879, 5, false, 0x152, 0x0},  // OElig
+    {8884, 5, false, 0x153, 0x0},  // oelig
+    {8889, 5, false, 0x29BF, 0x0},  // ofcir
+    {8894, 3, false, 0x1D512, 0x0},  // Ofr
+    {8897, 3, false, 0x1D52C, 0x0},  // ofr
+    {8900, 4, false, 0x2DB, 0x0},  // ogon
+    {8904, 6, true, 0xD2, 0x0},  // Ograve
+    {8910, 6, true, 0xF2, 0x0},  // ograve
+    {8916, 3, false, 0x29C1, 0x0},  // ogt
+    {8919, 5, false, 0x29B5, 0x0},  // ohbar
+    {8924, 3, false, 0x3A9, 0x0},  // ohm
+    {8927, 4, false, 0x222E, 0x0},  // oint
+    {8931, 5, false, 0x21BA, 0x0},  // olarr
+    {8936, 5, false, 0x29BE, 0x0},  // olcir
+    {8941, 7, false, 0x29BB, 0x0},  // olcross
+    {8948, 5, false, 0x203E, 0x0},  // oline
+    {8953, 3, false, 0x29C0, 0x0},  // olt
+    {8956, 5, false, 0x14C, 0x0},  // Omacr
+    {8961, 5, false, 0x14D, 0x0},  // omacr
+    {8966, 5, false, 0x3A9, 0x0},  // Omega
+    {8971, 5, false, 0x3C9, 0x0},  // omega
+    {8976, 7, false, 0x39F, 0x0},  // Omicron
+    {8983, 7, false, 0x3BF, 0x0},  // omicron
+    {8990, 4, false, 0x29B6, 0x0},  // omid
+    {8994, 6, false, 0x2296, 0x0},  // ominus
+    {9000, 4, false, 0x1D546, 0x0},  // Oopf
+    {9004, 4, false, 0x1D560, 0x0},  // oopf
+    {9008, 4, false, 0x29B7, 0x0},  // opar
+    {9012, 20, false, 0x201C, 0x0},  // OpenCurlyDoubleQuote
+    {9032, 14, false, 0x2018, 0x0},  // OpenCurlyQuote
+    {9046, 5, false, 0x29B9, 0x0},  // operp
+    {9051, 5, false, 0x2295, 0x0},  // oplus
+    {9056, 2, false, 0x2A54, 0x0},  // Or
+    {9058, 2, false, 0x2228, 0x0},  // or
+    {9060, 5, false, 0x21BB, 0x0},  // orarr
+    {9065, 3, false, 0x2A5D, 0x0},  // ord
+    {9068, 5, false, 0x2134, 0x0},  // order
+    {9073, 7, false, 0x2134, 0x0},  // orderof
+    {9080, 4, true, 0xAA, 0x0},  // ordf
+    {9084, 4, true, 0xBA, 0x0},  // ordm
+    {9088, 6, false, 0x22B6, 0x0},  // origof
+    {9094, 4, false, 0x2A56, 0x0},  // oror
+    {9098, 7, false, 0x2A57, 0x0},  // orslope
+    {9105, 3, false, 0x2A5B, 0x0},  // orv
+    {9108, 2, false, 0x24C8, 0x0},  // oS
+    {9110, 4, false, 0x1D4AA, 0x0},  // Oscr
+    {9114, 4, false, 0x2134, 0x0},  // oscr
+    {9118, 6, true, 0xD8, 0x0},  // Oslash
+    {9124, 6, true, 0xF8, 0x0},  // oslash
+    {9130, 4, false, 0x2298, 0x0},  // osol
+    {9134, 6, true, 0xD5, 0x0},  // Otilde
+    {9140, 6, true, 0xF5, 0x0},  // otilde
+    {9146, 6, false, 0x2A37, 0x0},  // Otimes
+    {9152, 6, false, 0x2297, 0x0},  // otimes
+    {9158, 8, false, 0x2A36, 0x0},  // otimesas
+    {9166, 4, true, 0xD6, 0x0},  // Ouml
+    {9170, 4, true, 0xF6, 0x0},  // ouml
+    {9174, 5, false, 0x233D, 0x0},  // ovbar
+    {9179, 7, false, 0x203E, 0x0},  // OverBar
+    {9186, 9, false, 0x23DE, 0x0},  // OverBrace
+    {9195, 11, false, 0x23B4, 0x0},  // OverBracket
+    {9206, 15, false, 0x23DC, 0x0},  // OverParenthesis
+    {9221, 3, false, 0x2225, 0x0},  // par
+    {9224, 4, true, 0xB6, 0x0},  // para
+    {9228, 8, false, 0x2225, 0x0},  // parallel
+    {9236, 6, false, 0x2AF3, 0x0},  // parsim
+    {9242, 5, false, 0x2AFD, 0x0},  // parsl
+    {9247, 4, false, 0x2202, 0x0},  // part
+    {9251, 8, false, 0x2202, 0x0},  // PartialD
+    {9259, 3, false, 0x41F, 0x0},  // Pcy
+    {9262, 3, false, 0x43F, 0x0},  // pcy
+    {9265, 6, false, 0x25, 0x0},  // percnt
+    {9271, 6, false, 0x2E, 0x0},  // period
+    {9277, 6, false, 0x2030, 0x0},  // permil
+    {9283, 4, false, 0x22A5, 0x0},  // perp
+    {9287, 7, false, 0x2031, 0x0},  // pertenk
+    {9294, 3, false, 0x1D513, 0x0},  // Pfr
+    {9297, 3, false, 0x1D52D, 0x0},  // pfr
+    {9300, 3, false, 0x3A6, 0x0},  // Phi
+    {9303, 3, false, 0x3C6, 0x0},  // phi
+    {9306, 4, false, 0x3D5, 0x0},  // phiv
+    {9310, 6, false, 0x2133, 0x0},  // phmmat
+    {9316, 5, false, 0x260E, 0x0},  // phone
+    {9321, 2, false, 0x3A0, 0x0},  // Pi
+    {9323, 2, false, 0x3C0, 0x0},  // pi
+    {9325, 9, false, 0x22D4, 0x0},  // pitchfork
+    {9334, 3, false, 0x3D6, 0x0},  // piv
+    {9337, 6, false, 0x210F, 0x0},  // planck
+    {9343, 7, false, 0x210E, 0x0},  // planckh
+    {9350, 6, false, 0x210F, 0x0},  // plankv
+    {9356, 4, false, 0x2B, 0x0},  // plus
+    {9360, 8, false, 0x2A23, 0x0},  // plusacir
+    {9368, 5, false, 0x229E, 0x0},  // plusb
+    {9373, 7, false, 0x2A22, 0x0},  // pluscir
+    {9380, 6, false, 0x2214, 0x0},  // plusdo
+    {9386, 6, false, 0x2A25, 0x0},  // plusdu
+    {9392, 5, false, 0x2A72, 0x0},  // pluse
+    {9397, 9, false, 0xB1, 0x0},  // PlusMinus
+    {9406, 6, true, 0xB1, 0x0},  // plusmn
+    {9412, 7, false, 0x2A26, 0x0},  // plussim
+    {9419, 7, false, 0x2A27, 0x0},  // plustwo
+    {9426, 2, false, 0xB1, 0x0},  // pm
+    {9428, 13, false, 0x210C, 0x0},  // Poincareplane
+    {9441, 8, false, 0x2A15, 0x0},  // pointint
+    {9449, 4, false, 0x2119, 0x0},  // Popf
+    {9453, 4, false, 0x1D561, 0x0},  // popf
+    {9457, 5, true, 0xA3, 0x0},  // pound
+    {9462, 2, false, 0x2ABB, 0x0},  // Pr
+    {9464, 2, false, 0x227A, 0x0},  // pr
+    {9466, 4, false, 0x2AB7, 0x0},  // prap
+    {9470, 5, false, 0x227C, 0x0},  // prcue
+    {9475, 3, false, 0x2AB3, 0x0},  // prE
+    {9478, 3, false, 0x2AAF, 0x0},  // pre
+    {9481, 4, false, 0x227A, 0x0},  // prec
+    {9485, 10, false, 0x2AB7, 0x0},  // precapprox
+    {9495, 11, false, 0x227C, 0x0},  // preccurlyeq
+    {9506, 8, false, 0x227A, 0x0},  // Precedes
+    {9514, 13, false, 0x2AAF, 0x0},  // PrecedesEqual
+    {9527, 18, false, 0x227C, 0x0},  // PrecedesSlantEqual
+    {9545, 13, false, 0x227E, 0x0},  // PrecedesTilde
+    {9558, 6, false, 0x2AAF, 0x0},  // preceq
+    {9564, 11, false, 0x2AB9, 0x0},  // precnapprox
+    {9575, 8, false, 0x2AB5, 0x0},  // precneqq
+    {9583, 8, false, 0x22E8, 0x0},  // precnsim
+    {9591, 7, false, 0x227E, 0x0},  // precsim
+    {9598, 5, false, 0x2033, 0x0},  // Prime
+    {9603, 5, false, 0x2032, 0x0},  // prime
+    {9608, 6, false, 0x2119, 0x0},  // primes
+    {9614, 5, false, 0x2AB9, 0x0},  // prnap
+    {9619, 4, false, 0x2AB5, 0x0},  // prnE
+    {9623, 6, false, 0x22E8, 0x0},  // prnsim
+    {9629, 4, false, 0x220F, 0x0},  // prod
+    {9633, 7, false, 0x220F, 0x0},  // Product
+    {9640, 8, false, 0x232E, 0x0},  // profalar
+    {9648, 8, false, 0x2312, 0x0},  // profline
+    {9656, 8, false, 0x2313, 0x0},  // profsurf
+    {9664, 4, false, 0x221D, 0x0},  // prop
+    {9668, 10, false, 0x2237, 0x0},  // Proportion
+    {9678, 12, false, 0x221D, 0x0},  // Proportional
+    {9690, 6, false, 0x221D, 0x0},  // propto
+    {9696, 5, false, 0x227E, 0x0},  // prsim
+    {9701, 6, false, 0x22B0, 0x0},  // prurel
+    {9707, 4, false, 0x1D4AB, 0x0},  // Pscr
+    {9711, 4, false, 0x1D4C5, 0x0},  // pscr
+    {9715, 3, false, 0x3A8, 0x0},  // Psi
+    {9718, 3, false, 0x3C8, 0x0},  // psi
+    {9721, 6, false, 0x2008, 0x0},  // puncsp
+    {9727, 3, false, 0x1D514, 0x0},  // Qfr
+    {9730, 3, false, 0x1D52E, 0x0},  // qfr
+    {9733, 4, false, 0x2A0C, 0x0},  // qint
+    {9737, 4, false, 0x211A, 0x0},  // Qopf
+    {9741, 4, false, 0x1D562, 0x0},  // qopf
+    {9745, 6, false, 0x2057, 0x0},  // qprime
+    {9751, 4, false, 0x1D4AC, 0x0},  // Qscr
+    {9755, 4, false, 0x1D4C6, 0x0},  // qscr
+    {9759, 11, false, 0x210D, 0x0},  // quaternions
+    {9770, 7, false, 0x2A16, 0x0},  // quatint
+    {9777, 5, false, 0x3F, 0x0},  // quest
+    {9782, 7, false, 0x225F, 0x0},  // questeq
+    {9789, 4, true, 0x22, 0x0},  // QUOT
+    {9793, 4, true, 0x22, 0x0},  // quot
+    {9797, 5, false, 0x21DB, 0x0},  // rAarr
+    {9802, 4, false, 0x223D, 0x331},  // race
+    {9806, 6, false, 0x154, 0x0},  // Racute
+    {9812, 6, false, 0x155, 0x0},  // racute
+    {9818, 5, false, 0x221A, 0x0},  // radic
+    {9823, 8, false, 0x29B3, 0x0},  // raemptyv
+    {9831, 4, false, 0x27EB, 0x0},  // Rang
+    {9835, 4, false, 0x27E9, 0x0},  // rang
+    {9839, 5, false, 0x2992, 0x0},  // rangd
+    {9844, 5, false, 0x29A5, 0x0},  // range
+    {9849, 6, false, 0x27E9, 0x0},  // rangle
+    {9855, 5, true, 0xBB, 0x0},  // raquo
+    {9860, 4, false, 0x21A0, 0x0},  // Rarr
+    {9864, 4, false, 0x21D2, 0x0},  // rArr
+    {9868, 4, false, 0x2192, 0x0},  // rarr
+    {9872, 6, false, 0x2975, 0x0},  // rarrap
+    {9878, 5, false, 0x21E5, 0x0},  // rarrb
+    {9883, 7, false, 0x2920, 0x0},  // rarrbfs
+    {9890, 5, false, 0x2933, 0x0},  // rarrc
+    {9895, 6, false, 0x291E, 0x0},  // rarrfs
+    {9901, 6, false, 0x21AA, 0x0},  // rarrhk
+    {9907, 6, false, 0x21AC, 0x0},  // rarrlp
+    {9913, 6, false, 0x2945, 0x0},  // rarrpl
+    {9919, 7, false, 0x2974, 0x0},  // rarrsim
+    {9926, 6, false, 0x2916, 0x0},  // Rarrtl
+    {9932, 6, false, 0x21A3, 0x0},  // rarrtl
+    {9938, 5, false, 0x219D, 0x0},  // rarrw
+    {9943, 6, false, 0x291C, 0x0},  // rAtail
+    {9949, 6, false, 0x291A, 0x0},  // ratail
+    {9955, 5, false, 0x2236, 0x0},  // ratio
+    {9960, 9, false, 0x211A, 0x0},  // rationals
+    {9969, 5, false, 0x2910, 0x0},  // RBarr
+    {9974, 5, false, 0x290F, 0x0},  // rBarr
+    {9979, 5, false, 0x290D, 0x0},  // rbarr
+    {9984, 5, false, 0x2773, 0x0},  // rbbrk
+    {9989, 6, false, 0x7D, 0x0},  // rbrace
+    {9995, 6, false, 0x5D, 0x0},  // rbrack
+    {10001, 5, false, 0x298C, 0x0},  // rbrke
+    {10006, 7, false, 0x298E, 0x0},  // rbrksld
+    {10013, 7, false, 0x2990, 0x0},  // rbrkslu
+    {10020, 6, false, 0x158, 0x0},  // Rcaron
+    {10026, 6, false, 0x159, 0x0},  // rcaron
+    {10032, 6, false, 0x156, 0x0},  // Rcedil
+    {10038, 6, false, 0x157, 0x0},  // rcedil
+    {10044, 5, false, 0x2309, 0x0},  // rceil
+    {10049, 4, false, 0x7D, 0x0},  // rcub
+    {10053, 3, false, 0x420, 0x0},  // Rcy
+    {10056, 3, false, 0x440, 0x0},  // rcy
+    {10059, 4, false, 0x2937, 0x0},  // rdca
+    {10063, 7, false, 0x2969, 0x0},  // rdldhar
+    {10070, 5, false, 0x201D, 0x0},  // rdquo
+    {10075, 6, false, 0x201D, 0x0},  // rdquor
+    {10081, 4, false, 0x21B3, 0x0},  // rdsh
+    {10085, 2, false, 0x211C, 0x0},  // Re
+    {10087, 4, false, 0x211C, 0x0},  // real
+    {10091, 7, false, 0x211B, 0x0},  // realine
+    {10098, 8, false, 0x211C, 0x0},  // realpart
+    {10106, 5, false, 0x211D, 0x0},  // reals
+    {10111, 4, false, 0x25AD, 0x0},  // rect
+    {10115, 3, true, 0xAE, 0x0},  // REG
+    {10118, 3, true, 0xAE, 0x0},  // reg
+    {10121, 14, false, 0x220B, 0x0},  // ReverseElement
+    {10135, 18, false, 0x21CB, 0x0},  // ReverseEquilibrium
+    {10153, 20, false, 0x296F, 0x0},  // ReverseUpEquilibrium
+    {10173, 6, false, 0x297D, 0x0},  // rfisht
+    {10179, 6, false, 0x230B, 0x0},  // rfloor
+    {10185, 3, false, 0x211C, 0x0},  // Rfr
+    {10188, 3, false, 0x1D52F, 0x0},  // rfr
+    {10191, 4, false, 0x2964, 0x0},  // rHar
+    {10195, 5, false, 0x21C1, 0x0},  // rhard
+    {10200, 5, false, 0x21C0, 0x0},  // rharu
+    {10205, 6, false, 0x296C, 0x0},  // rharul
+    {10211, 3, false, 0x3A1, 0x0},  // Rho
+    {10214, 3, false, 0x3C1, 0x0},  // rho
+    {10217, 4, false, 0x3F1, 0x0},  // rhov
+    {10221, 17, false, 0x27E9, 0x0},  // RightAngleBracket
+    {10238, 10, false, 0x2192, 0x0},  // RightArrow
+    {10248, 10, false, 0x21D2, 0x0},  // Rightarrow
+    {10258, 10, false, 0x2192, 0x0},  // rightarrow
+    {10268, 13, false, 0x21E5, 0x0},  // RightArrowBar
+    {10281, 19, false, 0x21C4, 0x0},  // RightArrowLeftArrow
+    {10300, 14, false, 0x21A3, 0x0},  // rightarrowtail
+    {10314, 12, false, 0x2309, 0x0},  // RightCeiling
+    {10326, 18, false, 0x27E7, 0x0},  // RightDoubleBracket
+    {10344, 18, false, 0x295D, 0x0},  // RightDownTeeVector
+    {10362, 15, false, 0x21C2, 0x0},  // RightDownVector
+    {10377, 18, false, 0x2955, 0x0},  // RightDownVectorBar
+    {10395, 10, false, 0x230B, 0x0},  // RightFloor
+    {10405, 16, false, 0x21C1, 0x0},  // rightharpoondown
+    {10421, 14, false, 0x21C0, 0x0},  // rightharpoonup
+    {10435, 15, false, 0x21C4, 0x0},  // rightleftarrows
+    {10450, 17, false, 0x21CC, 0x0},  // rightleftharpoons
+    {10467, 16, false, 0x21C9, 0x0},  // rightrightarrows
+    {10483, 15, false, 0x219D, 0x0},  // rightsquigarrow
+    {10498, 8, false, 0x22A2, 0x0},  // RightTee
+    {10506, 13, false, 0x21A6, 0x0},  // RightTeeArrow
+    {10519, 14, false, 0x295B, 0x0},  // RightTeeVector
+    {10533, 15, false, 0x22CC, 0x0},  // rightthreetimes
+    {10548, 13, false, 0x22B3, 0x0},  // RightTriangle
+    {10561, 16, false, 0x29D0, 0x0},  // RightTriangleBar
+    {10577, 18, false, 0x22B5, 0x0},  // RightTriangleEqual
+    {10595, 17, false, 0x294F, 0x0},  // RightUpDownVector
+    {10612, 16, false, 0x295C, 0x0},  // RightUpTeeVector
+    {10628, 13, false, 0x21BE, 0x0},  // RightUpVector
+    {10641, 16, false, 0x2954, 0x0},  // RightUpVectorBar
+    {10657, 11, false, 0x21C0, 0x0},  // RightVector
+    {10668, 14, false, 0x2953, 0x0},  // RightVectorBar
+    {10682, 4, false, 0x2DA, 0x0},  // ring
+    {10686, 12, false, 0x2253, 0x0},  // risingdotseq
+    {10698, 5, false, 0x21C4, 0x0},  // rlarr
+    {10703, 5, false, 0x21CC, 0x0},  // rlhar
+    {10708, 3, false, 0x200F, 0x0},  // rlm
+    {10711, 6, false, 0x23B1, 0x0},  // rmoust
+    {10717, 10, false, 0x23B1, 0x0},  // rmoustache
+    {10727, 5, false, 0x2AEE, 0x0},  // rnmid
+    {10732, 5, false, 0x27ED, 0x0},  // roang
+    {10737, 5, false, 0x21FE, 0x0},  // roarr
+    {10742, 5, false, 0x27E7, 0x0},  // robrk
+    {10747, 5, false, 0x2986, 0x0},  // ropar
+    {10752, 4, false, 0x211D, 0x0},  // Ropf
+    {10756, 4, false, 0x1D563, 0x0},  // ropf
+    {10760, 6, false, 0x2A2E, 0x0},  // roplus
+    {10766, 7, false, 0x2A35, 0x0},  // rotimes
+    {10773, 12, false, 0x2970, 0x0},  // RoundImplies
+    {10785, 4, false, 0x29, 0x0},  // rpar
+    {10789, 6, false, 0x2994, 0x0},  // rpargt
+    {10795, 8, false, 0x2A12, 0x0},  // rppolint
+    {10803, 5, false, 0x21C9, 0x0},  // rrarr
+    {10808, 11, false, 0x21DB, 0x0},  // Rrightarrow
+    {10819, 6, false, 0x203A, 0x0},  // rsaquo
+    {10825, 4, false, 0x211B, 0x0},  // Rscr
+    {10829, 4, false, 0x1D4C7, 0x0},  // rscr
+    {10833, 3, false, 0x21B1, 0x0},  // Rsh
+    {10836, 3, false, 0x21B1, 0x0},  // rsh
+    {10839, 4, false, 0x5D, 0x0},  // rsqb
+    {10843, 5, false, 0x2019, 0x0},  // rsquo
+    {10848, 6, false, 0x2019, 0x0},  // rsquor
+    {10854, 6, false, 0x22CC, 0x0},  // rthree
+    {10860, 6, false, 0x22CA, 0x0},  // rtimes
+    {10866, 4, false, 0x25B9, 0x0},  // rtri
+    {10870, 5, false, 0x22B5, 0x0},  // rtrie
+    {10875, 5, false, 0x25B8, 0x0},  // rtrif
+    {10880, 8, false, 0x29CE, 0x0},  // rtriltri
+    {10888, 11, false, 0x29F4, 0x0},  // RuleDelayed
+    {10899, 7, false, 0x2968, 0x0},  // ruluhar
+    {10906, 2, false, 0x211E, 0x0},  // rx
+    {10908, 6, false, 0x15A, 0x0},  // Sacute
+    {10914, 6, false, 0x15B, 0x0},  // sacute
+    {10920, 5, false, 0x201A, 0x0},  // sbquo
+    {10925, 2, false, 0x2ABC, 0x0},  // Sc
+    {10927, 2, false, 0x227B, 0x0},  // sc
+    {10929, 4, false, 0x2AB8, 0x0},  // scap
+    {10933, 6, false, 0x160, 0x0},  // Scaron
+    {10939, 6, false, 0x161, 0x0},  // scaron
+    {10945, 5, false, 0x227D, 0x0},  // sccue
+    {10950, 3, false, 0x2AB4, 0x0},  // scE
+    {10953, 3, false, 0x2AB0, 0x0},  // sce
+    {10956, 6, false, 0x15E, 0x0},  // Scedil
+    {10962, 6, false, 0x15F, 0x0},  // scedil
+    {10968, 5, false, 0x15C, 0x0},  // Scirc
+    {10973, 5, false, 0x15D, 0x0},  // scirc
+    {10978, 5, false, 0x2ABA, 0x0},  // scnap
+    {10983, 4, false, 0x2AB6, 0x0},  // scnE
+    {10987, 6, false, 0x22E9, 0x0},  // scnsim
+    {10993, 8, false, 0x2A13, 0x0},  // scpolint
+    {11001, 5, false, 0x227F, 0x0},  // scsim
+    {11006, 3, false, 0x421, 0x0},  // Scy
+    {11009, 3, false, 0x441, 0x0},  // scy
+    {11012, 4, false, 0x22C5, 0x0},  // sdot
+    {11016, 5, false, 0x22A1, 0x0},  // sdotb
+    {11021, 5, false, 0x2A66, 0x0},  // sdote
+    {11026, 6, false, 0x2925, 0x0},  // searhk
+    {11032, 5, false, 0x21D8, 0x0},  // seArr
+    {11037, 5, false, 0x2198, 0x0},  // searr
+    {11042, 7, false, 0x2198, 0x0},  // searrow
+    {11049, 4, true, 0xA7, 0x0},  // sect
+    {11053, 4, false, 0x3B, 0x0},  // semi
+    {11057, 6, false, 0x2929, 0x0},  // seswar
+    {11063, 8, false, 0x2216, 0x0},  // setminus
+    {11071, 5, false, 0x2216, 0x0},  // setmn
+    {11076, 4, false, 0x2736, 0x0},  // sext
+    {11080, 3, false, 0x1D516, 0x0},  // Sfr
+    {11083, 3, false, 0x1D530, 0x0},  // sfr
+    {11086, 6, false, 0x2322, 0x0},  // sfrown
+    {11092, 5, false, 0x266F, 0x0},  // sharp
+    {11097, 6, false, 0x429, 0x0},  // SHCHcy
+    {11103, 6, false, 0x449, 0x0},  // shchcy
+    {11109, 4, false, 0x428, 0x0},  // SHcy
+    {11113, 4, false, 0x448, 0x0},  // shcy
+    {11117, 14, false, 0x2193, 0x0},  // ShortDownArrow
+    {11131, 14, false, 0x2190, 0x0},  // ShortLeftArrow
+    {11145, 8, false, 0x2223, 0x0},  // shortmid
+    {11153, 13, false, 0x2225, 0x0},  // shortparallel
+    {11166, 15, false, 0x2192, 0x0},  // ShortRightArrow
+    {11181, 12, false, 0x2191, 0x0},  // ShortUpArrow
+    {11193, 3, true, 0xAD, 0x0},  // shy
+    {11196, 5, false, 0x3A3, 0x0},  // Sigma
+    {11201, 5, false, 0x3C3, 0x0},  // sigma
+    {11206, 6, false, 0x3C2, 0x0},  // sigmaf
+    {11212, 6, false, 0x3C2, 0x0},  // sigmav
+    {11218, 3, false, 0x223C, 0x0},  // sim
+    {11221, 6, false, 0x2A6A, 0x0},  // simdot
+    {11227, 4, false, 0x2243, 0x0},  // sime
+    {11231, 5, false, 0x2243, 0x0},  // simeq
+    {11236, 4, false, 0x2A9E, 0x0},  // simg
+    {11240, 5, false, 0x2AA0, 0x0},  // simgE
+    {11245, 4, false, 0x2A9D, 0x0},  // siml
+    {11249, 5, false, 0x2A9F, 0x0},  // simlE
+    {11254, 5, false, 0x2246, 0x0},  // simne
+    {11259, 7, false, 0x2A24, 0x0},  // simplus
+    {11266, 7, false, 0x2972, 0x0},  // simrarr
+    {11273, 5, false, 0x2190, 0x0},  // slarr
+    {11278, 11, false, 0x2218, 0x0},  // SmallCircle
+    {11289, 13, false, 0x2216, 0x0},  // smallsetminus
+    {11302, 6, false, 0x2A33, 0x0},  // smashp
+    {11308, 8, false, 0x29E4, 0x0},  // smeparsl
+    {11316, 4, false, 0x2223, 0x0},  // smid
+    {11320, 5, false, 0x2323, 0x0},  // smile
+    {11325, 3, false, 0x2AAA, 0x0},  // smt
+    {11328, 4, false, 0x2AAC, 0x0},  // smte
+    {11332, 5, false, 0x2AAC, 0xFE00},  // smtes
+    {11337, 6, false, 0x42C, 0x0},  // SOFTcy
+    {11343, 6, false, 0x44C, 0x0},  // softcy
+    {11349, 3, false, 0x2F, 0x0},  // sol
+    {11352, 4, false, 0x29C4, 0x0},  // solb
+    {11356, 6, false, 0x233F, 0x0},  // solbar
+    {11362, 4, false, 0x1D54A, 0x0},  // Sopf
+    {11366, 4, false, 0x1D564, 0x0},  // sopf
+    {11370, 6, false, 0x2660, 0x0},  // spades
+    {11376, 9, false, 0x2660, 0x0},  // spadesuit
+    {11385, 4, false, 0x2225, 0x0},  // spar
+    {11389, 5, false, 0x2293, 0x0},  // sqcap
+    {11394, 6, false, 0x2293, 0xFE00},  // sqcaps
+    {11400, 5, false, 0x2294, 0x0},  // sqcup
+    {11405, 6, false, 0x2294, 0xFE00},  // sqcups
+    {11411, 4, false, 0x221A, 0x0},  // Sqrt
+    {11415, 5, false, 0x228F, 0x0},  // sqsub
+    {11420, 6, false, 0x2291, 0x0},  // sqsube
+    {11426, 8, false, 0x228F, 0x0},  // sqsubset
+    {11434, 10, false, 0x2291, 0x0},  // sqsubseteq
+    {11444, 5, false, 0x2290, 0x0},  // sqsup
+    {11449, 6, false, 0x2292, 0x0},  // sqsupe
+    {11455, 8, false, 0x2290, 0x0},  // sqsupset
+    {11463, 10, false, 0x2292, 0x0},  // sqsupseteq
+    {11473, 3, false, 0x25A1, 0x0},  // squ
+    {11476, 6, false, 0x25A1, 0x0},  // Square
+    {11482, 6, false, 0x25A1, 0x0},  // square
+    {11488, 18, false, 0x2293, 0x0},  // SquareIntersection
+    {11506, 12, false, 0x228F, 0x0},  // SquareSubset
+    {11518, 17, false, 0x2291, 0x0},  // SquareSubsetEqual
+    {11535, 14, false, 0x2290, 0x0},  // SquareSuperset
+    {11549, 19, false, 0x2292, 0x0},  // SquareSupersetEqual
+    {11568, 11, false, 0x2294, 0x0},  // SquareUnion
+    {11579, 6, false, 0x25AA, 0x0},  // squarf
+    {11585, 4, false, 0x25AA, 0x0},  // squf
+    {11589, 5, false, 0x2192, 0x0},  // srarr
+    {11594, 4, false, 0x1D4AE, 0x0},  // Sscr
+    {11598, 4, false, 0x1D4C8, 0x0},  // sscr
+    {11602, 6, false, 0x2216, 0x0},  // ssetmn
+    {11608, 6, false, 0x2323, 0x0},  // ssmile
+    {11614, 6, false, 0x22C6, 0x0},  // sstarf
+    {11620, 4, false, 0x22C6, 0x0},  // Star
+    {11624, 4, false, 0x2606, 0x0},  // star
+    {11628, 5, false, 0x2605, 0x0},  // starf
+    {11633, 15, false, 0x3F5, 0x0},  // straightepsilon
+    {11648, 11, false, 0x3D5, 0x0},  // straightphi
+    {11659, 5, false, 0xAF, 0x0},  // strns
+    {11664, 3, false, 0x22D0, 0x0},  // Sub
+    {11667, 3, false, 0x2282, 0x0},  // sub
+    {11670, 6, false, 0x2ABD, 0x0},  // subdot
+    {11676, 4, false, 0x2AC5, 0x0},  // subE
+    {11680, 4, false, 0x2286, 0x0},  // sube
+    {11684, 7, false, 0x2AC3, 0x0},  // subedot
+    {11691, 7, false, 0x2AC1, 0x0},  // submult
+    {11698, 5, false, 0x2ACB, 0x0},  // subnE
+    {11703, 5, false, 0x228A, 0x0},  // subne
+    {11708, 7, false, 0x2ABF, 0x0},  // subplus
+    {11715, 7, false, 0x2979, 0x0},  // subrarr
+    {11722, 6, false, 0x22D0, 0x0},  // Subset
+    {11728, 6, false, 0x2282, 0x0},  // subset
+    {11734, 8, false, 0x2286, 0x0},  // subseteq
+    {11742, 9, false, 0x2AC5, 0x0},  // subseteqq
+    {11751, 11, false, 0x2286, 0x0},  // SubsetEqual
+    {11762, 9, false, 0x228A, 0x0},  // subsetneq
+    {11771, 10, false, 0x2ACB, 0x0},  // subsetneqq
+    {11781, 6, false, 0x2AC7, 0x0},  // subsim
+    {11787, 6, false, 0x2AD5, 0x0},  // subsub
+    {11793, 6, false, 0x2AD3, 0x0},  // subsup
+    {11799, 4, false, 0x227B, 0x0},  // succ
+    {11803, 10, false, 0x2AB8, 0x0},  // succapprox
+    {11813, 11, false, 0x227D, 0x0},  // succcurlyeq
+    {11824, 8, false, 0x227B, 0x0},  // Succeeds
+    {11832, 13, false, 0x2AB0, 0x0},  // SucceedsEqual
+    {11845, 18, false, 0x227D, 0x0},  // SucceedsSlantEqual
+    {11863, 13, false, 0x227F, 0x0},  // SucceedsTilde
+    {11876, 6, false, 0x2AB0, 0x0},  // succeq
+    {11882, 11, false, 0x2ABA, 0x0},  // succnapprox
+    {11893, 8, false, 0x2AB6, 0x0},  // succneqq
+    {11901, 8, false, 0x22E9, 0x0},  // succnsim
+    {11909, 7, false, 0x227F, 0x0},  // succsim
+    {11916, 8, false, 0x220B, 0x0},  // SuchThat
+    {11924, 3, false, 0x2211, 0x0},  // Sum
+    {11927, 3, false, 0x2211, 0x0},  // sum
+    {11930, 4, false, 0x266A, 0x0},  // sung
+    {11934, 4, true, 0xB9, 0x0},  // sup1
+    {11938, 4, true, 0xB2, 0x0},  // sup2
+    {11942, 4, true, 0xB3, 0x0},  // sup3
+    {11946, 3, false, 0x22D1, 0x0},  // Sup
+    {11949, 3, false, 0x2283, 0x0},  // sup
+    {11952, 6, false, 0x2ABE, 0x0},  // supdot
+    {11958, 7, false, 0x2AD8, 0x0},  // supdsub
+    {11965, 4, false, 0x2AC6, 0x0},  // supE
+    {11969, 4, false, 0x2287, 0x0},  // supe
+    {11973, 7, false, 0x2AC4, 0x0},  // supedot
+    {11980, 8, false, 0x2283, 0x0},  // Superset
+    {11988, 13, false, 0x2287, 0x0},  // SupersetEqual
+    {12001, 7, false, 0x27C9, 0x0},  // suphsol
+    {12008, 7, false, 0x2AD7, 0x0},  // suphsub
+    {12015, 7, false, 0x297B, 0x0},  // suplarr
+    {12022, 7, false, 0x2AC2, 0x0},  // supmult
+    {12029, 5, false, 0x2ACC, 0x0},  // supnE
+    {12034, 5, false, 0x228B, 0x0},  // supne
+    {12039, 7, false, 0x2AC0, 0x0},  // supplus
+    {12046, 6, false, 0x22D1, 0x0},  // Supset
+    {12052, 6, false, 0x2283, 0x0},  // supset
+    {12058, 8, false, 0x2287, 0x0},  // supseteq
+    {12066, 9, false, 0x2AC6, 0x0},  // supseteqq
+    {12075, 9, false, 0x228B, 0x0},  // supsetneq
+    {12084, 10, false, 0x2ACC, 0x0},  // supsetneqq
+    {12094, 6, false, 0x2AC8, 0x0},  // supsim
+    {12100, 6, false, 0x2AD4, 0x0},  // supsub
+    {12106, 6, false, 0x2AD6, 0x0},  // supsup
+    {12112, 6, false, 0x2926, 0x0},  // swarhk
+    {12118, 5, false, 0x21D9, 0x0},  // swArr
+    {12123, 5, false, 0x2199, 0x0},  // swarr
+    {12128, 7, false, 0x2199, 0x0},  // swarrow
+    {12135, 6, false, 0x292A, 0x0},  // swnwar
+    {12141, 5, true, 0xDF, 0x0},  // szlig
+    {12146, 3, false, 0x9, 0x0},  // Tab
+    {12149, 6, false, 0x2316, 0x0},  // target
+    {12155, 3, false, 0x3A4, 0x0},  // Tau
+    {12158, 3, false, 0x3C4, 0x0},  // tau
+    {12161, 4, false, 0x23B4, 0x0},  // tbrk
+    {12165, 6, false, 0x164, 0x0},  // Tcaron
+    {12171, 6, false, 0x165, 0x0},  // tcaron
+    {12177, 6, false, 0x162, 0x0},  // Tcedil
+    {12183, 6, false, 0x163, 0x0},  // tcedil
+    {12189, 3, false, 0x422, 0x0},  // Tcy
+    {12192, 3, false, 0x442, 0x0},  // tcy
+    {12195, 4, false, 0x20DB, 0x0},  // tdot
+    {12199, 6, false, 0x2315, 0x0},  // telrec
+    {12205, 3, false, 0x1D517, 0x0},  // Tfr
+    {12208, 3, false, 0x1D531, 0x0},  // tfr
+    {12211, 6, false, 0x2234, 0x0},  // there4
+    {12217, 9, false, 0x2234, 0x0},  // Therefore
+    {12226, 9, false, 0x2234, 0x0},  // therefore
+    {12235, 5, false, 0x398, 0x0},  // Theta
+    {12240, 5, false, 0x3B8, 0x0},  // theta
+    {12245, 8, false, 0x3D1, 0x0},  // thetasym
+    {12253, 6, false, 0x3D1, 0x0},  // thetav
+    {12259, 11, false, 0x2248, 0x0},  // thickapprox
+    {12270, 8, false, 0x223C, 0x0},  // thicksim
+    {12278, 10, false, 0x205F, 0x200A},  // ThickSpace
+    {12288, 6, false, 0x2009, 0x0},  // thinsp
+    {12294, 9, false, 0x2009, 0x0},  // ThinSpace
+    {12303, 5, false, 0x2248, 0x0},  // thkap
+    {12308, 6, false, 0x223C, 0x0},  // thksim
+    {12314, 5, true, 0xDE, 0x0},  // THORN
+    {12319, 5, true, 0xFE, 0x0},  // thorn
+    {12324, 5, false, 0x223C, 0x0},  // Tilde
+    {12329, 5, false, 0x2DC, 0x0},  // tilde
+    {12334, 10, false, 0x2243, 0x0},  // TildeEqual
+    {12344, 14, false, 0x2245, 0x0},  // TildeFullEqual
+    {12358, 10, false, 0x2248, 0x0},  // TildeTilde
+    {12368, 5, true, 0xD7, 0x0},  // times
+    {12373, 6, false, 0x22A0, 0x0},  // timesb
+    {12379, 8, false, 0x2A31, 0x0},  // timesbar
+    {12387, 6, false, 0x2A30, 0x0},  // timesd
+    {12393, 4, false, 0x222D, 0x0},  // tint
+    {12397, 4, false, 0x2928, 0x0},  // toea
+    {12401, 3, false, 0x22A4, 0x0},  // top
+    {12404, 6, false, 0x2336, 0x0},  // topbot
+    {12410, 6, false, 0x2AF1, 0x0},  // topcir
+    {12416, 4, false, 0x1D54B, 0x0},  // Topf
+    {12420, 4, false, 0x1D565, 0x0},  // topf
+    {12424, 7, false, 0x2ADA, 0x0},  // topfork
+    {12431, 4, false, 0x2929, 0x0},  // tosa
+    {12435, 6, false, 0x2034, 0x0},  // tprime
+    {12441, 5, false, 0x2122, 0x0},  // TRADE
+    {12446, 5, false, 0x2122, 0x0},  // trade
+    {12451, 8, false, 0x25B5, 0x0},  // triangle
+    {12459, 12, false, 0x25BF, 0x0},  // triangledown
+    {12471, 12, false, 0x25C3, 0x0},  // triangleleft
+    {12483, 14, false, 0x22B4, 0x0},  // trianglelefteq
+    {12497, 9, false, 0x225C, 0x0},  // triangleq
+    {12506, 13, false, 0x25B9, 0x0},  // triangleright
+    {12519, 15, false, 0x22B5, 0x0},  // trianglerighteq
+    {12534, 6, false, 0x25EC, 0x0},  // tridot
+    {12540, 4, false, 0x225C, 0x0},  // trie
+    {12544, 8, false, 0x2A3A, 0x0},  // triminus
+    {12552, 9, false, 0x20DB, 0x0},  // TripleDot
+    {12561, 7, false, 0x2A39, 0x0},  // triplus
+    {12568, 5, false, 0x29CD, 0x0},  // trisb
+    {12573, 7, false, 0x2A3B, 0x0},  // tritime
+    {12580, 8, false, 0x23E2, 0x0},  // trpezium
+    {12588, 4, false, 0x1D4AF, 0x0},  // Tscr
+    {12592, 4, false, 0x1D4C9, 0x0},  // tscr
+    {12596, 4, false, 0x426, 0x0},  // TScy
+    {12600, 4, false, 0x446, 0x0},  // tscy
+    {12604, 5, false, 0x40B, 0x0},  // TSHcy
+    {12609, 5, false, 0x45B, 0x0},  // tshcy
+    {12614, 6, false, 0x166, 0x0},  // Tstrok
+    {12620, 6, false, 0x167, 0x0},  // tstrok
+    {12626, 5, false, 0x226C, 0x0},  // twixt
+    {12631, 16, false, 0x219E, 0x0},  // twoheadleftarrow
+    {12647, 17, false, 0x21A0, 0x0},  // twoheadrightarrow
+    {12664, 6, true, 0xDA, 0x0},  // Uacute
+    {12670, 6, true, 0xFA, 0x0},  // uacute
+    {12676, 4, false, 0x219F, 0x0},  // Uarr
+    {12680, 4, false, 0x21D1, 0x0},  // uArr
+    {12684, 4, false, 0x2191, 0x0},  // uarr
+    {12688, 8, false, 0x2949, 0x0},  // Uarrocir
+    {12696, 5, false, 0x40E, 0x0},  // Ubrcy
+    {12701, 5, false, 0x45E, 0x0},  // ubrcy
+    {12706, 6, false, 0x16C, 0x0},  // Ubreve
+    {12712, 6, false, 0x16D, 0x0},  // ubreve
+    {12718, 5, true, 0xDB, 0x0},  // Ucirc
+    {12723, 5, true, 0xFB, 0x0},  // ucirc
+    {12728, 3, false, 0x423, 0x0},  // Ucy
+    {12731, 3, false, 0x443, 0x0},  // ucy
+    {12734, 5, false, 0x21C5, 0x0},  // udarr
+    {12739, 6, false, 0x170, 0x0},  // Udblac
+    {12745, 6, false, 0x171, 0x0},  // udblac
+    {12751, 5, false, 0x296E, 0x0},  // udhar
+    {12756, 6, false, 0x297E, 0x0},  // ufisht
+    {12762, 3, false, 0x1D518, 0x0},  // Ufr
+    {12765, 3, false, 0x1D532, 0x0},  // ufr
+    {12768, 6, true, 0xD9, 0x0},  // Ugrave
+    {12774, 6, true, 0xF9, 0x0},  // ugrave
+    {12780, 4, false, 0x2963, 0x0},  // uHar
+    {12784, 5, false, 0x21BF, 0x0},  // uharl
+    {12789, 5, false, 0x21BE, 0x0},  // uharr
+    {12794, 5, false, 0x2580, 0x0},  // uhblk
+    {12799, 6, false, 0x231C, 0x0},  // ulcorn
+    {12805, 8, false, 0x231C, 0x0},  // ulcorner
+    {12813, 6, false, 0x230F, 0x0},  // ulcrop
+    {12819, 5, false, 0x25F8, 0x0},  // ultri
+    {12824, 5, false, 0x16A, 0x0},  // Umacr
+    {12829, 5, false, 0x16B, 0x0},  // umacr
+    {12834, 3, true, 0xA8, 0x0},  // uml
+    {12837, 8, false, 0x5F, 0x0},  // UnderBar
+    {12845, 10, false, 0x23DF, 0x0},  // UnderBrace
+    {12855, 12, false, 0x23B5, 0x0},  // UnderBracket
+    {12867, 16, false, 0x23DD, 0x0},  // UnderParenthesis
+    {12883, 5, false, 0x22C3, 0x0},  // Union
+    {12888, 9, false, 0x228E, 0x0},  // UnionPlus
+    {12897, 5, false, 0x172, 0x0},  // Uogon
+    {12902, 5, false, 0x173, 0x0},  // uogon
+    {12907, 4, false, 0x1D54C, 0x0},  // Uopf
+    {12911, 4, false, 0x1D566, 0x0},  // uopf
+    {12915, 7, false, 0x2191, 0x0},  // UpArrow
+    {12922, 7, false, 0x21D1, 0x0},  // Uparrow
+    {12929, 7, false, 0x2191, 0x0},  // uparrow
+    {12936, 10, false, 0x2912, 0x0},  // UpArrowBar
+    {12946, 16, false, 0x21C5, 0x0},  // UpArrowDownArrow
+    {12962, 11, false, 0x2195, 0x0},  // UpDownArrow
+    {12973, 11, false, 0x21D5, 0x0},  // Updownarrow
+    {12984, 11, false, 0x2195, 0x0},  // updownarrow
+    {12995, 13, false, 0x296E, 0x0},  // UpEquilibrium
+    {13008, 13, false, 0x21BF, 0x0},  // upharpoonleft
+    {13021, 14, false, 0x21BE, 0x0},  // upharpoonright
+    {13035, 5, false, 0x228E, 0x0},  // uplus
+    {13040, 14, false, 0x2196, 0x0},  // UpperLeftArrow
+    {13054, 15, false, 0x2197, 0x0},  // UpperRightArrow
+    {13069, 4, false, 0x3D2, 0x0},  // Upsi
+    {13073, 4, false, 0x3C5, 0x0},  // upsi
+    {13077, 5, false, 0x3D2, 0x0},  // upsih
+    {13082, 7, false, 0x3A5, 0x0},  // Upsilon
+    {13089, 7, false, 0x3C5, 0x0},  // upsilon
+    {13096, 5, false, 0x22A5, 0x0},  // UpTee
+    {13101, 10, false, 0x21A5, 0x0},  // UpTeeArrow
+    {13111, 10, false, 0x21C8, 0x0},  // upuparrows
+    {13121, 6, false, 0x231D, 0x0},  // urcorn
+    {13127, 8, false, 0x231D, 0x0},  // urcorner
+    {13135, 6, false, 0x230E, 0x0},  // urcrop
+    {13141, 5, false, 0x16E, 0x0},  // Uring
+    {13146, 5, false, 0x16F, 0x0},  // uring
+    {13151, 5, false, 0x25F9, 0x0},  // urtri
+    {13156, 4, false, 0x1D4B0, 0x0},  // Uscr
+    {13160, 4, false, 0x1D4CA, 0x0},  // uscr
+    {13164, 5, false, 0x22F0, 0x0},  // utdot
+    {13169, 6, false, 0x168, 0x0},  // Utilde
+    {13175, 6, false, 0x169, 0x0},  // utilde
+    {13181, 4, false, 0x25B5, 0x0},  // utri
+    {13185, 5, false, 0x25B4, 0x0},  // utrif
+    {13190, 5, false, 0x21C8, 0x0},  // uuarr
+    {13195, 4, true, 0xDC, 0x0},  // Uuml
+    {13199, 4, true, 0xFC, 0x0},  // uuml
+    {13203, 7, false, 0x29A7, 0x0},  // uwangle
+    {13210, 6, false, 0x299C, 0x0},  // vangrt
+    {13216, 10, false, 0x3F5, 0x0},  // varepsilon
+    {13226, 8, false, 0x3F0, 0x0},  // varkappa
+    {13234, 10, false, 0x2205, 0x0},  // varnothing
+    {13244, 6, false, 0x3D5, 0x0},  // varphi
+    {13250, 5, false, 0x3D6, 0x0},  // varpi
+    {13255, 9, false, 0x221D, 0x0},  // varpropto
+    {13264, 4, false, 0x21D5, 0x0},  // vArr
+    {13268, 4, false, 0x2195, 0x0},  // varr
+    {13272, 6, false, 0x3F1, 0x0},  // varrho
+    {13278, 8, false, 0x3C2, 0x0},  // varsigma
+    {13286, 12, false, 0x228A, 0xFE00},  // varsubsetneq
+    {13298, 13, false, 0x2ACB, 0xFE00},  // varsubsetneqq
+    {13311, 12, false, 0x228B, 0xFE00},  // varsupsetneq
+    {13323, 13, false, 0x2ACC, 0xFE00},  // varsupsetneqq
+    {13336, 8, false, 0x3D1, 0x0},  // vartheta
+    {13344, 15, false, 0x22B2, 0x0},  // vartriangleleft
+    {13359, 16, false, 0x22B3, 0x0},  // vartriangleright
+    {13375, 4, false, 0x2AEB, 0x0},  // Vbar
+    {13379, 4, false, 0x2AE8, 0x0},  // vBar
+    {13383, 5, false, 0x2AE9, 0x0},  // vBarv
+    {13388, 3, false, 0x412, 0x0},  // Vcy
+    {13391, 3, false, 0x432, 0x0},  // vcy
+    {13394, 5, false, 0x22AB, 0x0},  // VDash
+    {13399, 5, false, 0x22A9, 0x0},  // Vdash
+    {13404, 5, false, 0x22A8, 0x0},  // vDash
+    {13409, 5, false, 0x22A2, 0x0},  // vdash
+    {13414, 6, false, 0x2AE6, 0x0},  // Vdashl
+    {13420, 3, false, 0x22C1, 0x0},  // Vee
+    {13423, 3, false, 0x2228, 0x0},  // vee
+    {13426, 6, false, 0x22BB, 0x0},  // veebar
+    {13432, 5, false, 0x225A, 0x0},  // veeeq
+    {13437, 6, false, 0x22EE, 0x0},  // vellip
+    {13443, 6, false, 0x2016, 0x0},  // Verbar
+    {13449, 6, false, 0x7C, 0x0},  // verbar
+    {13455, 4, false, 0x2016, 0x0},  // Vert
+    {13459, 4, false, 0x7C, 0x0},  // vert
+    {13463, 11, false, 0x2223, 0x0},  // VerticalBar
+    {13474, 12, false, 0x7C, 0x0},  // VerticalLine
+    {13486, 17, false, 0x2758, 0x0},  // VerticalSeparator
+    {13503, 13, false, 0x2240, 0x0},  // VerticalTilde
+    {13516, 13, false, 0x200A, 0x0},  // VeryThinSpace
+    {13529, 3, false, 0x1D519, 0x0},  // Vfr
+    {13532, 3, false, 0x1D533, 0x0},  // vfr
+    {13535, 5, false, 0x22B2, 0x0},  // vltri
+    {13540, 5, false, 0x2282, 0x20D2},  // vnsub
+    {13545, 5, false, 0x2283, 0x20D2},  // vnsup
+    {13550, 4, false, 0x1D54D, 0x0},  // Vopf
+    {13554, 4, false, 0x1D567, 0x0},  // vopf
+    {13558, 5, false, 0x221D, 0x0},  // vprop
+    {13563, 5, false, 0x22B3, 0x0},  // vrtri
+    {13568, 4, false, 0x1D4B1, 0x0},  // Vscr
+    {13572, 4, false, 0x1D4CB, 0x0},  // vscr
+    {13576, 6, false, 0x2ACB, 0xFE00},  // vsubnE
+    {13582, 6, false, 0x228A, 0xFE00},  // vsubne
+    {13588, 6, false, 0x2ACC, 0xFE00},  // vsupnE
+    {13594, 6, false, 0x228B, 0xFE00},  // vsupne
+    {13600, 6, false, 0x22AA, 0x0},  // Vvdash
+    {13606, 7, false, 0x299A, 0x0},  // vzigzag
+    {13613, 5, false, 0x174, 0x0},  // Wcirc
+    {13618, 5, false, 0x175, 0x0},  // wcirc
+    {13623, 6, false, 0x2A5F, 0x0},  // wedbar
+    {13629, 5, false, 0x22C0, 0x0},  // Wedge
+    {13634, 5, false, 0x2227, 0x0},  // wedge
+    {13639, 6, false, 0x2259, 0x0},  // wedgeq
+    {13645, 6, false, 0x2118, 0x0},  // weierp
+    {13651, 3, false, 0x1D51A, 0x0},  // Wfr
+    {13654, 3, false, 0x1D534, 0x0},  // wfr
+    {13657, 4, false, 0x1D54E, 0x0},  // Wopf
+    {13661, 4, false, 0x1D568, 0x0},  // wopf
+    {13665, 2, false, 0x2118, 0x0},  // wp
+    {13667, 2, false, 0x2240, 0x0},  // wr
+    {13669, 6, false, 0x2240, 0x0},  // wreath
+    {13675, 4, false, 0x1D4B2, 0x0},  // Wscr
+    {13679, 4, false, 0x1D4CC, 0x0},  // wscr
+    {13683, 4, false, 0x22C2, 0x0},  // xcap
+    {13687, 5, false, 0x25EF, 0x0},  // xcirc
+    {13692, 4, false, 0x22C3, 0x0},  // xcup
+    {13696, 5, false, 0x25BD, 0x0},  // xdtri
+    {13701, 3, false, 0x1D51B, 0x0},  // Xfr
+    {13704, 3, false, 0x1D535, 0x0},  // xfr
+    {13707, 5, false, 0x27FA, 0x0},  // xhArr
+    {13712, 5, false, 0x27F7, 0x0},  // xharr
+    {13717, 2, false, 0x39E, 0x0},  // Xi
+    {13719, 2, false, 0x3BE, 0x0},  // xi
+    {13721, 5, false, 0x27F8, 0x0},  // xlArr
+    {13726, 5, false, 0x27F5, 0x0},  // xlarr
+    {13731, 4, false, 0x27FC, 0x0},  // xmap
+    {13735, 4, false, 0x22FB, 0x0},  // xnis
+    {13739, 5, false, 0x2A00, 0x0},  // xodot
+    {13744, 4, false, 0x1D54F, 0x0},  // Xopf
+    {13748, 4, false, 0x1D569, 0x0},  // xopf
+    {13752, 6, false, 0x2A01, 0x0},  // xoplus
+    {13758, 6, false, 0x2A02, 0x0},  // xotime
+    {13764, 5, false, 0x27F9, 0x0},  // xrArr
+    {13769, 5, false, 0x27F6, 0x0},  // xrarr
+    {13774, 4, false, 0x1D4B3, 0x0},  // Xscr
+    {13778, 4, false, 0x1D4CD, 0x0},  // xscr
+    {13782, 6, false, 0x2A06, 0x0},  // xsqcup
+    {13788, 6, false, 0x2A04, 0x0},  // xuplus
+    {13794, 5, false, 0x25B3, 0x0},  // xutri
+    {13799, 4, false, 0x22C1, 0x0},  // xvee
+    {13803, 6, false, 0x22C0, 0x0},  // xwedge
+    {13809, 6, true, 0xDD, 0x0},  // Yacute
+    {13815, 6, true, 0xFD, 0x0},  // yacute
+    {13821, 4, false, 0x42F, 0x0},  // YAcy
+    {13825, 4, false, 0x44F, 0x0},  // yacy
+    {13829, 5, false, 0x176, 0x0},  // Ycirc
+    {13834, 5, false, 0x177, 0x0},  // ycirc
+    {13839, 3, false, 0x42B, 0x0},  // Ycy
+    {13842, 3, false, 0x44B, 0x0},  // ycy
+    {13845, 3, true, 0xA5, 0x0},  // yen
+    {13848, 3, false, 0x1D51C, 0x0},  // Yfr
+    {13851, 3, false, 0x1D536, 0x0},  // yfr
+    {13854, 4, false, 0x407, 0x0},  // YIcy
+    {13858, 4, false, 0x457, 0x0},  // yicy
+    {13862, 4, false, 0x1D550, 0x0},  // Yopf
+    {13866, 4, false, 0x1D56A, 0x0},  // yopf
+    {13870, 4, false, 0x1D4B4, 0x0},  // Yscr
+    {13874, 4, false, 0x1D4CE, 0x0},  // yscr
+    {13878, 4, false, 0x42E, 0x0},  // YUcy
+    {13882, 4, false, 0x44E, 0x0},  // yucy
+    {13886, 4, false, 0x178, 0x0},  // Yuml
+    {13890, 4, true, 0xFF, 0x0},  // yuml
+    {13894, 6, false, 0x179, 0x0},  // Zacute
+    {13900, 6, false, 0x17A, 0x0},  // zacute
+    {13906, 6, false, 0x17D, 0x0},  // Zcaron
+    {13912, 6, false, 0x17E, 0x0},  // zcaron
+    {13918, 3, false, 0x417, 0x0},  // Zcy
+    {13921, 3, false, 0x437, 0x0},  // zcy
+    {13924, 4, false, 0x17B, 0x0},  // Zdot
+    {13928, 4, false, 0x17C, 0x0},  // zdot
+    {13932, 6, false, 0x2128, 0x0},  // zeetrf
+    {13938, 14, false, 0x200B, 0x0},  // ZeroWidthSpace
+    {13952, 4, false, 0x396, 0x0},  // Zeta
+    {13956, 4, false, 0x3B6, 0x0},  // zeta
+    {13960, 3, false, 0x2128, 0x0},  // Zfr
+    {13963, 3, false, 0x1D537, 0x0},  // zfr
+    {13966, 4, false, 0x416, 0x0},  // ZHcy
+    {13970, 4, false, 0x436, 0x0},  // zhcy
+    {13974, 7, false, 0x21DD, 0x0},  // zigrarr
+    {13981, 4, false, 0x2124, 0x0},  // Zopf
+    {13985, 4, false, 0x1D56B, 0x0},  // zopf
+    {13989, 4, false, 0x1D4B5, 0x0},  // Zscr
+    {13993, 4, false, 0x1D4CF, 0x0},  // zscr
+    {13997, 3, false, 0x200D, 0x0},  // zwj
+    {14000, 4, false, 0x200C, 0x0},  // zwnj
 };
 
 }  // namespace vyk

@@ -624,13 +624,14 @@ void THTMLTokenizer::AppendEntity(String& S, bool InAttribute) {
   while (run <= HtEntityMaxName && at + run < end && IsAsciiAlnum(at[run])) ++run;
   const THtmlEntity* row = nullptr;
   int32_t length = 0;
-  if (HtEntities && run > 0) {
+  const THtEntityDictionary* entities = run > 0 ? HtEntities() : nullptr;
+  if (entities) {
     if (run <= HtEntityMaxName && at + run < end && at[run] == u';') {
-      row = HtEntities->FindRow(at, run);
+      row = entities->FindRow(at, run);
       length = run + 1;
     }
     for (int32_t n = std::min(run, HtEntityMaxBareName); !row && n >= 2; --n) {
-      const THtmlEntity* bare = HtEntities->FindRow(at, n);
+      const THtmlEntity* bare = entities->FindRow(at, n);
       if (bare && bare->Bare) {
         row = bare;
         length = n;

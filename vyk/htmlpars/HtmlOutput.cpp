@@ -92,7 +92,10 @@ bool PassesThrough(char16_t c) {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-const THtmlEntity* NamedEntity(char16_t c) { return HtEntitiesReverse ? HtEntitiesReverse->FindEntity(c) : nullptr; }
+const THtmlEntity* NamedEntity(char16_t c) {
+  const THtEntityReverseDictionary* codes = HtEntitiesReverse();
+  return codes ? codes->FindEntity(c) : nullptr;
+}
 
 // The extra characters the escaped form of s needs.
 int64_t EntityExtraLength(std::u16string_view s) {
@@ -108,7 +111,7 @@ int64_t EntityExtraLength(std::u16string_view s) {
       extra += 8;
       ++p;
     } else if (const THtmlEntity* e = NamedEntity(c)) {
-      extra += static_cast<int64_t>(e->Name.size()) + 1;
+      extra += static_cast<int64_t>(e->Name().size()) + 1;
     }
   }
   return extra;
@@ -147,7 +150,7 @@ char16_t* WriteEncoded(std::u16string_view s, char16_t* d) {
       ++p;
     } else if (const THtmlEntity* e = NamedEntity(c)) {
       *d++ = u'&';
-      put(e->Name);
+      put(e->Name());
       *d++ = u';';
     } else {
       *d++ = c;

@@ -236,7 +236,8 @@ uint32_t THtSAXXMLParser::ReadEntity() {
     String name;
     name.reserve(static_cast<size_t>(end));
     for (int32_t i = 0; i < end; ++i) name.push_back(p[i]);
-    value = HtEntities ? HtEntities->FindEntity(name) : 0;
+    const THtEntityDictionary* entities = HtEntities();
+    value = entities ? entities->FindEntity(name) : 0;
     // Deliberately an unknown name stays as written (read on as text) rather than
     // being dropped: a document's own entities are not expanded, but not lost either.
     if (value == 0) return u'&';

@@ -42,8 +42,6 @@ TEST(FontResources, GlyphTablesLoadOnce) {
   EXPECT_EQ(AdobeGlyphList, first);
   // The list's rows, less the names it repeats, and the 224 "Char" names.
   EXPECT_EQ(AdobeGlyphList->Count(), 4281 + 224);
-  // Sized for those names, not for 65,535: the table is cleared at every PDF's first font.
-  EXPECT_EQ(AdobeGlyphList->Capacity(), 8192);
   EXPECT_EQ(DingbatsMap->Count(), 202);
   EXPECT_EQ(DingbatsMap->Decode(0x21), 0x2701u);
   EXPECT_EQ(DingbatsMap->Decode(0x80), 0x2768u);
@@ -59,6 +57,43 @@ TEST(FontResources, GlyphTablesLoadOnce) {
   EXPECT_EQ(WingdingsMap->Decode(0xA7), 0x25AAu);
   EXPECT_EQ(WingdingsMap->Decode(0xFE), 0x1F5F9u);
   EXPECT_EQ(WingdingsMap->Decode(0xFF), 0u);
+}
+
+// The list is searched in place, so it must stay sorted by name: every row is found by
+// its own name with its own code, and names between, before and after rows are not.
+TEST(FontResources, EveryGlyphListRowIsFoundInPlace) {
+  EnsureGlyphTables();
+  const std::span<const uint8_t> bytes = platform::LoadResource("ADOBEGLYPH");
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string previous;
+  size_t rows = 0;
+  while (!text.empty()) {
+    const size_t end = text.find("\r\n");
+    const std::string_view row = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    const size_t semi = row.find(';');
+    ASSERT_NE(semi, std::string_view::npos) << row;
+    const std::string name(row.substr(0, semi));
+    EXPECT_LT(previous, name) << "the rows are not sorted";
+    const String key = platform::AsciiToString(name);
+    uint16_t code = 0;
+    ASSERT_TRUE(AdobeGlyphList->Find(key, code)) << name;
+    EXPECT_EQ(code, uint16_t(HtHexToInt(platform::AsciiToString(row.substr(semi + 1, 4))))) << name;
+    // A name one unit longer, or cut by one, is another name unless the list has it.
+    EXPECT_FALSE(AdobeGlyphList->Find(key + u"~", code)) << name;
+    previous = name;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4281u);
+  uint16_t code = 0;
+  for (const char16_t* none : {u"", u"0", u"AAAA", u"zzzzzz", u"~", u"Char1F", u"Char100", u"Chara0", u"a\u00E9"})
+    EXPECT_FALSE(AdobeGlyphList->Find(none, code)) << platform::StringToUtf8(none);
+  ASSERT_TRUE(AdobeGlyphList->Find(u"Char20", code));
+  EXPECT_EQ(code, 0x20);
+  ASSERT_TRUE(AdobeGlyphList->Find(u"CharFF", code));
+  EXPECT_EQ(code, 0xFF);
+  ASSERT_TRUE(AdobeGlyphList->Find(u"A", code));  // the first row
+  EXPECT_EQ(code, 0x41);
 }
 
 // GlyphToUnicode reads hex leniently, as the list's readers always have: stray
@@ -97,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNameCase{u"Euro", 0x20AC, 0x20AC, u""}, TNameCase{u"T_h", 0x54, 0x54, u"Th"}));
 
 TEST(UnicodeTables, ScriptsAndJoining) {
+  EnsureUnicodeTables();
   EXPECT_EQ(ScriptOfChar[u'A'], 1);
   EXPECT_EQ(UnicodeScripts[1].Tag, "latn");
   EXPECT_EQ(ScriptTags[1], ScriptTagValue("latn"));

@@ -50,6 +50,28 @@ TEST(PdfEncoding, Symbol) {
   EXPECT_EQ(sym.Decode(0xE6), 0xF8EBu);  // parenlefttp
 }
 
+// The maps are built on the first ask: threads asking together after a shut-down's free
+// all get the same, complete maps.
+TEST(PdfEncoding, BuiltOnceOnFirstAskFromAnyThread) {
+  FreePdfEncodings();
+  std::vector<const THtCMap*> seen(8, nullptr);
+  std::vector<int32_t> counts(8, 0);
+  {
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+      threads.emplace_back([&, i] {
+        seen[i] = TPDFEncoding::WinAnsiEncoding();
+        counts[i] = seen[i] ? seen[i]->Count() : -1;
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(counts[i], 216 + 2 + 6);
+  }
+  EXPECT_EQ(TPDFEncoding::SymbolEncoding()->Decode(0x61), 0x03B1u);
+}
+
 TEST(BinaryCMap, NamesInAnyCaseShareOneMap) {
   THtCMap* a = LoadCMapResource(u"UniJIS-UCS2-H");
   ASSERT_NE(a, nullptr);

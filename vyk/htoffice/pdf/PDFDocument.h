@@ -253,8 +253,9 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // Number -> location (scrambled keys, see PDFCrossReference.cpp).
   THtIdPointerDictionary FXRef{1023};
   TShaIntegerBox FFreeObjects;
-  // Number -> the object registered under it; the first registration wins.
-  THtIdPointerDictionary FObjectCache{4095};
+  // Number -> the object registered under it; the first registration wins. Grows with
+  // the objects read (a 4,096-row start cleared 98 kB for documents of a few hundred).
+  THtIdPointerDictionary FObjectCache{255};
   // Number -> what the read at its location gave when that registered nothing under
   // Number (another header number, no indirect object, a skipped failure), so that a
   // wrong table costs one read, not one per lookup.

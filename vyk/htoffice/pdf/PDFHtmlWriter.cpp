@@ -81,6 +81,9 @@ void TUtf8StreamWriter::Write(std::u16string_view Text) {
     size_t n = std::min(Text.size(), kSlice);
     // A slice never ends between the two halves of a pair.
     if (n < Text.size() && IsHighSurrogate(Text[n - 1])) --n;
+    // Drained first when the slice's UTF-8 (three bytes a unit at most) might not fit:
+    // the buffer never outgrows the room reserved for it.
+    if (FBuffer.size() + 3 * n > kBufferSize) Drain();
     FBuffer += platform::StringToUtf8(Text.substr(0, n));
     Text.remove_prefix(n);
     if (FBuffer.size() >= kBufferSize) Drain();
@@ -88,6 +91,12 @@ void TUtf8StreamWriter::Write(std::u16string_view Text) {
 }
 
 void TUtf8StreamWriter::WriteRaw(std::string_view Bytes) {
+  if (FBuffer.size() + Bytes.size() > kBufferSize) Drain();
+  if (Bytes.size() > kBufferSize) {
+    FStream.WriteBuffer(Bytes.data(), Bytes.size());
+    FWritten += static_cast<int64_t>(Bytes.size());
+    return;
+  }
   FBuffer.append(Bytes);
   if (FBuffer.size() >= kBufferSize) Drain();
 }
@@ -119,7 +128,7 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   } clear{FHtmlLimit};
   const bool webFonts = EmbedFonts && !TextMode;
   TUtf8StreamWriter out(Stream);
-  TFastString css(16384), page(65535);
+  TFastString css(16384), page(8192);
   WriteFixedStyles(css);
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.

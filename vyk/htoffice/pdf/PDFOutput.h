@@ -149,8 +149,8 @@ class TPDFOutput {
   // font, size and kind.
   void RestartRun(const TPointF& Origin);
 
-  TFastString TextBuffer{65536};
-  TFastString SVGBuffer{65536};
+  TFastString TextBuffer{8192};
+  TFastString SVGBuffer{8192};
   TFastString ScratchBuffer{1024};
   int64_t CountedSize = 0;
   int32_t CountedItems = 0;
@@ -185,7 +185,7 @@ class TPDFOutput {
   int32_t RunCount = 0;
   // Per character, the extra shift after it beyond its advance: device pixels for an
   // upright run, text space units for one written with a transform.
-  std::vector<double> RunDx = std::vector<double>(kPdfMaxRunChars);
+  std::vector<double> RunDx;
   // A leading TJ adjustment of the run's first text, in text space units.
   double RunStartOffset = 0;
   // Device pixels.

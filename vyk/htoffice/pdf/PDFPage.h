@@ -40,8 +40,8 @@ inline void PdfSetPageIndex(TPDFObject& PageDict, int32_t Index) { PageDict.FGen
 // What the content interpreter draws: SVG elements (HTML mode) and text.
 struct TPDFPageDrawing {
   bool HtmlMode = true;
-  TFastString Svg{65536};
-  TFastString Text{65536};
+  TFastString Svg{8192};
+  TFastString Text{8192};
 };
 
 // Runs a page's content bytes with its resources and the initial matrix into Drawing;

@@ -36,6 +36,9 @@ TPDFRunDirection RunDirection(std::u16string_view Text) {
 bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   if (RunCount >= kPdfMaxRunChars) return false;
   if (static_cast<int32_t>(RunText.size()) <= RunCount) RunText.resize(static_cast<size_t>(RunCount) + 256);
+  // The shifts grow with the run, as its text does, up to the run's bound.
+  if (static_cast<int32_t>(RunDx.size()) <= RunCount)
+    RunDx.resize(std::min<size_t>(kPdfMaxRunChars, static_cast<size_t>(RunCount) + 256));
   RunText[static_cast<size_t>(RunCount)] = Ch;
   RunDx[static_cast<size_t>(RunCount)] = Dx;
   ++RunCount;

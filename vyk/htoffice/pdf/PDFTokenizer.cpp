@@ -215,7 +215,9 @@ void TPDFTokenizer::ReadLiteralString(TPDFToken& T) {
   const uint8_t* p = FCur;
   const uint8_t* limit = static_cast<size_t>(FEnd - p) > kLiteralWindow ? p + kLiteralWindow : FEnd;
   const uint8_t* run = p;
-  size_t held = 0;
+  // The string is assembled in the token's own bytes (their room stays with the token).
+  THtBytes& out = T.Bytes;
+  out.clear();
   int64_t depth = 0;
   while (p < limit) {
     const uint8_t c = *p;
@@ -236,37 +238,36 @@ void TPDFTokenizer::ReadLiteralString(TPDFToken& T) {
       ++p;
       continue;
     }
-    std::memcpy(FScratch.data() + held, run, static_cast<size_t>(p - run));
-    held += static_cast<size_t>(p - run);
+    out.insert(out.end(), run, p);
     ++p;
     run = p;
     if (p >= limit) break;
     const uint8_t e = *p;
     switch (e) {
       case 'n':
-        FScratch[held++] = '\n';
+        out.push_back('\n');
         ++p;
         break;
       case 'r':
-        FScratch[held++] = '\r';
+        out.push_back('\r');
         ++p;
         break;
       case 't':
-        FScratch[held++] = '\t';
+        out.push_back('\t');
         ++p;
         break;
       case 'b':
-        FScratch[held++] = '\b';
+        out.push_back('\b');
         ++p;
         break;
       case 'f':
-        FScratch[held++] = '\f';
+        out.push_back('\f');
         ++p;
         break;
       case '(':
       case ')':
       case '\\':
-        FScratch[held++] = e;
+        out.push_back(e);
         ++p;
         break;
       case '\r':
@@ -280,16 +281,14 @@ void TPDFTokenizer::ReadLiteralString(TPDFToken& T) {
         if (e >= '0' && e <= '7') {
           unsigned value = 0;
           for (int i = 0; i < 3 && p < limit && *p >= '0' && *p <= '7'; ++i) value = value * 8 + (*p++ - '0');
-          FScratch[held++] = static_cast<uint8_t>(value & 0xFF);
+          out.push_back(static_cast<uint8_t>(value & 0xFF));
         }
         // Any other byte stays as ordinary text; only the backslash is dropped.
         break;
     }
     run = p;
   }
-  T.Bytes.resize(held + static_cast<size_t>(p - run));
-  if (held) std::memcpy(T.Bytes.data(), FScratch.data(), held);
-  if (p > run) std::memcpy(T.Bytes.data() + held, run, static_cast<size_t>(p - run));
+  out.insert(out.end(), run, p);
   // Over the ")" or the byte at the window's end.
   FCur = p < FEnd ? p + 1 : FEnd;
 }

@@ -76,8 +76,6 @@ struct TPDFToken {
 
 class TPDFTokenizer {
  public:
-  // Literal strings with escapes are assembled here; no string is longer than its window.
-  static constexpr size_t kScratchSize = 128000;
   // A literal string is read over at most this many bytes of input.
   static constexpr size_t kLiteralWindow = 65535;
   // Documents are hostile: a history that callers never reset drops its older half
@@ -172,8 +170,6 @@ class TPDFTokenizer {
   std::vector<TPDFToken> FHistory;
   int32_t FCount = 0;
   TPDFToken* FToken = nullptr;
-  // Never initialised: only bytes written by the current string are read.
-  std::array<uint8_t, kScratchSize> FScratch;
 };
 
 }  // namespace vyk

@@ -58,6 +58,24 @@ TEST(PDFHtmlWriter, TheUtf8WriterGivesTheBytesOfTheJoinedText) {
   EXPECT_EQ(Utf8Of({u"x\xD83D"}), "x\xEF\xBF\xBD");
 }
 
+// Raw bytes keep their place among the text, also when longer than the buffer (written
+// straight through) or when they would overfill it.
+TEST(PDFHtmlWriter, RawBytesKeepTheirPlaceAmongTheText) {
+  const std::string raw(100000, 'b'), part(40000, 'c');
+  platform::TMemoryStream stream;
+  TUtf8StreamWriter writer(stream);
+  writer.Write(u"a\u00E9");
+  writer.WriteRaw(raw);
+  writer.Write(std::u16string(30000, u'd'));
+  writer.WriteRaw(part);
+  writer.WriteRaw(part);
+  writer.Write(u"z");
+  writer.Flush();
+  const std::string expected = "a\xC3\xA9" + raw + std::string(30000, 'd') + part + part + "z";
+  EXPECT_EQ(writer.BytesWritten(), static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), expected);
+}
+
 // The output cut into the text of its style elements between pages and the rest
 // (the pages keep the style elements of their drawings). Such an element opens the
 // document or follows a page, and a page or the end follows it.

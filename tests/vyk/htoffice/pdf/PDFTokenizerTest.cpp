@@ -147,7 +147,7 @@ TEST(PDFTokenizer, ALiteralStringIsReadOverItsWindow) {
   EXPECT_EQ(t.Current().Bytes.size(), TPDFTokenizer::kLiteralWindow);
   ASSERT_TRUE(t.NextToken());
   EXPECT_EQ(t.Current().Text(), "bc");
-  // Escapes all through a string at the window's size go through the scratch buffer.
+  // Escapes all through a string at the window's size are assembled in the token's bytes.
   std::string escaped = "(";
   while (escaped.size() < TPDFTokenizer::kLiteralWindow - 4) escaped += "\\101b";
   escaped += ")";
