@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/LayoutPass.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/table/CellBaselines.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
@@ -41,6 +42,12 @@ float ComputedHeight(TElement* E, bool& Set, bool& Relative) {
   Relative = h.Relative();
   Set = !h.GetAuto();
   return Set ? h.PxF() : 0;
+}
+
+// A cell that printed some of its runs on an earlier page and has more to print.
+bool CellContinues(TTableCell* C) {
+  const TFlow* f = C ? C->SelfFlow.get() : nullptr;
+  return f && f->FirstNonPrintedBlock && f->FirstNonPrintedBlock != FirstShownBlock(f);
 }
 
 }  // namespace
@@ -180,6 +187,11 @@ bool TTableRow::RowLayout() {
   THtDocument* d = Document && Document->Paged ? Document : nullptr;
   const bool heldInline = d && d->PageHasInlineContent, heldBlock = d && d->PageHasBlockContent;
   bool anyInline = heldInline, anyBlock = heldBlock;
+  // A row the page cut goes on here for the cells that were cut; a cell that showed all
+  // its content on the earlier page draws only its box. A row whose cells all finished
+  // (a row clipped whole by the page bottom) starts again.
+  bool continued = false;
+  for (int32_t i = 0; d && !continued && i < Count(); ++i) continued = CellContinues(HtAsTableCell(ChildNodes(i)));
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
     if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
@@ -201,6 +213,7 @@ bool TTableRow::RowLayout() {
     cell->InnerWidth = right - left - cell->InnerDeltaX() - bl - br;
     cell->SizeFlags |= SizeBit(sfDefiniteWidth);
     cell->InnerHeight = 0;
+    if (TFlow* f = cell->SelfFlow.get()) f->PrintedThrough = continued && f->FirstBlock && !f->FirstNonPrintedBlock;
     if (d) {
       d->PageHasInlineContent = heldInline;
       d->PageHasBlockContent = heldBlock;
