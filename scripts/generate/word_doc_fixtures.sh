@@ -3,8 +3,9 @@
 # LibreOffice from small flat-XML documents written here: runs.doc (bold, italic and
 # red runs, a two-row table, a second paragraph style) and styles.doc (a Normal style
 # with a larger complex-script size, Arabic between Latin words, small capitals, a
-# paragraph style based on Normal with its own bold and indent) and body.doc (sections,
-# headings, tracked deletions and a frame, below). LibreOffice writes language id
+# paragraph style based on Normal with its own bold and indent), body.doc (sections,
+# headings, tracked deletions and a frame, below) and sections.doc (a section's last
+# paragraph over two pages). LibreOffice writes language id
 # 1033 into every FIB it makes, so the code pages of other languages are shown by the
 # corpus. Rerun after changing it; the output is committed, so that the tests do not
 # need LibreOffice.
@@ -157,6 +158,40 @@ ${head%>}
 </office:document>
 XML
 
+# sections.doc: a portrait section whose last paragraph runs onto a second page, then a
+# landscape section: the second page still shows the portrait section's paragraph.
+long=$(for i in $(seq 1 120); do printf 'Words of the long portrait paragraph number %d. ' "$i"; done)
+cat > "$work/sections.fodt" <<XML
+$head
+ <office:styles>
+  <style:style style:name="Standard" style:family="paragraph">
+   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
+  </style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PortraitLayout">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
+     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
+  </style:page-layout>
+  <style:page-layout style:name="LandscapeLayout">
+   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
+     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
+  </style:page-layout>
+  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
+    style:master-page-name="Landscape"/>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
+  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
+ </office:master-styles>
+ <office:body><office:text>
+  <text:p text:style-name="Standard">The portrait section.</text:p>
+  <text:p text:style-name="Standard">$long The tail of the portrait section.</text:p>
+  <text:p text:style-name="ToLandscape">The landscape section.</text:p>
+ </office:text></office:body>
+</office:document>
+XML
+
 # The Arabic word as its characters.
 python3 - "$work/styles.fodt" <<'PY'
 import sys
@@ -166,7 +201,7 @@ open(path, "w", encoding="utf-8").write(text.encode("ascii").decode("unicode_esc
 PY
 
 cd "$work"
-for name in runs styles body; do
+for name in runs styles body sections; do
   # A profile of its own, so that a LibreOffice running elsewhere is not disturbed.
   soffice -env:UserInstallation="file://$work/profile" --headless --convert-to doc:"MS Word 97" "$name.fodt" >/dev/null
   cp "$name.doc" "$out/$name.doc"

@@ -1,6 +1,7 @@
 // A Word paragraph that ends in a section mark on paper: body.doc's paragraph before its
 // landscape section (scripts/generate/word_doc_fixtures.sh) is drawn once, at the end of
-// the first page, and the landscape page starts with what follows it.
+// the first page, and the landscape page starts with what follows it; in sections.doc
+// that paragraph runs onto a second page, which keeps the portrait sheet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +41,22 @@ TEST(DocPageBreak, AParagraphEndingInASectionMarkIsDrawnOnce) {
   EXPECT_EQ(Count(first, "The landscape section."), 0) << first;
   EXPECT_EQ(second.rfind("The landscape section.", 0), 0u) << second;
   EXPECT_NE(second.find("Landscape heading"), std::string::npos) << second;
+}
+
+TEST(DocPageBreak, ASectionsLastParagraphKeepsItsSheetOnItsSecondPage) {
+  const ::tests::TempDir work;
+  const fs::path pdf = work / "sections.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(
+      platform::Utf8ToString((::tests::DataDir() / "office" / "word" / "sections.doc").string()),
+      platform::Utf8ToString(pdf.string())));
+  const std::string info = RunTool("pdfinfo -f 1 -l 3 '" + pdf.string() + "'");
+  EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    2 size:  612 x 792 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    3 size:  792 x 612 pts"), std::string::npos) << info;
+  const std::string second = RunTool("pdftotext -f 2 -l 2 -enc UTF-8 '" + pdf.string() + "' -");
+  const std::string third = RunTool("pdftotext -f 3 -l 3 -enc UTF-8 '" + pdf.string() + "' -");
+  EXPECT_NE(second.find("The tail of the portrait section."), std::string::npos) << second;
+  EXPECT_EQ(third.rfind("The landscape section.", 0), 0u) << third;
 }
 
 }  // namespace
