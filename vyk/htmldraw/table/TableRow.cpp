@@ -44,10 +44,40 @@ float ComputedHeight(TElement* E, bool& Set, bool& Relative) {
   return Set ? h.PxF() : 0;
 }
 
-// A cell that printed some of its runs on an earlier page and has more to print.
-bool CellContinues(TTableCell* C) {
+// How deep the test for a cell that goes on looks into the boxes it starts with.
+constexpr int32_t kContinuationDepth = 32;
+
+THtLineBlock* ShownFrom(THtLineBlock* B) {
+  while (B && B->Flags.Contains(trfHidden)) B = B->NextBlock();
+  return B;
+}
+
+bool CellContinues(TTableCell* C, int32_t Depth = 0);
+
+bool RowContinues(TTableRow* R, int32_t Depth) {
+  for (int32_t i = 0; R && i < R->Count(); ++i)
+    if (CellContinues(HtAsTableCell(R->ChildNodes(i)), Depth + 1)) return true;
+  return false;
+}
+
+// A cell that printed some of its runs on an earlier page and has more to print: its
+// print position lies past its first run, or inside a box it starts with (a table in
+// the cell whose rows the page cut).
+bool CellContinues(TTableCell* C, int32_t Depth) {
   const TFlow* f = C ? C->SelfFlow.get() : nullptr;
-  return f && f->FirstNonPrintedBlock && f->FirstNonPrintedBlock != FirstShownBlock(f);
+  for (; f && f->FirstNonPrintedBlock && Depth < kContinuationDepth; ++Depth) {
+    THtLineBlock* first = ShownFrom(f->FirstBlock);
+    if (ShownFrom(f->FirstNonPrintedBlock) != first) return true;
+    TElement* e = first && first->Flags.Contains(trfBlock) ? first->E : nullptr;
+    if (e && OfClassNamed(e, "TTableElement")) {
+      // A table prints its rows itself: it goes on past its done rows or inside its first.
+      auto* t = static_cast<TTableElement*>(e);
+      if (t->LastDoneBodyRow >= 0) return true;
+      return t->Body && t->Body->Count() > 0 && RowContinues(HtAsTableRow(t->Body->Items(0)), Depth);
+    }
+    f = e && e->SelfFlow.get() != f ? e->SelfFlow.get() : nullptr;
+  }
+  return false;
 }
 
 }  // namespace
