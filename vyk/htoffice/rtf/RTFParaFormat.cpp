@@ -67,6 +67,9 @@ void TRTFProcessor::DoPage() {
     style.SetValue(u"page-break-after", u"always");
     return;
   }
+  // A page break has no place in a table cell, a header, a footer or a note: it is
+  // dropped there, as LibreOffice does.
+  if (FDest != FMainDest.get() || FState->InTable) return;
   // The break stands where the word does: the paragraph so far ends with it, and the
   // text after it goes on on the next page in a paragraph of the same properties.
   const String kept = style.GetValue(u"page-break-after");

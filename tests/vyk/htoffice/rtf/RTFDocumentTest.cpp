@@ -218,6 +218,15 @@ const TSectionCase kPageBreakCases[] = {
      "<p class=\"MsoNormal\" style=\"page-break-after:always;text-align:center;\"><span>a</span></p>"
      "<p class=\"MsoNormal\" style=\"text-align:center;\"><span>b</span></p>",
      "@page"},
+    // Dropped in a table cell and in a header.
+    {"InATableCell", "{\\rtf1\\trowd\\cellx2000\\intbl a\\page b\\cell\\row\\pard c\\par}",
+     "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" ><tr><td width=\"133\">"
+     "<p class=\"MsoNormal\" style=\"\"><span>ab</span></p></td></tr></table>" P_("c"),
+     "@page"},
+    {"InAHeader", "{\\rtf1{\\header h\\page i\\par}a\\par}",
+     "<div id=\"header0\" class=\"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;\">"
+     P_("hi") "</div><doc-section><header ref=\"header0\"/></doc-section>" P_("a"),
+     "@page"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PageBreaks, RTFSectionCase, testing::ValuesIn(kPageBreakCases),
