@@ -31,12 +31,15 @@ head='<?xml version="1.0" encoding="UTF-8"?>
   xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
   office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">'
 
+# The Normal paragraph style of runs.doc, body.doc and sections.doc.
+standard='  <style:style style:name="Standard" style:family="paragraph">
+   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
+  </style:style>'
+
 cat > "$work/runs.fodt" <<XML
 $head
  <office:styles>
-  <style:style style:name="Standard" style:family="paragraph">
-   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
-  </style:style>
+$standard
   <style:style style:name="Quote" style:family="paragraph" style:parent-style-name="Standard">
    <style:paragraph-properties fo:margin-left="1in"/>
   </style:style>
@@ -79,6 +82,23 @@ $head
  </office:text></office:body>
 </office:document>
 XML
+# The portrait and landscape page layouts of body.doc and sections.doc, the paragraph
+# style that starts the landscape section, and their master pages.
+layouts='  <style:page-layout style:name="PortraitLayout">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
+     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
+  </style:page-layout>
+  <style:page-layout style:name="LandscapeLayout">
+   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
+     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
+  </style:page-layout>
+  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
+    style:master-page-name="Landscape"/>'
+masters=' <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
+  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
+ </office:master-styles>'
+
 # body.doc: two sections (the second landscape, with other margins), headings of two
 # levels, tracked deletions (words inside a paragraph, a paragraph's text without its
 # mark, which LibreOffice keeps, and a paragraph mark alone) and a text frame anchored
@@ -89,9 +109,7 @@ ${head%>}
   xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
   xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0">
  <office:styles>
-  <style:style style:name="Standard" style:family="paragraph">
-   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
-  </style:style>
+$standard
   <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
     style:parent-style-name="Standard" style:default-outline-level="1">
    <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
@@ -102,25 +120,13 @@ ${head%>}
   </style:style>
  </office:styles>
  <office:automatic-styles>
-  <style:page-layout style:name="PortraitLayout">
-   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
-     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
-  </style:page-layout>
-  <style:page-layout style:name="LandscapeLayout">
-   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
-     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
-  </style:page-layout>
-  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
-    style:master-page-name="Landscape"/>
+$layouts
   <style:style style:name="fr1" style:family="graphic">
    <style:graphic-properties style:wrap="none" style:vertical-pos="from-top" style:vertical-rel="paragraph"
      style:horizontal-pos="from-left" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000"/>
   </style:style>
  </office:automatic-styles>
- <office:master-styles>
-  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
-  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
- </office:master-styles>
+$masters
  <office:body><office:text>
   <text:tracked-changes>
    <text:changed-region text:id="ct1">
@@ -164,26 +170,12 @@ long=$(for i in $(seq 1 120); do printf 'Words of the long portrait paragraph nu
 cat > "$work/sections.fodt" <<XML
 $head
  <office:styles>
-  <style:style style:name="Standard" style:family="paragraph">
-   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
-  </style:style>
+$standard
  </office:styles>
  <office:automatic-styles>
-  <style:page-layout style:name="PortraitLayout">
-   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
-     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
-  </style:page-layout>
-  <style:page-layout style:name="LandscapeLayout">
-   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
-     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
-  </style:page-layout>
-  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
-    style:master-page-name="Landscape"/>
+$layouts
  </office:automatic-styles>
- <office:master-styles>
-  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
-  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
- </office:master-styles>
+$masters
  <office:body><office:text>
   <text:p text:style-name="Standard">The portrait section.</text:p>
   <text:p text:style-name="Standard">$long The tail of the portrait section.</text:p>
