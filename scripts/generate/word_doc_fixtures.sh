@@ -3,8 +3,9 @@
 # LibreOffice from small flat-XML documents written here: runs.doc (bold, italic and
 # red runs, a two-row table, a second paragraph style) and styles.doc (a Normal style
 # with a larger complex-script size, Arabic between Latin words, small capitals, a
-# paragraph style based on Normal with its own bold and indent) and body.doc (sections,
-# headings, tracked deletions and a frame, below). LibreOffice writes language id
+# paragraph style based on Normal with its own bold and indent), body.doc (sections,
+# headings, tracked deletions and a frame, below) and sections.doc (a section's last
+# paragraph over two pages). LibreOffice writes language id
 # 1033 into every FIB it makes, so the code pages of other languages are shown by the
 # corpus. Rerun after changing it; the output is committed, so that the tests do not
 # need LibreOffice.
@@ -30,12 +31,15 @@ head='<?xml version="1.0" encoding="UTF-8"?>
   xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
   office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">'
 
+# The Normal paragraph style of runs.doc, body.doc and sections.doc.
+standard='  <style:style style:name="Standard" style:family="paragraph">
+   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
+  </style:style>'
+
 cat > "$work/runs.fodt" <<XML
 $head
  <office:styles>
-  <style:style style:name="Standard" style:family="paragraph">
-   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
-  </style:style>
+$standard
   <style:style style:name="Quote" style:family="paragraph" style:parent-style-name="Standard">
    <style:paragraph-properties fo:margin-left="1in"/>
   </style:style>
@@ -78,6 +82,23 @@ $head
  </office:text></office:body>
 </office:document>
 XML
+# The portrait and landscape page layouts of body.doc and sections.doc, the paragraph
+# style that starts the landscape section, and their master pages.
+layouts='  <style:page-layout style:name="PortraitLayout">
+   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
+     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
+  </style:page-layout>
+  <style:page-layout style:name="LandscapeLayout">
+   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
+     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
+  </style:page-layout>
+  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
+    style:master-page-name="Landscape"/>'
+masters=' <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
+  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
+ </office:master-styles>'
+
 # body.doc: two sections (the second landscape, with other margins), headings of two
 # levels, tracked deletions (words inside a paragraph, a paragraph's text without its
 # mark, which LibreOffice keeps, and a paragraph mark alone) and a text frame anchored
@@ -88,9 +109,7 @@ ${head%>}
   xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
   xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0">
  <office:styles>
-  <style:style style:name="Standard" style:family="paragraph">
-   <style:text-properties fo:font-size="11pt" fo:language="en" fo:country="US"/>
-  </style:style>
+$standard
   <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph"
     style:parent-style-name="Standard" style:default-outline-level="1">
    <style:text-properties fo:font-size="16pt" fo:font-weight="bold"/>
@@ -101,25 +120,13 @@ ${head%>}
   </style:style>
  </office:styles>
  <office:automatic-styles>
-  <style:page-layout style:name="PortraitLayout">
-   <style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-top="1in"
-     fo:margin-bottom="1in" fo:margin-left="1in" fo:margin-right="1in"/>
-  </style:page-layout>
-  <style:page-layout style:name="LandscapeLayout">
-   <style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:print-orientation="landscape"
-     fo:margin-top="0.5in" fo:margin-bottom="0.5in" fo:margin-left="0.75in" fo:margin-right="0.75in"/>
-  </style:page-layout>
-  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
-    style:master-page-name="Landscape"/>
+$layouts
   <style:style style:name="fr1" style:family="graphic">
    <style:graphic-properties style:wrap="none" style:vertical-pos="from-top" style:vertical-rel="paragraph"
      style:horizontal-pos="from-left" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000"/>
   </style:style>
  </office:automatic-styles>
- <office:master-styles>
-  <style:master-page style:name="Standard" style:page-layout-name="PortraitLayout"/>
-  <style:master-page style:name="Landscape" style:page-layout-name="LandscapeLayout"/>
- </office:master-styles>
+$masters
  <office:body><office:text>
   <text:tracked-changes>
    <text:changed-region text:id="ct1">
@@ -157,6 +164,26 @@ ${head%>}
 </office:document>
 XML
 
+# sections.doc: a portrait section whose last paragraph runs onto a second page, then a
+# landscape section: the second page still shows the portrait section's paragraph.
+long=$(for i in $(seq 1 120); do printf 'Words of the long portrait paragraph number %d. ' "$i"; done)
+cat > "$work/sections.fodt" <<XML
+$head
+ <office:styles>
+$standard
+ </office:styles>
+ <office:automatic-styles>
+$layouts
+ </office:automatic-styles>
+$masters
+ <office:body><office:text>
+  <text:p text:style-name="Standard">The portrait section.</text:p>
+  <text:p text:style-name="Standard">$long The tail of the portrait section.</text:p>
+  <text:p text:style-name="ToLandscape">The landscape section.</text:p>
+ </office:text></office:body>
+</office:document>
+XML
+
 # The Arabic word as its characters.
 python3 - "$work/styles.fodt" <<'PY'
 import sys
@@ -166,7 +193,7 @@ open(path, "w", encoding="utf-8").write(text.encode("ascii").decode("unicode_esc
 PY
 
 cd "$work"
-for name in runs styles body; do
+for name in runs styles body sections; do
   # A profile of its own, so that a LibreOffice running elsewhere is not disturbed.
   soffice -env:UserInstallation="file://$work/profile" --headless --convert-to doc:"MS Word 97" "$name.fodt" >/dev/null
   cp "$name.doc" "$out/$name.doc"

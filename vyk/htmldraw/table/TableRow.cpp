@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/LayoutPass.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/table/CellBaselines.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
@@ -41,6 +42,42 @@ float ComputedHeight(TElement* E, bool& Set, bool& Relative) {
   Relative = h.Relative();
   Set = !h.GetAuto();
   return Set ? h.PxF() : 0;
+}
+
+// How deep the test for a cell that goes on looks into the boxes it starts with.
+constexpr int32_t kContinuationDepth = 32;
+
+THtLineBlock* ShownFrom(THtLineBlock* B) {
+  while (B && B->Flags.Contains(trfHidden)) B = B->NextBlock();
+  return B;
+}
+
+bool CellContinues(TTableCell* C, int32_t Depth = 0);
+
+bool RowContinues(TTableRow* R, int32_t Depth) {
+  for (int32_t i = 0; R && i < R->Count(); ++i)
+    if (CellContinues(HtAsTableCell(R->ChildNodes(i)), Depth + 1)) return true;
+  return false;
+}
+
+// A cell that printed some of its runs on an earlier page and has more to print: its
+// print position lies past its first run, or inside a box it starts with (a table in
+// the cell whose rows the page cut).
+bool CellContinues(TTableCell* C, int32_t Depth) {
+  const TFlow* f = C ? C->SelfFlow.get() : nullptr;
+  for (; f && f->FirstNonPrintedBlock && Depth < kContinuationDepth; ++Depth) {
+    THtLineBlock* first = ShownFrom(f->FirstBlock);
+    if (ShownFrom(f->FirstNonPrintedBlock) != first) return true;
+    TElement* e = first && first->Flags.Contains(trfBlock) ? first->E : nullptr;
+    if (e && OfClassNamed(e, "TTableElement")) {
+      // A table prints its rows itself: it goes on past its done rows or inside its first.
+      auto* t = static_cast<TTableElement*>(e);
+      if (t->LastDoneBodyRow >= 0) return true;
+      return t->Body && t->Body->Count() > 0 && RowContinues(HtAsTableRow(t->Body->Items(0)), Depth);
+    }
+    f = e && e->SelfFlow.get() != f ? e->SelfFlow.get() : nullptr;
+  }
+  return false;
 }
 
 }  // namespace
@@ -180,6 +217,11 @@ bool TTableRow::RowLayout() {
   THtDocument* d = Document && Document->Paged ? Document : nullptr;
   const bool heldInline = d && d->PageHasInlineContent, heldBlock = d && d->PageHasBlockContent;
   bool anyInline = heldInline, anyBlock = heldBlock;
+  // A row the page cut goes on here for the cells that were cut; a cell that showed all
+  // its content on the earlier page draws only its box. A row whose cells all finished
+  // (a row clipped whole by the page bottom) starts again.
+  bool continued = false;
+  for (int32_t i = 0; d && !continued && i < Count(); ++i) continued = CellContinues(HtAsTableCell(ChildNodes(i)));
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
     if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
@@ -201,6 +243,7 @@ bool TTableRow::RowLayout() {
     cell->InnerWidth = right - left - cell->InnerDeltaX() - bl - br;
     cell->SizeFlags |= SizeBit(sfDefiniteWidth);
     cell->InnerHeight = 0;
+    if (TFlow* f = cell->SelfFlow.get()) f->PrintedThrough = continued && f->FirstBlock && !f->FirstNonPrintedBlock;
     if (d) {
       d->PageHasInlineContent = heldInline;
       d->PageHasBlockContent = heldBlock;

@@ -74,6 +74,9 @@ class TFlow : public TObject {
   // Content bottom kept for a flex container laid out unpaged.
   float FlexBottom = 0;
   bool FlexBottomSet = false;
+  // Paged: the flow printed all its runs on an earlier page and lays out none here (a
+  // finished cell of a row that goes on for a neighbour cell's sake); the row sets it.
+  bool PrintedThrough = false;
   // The pen along the current line, from its start edge, and the current line's top.
   float CurX = 0;
   float CurY = 0;

@@ -589,6 +589,7 @@ bool TLineBreaker::Run() {
   if (!f->FirstNonPrintedBlock && K.Doc && K.Doc->Paged && K.Doc->Page >= 0 && o && !o->StartsOnCurrentPage() &&
       o->BaseStyle() && o->BaseStyle()->Display() != dsTableCell && o->PagedHeightRestApplies())
     first = nullptr;
+  if (!f->FirstNonPrintedBlock && f->PrintedThrough && K.Doc && K.Doc->Paged) first = nullptr;
   while (first && first->Flags.Contains(trfHidden) && first != f->LastBlock) first = first->NextBlock();
   if (first && first->Flags.Contains(trfHidden)) first = nullptr;
   f->FirstBlocktoPrint = first;

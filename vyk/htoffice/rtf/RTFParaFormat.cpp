@@ -61,7 +61,27 @@ void TRTFProcessor::DoQc() { FState->ParaStyle.SetValue(u"text-align", u"center"
 void TRTFProcessor::DoQj() { FState->ParaStyle.SetValue(u"text-align", u"justify"); }
 void TRTFProcessor::DoQl() { FState->ParaStyle.SetValue(u"text-align", u"left"); }
 void TRTFProcessor::DoQr() { FState->ParaStyle.SetValue(u"text-align", u"right"); }
-void TRTFProcessor::DoPage() { FState->ParaStyle.SetValue(u"page-break-after", u"always"); }
+void TRTFProcessor::DoPage() {
+  TCSSStyleSet& style = FState->ParaStyle;
+  if (FDest == FHTMLDest.get()) {
+    style.SetValue(u"page-break-after", u"always");
+    return;
+  }
+  // A page break has no place in a table cell, a header, a footer or a note: it is
+  // dropped there, as LibreOffice does.
+  if (FDest != FMainDest.get() || FState->InTable) return;
+  // The break stands where the word does: the paragraph so far ends with it, and the
+  // text after it goes on on the next page in a paragraph of the same properties.
+  const String kept = style.GetValue(u"page-break-after");
+  if (!FPara) NewPara();
+  style.SetValue(u"page-break-after", u"always");
+  EndPara();
+  TCSSStyleSet& next = FState->ParaStyle;
+  if (int32_t at = 0; kept.empty() && next.Find(u"page-break-after", at))
+    next.Delete(at);
+  else
+    next.SetValue(u"page-break-after", kept);
+}
 
 void TRTFProcessor::DoTx() {
   const String stop = TwipsPx(FTokenizer->FToken.Param);

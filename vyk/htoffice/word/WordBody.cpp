@@ -79,11 +79,14 @@ struct TSavedParaFields {
   int32_t SectionIndex;
   int32_t ScriptClass;
   bool Bold, Italic, Shadow, Caps, Hidden;
+  THtNode* SectionMarker;
   explicit TSavedParaFields(const TWordDocument& D)
       : ParaProps(D.FParaProps), AnchorOnly(D.FAnchorOnlyPara), SideMargin(D.FSectionSideMargin),
         SectionIndex(D.FSectionIndex), ScriptClass(D.FScriptClass), Bold(D.FInheritedBold), Italic(D.FInheritedItalic),
-        Shadow(D.FInheritedShadow), Caps(D.FInheritedCaps), Hidden(D.FInheritedHidden) {}
+        Shadow(D.FInheritedShadow), Caps(D.FInheritedCaps), Hidden(D.FInheritedHidden),
+        SectionMarker(D.FPendingSectionMarker) {}
   void Restore(TWordDocument& D) const {
+    D.FPendingSectionMarker = SectionMarker;
     D.FParaProps = ParaProps;
     D.FAnchorOnlyPara = AnchorOnly;
     D.FSectionSideMargin = SideMargin;
@@ -215,6 +218,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
 
   for (int32_t j = First; j <= Last; ++j) {
     const TWordPara& para = FParaRuns[j];
+    FPendingSectionMarker = nullptr;
     // 1. The paragraph's section.
     int32_t sectionIndex = -1;
     if (FListsActive) {
@@ -233,8 +237,10 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     FSectionSideMargin = sectionIndex >= 0 && SectionSideShift(sectionIndex, shift, shiftRight) ? shift : 0;
     FSectionIndex = sectionIndex;
 
-    // 2. A section boundary: the next section's marker before its first paragraph.
+    // 2. A section boundary: the next section's marker before its first paragraph. Before
+    // the paragraph that ends the section before, it waits for the section mark.
     if (FListsActive && FColumnState < lastSectionIndex && FSections[FColumnState].CpEnd <= FText.FcToCp(para.FcLast)) {
+      const bool endsSection = FSections[FColumnState].CpEnd == FText.FcToCp(para.FcLast);
       ++FColumnState;
       const int32_t s = FColumnState;
       const TWordSection& sec = FSections[s];
@@ -254,6 +260,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
       } else {
         WriteSectionSlots(marker, s);
       }
+      if (endsSection) FPendingSectionMarker = marker;
     }
 
     // 3. Text.

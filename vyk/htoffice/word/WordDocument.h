@@ -351,6 +351,10 @@ class TWordDocument : public THtOfficeBinaryDocument,
   int32_t FHfPushBottom = 0;
   bool FKeepEmptyParas = false;
   int32_t FStoryDepth = 0;
+  // The doc-section marker written before the paragraph that ends the section before it;
+  // that paragraph's section mark moves it behind its text, so that the paragraph's pages
+  // keep their own section's sheet. Only while that paragraph is converted.
+  THtNode* FPendingSectionMarker = nullptr;
   // The paragraph being converted and what the run writers need of it.
   const TWordPropertyList* FParaProps = nullptr;
   bool FAnchorOnlyPara = false;

@@ -90,6 +90,14 @@ void TWordDocument::HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex) {
       AddChild(u"br");
       return;
     case kPageBreakChar:
+      if (THtNode* marker = FPendingSectionMarker;
+          marker && FColumnState > 0 && static_cast<size_t>(FColumnState) <= FSections.size() &&
+          cp >= FSections[static_cast<size_t>(FColumnState) - 1].CpEnd) {
+        // The section mark: the next section begins after the text before it.
+        if (THtNode* parent = marker->Parent()) parent->Nodes()->RemoveItem(marker);
+        FNode->AddNode(marker);
+        FPendingSectionMarker = nullptr;
+      }
       if (static_cast<size_t>(FColumnState) < FSections.size() && !SectionEndIsContinuous(cp))
         AddChild(u"div")->SetAttr(u"style", u"page-break-after:always");
       return;

@@ -180,5 +180,63 @@ TEST(TablePaging, GroupsAreFittedToTheirRowsWithoutWalkingThem) {
   }
 }
 
+// Lines of 20 px: "<div>a0</div>.." and the texts they draw, "a0|a1|..".
+String CellLines(const std::string& Name, int32_t From, int32_t To) {
+  std::string html;
+  for (int32_t i = From; i < To; ++i) html += "<div>" + Name + std::to_string(i) + "</div>";
+  return platform::Utf8ToString(html);
+}
+
+std::string Drawn(const std::string& Name, int32_t From, int32_t To) {
+  std::string texts;
+  for (int32_t i = From; i < To; ++i) texts += (texts.empty() ? "" : "|") + Name + std::to_string(i);
+  return texts;
+}
+
+struct TCutRowCase {
+  const char* Name;
+  String Row;
+  std::vector<std::string> Pages;
+};
+
+// A row cut by the page bottom goes on on the next page with the rest of the cells that
+// were cut; a cell whose content all showed draws only its box there. 13 lines a page.
+const TCutRowCase kCutRowCases[] = {
+    {"short cell after the tall one", u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td>s</td></tr>",
+     {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20)}},
+    {"short cell before the tall one", u"<tr><td>s</td><td>" + CellLines("a", 0, 20) + u"</td></tr>",
+     {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 20)}},
+    {"short cells around the tall one", u"<tr><td>s</td><td>" + CellLines("a", 0, 20) + u"</td><td>t</td></tr>",
+     {"s|" + Drawn("a", 0, 13) + "|t", Drawn("a", 13, 20)}},
+    {"two cells cut", u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td>" + CellLines("b", 0, 15) + u"</td></tr>",
+     {Drawn("a", 0, 13) + "|" + Drawn("b", 0, 13), Drawn("a", 13, 20) + "|" + Drawn("b", 13, 15)}},
+    // The second cell ends on the second page and draws nothing on the third.
+    {"a cell ending on a middle page",
+     u"<tr><td>" + CellLines("a", 0, 30) + u"</td><td>" + CellLines("b", 0, 15) + u"</td></tr>",
+     {Drawn("a", 0, 13) + "|" + Drawn("b", 0, 13), Drawn("a", 13, 26) + "|" + Drawn("b", 13, 15), Drawn("a", 26, 30)}},
+    {"a spanning short cell", u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td rowspan=2>s</td></tr><tr><td>r</td></tr>",
+     {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20) + "|r"}},
+    {"a tall spanning cell", u"<tr><td rowspan=2>" + CellLines("a", 0, 20) + u"</td><td>s</td></tr><tr><td>r</td></tr>",
+     {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20) + "|r"}},
+    {"a cut table at the start of a cell",
+     u"<tr><td><table cellpadding=0><tr><td>" + CellLines("a", 0, 20) + u"</td><td>i</td></tr></table></td><td>o</td></tr>",
+     {Drawn("a", 0, 13) + "|i|o", Drawn("a", 13, 20)}},
+    {"the next row after the cut one",
+     u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
+     {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20) + "|r|q"}},
+};
+
+class TablePagingCutRow : public testing::TestWithParam<TCutRowCase> {};
+
+TEST_P(TablePagingCutRow, DrawsEachCellsTextOnce) {
+  const TCutRowCase& c = GetParam();
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0>" + c.Row +
+                     u"</table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageTexts(), c.Pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablePagingCutRow, testing::ValuesIn(kCutRowCases), CaseName<TCutRowCase>);
+
 }  // namespace
 }  // namespace vyk::tests

@@ -201,6 +201,37 @@ const TSectionCase kSectionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RTFSectionCase, testing::ValuesIn(kSectionCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// \page is a break where it stands, not a property of the paragraph: the text before it
+// ends a paragraph that breaks the page, the text after it goes on in the next one, and
+// the paragraphs after those do not break again.
+#define PB_(x) "<p class=\"MsoNormal\" style=\"page-break-after:always;\"><span>" x "</span></p>"
+
+const TSectionCase kPageBreakCases[] = {
+    {"InMidParagraph", "{\\rtf1 a\\page b\\par c\\par}", PB_("a") P_("b") P_("c"), "@page"},
+    {"AfterTheMark", "{\\rtf1 a\\par\\page b\\par c\\par}",
+     P_("a") "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b") P_("c"), "@page"},
+    {"BeforeTheMark", "{\\rtf1 a\\page\\par b\\par}", PB_("a") "<p class=\"MsoNormal\" style=\"\">&nbsp;</p>" P_("b"),
+     "@page"},
+    {"TwoInOneParagraph", "{\\rtf1 a\\page b\\page c\\par}", PB_("a") PB_("b") P_("c"), "@page"},
+    // The paragraph's own properties go on past the break.
+    {"KeepsTheParagraphProperties", "{\\rtf1\\qc a\\page b\\par}",
+     "<p class=\"MsoNormal\" style=\"page-break-after:always;text-align:center;\"><span>a</span></p>"
+     "<p class=\"MsoNormal\" style=\"text-align:center;\"><span>b</span></p>",
+     "@page"},
+    // Dropped in a table cell and in a header.
+    {"InATableCell", "{\\rtf1\\trowd\\cellx2000\\intbl a\\page b\\cell\\row\\pard c\\par}",
+     "<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" ><tr><td width=\"133\">"
+     "<p class=\"MsoNormal\" style=\"\"><span>ab</span></p></td></tr></table>" P_("c"),
+     "@page"},
+    {"InAHeader", "{\\rtf1{\\header h\\page i\\par}a\\par}",
+     "<div id=\"header0\" class=\"pageheader\" style=\"position:running(heading);left: 0%; width: 100%;\">"
+     P_("hi") "</div><doc-section><header ref=\"header0\"/></doc-section>" P_("a"),
+     "@page"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PageBreaks, RTFSectionCase, testing::ValuesIn(kPageBreakCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(RTFSections, DocumentCssIsPinned) {
   const TLoaded doc =
       Load("{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}\\paperw12240\\paperh15840\\margl1440 a}");

@@ -225,9 +225,13 @@ TEST(WordBody, SpacingThatReachesTheMarkEndsWithAZeroWidthRun) {
   EXPECT_EQ(doc.Runs, (std::vector<std::string>{"ab|letter-spacing:2pt;", "\u200B|", "cd|letter-spacing:2pt;", "|", "\u200B|"}));
 }
 
-TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
+TEST(WordBody, SectionMarkersFollowTheTextOfTheParagraphEndingTheSectionBefore) {
   TBodyDocument doc;
-  doc.FSections = {{816, 1056, 96, 90, 80, 70, 3}, {1056, 816, 10, 20, 30, 40, 6}};
+  doc.FSections = {{816, 1056, 96, 90, 80, 70}, {1056, 816, 10, 20, 30, 40}};
+  doc.FSections[0].CpEnd = 6;
+  doc.FSections[1].CpStart = 6;
+  doc.FSections[1].CpEnd = 9;
+  doc.FSections[1].BreakCode = 2;
   // Boxes made for section 1 carry their whole style into its references.
   const auto box = [&](vyk::THtHeaderFooterList& List, vyk::THtHeaderFooterPageType Type, const char16_t* Style) {
     auto* b = new vyk::TWordPageHeaderFooter(&doc);
@@ -240,15 +244,51 @@ TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
   box(doc.FHeaders, vyk::THtHeaderFooterPageType::hfpFirst, u"h:2");
   box(doc.FHeaders, vyk::THtHeaderFooterPageType::hfpEven, u"h:3");
   box(doc.FFooters, vyk::THtHeaderFooterPageType::hfpOdd, u"f:1");
-  doc.Build({{nullptr, {{u"ab\x0C"}}}, {nullptr, {{u"cd\r"}}}});
-  // The section mark lies at CpEnd 3: paragraph 0 still belongs to section 0, while the
-  // marker of section 1 is written before it. The mark (12) breaks the page.
+  doc.Build({{nullptr, {{u"ab\r"}}}, {nullptr, {{u"cd\x0C"}}}, {nullptr, {{u"ef\r"}}}});
+  // The section mark lies at CpEnd 6: paragraph 1 still belongs to section 0, and the
+  // marker of section 1 stands after its text, before the page break of the mark; so the
+  // pages paragraph 1 reaches keep section 0's sheet.
   EXPECT_EQ(doc.Body(),
-            "<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\"><header ref=\"header3\" style=\"h:3\">"
-            "</header><header ref=\"header1\" style=\"h:1\"></header><footer ref=\"footer1\" style=\"f:1\"></footer>"
-            "</doc-section><div>ab<div style=\"page-break-after:always\"></div></div><div>cd&nbsp;</div>");
+            "<div>ab&nbsp;</div><div>cd<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\">"
+            "<header ref=\"header3\" style=\"h:3\"></header><header ref=\"header1\" style=\"h:1\"></header>"
+            "<footer ref=\"footer1\" style=\"f:1\"></footer></doc-section><div style=\"page-break-after:always\"></div>"
+            "</div><div>ef&nbsp;</div>");
   EXPECT_EQ(doc.FColumnState, 1);
   EXPECT_EQ(doc.ColumnMarkers, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+}
+
+struct TSectionEdgeCase {
+  const char* Name;
+  int32_t CpEnd;
+  std::vector<std::pair<TWordParaStyle*, std::vector<TRun>>> Paras;
+  const char* Body;
+};
+
+// Where the closing paragraph holds no section mark, the marker stays before it; a
+// paragraph that lies past the boundary is the section's first and the marker precedes it.
+TEST(WordBody, SectionMarkersWithoutASectionMark) {
+  const TSectionEdgeCase cases[] = {
+      {"a mark of 13", 3, {{nullptr, {{u"ab\r"}}}, {nullptr, {{u"cd\r"}}}},
+       "<doc-section margins=\"1px 1px 1px 1px \" size=\"1056px 816px\"></doc-section><div>ab&nbsp;</div>"
+       "<div>cd&nbsp;</div>"},
+      {"past the boundary", 2, {{nullptr, {{u"ab\r"}}}, {nullptr, {{u"cd\r"}}}},
+       "<doc-section margins=\"1px 1px 1px 1px \" size=\"1056px 816px\"></doc-section><div>ab&nbsp;</div>"
+       "<div>cd&nbsp;</div>"},
+      {"a page break before the section mark", 4, {{nullptr, {{u"a\x0C"}}}, {nullptr, {{u"b\x0C"}}}, {nullptr, {{u"cd\r"}}}},
+       "<div>a<div style=\"page-break-after:always\"></div></div><div>b<doc-section margins=\"1px 1px 1px 1px \" "
+       "size=\"1056px 816px\"></doc-section><div style=\"page-break-after:always\"></div></div>"
+       "<div>cd&nbsp;</div>"},
+  };
+  for (const TSectionEdgeCase& c : cases) {
+    TBodyDocument doc;
+    doc.FSections = {{816, 1056, 96, 96, 96, 96}, {1056, 816, 1, 1, 1, 1}};
+    doc.FSections[0].CpEnd = c.CpEnd;
+    doc.FSections[1].CpStart = c.CpEnd;
+    doc.FSections[1].CpEnd = 100;
+    doc.FSections[1].BreakCode = 2;
+    doc.Build(c.Paras);
+    EXPECT_EQ(doc.Body(), c.Body) << c.Name;
+  }
 }
 
 TEST(WordBody, DeletedRangeLooksAtEveryPosition) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -55,6 +57,21 @@ std::string Sections(const vyk::TWordDocument& Doc) {
   return out.str();
 }
 
+// Metafile pictures number their text clips ("emftc12") from a counter of the whole
+// process, so that ids stay unique in a page: the length counts each document's ids as
+// if they started at 1, whatever ran before in the process.
+int64_t ClipIdShift(const std::string& Html) {
+  static const std::regex clip("emftc([0-9]+)");
+  std::map<std::string, std::string> own;
+  int64_t shift = 0;
+  for (auto it = std::sregex_iterator(Html.begin(), Html.end(), clip); it != std::sregex_iterator(); ++it) {
+    const std::string id = (*it)[1].str();
+    auto [at, added] = own.try_emplace(id, std::to_string(own.size() + 1));
+    shift += static_cast<int64_t>(at->second.size()) - static_cast<int64_t>(id.size());
+  }
+  return shift;
+}
+
 std::string Outcome(const fs::path& File, std::string& SectionRow) {
   const platform::String name = platform::Utf8ToString(File.string());
   try {
@@ -68,7 +85,7 @@ std::string Outcome(const fs::path& File, std::string& SectionRow) {
     // Pictures keep their width attribute; cells do not.
     for (size_t at = body.find("<td"); at != std::string::npos; at = body.find("<td", at + 1))
       EXPECT_EQ(body.substr(at, body.find('>', at) - at).find(" width=\""), std::string::npos) << "cell width";
-    const size_t length = htmlText.size() + html.GetStyles().size();
+    const int64_t length = static_cast<int64_t>(htmlText.size() + html.GetStyles().size()) + ClipIdShift(body);
     SectionRow = Sections(html);
     vyk::TWordDocument text;
     text.SetTextMode(true);
