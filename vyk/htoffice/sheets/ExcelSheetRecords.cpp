@@ -388,8 +388,9 @@ class TSheetWalk {
       D.FSheet->FHidden = FNames.Hidden[FName];
     }
     // An empty sheet before is reused: it keeps no area, titles or breaks of its own, and
-    // starts from the margins a worksheet has without margin records.
+    // starts from the margins and the row height a worksheet has without their records.
     D.FSheet->FMargins = kXlsMargins;
+    D.FSheet->FDefRowHeight = kPlainRowPx;
     D.FSheet->FPrintAreas.clear();
     D.FSheet->FRowBreaks.clear();
     SetPrintTitles(*D.FSheet, {});

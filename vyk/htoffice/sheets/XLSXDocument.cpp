@@ -173,6 +173,10 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheet->FName = SheetNode.GetAttribute(u"name");
   const String state = SheetNode.GetAttribute(u"state");
   FSheet->FHidden = state == u"hidden" || state == u"veryHidden";
+  // What a sheet that says nothing prints with, as LibreOffice takes it: 1in margins
+  // above and below, 0.75in at the sides, and rows of the plain height.
+  if (!FBinary) FSheet->FMargins = {1, 0.75, 1, 0.75};
+  FSheet->FDefRowHeight = kPlainRowPx;
   if (FBinary) {
     // The sheet builder fills FSheet itself and answers no tree.
     if (!Package || Package->IndexOf(platform::StringToUtf8(part)) < 0)

@@ -101,8 +101,10 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
     if (tag == u"sheetView") {
       parser.SkipLevel();
     } else if (tag == u"sheetFormatPr") {
-      const double points = HtStrToFloat(parser.GetAttr(u"defaultRowHeight"));
-      FSheet->FDefRowHeight = static_cast<int32_t>(std::clamp<int64_t>(HtRound(points * 96 / 72), 0, INT32_MAX));
+      const String given = parser.GetAttr(u"defaultRowHeight");
+      const double points = HtStrToFloat(given);
+      if (!given.empty())
+        FSheet->FDefRowHeight = static_cast<int32_t>(std::clamp<int64_t>(HtRound(points * 96 / 72), 0, INT32_MAX));
       FSheet->FRowsHidden = IsTrue(parser.GetAttr(u"zeroHeight"));
     } else if (tag == u"cols") {
       ReadColumns(parser);

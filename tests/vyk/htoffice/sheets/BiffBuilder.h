@@ -92,6 +92,16 @@ inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset =
   return Rec(0x0031, b);
 }
 
+// A worksheet body of one LABEL cell at A1 holding Text (one byte per character, XF 15).
+inline TBytes LabelAtA1(const std::string& Text) {
+  TBytes b{0, 0, 0, 0, 15, 0};
+  Put16(b, static_cast<uint32_t>(Text.size()));
+  b.push_back(0);
+  const TBytes t = Ascii(Text);
+  b.insert(b.end(), t.begin(), t.end());
+  return Rec(0x0204, b);
+}
+
 // Worksheet bodies of one blank cell each: a worksheet without cells makes no sheet of
 // its own.
 inline std::vector<TBytes> BlankCells(size_t Sheets) {

@@ -161,7 +161,8 @@ TEST(ExcelDocument, DecryptsEveryBodyAcrossBlockBoundaries) {
 }
 
 TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
-  const TBytes input = Workbook({}, {"S1", "S2", "S3"}, BlankCells(3));
+  const TBytes input =
+      InCompoundFile(u"Workbook", Workbook({}, {"S1", "S2", "S3"}, {LabelAtA1("a"), LabelAtA1("b"), LabelAtA1("c")}));
   vyk::TExcelDocument doc;
   doc.SetTextMode(true);
   doc.MaxHtmlChars = 1;
@@ -183,8 +184,8 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
   EXPECT_FALSE(whole->Truncated);
   EXPECT_EQ(whole->GetPart(2), &whole->Sheets(2));
   EXPECT_THROW(whole->GetPart(3), vyk::EHtOfficeException);
-  // Each sheet's one blank cell, followed by a blank.
-  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), " \r\n \r\n \r\n");
+  // Each sheet's one cell, followed by a blank.
+  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), "a \r\nb \r\nc \r\n");
 }
 
 TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {

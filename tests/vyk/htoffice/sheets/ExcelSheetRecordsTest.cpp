@@ -458,13 +458,14 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
 }
 
 // DEFAULTROWHEIGHT sizes the rows without a ROW record (LibreOffice prints them at that
-// height); with rows hidden by default its field is the hidden rows' height, not read.
+// height); with rows hidden by default its field is the hidden rows' height, not read,
+// and the rows are LibreOffice's plain 12.75 points, as in a sheet without the record.
 TEST(ExcelSheetRecords, TheDefaultRowHeightSizesRowsWithoutARowRecord) {
   struct {
     uint16_t Flags, Twips;
     int32_t Px;
     bool Hidden;
-  } cases[] = {{0, 1026, 68, false}, {0x01, 255, 17, false}, {0x02, 300, 0, true}, {0, 9000, 546, false}};
+  } cases[] = {{0, 1026, 68, false}, {0x01, 255, 17, false}, {0x02, 300, 17, true}, {0, 9000, 546, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Twips);
     TBytes def;
@@ -480,6 +481,12 @@ TEST(ExcelSheetRecords, TheDefaultRowHeightSizesRowsWithoutARowRecord) {
   Put16(def, 1026);
   const auto doc = Load(Workbook({}, {"S"}, {Cat({Rec(0x0225, def), Label(0, 0, "x"), Label(1, 0, "y")})}));
   EXPECT_NE(platform::StringToUtf8(doc->Sheets(0).GetHTML()).find("#sheet0 tr {height:68px}"), std::string::npos);
+  // No record at all; the empty first sheet that the second reuses passes its height on
+  // to neither.
+  const auto plain = Load(Workbook({}, {"S", "T"}, {Rec(0x0225, def), Label(0, 0, "x")}));
+  ASSERT_EQ(plain->SheetCount(), 1);
+  EXPECT_EQ(plain->Sheets(0).FDefRowHeight, 17);
+  EXPECT_NE(platform::StringToUtf8(plain->Sheets(0).GetHTML()).find("#sheet0 tr {height:17px}"), std::string::npos);
 }
 
 TEST(ExcelSheetRecords, TheRowCapSkipsRowsPastItButNotHiddenOnes) {

@@ -156,7 +156,8 @@ TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
 
 // The first band of a banded sheet stops at its own last row in use too: the rows only
 // a later band fills would print blank pages there, which a spreadsheet leaves out. Rows
-// a drawing reaches stay; a sheet of one band writes every row.
+// a drawing reaches stay. A sheet of one band writes its rows up to the last in use and
+// one more.
 TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -171,6 +172,8 @@ TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
   WideSheet(narrow, 3, 2);
   narrow.FRows.Ensure(9);
   narrow.SetRowCount(10);
+  EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 3u);
+  SetText(narrow, 8, 2, u"low");
   EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 10u);
 }
 

@@ -202,6 +202,24 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
   EXPECT_EQ(sheet.FMaxCol, 10);
 }
 
+// A sheet that gives no default row height prints its rows at LibreOffice's plain
+// 12.75 points (17 px), not at the height of the text.
+TEST_F(TXLSXReader, ASheetWithoutADefaultRowHeightTakesThePlainOne) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+  const struct {
+    const char* Format;
+    int32_t Px;
+  } kCases[] = {{"", 17}, {"<sheetFormatPr baseColWidth=\"10\"/>", 17}, {"<sheetFormatPr defaultRowHeight=\"15\"/>", 20},
+                {"<sheetFormatPr defaultRowHeight=\"0\"/>", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Format);
+    const auto doc = LoadSheet(c.Format + data);
+    EXPECT_EQ(doc->Sheet(0).FDefRowHeight, c.Px);
+    const std::string html = U8(doc->Sheet(0).GetHTML());
+    EXPECT_EQ(html.find("tr {height:" + std::to_string(c.Px) + "px}") != std::string::npos, c.Px != 0) << html;
+  }
+}
+
 TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
   const auto doc = LoadSheet(
       "<dimension ref=\"A1:D100\"/><sheetFormatPr defaultRowHeight=\"12\" zeroHeight=\"true\"/>"
@@ -602,13 +620,14 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
 }
 
 // pageMargins gives the sheet's margins in inches, held to 0 .. 4; an attribute left
-// out keeps the default (0.75in above and below, 0.7in at the sides).
+// out, or the whole element, keeps the margins LibreOffice gives a sheet without them
+// (1in above and below, 0.75in at the sides).
 TEST_F(TXLSXReader, PageMarginsReachTheSheet) {
   const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
   const auto doc = LoadSheet(data + "<pageMargins left=\"0.25\" right=\"9\" top=\"1.5\" header=\"0.3\"/>");
-  const std::array<double, 4> margins{1.5, 4, 0.75, 0.25};
+  const std::array<double, 4> margins{1.5, 4, 1, 0.25};
   EXPECT_EQ(doc->Sheet(0).FMargins, margins);
-  const std::array<double, 4> plain{0.75, 0.7, 0.75, 0.7};
+  const std::array<double, 4> plain{1, 0.75, 1, 0.75};
   EXPECT_EQ(LoadSheet(data)->Sheet(0).FMargins, plain);
 }
 
