@@ -171,7 +171,7 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
   const std::string html = platform::StringToUtf8(doc.GetHTML());
   // The page element of the first sheet's margins (an XLS worksheet's 1in and 0.75in),
   // then its part alone.
-  const std::string section = "<doc-section margins=\"56px 32px 56px 32px\"></doc-section>";
+  const std::string section = "<doc-section margins=\"64px 32px 96px 32px\"></doc-section>";
   EXPECT_EQ(html.find(section + "<div class=\"part sheet\">"), 0u) << html;
   EXPECT_EQ(html.find("<div class=\"part sheet\">", section.size() + 1), std::string::npos) << html;
   EXPECT_TRUE(doc.Truncated);

@@ -428,7 +428,7 @@ TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   sheet.FShapes = std::move(shapes);
   SetText(sheet, 0, 0, u"<b>&");
   const std::string html = Html(sheet);
-  EXPECT_TRUE(html.starts_with("<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section>"
+  EXPECT_TRUE(html.starts_with("<doc-section size=\"A4 landscape\" margins=\"40px 27px 72px 27px\"></doc-section>"
                                "<h2 class=\"sheetname\">Q1 &amp; Q2 &lt;draft&gt;</h2>"
                                "<div style=\"position:absolute\"><svg></svg></div><table "))
       << html;

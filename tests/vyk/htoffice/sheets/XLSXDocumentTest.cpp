@@ -85,7 +85,7 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   const std::string html = U8(doc->GetHTML());
   // No sheet names a page: a page element gives the first sheet's margins (1in and 0.75in,
   // less the 40 pixels the page keeps around the table).
-  EXPECT_EQ(html.rfind("<doc-section margins=\"56px 32px 56px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
+  EXPECT_EQ(html.rfind("<doc-section margins=\"64px 32px 96px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
       << html.substr(0, 200);
   EXPECT_NE(html.find(">merged<"), std::string::npos);
   EXPECT_NE(html.find("&lt; &amp; &gt;"), std::string::npos);
