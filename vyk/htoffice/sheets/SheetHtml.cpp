@@ -202,7 +202,8 @@ void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
 // and a wrapping paragraph one more for each column width its characters fill at half the
 // font size each. Markup counts its text only. Counting stops past Enough lines.
 int64_t EstimatedLines(std::u16string_view Text, bool Markup, bool Wraps, double Width, double FontPx, int64_t Enough) {
-  const double perLine = Wraps && Width > 0 ? std::max(1.0, Width / (FontPx / 2)) : 0;
+  // A column narrower than a character still takes one a line.
+  const double perLine = Wraps ? std::max(1.0, Width / (FontPx / 2)) : 0;
   int64_t lines = 0;
   int64_t chars = 0;
   ForEachShownChar(Text, Markup, [&](char16_t Ch) {

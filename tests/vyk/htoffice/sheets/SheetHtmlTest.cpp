@@ -318,6 +318,16 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
       EXPECT_EQ(html.substr(at + text.size(), 11), "</div></td>") << c.Name;
     }
   }
+  // Wrapped text in a column narrower than a character breaks after every one of them.
+  TTestWorkbook book;
+  book.FormatCss[1] = u"white-space:pre-wrap";
+  TExcelSheet narrow(&book);
+  narrow.FDefColWidth = 64;
+  SetText(narrow, 0, 0, u"n");
+  SetText(narrow, 0, 1, u"Last Run").XF = 1;
+  narrow.FCols[1].Width = 1;
+  vyk::SetRowHeightPx(narrow.FRows.Ensure(0), 19);
+  EXPECT_NE(Html(narrow).find("<div style=\"height:17px;overflow:hidden\">Last Run</div>"), std::string::npos) << Html(narrow);
 }
 
 // A manual page break ends the table: the rows below it go on in a table of the same
