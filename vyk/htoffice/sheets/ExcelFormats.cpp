@@ -2,6 +2,8 @@
 // XFEXT extension becomes the declarations of one class ([MS-XLS] 2.4.353, 2.4.122,
 // 2.4.355). Every value the records give is a number turned into CSS here, so nothing
 // of the file's text reaches a rule except a font name, which is escaped.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -9,6 +11,9 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OfficeColors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+
+#include <algorithm>
+#include <cmath>
 #include "vyk/htoffice/sheets/ExcelText.h"
 #include "vyk/htoffice/sheets/SheetCss.h"
 #include "vyk/htutils/Colors.h"
@@ -65,6 +70,11 @@ void TExcelDocument::FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css) {
     default:
       break;
   }
+  const String name = FontName(Font);
+  if (!name.empty()) Css.SetValue(u"font-family", u"'" + CssEscapeFontFamily(name, false) + u"'");
+}
+
+String TExcelDocument::FontName(const TExcelRecord& Font) const {
   String name;
   const size_t size = Font.Data.size();
   if (FIsBiff8) {
@@ -77,7 +87,18 @@ void TExcelDocument::FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css) {
   } else {
     name = XlsByteString(Font.Data, 15, Font.Byte(14), false, FCodePage);
   }
-  if (!name.empty()) Css.SetValue(u"font-family", u"'" + CssEscapeFontFamily(name, false) + u"'");
+  return name;
+}
+
+float TExcelDocument::DigitWidthPx() const {
+  constexpr float kPlainDigitPx = 7;
+  const TExcelRecord* font = FontByIndex(0);
+  if (!font || font->Data.size() < 2 || font->Word(0) == 0) return kPlainDigitPx;
+  // Digits are 0.507 of the size in Calibri, about 0.556 in Arial and the faces that
+  // stand in for other names: 10 pt Arial and 11 pt Calibri give 7 px, 12 pt Arial 9.
+  const double em = font->Word(0) / 15.0;
+  const double share = FontName(*font).starts_with(u"Calibri") ? 0.507 : 0.556;
+  return static_cast<float>(std::clamp(std::floor(em * share + 0.5), 1.0, 64.0));
 }
 
 void TExcelDocument::XFToCss(int32_t Index, TCSSStyleSet& Css) {

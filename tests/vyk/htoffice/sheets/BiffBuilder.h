@@ -73,10 +73,11 @@ inline TBytes BoundSheet5(uint32_t PlyPos, const TBytes& Name) {
   b.insert(b.end(), Name.begin(), Name.end());
   return Rec(0x0085, b);
 }
-// FONT with a height, weight, italic flag and character set.
-inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset = 0) {
+// FONT with a weight, italic flag, character set, height (twips) and face name.
+inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset = 0, uint16_t Height = 220,
+                   const std::string& Name = "Arial") {
   TBytes b;
-  Put16(b, 220);
+  Put16(b, Height);
   Put16(b, Italic ? 2 : 0);
   Put16(b, 0x7FFF);
   Put16(b, Weight);
@@ -85,9 +86,9 @@ inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset =
   b.push_back(0);  // family
   b.push_back(Charset);
   b.push_back(0);
-  b.push_back(5);
+  b.push_back(static_cast<uint8_t>(Name.size()));
   b.push_back(0);  // compressed name
-  const TBytes name = Ascii("Arial");
+  const TBytes name = Ascii(Name);
   b.insert(b.end(), name.begin(), name.end());
   return Rec(0x0031, b);
 }

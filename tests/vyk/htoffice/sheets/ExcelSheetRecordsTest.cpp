@@ -457,6 +457,36 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   EXPECT_EQ(Text(s, 1, 0), "v");
 }
 
+// Column widths count characters of the first font's widest digit: 7 px in 10 pt Arial
+// and 11 pt Calibri (and without a font), 9 px in 12 pt Arial; DEFCOLWIDTH's characters
+// take a pixel more each.
+TEST(ExcelSheetRecords, ColumnWidthsCountDigitsOfTheFirstFont) {
+  TBytes col;
+  Put16(col, 1);
+  Put16(col, 1);
+  Put16(col, 2560);  // ten characters
+  Put16(col, 15);
+  Put16(col, 0);
+  TBytes defWidth;
+  Put16(defWidth, 8);
+  const TBytes body = Cat({Rec(0x0055, defWidth), Rec(0x007D, col), Label(0, 0, "x"), Rec(0x00D7, {})});
+  const struct {
+    uint16_t Twips;
+    const char* Name;
+    float Col, Plain;
+  } kCases[] = {{0, "", 70, 64},          {200, "Arial", 70, 64},   {220, "Calibri", 70, 64},
+                {240, "Arial", 90, 80},   {240, "SimSun", 90, 80},  {320, "Calibri", 110, 96}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.Twips) + " " + c.Name);
+    const TBytes fonts = c.Twips ? Font(400, false, 0, c.Twips, c.Name) : TBytes{};
+    const auto doc = Load(Workbook(fonts, {"S"}, {body}));
+    const vyk::TExcelSheet& s = doc->Sheets(0);
+    ASSERT_GE(s.FCols.size(), 2u);
+    EXPECT_EQ(s.FCols[1].Width, c.Col);
+    EXPECT_EQ(s.FCols[0].Width, c.Plain);
+  }
+}
+
 // DEFAULTROWHEIGHT sizes the rows without a ROW record (LibreOffice prints them at that
 // height); with rows hidden by default its field is the hidden rows' height, not read,
 // and the rows are LibreOffice's plain 12.75 points, as in a sheet without the record.

@@ -327,7 +327,8 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
   SetText(narrow, 0, 1, u"Last Run").XF = 1;
   narrow.FCols[1].Width = 1;
   vyk::SetRowHeightPx(narrow.FRows.Ensure(0), 19);
-  EXPECT_NE(Html(narrow).find("<div style=\"height:17px;overflow:hidden\">Last Run</div>"), std::string::npos) << Html(narrow);
+  const std::string html = Html(narrow);
+  EXPECT_NE(html.find("<div style=\"height:17px;overflow:hidden\">Last Run</div>"), std::string::npos) << html;
 }
 
 // A manual page break ends the table: the rows below it go on in a table of the same
