@@ -2,8 +2,6 @@
 // XFEXT extension becomes the declarations of one class ([MS-XLS] 2.4.353, 2.4.122,
 // 2.4.355). Every value the records give is a number turned into CSS here, so nothing
 // of the file's text reaches a rule except a font name, which is escaped.
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -11,6 +9,7 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OfficeColors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,14 +90,9 @@ String TExcelDocument::FontName(const TExcelRecord& Font) const {
 }
 
 float TExcelDocument::DigitWidthPx() const {
-  constexpr float kPlainDigitPx = 7;
   const TExcelRecord* font = FontByIndex(0);
-  if (!font || font->Data.size() < 2 || font->Word(0) == 0) return kPlainDigitPx;
-  // Digits are 0.507 of the size in Calibri, about 0.556 in Arial and the faces that
-  // stand in for other names: 10 pt Arial and 11 pt Calibri give 7 px, 12 pt Arial 9.
-  const double em = font->Word(0) / 15.0;
-  const double share = FontName(*font).starts_with(u"Calibri") ? 0.507 : 0.556;
-  return static_cast<float>(std::clamp(std::floor(em * share + 0.5), 1.0, 64.0));
+  if (!font || font->Data.size() < 2) return SheetDigitPx(0, u"");
+  return SheetDigitPx(font->Word(0) / 20.0, FontName(*font));
 }
 
 void TExcelDocument::XFToCss(int32_t Index, TCSSStyleSet& Css) {

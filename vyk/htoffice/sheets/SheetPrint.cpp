@@ -152,6 +152,14 @@ String SheetMarginsText(const TExcelSheet& Sheet) {
   return text;
 }
 
+float SheetDigitPx(double Points, std::u16string_view Face) {
+  if (!std::isfinite(Points) || Points <= 0) return 7;
+  // Digits are 0.507 of the size in Calibri, about 0.556 in Arial and the faces that
+  // stand in for other names: 10 pt Arial and 11 pt Calibri give 7 px, 12 pt Arial 9.
+  const double share = Face.starts_with(u"Calibri") ? 0.507 : 0.556;
+  return static_cast<float>(std::clamp(std::floor(std::min(Points, 409.0) * 96 / 72 * share + 0.5), 1.0, 64.0));
+}
+
 String SheetPaperSize(int32_t Paper) { return Paper >= 1 && Paper <= 36 ? String(kPaperSizes[Paper - 1]) : String(); }
 
 void SheetPageBox(const String& PageSize, float& Width, float& Height) {

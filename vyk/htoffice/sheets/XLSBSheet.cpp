@@ -310,7 +310,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         TExcelColRange range;
         range.FirstCol = static_cast<int32_t>(R.U32());
         range.LastCol = static_cast<int32_t>(R.U32());
-        range.Width = static_cast<float>(R.U32() / 256.0 * 7);
+        range.Width = static_cast<float>(R.U32() / 256.0 * FDigitPx);
         range.XF = static_cast<int32_t>(R.U32() & 0x7FFFFFFF);
         range.Hidden = (R.U16() & 1) != 0;
         sheet.FColRanges.push_back(range);

@@ -15,6 +15,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/XLSBParts.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -27,6 +28,19 @@ constexpr float kZeroColumnWidth = 64;
 
 THtXMLNode* ChildByLocalName(const THtXMLNode* Node, std::u16string_view Name) {
   return Node ? Node->NodebyNameNS(Name) : nullptr;
+}
+
+// SheetDigitPx of the first font element under Fonts.
+float FirstFontDigitPx(const THtXMLNode* Fonts) {
+  for (int32_t i = 0; Fonts && i < Fonts->Count(); ++i) {
+    const auto* font = static_cast<const THtXMLNode*>(Fonts->ChildNodes(i));
+    if (font->LocalName() != u"font") continue;
+    const THtXMLNode* size = ChildByLocalName(font, u"sz");
+    const THtXMLNode* name = ChildByLocalName(font, u"name");
+    const double points = size ? HtStrToFloat(size->GetAttribute(u"val")) : 0;
+    return SheetDigitPx(points, name ? name->GetAttribute(u"val") : String());
+  }
+  return SheetDigitPx(0, u"");
 }
 
 std::unique_ptr<THtXMLNode> DummyTree() {
@@ -128,6 +142,7 @@ void TXLSXDocument::ReadWorkbook() {
   FFills = ChildByLocalName(StylesXml.get(), u"fills");
   FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
   FDxfs = ChildByLocalName(StylesXml.get(), u"dxfs");
+  FDigitPx = FirstFontDigitPx(FFonts);
   for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
     auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
     if (!IsTextXmlNode(*node)) ReadSheet(*node);

@@ -72,6 +72,8 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   THtXMLNode* FFills = nullptr;
   THtXMLNode* FFonts = nullptr;
   THtXMLNode* FDxfs = nullptr;
+  // The pixels of a column-width character (SheetDigitPx of the first font).
+  float FDigitPx = 7;
   std::vector<TXlsxSharedString> FSharedStrings;
   // The package holds "xl/workbook.bin".
   bool FBinary = false;

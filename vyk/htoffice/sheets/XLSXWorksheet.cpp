@@ -183,7 +183,7 @@ void TXLSXDocument::ReadColumns(THtSAXXMLParser& Parser) {
     TExcelColRange range;
     range.FirstCol = IntOr(Parser.GetAttr(u"min"), 0) - 1;
     range.LastCol = IntOr(Parser.GetAttr(u"max"), 0) - 1;
-    range.Width = static_cast<float>(HtStrToFloat(Parser.GetAttr(u"width")) * 7);
+    range.Width = static_cast<float>(HtStrToFloat(Parser.GetAttr(u"width")) * FDigitPx);
     range.Hidden = IsTrue(Parser.GetAttr(u"hidden"));
     range.XF = IntOr(Parser.GetAttr(u"style"), 0);
     FSheet->FColRanges.push_back(range);

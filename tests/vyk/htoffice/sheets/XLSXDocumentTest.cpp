@@ -220,6 +220,30 @@ TEST_F(TXLSXReader, ASheetWithoutADefaultRowHeightTakesThePlainOne) {
   }
 }
 
+// A column's width counts characters of the first font's widest digit: 7 px in 11 pt
+// Calibri and 10 pt Arial (and without fonts), 9 px in 12 pt type of another face.
+TEST_F(TXLSXReader, ColumnWidthsCountDigitsOfTheFirstFont) {
+  const struct {
+    const char* Fonts;
+    float Width;
+  } kCases[] = {{"", 70},
+                {"<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>", 70},
+                {"<fonts><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>", 70},
+                {"<fonts><font><sz val=\"12\"/><name val=\"\u5b8b\u4f53\"/></font>"
+                 "<font><sz val=\"30\"/></font></fonts>",
+                 90},
+                {"<fonts><font><sz val=\"1000\"/></font></fonts>", 64 * 10}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Fonts);
+    TBook book{{"S"}, {Worksheet("<cols><col min=\"1\" max=\"1\" width=\"10\"/></cols>"
+                                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+    book.Styles = "<styleSheet xmlns=\"" + kMain + "\">" + c.Fonts + "</styleSheet>";
+    const auto doc = Load(book.Entries());
+    ASSERT_FALSE(doc->Sheet(0).FCols.empty());
+    EXPECT_EQ(doc->Sheet(0).FCols[0].Width, c.Width);
+  }
+}
+
 TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
   const auto doc = LoadSheet(
       "<dimension ref=\"A1:D100\"/><sheetFormatPr defaultRowHeight=\"12\" zeroHeight=\"true\"/>"
