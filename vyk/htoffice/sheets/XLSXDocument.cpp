@@ -23,7 +23,8 @@ HT_OFFICE_DOCUMENT_CLASS_IMPL(TXLSXDocument, TOODocument);
 
 namespace {
 
-// A column a sheet leaves at width 0 is written this wide (pixels).
+// A column a sheet leaves at width 0, or that no column element sizes, is written this
+// wide (pixels) unless the sheet's format gives another plain width.
 constexpr float kZeroColumnWidth = 64;
 
 THtXMLNode* ChildByLocalName(const THtXMLNode* Node, std::u16string_view Name) {
@@ -81,9 +82,9 @@ TOfficeObject* TXLSXDocument::GetPart(int32_t Index) {
 TExcelCell& TXLSXDocument::CellAt(int32_t Row, int32_t Col) {
   if (!FSheet) throw EHtOfficeException(std::string_view("No sheet is being read"));
   if (IsBadCellRef(Row, Col)) RaiseBadCellRef();
-  // Columns a cell makes are 64 px wide; the sheet's own default is for other readers.
+  // Columns a cell makes are of the sheet's plain width.
   if (static_cast<size_t>(Col) >= FSheet->FCols.size())
-    FSheet->FCols.resize(static_cast<size_t>(Col) + 1, TExcelCol{kZeroColumnWidth, false, 0});
+    FSheet->FCols.resize(static_cast<size_t>(Col) + 1, TExcelCol{PlainColumnPx(), false, 0});
   return FSheet->Cell(Row, Col);
 }
 
@@ -201,9 +202,13 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
     ReadWorksheet(part);
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)
-    if (col.Width == 0) col.Width = kZeroColumnWidth;
+    if (col.Width == 0) col.Width = PlainColumnPx();
   if (!FBinary) ReadSheetDrawing(part);
   FSheet->LiftMergedCells();
+}
+
+float TXLSXDocument::PlainColumnPx() const {
+  return FSheet && FSheet->FDefColWidth > 0 ? static_cast<float>(FSheet->FDefColWidth) : kZeroColumnWidth;
 }
 
 void TXLSXDocument::EnsureColumns(int32_t LastCol) {
@@ -216,7 +221,7 @@ void TXLSXDocument::EnsureColumns(int32_t LastCol) {
   FSheet->ApplyColRanges();
   std::copy(kept.begin(), kept.end(), FSheet->FCols.begin());
   for (size_t c = first; c < FSheet->FCols.size(); ++c)
-    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = kZeroColumnWidth;
+    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = PlainColumnPx();
 }
 
 void TXLSXDocument::ReadSheetDrawing(const String& PartName) {

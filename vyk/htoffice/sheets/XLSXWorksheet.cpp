@@ -106,6 +106,16 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
       if (!given.empty())
         FSheet->FDefRowHeight = static_cast<int32_t>(std::clamp<int64_t>(HtRound(points * 96 / 72), 0, INT32_MAX));
       FSheet->FRowsHidden = IsTrue(parser.GetAttr(u"zeroHeight"));
+      // The plain column width, in characters with the cell's padding, or in
+      // characters of text (8 of them make the usual 64 px).
+      const double chars = HtStrToFloat(parser.GetAttr(u"defaultColWidth"));
+      const double base = HtStrToFloat(parser.GetAttr(u"baseColWidth"));
+      double px = 0;
+      if (std::isfinite(chars) && chars > 0)
+        px = chars * FDigitPx + 5;
+      else if (std::isfinite(base) && base > 0)
+        px = base * FDigitPx + 8;
+      FSheet->FDefColWidth = static_cast<int32_t>(std::clamp(std::floor(px + 0.5), 0.0, 32767.0));
     } else if (tag == u"cols") {
       ReadColumns(parser);
     } else if (tag == u"sheetData") {

@@ -244,6 +244,30 @@ TEST_F(TXLSXReader, ColumnWidthsCountDigitsOfTheFirstFont) {
   }
 }
 
+// Columns the sheet does not size take its plain width: defaultColWidth characters with
+// the cell's padding (5 px), else baseColWidth characters of text (8 make 64 px), else
+// 64 px; a column sized 0 takes it too.
+TEST_F(TXLSXReader, UnsizedColumnsTakeTheSheetsPlainWidth) {
+  const struct {
+    const char* Format;
+    float Width;
+  } kCases[] = {{"", 64},
+                {"<sheetFormatPr defaultRowHeight=\"15\"/>", 64},
+                {"<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/>", 78},
+                {"<sheetFormatPr baseColWidth=\"8\" defaultColWidth=\"12\"/>", 89},
+                {"<sheetFormatPr defaultColWidth=\"-3\" baseColWidth=\"x\"/>", 64}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Format);
+    const auto doc = LoadSheet(std::string(c.Format) +
+                               "<cols><col min=\"2\" max=\"2\" width=\"0\"/></cols>"
+                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>2</v></c></row>"
+                               "</sheetData>");
+    const vyk::TExcelSheet& sheet = doc->Sheet(0);
+    ASSERT_EQ(sheet.FCols.size(), 3u);
+    for (size_t col = 0; col < 3; ++col) EXPECT_EQ(sheet.FCols[col].Width, c.Width) << col;
+  }
+}
+
 TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
   const auto doc = LoadSheet(
       "<dimension ref=\"A1:D100\"/><sheetFormatPr defaultRowHeight=\"12\" zeroHeight=\"true\"/>"
