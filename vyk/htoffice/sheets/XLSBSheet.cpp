@@ -365,7 +365,13 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         break;
       }
       case kBrtWsFmtInfo: {
-        R.Skip(6);
+        // The plain column width as in the XML form: dxGCol in 1/256 characters with the
+        // cell's padding (0 or all ones: none), else cchDefColWidth characters of text.
+        const uint32_t dxGCol = R.U32();
+        const uint16_t chars = R.U16();
+        const bool given = dxGCol != 0 && dxGCol != 0xFFFFFFFFu;
+        const double px = given ? dxGCol / 256.0 * FDigitPx + 5 : chars > 0 ? chars * FDigitPx + 8 : 0;
+        sheet.FDefColWidth = static_cast<int32_t>(std::clamp(std::floor(px + 0.5), 0.0, 32767.0));
         const uint16_t height = R.U16();
         const uint16_t flags = R.U16();
         sheet.FDefRowHeight = TwipsToPx(height);

@@ -375,6 +375,20 @@ TEST_F(TXlsbReader, TheFormatInfoSetsTheDefaultRowHeightAndHiddenRows) {
   auto doc = Load(XlsbBook(sheet));
   EXPECT_EQ(doc->Sheet(0).FDefRowHeight, 40);
   EXPECT_TRUE(doc->Sheet(0).FRowsHidden);
+  // The plain column width: dxGCol in 1/256 characters with the padding, unless it is 0
+  // or all ones, else cchDefColWidth characters; a cell's column takes it.
+  const struct {
+    uint32_t DxGCol;
+    uint16_t Chars;
+    float Width;
+  } kCases[] = {{0, 8, 64}, {0xFFFFFFFF, 10, 78}, {12 * 256, 10, 89}, {0, 0, 64}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.DxGCol);
+    const auto book = Load(XlsbBook(XlsbRecord(485, TXlsbBody{}.U32(c.DxGCol).U16(c.Chars).U16(300).U16(0)) +
+                                    XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a"))));
+    ASSERT_FALSE(book->Sheet(0).FCols.empty());
+    EXPECT_EQ(book->Sheet(0).FCols[0].Width, c.Width);
+  }
 }
 
 // BrtPageSetup as the corpus's workbooks write it: eight four-byte fields (paper, scale,
