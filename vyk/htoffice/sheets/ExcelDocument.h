@@ -95,6 +95,11 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   // none for an XF the workbook lacks) and of a FONT record.
   virtual void XFToCss(int32_t Index, TCSSStyleSet& Css);
   virtual void FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css);
+  // The face name of a FONT record.
+  String FontName(const TExcelRecord& Font) const;
+  // The pixels of a column-width character: the widest digit of the first font (the
+  // Normal style's), which column widths count in; 7 without a font.
+  float DigitWidthPx() const;
   // "#rrggbb" of a colour index: the workbook's PALETTE entry Index - 8 when it has
   // one, else the default palette's (empty outside it).
   String ColorHTML(int64_t Index) const;

@@ -9,6 +9,10 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OfficeColors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
+
+#include <algorithm>
+#include <cmath>
 #include "vyk/htoffice/sheets/ExcelText.h"
 #include "vyk/htoffice/sheets/SheetCss.h"
 #include "vyk/htutils/Colors.h"
@@ -65,6 +69,11 @@ void TExcelDocument::FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css) {
     default:
       break;
   }
+  const String name = FontName(Font);
+  if (!name.empty()) Css.SetValue(u"font-family", u"'" + CssEscapeFontFamily(name, false) + u"'");
+}
+
+String TExcelDocument::FontName(const TExcelRecord& Font) const {
   String name;
   const size_t size = Font.Data.size();
   if (FIsBiff8) {
@@ -77,7 +86,13 @@ void TExcelDocument::FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css) {
   } else {
     name = XlsByteString(Font.Data, 15, Font.Byte(14), false, FCodePage);
   }
-  if (!name.empty()) Css.SetValue(u"font-family", u"'" + CssEscapeFontFamily(name, false) + u"'");
+  return name;
+}
+
+float TExcelDocument::DigitWidthPx() const {
+  const TExcelRecord* font = FontByIndex(0);
+  if (!font || font->Data.size() < 2) return SheetDigitPx(0, u"");
+  return SheetDigitPx(font->Word(0) / 20.0, FontName(*font));
 }
 
 void TExcelDocument::XFToCss(int32_t Index, TCSSStyleSet& Css) {

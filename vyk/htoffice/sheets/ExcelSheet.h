@@ -122,7 +122,7 @@ class TExcelSheet : public TOfficeObject {
   int32_t FFitWidth = 1;
   int32_t FFitHeight = 1;
   // The page margins in inches, top, right, bottom and left: the sheet prints within
-  // them. These are the XLSX defaults; the XLS reader sets its own.
+  // them. The XLS and XLSX readers set their own defaults.
   std::array<double, 4> FMargins{0.75, 0.7, 0.75, 0.7};
   // The print area: when set, the sheet writes only the rows and columns these reach.
   std::vector<TSheetArea> FPrintAreas;

@@ -281,7 +281,8 @@ class TSheetWalk {
         s.FGridLines = r.Byte(0) != 0;
         break;
       case rec::kDefColWidth:
-        D.FDefColWidth = r.Word(0) * 8;
+        // Characters of the Normal font, each with a pixel of the cell's padding.
+        D.FDefColWidth = static_cast<int32_t>(r.Word(0) * (D.DigitWidthPx() + 1));
         s.FDefColWidth = D.FDefColWidth;
         break;
       case rec::kColInfo:
@@ -388,8 +389,9 @@ class TSheetWalk {
       D.FSheet->FHidden = FNames.Hidden[FName];
     }
     // An empty sheet before is reused: it keeps no area, titles or breaks of its own, and
-    // starts from the margins a worksheet has without margin records.
+    // starts from the margins and the row height a worksheet has without their records.
     D.FSheet->FMargins = kXlsMargins;
+    D.FSheet->FDefRowHeight = kPlainRowPx;
     D.FSheet->FPrintAreas.clear();
     D.FSheet->FRowBreaks.clear();
     SetPrintTitles(*D.FSheet, {});
@@ -487,7 +489,7 @@ class TSheetWalk {
       s.FCols.resize(static_cast<size_t>(last) + 1, TExcelCol{static_cast<float>(D.FDefColWidth), false, 0});
     for (int32_t c = first; c <= last; ++c) {
       TExcelCol& col = s.FCols[static_cast<size_t>(c)];
-      col.Width = static_cast<float>(r.Word(4)) / 256.0f * 7.0f;
+      col.Width = static_cast<float>(r.Word(4)) / 256.0f * D.DigitWidthPx();
       col.Hidden = (r.Word(8) & 1) != 0;
       col.XF = r.Word(6);
     }

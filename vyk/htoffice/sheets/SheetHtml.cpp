@@ -123,7 +123,7 @@ class TDrawingHeights {
 };
 
 // Whether cell formats draw on paper by themselves, empty: a fill or a border that is
-// not white or none.
+// not white or none (a border's colour or width alone draws none).
 class TDrawnFormats {
  public:
   explicit TDrawnFormats(ISheetWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
@@ -139,7 +139,8 @@ class TDrawnFormats {
       if (HtIsBlank(item.Value) || value.find(u"none") != std::u16string_view::npos || value == u"transparent" ||
           platform::SameText(value, u"white") || platform::SameText(value, u"#ffffff"))
         continue;
-      draws = draws || name.starts_with(u"background") || name.starts_with(u"border");
+      draws = draws || name.starts_with(u"background") ||
+              (name.starts_with(u"border") && !name.ends_with(u"-color") && !name.ends_with(u"-width"));
     }
     return FByXF.emplace(XF, draws).first->second;
   }
@@ -150,8 +151,8 @@ class TDrawnFormats {
 };
 
 // The last row at or below LastRow that shows anything in columns First .. Last: a cell
-// with text, markup, a merge or a format that draws (a fill, a border) there, or the
-// rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
+// with text, markup, an anchored object, a merge or a format that draws (a fill, a
+// border) there, or the rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
 // would be blank, so the table of each band of a banded sheet stops at it rather than
 // running on over rows that only other bands fill.
 int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
@@ -169,8 +170,9 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
     for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
       const TExcelCell& cell = cells[c];
       if (cell.Covered) continue;
-      const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.ColSpan > 1 || cell.RowSpan > 1 ||
-                         formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+      // An object anchored at the cell shows there, drawn or not (a chart).
+      const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.HtmlCols > 0 || cell.ColSpan > 1 ||
+                         cell.RowSpan > 1 || formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
       if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
     }
   });
@@ -200,7 +202,8 @@ void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
 // and a wrapping paragraph one more for each column width its characters fill at half the
 // font size each. Markup counts its text only. Counting stops past Enough lines.
 int64_t EstimatedLines(std::u16string_view Text, bool Markup, bool Wraps, double Width, double FontPx, int64_t Enough) {
-  const double perLine = Wraps && Width > 0 ? std::max(1.0, Width / (FontPx / 2)) : 0;
+  // A column narrower than a character still takes one a line.
+  const double perLine = Wraps ? std::max(1.0, Width / (FontPx / 2)) : 0;
   int64_t lines = 0;
   int64_t chars = 0;
   ForEachShownChar(Text, Markup, [&](char16_t Ch) {
@@ -614,9 +617,14 @@ String TExcelSheet::GetHTML() {
   FS.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
   // Unlike the plain rule ("while LastRow > 1000"), a long sheet loses all its trailing
   // empty rows but one, so that a used range stretched to the last row writes only the
-  // rows in use; a sheet of up to 1001 rows is written whole.
+  // rows in use; a shorter sheet stops one row after the last that shows something
+  // (LastRowInBand), as a spreadsheet prints no rows of only empty cells that draw
+  // nothing.
   int32_t lastRow = std::min(FRowCount - 1, areaColumns.LastRow());
-  if (FRowCount > kUntrimmedRows) lastRow = TrimEmptyRows(*this, lastRow, FDrawingRows);
+  if (FRowCount > kUntrimmedRows)
+    lastRow = TrimEmptyRows(*this, lastRow, FDrawingRows);
+  else
+    lastRow = std::max(LastRowInBand(*this, 0, lastCol, lastRow), std::min(lastRow, FDrawingRows - 1));
   const int32_t visitEnd = std::min({FRowCount - 1, lastRow + 1, areaColumns.LastRow()});
   const int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
   if (shownRows * (int64_t{lastCol} + 1) > kMaxSheetGridCells)
@@ -813,14 +821,12 @@ String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup
 
 namespace {
 
-// A sheet without cells, drawings or shapes: it writes its name and an empty table and
-// must not start a page of its own (a spreadsheet prints no page for it).
+// A sheet without drawings or shapes whose cells show nothing (LastRowInBand): it
+// writes its name and an empty table and must not start a page of its own (a
+// spreadsheet prints no page for it).
 bool PrintsNothing(const TExcelSheet& Sheet) {
   if (!Sheet.FDrawingHTML.empty() || (Sheet.FShapes && Sheet.FShapes->Count() > 0)) return false;
-  bool cells = false;
-  Sheet.FRows.ForEachIn(0, Sheet.RowExtent(),
-                        [&](int32_t, const TExcelRow& Row) { cells = cells || Row.Cells.Count() > 0; });
-  return !cells;
+  return LastRowInBand(Sheet, 0, kSheetColumnLimit - 1, Sheet.RowExtent() - 1) < 0;
 }
 
 }  // namespace

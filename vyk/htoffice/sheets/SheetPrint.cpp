@@ -124,22 +124,40 @@ double TableHeightPx(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, in
   return height;
 }
 
-// The page margin of a sheet's margin of Inches, in whole pixels.
-int32_t MarginPx(double Inches) {
+// The page margin of a sheet's margin of Inches, in whole pixels, Inset being what the
+// page keeps inside it on that side.
+int32_t MarginPx(double Inches, float Inset = kSheetInset) {
   if (!std::isfinite(Inches)) Inches = 0;
-  const double px = std::clamp(Inches, 0.0, kMaxSheetMarginInches) * 96 - kSheetInset;
+  const double px = std::clamp(Inches, 0.0, kMaxSheetMarginInches) * 96 - Inset;
   return static_cast<int32_t>(std::lround(std::max(px, 0.0)));
 }
+
+// Down the page most of a sheet's pages are those its table goes on to, which keep only
+// this much above the table inside the margin (the sheet's box as the layout carries it
+// over) and nothing below it: the first page's heading and the box's end are left to
+// the page they are on, so that the rows of every later page fill the same height as
+// on a spreadsheet's pages.
+constexpr float kCarriedTopInset = 32;
+constexpr float kCarriedBottomInset = 0;
 
 }  // namespace
 
 String SheetMarginsText(const TExcelSheet& Sheet) {
   String text;
-  for (const double m : Sheet.FMargins) {
+  const float insets[4] = {kCarriedTopInset, kSheetInset, kCarriedBottomInset, kSheetInset};
+  for (size_t i = 0; i < Sheet.FMargins.size(); ++i) {
     if (!text.empty()) text += u' ';
-    text += platform::AsciiToString(std::to_string(MarginPx(m))) + u"px";
+    text += platform::AsciiToString(std::to_string(MarginPx(Sheet.FMargins[i], insets[i]))) + u"px";
   }
   return text;
+}
+
+float SheetDigitPx(double Points, std::u16string_view Face) {
+  if (!std::isfinite(Points) || Points <= 0) return 7;
+  // Digits are 0.507 of the size in Calibri, about 0.556 in Arial and the faces that
+  // stand in for other names: 10 pt Arial and 11 pt Calibri give 7 px, 12 pt Arial 9.
+  const double share = Face.starts_with(u"Calibri") ? 0.507 : 0.556;
+  return static_cast<float>(std::clamp(std::floor(std::min(Points, 409.0) * 96 / 72 * share + 0.5), 1.0, 64.0));
 }
 
 String SheetPaperSize(int32_t Paper) { return Paper >= 1 && Paper <= 36 ? String(kPaperSizes[Paper - 1]) : String(); }

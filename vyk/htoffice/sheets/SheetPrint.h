@@ -46,6 +46,10 @@ String SheetMarginsText(const TExcelSheet& Sheet);
 // The height a row without one of its own is taken to have (12.75 points), in pixels.
 inline constexpr int32_t kPlainRowPx = 17;
 
+// The pixels of the character column widths count in: the widest digit of the Normal
+// style's font of Points in Face (7 for a size that is none).
+float SheetDigitPx(double Points, std::u16string_view Face);
+
 struct TSheetBand {
   int32_t First;
   int32_t Last;

@@ -270,7 +270,8 @@ std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
       return;
     }
     if (Type != kBrtBundleSh) return;
-    R.Skip(4);  // hsState
+    // A hidden tab (1) or one only code can show (2) does not print, as in the XML form.
+    const uint32_t state = R.U32();
     const uint32_t tabId = R.U32();
     const String relId = XlsbReadWideString(R);
     const String name = XlsbReadWideString(R);
@@ -278,6 +279,7 @@ std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
     sheet->SetAttribute(u"sheetId", IntText(tabId));
     sheet->SetAttribute(u"r:id", relId);
     sheet->SetAttribute(u"name", name);
+    if (state == 1 || state == 2) sheet->SetAttribute(u"state", state == 1 ? u"hidden" : u"veryHidden");
   });
   return root;
 }

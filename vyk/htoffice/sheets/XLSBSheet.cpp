@@ -310,7 +310,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         TExcelColRange range;
         range.FirstCol = static_cast<int32_t>(R.U32());
         range.LastCol = static_cast<int32_t>(R.U32());
-        range.Width = static_cast<float>(R.U32() / 256.0 * 7);
+        range.Width = static_cast<float>(R.U32() / 256.0 * FDigitPx);
         range.XF = static_cast<int32_t>(R.U32() & 0x7FFFFFFF);
         range.Hidden = (R.U16() & 1) != 0;
         sheet.FColRanges.push_back(range);
@@ -365,7 +365,13 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         break;
       }
       case kBrtWsFmtInfo: {
-        R.Skip(6);
+        // The plain column width as in the XML form: dxGCol in 1/256 characters with the
+        // cell's padding (0 or all ones: none), else cchDefColWidth characters of text.
+        const uint32_t dxGCol = R.U32();
+        const uint16_t chars = R.U16();
+        const bool given = dxGCol != 0 && dxGCol != 0xFFFFFFFFu;
+        const double px = given ? dxGCol / 256.0 * FDigitPx + 5 : chars > 0 ? chars * FDigitPx + 8 : 0;
+        sheet.FDefColWidth = static_cast<int32_t>(std::clamp(std::floor(px + 0.5), 0.0, 32767.0));
         const uint16_t height = R.U16();
         const uint16_t flags = R.U16();
         sheet.FDefRowHeight = TwipsToPx(height);

@@ -15,6 +15,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/XLSBParts.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -22,11 +23,25 @@ HT_OFFICE_DOCUMENT_CLASS_IMPL(TXLSXDocument, TOODocument);
 
 namespace {
 
-// A column a sheet leaves at width 0 is written this wide (pixels).
+// A column a sheet leaves at width 0, or that no column element sizes, is written this
+// wide (pixels) unless the sheet's format gives another plain width.
 constexpr float kZeroColumnWidth = 64;
 
 THtXMLNode* ChildByLocalName(const THtXMLNode* Node, std::u16string_view Name) {
   return Node ? Node->NodebyNameNS(Name) : nullptr;
+}
+
+// SheetDigitPx of the first font element under Fonts.
+float FirstFontDigitPx(const THtXMLNode* Fonts) {
+  for (int32_t i = 0; Fonts && i < Fonts->Count(); ++i) {
+    const auto* font = static_cast<const THtXMLNode*>(Fonts->ChildNodes(i));
+    if (font->LocalName() != u"font") continue;
+    const THtXMLNode* size = ChildByLocalName(font, u"sz");
+    const THtXMLNode* name = ChildByLocalName(font, u"name");
+    const double points = size ? HtStrToFloat(size->GetAttribute(u"val")) : 0;
+    return SheetDigitPx(points, name ? name->GetAttribute(u"val") : String());
+  }
+  return SheetDigitPx(0, u"");
 }
 
 std::unique_ptr<THtXMLNode> DummyTree() {
@@ -67,9 +82,9 @@ TOfficeObject* TXLSXDocument::GetPart(int32_t Index) {
 TExcelCell& TXLSXDocument::CellAt(int32_t Row, int32_t Col) {
   if (!FSheet) throw EHtOfficeException(std::string_view("No sheet is being read"));
   if (IsBadCellRef(Row, Col)) RaiseBadCellRef();
-  // Columns a cell makes are 64 px wide; the sheet's own default is for other readers.
+  // Columns a cell makes are of the sheet's plain width.
   if (static_cast<size_t>(Col) >= FSheet->FCols.size())
-    FSheet->FCols.resize(static_cast<size_t>(Col) + 1, TExcelCol{kZeroColumnWidth, false, 0});
+    FSheet->FCols.resize(static_cast<size_t>(Col) + 1, TExcelCol{PlainColumnPx(), false, 0});
   return FSheet->Cell(Row, Col);
 }
 
@@ -128,6 +143,7 @@ void TXLSXDocument::ReadWorkbook() {
   FFills = ChildByLocalName(StylesXml.get(), u"fills");
   FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
   FDxfs = ChildByLocalName(StylesXml.get(), u"dxfs");
+  FDigitPx = FirstFontDigitPx(FFonts);
   for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
     auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
     if (!IsTextXmlNode(*node)) ReadSheet(*node);
@@ -173,6 +189,10 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheet->FName = SheetNode.GetAttribute(u"name");
   const String state = SheetNode.GetAttribute(u"state");
   FSheet->FHidden = state == u"hidden" || state == u"veryHidden";
+  // What a sheet that says nothing prints with, as LibreOffice takes it: 1in margins
+  // above and below, 0.75in at the sides, and rows of the plain height.
+  if (!FBinary) FSheet->FMargins = {1, 0.75, 1, 0.75};
+  FSheet->FDefRowHeight = kPlainRowPx;
   if (FBinary) {
     // The sheet builder fills FSheet itself and answers no tree.
     if (!Package || Package->IndexOf(platform::StringToUtf8(part)) < 0)
@@ -182,9 +202,13 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
     ReadWorksheet(part);
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)
-    if (col.Width == 0) col.Width = kZeroColumnWidth;
+    if (col.Width == 0) col.Width = PlainColumnPx();
   if (!FBinary) ReadSheetDrawing(part);
   FSheet->LiftMergedCells();
+}
+
+float TXLSXDocument::PlainColumnPx() const {
+  return FSheet && FSheet->FDefColWidth > 0 ? static_cast<float>(FSheet->FDefColWidth) : kZeroColumnWidth;
 }
 
 void TXLSXDocument::EnsureColumns(int32_t LastCol) {
@@ -197,7 +221,7 @@ void TXLSXDocument::EnsureColumns(int32_t LastCol) {
   FSheet->ApplyColRanges();
   std::copy(kept.begin(), kept.end(), FSheet->FCols.begin());
   for (size_t c = first; c < FSheet->FCols.size(); ++c)
-    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = kZeroColumnWidth;
+    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = PlainColumnPx();
 }
 
 void TXLSXDocument::ReadSheetDrawing(const String& PartName) {

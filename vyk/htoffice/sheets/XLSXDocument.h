@@ -72,6 +72,8 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   THtXMLNode* FFills = nullptr;
   THtXMLNode* FFonts = nullptr;
   THtXMLNode* FDxfs = nullptr;
+  // The pixels of a column-width character (SheetDigitPx of the first font).
+  float FDigitPx = 7;
   std::vector<TXlsxSharedString> FSharedStrings;
   // The package holds "xl/workbook.bin".
   bool FBinary = false;
@@ -113,8 +115,10 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // Every two-cell anchor of the drawing part Tree (file name Name, in xl/drawings/)
   // into the cells of FSheet, which grows to the rows the drawings reach.
   void ReadDrawing(THtXMLNode& Tree, const String& Name);
+  // The width of a column the sheet does not size: its plain width, or 64 px.
+  float PlainColumnPx() const;
   // FSheet has columns 0 .. LastCol (within the grid): new columns take the width of
-  // the column ranges that reach them, 64 px without one.
+  // the column ranges that reach them, PlainColumnPx without one.
   void EnsureColumns(int32_t LastCol);
 
   // --- cell formats (XLSXStyles.cpp) ---

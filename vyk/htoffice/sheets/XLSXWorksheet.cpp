@@ -101,9 +101,21 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
     if (tag == u"sheetView") {
       parser.SkipLevel();
     } else if (tag == u"sheetFormatPr") {
-      const double points = HtStrToFloat(parser.GetAttr(u"defaultRowHeight"));
-      FSheet->FDefRowHeight = static_cast<int32_t>(std::clamp<int64_t>(HtRound(points * 96 / 72), 0, INT32_MAX));
+      const String given = parser.GetAttr(u"defaultRowHeight");
+      const double points = HtStrToFloat(given);
+      if (!given.empty())
+        FSheet->FDefRowHeight = static_cast<int32_t>(std::clamp<int64_t>(HtRound(points * 96 / 72), 0, INT32_MAX));
       FSheet->FRowsHidden = IsTrue(parser.GetAttr(u"zeroHeight"));
+      // The plain column width, in characters with the cell's padding, or in
+      // characters of text (8 of them make the usual 64 px).
+      const double chars = HtStrToFloat(parser.GetAttr(u"defaultColWidth"));
+      const double base = HtStrToFloat(parser.GetAttr(u"baseColWidth"));
+      double px = 0;
+      if (std::isfinite(chars) && chars > 0)
+        px = chars * FDigitPx + 5;
+      else if (std::isfinite(base) && base > 0)
+        px = base * FDigitPx + 8;
+      FSheet->FDefColWidth = static_cast<int32_t>(std::clamp(std::floor(px + 0.5), 0.0, 32767.0));
     } else if (tag == u"cols") {
       ReadColumns(parser);
     } else if (tag == u"sheetData") {
@@ -181,7 +193,7 @@ void TXLSXDocument::ReadColumns(THtSAXXMLParser& Parser) {
     TExcelColRange range;
     range.FirstCol = IntOr(Parser.GetAttr(u"min"), 0) - 1;
     range.LastCol = IntOr(Parser.GetAttr(u"max"), 0) - 1;
-    range.Width = static_cast<float>(HtStrToFloat(Parser.GetAttr(u"width")) * 7);
+    range.Width = static_cast<float>(HtStrToFloat(Parser.GetAttr(u"width")) * FDigitPx);
     range.Hidden = IsTrue(Parser.GetAttr(u"hidden"));
     range.XF = IntOr(Parser.GetAttr(u"style"), 0);
     FSheet->FColRanges.push_back(range);

@@ -73,10 +73,11 @@ inline TBytes BoundSheet5(uint32_t PlyPos, const TBytes& Name) {
   b.insert(b.end(), Name.begin(), Name.end());
   return Rec(0x0085, b);
 }
-// FONT with a height, weight, italic flag and character set.
-inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset = 0) {
+// FONT with a weight, italic flag, character set, height (twips) and face name.
+inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset = 0, uint16_t Height = 220,
+                   const std::string& Name = "Arial") {
   TBytes b;
-  Put16(b, 220);
+  Put16(b, Height);
   Put16(b, Italic ? 2 : 0);
   Put16(b, 0x7FFF);
   Put16(b, Weight);
@@ -85,11 +86,21 @@ inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset =
   b.push_back(0);  // family
   b.push_back(Charset);
   b.push_back(0);
-  b.push_back(5);
+  b.push_back(static_cast<uint8_t>(Name.size()));
   b.push_back(0);  // compressed name
-  const TBytes name = Ascii("Arial");
+  const TBytes name = Ascii(Name);
   b.insert(b.end(), name.begin(), name.end());
   return Rec(0x0031, b);
+}
+
+// A worksheet body of one LABEL cell at A1 holding Text (one byte per character, XF 15).
+inline TBytes LabelAtA1(const std::string& Text) {
+  TBytes b{0, 0, 0, 0, 15, 0};
+  Put16(b, static_cast<uint32_t>(Text.size()));
+  b.push_back(0);
+  const TBytes t = Ascii(Text);
+  b.insert(b.end(), t.begin(), t.end());
+  return Rec(0x0204, b);
 }
 
 // Worksheet bodies of one blank cell each: a worksheet without cells makes no sheet of

@@ -161,7 +161,8 @@ TEST(ExcelDocument, DecryptsEveryBodyAcrossBlockBoundaries) {
 }
 
 TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
-  const TBytes input = Workbook({}, {"S1", "S2", "S3"}, BlankCells(3));
+  const TBytes input =
+      InCompoundFile(u"Workbook", Workbook({}, {"S1", "S2", "S3"}, {LabelAtA1("a"), LabelAtA1("b"), LabelAtA1("c")}));
   vyk::TExcelDocument doc;
   doc.SetTextMode(true);
   doc.MaxHtmlChars = 1;
@@ -170,7 +171,7 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
   const std::string html = platform::StringToUtf8(doc.GetHTML());
   // The page element of the first sheet's margins (an XLS worksheet's 1in and 0.75in),
   // then its part alone.
-  const std::string section = "<doc-section margins=\"56px 32px 56px 32px\"></doc-section>";
+  const std::string section = "<doc-section margins=\"64px 32px 96px 32px\"></doc-section>";
   EXPECT_EQ(html.find(section + "<div class=\"part sheet\">"), 0u) << html;
   EXPECT_EQ(html.find("<div class=\"part sheet\">", section.size() + 1), std::string::npos) << html;
   EXPECT_TRUE(doc.Truncated);
@@ -183,8 +184,8 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
   EXPECT_FALSE(whole->Truncated);
   EXPECT_EQ(whole->GetPart(2), &whole->Sheets(2));
   EXPECT_THROW(whole->GetPart(3), vyk::EHtOfficeException);
-  // Each sheet's one blank cell, followed by a blank.
-  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), " \r\n \r\n \r\n");
+  // Each sheet's one cell, followed by a blank.
+  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), "a \r\nb \r\nc \r\n");
 }
 
 TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {

@@ -457,14 +457,45 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   EXPECT_EQ(Text(s, 1, 0), "v");
 }
 
+// Column widths count characters of the first font's widest digit: 7 px in 10 pt Arial
+// and 11 pt Calibri (and without a font), 9 px in 12 pt Arial; DEFCOLWIDTH's characters
+// take a pixel more each.
+TEST(ExcelSheetRecords, ColumnWidthsCountDigitsOfTheFirstFont) {
+  TBytes col;
+  Put16(col, 1);
+  Put16(col, 1);
+  Put16(col, 2560);  // ten characters
+  Put16(col, 15);
+  Put16(col, 0);
+  TBytes defWidth;
+  Put16(defWidth, 8);
+  const TBytes body = Cat({Rec(0x0055, defWidth), Rec(0x007D, col), Label(0, 0, "x"), Rec(0x00D7, {})});
+  const struct {
+    uint16_t Twips;
+    const char* Name;
+    float Col, Plain;
+  } kCases[] = {{0, "", 70, 64},          {200, "Arial", 70, 64},   {220, "Calibri", 70, 64},
+                {240, "Arial", 90, 80},   {240, "SimSun", 90, 80},  {320, "Calibri", 110, 96}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.Twips) + " " + c.Name);
+    const TBytes fonts = c.Twips ? Font(400, false, 0, c.Twips, c.Name) : TBytes{};
+    const auto doc = Load(Workbook(fonts, {"S"}, {body}));
+    const vyk::TExcelSheet& s = doc->Sheets(0);
+    ASSERT_GE(s.FCols.size(), 2u);
+    EXPECT_EQ(s.FCols[1].Width, c.Col);
+    EXPECT_EQ(s.FCols[0].Width, c.Plain);
+  }
+}
+
 // DEFAULTROWHEIGHT sizes the rows without a ROW record (LibreOffice prints them at that
-// height); with rows hidden by default its field is the hidden rows' height, not read.
+// height); with rows hidden by default its field is the hidden rows' height, not read,
+// and the rows are LibreOffice's plain 12.75 points, as in a sheet without the record.
 TEST(ExcelSheetRecords, TheDefaultRowHeightSizesRowsWithoutARowRecord) {
   struct {
     uint16_t Flags, Twips;
     int32_t Px;
     bool Hidden;
-  } cases[] = {{0, 1026, 68, false}, {0x01, 255, 17, false}, {0x02, 300, 0, true}, {0, 9000, 546, false}};
+  } cases[] = {{0, 1026, 68, false}, {0x01, 255, 17, false}, {0x02, 300, 17, true}, {0, 9000, 546, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Twips);
     TBytes def;
@@ -480,6 +511,12 @@ TEST(ExcelSheetRecords, TheDefaultRowHeightSizesRowsWithoutARowRecord) {
   Put16(def, 1026);
   const auto doc = Load(Workbook({}, {"S"}, {Cat({Rec(0x0225, def), Label(0, 0, "x"), Label(1, 0, "y")})}));
   EXPECT_NE(platform::StringToUtf8(doc->Sheets(0).GetHTML()).find("#sheet0 tr {height:68px}"), std::string::npos);
+  // No record at all; the empty first sheet that the second reuses passes its height on
+  // to neither.
+  const auto plain = Load(Workbook({}, {"S", "T"}, {Rec(0x0225, def), Label(0, 0, "x")}));
+  ASSERT_EQ(plain->SheetCount(), 1);
+  EXPECT_EQ(plain->Sheets(0).FDefRowHeight, 17);
+  EXPECT_NE(platform::StringToUtf8(plain->Sheets(0).GetHTML()).find("#sheet0 tr {height:17px}"), std::string::npos);
 }
 
 TEST(ExcelSheetRecords, TheRowCapSkipsRowsPastItButNotHiddenOnes) {

@@ -130,6 +130,42 @@ TEST(SheetHtml, TrailingEmptyRowsOfLongSheetsAreTrimmed) {
   }
 }
 
+// A sheet of up to 1001 rows stops one row after the last that shows something: text,
+// or an empty cell whose format fills or borders it. Trailing rows of empty cells that
+// draw nothing print no pages; a sheet of nothing else starts no page of its own.
+TEST(SheetHtml, TrailingRowsOfEmptyCellsThatDrawNothingAreLeftOut) {
+  TTestWorkbook book;
+  book.FormatCss[3] = u"font-weight:bold;border-top-color:#333399;border-right-width:1px";
+  book.FormatCss[4] = u"background-color:#ccffcc";
+  book.FormatCss[5] = u"border-bottom:1px solid black";
+  book.FormatCss[6] = u"background-color:#ffffff;border-left:none";
+  const struct {
+    int32_t XF;
+    size_t Written;
+  } kCases[] = {{vyk::kNoCellXF, 4}, {3, 4}, {4, 41}, {5, 41}, {6, 4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.XF);
+    TExcelSheet sheet(&book);
+    for (int32_t r = 0; r < 3; ++r) SetText(sheet, r, 0, u"x");
+    for (int32_t r = 3; r < 400; ++r) sheet.Cell(r, 0).XF = 3;
+    sheet.Cell(39, 0).XF = static_cast<uint16_t>(c.XF);
+    EXPECT_EQ(Occurrences(Html(sheet), "<tr "), c.Written);
+  }
+  vyk::TExcelSheetList sheets;
+  for (const int32_t xf : {0, 3, 0}) {
+    sheets.push_back(std::make_unique<TExcelSheet>(&book));
+    TExcelSheet& sheet = *sheets.back();
+    sheet.FName = U16("s" + std::to_string(sheets.size()));
+    if (xf == 0) SetText(sheet, 0, 0, u"x");
+    for (int32_t r = 1; r < 300; ++r) sheet.Cell(r, 0).XF = 3;
+  }
+  const std::string parts = U8(vyk::SheetPartsHTML(book, sheets));
+  EXPECT_NE(parts.find("<div class=\"part sheet\"><h2 class=\"sheetname\">s2<"), std::string::npos) << parts;
+  EXPECT_NE(parts.find("page-break-before: always\"><h2 class=\"sheetname\">s3<"), std::string::npos) << parts;
+  EXPECT_EQ(Occurrences(parts, "page-break-before: always\"><h2"), 1u);
+  EXPECT_EQ(Occurrences(parts, "<tr "), 5u);
+}
+
 TEST(SheetHtml, AMergedCellTakesTheBordersOfItsFarEdges) {
   TTestWorkbook doc;
   doc.FormatCss = {
@@ -282,6 +318,17 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
       EXPECT_EQ(html.substr(at + text.size(), 11), "</div></td>") << c.Name;
     }
   }
+  // Wrapped text in a column narrower than a character breaks after every one of them.
+  TTestWorkbook book;
+  book.FormatCss[1] = u"white-space:pre-wrap";
+  TExcelSheet narrow(&book);
+  narrow.FDefColWidth = 64;
+  SetText(narrow, 0, 0, u"n");
+  SetText(narrow, 0, 1, u"Last Run").XF = 1;
+  narrow.FCols[1].Width = 1;
+  vyk::SetRowHeightPx(narrow.FRows.Ensure(0), 19);
+  const std::string html = Html(narrow);
+  EXPECT_NE(html.find("<div style=\"height:17px;overflow:hidden\">Last Run</div>"), std::string::npos) << html;
 }
 
 // A manual page break ends the table: the rows below it go on in a table of the same
@@ -392,7 +439,7 @@ TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
   sheet.FShapes = std::move(shapes);
   SetText(sheet, 0, 0, u"<b>&");
   const std::string html = Html(sheet);
-  EXPECT_TRUE(html.starts_with("<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section>"
+  EXPECT_TRUE(html.starts_with("<doc-section size=\"A4 landscape\" margins=\"40px 27px 72px 27px\"></doc-section>"
                                "<h2 class=\"sheetname\">Q1 &amp; Q2 &lt;draft&gt;</h2>"
                                "<div style=\"position:absolute\"><svg></svg></div><table "))
       << html;

@@ -156,7 +156,8 @@ TEST(SheetPrint, ALaterBandStopsAtItsLastRowInUse) {
 
 // The first band of a banded sheet stops at its own last row in use too: the rows only
 // a later band fills would print blank pages there, which a spreadsheet leaves out. Rows
-// a drawing reaches stay; a sheet of one band writes every row.
+// a drawing reaches stay. A sheet of one band writes its rows up to the last in use and
+// one more.
 TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -171,6 +172,8 @@ TEST(SheetPrint, TheFirstBandStopsAtItsLastRowInUse) {
   WideSheet(narrow, 3, 2);
   narrow.FRows.Ensure(9);
   narrow.SetRowCount(10);
+  EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 3u);
+  SetText(narrow, 8, 2, u"low");
   EXPECT_EQ(Occurrences(Table(U8(narrow.GetHTML()), 0), "<tr "), 10u);
 }
 
@@ -207,17 +210,17 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
       // sheet's margins (the XLSX defaults: 0.75in and 0.7in, less the 40 pixels the page
       // keeps around the table).
       {u"", "A4 landscape", 1,
-       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\"><h2"},
+       "<doc-section size=\"A4 landscape\" margins=\"40px 27px 72px 27px\"></doc-section><div class=\"part sheet\"><h2"},
       {u"A4 landscape", "A4 landscape", 1,
        "<div class=\"part sheet\" style=\"page-break-before: always\"><doc-section size=\"A4 landscape\" "
-       "margins=\"32px 27px 32px 27px\"></doc-section><h2"},
+       "margins=\"40px 27px 72px 27px\"></doc-section><h2"},
       {u"A4 portrait", "A4 portrait", 2,
-       "<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "<doc-section size=\"A4 portrait\" margins=\"40px 27px 72px 27px\"></doc-section><div class=\"part sheet\" "
        "style=\"page-break-before: always\"><h2"},
       // No setup: the plain page, here the one before.
       {u"", "", 2, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
       {u" landscape", " landscape", 1,
-       "<doc-section size=\"A4 landscape\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+       "<doc-section size=\"A4 landscape\" margins=\"40px 27px 72px 27px\"></doc-section><div class=\"part sheet\" "
        "style=\"page-break-before: always\"><h2"},
       // The same sheet of paper by another text: no page element, but a page of its own.
       {u"A4 landscape", "A4 landscape", 1, "<div class=\"part sheet\" style=\"page-break-before: always\"><h2"},
@@ -252,7 +255,7 @@ TEST(SheetPrint, EachSheetIsBandedForItsOwnPage) {
   // A later sheet without a page setup after a landscape one turns to the plain page.
   sheets.erase(sheets.begin() + 2);
   const std::string turned = U8(vyk::SheetPartsHTML(doc, sheets));
-  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\" margins=\"32px 27px 32px 27px\"></doc-section><div class=\"part sheet\" "
+  EXPECT_NE(turned.find("<doc-section size=\"A4 portrait\" margins=\"40px 27px 72px 27px\"></doc-section><div class=\"part sheet\" "
                         "style=\"page-break-before: always\"><h2 class=\"sheetname\">s4<"),
             std::string::npos)
       << turned;
@@ -541,9 +544,11 @@ TEST(SheetPrint, APrintAreaKeepsTheSheetToItsCells) {
 TEST(SheetPrint, MarginsTextGivesTheSheetsMarginsLessTheTablesInset) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
-  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "32px 27px 32px 27px");
+  // Across, the sheet's box keeps 40 px inside the margin on every page; down, the pages
+  // the table goes on to keep 32 px above it and nothing below.
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "40px 27px 72px 27px");
   sheet.FMargins = {1, 0.25, 0, 4};
-  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "56px 0px 0px 344px");
+  EXPECT_EQ(U8(vyk::SheetMarginsText(sheet)), "64px 0px 0px 344px");
 }
 
 // The print titles head each band's table in a header group, which the pages repeat,

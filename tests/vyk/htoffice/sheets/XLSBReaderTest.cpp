@@ -96,10 +96,43 @@ TEST(XlsbRecords, WideStringsAreHeldToTheBytesOfTheirRecord) {
 TEST_F(TXlsbReader, TheWorkbookPartListsItsSheetsInRecordOrder) {
   const std::string bytes = XlsbRecord(131, "") + XlsbRecord(156, TXlsbBody{}.U32(0).U32(3).Wide(u"rId2").Wide(u"B")) +
                             XlsbRecord(156, TXlsbBody{}.U32(1).U32(1).Wide(u"rId1").Wide(u"A&")) +
+                            XlsbRecord(156, TXlsbBody{}.U32(2).U32(4).Wide(u"rId3").Wide(u"C")) +
+                            XlsbRecord(156, TXlsbBody{}.U32(7).U32(5).Wide(u"rId4").Wide(u"D")) +
                             XlsbRecord(132, "");
+  // hsState 1 and 2 are the hidden and very hidden tabs; another value is read as shown.
   EXPECT_EQ(Xml(bytes, false),
             "<workbook><sheets><sheet name=\"B\" r:id=\"rId2\" sheetId=\"3\"/>"
-            "<sheet name=\"A&amp;\" r:id=\"rId1\" sheetId=\"1\"/></sheets></workbook>");
+            "<sheet name=\"A&amp;\" r:id=\"rId1\" sheetId=\"1\" state=\"hidden\"/>"
+            "<sheet name=\"C\" r:id=\"rId3\" sheetId=\"4\" state=\"veryHidden\"/>"
+            "<sheet name=\"D\" r:id=\"rId4\" sheetId=\"5\"/></sheets></workbook>");
+}
+
+// A hidden sheet does not print, as in the other workbook formats, unless every sheet
+// is hidden.
+TEST_F(TXlsbReader, HiddenSheetsAreLeftOutUnlessAllAre) {
+  const auto book = [](uint32_t FirstState, uint32_t SecondState) {
+    auto entries = XlsbBook(XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a")));
+    entries[0].Data = XlsbRecord(156, TXlsbBody{}.U32(FirstState).U32(1).Wide(u"rId1").Wide(u"A")) +
+                      XlsbRecord(156, TXlsbBody{}.U32(SecondState).U32(2).Wide(u"rId2").Wide(u"B"));
+    const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    entries[1].Data =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" + rels + "/worksheet\" Target=\"worksheets/sheet1.bin\"/>"
+        "<Relationship Id=\"rId2\" Type=\"" + rels + "/worksheet\" Target=\"worksheets/sheet2.bin\"/></Relationships>";
+    entries.push_back({"xl/worksheets/sheet2.bin", XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"b"))});
+    return entries;
+  };
+  const struct {
+    uint32_t First, Second;
+    std::vector<std::string> Names;
+  } kCases[] = {{0, 0, {"A", "B"}}, {0, 1, {"A"}}, {2, 0, {"B"}}, {1, 2, {"A", "B"}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.First) + " " + std::to_string(c.Second));
+    const auto doc = Load(book(c.First, c.Second));
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < doc->SheetCount(); ++i) names.push_back(platform::StringToUtf8(doc->Sheet(i).FName));
+    EXPECT_EQ(names, c.Names);
+  }
 }
 
 TEST_F(TXlsbReader, ColoursBecomeTheAttributesOfTheirType) {
@@ -342,6 +375,20 @@ TEST_F(TXlsbReader, TheFormatInfoSetsTheDefaultRowHeightAndHiddenRows) {
   auto doc = Load(XlsbBook(sheet));
   EXPECT_EQ(doc->Sheet(0).FDefRowHeight, 40);
   EXPECT_TRUE(doc->Sheet(0).FRowsHidden);
+  // The plain column width: dxGCol in 1/256 characters with the padding, unless it is 0
+  // or all ones, else cchDefColWidth characters; a cell's column takes it.
+  const struct {
+    uint32_t DxGCol;
+    uint16_t Chars;
+    float Width;
+  } kCases[] = {{0, 8, 64}, {0xFFFFFFFF, 10, 78}, {12 * 256, 10, 89}, {0, 0, 64}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.DxGCol);
+    const auto book = Load(XlsbBook(XlsbRecord(485, TXlsbBody{}.U32(c.DxGCol).U16(c.Chars).U16(300).U16(0)) +
+                                    XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a"))));
+    ASSERT_FALSE(book->Sheet(0).FCols.empty());
+    EXPECT_EQ(book->Sheet(0).FCols[0].Width, c.Width);
+  }
 }
 
 // BrtPageSetup as the corpus's workbooks write it: eight four-byte fields (paper, scale,

@@ -85,7 +85,7 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   const std::string html = U8(doc->GetHTML());
   // No sheet names a page: a page element gives the first sheet's margins (1in and 0.75in,
   // less the 40 pixels the page keeps around the table).
-  EXPECT_EQ(html.rfind("<doc-section margins=\"56px 32px 56px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
+  EXPECT_EQ(html.rfind("<doc-section margins=\"64px 32px 96px 32px\"></doc-section><div class=\"part sheet\">", 0), 0u)
       << html.substr(0, 200);
   EXPECT_NE(html.find(">merged<"), std::string::npos);
   EXPECT_NE(html.find("&lt; &amp; &gt;"), std::string::npos);
@@ -200,6 +200,72 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
   EXPECT_EQ(cells.Count(), 11);
   EXPECT_EQ(sheet.FRowCount, 2);
   EXPECT_EQ(sheet.FMaxCol, 10);
+}
+
+// A sheet that gives no default row height prints its rows at LibreOffice's plain
+// 12.75 points (17 px), not at the height of the text.
+TEST_F(TXLSXReader, ASheetWithoutADefaultRowHeightTakesThePlainOne) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+  const struct {
+    const char* Format;
+    int32_t Px;
+  } kCases[] = {{"", 17}, {"<sheetFormatPr baseColWidth=\"10\"/>", 17}, {"<sheetFormatPr defaultRowHeight=\"15\"/>", 20},
+                {"<sheetFormatPr defaultRowHeight=\"0\"/>", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Format);
+    const auto doc = LoadSheet(c.Format + data);
+    EXPECT_EQ(doc->Sheet(0).FDefRowHeight, c.Px);
+    const std::string html = U8(doc->Sheet(0).GetHTML());
+    EXPECT_EQ(html.find("tr {height:" + std::to_string(c.Px) + "px}") != std::string::npos, c.Px != 0) << html;
+  }
+}
+
+// A column's width counts characters of the first font's widest digit: 7 px in 11 pt
+// Calibri and 10 pt Arial (and without fonts), 9 px in 12 pt type of another face.
+TEST_F(TXLSXReader, ColumnWidthsCountDigitsOfTheFirstFont) {
+  const struct {
+    const char* Fonts;
+    float Width;
+  } kCases[] = {{"", 70},
+                {"<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>", 70},
+                {"<fonts><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>", 70},
+                {"<fonts><font><sz val=\"12\"/><name val=\"\u5b8b\u4f53\"/></font>"
+                 "<font><sz val=\"30\"/></font></fonts>",
+                 90},
+                {"<fonts><font><sz val=\"1000\"/></font></fonts>", 64 * 10}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Fonts);
+    TBook book{{"S"}, {Worksheet("<cols><col min=\"1\" max=\"1\" width=\"10\"/></cols>"
+                                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+    book.Styles = "<styleSheet xmlns=\"" + kMain + "\">" + c.Fonts + "</styleSheet>";
+    const auto doc = Load(book.Entries());
+    ASSERT_FALSE(doc->Sheet(0).FCols.empty());
+    EXPECT_EQ(doc->Sheet(0).FCols[0].Width, c.Width);
+  }
+}
+
+// Columns the sheet does not size take its plain width: defaultColWidth characters with
+// the cell's padding (5 px), else baseColWidth characters of text (8 make 64 px), else
+// 64 px; a column sized 0 takes it too.
+TEST_F(TXLSXReader, UnsizedColumnsTakeTheSheetsPlainWidth) {
+  const struct {
+    const char* Format;
+    float Width;
+  } kCases[] = {{"", 64},
+                {"<sheetFormatPr defaultRowHeight=\"15\"/>", 64},
+                {"<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/>", 78},
+                {"<sheetFormatPr baseColWidth=\"8\" defaultColWidth=\"12\"/>", 89},
+                {"<sheetFormatPr defaultColWidth=\"-3\" baseColWidth=\"x\"/>", 64}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Format);
+    const auto doc = LoadSheet(std::string(c.Format) +
+                               "<cols><col min=\"2\" max=\"2\" width=\"0\"/></cols>"
+                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>2</v></c></row>"
+                               "</sheetData>");
+    const vyk::TExcelSheet& sheet = doc->Sheet(0);
+    ASSERT_EQ(sheet.FCols.size(), 3u);
+    for (size_t col = 0; col < 3; ++col) EXPECT_EQ(sheet.FCols[col].Width, c.Width) << col;
+  }
 }
 
 TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
@@ -602,13 +668,14 @@ TEST_F(TXLSXReader, PageSetupReachesTheSheet) {
 }
 
 // pageMargins gives the sheet's margins in inches, held to 0 .. 4; an attribute left
-// out keeps the default (0.75in above and below, 0.7in at the sides).
+// out, or the whole element, keeps the margins LibreOffice gives a sheet without them
+// (1in above and below, 0.75in at the sides).
 TEST_F(TXLSXReader, PageMarginsReachTheSheet) {
   const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
   const auto doc = LoadSheet(data + "<pageMargins left=\"0.25\" right=\"9\" top=\"1.5\" header=\"0.3\"/>");
-  const std::array<double, 4> margins{1.5, 4, 0.75, 0.25};
+  const std::array<double, 4> margins{1.5, 4, 1, 0.25};
   EXPECT_EQ(doc->Sheet(0).FMargins, margins);
-  const std::array<double, 4> plain{0.75, 0.7, 0.75, 0.7};
+  const std::array<double, 4> plain{1, 0.75, 1, 0.75};
   EXPECT_EQ(LoadSheet(data)->Sheet(0).FMargins, plain);
 }
 
