@@ -53,6 +53,66 @@ class TImportDepth {
   int32_t& FDepth;
 };
 
+bool IsCollapsibleBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
+
+// Whether the paragraph that holds Node (or that text into Node opens) has no content
+// on its current line yet, or its last text ends with a blank: a blank that starts new
+// text there is one the layout does not show.
+// The last text, break, tab or drawing below Node, looking from its end (so a long
+// paragraph costs no more than a short one).
+const THtNode* LastLineContent(const THtNode* Node) {
+  for (int32_t i = Node->Count() - 1; i >= 0; --i) {
+    const THtNode* child = Node->GetNode(i);
+    const std::u16string_view tag = child->Tag();
+    if (tag == u"w:t" || tag == u"w:br" || tag == u"w:drawing" || tag == u"w:tab") return child;
+    if (tag == u"w:r" || tag == u"w:hyperlink")
+      if (const THtNode* found = LastLineContent(child)) return found;
+  }
+  return nullptr;
+}
+
+bool AfterCollapsedBlank(THtXMLNode* Node) {
+  THtXMLNode* para = DocxImportNearest(Node, u"w:p");
+  if (!para) return true;
+  const THtNode* last = LastLineContent(para);
+  if (!last || last->Tag() == u"w:br") return true;
+  if (last->Tag() != u"w:t") return false;
+  const String text = last->Content();
+  return !text.empty() && IsCollapsibleBlank(text.back());
+}
+
+// Text as the layout shows it where white space collapses (white-space normal, nowrap
+// and pre-line): each run of blanks one space, none at the start of a line or after a
+// blank, and for pre-line the line feeds kept without the blanks around them.
+String CollapseImportBlanks(const String& Text, TWhiteSpace WhiteSpace, bool AfterBlank) {
+  if (WhiteSpace == wsPre || WhiteSpace == wsPreWrap) return Text;
+  const bool keepLines = WhiteSpace == wsPreLine;
+  String out;
+  out.reserve(Text.size());
+  bool blank = AfterBlank;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (keepLines && c == u'\n') {
+      while (!out.empty() && out.back() == u' ') out.pop_back();
+      out += c;
+      blank = true;
+    } else if (IsCollapsibleBlank(c) && !(keepLines && c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')) {
+      if (!blank) out += u' ';
+      blank = true;
+    } else if (c != u'\r') {
+      out += c;
+      blank = false;
+    }
+  }
+  return out;
+}
+
+TWhiteSpace WhiteSpaceOf(TStyledHTMLNode* E) {
+  for (TStyledHTMLNode* n = E; n; n = n->StyledParent())
+    if (const TBaseElementStyle* style = n->BaseStyle()) return style->WhiteSpace;
+  return wsNormal;
+}
+
 // The text step.
 void ImportText(TDocxImportCall& S) {
   // 1. Text continues the cell's last paragraph.
@@ -67,9 +127,17 @@ void ImportText(TDocxImportCall& S) {
     return;
   }
   // 3.
-  const String text = ImportCleanText(S.E->InnerText());
+  String text = ImportCleanText(S.E->InnerText());
   const std::u16string_view tag = S.C->Tag();
   if (text.empty() || (HtIsBlank(text) && (S.C == S.Doc->BodyNode() || tag == u"w:tbl" || tag == u"w:tr"))) return;
+  // Deliberately the blanks the layout collapsed are not written: the body's writer
+  // keeps every blank, so a source's line feed and indent would show as a gap and
+  // break lines elsewhere.
+  const TWhiteSpace whiteSpace = WhiteSpaceOf(S.E);
+  if (whiteSpace != wsPre && whiteSpace != wsPreWrap) {
+    text = CollapseImportBlanks(text, whiteSpace, AfterCollapsedBlank(S.C));
+    if (text.empty()) return;
+  }
   // 4.
   EnsureImportRun(S);
   if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(text);
@@ -274,7 +342,30 @@ int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
 
 // --- the call's steps
 
+// Deliberately content that comes after a table (or other block) the import added
+// behind the current paragraph goes into a new paragraph after it, with the same
+// properties but no list number: the current paragraph stands before that block, and
+// writing into it would put the content in front of the block.
+void ContinueAfterAddedBlock(TDocxImportCall& S) {
+  THtXMLNode* para = DocxImportNearest(S.C, u"w:p", u"w:tc");
+  if (!para || para->Tag() != u"w:p" || !para->NextSibling() || !para->XMLParent()) return;
+  THtXMLNode* link = S.C->Tag() == u"w:hyperlink" ? S.C : nullptr;
+  THtXMLNode* next = para->XMLParent()->Add(u"w:p");
+  THtXMLNode* props = next->Add(u"w:pPr");
+  if (THtXMLNode* old = para->NodebyName(u"w:pPr")) {
+    props->Assign(old);
+    for (int32_t i = props->Count() - 1; i >= 0; --i)
+      if (props->GetNode(i)->Tag() == u"w:numPr") props->Delete(i);
+  }
+  S.C = next;
+  if (link) {
+    S.C = next->Add(u"w:hyperlink");
+    S.C->SetAttr(u"r:id", link->GetAttribute(u"r:id"));
+  }
+}
+
 void EnsureImportParagraph(TDocxImportCall& S) {
+  ContinueAfterAddedBlock(S);
   // 1.
   if (S.C->ClassType() == &TDOCXPNode::ClassInfo) return;
   // 2.
@@ -294,6 +385,7 @@ void EnsureImportParagraph(TDocxImportCall& S) {
 }
 
 void EnsureImportRun(TDocxImportCall& S) {
+  ContinueAfterAddedBlock(S);
   // 1. to 3.
   if (S.C->ClassType() == &TDOCXRNode::ClassInfo) return;
   EnsureImportParagraph(S);
@@ -312,7 +404,7 @@ void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
     S.C = S.C->Add(u"w:p");
-  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty()) {
+  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty() || para->NextSibling()) {
     S.C = S.C->XMLParent()->Add(u"w:p");
   }
   auto* para = dynamic_cast<TDOCXPNode*>(S.C);

@@ -48,6 +48,19 @@ const TWalkCase kWalkCases[] = {
     {"AnSvgsChildrenAreNoText",
      "<html><body><p>x<svg width=\"10\" height=\"10\"><text>hidden</text></svg></p></body></html>",
      "p(r('x') r(inline[imagerId1.emf]))"},
+    // The blanks the layout collapses: one space, none at the start of the paragraph or
+    // after a blank; pre keeps them.
+    {"CollapsedBlanksAreOneSpace", "<html><body><p>\n  a\n    b  <b> c</b></p></body></html>",
+     "p(r('a b ') r('c'))"},
+    {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
+    {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
+     "p(r('a\nb'))"},
+    // What follows a table in the same block stands after the table.
+    {"TextAfterATableFollowsIt", "<html><body><div>one<table><tr><td>cell</td></tr></table>two</div></body></html>",
+     "p(r('one')) tbl(tr(tc(p(r('cell'))))) p(r('two'))"},
+    {"ABlockAfterATableFollowsIt",
+     "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
+     "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
