@@ -113,6 +113,18 @@ TWhiteSpace WhiteSpaceOf(TStyledHTMLNode* E) {
   return wsNormal;
 }
 
+// A button's label is text the page shows (a form has no place in the body): it
+// becomes a run of its own, kept apart from the text around it as its box kept it.
+void ImportButtonLabel(TDocxImportCall& S) {
+  const String type = platform::LowerCase(HtTrim(S.E->GetAttribute(u"type")));
+  if (type != u"submit" && type != u"button" && type != u"reset") return;
+  String label = CollapseImportBlanks(HtTrim(ImportCleanText(S.E->GetAttribute(u"value"))), wsNormal, true);
+  if (label.empty()) return;
+  if (!AfterCollapsedBlank(S.C)) label.insert(label.begin(), u' ');
+  EnsureImportRun(S);
+  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(label + u" ");
+}
+
 // The text step.
 void ImportText(TDocxImportCall& S) {
   // 1. Text continues the cell's last paragraph.
@@ -140,7 +152,17 @@ void ImportText(TDocxImportCall& S) {
   }
   // 4.
   EnsureImportRun(S);
-  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(text);
+  auto* run = dynamic_cast<TDOCXRNode*>(S.C);
+  if (!run) return;
+  // Deliberately a line feed that starts kept text is a break of its own: the run's
+  // text drops a line feed at the start of a line, and the line would join the one
+  // before it (text after an element in a pre).
+  if (whiteSpace != wsNormal && whiteSpace != wsNowrap && text.starts_with(u'\n')) {
+    run->AddLineBreak();
+    text.erase(0, 1);
+    if (text.empty()) return;
+  }
+  run->SetText(text);
 }
 
 // The link step; answers whether FImportLinkId was replaced (Saved holds the old id).
@@ -477,6 +499,8 @@ void TDOCXDocument::ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int
       S.N = DocxImportWholeNumber(num->GetAttribute(u"w:numId"), 0);
   } else if (tag == u"col") {
     ImportColumnStep(S);
+  } else if (tag == u"input") {
+    ImportButtonLabel(S);
   }
   // 4. to 6.
   ImportChildren(S);

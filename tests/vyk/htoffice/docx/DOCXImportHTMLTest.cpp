@@ -53,6 +53,8 @@ const TWalkCase kWalkCases[] = {
     {"CollapsedBlanksAreOneSpace", "<html><body><p>\n  a\n    b  <b> c</b></p></body></html>",
      "p(r('a b ') r('c'))"},
     {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
+    {"APreKeepsALineFeedAfterAnElement", "<html><body><pre><b>a</b>\nb\nc</pre></body></html>",
+     "p(r('a') r(br 'b\nc'))"},
     {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
      "p(r('a\nb'))"},
     // What follows a table in the same block stands after the table.
@@ -61,6 +63,12 @@ const TWalkCase kWalkCases[] = {
     {"ABlockAfterATableFollowsIt",
      "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
      "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
+    // A button shows its label; a text field and a checkbox bring nothing.
+    {"AButtonsLabelIsText",
+     "<html><body><p>x <input type=\"Submit\" value=\" Search \n ...\"><input type=\"text\" value=\"typed\">"
+     "<input type=\"checkbox\" value=\"on\"><input type=\"button\" value=\" \">y<input type=\"reset\" "
+     "value=\"Clear\"></p></body></html>",
+     "p(r('x ') r('Search ... ') r('y') r(' Clear '))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
@@ -150,6 +158,13 @@ TEST(DOCXImportHTML, RelationshipLinksOfAStoredPackage) {
                       "<a href=\"https://example.test/?q=&quot;1&quot;\">ab</a>"),
             std::string::npos)
       << html;
+}
+
+TEST(DOCXImportHTML, ABlockInACellTheAlignAttributeCentresIsCentred) {
+  TImported cell("<html><body><table><tr><td align=\"center\"><h1>title</h1></td></tr></table></body></html>");
+  const vyk::THtXMLNode* heading = cell.Body()->NodebyName(u"w:tbl/w:tr/w:tc/w:p");
+  ASSERT_NE(heading, nullptr) << cell.Xml();
+  EXPECT_NE(platform::StringToUtf8(heading->Code()).find("<w:jc w:val=\"center\"/>"), std::string::npos) << cell.Xml();
 }
 
 TEST(DOCXImportHTML, ListItemsTakeTheirListsOwnNumbering) {
