@@ -364,13 +364,30 @@ int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
 
 // --- the call's steps
 
+// Whether something that takes room in the flow follows Para: a table, or a paragraph
+// other than one holding only anchored pictures (a positioned group's picture is
+// appended to the body and stands at the page's origin, wherever its paragraph is).
+bool HasFlowAfter(const THtXMLNode* Para) {
+  for (const THtNode* n = Para->NextSibling(); n; n = n->NextSibling()) {
+    if (n->Tag() != u"w:p") {
+      if (n->Tag() == u"w:tbl") return true;
+      continue;
+    }
+    const bool anchored = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"wp:anchor"; }) != nullptr;
+    const bool text = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"w:t" || N->Tag() == u"wp:inline"; }) !=
+                      nullptr;
+    if (!anchored || text) return true;
+  }
+  return false;
+}
+
 // Deliberately content that comes after a table (or other block) the import added
 // behind the current paragraph goes into a new paragraph after it, with the same
 // properties but no list number: the current paragraph stands before that block, and
 // writing into it would put the content in front of the block.
 void ContinueAfterAddedBlock(TDocxImportCall& S) {
   THtXMLNode* para = DocxImportNearest(S.C, u"w:p", u"w:tc");
-  if (!para || para->Tag() != u"w:p" || !para->NextSibling() || !para->XMLParent()) return;
+  if (!para || para->Tag() != u"w:p" || !HasFlowAfter(para) || !para->XMLParent()) return;
   THtXMLNode* link = S.C->Tag() == u"w:hyperlink" ? S.C : nullptr;
   THtXMLNode* next = para->XMLParent()->Add(u"w:p");
   THtXMLNode* props = next->Add(u"w:pPr");
@@ -426,7 +443,7 @@ void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
     S.C = S.C->Add(u"w:p");
-  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty() || para->NextSibling()) {
+  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty() || HasFlowAfter(para)) {
     S.C = S.C->XMLParent()->Add(u"w:p");
   }
   auto* para = dynamic_cast<TDOCXPNode*>(S.C);

@@ -69,6 +69,12 @@ const TWalkCase kWalkCases[] = {
      "<input type=\"checkbox\" value=\"on\"><input type=\"button\" value=\" \">y<input type=\"reset\" "
      "value=\"Clear\"></p></body></html>",
      "p(r('x ') r('Search ... ') r('y') r(' Clear '))"},
+    // A positioned group's picture paragraph takes no room: the text after it stays in
+    // its own paragraph.
+    {"TextAfterAPositionedBoxStaysInItsParagraph",
+     "<html><body><h2>Head<span style=\"position:absolute;left:0;top:0;display:block;width:9px;height:9px;"
+     "background:red\"></span> tail</h2><p>next</p></body></html>",
+     "p(r('Head') r(' tail')) p(r(anchor[imagerId1.emf])) p(r('next'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
