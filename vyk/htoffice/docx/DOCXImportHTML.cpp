@@ -71,9 +71,27 @@ const THtNode* LastLineContent(const THtNode* Node) {
   return nullptr;
 }
 
+// Whether something that takes room in the flow follows Para: a table, or a paragraph
+// other than one holding only anchored pictures (a positioned group's picture is
+// appended to the body and stands at the page's origin, wherever its paragraph is).
+bool HasFlowAfter(const THtXMLNode* Para) {
+  for (const THtNode* n = Para->NextSibling(); n; n = n->NextSibling()) {
+    if (n->Tag() != u"w:p") {
+      if (n->Tag() == u"w:tbl") return true;
+      continue;
+    }
+    const bool anchored = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"wp:anchor"; }) != nullptr;
+    const bool text = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"w:t" || N->Tag() == u"wp:inline"; }) !=
+                      nullptr;
+    if (!anchored || text) return true;
+  }
+  return false;
+}
+
 bool AfterCollapsedBlank(THtXMLNode* Node) {
   THtXMLNode* para = DocxImportNearest(Node, u"w:p");
-  if (!para) return true;
+  // Text after a block the paragraph is followed by starts a paragraph of its own.
+  if (!para || HasFlowAfter(para)) return true;
   const THtNode* last = LastLineContent(para);
   if (!last || last->Tag() == u"w:br") return true;
   if (last->Tag() != u"w:t") return false;
@@ -363,23 +381,6 @@ int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
 }
 
 // --- the call's steps
-
-// Whether something that takes room in the flow follows Para: a table, or a paragraph
-// other than one holding only anchored pictures (a positioned group's picture is
-// appended to the body and stands at the page's origin, wherever its paragraph is).
-bool HasFlowAfter(const THtXMLNode* Para) {
-  for (const THtNode* n = Para->NextSibling(); n; n = n->NextSibling()) {
-    if (n->Tag() != u"w:p") {
-      if (n->Tag() == u"w:tbl") return true;
-      continue;
-    }
-    const bool anchored = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"wp:anchor"; }) != nullptr;
-    const bool text = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"w:t" || N->Tag() == u"wp:inline"; }) !=
-                      nullptr;
-    if (!anchored || text) return true;
-  }
-  return false;
-}
 
 // Deliberately content that comes after a table (or other block) the import added
 // behind the current paragraph goes into a new paragraph after it, with the same

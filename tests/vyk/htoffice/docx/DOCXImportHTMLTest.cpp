@@ -60,6 +60,9 @@ const TWalkCase kWalkCases[] = {
     // What follows a table in the same block stands after the table.
     {"TextAfterATableFollowsIt", "<html><body><div>one<table><tr><td>cell</td></tr></table>two</div></body></html>",
      "p(r('one')) tbl(tr(tc(p(r('cell'))))) p(r('two'))"},
+    {"BlanksBetweenNestedBlocksAreDropped",
+     "<html><body><div><div><p>a</p></div>\n  <hr>\n  <div><p>b</p></div>\n</div></body></html>",
+     "p(r('a') r(' ')) p p(r('b'))"},
     {"ABlockAfterATableFollowsIt",
      "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
      "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
