@@ -42,17 +42,25 @@ bool FieldWritesItself(const THtXMLNode* Field) {
          instruction.starts_with(u"FORM");
 }
 
-// The address a w:hyperlink writes, unescaped: "#" and its bookmark, else the outside
-// target its relationship names (the form Word stores links to addresses in). Empty
-// for none and for a script or data target.
-String HyperlinkHref(TDOCXDocument* Document, const THtNode* Link) {
-  if (const String anchor = Link->GetAttribute(u"w:anchor"); !anchor.empty()) return u"#" + anchor;
+// The outside target a w:hyperlink's relationship names (the form Word stores links to
+// addresses in); empty for none.
+String ExternalLinkTarget(TDOCXDocument* Document, const THtNode* Link) {
   const String id = Link->GetAttribute(u"r:id");
   if (id.empty() || !Document || !Document->DocumentRels) return {};
   const THtXMLNode* rel = Document->DocumentRels->NodebyAttr(u"Id", id);
   if (!rel || !platform::SameText(rel->GetAttribute(u"TargetMode"), u"External")) return {};
-  const String target = rel->GetAttribute(u"Target");
-  return DocxSafeLinkTarget(target) ? target : String();
+  return rel->GetAttribute(u"Target");
+}
+
+// The address a w:hyperlink writes, unescaped: its outside target, with its bookmark as
+// the fragment, else "#" and its bookmark. Empty for none and for a script or data
+// target (which keeps its text only).
+String HyperlinkHref(TDOCXDocument* Document, const THtNode* Link) {
+  const String anchor = Link->GetAttribute(u"w:anchor");
+  const String target = ExternalLinkTarget(Document, Link);
+  if (target.empty()) return anchor.empty() ? String() : u"#" + anchor;
+  if (!DocxSafeLinkTarget(target)) return {};
+  return anchor.empty() ? target : target + u"#" + anchor;
 }
 
 // Some link is open: a field's, or a w:hyperlink's around Node.

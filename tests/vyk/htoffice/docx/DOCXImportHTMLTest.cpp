@@ -135,7 +135,7 @@ TEST(DOCXImportHTML, LinksComeBackWithTheirAddresses) {
   EXPECT_EQ(Count(out, "<a "), 3u) << out;
 }
 
-// A stored package: a link by relationship, one by bookmark (which wins), one whose
+// A stored package: a link by relationship, one with a bookmark in its target, one whose
 // relationship is inside the package or missing, a link in a link and a bookmark in a
 // link.
 TEST(DOCXImportHTML, RelationshipLinksOfAStoredPackage) {
@@ -160,7 +160,8 @@ TEST(DOCXImportHTML, RelationshipLinksOfAStoredPackage) {
   const auto doc = LoadDocx(DocxBytes(DocumentPart(body), {{"word/_rels/document.xml.rels", rels}}), false);
   std::string html = platform::StringToUtf8(doc->GetHTML());
   for (size_t at; (at = html.find("&#8203;")) != std::string::npos;) html.erase(at, 7);
-  EXPECT_NE(html.find("<a href=\"https://example.test/?q=&quot;1&quot;\">out</a><a href=\"#m\">mark</a>insidescript"
+  EXPECT_NE(html.find("<a href=\"https://example.test/?q=&quot;1&quot;\">out</a><a href=\"https://example.test/?q=&quot;1&quot;#m\">"
+                      "mark</a>insidescript"
                       "missing<a href=\"https://example.test/?q=&quot;1&quot;\">outer inner</a>"
                       // A bookmark inside goes before the link: no anchor in an anchor.
                       "<a class=\"bookmark\" id=\"_GoBack\" data-toc-id=\"_GoBack\"></a>"
