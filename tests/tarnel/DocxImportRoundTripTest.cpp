@@ -55,30 +55,17 @@ struct TKnownShortfall {
 };
 constexpr TKnownShortfall kKnownShortfalls[] = {
     {"/libxslt1-dev/",
-     "the navigation column is a table cell beside the content: the grid the import writes gives the columns "
-     "other widths, lines break elsewhere, pdftotext reads the columns in another order, and content that runs "
-     "past the page's right edge (as in the source's own PDF) loses other words",
-     0.85, 0.92},
-    {"/nodejs/api/documentation.html",
-     "runs of inline boxes holding blocks become one-row tables (86 cells written for the source's 44), which "
-     "pdftotext reads cell by cell; every word comes back",
-     0.72, 0.98},
+     "the navigation column is a table cell beside the content, and pdftotext joins the two columns' lines as "
+     "their heights meet: the body's writer sets no paragraph margins inside table cells (headings and lists "
+     "there lose their spacing), a pre's lines may wrap in the written-back body, and the source's content runs "
+     "past the page's right edge (its own PDF loses those words)",
+     0.89, 0.92},
     {"/nodejs/api/",
-     "tables of several columns take the grid's widths (the cells' laid-out widths) and break their lines "
-     "elsewhere, and pdftotext reads some rows column by column; console and util keep 97.6% of their words, "
-     "not examined yet",
-     0.92, 0.97},
-    {"/nodejs/template.html", "31 words of placeholders in a navigation layout; not examined yet", 0.70, 0.98},
-    {"/base-passwd/users-and-groups.html",
-     "the definition terms and their text stand side by side; their lines break elsewhere in the written-back "
-     "layout and pdftotext joins them in another order (every word comes back)",
-     0.94, 0.98},
-    {"/shared-mime-info-spec.html/x34.html",
-     "the tab-separated columns of a pre stand at their tab stops, and pdftotext reads them column by column", 0.93,
-     0.98},
-    {"/libffi8/html/Index.html", "pdftotext reads the two-column index table column by column", 0.93, 0.98},
-    {"/fp-compiler/3.2.2/faq.html", "every word comes back, 95% of them in order; not examined yet", 0.95, 0.98},
-    {"/libjs-underscore/index.html", "97.5% of the words come back, 96% in order; not examined yet", 0.95, 0.97},
+     "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
+     "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",
+     0.96, 0.98},
+    {"/libffi8/html/Index.html", "pdftotext reads the two-column index table column by column", 0.96, 0.98},
+    {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97},
 };
 
 const TKnownShortfall* KnownShortfall(const fs::path& File) {

@@ -215,15 +215,17 @@ std::vector<std::string> PageLines(const fs::path& Pdf, int N) {
   return lines;
 }
 
-// Hyperlink fields become links to their targets, and nothing else does: w:hyperlink by
-// relationship id writes its text only, and internal links are no URIs.
+// Hyperlink fields and w:hyperlink by relationship become links to their targets (a
+// bookmark in an outside target is its fragment), and internal links are no URIs.
 TEST(DocxRoad, TheLinksOfFieldsAndHyperlinks) {
   const fs::path dir = ::tests::CorpusDir() / "docx";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   const TempDir work;
   const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {"docx_instrText_hyperlink.docx", {"https://books.google.com/books?id=sp_Zcb9ot90C&lpg=PR4&hl=zh-CN&pg=PA19"}},
-      {"docx_links.docx", {}},
+      {"docx_instrText_hyperlink.docx",
+       {"https://books.google.com/books?id=sp_Zcb9ot90C&lpg=PR4&hl=zh-CN&pg=PA19",
+        "https://books.google.ae/books?id=dlc0DwAAQBAJ&lpg=PT29&hl=zh-CN&pg=PT26#v=onepage&q&f=true"}},
+      {"docx_links.docx", {"http://google.com", "http://pandoc.org/README.html#synopsis"}},
       {"document_FldSimple.docx", {}},
       {"docx_pageref.docx", {}},
   };

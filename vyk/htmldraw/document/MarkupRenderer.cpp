@@ -103,6 +103,9 @@ std::unique_ptr<THtMetaList> THtDocumentMarkupRenderer::DrawPicture(const String
   auto doc = std::make_unique<THtDocument>(CanvasClass, false);
   doc->SharedStyles = false;
   doc->DoubleBuffered = false;
+  // Only what the markup draws: a page-white ground would hide what the picture is
+  // laid over (a group of positioned boxes covers the page's top left).
+  doc->Transparent = true;
   doc->Parse(SVG);
   doc->CalcSize(Width, std::max(Height, 1));
   if (Height < 1) Height = int32_t(std::lround(doc->ContentHeight));
@@ -110,7 +113,9 @@ std::unique_ptr<THtMetaList> THtDocumentMarkupRenderer::DrawPicture(const String
   auto list = std::make_unique<THtMetaList>(true);
   auto recorder = std::make_unique<THtMetaCanvas>();
   recorder->SetMeta(list.get());
-  doc->RawPaint(recorder.get(), TRect{0, 0, Width, Height}, TRect{0, 0, Width, Height});
+  // Through a scene: painting culls against the scene's clip, and a canvas that began
+  // none has an empty one, so nothing but the ground was recorded.
+  doc->Draw(recorder.get(), TRect{0, 0, Width, Height});
   recorder->SetMeta(nullptr);
   FCanvas = std::move(recorder);
   FDocument = std::move(doc);

@@ -9,7 +9,9 @@
 #include "platform/rtl/ShortDate.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -40,12 +42,33 @@ bool FieldWritesItself(const THtXMLNode* Field) {
          instruction.starts_with(u"FORM");
 }
 
+// The outside target a w:hyperlink's relationship names (the form Word stores links to
+// addresses in); empty for none.
+String ExternalLinkTarget(TDOCXDocument* Document, const THtNode* Link) {
+  const String id = Link->GetAttribute(u"r:id");
+  if (id.empty() || !Document || !Document->DocumentRels) return {};
+  const THtXMLNode* rel = Document->DocumentRels->NodebyAttr(u"Id", id);
+  if (!rel || !platform::SameText(rel->GetAttribute(u"TargetMode"), u"External")) return {};
+  return rel->GetAttribute(u"Target");
+}
+
+// The address a w:hyperlink writes, unescaped: its outside target, with its bookmark as
+// the fragment, else "#" and its bookmark. Empty for none and for a script or data
+// target (which keeps its text only).
+String HyperlinkHref(TDOCXDocument* Document, const THtNode* Link) {
+  const String anchor = Link->GetAttribute(u"w:anchor");
+  const String target = ExternalLinkTarget(Document, Link);
+  if (target.empty()) return anchor.empty() ? String() : u"#" + anchor;
+  if (!DocxSafeLinkTarget(target)) return {};
+  return anchor.empty() ? target : target + u"#" + anchor;
+}
+
 // Some link is open: a field's, or a w:hyperlink's around Node.
 bool LinkOpen(TDOCXDocument& Document, const THtNode* Node) {
   for (const THtXMLNode* field : Document.FOpenFields)
     if (const auto* f = dynamic_cast<const TDOCXFieldNode*>(field); f && f->FAnchorOpen) return true;
   for (const THtNode* p = Node->Parent(); p; p = p->Parent())
-    if (p->Tag() == u"w:hyperlink" && !p->GetAttribute(u"w:anchor").empty()) return true;
+    if (p->Tag() == u"w:hyperlink" && !HyperlinkHref(&Document, p).empty()) return true;
   return false;
 }
 
@@ -232,16 +255,23 @@ void TDOCXTextInputNode::AsHTML(TFastString& Out) {
 // --- TDOCXHyperlinkNode
 
 void TDOCXHyperlinkNode::AsHTML(TFastString& Out) {
-  const String anchor = GetAttribute(u"w:anchor");
   // A link inside a link is no HTML: the inner one's text goes to the outer link.
   TDOCXDocument* doc = OwnerDocument();
+  const String href = HyperlinkHref(doc, this);
   const bool nested = doc ? LinkOpen(*doc, this) : false;
-  if (anchor.empty() || nested) {
+  if (href.empty() || nested) {
     ChildrenAsHTML(Out);
     return;
   }
-  Out.Add(u"<a href=\"#").Add(HtEscapeHTML(anchor)).Add(u"\">");
-  ChildrenAsHTML(Out);
+  // Deliberately the bookmarks the link holds go in front of it: their anchors inside
+  // it would be links in a link, which HTML ends early.
+  for (int32_t i = 0; i < Count(); ++i)
+    if (auto* mark = dynamic_cast<TDOCXBookmarkNode*>(GetNode(i))) Out.Add(DocxBookmarkAnchor(mark->BookmarkName()));
+  Out.Add(u"<a href=\"").Add(HtEscapeHTML(href)).Add(u"\">");
+  for (int32_t i = 0; i < Count(); ++i)
+    if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i));
+        child && !child->Tag().empty() && !dynamic_cast<TDOCXBookmarkNode*>(child))
+      child->AsHTML(Out);
   Out.Add(u"</a>");
 }
 

@@ -292,7 +292,9 @@ void TDOCXDocument::ImportPositionedRun(TStyledHTMLNode* E, THtXMLNode* C, int32
   for (; j < E->Count(); ++j) {
     TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(j));
     if (!child) break;
-    if (child->IsText() && IsBlankMarkup(child->InnerHTML())) continue;
+    // Deliberately a text child's own text: its inner HTML is always empty, which took
+    // every text after a positioned box into the group, where nothing drew it.
+    if (child->IsText() && IsBlankMarkup(child->InnerText())) continue;
     if (child->IsText() || !child->BaseStyle() || child->BaseStyle()->Position() != epAbsolute) break;
     const TRectF& r = child->OuterRect;
     left = std::min(left, r.Left);

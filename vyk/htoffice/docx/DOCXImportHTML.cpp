@@ -53,6 +53,96 @@ class TImportDepth {
   int32_t& FDepth;
 };
 
+bool IsCollapsibleBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
+
+// Whether the paragraph that holds Node (or that text into Node opens) has no content
+// on its current line yet, or its last text ends with a blank: a blank that starts new
+// text there is one the layout does not show.
+// The last text, break, tab or drawing below Node, looking from its end (so a long
+// paragraph costs no more than a short one).
+const THtNode* LastLineContent(const THtNode* Node) {
+  for (int32_t i = Node->Count() - 1; i >= 0; --i) {
+    const THtNode* child = Node->GetNode(i);
+    const std::u16string_view tag = child->Tag();
+    if (tag == u"w:t" || tag == u"w:br" || tag == u"w:drawing" || tag == u"w:tab") return child;
+    if (tag == u"w:r" || tag == u"w:hyperlink")
+      if (const THtNode* found = LastLineContent(child)) return found;
+  }
+  return nullptr;
+}
+
+// Whether something that takes room in the flow follows Para: a table, or a paragraph
+// other than one holding only anchored pictures (a positioned group's picture is
+// appended to the body and stands at the page's origin, wherever its paragraph is).
+bool HasFlowAfter(const THtXMLNode* Para) {
+  for (const THtNode* n = Para->NextSibling(); n; n = n->NextSibling()) {
+    if (n->Tag() != u"w:p") {
+      if (n->Tag() == u"w:tbl") return true;
+      continue;
+    }
+    const bool anchored = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"wp:anchor"; }) != nullptr;
+    const bool text = DocxFindBelow(n, [](THtNode* N) { return N->Tag() == u"w:t" || N->Tag() == u"wp:inline"; }) !=
+                      nullptr;
+    if (!anchored || text) return true;
+  }
+  return false;
+}
+
+bool AfterCollapsedBlank(THtXMLNode* Node) {
+  THtXMLNode* para = DocxImportNearest(Node, u"w:p");
+  // Text after a block the paragraph is followed by starts a paragraph of its own.
+  if (!para || HasFlowAfter(para)) return true;
+  const THtNode* last = LastLineContent(para);
+  if (!last || last->Tag() == u"w:br") return true;
+  if (last->Tag() != u"w:t") return false;
+  const String text = last->Content();
+  return !text.empty() && IsCollapsibleBlank(text.back());
+}
+
+// Text as the layout shows it where white space collapses (white-space normal, nowrap
+// and pre-line): each run of blanks one space, none at the start of a line or after a
+// blank, and for pre-line the line feeds kept without the blanks around them.
+String CollapseImportBlanks(const String& Text, TWhiteSpace WhiteSpace, bool AfterBlank) {
+  if (WhiteSpace == wsPre || WhiteSpace == wsPreWrap) return Text;
+  const bool keepLines = WhiteSpace == wsPreLine;
+  String out;
+  out.reserve(Text.size());
+  bool blank = AfterBlank;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (keepLines && c == u'\n') {
+      while (!out.empty() && out.back() == u' ') out.pop_back();
+      out += c;
+      blank = true;
+    } else if (IsCollapsibleBlank(c) && !(keepLines && c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')) {
+      if (!blank) out += u' ';
+      blank = true;
+    } else if (c != u'\r') {
+      out += c;
+      blank = false;
+    }
+  }
+  return out;
+}
+
+TWhiteSpace WhiteSpaceOf(TStyledHTMLNode* E) {
+  for (TStyledHTMLNode* n = E; n; n = n->StyledParent())
+    if (const TBaseElementStyle* style = n->BaseStyle()) return style->WhiteSpace;
+  return wsNormal;
+}
+
+// A button's label is text the page shows (a form has no place in the body): it
+// becomes a run of its own, kept apart from the text around it as its box kept it.
+void ImportButtonLabel(TDocxImportCall& S) {
+  const String type = platform::LowerCase(HtTrim(S.E->GetAttribute(u"type")));
+  if (type != u"submit" && type != u"button" && type != u"reset") return;
+  String label = CollapseImportBlanks(HtTrim(ImportCleanText(S.E->GetAttribute(u"value"))), wsNormal, true);
+  if (label.empty()) return;
+  if (!AfterCollapsedBlank(S.C)) label.insert(label.begin(), u' ');
+  EnsureImportRun(S);
+  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(label + u" ");
+}
+
 // The text step.
 void ImportText(TDocxImportCall& S) {
   // 1. Text continues the cell's last paragraph.
@@ -67,12 +157,30 @@ void ImportText(TDocxImportCall& S) {
     return;
   }
   // 3.
-  const String text = ImportCleanText(S.E->InnerText());
+  String text = ImportCleanText(S.E->InnerText());
   const std::u16string_view tag = S.C->Tag();
   if (text.empty() || (HtIsBlank(text) && (S.C == S.Doc->BodyNode() || tag == u"w:tbl" || tag == u"w:tr"))) return;
+  // Deliberately the blanks the layout collapsed are not written: the body's writer
+  // keeps every blank, so a source's line feed and indent would show as a gap and
+  // break lines elsewhere.
+  const TWhiteSpace whiteSpace = WhiteSpaceOf(S.E);
+  if (whiteSpace != wsPre && whiteSpace != wsPreWrap) {
+    text = CollapseImportBlanks(text, whiteSpace, AfterCollapsedBlank(S.C));
+    if (text.empty()) return;
+  }
   // 4.
   EnsureImportRun(S);
-  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(text);
+  auto* run = dynamic_cast<TDOCXRNode*>(S.C);
+  if (!run) return;
+  // Deliberately a line feed that starts kept text is a break of its own: the run's
+  // text drops a line feed at the start of a line, and the line would join the one
+  // before it (text after an element in a pre).
+  if (whiteSpace != wsNormal && whiteSpace != wsNowrap && text.starts_with(u'\n')) {
+    run->AddLineBreak();
+    text.erase(0, 1);
+    if (text.empty()) return;
+  }
+  run->SetText(text);
 }
 
 // The link step; answers whether FImportLinkId was replaced (Saved holds the old id).
@@ -274,7 +382,30 @@ int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default) {
 
 // --- the call's steps
 
+// Deliberately content that comes after a table (or other block) the import added
+// behind the current paragraph goes into a new paragraph after it, with the same
+// properties but no list number: the current paragraph stands before that block, and
+// writing into it would put the content in front of the block.
+void ContinueAfterAddedBlock(TDocxImportCall& S) {
+  THtXMLNode* para = DocxImportNearest(S.C, u"w:p", u"w:tc");
+  if (!para || para->Tag() != u"w:p" || !HasFlowAfter(para) || !para->XMLParent()) return;
+  THtXMLNode* link = S.C->Tag() == u"w:hyperlink" ? S.C : nullptr;
+  THtXMLNode* next = para->XMLParent()->Add(u"w:p");
+  THtXMLNode* props = next->Add(u"w:pPr");
+  if (THtXMLNode* old = para->NodebyName(u"w:pPr")) {
+    props->Assign(old);
+    for (int32_t i = props->Count() - 1; i >= 0; --i)
+      if (props->GetNode(i)->Tag() == u"w:numPr") props->Delete(i);
+  }
+  S.C = next;
+  if (link) {
+    S.C = next->Add(u"w:hyperlink");
+    S.C->SetAttr(u"r:id", link->GetAttribute(u"r:id"));
+  }
+}
+
 void EnsureImportParagraph(TDocxImportCall& S) {
+  ContinueAfterAddedBlock(S);
   // 1.
   if (S.C->ClassType() == &TDOCXPNode::ClassInfo) return;
   // 2.
@@ -294,6 +425,7 @@ void EnsureImportParagraph(TDocxImportCall& S) {
 }
 
 void EnsureImportRun(TDocxImportCall& S) {
+  ContinueAfterAddedBlock(S);
   // 1. to 3.
   if (S.C->ClassType() == &TDOCXRNode::ClassInfo) return;
   EnsureImportParagraph(S);
@@ -312,7 +444,7 @@ void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
     S.C = S.C->Add(u"w:p");
-  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty()) {
+  } else if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); !para || !para->IsEmpty() || HasFlowAfter(para)) {
     S.C = S.C->XMLParent()->Add(u"w:p");
   }
   auto* para = dynamic_cast<TDOCXPNode*>(S.C);
@@ -385,6 +517,8 @@ void TDOCXDocument::ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int
       S.N = DocxImportWholeNumber(num->GetAttribute(u"w:numId"), 0);
   } else if (tag == u"col") {
     ImportColumnStep(S);
+  } else if (tag == u"input") {
+    ImportButtonLabel(S);
   }
   // 4. to 6.
   ImportChildren(S);

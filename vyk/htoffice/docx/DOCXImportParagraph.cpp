@@ -86,10 +86,12 @@ void TDOCXPNode::SetAlignment(THAlign Alignment) {
     case thEnd: value = u"end"; break;
     case thLeft: value = u"left"; break;
     case thRight: value = u"right"; break;
-    case thCenter: value = u"center"; break;
+    // Deliberately the align attribute's centring too (a cell's align="center" gives
+    // it to the blocks inside): it centres their lines as text-align center does.
+    case thCenter:
+    case thXCenter: value = u"center"; break;
     case thJustify: value = u"both"; break;
     case thInherit:
-    case thXCenter:
       return;
   }
   if (value.empty()) return;

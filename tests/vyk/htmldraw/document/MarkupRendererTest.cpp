@@ -10,12 +10,15 @@
 #include <string>
 
 #include "platform/graphics/Surface.h"
+#include "tests/platform/graphics/EmfReadBack.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htimage/ImageConverter.h"
+#include "vyk/htoffice/metafile/EMFImage.h"
+#include "vyk/htutils/Digests.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk::tests {
@@ -105,6 +108,44 @@ TEST(MarkupRenderer, SvgToMetafileTakesTheContentHeight) {
   EXPECT_EQ(emf[0], 1);
   EXPECT_EQ(emf[1], 0);
   EXPECT_GT(h, 0);
+}
+
+// What the markup draws, read back record by record and played by the office readers'
+// metafile converter: shapes, box grounds, text and a data-URL picture, and no page
+// ground of its own.
+TEST(MarkupRenderer, SvgToMetafileRecordsWhatTheMarkupDraws) {
+  auto converter = Converter();
+  ASSERT_TRUE(converter);
+  const THtBytes dot = DotPicture(*converter);
+  const std::string dotUrl = "data:image/png;base64," + platform::StringToUtf8(HtBase64Encode(dot));
+  struct TCase {
+    std::string Markup;
+    const char* Brush;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='120' height='80'><rect x='10' y='10' width='50' "
+       "height='30' fill='#0088ff'/><text x='10' y='70'>Hi</text><image x='80' y='10' width='16' height='16' "
+       "href='" + dotUrl + "'/></svg>",
+       "#88ff", "Hi"},
+      {"<div style='background:#ff0000;width:50px;height:20px'>Hello<img src='" + dotUrl + "'></div>", "#ff0000",
+       "Hello"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Markup.substr(0, 40));
+    int32_t w = 120, h = 0;
+    const THtBytes emf = converter->SVGtoEMF(nullptr, platform::Utf8ToString(c.Markup), w, h);
+    const ::tests::emf::TReadBack r = ::tests::emf::ReadBack(std::vector<uint8_t>(emf.begin(), emf.end()));
+    EXPECT_EQ(r.Error, "");
+    EXPECT_TRUE(::tests::emf::Has(r.Dump, std::string("U_EMR_CREATEBRUSHINDIRECT ") + c.Brush)) << r.Dump;
+    EXPECT_NE(r.Dump.find("U_EMR_EXTTEXTOUTW"), std::string::npos) << r.Dump;
+    EXPECT_NE(r.Dump.find("U_EMR_STRETCHDIBITS"), std::string::npos) << r.Dump;
+    EXPECT_FALSE(::tests::emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #ffffff")) << r.Dump;
+    const std::string played = platform::StringToUtf8(
+        THtEMFImage::EmfBytesToSvg(std::span<const uint8_t>(emf.data(), emf.size()), TRect{0, 0, 0, 0}, u"", false));
+    EXPECT_TRUE(Has(played, c.Text)) << played;
+    EXPECT_TRUE(Has(played, "<image")) << played;
+  }
 }
 
 }  // namespace

@@ -46,12 +46,6 @@ std::string Unescaped(std::string Text) {
 }
 
 TEST(DOCXCorpusAnchors, EveryInternalLinkNamesAnAnchorOfTheHtml) {
-  // Links to a place in another document: the writer drops the document and keeps the
-  // fragment (a hyperlink with both r:id and w:anchor, a HYPERLINK field with \l).
-  const std::map<std::string, std::string> outside = {
-      {"docx_links.docx", "synopsis"},
-      {"docx_instrText_hyperlink.docx", "v=onepage&q&f=true"},
-  };
   const std::regex href("href=\"#([^\"]*)\""), id("\\bid=\"([^\"]*)\"");
   int withLinks = 0;
   for (const fs::path& file : CorpusPackages()) {
@@ -65,13 +59,11 @@ TEST(DOCXCorpusAnchors, EveryInternalLinkNamesAnAnchorOfTheHtml) {
     if (links.empty()) continue;
     ++withLinks;
     const std::string name = file.filename().string();
-    for (const std::string& link : links) {
-      const auto known = outside.find(name);
-      if (known != outside.end() && known->second == link) continue;
-      EXPECT_TRUE(ids.contains(link)) << name << ": #" << link;
-    }
+    // A link to a place in another document (a hyperlink with both r:id and w:anchor)
+    // goes to that document, with the place as its fragment: no internal link.
+    for (const std::string& link : links) EXPECT_TRUE(ids.contains(link)) << name << ": #" << link;
   }
-  EXPECT_GE(withLinks, 7);
+  EXPECT_GE(withLinks, 6);
 }
 
 TEST(DOCXCorpusAnchors, TheTextOfEachTextBoxInAlternateContentIsWrittenOnce) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/platform/graphics/EmfReadBack.h"
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
 #include "vyk/htmldraw/document/DocLocalFiles.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
@@ -118,11 +119,9 @@ TEST(DOCXImportDrawing, SvgPicturesAndDrawingsBecomeEmf) {
   EXPECT_EQ(inline_.Dump(), "p(r(inline[imagerId1.emf]))") << inline_.Xml();
 }
 
-// Known failure, kept visible: the image converter's EMF of markup holds the page's
-// background only (an svg's shapes, a box's background and text are not recorded), so
-// a drawing and an empty one give the same bytes. The import hands the markup on as it
-// should; the fault is in the converter's recording of the markup document.
-TEST(DOCXImportDrawing, DISABLED_TheEmfHoldsTheDrawing) {
+// The picture holds the svg's shapes, and an empty svg draws nothing: no ground of the
+// page under it.
+TEST(DOCXImportDrawing, TheEmfHoldsTheDrawing) {
   const std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" "
       "fill=\"red\"/></svg>";
@@ -133,6 +132,11 @@ TEST(DOCXImportDrawing, DISABLED_TheEmfHoldsTheDrawing) {
   const vyk::THtFileCatalogItem* blank = empty.Docx->CatalogItem(u"word/media/imagerId1.emf");
   ASSERT_TRUE(drawn && blank);
   EXPECT_NE(drawn->Data, blank->Data);
+  const emf::TReadBack r = emf::ReadBack(std::vector<uint8_t>(drawn->Data.begin(), drawn->Data.end()));
+  EXPECT_EQ(r.Error, "");
+  EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #ff0000")) << r.Dump;
+  const emf::TReadBack none = emf::ReadBack(std::vector<uint8_t>(blank->Data.begin(), blank->Data.end()));
+  EXPECT_EQ(none.Dump.find("U_EMR_CREATEBRUSHINDIRECT"), std::string::npos) << none.Dump;
 }
 
 TEST(DOCXImportDrawing, PositionedBoxesBecomeOnePictureAtThePageOrigin) {
@@ -144,6 +148,13 @@ TEST(DOCXImportDrawing, PositionedBoxesBecomeOnePictureAtThePageOrigin) {
   EXPECT_EQ(imported.Dump(), "p(r('first')) p(r(anchor[imagerId1.emf]))") << imported.Xml();
   TFirstDrawing d(imported);
   EXPECT_EQ(d.Size(), "150x200");
+  // Both boxes are drawn, and nothing else: no white ground over the page's text.
+  const vyk::THtFileCatalogItem* item = imported.Docx->CatalogItem(u"word/media/imagerId1.emf");
+  ASSERT_NE(item, nullptr);
+  const emf::TReadBack r = emf::ReadBack(std::vector<uint8_t>(item->Data.begin(), item->Data.end()));
+  EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #ff0000")) << r.Dump;
+  EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #ff")) << r.Dump;
+  EXPECT_FALSE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #ffffff")) << r.Dump;
   EXPECT_EQ(d.Attr(u"wp:positionH", u"relativeFrom"), "page");
   EXPECT_EQ(d.Attr(u"wp:positionV", u"relativeFrom"), "page");
   EXPECT_EQ(platform::StringToUtf8(d.Box->GetAttribute(u"relativeHeight")), "2");
@@ -214,6 +225,8 @@ TEST(DOCXImportDrawing, AnSvgFetchesNoOutsideFile) {
   };
   const vyk::THtBytes plain = emf("");
   ASSERT_FALSE(plain.empty());
+  // A picture the svg holds itself is drawn.
+  EXPECT_NE(emf("<image href=\"" + PngDataUrl(8, 8) + "\" width=\"20\" height=\"20\"/>"), plain);
   // A local file by path and by file address, and an address on the network: the
   // converter's document has no folder to read from and fetches nothing, so the
   // picture is the one without them.

@@ -3,10 +3,12 @@
 // depth bound, the page size and the repair of paragraphs left in tables.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
+#include "vyk/htutils/FastString.h"
 
 namespace tests::office {
 namespace {
@@ -46,6 +48,36 @@ const TWalkCase kWalkCases[] = {
     {"AnSvgsChildrenAreNoText",
      "<html><body><p>x<svg width=\"10\" height=\"10\"><text>hidden</text></svg></p></body></html>",
      "p(r('x') r(inline[imagerId1.emf]))"},
+    // The blanks the layout collapses: one space, none at the start of the paragraph or
+    // after a blank; pre keeps them.
+    {"CollapsedBlanksAreOneSpace", "<html><body><p>\n  a\n    b  <b> c</b></p></body></html>",
+     "p(r('a b ') r('c'))"},
+    {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
+    {"APreKeepsALineFeedAfterAnElement", "<html><body><pre><b>a</b>\nb\nc</pre></body></html>",
+     "p(r('a') r(br 'b\nc'))"},
+    {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
+     "p(r('a\nb'))"},
+    // What follows a table in the same block stands after the table.
+    {"TextAfterATableFollowsIt", "<html><body><div>one<table><tr><td>cell</td></tr></table>two</div></body></html>",
+     "p(r('one')) tbl(tr(tc(p(r('cell'))))) p(r('two'))"},
+    {"BlanksBetweenNestedBlocksAreDropped",
+     "<html><body><div><div><p>a</p></div>\n  <hr>\n  <div><p>b</p></div>\n</div></body></html>",
+     "p(r('a') r(' ')) p p(r('b'))"},
+    {"ABlockAfterATableFollowsIt",
+     "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
+     "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
+    // A button shows its label; a text field and a checkbox bring nothing.
+    {"AButtonsLabelIsText",
+     "<html><body><p>x <input type=\"Submit\" value=\" Search \n ...\"><input type=\"text\" value=\"typed\">"
+     "<input type=\"checkbox\" value=\"on\"><input type=\"button\" value=\" \">y<input type=\"reset\" "
+     "value=\"Clear\"></p></body></html>",
+     "p(r('x ') r('Search ... ') r('y') r(' Clear '))"},
+    // A positioned group's picture paragraph takes no room: the text after it stays in
+    // its own paragraph.
+    {"TextAfterAPositionedBoxStaysInItsParagraph",
+     "<html><body><h2>Head<span style=\"position:absolute;left:0;top:0;display:block;width:9px;height:9px;"
+     "background:red\"></span> tail</h2><p>next</p></body></html>",
+     "p(r('Head') r(' tail')) p(r(anchor[imagerId1.emf])) p(r('next'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
@@ -72,6 +104,77 @@ TEST(DOCXImportHTML, LinksGetExternalRelationshipsAsWritten) {
   EXPECT_NE(rels.find("Id=\"rId2\" Target=\"\" TargetMode=\"External\""), std::string::npos) << rels;
   EXPECT_NE(rels.find("relationships/hyperlink"), std::string::npos) << rels;
   EXPECT_EQ(imported.Dump(), "p(hyperlink@rId1(r('go')) r(' ') hyperlink@rId2(r('none')))");
+}
+
+size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// The body written back: a link comes back as a link to its address (the form Word
+// stores such links in, a relationship of its own), a script or data target as text.
+TEST(DOCXImportHTML, LinksComeBackWithTheirAddresses) {
+  TImported imported("<html><body><p><a href=\"http://x.test/a?b=1&amp;c\">go</a> <a>none</a> "
+                     "<a href=\" JavaScript:alert(1)\">js</a> <a href=\"data:text/html,x\">data</a></p>"
+                     "<a href=\"mailto:a@x.test\"><div>one</div><div>two</div></a></body></html>");
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  const std::string out = platform::StringToUtf8(html.AsString());
+  EXPECT_NE(out.find("<a href=\"http://x.test/a?b=1&amp;c\"><span class=\" f0\" style=\"text-decoration:underline;\">go"
+                     "</span></a>"),
+            std::string::npos)
+      << out;
+  // The block link's two paragraphs link each.
+  EXPECT_EQ(Count(out, "<a href=\"mailto:a@x.test\">"), 2u) << out;
+  for (const char* text : {"none", "js", "data", "one", "two"}) EXPECT_NE(out.find(text), std::string::npos) << out;
+  std::string lower = out;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower.find("javascript:"), std::string::npos) << out;
+  EXPECT_EQ(lower.find("data:text"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "<a "), 3u) << out;
+}
+
+// A stored package: a link by relationship, one with a bookmark in its target, one whose
+// relationship is inside the package or missing, a link in a link and a bookmark in a
+// link.
+TEST(DOCXImportHTML, RelationshipLinksOfAStoredPackage) {
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "hyperlink\" Target=\"https://example.test/?q=&quot;1&quot;\" TargetMode=\"External\"/>"
+      "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "hyperlink\" Target=\"media/x.png\"/>"
+      "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "hyperlink\" Target=\"vbscript:x\" TargetMode=\"External\"/></Relationships>";
+  const std::string body =
+      "<w:p><w:hyperlink r:id=\"rId7\"><w:r><w:t>out</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId7\" w:anchor=\"m\"><w:r><w:t>mark</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId8\"><w:r><w:t>inside</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId9\"><w:r><w:t>script</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId5\"><w:r><w:t>missing</w:t></w:r></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId7\"><w:r><w:t>outer </w:t></w:r><w:hyperlink w:anchor=\"b\"><w:r><w:t>inner</w:t>"
+      "</w:r></w:hyperlink></w:hyperlink>"
+      "<w:hyperlink r:id=\"rId7\"><w:r><w:t>a</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:r>"
+      "<w:t>b</w:t></w:r></w:hyperlink></w:p>";
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(body), {{"word/_rels/document.xml.rels", rels}}), false);
+  std::string html = platform::StringToUtf8(doc->GetHTML());
+  for (size_t at; (at = html.find("&#8203;")) != std::string::npos;) html.erase(at, 7);
+  EXPECT_NE(html.find("<a href=\"https://example.test/?q=&quot;1&quot;\">out</a><a href=\"https://example.test/?q=&quot;1&quot;#m\">"
+                      "mark</a>insidescript"
+                      "missing<a href=\"https://example.test/?q=&quot;1&quot;\">outer inner</a>"
+                      // A bookmark inside goes before the link: no anchor in an anchor.
+                      "<a class=\"bookmark\" id=\"_GoBack\" data-toc-id=\"_GoBack\"></a>"
+                      "<a href=\"https://example.test/?q=&quot;1&quot;\">ab</a>"),
+            std::string::npos)
+      << html;
+}
+
+TEST(DOCXImportHTML, ABlockInACellTheAlignAttributeCentresIsCentred) {
+  TImported cell("<html><body><table><tr><td align=\"center\"><h1>title</h1></td></tr></table></body></html>");
+  const vyk::THtXMLNode* heading = cell.Body()->NodebyName(u"w:tbl/w:tr/w:tc/w:p");
+  ASSERT_NE(heading, nullptr) << cell.Xml();
+  EXPECT_NE(platform::StringToUtf8(heading->Code()).find("<w:jc w:val=\"center\"/>"), std::string::npos) << cell.Xml();
 }
 
 TEST(DOCXImportHTML, ListItemsTakeTheirListsOwnNumbering) {

@@ -92,7 +92,7 @@ TEST(DOCXImportParagraph, ATransparentElementTakesTheColourOfItsBlock) {
 TEST(DOCXImportParagraph, TheAlignmentTable) {
   for (const auto& [align, text] : {std::pair{vyk::thStart, "start"}, {vyk::thEnd, "end"}, {vyk::thLeft, "left"},
                                     {vyk::thRight, "right"}, {vyk::thCenter, "center"}, {vyk::thJustify, "both"},
-                                    {vyk::thInherit, ""}, {vyk::thXCenter, ""}}) {
+                                    {vyk::thInherit, ""}, {vyk::thXCenter, "center"}}) {
     TImportedPara p;
     p.Para.SetAlignment(align);
     EXPECT_EQ(p.Props(), *text ? "<w:pPr><w:jc w:val=\"" + std::string(text) + "\"/></w:pPr>" : "<w:pPr/>") << text;

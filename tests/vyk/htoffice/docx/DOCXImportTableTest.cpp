@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htutils/FastString.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 
 namespace tests::office {
@@ -86,6 +87,27 @@ TEST(DOCXImportTableGrid, TheGridTakesTheCellsOuterWidths) {
   ASSERT_TRUE(a && b);
   EXPECT_GT(a->CalcWidth(), 100);
   EXPECT_EQ(GridColumns(table), (std::vector<std::string>{Twips(a->CalcWidth()), Twips(b->CalcWidth())}));
+}
+
+// The rows keep their cells' height: the first cell's top and bottom margins are the
+// table's defaults, which the body's writer gives every cell.
+TEST(DOCXImportTableGrid, TheFirstCellsTopAndBottomMarginsAreTheTablesDefaults) {
+  TImported imported("<html><body><table style=\"border-collapse:collapse\"><tr><td style=\"padding:6px 2px 8px\">a"
+                     "</td><td style=\"padding:1px\">b</td></tr></table></body></html>");
+  const vyk::THtXMLNode* margins = imported.Body()->NodebyName(u"w:tbl/w:tblPr/w:tblCellMar");
+  ASSERT_NE(margins, nullptr) << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(margins->Code()),
+            "<w:tblCellMar><w:top w:type=\"dxa\" w:w=\"90\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tblCellMar>");
+  // Each cell keeps its own four.
+  const vyk::THtXMLNode* second = imported.Body()->NodebyName(u"w:tbl/w:tr")->GetNode(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(platform::StringToUtf8(second->Code()).find("<w:top w:type=\"dxa\" w:w=\"15\"/>"), std::string::npos)
+      << imported.Xml();
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  const std::string out = platform::StringToUtf8(html.AsString());
+  EXPECT_NE(out.find("padding-top:6px"), std::string::npos) << out;
+  EXPECT_NE(out.find("padding-bottom:8px"), std::string::npos) << out;
 }
 
 TEST(DOCXImportTableGrid, PercentAndPixelWidths) {
