@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/graphics/GraphicsFont.h"
 #include "platform/rtl/String.h"
@@ -196,9 +197,29 @@ class TSystemFamily : public TDWriteFontFamily {
   mutable std::map<std::tuple<int32_t, int32_t, bool>, std::shared_ptr<TDWriteFont>> FMatches;
 };
 
+// The name with ASCII letters lowered; false when it holds anything else than ASCII.
+bool AsciiLowered(std::u16string_view Name, std::u16string& Out) {
+  Out.assign(Name);
+  for (char16_t& c : Out) {
+    if (c >= 0x80) return false;
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  }
+  return true;
+}
+
 class TSystemCollection : public TDWriteFontCollection {
  public:
-  TSystemCollection() : FNames(platform::text::InstalledFamilies()), FFamilies(FNames.size()) {}
+  TSystemCollection() : FNames(platform::text::InstalledFamilies()), FFamilies(FNames.size()) {
+    // Text layout looks families up for every run and every fallback candidate: ASCII
+    // names go into an index, the rest is compared as before.
+    std::u16string key;
+    for (size_t i = 0; i < FNames.size(); ++i) {
+      if (AsciiLowered(FNames[i], key))
+        FAsciiIndex.emplace(key, static_cast<uint32_t>(i));
+      else
+        FOtherNames.push_back(static_cast<uint32_t>(i));
+    }
+  }
 
   uint32_t GetFontFamilyCount() const override { return static_cast<uint32_t>(FNames.size()); }
 
@@ -212,17 +233,34 @@ class TSystemCollection : public TDWriteFontCollection {
   HRESULT FindFamilyName(std::u16string_view Name, uint32_t& Index, bool& Exists) const override {
     Exists = false;
     Index = UINT32_MAX;
-    for (size_t i = 0; i < FNames.size(); ++i)
+    std::u16string key;
+    if (!AsciiLowered(Name, key)) {
+      for (size_t i = 0; i < FNames.size(); ++i)
+        if (platform::SameText(FNames[i], Name)) {
+          Index = static_cast<uint32_t>(i);
+          Exists = true;
+          break;
+        }
+      return 0;
+    }
+    // The first name that matches, as the scan over all names would find it: the
+    // indexed one, or an earlier name beyond ASCII that folds to the same.
+    if (const auto hit = FAsciiIndex.find(key); hit != FAsciiIndex.end()) Index = hit->second;
+    for (uint32_t i : FOtherNames) {
+      if (i >= Index) break;
       if (platform::SameText(FNames[i], Name)) {
-        Index = static_cast<uint32_t>(i);
-        Exists = true;
+        Index = i;
         break;
       }
+    }
+    Exists = Index != UINT32_MAX;
     return 0;
   }
 
  private:
   std::vector<std::u16string> FNames;
+  std::unordered_map<std::u16string, uint32_t> FAsciiIndex;
+  std::vector<uint32_t> FOtherNames;
   mutable std::mutex FLock;
   mutable std::vector<std::shared_ptr<TSystemFamily>> FFamilies;
 };

@@ -21,6 +21,7 @@
 #include "vyk/htcanvasDX/CanvasDX.h"
 #include "vyk/htcanvasDX/CanvasDXModule.h"
 #include "vyk/htcanvasDX/DXCustomFonts.h"
+#include "vyk/htcanvasDX/DXWrite.h"
 #include "vyk/htcanvasDX/FontDX.h"
 #include "vyk/htcanvasDX/TextDX.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
@@ -76,6 +77,37 @@ TEST(TDXCustomFonts, TheSameBytesUnderOneNameAreOneFontAndUnderTwoNamesShareThei
   ASSERT_TRUE(fonts.FontList.TryGetValue(u"foo|0", foo));
   ASSERT_TRUE(fonts.FontList.TryGetValue(u"bar|0", bar));
   EXPECT_EQ(static_cast<TDXCustomFont*>(foo)->Data, static_cast<TDXCustomFont*>(bar)->Data);
+}
+
+// Every installed family is found by its name in any case of its ASCII letters, at the
+// first index that bears the name; names that are not installed are not found.
+TEST(TDWriteSystemFonts, FamiliesAreFoundByTheirNamesInAnyCase) {
+  const std::shared_ptr<TDWriteFontCollection> system = DWriteFactory().GetSystemFontCollection();
+  ASSERT_TRUE(system);
+  const uint32_t count = system->GetFontFamilyCount();
+  ASSERT_GT(count, 0u);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::u16string name = system->GetFontFamily(i)->GetFamilyNames()[0].Name;
+    uint32_t first = 0;
+    while (!platform::SameText(system->GetFontFamily(first)->GetFamilyNames()[0].Name, name)) ++first;
+    std::u16string upper = name;
+    for (char16_t& c : upper)
+      if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    for (const std::u16string& asked : {name, upper}) {
+      uint32_t index = UINT32_MAX;
+      bool exists = false;
+      system->FindFamilyName(asked, index, exists);
+      EXPECT_TRUE(exists) << platform::StringToUtf8(asked);
+      EXPECT_EQ(index, first) << platform::StringToUtf8(asked);
+    }
+  }
+  for (const char16_t* missing : {u"No Such Family Here", u"Liberation Sansé", u""}) {
+    uint32_t index = 0;
+    bool exists = true;
+    system->FindFamilyName(missing, index, exists);
+    EXPECT_FALSE(exists) << platform::StringToUtf8(missing);
+    EXPECT_EQ(index, UINT32_MAX);
+  }
 }
 
 TEST(TDXCustomFonts, FontsAddedBeforeALookupFormOneCollectionAndALaterOneASecond) {

@@ -187,6 +187,18 @@ String LabelFamilies(const String& FontFamily) {
   return out.empty() ? String(u"Times New Roman") : out;
 }
 
+// The mark's or the level's run changes a property of the label font from what the
+// item's block shows (the chain over the document defaults): a marker, which takes the
+// item's font, would draw the label otherwise than Word.
+bool MarkerMissesLabelFont(const TDOCXDocument* Document, const TLabelParts& Parts) {
+  for (std::u16string_view name : kLabelSeedProps) {
+    String block = Parts.ChainSet.GetValue(name);
+    if (block.empty() && Document) block = Document->FDefaultParaStyle->GetValue(name);
+    if (Parts.LabelSet.GetValue(name) != block) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display) {
@@ -426,8 +438,12 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
                                : parts.Measure;
     const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
     if (!(width > 0)) return {};
-    // 11. a label the marker's room holds stays a marker
-    if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20))) return {};
+    // 11. a label the marker's room holds stays a marker, unless the marker would draw
+    // it in the item's font where its mark or level sets another (an empty item takes
+    // its mark's font itself)
+    if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20)) &&
+        (IsEmpty() || !MarkerMissesLabelFont(OwnerDocument(), parts)))
+      return {};
   }
   String suffix;
   const String& kind = Numbering->FSuffix[Level];

@@ -219,18 +219,24 @@ void TDOCXNumbering::Advance(int32_t Level) {
     SetCounter(Level, value);
     return;
   }
-  // A numbered step reaches every listed object of the abstract numbering and resets
+  // A numbered step reaches every listed object of the abstract numbering and restarts
   // their deeper levels.
   if (!FShared) {
     SetCounter(Level, value);
-    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) SetCounter(deeper, 0);
+    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) SetCounter(deeper, RestartValue(deeper));
     return;
   }
   const uint64_t stamp = FList->NextStamp();
   for (int32_t level = Level; level < kLevels; ++level) {
-    FShared->Value[level] = level == Level ? value : 0;
+    FShared->Value[level] = level == Level ? value : RestartValue(level);
     FShared->Stamp[level] = stamp;
   }
+}
+
+int32_t TDOCXNumbering::RestartValue(int32_t Level) const {
+  // Deliberately start less one, as when the level began: a level starting at 2 restarts
+  // as "b)", not "a)". Starts of 1 or less restart at 0.
+  return FStart[Level] > 1 ? FStart[Level] - 1 : 0;
 }
 
 bool TDOCXNumbering::HasTextLabel(int32_t Level) const {

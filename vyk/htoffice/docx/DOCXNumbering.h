@@ -73,9 +73,11 @@ class TDOCXNumbering {
   int32_t Counter(int32_t Level) const;
   void SetCounter(int32_t Level, int32_t Value);
   // One step of the level's counter; a numbered level hands its value to every object
-  // of the same abstract numbering and resets their deeper levels. Levels outside the
-  // slots are not counted.
+  // of the same abstract numbering and restarts their deeper levels at start - 1. Levels
+  // outside the slots are not counted.
   void Advance(int32_t Level);
+  // What a level's counter restarts at: its start less one, 0 for starts of 1 or less.
+  int32_t RestartValue(int32_t Level) const;
   // A bullet level with a level text: the paragraph writes the bullet itself.
   bool HasTextLabel(int32_t Level) const;
   // A numbered level 0 to 8 whose level text holds a placeholder other than the first of

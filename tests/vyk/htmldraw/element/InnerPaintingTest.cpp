@@ -115,6 +115,25 @@ TEST(InnerPainting, PlainLineIsOneCallJustifiedOnePerWord) {
   EXPECT_EQ(CountOf(spaced.Paint(), "DrawString("), 3u);
 }
 
+// A justified line's spaces are wider than the font's: each word paints where its own
+// run stands, not after its space at the font's width, so a word that goes on in the
+// run of another element ("en" + "frentar") shows no gap where the runs meet.
+TEST(InnerPainting, JustifiedWordsPaintAtTheirOwnRuns) {
+  TRunsPainted p(u"<div id=owner style='text-align:justify'>aa bb<span>cc</span> dd</div>");
+  // Widen the two spaces by 10 px each, as justification does.
+  float x = 0;
+  for (THtLineBlock* b = p.T.Flow()->FirstBlock; b; b = b->NextBlock()) {
+    b->Left = x;
+    if (b->Flags.Contains(trfSpace) && b->Flags.Contains(trfText)) b->LogicalWidth = 20;
+    x += b->LogicalWidth;
+  }
+  const std::string log = p.Paint();
+  EXPECT_TRUE(Has(log, "DrawString(\"aa\", (0,0,20,20)")) << log;
+  EXPECT_TRUE(Has(log, "DrawString(\"bbcc\", (40,0,80,20)")) << log;
+  EXPECT_TRUE(Has(log, "DrawString(\"dd\", (100,0,120,20)")) << log;
+  EXPECT_FALSE(Has(log, "DrawString(\" ")) << log;
+}
+
 // The run painter knows the owner's inherited visibility once and stops each run's walk
 // up at the owner: the letters painted are those of the text elements that are not
 // hidden by the nearest declared visibility, wherever it is declared.

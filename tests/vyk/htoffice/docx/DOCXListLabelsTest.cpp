@@ -439,8 +439,10 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
            // After a plain paragraph the numbering's items are blocks with text labels.
            std::string("<div class=\"docpara \">Texto entre las partes.</div>"),
            std::string("text-indent:-36pt;\"><span class=\"f2\">III. </span>COMENTARIOS FINALES</div>"),
-           std::string("<li class=\"docpara \" style=\"margin-left:0pt;tab-stops:left 0px ;text-indent:28.4pt;\">"
-                       "Level 0 item</li>"),
+           // The mark's 12 pt is not the item's 11 pt: the label is a span in the mark's
+           // size, though the marker's room would hold it.
+           "<li class=\"docpara \" style=\"list-style-type:none;margin-left:0pt;" + tabs +
+               "text-indent:28.4pt;\"><span class=\"f3\">1.&#9;</span>Level 0 item</li>",
            // 1.1. would fit the room, but the marker cannot count its parent.
            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:0pt;" + tabs +
                "text-indent:28.4pt;\"><span class=\"f3\">1.1.&#9;</span>Level 1 item</li>",
@@ -461,6 +463,10 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
   }
   // No label shows a placeholder.
   EXPECT_EQ(body.find('%'), std::string::npos) << body;
+  // The labels' class is the marks' 12 pt.
+  const std::string css = StringToUtf8(doc.FStyleIndexer->AsCSS());
+  EXPECT_NE(css.find(".f3{font-family: 'Liberation Serif'!important;font-size:12pt!important;}"), std::string::npos)
+      << css;
 }
 
 // list-fonts-and-labels.docx: list items take the document's default font as other

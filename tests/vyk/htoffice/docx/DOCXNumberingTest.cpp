@@ -236,6 +236,36 @@ TEST(DOCXNumbering, AParentLevelNeverSteppedShowsItsStart) {
   EXPECT_EQ(StringToUtf8(numbering.LabelText(1)), "4.2. ");
 }
 
+// A deeper level restarts at its start less one when a shallower level steps, as it
+// began: a level starting at 2 counts b), c), then b) again under the next parent.
+TEST(DOCXNumbering, ADeeperLevelRestartsAtItsStart) {
+  const std::string levels =
+      Lvl(0, "decimal", "%1.") + Lvl(1, "lowerLetter", "%2)", "2") + Lvl(2, "decimal", "%3.", "5") + Lvl(3, "decimal", "%4.", "0");
+  const auto doc = Load(Abstract("0", levels) + Num("1", "0") + Num("2", "0"));
+  TDOCXNumbering& first = *doc->NumberingByNumId(u"1");
+  TDOCXNumbering& second = *doc->NumberingByNumId(u"2");
+  first.Advance(0);
+  first.Advance(1);
+  EXPECT_EQ(StringToUtf8(first.LabelText(1)), "b) ");
+  first.Advance(1);
+  first.Advance(2);
+  first.Advance(2);
+  EXPECT_EQ(StringToUtf8(first.LabelText(1)), "c) ");
+  EXPECT_EQ(first.Counter(2), 6);
+  first.Advance(0);
+  EXPECT_EQ(first.Counter(1), 1);
+  EXPECT_EQ(first.Counter(2), 4);
+  // A start of 0 restarts at 0, as a start of 1 does.
+  EXPECT_EQ(first.Counter(3), 0);
+  first.Advance(1);
+  EXPECT_EQ(StringToUtf8(first.LabelText(1)), "b) ");
+  // The restart reaches the other instance of the abstract numbering too.
+  second.Advance(0);
+  EXPECT_EQ(first.Counter(1), 1);
+  second.Advance(1);
+  EXPECT_EQ(StringToUtf8(first.LabelText(1)), "b) ");
+}
+
 TEST(DOCXNumbering, ListNumbersByFormat) {
   using vyk::DocxFormatListNumber;
   struct TCase {
@@ -433,6 +463,18 @@ TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
             kDiv + "a</div>" + kDiv + "b</div>" + kDiv + "c</div><ul><li class=\"docpara \">d</li></ul>"},
        })
     EXPECT_EQ(Body(part, c.Paragraphs), c.Html) << c.Paragraphs;
+}
+
+// An interrupted numbering writes its labels as text: the restarted child level shows
+// its start there too.
+TEST(DOCXLists, AnInterruptedChildLevelRestartsAtItsStart) {
+  const std::string part =
+      Abstract("0", Lvl(0, "decimal", "%1.") + Lvl(1, "lowerLetter", "%1.%2)", "2")) + Num("5", "0");
+  const std::string html =
+      Body(part, NP("5", 0, "a") + NP("5", 1, "b") + Para("plain") + NP("5", 0, "c") + NP("5", 1, "d") + NP("5", 1, "e"));
+  EXPECT_NE(html.find(kDiv + "2. c</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find(kDiv + "2.b) d</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find(kDiv + "2.c) e</div>"), std::string::npos) << html;
 }
 
 TEST(DOCXLists, LevelPropertiesAndOddLevelTexts) {
