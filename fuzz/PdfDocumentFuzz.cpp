@@ -4,17 +4,24 @@
 
 #include "fuzz/PdfDocumentFuzzEntry.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
+#include "vyk/htutils/HtUtilsModule.h"
 
 // The process-wide tables the document reads are loaded before the first input and freed
 // at the end (the operator table is built by the first page drawn), so that the leak
-// checks count none of them.
+// checks count none of them. The markup unit is started too: a free-text annotation's
+// rich text is read by the HTML parser, whose character classes it fills.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  vyk::InitializeMarkup();
   vyk::InitPdfCharClasses();
   vyk::EnsureGlyphTables();
   std::atexit([] {
     vyk::FreePdfCommands();
     vyk::FreeGlyphTables();
+    vyk::FinalizeMarkup();
+    vyk::FinalizeHtUtils();
   });
   return 0;
 }
