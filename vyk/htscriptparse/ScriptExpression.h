@@ -261,6 +261,8 @@ class TScriptExpression : public TObject {
   // stores AssignVar into the target of an assignment. Every failure restores
   // RunStackCount and fills the parser's error line before it propagates.
   Variant Calc();
+  // Calc's value read as a Boolean (False when halted), as a condition reads it.
+  bool CalcCondition();
   // The store of an assignment whose target is the one variable Target (this expression
   // being that target), with Calc's checkpoint, error line and halt, without a run of the
   // list.
@@ -395,7 +397,7 @@ class TScriptExpression : public TObject {
 
   // The evaluator's steps (ScriptExpressionCalc.cpp, ScriptOperators.cpp).
   void ExecuteItems(int32_t Last);
-  TExVariable* PushTemp();
+  TExVariable* PushTemp() { return TempVar(RunStackCount++); }
   void PushVariable(TExVariable* Variable);
   void CallByName(TExItem& Item);
   void AssignToTarget();
@@ -450,12 +452,20 @@ class TScriptExpression : public TObject {
   };
   static constexpr int32_t kMaxIntegerDepth = 16;
   std::vector<TIntegerStep> FIntegerSteps;
+  // The list is one operand, or two and their operator: run without the loop.
+  bool FIntegerTriple = false;
   // 0 not looked at yet, 1 such a list, -1 another.
   int8_t FIntegerList = 0;
   void MakeIntegerSteps();
-  // The list's value; false, having changed nothing, where a value is no Integer, a
-  // variable has a get hook or an operator leaves it to the general path.
-  bool RunIntegerSteps(Variant& Result) const;
+  // The list's value (a comparison's as 1 or 0, with Comparison set); false, having
+  // changed nothing, where a value is no Integer, a variable has a get hook or an
+  // operator leaves it to the general path.
+  bool RunIntegerSteps(int32_t& Value, bool& Comparison) const;
+  // What every Calc does first (compile, checkpoint, the debugger's position); false
+  // when the run is halted.
+  bool StartCalc(THtScriptParser* Parser);
+  // The run of the list over the run stack, from step 2 on.
+  Variant CalcItems(THtScriptParser* Parser);
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

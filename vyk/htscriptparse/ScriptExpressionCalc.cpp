@@ -133,8 +133,6 @@ void TScriptExpression::ClearRunStack(int32_t Base) {
   RunStackCount = Base;
 }
 
-TExVariable* TScriptExpression::PushTemp() { return TempVar(RunStackCount++); }
-
 void TScriptExpression::PushVariable(TExVariable* Variable) {
   if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
     RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
@@ -147,26 +145,50 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
   RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
 }
 
+bool TScriptExpression::StartCalc(THtScriptParser* Parser) {
+  // 1.
+  if (!fCompiled) Compile(nullptr);
+  // 3. and 4.
+  Parser->CurrentExpression = this;
+  Checkpoint(Parser);
+  if (Parser->FHalt) return false;
+  // 5.
+  Parser->fDebugLastExecutedPos = ScriptPos;
+  if (FIntegerList == 0) MakeIntegerSteps();
+  return true;
+}
+
 Variant TScriptExpression::Calc() {
   // One run at a time per parser. A document formula runs on a parser of its own that
   // no asynchronous call can reach (it has no calls at all), so its hot path stays off
   // the lock.
   THtScriptParser* parser = Parser();
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
-  // 1.
-  if (!fCompiled) Compile(nullptr);
-  // 3. and 4.
-  parser->CurrentExpression = this;
-  Checkpoint(parser);
-  if (parser->FHalt) return Variant();
-  // 5.
-  parser->fDebugLastExecutedPos = ScriptPos;
+  if (!StartCalc(parser)) return Variant();
   // 6. A list of Integers alone needs no run stack and cannot fail.
-  if (FIntegerList == 0) MakeIntegerSteps();
   if (FIntegerList > 0 && !fIsAssign) {
-    Variant value;
-    if (RunIntegerSteps(value)) return value;
+    int32_t value;
+    bool comparison;
+    if (RunIntegerSteps(value, comparison)) return comparison ? Variant(value != 0) : Variant(value);
   }
+  return CalcItems(parser);
+}
+
+bool TScriptExpression::CalcCondition() {
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  if (!StartCalc(parser)) return false;
+  // A comparison of Integers gives its Boolean without a Variant.
+  if (FIntegerList > 0 && !fIsAssign) {
+    int32_t value;
+    bool comparison;
+    if (RunIntegerSteps(value, comparison)) return value != 0;
+  }
+  const Variant c = CalcItems(parser);
+  return c.VType() == varBoolean ? c.RawBool() : VarToBoolean(c);
+}
+
+Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
   // 2.
   if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
     const size_t length = RunStack.size() + kRunStackGrowth;
@@ -355,9 +377,31 @@ void TScriptExpression::MakeIntegerSteps() {
     FIntegerSteps.push_back(step);
   }
   if (depth == 1) FIntegerList = 1;
+  FIntegerTriple = FIntegerList == 1 && FIntegerSteps.size() == 3;
 }
 
-bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
+bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
+  auto operand = [](const TIntegerStep& Step, int32_t& Out) {
+    if (!Step.Variable) {
+      Out = Step.Value;
+      return true;
+    }
+    const Variant& v = Step.Variable->FValue;
+    if (v.VType() != varInteger || Step.Variable->HasGetHook()) return false;
+    Out = static_cast<int32_t>(v.RawInt());
+    return true;
+  };
+  if (FIntegerTriple) {
+    const TIntegerStep* steps = FIntegerSteps.data();
+    int32_t a, b;
+    if (!operand(steps[0], a) || !operand(steps[1], b)) return false;
+    Comparison = IsComparison(steps[2].Op);
+    if (Comparison) {
+      Value = IntegerComparison(steps[2].Op, a, b);
+      return true;
+    }
+    return IntegerArithmetic(steps[2].Op, a, b, Value);
+  }
   int32_t stack[kMaxIntegerDepth];
   int32_t top = -1;
   for (const TIntegerStep& step : FIntegerSteps) {
@@ -374,12 +418,14 @@ bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
     const int32_t b = stack[top--];
     // Only the last operator may be a comparison.
     if (IsComparison(step.Op)) {
-      Result = Variant(IntegerComparison(step.Op, stack[top], b));
+      Value = IntegerComparison(step.Op, stack[top], b);
+      Comparison = true;
       return true;
     }
     if (!IntegerArithmetic(step.Op, stack[top], b, stack[top])) return false;
   }
-  Result = Variant(stack[0]);
+  Value = stack[0];
+  Comparison = false;
   return true;
 }
 

@@ -316,9 +316,7 @@ void TIfStatement::Parse() {
 
 TScriptExitResult TIfStatement::Run() {
   if (fParser->FHalt) return erNormal;
-  const platform::Variant c = Condition->Calc();
-  const bool holds = c.VType() == platform::varBoolean ? c.RawBool() : platform::VarToBoolean(c);
-  TScriptStatement* branch = holds ? StThen.get() : StElse.get();
+  TScriptStatement* branch = Condition->CalcCondition() ? StThen.get() : StElse.get();
   return branch ? branch->Run() : erNormal;
 }
 
@@ -355,7 +353,7 @@ void TWhileStatement::Parse() {
 TScriptExitResult TWhileStatement::Run() {
   for (;;) {
     fParser->CountStep();
-    if (!platform::VarToBoolean(Condition->Calc())) return erNormal;
+    if (!Condition->CalcCondition()) return erNormal;
     const TScriptExitResult r = Loop ? Loop->Run() : erNormal;
     if (r == erBreak) return erNormal;
     if (r != erNormal && r != erContinue) return r;
@@ -400,7 +398,7 @@ TScriptExitResult TRepeatStatement::Run() {
     if (r == erBreak) return erNormal;
     if (r != erNormal && r != erContinue) return r;
     if (fParser->FHalt) return erNormal;
-    if (platform::VarToBoolean(Condition->Calc())) return erNormal;
+    if (Condition->CalcCondition()) return erNormal;
   }
 }
 
