@@ -266,7 +266,24 @@ class TScriptExpression : public TObject {
   // The store of an assignment whose target is the one variable Target (this expression
   // being that target), with Calc's checkpoint, error line and halt, without a run of the
   // list.
-  void AssignPlain(TExVariable* Target, Variant&& Value);
+  // False, Value untouched, when the run is halted.
+  bool AssignPlain(TExVariable* Target, Variant&& Value);
+  // Of the right side of an assignment to Target alone: where the list begins with Target
+  // added to by a + and nothing after that operator reads a variable through a hook or
+  // calls anything, the text of Target (when it alone holds it) is taken over by that
+  // first addition and appended to in place, no copy made. The caller then stores the
+  // result into Target, or gives the text back with PutBackAppendTarget.
+  void PrepareAppendTarget(TExVariable* Target);
+  // Whether the last Calc took Target's text over (asked once: it clears the mark), and
+  // its length then.
+  bool TookAppendTarget(size_t& Length) {
+    Length = FTakenLength;
+    const bool took = FTookTarget;
+    FTookTarget = false;
+    return took;
+  }
+  // Value, the text taken over with what was appended, cut back to Length into Target.
+  static void PutBackAppendTarget(TExVariable* Target, Variant& Value, size_t Length);
   // The variable an assignment to this expression stores into directly: the list is that
   // variable alone. None otherwise.
   TExVariable* PlainTarget() const {
@@ -436,6 +453,15 @@ class TScriptExpression : public TObject {
   // The addition of two UTF-16 texts, the left operand in slot At: false for other
   // operands. The left text grows in place when its temporary alone holds it.
   bool JoinTexts(int32_t At, TExVariable* Left, const Variant& Right);
+  // In the first addition of an assignment's right side: takes the target's text over
+  // into the slot At and appends B, when PrepareAppendTarget allows it.
+  bool TakeAppendTarget(int32_t At, TExVariable* Left, const String& B);
+  TExVariable* FAppendTarget = nullptr;
+  // The variables read after the first addition, each to hold a text without a hook.
+  std::vector<const TExVariable*> FAppendTail;
+  int32_t FCalcBase = 0;
+  bool FTookTarget = false;
+  size_t FTakenLength = 0;
   // Refuses the current token when the profile does not allow it.
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.

@@ -164,6 +164,7 @@ Variant TScriptExpression::Calc() {
   // the lock.
   THtScriptParser* parser = Parser();
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  FTookTarget = false;
   if (!StartCalc(parser)) return Variant();
   // 6. A list of Integers alone needs no run stack and cannot fail.
   if (FIntegerList > 0 && !fIsAssign) {
@@ -196,6 +197,14 @@ Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
     TempStack.resize(length);
   }
   const int32_t base = RunStackCount;
+  // A run inside this one (a call reaching this expression again) has its own base.
+  struct TBase {
+    int32_t& Field;
+    int32_t Saved;
+    ~TBase() { Field = Saved; }
+  } savedBase{FCalcBase, FCalcBase};
+  FCalcBase = base;
+  FTookTarget = false;
   Variant result;
   try {
     ExecuteItems(ItemsCount - (fIsAssign ? 2 : 1));
@@ -206,6 +215,12 @@ Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
       result = TakeResult(base);
     }
   } catch (const platform::Exception& e) {
+    // A text taken over goes back before anything (a debugger among them) can look.
+    if (FTookTarget) {
+      FTookTarget = false;
+      if (TExVariable* slot = RunStack[static_cast<size_t>(base)]; slot && slot->IsTemp())
+        PutBackAppendTarget(FAppendTarget, slot->FValue, FTakenLength);
+    }
     ClearRunStack(base);
     if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
     ReportToDebugger(e);
@@ -518,14 +533,14 @@ void TScriptExpression::CallByName(TExItem& Item) {
   }
 }
 
-void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
+bool TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
   // What Calc does around the store of an assignment whose target is one variable.
   THtScriptParser* parser = Parser();
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   if (!fCompiled) Compile(nullptr);
   parser->CurrentExpression = this;
   Checkpoint(parser);
-  if (parser->FHalt) return;
+  if (parser->FHalt) return false;
   try {
     Target->SetValue(std::move(Value));
   } catch (const platform::Exception& e) {
@@ -533,6 +548,63 @@ void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
     ReportToDebugger(e);
     throw;
   }
+  return true;
+}
+
+void TScriptExpression::PrepareAppendTarget(TExVariable* Target) {
+  FAppendTarget = nullptr;
+  FAppendTail.clear();
+  if (!Target || fIsAssign || Profile != TScriptProfile::spScript || ItemsCount < 3 ||
+      static_cast<size_t>(ItemsCount) > FItems.size() || FItems[0].ItemType != xtVar || FItems[0].Variable != Target)
+    return;
+  // The operator whose left operand is the first item alone: an operator read right
+  // after it (a unary one among them) has it as its left end too and ends the search.
+  int32_t first = 1;
+  while (first < ItemsCount &&
+         !(FItems[static_cast<size_t>(first)].ItemType == xtOperation && FItems[static_cast<size_t>(first)].LeftIndex == 0))
+    ++first;
+  if (first >= ItemsCount || FItems[static_cast<size_t>(first)].Operation != eoPlus) return;
+  for (int32_t i = first + 1; i < ItemsCount; ++i) {
+    const TExItem& item = FItems[static_cast<size_t>(i)];
+    if (item.ItemType == xtOperation && item.Operation == eoPlus) continue;
+    if (item.ItemType == xtString && item.StringValue) continue;
+    if (item.ItemType == xtVar && item.Variable && item.Variable != Target) {
+      FAppendTail.push_back(item.Variable);
+      continue;
+    }
+    FAppendTail.clear();
+    return;
+  }
+  FAppendTarget = Target;
+}
+
+bool TScriptExpression::TakeAppendTarget(int32_t At, TExVariable* Left, const String& B) {
+  if (Left != FAppendTarget || At != FCalcBase || Left->IsTemp()) return false;
+  // Nothing may see the target without its text: no debugger stop before the store, and
+  // after this addition only texts, none read through a hook, so that every later
+  // addition appends and none can fail past the point where the text can be cut back.
+  const THtScriptDebuggerMode mode = fParser->DebuggerMode();
+  if (mode != THtScriptDebuggerMode::sdmDisabled &&
+      !(mode == THtScriptDebuggerMode::sdmNone && (!ScriptUnit || ScriptUnit->BreakpointCount() == 0)))
+    return false;
+  for (const TExVariable* v : FAppendTail)
+    if (v->HasGetHook() || v->FValue.VType() != varUString) return false;
+  String* text = Left->FValue.UnsharedText();
+  if (!text) return false;
+  FTakenLength = text->size();
+  TExVariable* slot = TempVar(At);
+  slot->FValue = std::move(Left->FValue);
+  slot->FValue.UnsharedText()->append(B);
+  FTookTarget = true;
+  --RunStackCount;
+  return true;
+}
+
+void TScriptExpression::PutBackAppendTarget(TExVariable* Target, Variant& Value, size_t Length) {
+  String* text = Value.UnsharedText();
+  if (!Target || !text || text->size() < Length) return;
+  text->resize(Length);
+  Target->FValue = std::move(Value);
 }
 
 void TScriptExpression::AssignToTarget() {

@@ -249,10 +249,25 @@ TScriptExitResult TAssignStatement::Run() {
   if (!FPlainChecked) {
     FPlainChecked = true;
     if (Operation == eoNone) FPlainTarget = Left->PlainTarget();
+    Right->PrepareAppendTarget(FPlainTarget);
   }
   if (FPlainTarget) {
     Left->fIsAssign = true;
-    Left->AssignPlain(FPlainTarget, Right->Calc());
+    platform::Variant value = Right->Calc();
+    size_t kept = 0;
+    if (Right->TookAppendTarget(kept)) {
+      // The target's own text, appended to: it goes back unless the store happens.
+      bool stored = false;
+      try {
+        stored = Left->AssignPlain(FPlainTarget, std::move(value));
+      } catch (...) {
+        TScriptExpression::PutBackAppendTarget(FPlainTarget, value, kept);
+        throw;
+      }
+      if (!stored) TScriptExpression::PutBackAppendTarget(FPlainTarget, value, kept);
+      return erNormal;
+    }
+    Left->AssignPlain(FPlainTarget, std::move(value));
     if (Right->ResultRecord()) HandRecordToTarget();
     return erNormal;
   }
