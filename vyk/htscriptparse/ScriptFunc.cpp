@@ -366,6 +366,8 @@ struct TScriptFunc::TActivation {
     for (int32_t i = 0; i < params; ++i) locals.At(i)->FValue = std::move(arguments[i]->FValue);
     RunBody(Sender, params, count);
     TakeResultValue(Res, params, count, reentrant);
+    if (--RecursionDepth > 0) RestoreFrame(activation.Base);
+    activation.F = nullptr;
     return;
   }
   // 3. Every argument is read before any parameter is written: an argument may be a
