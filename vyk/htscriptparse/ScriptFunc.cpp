@@ -211,9 +211,10 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
 }
 
 [[gnu::always_inline]] void TScriptFunc::RestoreFrame(size_t Base) {
-  TExVariables& locals = *LocalVars;
-  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(fFrames.size() - Base));
-  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[Base + static_cast<size_t>(i)]);
+  const int32_t count = static_cast<int32_t>(std::min(fLocals.size(), fFrames.size() - Base));
+  TExVariable* const* variables = fLocals.data();
+  Variant* frame = fFrames.data() + Base;
+  for (int32_t i = 0; i < count; ++i) variables[i]->FValue = std::move(frame[i]);
 }
 
 void TScriptFunc::PrepareActivations() {
@@ -229,6 +230,8 @@ void TScriptFunc::PrepareActivations() {
       fStartValues.push_back(LocalStartValue(locals.At(i)->fDataType));
     }
   }
+  fLocals.clear();
+  for (int32_t i = 0; i < count; ++i) fLocals.push_back(locals.At(i));
   fHasVarParams = false;
   fParamTypes.clear();
   // Arguments are taken over as they are only by parameters of a declared kind other than
@@ -294,15 +297,16 @@ class TValueBuffer {
   const size_t base = static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(Count);
   if (fFrames.size() < base + static_cast<size_t>(Count)) fFrames.resize(base + static_cast<size_t>(Count));
   Variant* frame = fFrames.data() + base;
-  for (int32_t i = 0; i < Count; ++i) frame[i] = std::move(locals.At(i)->FValue);
+  TExVariable* const* variables = fLocals.data();
+  for (int32_t i = 0; i < Count; ++i) frame[i] = std::move(variables[i]->FValue);
   return base;
 }
 
 [[gnu::always_inline]] void TScriptFunc::RunBody(THtScriptParser* Sender, int32_t Params, int32_t Count) {
-  TExVariables& locals = *LocalVars;
   // 4.
   const Variant* start = fStartValues.data();
-  for (int32_t i = Params; i < Count; ++i) locals.At(i)->FValue = start[i - Params];
+  TExVariable* const* variables = fLocals.data();
+  for (int32_t i = Params; i < Count; ++i) variables[i]->FValue = start[i - Params];
   // 5.
   for (const std::unique_ptr<TScriptStatement>& s : fBodySequence->List) {
     Sender->CountStep();
@@ -363,7 +367,8 @@ struct TScriptFunc::TActivation {
     const bool reentrant = RecursionDepth > 0;
     TActivation activation{this, SaveFrame(count)};
     ++RecursionDepth;
-    for (int32_t i = 0; i < params; ++i) locals.At(i)->FValue = std::move(arguments[i]->FValue);
+    TExVariable* const* variables = fLocals.data();
+    for (int32_t i = 0; i < params; ++i) variables[i]->FValue = std::move(arguments[i]->FValue);
     RunBody(Sender, params, count);
     TakeResultValue(Res, params, count, reentrant);
     if (--RecursionDepth > 0) RestoreFrame(activation.Base);

@@ -201,6 +201,8 @@ class TScriptFunc : public TObject {
   void PrepareActivations();
   std::vector<Variant> fStartValues;
   std::vector<int32_t> fParamTypes;
+  // The locals in their order, read without the list.
+  std::vector<TExVariable*> fLocals;
   int32_t fPreparedCount = -1;
   bool fHasVarParams = false;
   // Temporaries of the parameters' kinds are taken over as arguments.
