@@ -486,10 +486,11 @@ class TScriptExpression : public TObject {
   // The list's value (a comparison's as 1 or 0, with Comparison set); false, having
   // changed nothing, where a value is no Integer, a variable has a get hook or an
   // operator leaves it to the general path.
-  bool RunIntegerSteps(int32_t& Value, bool& Comparison) const;
+  // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
+  inline bool RunIntegerSteps(int32_t& Value, bool& Comparison) const;
   // What every Calc does first (compile, checkpoint, the debugger's position); false
   // when the run is halted.
-  bool StartCalc(THtScriptParser* Parser);
+  inline bool StartCalc(THtScriptParser* Parser);
   // The run of the list over the run stack, from step 2 on.
   Variant CalcItems(THtScriptParser* Parser);
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a

@@ -145,7 +145,7 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
   RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
 }
 
-bool TScriptExpression::StartCalc(THtScriptParser* Parser) {
+[[gnu::always_inline]] bool TScriptExpression::StartCalc(THtScriptParser* Parser) {
   // 1.
   if (!fCompiled) Compile(nullptr);
   // 3. and 4.
@@ -395,7 +395,7 @@ void TScriptExpression::MakeIntegerSteps() {
   FIntegerTriple = FIntegerList == 1 && FIntegerSteps.size() == 3;
 }
 
-bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
+[[gnu::always_inline]] bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
   auto operand = [](const TIntegerStep& Step, int32_t& Out) {
     if (!Step.Variable) {
       Out = Step.Value;
@@ -490,7 +490,16 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
     // The result's slot must exist before the callee runs.
     PushTemp()->FValue = Variant();
   }
-  // 3.
+  // 3. A script function's result goes straight into the slot it takes when that slot
+  // is a temporary holding nothing to let go of.
+  if (TExVariable* slot = RunStack[static_cast<size_t>(RunStackCount - 1)];
+      slot && slot->IsTemp() && !slot->IsRecord && !slot->FMetaObject && slot->FValue.VType() != kScriptObjectType &&
+      Func->ResultIntoArgumentSlot()) {
+    Func->Run(fParser, nullptr, RunStack, top, ParamCount, slot->FValue);
+    if (Func->ResultRecordHandedOver) slot->IsRecord = slot->FValue.VType() == kScriptObjectType;
+    Func->ResultRecordHandedOver = false;
+    return;
+  }
   Variant res;
   Func->Run(fParser, nullptr, RunStack, top, ParamCount, res);
   // 4.

@@ -319,7 +319,11 @@ class TValueBuffer {
   // no script variable: it is written at once, moved when the interrupted activation's
   // value comes back over it.
   ResultRecordHandedOver = false;
-  if (ResultType == 0 || Params >= Count) return;
+  if (ResultType == 0) return;
+  if (Params >= Count) {
+    Res = Variant();
+    return;
+  }
   TExVariable* holder = LocalVars->At(Params);
   // A record the result owns goes with it to the caller.
   if (holder->IsRecord) {

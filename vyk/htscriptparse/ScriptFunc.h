@@ -155,6 +155,12 @@ class TScriptFunc : public TObject {
   // AObject as the instance; the result goes into Res.
   void Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
            Variant& Res);
+  // Whether Run may write the result into the slot of the first argument before the call
+  // is over: a script function with a result and no var parameter (known after its first
+  // activation) reads its arguments first and writes nothing else there.
+  bool ResultIntoArgumentSlot() const {
+    return fPreparedCount >= 0 && !fHasVarParams && ResultType != 0 && !MagicFunc && !IsExternal && fBodySequence;
+  }
   // Compiles the body, when there is one.
   void Compile();
   // The last compiled item of the body whose source span holds ScriptPos; false for an
