@@ -418,7 +418,8 @@ class TScriptExpression : public TObject {
   void PushVariable(TExVariable* Variable);
   void CallByName(TExItem& Item);
   void AssignToTarget();
-  Variant TakeResult(int32_t Base);
+  // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
+  inline Variant TakeResult(int32_t Base);
   // Frees the wrapper kept by the last Calc and keeps Wrapper (none for none).
   void KeepResultRecord(TObject* Wrapper);
   TObject* FResultRecord = nullptr;
@@ -492,7 +493,7 @@ class TScriptExpression : public TObject {
   // when the run is halted.
   inline bool StartCalc(THtScriptParser* Parser);
   // The run of the list over the run stack, from step 2 on.
-  Variant CalcItems(THtScriptParser* Parser);
+  inline Variant CalcItems(THtScriptParser* Parser);
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

@@ -189,7 +189,7 @@ bool TScriptExpression::CalcCondition() {
   return c.VType() == varBoolean ? c.RawBool() : VarToBoolean(c);
 }
 
-Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
+[[gnu::always_inline]] Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
   // 2.
   if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
     const size_t length = RunStack.size() + kRunStackGrowth;
@@ -444,7 +444,7 @@ void TScriptExpression::MakeIntegerSteps() {
   return true;
 }
 
-Variant TScriptExpression::TakeResult(int32_t Base) {
+[[gnu::always_inline]] Variant TScriptExpression::TakeResult(int32_t Base) {
   if (RunStackCount - Base != 1) Parser()->RaiseScriptError(u"Error in expression");
   TExVariable* v = RunStack[static_cast<size_t>(Base)];
   if (!v) return Variant();
