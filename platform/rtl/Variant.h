@@ -92,7 +92,8 @@ class Variant {
       FType = Other.FType;
       FCodePage = Other.FCodePage;
       FData = Other.FData;
-      FHeap = std::move(Other.FHeap);
+      // Scalars, the common case, hold no heap on either side: nothing to hand over.
+      if (FHeap || Other.FHeap) FHeap = std::move(Other.FHeap);
       Other.FType = 0;
       Other.FData.UInt = 0;
     }

@@ -80,7 +80,7 @@ void TExVariable::SetValue(const Variant& AValue) {
   CallSetHook();
 }
 
-void TExVariable::SetValue(Variant&& AValue) {
+void TExVariable::StoreValue(Variant&& AValue) {
   ClearObject();
   // A value of the declared kind (or any, undeclared) is stored as it is.
   const TVarType code = AValue.VType();

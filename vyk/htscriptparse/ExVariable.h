@@ -58,14 +58,25 @@ class TExVariable : public TObject {
   // Converts Value to the declared type, stores it, then runs the set hook. A value that
   // does not convert raises the platform's conversion error and leaves the old value.
   void SetValue(const Variant& AValue);
-  // The same, taking over AValue's storage where it needs no conversion.
-  void SetValue(Variant&& AValue);
+  // The same, taking over AValue's storage where it needs no conversion. Inline for a
+  // value of the declared kind into a variable that holds no object and has no hook.
+  void SetValue(Variant&& AValue) {
+    const platform::TVarType code = AValue.VType();
+    if (code == fDataType && (code == platform::varInteger || code == platform::varDouble ||
+                              code == platform::varBoolean || code == platform::varUString) &&
+        !FMetaObject && !IsRecord && FValue.VType() != kObjectCode && !HasSetHook()) {
+      FValue = std::move(AValue);
+      return;
+    }
+    StoreValue(std::move(AValue));
+  }
   // The set hook alone.
   void NotifySet();
   // The get hook alone (never for temporaries).
   void RunGetHook() { CallGetHook(); }
   // Whether reading runs a get hook: a value read without one may be read in place.
   bool HasGetHook() const { return !fIsTemp && fOnGetVar && *fOnGetVar; }
+  bool HasSetHook() const { return !fIsTemp && fOnSetVar && *fOnSetVar; }
   // Runs the get hook; "Object %s is null" for no object (before the type test, so an
   // unassigned or Null value gives it too), "Object instance expected" for a value that
   // is no object.
@@ -92,6 +103,8 @@ class TExVariable : public TObject {
   // The object type code of ScriptTypes.h, spelled here to keep this header light.
   static constexpr platform::TVarType kObjectCode = 22;
   void ReleaseObject();
+  // SetValue(Variant&&) beyond its inline case.
+  void StoreValue(Variant&& AValue);
   void CallGetHook() {
     if (!fIsTemp && fOnGetVar && *fOnGetVar) (*fOnGetVar)(this);
   }

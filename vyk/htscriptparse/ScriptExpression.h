@@ -261,10 +261,29 @@ class TScriptExpression : public TObject {
   // stores AssignVar into the target of an assignment. Every failure restores
   // RunStackCount and fills the parser's error line before it propagates.
   Variant Calc();
+  // Calc's value read as a Boolean (False when halted), as a condition reads it.
+  bool CalcCondition();
   // The store of an assignment whose target is the one variable Target (this expression
   // being that target), with Calc's checkpoint, error line and halt, without a run of the
   // list.
-  void AssignPlain(TExVariable* Target, Variant&& Value);
+  // False, Value untouched, when the run is halted.
+  bool AssignPlain(TExVariable* Target, Variant&& Value);
+  // Of the right side of an assignment to Target alone: where the list begins with Target
+  // added to by a + and nothing after that operator reads a variable through a hook or
+  // calls anything, the text of Target (when it alone holds it) is taken over by that
+  // first addition and appended to in place, no copy made. The caller then stores the
+  // result into Target, or gives the text back with PutBackAppendTarget.
+  void PrepareAppendTarget(TExVariable* Target);
+  // Whether the last Calc took Target's text over (asked once: it clears the mark), and
+  // its length then.
+  bool TookAppendTarget(size_t& Length) {
+    Length = FTakenLength;
+    const bool took = FTookTarget;
+    FTookTarget = false;
+    return took;
+  }
+  // Value, the text taken over with what was appended, cut back to Length into Target.
+  static void PutBackAppendTarget(TExVariable* Target, Variant& Value, size_t Length);
   // The variable an assignment to this expression stores into directly: the list is that
   // variable alone. None otherwise.
   TExVariable* PlainTarget() const {
@@ -395,11 +414,12 @@ class TScriptExpression : public TObject {
 
   // The evaluator's steps (ScriptExpressionCalc.cpp, ScriptOperators.cpp).
   void ExecuteItems(int32_t Last);
-  TExVariable* PushTemp();
+  TExVariable* PushTemp() { return TempVar(RunStackCount++); }
   void PushVariable(TExVariable* Variable);
   void CallByName(TExItem& Item);
   void AssignToTarget();
-  Variant TakeResult(int32_t Base);
+  // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
+  inline Variant TakeResult(int32_t Base);
   // Frees the wrapper kept by the last Calc and keeps Wrapper (none for none).
   void KeepResultRecord(TObject* Wrapper);
   TObject* FResultRecord = nullptr;
@@ -434,6 +454,15 @@ class TScriptExpression : public TObject {
   // The addition of two UTF-16 texts, the left operand in slot At: false for other
   // operands. The left text grows in place when its temporary alone holds it.
   bool JoinTexts(int32_t At, TExVariable* Left, const Variant& Right);
+  // In the first addition of an assignment's right side: takes the target's text over
+  // into the slot At and appends B, when PrepareAppendTarget allows it.
+  bool TakeAppendTarget(int32_t At, TExVariable* Left, const String& B);
+  TExVariable* FAppendTarget = nullptr;
+  // The variables read after the first addition, each to hold a text without a hook.
+  std::vector<const TExVariable*> FAppendTail;
+  int32_t FCalcBase = 0;
+  bool FTookTarget = false;
+  size_t FTakenLength = 0;
   // Refuses the current token when the profile does not allow it.
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.
@@ -450,12 +479,21 @@ class TScriptExpression : public TObject {
   };
   static constexpr int32_t kMaxIntegerDepth = 16;
   std::vector<TIntegerStep> FIntegerSteps;
+  // The list is one operand, or two and their operator: run without the loop.
+  bool FIntegerTriple = false;
   // 0 not looked at yet, 1 such a list, -1 another.
   int8_t FIntegerList = 0;
   void MakeIntegerSteps();
-  // The list's value; false, having changed nothing, where a value is no Integer, a
-  // variable has a get hook or an operator leaves it to the general path.
-  bool RunIntegerSteps(Variant& Result) const;
+  // The list's value (a comparison's as 1 or 0, with Comparison set); false, having
+  // changed nothing, where a value is no Integer, a variable has a get hook or an
+  // operator leaves it to the general path.
+  // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
+  inline bool RunIntegerSteps(int32_t& Value, bool& Comparison) const;
+  // What every Calc does first (compile, checkpoint, the debugger's position); false
+  // when the run is halted.
+  inline bool StartCalc(THtScriptParser* Parser);
+  // The run of the list over the run stack, from step 2 on.
+  inline Variant CalcItems(THtScriptParser* Parser);
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

@@ -133,8 +133,6 @@ void TScriptExpression::ClearRunStack(int32_t Base) {
   RunStackCount = Base;
 }
 
-TExVariable* TScriptExpression::PushTemp() { return TempVar(RunStackCount++); }
-
 void TScriptExpression::PushVariable(TExVariable* Variable) {
   if (static_cast<size_t>(RunStackCount) < RunStack.size()) {
     RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
@@ -147,26 +145,51 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
   RunStack[static_cast<size_t>(RunStackCount++)] = Variable;
 }
 
+[[gnu::always_inline]] bool TScriptExpression::StartCalc(THtScriptParser* Parser) {
+  // 1.
+  if (!fCompiled) Compile(nullptr);
+  // 3. and 4.
+  Parser->CurrentExpression = this;
+  Checkpoint(Parser);
+  if (Parser->FHalt) return false;
+  // 5.
+  Parser->fDebugLastExecutedPos = ScriptPos;
+  if (FIntegerList == 0) MakeIntegerSteps();
+  return true;
+}
+
 Variant TScriptExpression::Calc() {
   // One run at a time per parser. A document formula runs on a parser of its own that
   // no asynchronous call can reach (it has no calls at all), so its hot path stays off
   // the lock.
   THtScriptParser* parser = Parser();
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
-  // 1.
-  if (!fCompiled) Compile(nullptr);
-  // 3. and 4.
-  parser->CurrentExpression = this;
-  Checkpoint(parser);
-  if (parser->FHalt) return Variant();
-  // 5.
-  parser->fDebugLastExecutedPos = ScriptPos;
+  FTookTarget = false;
+  if (!StartCalc(parser)) return Variant();
   // 6. A list of Integers alone needs no run stack and cannot fail.
-  if (FIntegerList == 0) MakeIntegerSteps();
   if (FIntegerList > 0 && !fIsAssign) {
-    Variant value;
-    if (RunIntegerSteps(value)) return value;
+    int32_t value;
+    bool comparison;
+    if (RunIntegerSteps(value, comparison)) return comparison ? Variant(value != 0) : Variant(value);
   }
+  return CalcItems(parser);
+}
+
+bool TScriptExpression::CalcCondition() {
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  if (!StartCalc(parser)) return false;
+  // A comparison of Integers gives its Boolean without a Variant.
+  if (FIntegerList > 0 && !fIsAssign) {
+    int32_t value;
+    bool comparison;
+    if (RunIntegerSteps(value, comparison)) return value != 0;
+  }
+  const Variant c = CalcItems(parser);
+  return c.VType() == varBoolean ? c.RawBool() : VarToBoolean(c);
+}
+
+[[gnu::always_inline]] Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
   // 2.
   if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
     const size_t length = RunStack.size() + kRunStackGrowth;
@@ -174,6 +197,14 @@ Variant TScriptExpression::Calc() {
     TempStack.resize(length);
   }
   const int32_t base = RunStackCount;
+  // A run inside this one (a call reaching this expression again) has its own base.
+  struct TBase {
+    int32_t& Field;
+    int32_t Saved;
+    ~TBase() { Field = Saved; }
+  } savedBase{FCalcBase, FCalcBase};
+  FCalcBase = base;
+  FTookTarget = false;
   Variant result;
   try {
     ExecuteItems(ItemsCount - (fIsAssign ? 2 : 1));
@@ -184,6 +215,12 @@ Variant TScriptExpression::Calc() {
       result = TakeResult(base);
     }
   } catch (const platform::Exception& e) {
+    // A text taken over goes back before anything (a debugger among them) can look.
+    if (FTookTarget) {
+      FTookTarget = false;
+      if (TExVariable* slot = RunStack[static_cast<size_t>(base)]; slot && slot->IsTemp())
+        PutBackAppendTarget(FAppendTarget, slot->FValue, FTakenLength);
+    }
     ClearRunStack(base);
     if (parser->ExceptionLine == 0) parser->ExceptionLine = Line;
     ReportToDebugger(e);
@@ -355,9 +392,31 @@ void TScriptExpression::MakeIntegerSteps() {
     FIntegerSteps.push_back(step);
   }
   if (depth == 1) FIntegerList = 1;
+  FIntegerTriple = FIntegerList == 1 && FIntegerSteps.size() == 3;
 }
 
-bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
+[[gnu::always_inline]] bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
+  auto operand = [](const TIntegerStep& Step, int32_t& Out) {
+    if (!Step.Variable) {
+      Out = Step.Value;
+      return true;
+    }
+    const Variant& v = Step.Variable->FValue;
+    if (v.VType() != varInteger || Step.Variable->HasGetHook()) return false;
+    Out = static_cast<int32_t>(v.RawInt());
+    return true;
+  };
+  if (FIntegerTriple) {
+    const TIntegerStep* steps = FIntegerSteps.data();
+    int32_t a, b;
+    if (!operand(steps[0], a) || !operand(steps[1], b)) return false;
+    Comparison = IsComparison(steps[2].Op);
+    if (Comparison) {
+      Value = IntegerComparison(steps[2].Op, a, b);
+      return true;
+    }
+    return IntegerArithmetic(steps[2].Op, a, b, Value);
+  }
   int32_t stack[kMaxIntegerDepth];
   int32_t top = -1;
   for (const TIntegerStep& step : FIntegerSteps) {
@@ -374,16 +433,18 @@ bool TScriptExpression::RunIntegerSteps(Variant& Result) const {
     const int32_t b = stack[top--];
     // Only the last operator may be a comparison.
     if (IsComparison(step.Op)) {
-      Result = Variant(IntegerComparison(step.Op, stack[top], b));
+      Value = IntegerComparison(step.Op, stack[top], b);
+      Comparison = true;
       return true;
     }
     if (!IntegerArithmetic(step.Op, stack[top], b, stack[top])) return false;
   }
-  Result = Variant(stack[0]);
+  Value = stack[0];
+  Comparison = false;
   return true;
 }
 
-Variant TScriptExpression::TakeResult(int32_t Base) {
+[[gnu::always_inline]] Variant TScriptExpression::TakeResult(int32_t Base) {
   if (RunStackCount - Base != 1) Parser()->RaiseScriptError(u"Error in expression");
   TExVariable* v = RunStack[static_cast<size_t>(Base)];
   if (!v) return Variant();
@@ -429,7 +490,16 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
     // The result's slot must exist before the callee runs.
     PushTemp()->FValue = Variant();
   }
-  // 3.
+  // 3. A script function's result goes straight into the slot it takes when that slot
+  // is a temporary holding nothing to let go of.
+  if (TExVariable* slot = RunStack[static_cast<size_t>(RunStackCount - 1)];
+      slot && slot->IsTemp() && !slot->IsRecord && !slot->FMetaObject && slot->FValue.VType() != kScriptObjectType &&
+      Func->ResultIntoArgumentSlot()) {
+    Func->Run(fParser, nullptr, RunStack, top, ParamCount, slot->FValue);
+    if (Func->ResultRecordHandedOver) slot->IsRecord = slot->FValue.VType() == kScriptObjectType;
+    Func->ResultRecordHandedOver = false;
+    return;
+  }
   Variant res;
   Func->Run(fParser, nullptr, RunStack, top, ParamCount, res);
   // 4.
@@ -472,14 +542,14 @@ void TScriptExpression::CallByName(TExItem& Item) {
   }
 }
 
-void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
+bool TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
   // What Calc does around the store of an assignment whose target is one variable.
   THtScriptParser* parser = Parser();
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   if (!fCompiled) Compile(nullptr);
   parser->CurrentExpression = this;
   Checkpoint(parser);
-  if (parser->FHalt) return;
+  if (parser->FHalt) return false;
   try {
     Target->SetValue(std::move(Value));
   } catch (const platform::Exception& e) {
@@ -487,6 +557,63 @@ void TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
     ReportToDebugger(e);
     throw;
   }
+  return true;
+}
+
+void TScriptExpression::PrepareAppendTarget(TExVariable* Target) {
+  FAppendTarget = nullptr;
+  FAppendTail.clear();
+  if (!Target || fIsAssign || Profile != TScriptProfile::spScript || ItemsCount < 3 ||
+      static_cast<size_t>(ItemsCount) > FItems.size() || FItems[0].ItemType != xtVar || FItems[0].Variable != Target)
+    return;
+  // The operator whose left operand is the first item alone: an operator read right
+  // after it (a unary one among them) has it as its left end too and ends the search.
+  int32_t first = 1;
+  while (first < ItemsCount &&
+         !(FItems[static_cast<size_t>(first)].ItemType == xtOperation && FItems[static_cast<size_t>(first)].LeftIndex == 0))
+    ++first;
+  if (first >= ItemsCount || FItems[static_cast<size_t>(first)].Operation != eoPlus) return;
+  for (int32_t i = first + 1; i < ItemsCount; ++i) {
+    const TExItem& item = FItems[static_cast<size_t>(i)];
+    if (item.ItemType == xtOperation && item.Operation == eoPlus) continue;
+    if (item.ItemType == xtString && item.StringValue) continue;
+    if (item.ItemType == xtVar && item.Variable && item.Variable != Target) {
+      FAppendTail.push_back(item.Variable);
+      continue;
+    }
+    FAppendTail.clear();
+    return;
+  }
+  FAppendTarget = Target;
+}
+
+bool TScriptExpression::TakeAppendTarget(int32_t At, TExVariable* Left, const String& B) {
+  if (Left != FAppendTarget || At != FCalcBase || Left->IsTemp()) return false;
+  // Nothing may see the target without its text: no debugger stop before the store, and
+  // after this addition only texts, none read through a hook, so that every later
+  // addition appends and none can fail past the point where the text can be cut back.
+  const THtScriptDebuggerMode mode = fParser->DebuggerMode();
+  if (mode != THtScriptDebuggerMode::sdmDisabled &&
+      !(mode == THtScriptDebuggerMode::sdmNone && (!ScriptUnit || ScriptUnit->BreakpointCount() == 0)))
+    return false;
+  for (const TExVariable* v : FAppendTail)
+    if (v->HasGetHook() || v->FValue.VType() != varUString) return false;
+  String* text = Left->FValue.UnsharedText();
+  if (!text) return false;
+  FTakenLength = text->size();
+  TExVariable* slot = TempVar(At);
+  slot->FValue = std::move(Left->FValue);
+  slot->FValue.UnsharedText()->append(B);
+  FTookTarget = true;
+  --RunStackCount;
+  return true;
+}
+
+void TScriptExpression::PutBackAppendTarget(TExVariable* Target, Variant& Value, size_t Length) {
+  String* text = Value.UnsharedText();
+  if (!Target || !text || text->size() < Length) return;
+  text->resize(Length);
+  Target->FValue = std::move(Value);
 }
 
 void TScriptExpression::AssignToTarget() {

@@ -11,6 +11,7 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptOwnership.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
@@ -166,7 +167,7 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
     THtScriptParser* P;
     TDebugFrame(THtScriptParser* AP, TScriptFunc* F) : P(AP) {
       P->DebugStack.push_back(F);
-      P->DebugLineStack.push_back(P->CurrentLine());
+      P->DebugLineStack.push_back(P->CurrentExpression ? P->CurrentExpression->Line : -1);
     }
     ~TDebugFrame() {
       P->DebugStack.pop_back();
@@ -209,40 +210,187 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   }
 }
 
-void TScriptFunc::RestoreFrame(size_t Base) {
-  TExVariables& locals = *LocalVars;
-  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(fFrames.size() - Base));
-  for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[Base + static_cast<size_t>(i)]);
+[[gnu::always_inline]] void TScriptFunc::RestoreFrame(size_t Base) {
+  const int32_t count = static_cast<int32_t>(std::min(fLocals.size(), fFrames.size() - Base));
+  TExVariable* const* variables = fLocals.data();
+  Variant* frame = fFrames.data() + Base;
+  for (int32_t i = 0; i < count; ++i) variables[i]->FValue = std::move(frame[i]);
 }
 
-void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
-                            Variant& Res) {
+void TScriptFunc::PrepareActivations() {
+  const TExVariables& locals = *LocalVars;
+  const int32_t count = locals.Count();
+  const int32_t params = std::min(ParamCount, kMaxScriptParams);
+  fStartValues.clear();
+  for (int32_t i = params; i < count; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
+      fStartValues.push_back(LocalVarsValues[at]);
+    } else {
+      fStartValues.push_back(LocalStartValue(locals.At(i)->fDataType));
+    }
+  }
+  fLocals.clear();
+  for (int32_t i = 0; i < count; ++i) fLocals.push_back(locals.At(i));
+  fHasVarParams = false;
+  fParamTypes.clear();
+  // Arguments are taken over as they are only by parameters of a declared kind other than
+  // an object.
+  fTakesArguments = params <= count;
+  for (int32_t i = 0; i < params; ++i) {
+    const TFuncParam& p = Params[static_cast<size_t>(i)];
+    fHasVarParams = fHasVarParams || p.VarFlag;
+    fParamTypes.push_back(p.ParamType);
+    fTakesArguments = fTakesArguments && p.ParamType != 0 && p.ParamType != kScriptObjectType;
+  }
+  fTakesArguments = fTakesArguments && !fHasVarParams;
+  fPreparedCount = count;
+}
+
+namespace {
+
+// Up to this many values of one activation (its arguments while they are read, its var
+// parameters' values while they go back) are held on the native stack, allocating
+// nothing; more take the heap.
+constexpr int32_t kInlineValues = 8;
+
+class TValueBuffer {
+ public:
+  explicit TValueBuffer(int32_t Count) : FCount(Count) {
+    if (Count > kInlineValues) {
+      FHeap.resize(static_cast<size_t>(Count));
+      FValues = FHeap.data();
+    } else {
+      FValues = reinterpret_cast<Variant*>(FRaw);
+      for (int32_t i = 0; i < Count; ++i) new (FValues + i) Variant();
+    }
+  }
+  ~TValueBuffer() {
+    if (FCount <= kInlineValues)
+      for (int32_t i = 0; i < FCount; ++i) FValues[i].~Variant();
+  }
+  TValueBuffer(const TValueBuffer&) = delete;
+  TValueBuffer& operator=(const TValueBuffer&) = delete;
+  Variant& operator[](int32_t Index) { return FValues[Index]; }
+
+ private:
+  int32_t FCount;
+  Variant* FValues;
+  alignas(Variant) unsigned char FRaw[kInlineValues * sizeof(Variant)];
+  std::vector<Variant> FHeap;
+};
+
+}  // namespace
+
+[[gnu::always_inline]] size_t TScriptFunc::SaveFrame(int32_t Count) {
+  TExVariables& locals = *LocalVars;
+  if (RecursionDepth == 0) {
+    // No frame keeps the last activation's values: the records its locals owned go,
+    // before any argument is written into them.
+    for (int32_t i = 0; i < Count; ++i)
+      if (TExVariable* v = locals.At(i); v->IsRecord) v->ClearObject();
+    return 0;
+  }
+  // The values of the activation this one interrupts, moved aside and put back however
+  // this one ends. Each depth keeps its place for the next activation at that depth, so
+  // that recursion allocates nothing once it has been deep.
+  const size_t base = static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(Count);
+  if (fFrames.size() < base + static_cast<size_t>(Count)) fFrames.resize(base + static_cast<size_t>(Count));
+  Variant* frame = fFrames.data() + base;
+  TExVariable* const* variables = fLocals.data();
+  for (int32_t i = 0; i < Count; ++i) frame[i] = std::move(variables[i]->FValue);
+  return base;
+}
+
+[[gnu::always_inline]] void TScriptFunc::RunBody(THtScriptParser* Sender, int32_t Params, int32_t Count) {
+  // 4.
+  const Variant* start = fStartValues.data();
+  TExVariable* const* variables = fLocals.data();
+  for (int32_t i = Params; i < Count; ++i) variables[i]->FValue = start[i - Params];
+  // 5.
+  for (const std::unique_ptr<TScriptStatement>& s : fBodySequence->List) {
+    Sender->CountStep();
+    if (s->Run() != erNormal || Sender->FHalt) break;
+  }
+}
+
+[[gnu::always_inline]] void TScriptFunc::TakeResultValue(Variant& Res, int32_t Params, int32_t Count, bool Reentrant) {
+  // 6. and 7. Taken before the interrupted activation's values come back. The result is
+  // no script variable: it is written at once, moved when the interrupted activation's
+  // value comes back over it.
+  ResultRecordHandedOver = false;
+  if (ResultType == 0) return;
+  if (Params >= Count) {
+    Res = Variant();
+    return;
+  }
+  TExVariable* holder = LocalVars->At(Params);
+  // A record the result owns goes with it to the caller.
+  if (holder->IsRecord) {
+    holder->IsRecord = false;
+    ResultRecordHandedOver = true;
+  }
+  if (Reentrant) {
+    Res = std::move(holder->FValue);
+  } else {
+    Res = holder->FValue;
+  }
+}
+
+// Counts the activation and puts the interrupted one's values back however it ends.
+struct TScriptFunc::TActivation {
+  TScriptFunc* F;
+  size_t Base;
+  ~TActivation() {
+    if (F && --F->RecursionDepth > 0) F->RestoreFrame(Base);
+  }
+};
+
+[[gnu::always_inline]] void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack,
+                                                         int32_t StackTop, int32_t AParamCount, Variant& Res) {
   // Deliberately unlike a call without a body: a routine declared in an interface and
   // never implemented cannot run.
-  TScriptStatementSequence* body = fBodySequence;
-  if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
+  if (!fBodySequence) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
   TExVariables& locals = *LocalVars;
   const int32_t count = locals.Count();
-  // No frame keeps the last activation's values: the records its locals owned go, before
-  // any argument is written into them.
-  if (RecursionDepth == 0)
-    for (int32_t i = 0; i < count; ++i)
-      if (TExVariable* v = locals.At(i); v->IsRecord) v->ClearObject();
-  // 3. Every argument is read before any parameter is written: an argument may be a
-  // parameter of the activation it comes from (f(b, a) inside f). Arguments that are all
-  // temporaries (values computed for the call) cannot be, and go straight to the
-  // parameters.
+  if (fPreparedCount != count) PrepareActivations();
   const int32_t params = std::min(ParamCount, kMaxScriptParams);
   const int32_t first = StackTop - AParamCount + 1;
+  // Read before the body runs: a recursive run of the calling expression may move its
+  // stack.
+  TExVariable* const* arguments = Stack.data() + first;
+  // Every argument a temporary (a value computed for the call) holding a plain value of
+  // its parameter's kind: each is taken over, as no other holder reads it again (its slot
+  // is written before it is read; the first one's is the result's when there is one).
+  bool take = fTakesArguments && AParamCount == params && (params == 0 || ResultType != 0);
+  for (int32_t i = 0; i < params && take; ++i) {
+    const TExVariable* a = arguments[i];
+    take = a->IsTemp() && !a->IsRecord && !a->FMetaObject && a->FValue.VType() == fParamTypes[static_cast<size_t>(i)];
+  }
+  if (take) {
+    const bool reentrant = RecursionDepth > 0;
+    TActivation activation{this, SaveFrame(count)};
+    ++RecursionDepth;
+    TExVariable* const* variables = fLocals.data();
+    for (int32_t i = 0; i < params; ++i) variables[i]->FValue = std::move(arguments[i]->FValue);
+    RunBody(Sender, params, count);
+    TakeResultValue(Res, params, count, reentrant);
+    if (--RecursionDepth > 0) RestoreFrame(activation.Base);
+    activation.F = nullptr;
+    return;
+  }
+  // 3. Every argument is read before any parameter is written: an argument may be a
+  // parameter of the activation it comes from (f(b, a) inside f). Arguments that are all
+  // temporaries cannot be, and go straight to the parameters.
   const int32_t given = std::min(params, AParamCount);
   bool direct = params <= count;
-  for (int32_t i = 0; i < given && direct; ++i) direct = Stack[static_cast<size_t>(first + i)]->IsTemp();
+  for (int32_t i = 0; i < given && direct; ++i) direct = arguments[i]->IsTemp();
   // Read only: reading makes no parameter.
   const TFuncParams& declared = Params;
   auto readArgument = [&](int32_t i, Variant& v) {
     const TFuncParam& p = declared[static_cast<size_t>(i)];
     if (i < AParamCount) {
-      Stack[static_cast<size_t>(first + i)]->ReadValue(v);
+      arguments[i]->ReadValue(v);
     } else {
       v = p.DefaultValue;
     }
@@ -254,77 +402,30 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
       ConvertToParamType(p.ParamType, v);
     }
   };
-  std::vector<Variant> buffered;
-  if (!direct) {
-    buffered.resize(static_cast<size_t>(params));
-    for (int32_t i = 0; i < params; ++i) readArgument(i, buffered[static_cast<size_t>(i)]);
-  }
-  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
-  // moved aside (the arguments are read already) and put back however this one ends.
-  // Each depth keeps its place in the frames' storage for the next activation at that
-  // depth, so that recursion allocates nothing once it has been deep.
+  TValueBuffer buffered(direct ? 0 : params);
+  if (!direct)
+    for (int32_t i = 0; i < params; ++i) readArgument(i, buffered[i]);
+  // 1. The frame of a re-entrant activation (the arguments are read already). 2. and 8.
   const bool reentrant = RecursionDepth > 0;
-  const size_t base = reentrant ? static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(count) : 0;
-  if (reentrant) {
-    if (fFrames.size() < base + static_cast<size_t>(count)) fFrames.resize(base + static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) fFrames[base + static_cast<size_t>(i)] = std::move(locals.At(i)->FValue);
-  }
-  // 2. and 8.
-  struct TActivation {
-    TScriptFunc* F;
-    size_t Base;
-    ~TActivation() {
-      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Base);
-    }
-  } activation{this, base};
+  TActivation activation{this, SaveFrame(count)};
   ++RecursionDepth;
   if (direct) {
     for (int32_t i = 0; i < params; ++i) readArgument(i, locals.At(i)->FValue);
   } else {
-    for (int32_t i = 0; i < params && i < count; ++i) locals.At(i)->FValue = std::move(buffered[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < params && i < count; ++i) locals.At(i)->FValue = std::move(buffered[i]);
   }
-  // 4.
-  for (int32_t i = params; i < count; ++i) {
-    TExVariable* v = locals.At(i);
-    const size_t at = static_cast<size_t>(i);
-    if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
-      v->FValue = LocalVarsValues[at];
-    } else {
-      v->FValue = LocalStartValue(v->fDataType);
-    }
-  }
-  // 5.
-  for (const std::unique_ptr<TScriptStatement>& s : body->List) {
-    Sender->CountStep();
-    if (s->Run() != erNormal || Sender->FHalt) break;
-  }
-  // 6. and 7. Taken before the interrupted activation's values come back, so that a var
-  // argument that is one of its locals receives this activation's value. The result is
-  // no script variable: it is written at once, moved when the interrupted activation's
-  // value comes back over it.
-  ResultRecordHandedOver = false;
-  if (ResultType != 0 && params < count) {
-    TExVariable* holder = locals.At(params);
-    // A record the result owns goes with it to the caller.
-    if (holder->IsRecord) {
-      holder->IsRecord = false;
-      ResultRecordHandedOver = true;
-    }
-    Variant& r = holder->FValue;
-    if (reentrant) {
-      Res = std::move(r);
-    } else {
-      Res = r;
-    }
-  }
-  std::vector<std::pair<TExVariable*, Variant>> byReference;
-  for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
-    if (declared[static_cast<size_t>(i)].VarFlag)
-      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.At(i)->FValue);
-  if (--RecursionDepth > 0)
-    for (int32_t i = 0; i < count; ++i) locals.At(i)->FValue = std::move(fFrames[base + static_cast<size_t>(i)]);
+  RunBody(Sender, params, count);
+  TakeResultValue(Res, params, count, reentrant);
+  // A var argument that is one of the interrupted activation's locals receives this
+  // activation's value: taken before that activation's values come back.
+  const int32_t byReference = fHasVarParams ? std::min({params, AParamCount, count}) : 0;
+  TValueBuffer passedBack(byReference);
+  for (int32_t i = 0; i < byReference; ++i)
+    if (declared[static_cast<size_t>(i)].VarFlag) passedBack[i] = locals.At(i)->FValue;
+  if (--RecursionDepth > 0) RestoreFrame(activation.Base);
   activation.F = nullptr;
-  for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
+  for (int32_t i = 0; i < byReference; ++i)
+    if (declared[static_cast<size_t>(i)].VarFlag) Stack[static_cast<size_t>(first + i)]->FValue = std::move(passedBack[i]);
 }
 
 namespace {

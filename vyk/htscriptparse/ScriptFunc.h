@@ -155,6 +155,12 @@ class TScriptFunc : public TObject {
   // AObject as the instance; the result goes into Res.
   void Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
            Variant& Res);
+  // Whether Run may write the result into the slot of the first argument before the call
+  // is over: a script function with a result and no var parameter (known after its first
+  // activation) reads its arguments first and writes nothing else there.
+  bool ResultIntoArgumentSlot() const {
+    return fPreparedCount >= 0 && !fHasVarParams && ResultType != 0 && !MagicFunc && !IsExternal && fBodySequence;
+  }
   // Compiles the body, when there is one.
   void Compile();
   // The last compiled item of the body whose source span holds ScriptPos; false for an
@@ -178,14 +184,16 @@ class TScriptFunc : public TObject {
  private:
   // The activation of a script function: parameters, locals, body, result and var
   // arguments.
-  void RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount, Variant& Res);
+  // Inline: defined, and called only, in ScriptFunc.cpp.
+  inline void RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
+                        Variant& Res);
   // A registered native routine: its argument count, the object a destructor frees, the
   // call, and the object result the parser takes over.
   void RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                  int32_t AParamCount, Variant& Res);
   // Puts an interrupted activation's values back into the locals.
   // From the frames' storage at Base.
-  void RestoreFrame(size_t Base);
+  inline void RestoreFrame(size_t Base);
 
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
@@ -194,6 +202,24 @@ class TScriptFunc : public TObject {
   // The saved frames of re-entrant activations, one after another by depth (each the
   // locals' count long), kept for reuse.
   std::vector<Variant> fFrames;
+  // What every activation starts from, made on the first one: the start values of the
+  // locals after the parameters, and whether a parameter is passed by reference.
+  void PrepareActivations();
+  std::vector<Variant> fStartValues;
+  std::vector<int32_t> fParamTypes;
+  // The locals in their order, read without the list.
+  std::vector<TExVariable*> fLocals;
+  int32_t fPreparedCount = -1;
+  bool fHasVarParams = false;
+  // Temporaries of the parameters' kinds are taken over as arguments.
+  bool fTakesArguments = false;
+  // The steps of an activation: the interrupted activation's values moved aside (its
+  // place in the frames' storage answered), the body run from the locals' start values,
+  // and the result taken.
+  inline size_t SaveFrame(int32_t Count);
+  struct TActivation;
+  inline void RunBody(THtScriptParser* Sender, int32_t Params, int32_t Count);
+  inline void TakeResultValue(Variant& Res, int32_t Params, int32_t Count, bool Reentrant);
 };
 
 }  // namespace vyk

@@ -220,6 +220,8 @@ bool TScriptExpression::JoinTexts(int32_t At, TExVariable* Left, const Variant& 
   const size_t length = lv.RawText().size() + b.size();
   // Before the text grows: a text past the limit is never built.
   CheckDocumentText(length);
+  // The text of an assignment's target added to first (s := s + a) grows in place.
+  if (FAppendTarget && TakeAppendTarget(At, Left, b)) return true;
   // A temporary that alone holds its text grows in place (a + b + c copies a once).
   if (Left->IsTemp())
     if (String* text = Left->FValue.UnsharedText()) {

@@ -390,8 +390,9 @@ class THtScriptParser : public TObject {
   // that reads or writes the parser's variables while asynchronous calls may run holds
   // it too.
   std::recursive_mutex& RunLock() { return FRunLock; }
-  // The thread that holds the run lock through a THtRunLock, 0 when none does.
-  std::atomic<pthread_t> FRunOwner{};
+  // The mark (HtRunThreadMark) of the thread that holds the run lock through a
+  // THtRunLock, none when none does.
+  std::atomic<const void*> FRunOwner{nullptr};
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
   int32_t ThreadCount();
@@ -474,6 +475,11 @@ class THtScriptParser : public TObject {
   bool FDestroyed = false;
 };
 
+// The calling thread's mark: an address of its own, read without a call, as every
+// evaluation compares it.
+inline thread_local const char gRunThreadMark = 0;
+inline const void* HtRunThreadMark() { return &gRunThreadMark; }
+
 // The parser's run lock as a run or an evaluation holds it: an evaluation inside a run
 // or an evaluation of the same parser on the same thread, which holds the lock already,
 // does not take it again.
@@ -481,13 +487,13 @@ class THtRunLock {
  public:
   // None for P takes no lock.
   explicit THtRunLock(THtScriptParser* P) {
-    if (P && P->FRunOwner.load(std::memory_order_relaxed) != pthread_self()) Take(P);
+    if (P && P->FRunOwner.load(std::memory_order_relaxed) != HtRunThreadMark()) Take(P);
   }
   // Put back before the lock is let go: no lock the owner holds other than through a
   // THtRunLock marks it.
   ~THtRunLock() {
     if (!FParser) return;
-    FParser->FRunOwner.store(pthread_t{}, std::memory_order_relaxed);
+    FParser->FRunOwner.store(nullptr, std::memory_order_relaxed);
     FParser->RunLock().unlock();
   }
   THtRunLock(const THtRunLock&) = delete;
@@ -496,7 +502,7 @@ class THtRunLock {
  private:
   [[gnu::noinline]] void Take(THtScriptParser* P) {
     P->RunLock().lock();
-    P->FRunOwner.store(pthread_self(), std::memory_order_relaxed);
+    P->FRunOwner.store(HtRunThreadMark(), std::memory_order_relaxed);
     FParser = P;
   }
   // The parser whose lock this one took, none when it took none.

@@ -249,10 +249,25 @@ TScriptExitResult TAssignStatement::Run() {
   if (!FPlainChecked) {
     FPlainChecked = true;
     if (Operation == eoNone) FPlainTarget = Left->PlainTarget();
+    Right->PrepareAppendTarget(FPlainTarget);
   }
   if (FPlainTarget) {
     Left->fIsAssign = true;
-    Left->AssignPlain(FPlainTarget, Right->Calc());
+    platform::Variant value = Right->Calc();
+    size_t kept = 0;
+    if (Right->TookAppendTarget(kept)) {
+      // The target's own text, appended to: it goes back unless the store happens.
+      bool stored = false;
+      try {
+        stored = Left->AssignPlain(FPlainTarget, std::move(value));
+      } catch (...) {
+        TScriptExpression::PutBackAppendTarget(FPlainTarget, value, kept);
+        throw;
+      }
+      if (!stored) TScriptExpression::PutBackAppendTarget(FPlainTarget, value, kept);
+      return erNormal;
+    }
+    Left->AssignPlain(FPlainTarget, std::move(value));
     if (Right->ResultRecord()) HandRecordToTarget();
     return erNormal;
   }
@@ -316,9 +331,7 @@ void TIfStatement::Parse() {
 
 TScriptExitResult TIfStatement::Run() {
   if (fParser->FHalt) return erNormal;
-  const platform::Variant c = Condition->Calc();
-  const bool holds = c.VType() == platform::varBoolean ? c.RawBool() : platform::VarToBoolean(c);
-  TScriptStatement* branch = holds ? StThen.get() : StElse.get();
+  TScriptStatement* branch = Condition->CalcCondition() ? StThen.get() : StElse.get();
   return branch ? branch->Run() : erNormal;
 }
 
@@ -355,7 +368,7 @@ void TWhileStatement::Parse() {
 TScriptExitResult TWhileStatement::Run() {
   for (;;) {
     fParser->CountStep();
-    if (!platform::VarToBoolean(Condition->Calc())) return erNormal;
+    if (!Condition->CalcCondition()) return erNormal;
     const TScriptExitResult r = Loop ? Loop->Run() : erNormal;
     if (r == erBreak) return erNormal;
     if (r != erNormal && r != erContinue) return r;
@@ -400,7 +413,7 @@ TScriptExitResult TRepeatStatement::Run() {
     if (r == erBreak) return erNormal;
     if (r != erNormal && r != erContinue) return r;
     if (fParser->FHalt) return erNormal;
-    if (platform::VarToBoolean(Condition->Calc())) return erNormal;
+    if (Condition->CalcCondition()) return erNormal;
   }
 }
 

@@ -81,20 +81,29 @@ TScriptExitResult TTryExceptStatement::Run() {
 TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught) {
   // While the handler runs, the on clause's variable and the parser name the exception;
   // afterwards neither does (the object is gone), and an outer handler's exception is
-  // named again.
+  // named again: by the parser, and by the variable when the outer handler's is the
+  // same one (a handler of the same function that called itself).
   struct THandling {
     THtScriptParser* P;
     TExVariable* Var;
     std::exception_ptr Outer;
     std::unique_ptr<TScriptExceptionObject> Object;
+    Variant OuterValue;
     ~THandling() {
-      if (Var) Var->SetNull();
+      if (Var) {
+        if (OuterValue.VType() == kScriptObjectType && HtObjectOfHandle(OuterValue.Payload())) {
+          Var->FValue = std::move(OuterValue);
+        } else {
+          Var->SetNull();
+        }
+      }
       if (Object) HtForgetObject(Object.get());
       P->ExceptionObject = Outer;
       P->CurrentException = Outer;
     }
-  } handling{fParser, ExceptVar, fParser->ExceptionObject, nullptr};
+  } handling{fParser, ExceptVar, fParser->ExceptionObject, nullptr, Variant()};
   if (ExceptVar) {
+    handling.OuterValue = ExceptVar->FValue;
     handling.Object = std::make_unique<TScriptExceptionObject>(Caught);
     ExceptVar->FValue = HtVarFromObject(handling.Object.get());
   }

@@ -212,6 +212,60 @@ TEST(ScriptFunctions, AVarArgumentThatIsARecursiveLocalGetsItsOwnActivationsValu
   EXPECT_EQ(p->FindFunction(u"walk")->RecursionDepth, 0);
 }
 
+TEST(ScriptFunctions, ArgumentsTakenFromTemporariesLeaveEveryOtherHolderItsValue) {
+  // Computed arguments are handed to the parameters without a copy: the caller's own
+  // variables, nested calls' arguments and the texts built along the way keep theirs.
+  auto p = Parsed(
+      u"function rep(s: string; n: integer): string;\r\n"
+      u"begin if n = 0 then result := s else result := rep(s + '-', n - 1) + s end;\r\n"
+      u"function add3(p, q, s: integer): integer; begin result := p * 100 + q * 10 + s end;\r\n"
+      u"function twice(s: string): string; begin result := s + s end;\r\n"
+      u"begin a := 'x'; b := rep(a, 3); c := twice(twice(a + 'y') + a); "
+      u"z := add3(add3(1, 2, 3), add3(4, 5, 6) - 456, 7); n := 4; m := add3(n, n + 1, n) end");
+  p->Run();
+  EXPECT_EQ(VarToString(p->GetVar(u"a")), u"x");
+  EXPECT_EQ(VarToString(p->GetVar(u"b")), u"x---x--x-x");
+  EXPECT_EQ(VarToString(p->GetVar(u"c")), u"xyxyxxyxyx");
+  EXPECT_EQ(IntOf(*p, u"z"), 12307);
+  EXPECT_EQ(IntOf(*p, u"n"), 4);
+  EXPECT_EQ(IntOf(*p, u"m"), 454);
+}
+
+TEST(ScriptFunctions, LoopVariablesAndHandlersInsideRecursionKeepTheirActivationsValues) {
+  // f: the activation an exception leaves gets its own k back in its handler. g: the loop
+  // variable of each activation survives the calls made inside its loop. h: the variable of
+  // an on clause names its own exception again after a nested activation's handler ended.
+  auto p = Parsed(
+      u"function f(n: integer): integer;\r\n"
+      u"var k: integer;\r\n"
+      u"begin\r\n"
+      u"  k := n;\r\n"
+      u"  if n = 3 then raise Exception.Create('deep');\r\n"
+      u"  try result := f(n + 1) except result := k * 100 end;\r\n"
+      u"  if k <> n then result := -1;\r\n"
+      u"end;\r\n"
+      u"function g(n: integer): integer;\r\n"
+      u"var i: integer;\r\n"
+      u"begin result := 0; for i := 1 to n do result := result + g(i - 1) + i end;\r\n"
+      u"function h(n: integer): string;\r\n"
+      u"begin\r\n"
+      u"  result := '';\r\n"
+      u"  try raise Exception.Create('e' + IntToStr(n))\r\n"
+      u"  except on E: Exception do begin\r\n"
+      u"    if n > 0 then result := h(n - 1);\r\n"
+      u"    result := result + '/' + E.Message;\r\n"
+      u"  end end;\r\n"
+      u"end;\r\n"
+      u"begin x := f(1); y := g(3); msg := h(2) end");
+  p->Run();
+  EXPECT_EQ(IntOf(*p, u"x"), 200);
+  EXPECT_EQ(IntOf(*p, u"y"), 11);
+  EXPECT_EQ(VarToString(p->GetVar(u"msg")), u"/e0/e1/e2");
+  // Outside every handler the variable names nothing, as before the first.
+  EXPECT_TRUE(p->GetVar(u"E").IsNull());
+  for (const char16_t* name : {u"f", u"g", u"h"}) EXPECT_EQ(p->FindFunction(name)->RecursionDepth, 0);
+}
+
 TEST(ScriptFunctions, ACallWhoseArgumentsAreNotOnTheStackFails) {
   auto p = Parsed(u"function f(a, b: integer): integer; begin result := a + b end;");
   TScriptStack one{p->FindVariable(u"g", true, true)};

@@ -388,5 +388,57 @@ TEST(ScriptOperators, JoinedTextsLeaveTheirOperandsAlone) {
   EXPECT_EQ(VarToString(q.GetVar(u"s")), u"abcd");
 }
 
+TEST(ScriptOperators, AnAssignmentsTargetGrowsInPlaceOnlyWhileItAloneHoldsItsText) {
+  // s := s + ... appends to s's own text: the text moves as rarely as a growing text
+  // does, which the set hook sees on every store.
+  THtScriptParser p(u"s := 'a'; for i := 1 to 2000 do s := s + 'b' + ','; n := Length(s);");
+  const char16_t* place = nullptr;
+  int32_t stores = 0, moves = 0;
+  p.SetOnSetVar([&](TExVariable* V) {
+    if (V->Name != u"s") return;
+    ++stores;
+    moves += V->FValue.RawText().data() != place;
+    place = V->FValue.RawText().data();
+  });
+  p.Parse();
+  p.Run();
+  EXPECT_EQ(VarToInteger(p.GetVar(u"n")), 4001);
+  EXPECT_EQ(stores, 2001);
+  EXPECT_LT(moves, 40);
+
+  // A text another holder shares is copied first; a failure after the text was taken
+  // (the length limit at the last addition) or before it (a call that fails) leaves the
+  // old text; a later operand read through a hook, or a call after the addition, keeps
+  // the copying path with the same results.
+  THtScriptParser q(
+      u"s := 'ab'; t := s; s := s + 'c'; u := 'xyz'; w := 'w'; w := w + w; "
+      u"v := 'k'; v := v + IntToStr(Length(v)) + v; ");
+  q.Parse();
+  q.Run();
+  EXPECT_EQ(VarToString(q.GetVar(u"t")), u"ab");
+  EXPECT_EQ(VarToString(q.GetVar(u"s")), u"abc");
+  EXPECT_EQ(VarToString(q.GetVar(u"w")), u"ww");
+  EXPECT_EQ(VarToString(q.GetVar(u"v")), u"k1k");
+
+  THtScriptParser r(u"s := 'abcd'; u := 'xyz'; s := s + 'e' + u;");
+  r.MaxTextLength = 6;
+  r.Parse();
+  EXPECT_TRUE(ExceptionMessage([&] { r.Run(); }).starts_with("A text grows longer than 6 characters"));
+  EXPECT_EQ(VarToString(r.GetVar(u"s")), u"abcd");
+
+  THtScriptParser f(u"s := 'abcd'; s := s + IntToStr(StrToInt('q')) + '!';");
+  f.Parse();
+  EXPECT_FALSE(ExceptionMessage([&] { f.Run(); }).empty());
+  EXPECT_EQ(VarToString(f.GetVar(u"s")), u"abcd");
+
+  THtScriptParser h(u"s := 'a'; u := 'b'; for i := 1 to 3 do s := s + u + ',';");
+  int32_t reads = 0;
+  h.SetOnGetVar([&](TExVariable* V) { reads += V->Name == u"u"; });
+  h.Parse();
+  h.Run();
+  EXPECT_EQ(VarToString(h.GetVar(u"s")), u"ab,b,b,");
+  EXPECT_EQ(reads, 3);
+}
+
 }  // namespace
 }  // namespace vyk::tests
