@@ -264,7 +264,7 @@ class TTryExceptStatement : public TScriptStatement {
 
  private:
   TScriptExitResult RunFinally();
-  TScriptExitResult RunHandler(std::exception_ptr Caught);
+  TScriptExitResult RunHandler(std::exception_ptr Caught, bool TakesPlace);
 };
 
 class TRaiseStatement : public TScriptStatement {

@@ -10,6 +10,8 @@
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/ObjectList.h"
 
+#include <utility>
+
 namespace vyk {
 
 namespace {
@@ -65,6 +67,9 @@ void TTryExceptStatement::Parse() {
 TScriptExitResult TTryExceptStatement::Run() {
   if (IsFinally) return RunFinally();
   if (!StTry) return erNormal;
+  // The recorded place is filled only while empty: when it was empty here, it belongs to
+  // this try part's failure, and a handler that takes the failure gives it back.
+  const bool clean = fParser->ExceptionLine == 0 && fParser->ExceptionStack.empty();
   std::exception_ptr caught;
   try {
     return StTry->Run();
@@ -75,10 +80,10 @@ TScriptExitResult TTryExceptStatement::Run() {
     caught = std::current_exception();
   }
   RecordFailure(fParser);
-  return RunHandler(caught);
+  return RunHandler(caught, clean);
 }
 
-TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught) {
+TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught, bool TakesPlace) {
   // While the handler runs, the on clause's variable and the parser name the exception;
   // afterwards neither does (the object is gone), and an outer handler's exception is
   // named again: by the parser, and by the variable when the outer handler's is the
@@ -110,9 +115,25 @@ TScriptExitResult TTryExceptStatement::RunHandler(std::exception_ptr Caught) {
   fParser->ExceptionObject = Caught;
   // What ExceptionMessage reads.
   fParser->CurrentException = Caught;
+  // A later failure, in the handler or after it, records its own place; a raise in the
+  // handler sends this one on with its place.
+  int32_t placeLine = 0;
+  String placeText, placeStack;
+  if (TakesPlace) {
+    placeLine = std::exchange(fParser->ExceptionLine, 0);
+    placeText = std::move(fParser->ExceptionLineText);
+    placeStack = std::move(fParser->ExceptionStack);
+    fParser->ExceptionLineText.clear();
+    fParser->ExceptionStack.clear();
+  }
   const TScriptExitResult r = StExcept ? StExcept->Run() : erNormal;
   switch (r) {
     case erRaise:
+      if (TakesPlace) {
+        fParser->ExceptionLine = placeLine;
+        fParser->ExceptionLineText = std::move(placeText);
+        fParser->ExceptionStack = std::move(placeStack);
+      }
       std::rethrow_exception(Caught);
     case erExit:
     case erBreak:

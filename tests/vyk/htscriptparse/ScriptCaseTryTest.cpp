@@ -383,5 +383,63 @@ TEST(ScriptLimits, AnEvaluationInsideARunDoesNotRestartTheBudget) {
   EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), "The script takes more than 500 steps"));
 }
 
+TEST(ScriptTry, AFailureAfterAHandledOneRecordsItsOwnPlace) {
+  // Each program fails as its reference does, where no handled failure came first.
+  const String prelude =
+      u"procedure f;\r\n"
+      u"begin\r\n"
+      u"  try x := 1 div 0 except end;\r\n"
+      u"end;\r\n"
+      u"procedure g;\r\n"
+      u"begin\r\n"
+      u"  try x := 1 div 0 except on E: Exception do %s end;\r\n"
+      u"end;\r\n"
+      u"procedure h;\r\n"
+      u"begin\r\n"
+      u"  y := 2 div 0;\r\n"
+      u"end;\r\n";
+  struct TPlace {
+    int32_t Line;
+    String LineText, Stack;
+  };
+  const auto place = [&](const char16_t* Handler, const char16_t* Main) {
+    String text = prelude;
+    text.replace(text.find(u"%s"), 2, Handler);
+    text += Main;
+    THtScriptParser p(text);
+    p.Parse();
+    EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), "Division by zero")) << StringToUtf8(text);
+    return TPlace{p.ExceptionLine, p.ExceptionLineText, p.ExceptionStack};
+  };
+  struct TCase {
+    const char16_t *Handler, *Main, *RefHandler, *RefMain;
+    int32_t Line;
+    const char* Callee;
+    const char16_t* Stack = nullptr;  // when it is not the reference's
+  };
+  const TCase kCases[] = {
+      // The handled failure in f leaves nothing behind for h's.
+      {u"", u"begin f(); h() end", u"", u"begin x := 0;  h() end", 10, "h ["},
+      {u"", u"begin f(); f(); y := 3 div 0 end", u"", u"begin x := 0; y := 3 div 0 end", 12, nullptr},
+      // A failure inside a handler is its own.
+      {u"h()", u"begin g() end", u"", u"begin h() end", 10, "h [", u"Program.g [12]\r\nProgram.h [6]\r\n"},
+      // A raise in the handler sends the handled failure on with its place, even after
+      // another handled failure inside the handler.
+      {u"begin f(); raise end", u"begin g() end", u"raise", u"begin g() end", 6, "g ["},
+  };
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(StringToUtf8(String(c.Handler) + u" | " + c.Main));
+    const TPlace got = place(c.Handler, c.Main);
+    const TPlace want = place(c.RefHandler, c.RefMain);
+    EXPECT_EQ(got.Line, c.Line);
+    EXPECT_EQ(got.Line, want.Line);
+    EXPECT_EQ(got.LineText, want.LineText);
+    EXPECT_EQ(got.Stack, c.Stack ? String(c.Stack) : want.Stack);
+    const std::string stack = StringToUtf8(got.Stack);
+    if (c.Callee) EXPECT_NE(stack.find(c.Callee), std::string::npos) << stack;
+    EXPECT_EQ(stack.find("f ["), std::string::npos) << stack;
+  }
+}
+
 }  // namespace
 }  // namespace vyk::tests
