@@ -41,10 +41,11 @@ bool IsReserved(const TScriptToken& T, TReservedType R) { return T.TokenType == 
 
 int32_t THtScriptParser::TypeCodeOfName(const String& Name) {
   struct TEntry {
-    const char16_t* Name;
+    std::u16string_view Name;
     int32_t Code;
   };
-  static const TEntry kTypes[] = {
+  // Views, so that a name is compared by its length first.
+  static constexpr TEntry kTypes[] = {
       {u"integer", 3},   {u"longint", 3},      {u"set", 3},         {u"int64", 20},        {u"pointer", 20},
       {u"cardinal", 19}, {u"smallint", 2},     {u"word", 2},        {u"byte", 17},         {u"char", 18},
       {u"boolean", 11},  {u"single", 4},       {u"double", 5},      {u"extended", 10},     {u"currency", 6},
@@ -58,29 +59,30 @@ int32_t THtScriptParser::TypeCodeOfName(const String& Name) {
   return kScriptObjectType;
 }
 
-bool THtScriptParser::ExpectToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg, bool RaiseAtEnd) {
+// The message is a view: it becomes a text only when it is raised.
+bool THtScriptParser::ExpectToken(std::initializer_list<TScriptTokenType> Allowed, std::u16string_view Msg, bool RaiseAtEnd) {
   TScriptTokenizer* t = Tokenizer.get();
   if (!t->NextNonSpace()) {
     if (!RaiseAtEnd) return false;
-    t->Error(Msg);
+    t->Error(String(Msg));
   }
-  if (!IsOneOf(t->Token.TokenType, Allowed)) t->Error(Msg);
+  if (!IsOneOf(t->Token.TokenType, Allowed)) t->Error(String(Msg));
   return true;
 }
 
-void THtScriptParser::SkipToToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg) {
+void THtScriptParser::SkipToToken(std::initializer_list<TScriptTokenType> Allowed, std::u16string_view Msg) {
   TScriptTokenizer* t = Tokenizer.get();
   if (t->Token.TokenType == ttComment || t->Token.TokenType == ttSpace) {
     if (!t->NextNonSpace()) {
-      t->Error(Msg);
+      t->Error(String(Msg));
       return;
     }
   }
   if (t->Empty) {
-    t->Error(Msg);
+    t->Error(String(Msg));
     return;
   }
-  if (!IsOneOf(t->Token.TokenType, Allowed)) t->Error(Msg);
+  if (!IsOneOf(t->Token.TokenType, Allowed)) t->Error(String(Msg));
 }
 
 void THtScriptParser::StepBudgetExceeded() {

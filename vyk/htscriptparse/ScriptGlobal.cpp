@@ -119,7 +119,6 @@ THtScriptDebugger* HtDefaultDebugger() { return gDefaultDebugger.load(); }
 void HtSetDefaultDebugger(THtScriptDebugger* Debugger) { delete gDefaultDebugger.exchange(Debugger); }
 
 void InitializeHtScriptParse() {
-  BuildReservedTable();
   // The classes the engine itself hands to scripts. A parser's members are only those
   // of ScriptParserClass.cpp, which run parsers a script made (never "scripter"): no
   // member of it that takes or gives an address may ever be offered to scripts.

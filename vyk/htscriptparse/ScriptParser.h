@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -279,9 +280,9 @@ class THtScriptParser : public TObject {
   static int32_t TypeCodeOfName(const String& Name);
   // Reads to the next token that is no comment or blank and reports Msg when it is not of
   // an allowed type; false when the text ended without RaiseAtEnd.
-  bool ExpectToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg, bool RaiseAtEnd);
+  bool ExpectToken(std::initializer_list<TScriptTokenType> Allowed, std::u16string_view Msg, bool RaiseAtEnd);
   // The same check from the current token on.
-  void SkipToToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg);
+  void SkipToToken(std::initializer_list<TScriptTokenType> Allowed, std::u16string_view Msg);
   // Counts one step of the run against StepBudget, and every kTimeCheckSteps steps
   // looks at the clock against TimeBudgetMs.
   // A run past its budget keeps failing (a finally part runs no further) and the count

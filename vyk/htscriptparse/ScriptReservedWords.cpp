@@ -1,10 +1,11 @@
 // The word table of the script language: 85 words with their reserved kind and token
-// type, spread into buckets by their first two characters so that a word is found by one
-// bucket and an exact comparison with its few entries.
+// type, ordered at compile time by their first two characters so that a word is found by
+// a binary search and an exact comparison with the few entries that share them.
 #include "vyk/htscriptparse/ScriptReservedWords.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <cstdint>
 
 namespace vyk {
 
@@ -99,30 +100,41 @@ constexpr TReservedWord kWords[] = {
 };
 static_assert(std::size(kWords) == 85);
 
-// Characters "0" (48) to "z" (122) index the buckets.
+// Only words whose first two characters are "0" to "z" are looked up.
 constexpr char16_t kFirstKey = u'0';
 constexpr char16_t kLastKey = u'z';
-constexpr size_t kKeys = kLastKey - kFirstKey + 1;
 
-std::array<std::vector<const TReservedWord*>, kKeys * kKeys> gBuckets;
+constexpr bool IsKey(char16_t c) { return c >= kFirstKey && c <= kLastKey; }
 
-bool IsKey(char16_t c) { return c >= kFirstKey && c <= kLastKey; }
+constexpr uint32_t KeyOf(char16_t First, char16_t Second) { return (uint32_t{First} << 16) | Second; }
+constexpr uint32_t KeyOf(const TReservedWord& W) { return KeyOf(W.Word[0], W.Word[1]); }
 
-size_t BucketOf(char16_t First, char16_t Second) {
-  return static_cast<size_t>(First - kFirstKey) * kKeys + static_cast<size_t>(Second - kFirstKey);
+// The words' indexes ordered by their first two characters, made by the compiler so that
+// start-up builds nothing.
+constexpr auto kByKey = [] {
+  std::array<uint8_t, std::size(kWords)> order{};
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint8_t>(i);
+  std::sort(order.begin(), order.end(),
+            [](uint8_t A, uint8_t B) { return KeyOf(kWords[A]) < KeyOf(kWords[B]); });
+  return order;
+}();
+
+constexpr bool AllWordsAreKeyed() {
+  for (const TReservedWord& w : kWords)
+    if (!IsKey(w.Word[0]) || !IsKey(w.Word[1])) return false;
+  return true;
 }
+static_assert(AllWordsAreKeyed());
 
 }  // namespace
 
-void BuildReservedTable() {
-  for (auto& bucket : gBuckets) bucket.clear();
-  for (const TReservedWord& w : kWords) gBuckets[BucketOf(w.Word[0], w.Word[1])].push_back(&w);
-}
-
 const TReservedWord* FindReservedWord(std::u16string_view Name) {
   if (Name.size() < 2 || !IsKey(Name[0]) || !IsKey(Name[1])) return nullptr;
-  for (const TReservedWord* w : gBuckets[BucketOf(Name[0], Name[1])])
-    if (Name == w->Word) return w;
+  const uint32_t key = KeyOf(Name[0], Name[1]);
+  auto it = std::lower_bound(kByKey.begin(), kByKey.end(), key,
+                             [](uint8_t I, uint32_t K) { return KeyOf(kWords[I]) < K; });
+  for (; it != kByKey.end() && KeyOf(kWords[*it]) == key; ++it)
+    if (Name == kWords[*it].Word) return &kWords[*it];
   return nullptr;
 }
 

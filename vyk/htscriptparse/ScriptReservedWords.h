@@ -1,5 +1,4 @@
-// The script language's word table, built once at the module's start-up and only read
-// afterwards.
+// The script language's word table, made at compile time and only read.
 #pragma once
 
 #include <span>

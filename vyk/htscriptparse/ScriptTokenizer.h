@@ -230,7 +230,4 @@ class TScriptTokenizer : public TObject {
   void Advance();
 };
 
-// Fills the word table; run once by the module's start-up, before any tokenizer reads.
-void BuildReservedTable();
-
 }  // namespace vyk
