@@ -1,6 +1,6 @@
 // The word table of the script language: 85 words with their reserved kind and token
-// type, ordered at compile time by their first two characters so that a word is found by
-// a binary search and an exact comparison with the few entries that share them.
+// type, ordered at compile time by their first two characters so that a word is compared
+// only with the few entries of its first character.
 #include "vyk/htscriptparse/ScriptReservedWords.h"
 
 #include <algorithm>
@@ -118,6 +118,22 @@ constexpr auto kByKey = [] {
             [](uint8_t A, uint8_t B) { return KeyOf(kWords[A]) < KeyOf(kWords[B]); });
   return order;
 }();
+// The keys in that order, and where the words of each first character begin in it.
+constexpr auto kSortedKeys = [] {
+  std::array<uint32_t, std::size(kWords)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOf(kWords[kByKey[i]]);
+  return keys;
+}();
+constexpr size_t kKeys = kLastKey - kFirstKey + 1;
+constexpr auto kFirstStart = [] {
+  std::array<uint8_t, kKeys + 1> start{};
+  size_t i = 0;
+  for (size_t c = 0; c <= kKeys; ++c) {
+    while (i < kSortedKeys.size() && (kSortedKeys[i] >> 16) < kFirstKey + c) ++i;
+    start[c] = static_cast<uint8_t>(i);
+  }
+  return start;
+}();
 
 constexpr bool AllWordsAreKeyed() {
   for (const TReservedWord& w : kWords)
@@ -131,10 +147,9 @@ static_assert(AllWordsAreKeyed());
 const TReservedWord* FindReservedWord(std::u16string_view Name) {
   if (Name.size() < 2 || !IsKey(Name[0]) || !IsKey(Name[1])) return nullptr;
   const uint32_t key = KeyOf(Name[0], Name[1]);
-  auto it = std::lower_bound(kByKey.begin(), kByKey.end(), key,
-                             [](uint8_t I, uint32_t K) { return KeyOf(kWords[I]) < K; });
-  for (; it != kByKey.end() && KeyOf(kWords[*it]) == key; ++it)
-    if (Name == kWords[*it].Word) return &kWords[*it];
+  const size_t first = static_cast<size_t>(Name[0] - kFirstKey);
+  for (size_t i = kFirstStart[first]; i < kFirstStart[first + 1] && kSortedKeys[i] <= key; ++i)
+    if (kSortedKeys[i] == key && Name == kWords[kByKey[i]].Word) return &kWords[kByKey[i]];
   return nullptr;
 }
 
