@@ -2,7 +2,9 @@
 // Text goes into a chain of chunks and is joined once, when asked for.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <iosfwd>
 #include <string_view>
 
@@ -27,6 +29,16 @@ class TFastString : public detail::TChunkChain<char16_t> {
   }
   TFastString& Add(const char16_t* Src, int64_t L) {
     if (L > 0) Append(Src, static_cast<int32_t>(L));
+    return *this;
+  }
+  // ASCII text, each byte one character (text kept 8-bit until it is written).
+  TFastString& AddAscii(std::string_view s) {
+    char16_t block[256];
+    for (size_t at = 0; at < s.size(); at += std::size(block)) {
+      const size_t n = std::min(std::size(block), s.size() - at);
+      for (size_t i = 0; i < n; ++i) block[i] = static_cast<unsigned char>(s[at + i]);
+      Append(block, static_cast<int32_t>(n));
+    }
     return *this;
   }
   TFastString& AddChar(char16_t c) {

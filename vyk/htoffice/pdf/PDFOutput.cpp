@@ -79,7 +79,8 @@ int64_t TPDFOutput::ItemSize(const TPDFOutputItem& Item) {
       return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.Tail.size() + 1);
     case okPath:
     case okImage:
-      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.BodyEnd.size() + Item.Tail.size() + 1);
+      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.PathData.size() + Item.BodyEnd.size() +
+                                  Item.Tail.size() + 1);
     default:
       // Deliberately counted too: a page of endless clip groups is written as much as
       // one of endless paths.
@@ -176,6 +177,26 @@ void TPDFOutput::CloseClipGroups(int32_t SavedDepth) {
   PendingClipIsRect = false;
 }
 
+namespace {
+
+// Path text is ASCII (commands and numbers) and is kept 8-bit; anything else would go
+// to Body, the item's PathData widened there first so that the order stays.
+void AppendPathText(TPDFOutputItem& Item, std::u16string_view Text) {
+  const bool ascii = std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80; });
+  if (ascii && Item.Body.empty()) {
+    Item.PathData.reserve(Item.PathData.size() + Text.size());
+    for (const char16_t c : Text) Item.PathData += static_cast<char>(c);
+    return;
+  }
+  if (!Item.PathData.empty()) {
+    Item.Body.append(Item.PathData.begin(), Item.PathData.end());
+    std::string().swap(Item.PathData);
+  }
+  Item.Body += Text;
+}
+
+}  // namespace
+
 void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatrixData* Matrix, bool ForceNew) {
   OpenPendingClip();
   if (Matrix) Path.Transform(*Matrix);
@@ -187,8 +208,8 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
     }
   if (!ForceNew && last && last->Kind == okPath && last->Head == Head) {
     const String data = Path.AsString();
-    last->Body += u' ';
-    last->Body += data;
+    AppendPathText(*last, u" ");
+    AppendPathText(*last, data);
     // An item counted already grows here: its growth is counted as it comes, so that
     // one element of many merged paths is held to the limit too.
     if (CountsSize()) {
@@ -199,7 +220,7 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
   }
   TPDFOutputItem* item = AddItem(okPath);
   item->Head = Head;
-  item->Body = Path.AsString();
+  AppendPathText(*item, Path.AsString());
   item->BodyEnd = u"\"";
   item->Tail = u"/>";
   if (CountsSize()) CheckSize(LastItemSize());
@@ -299,6 +320,7 @@ void EmptyItem(TPDFOutputItem& Item) {
   String().swap(Item.Head);
   String().swap(Item.Tail);
   String().swap(Item.Body);
+  std::string().swap(Item.PathData);
   String().swap(Item.BodyEnd);
   String().swap(Item.Href);
 }
@@ -327,7 +349,7 @@ void TPDFOutput::WriteItems() {
     if (item.Kind == okGroupStart && i + 1 < OutputItems.size() && OutputItems[i + 1].Kind == okPath &&
         (i + 2 == OutputItems.size() || OutputItems[i + 2].Kind == okGroupEnd)) {
       TPDFOutputItem& path = OutputItems[i + 1];
-      SVGBuffer.Add(path.Head).Add(path.Body).Add(path.BodyEnd);
+      SVGBuffer.Add(path.Head).Add(path.Body).AddAscii(path.PathData).Add(path.BodyEnd);
       SVGBuffer.Add(u" clip-path=\"url(#cl").Add(item.ClipId).Add(u")\"").Add(path.Tail).AddChar(u'\r');
       done(item);
       done(path);
@@ -343,7 +365,7 @@ void TPDFOutput::WriteItems() {
       }
       --open;
     }
-    SVGBuffer.Add(item.Head).Add(item.Body).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
+    SVGBuffer.Add(item.Head).Add(item.Body).AddAscii(item.PathData).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
     done(item);
   }
   for (; open > 0; --open) SVGBuffer.Add(u"</g>\r");

@@ -60,8 +60,10 @@ struct TPDFOutputItem {
   String Head;
   // "/>" for paths and images.
   String Tail;
-  // The element of a text item; the path data; the image's text; "</g>".
+  // The element of a text item; the image's text; "</g>"; path data that is not ASCII.
   String Body;
+  // A path's data, 8-bit: a page's paths are most of what it holds until it is written.
+  std::string PathData;
   // The closing quote of a path's d attribute.
   String BodyEnd;
   // A link target of a text item.

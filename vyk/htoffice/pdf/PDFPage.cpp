@@ -120,9 +120,13 @@ void TPDFPage::LoadContentData() {
   }
 }
 
-void TPDFPage::ReleaseContentData() {
+void TPDFPage::ReleaseDecodedForms() {
   for (TPDFStreamObject* form : FDecodedForms) form->ReleaseDecoded();
   FDecodedForms = {};
+}
+
+void TPDFPage::ReleaseContentData() {
+  ReleaseDecodedForms();
   if (auto* stream = PdfCast<TPDFStreamObject>(Contents)) {
     stream->ReleaseDecoded();
     return;
@@ -134,9 +138,17 @@ void TPDFPage::ReleaseContentData() {
 
 void TPDFPage::Interpret(const THtMatrixData& Matrix, TPDFPageDrawing& Drawing) {
   try {
-    LoadContentData();
-    if (const TPDFContentInterpreter interpret = PdfContentInterpreter)
-      interpret(*this, ContentData, GetResources(), Matrix, Drawing);
+    const TPDFContentInterpreter interpret = PdfContentInterpreter;
+    if (auto* stream = PdfCast<TPDFStreamObject>(Contents)) {
+      // One stream is drawn from its own bytes: a copy would hold the page's content
+      // twice while its drawing grows.
+      const THtBytes& bytes = stream->GetDecodedBytes();
+      const TPDFStreamPin pin(*stream);
+      if (interpret) interpret(*this, bytes, GetResources(), Matrix, Drawing);
+    } else {
+      LoadContentData();
+      if (interpret) interpret(*this, ContentData, GetResources(), Matrix, Drawing);
+    }
   } catch (const platform::Exception& e) {
     ContentData = THtBytes();
     if (IsFatalException(e)) throw;

@@ -71,6 +71,8 @@ class TPDFPage : public TOfficeObject {
   // Lets the content streams, and the forms the page drew, drop their decoded data
   // (they decode again when asked).
   void ReleaseContentData();
+  // The forms alone: their bytes are not needed once the page's items are made.
+  void ReleaseDecodedForms();
   // A form whose content the page's run decoded; released with the page's content.
   void NoteDecodedForm(TPDFStreamObject* Form) { FDecodedForms.push_back(Form); }
   // The svg element of the page's drawing. Content that cannot be interpreted leaves

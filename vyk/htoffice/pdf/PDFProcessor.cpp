@@ -103,6 +103,9 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
     TPDFProcessor processor(Content, &Page, Resources, &output);
     processor.Execute(Matrix);
   }
+  // A large form's bytes would otherwise be held beside the page's markup as it is
+  // written.
+  Page.ReleaseDecodedForms();
   if (Drawing.HtmlMode) output.Finish();
   Drawing.Svg.Grab(output.SVGBuffer);
   Drawing.Text.Grab(output.TextBuffer);

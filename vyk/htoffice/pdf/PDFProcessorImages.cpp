@@ -134,9 +134,13 @@ void TPDFProcessor::RunForm(TPDFStreamObject& Form) {
   auto* resources = PdfCast<TPDFDictionary>(dict.GetObject("Resources"));
   if (!resources) resources = Resources;
   if (Page && !Form.Decoded()) Page->NoteDecodedForm(&Form);
-  const THtBytes content = Form.GetDecodedBytes();
+  // The form is drawn from the stream's own bytes, not a copy: a large form would be
+  // held twice while its drawing grows. Pinned, a nested use of the same stream (as a
+  // font program, say) cannot let the bytes go under the drawing.
+  const THtBytes& content = Form.GetDecodedBytes();
   const int32_t clipDepth = Output ? Output->ClipDepth : 0;
   {
+    const TPDFStreamPin pin(Form);
     TPDFProcessor form(content, Page, resources, Output);
     form.State->Assign(*State);
     form.State->TextLineMatrix = State->TextLineMatrix;

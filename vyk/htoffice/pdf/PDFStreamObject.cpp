@@ -139,7 +139,7 @@ void TPDFStreamObject::ApplyPredictor() {
 }
 
 void TPDFStreamObject::ReleaseDecoded() {
-  if (!FDecoded || FSource.empty()) return;
+  if (!FDecoded || FSource.empty() || FPinned > 0) return;
   // An object stream decoded again would register its objects twice.
   if (FDictionary && FDictionary->GetString("Type") == "ObjStm") return;
   FData = THtBytes();

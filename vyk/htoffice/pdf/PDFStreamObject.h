@@ -51,6 +51,7 @@ class TPDFStreamObject : public TPDFObject {
   void ApplyPredictor();
   // Drops the decoded bytes when the raw ones can be read again from the input (a
   // stream read by a tokenizer whose data outlive it); the next read decodes again.
+  // Nothing while the stream is pinned.
   void ReleaseDecoded();
 
   std::span<const uint8_t> AsBytes() override { return GetDecodedBytes(); }
@@ -62,6 +63,8 @@ class TPDFStreamObject : public TPDFObject {
   bool Decoded() const { return FDecoded; }
 
   bool FDecoded = false;
+  // Readers that hold the decoded bytes by reference (a form being drawn): they stay.
+  int32_t FPinned = 0;
   // The CMap read from this stream (a ToUnicode map or an embedded encoding), once.
   std::unique_ptr<TPDFCMap> FToUnicode;
   // The font program read from this stream; owned by the document's program list.
@@ -80,6 +83,18 @@ class TPDFStreamObject : public TPDFObject {
   void ExpandObjectStream();
   // After ReleaseDecoded: the raw bytes back from FSource.
   void Reload();
+};
+
+// Pins a stream while its decoded bytes are read by reference.
+class TPDFStreamPin {
+ public:
+  explicit TPDFStreamPin(TPDFStreamObject& AStream) : FStream(AStream) { ++FStream.FPinned; }
+  ~TPDFStreamPin() { --FStream.FPinned; }
+  TPDFStreamPin(const TPDFStreamPin&) = delete;
+  TPDFStreamPin& operator=(const TPDFStreamPin&) = delete;
+
+ private:
+  TPDFStreamObject& FStream;
 };
 
 // "object stream %d: %s" to the document warning sink, when there is one.

@@ -417,5 +417,35 @@ TEST(PDFPageStreams, APageDoneHoldsNoDecodedStream) {
   EXPECT_EQ(body(second), body(first));
 }
 
+// Pages and forms are drawn from their streams' own bytes. A stream that is also the
+// program of a font it sets is pinned while it draws: loading the program lets a
+// font stream's bytes go, which would pull them from under the drawing.
+TEST(PDFPageStreams, AStreamThatIsAlsoTheFontItSetsDrawsToItsEnd) {
+  const std::string text = "BT /F1 12 Tf 5 5 Td (a) Tj ET 0 0 1 rg 0 0 20 20 re f";
+  for (const bool inForm : {false, true}) {
+    TPdfFileBuilder b;
+    b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+    b.Obj(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> "
+             "/XObject << /Fm1 6 0 R >> >> >>");
+    b.Stream(5, "", inForm ? "/Fm1 Do" : text);
+    b.Stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /Font << /F1 7 0 R >> >>", text);
+    b.Obj(7, "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FirstChar 97 /LastChar 97 /Widths [500] "
+             "/FontDescriptor 8 0 R >>");
+    b.Obj(8, std::string("<< /Type /FontDescriptor /FontName /Foo /Flags 32 /FontFile2 ") + (inForm ? "6" : "5") +
+                 " 0 R >>");
+    const auto doc = OpenPdf(b.Finish());
+    ASSERT_EQ(doc->PageCount(), 1);
+    const std::string html = platform::StringToUtf8(doc->Pages(0)->GetHTML());
+    EXPECT_NE(html.find("fill=\"#0000ff\" d=\"M"), std::string::npos) << inForm << html;
+    EXPECT_NE(html.find("</text>"), std::string::npos) << inForm << html;
+    auto* content = PdfCast<TPDFStreamObject>(doc->Pages(0)->Contents);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->FPinned, 0);
+    // Unpinned when the page is done, the page lets the bytes go as before.
+    EXPECT_FALSE(content->Decoded());
+  }
+}
+
 }  // namespace
 }  // namespace tests::pdf

@@ -291,7 +291,7 @@ TEST_F(PDFProcessorTest, APathOutsideTheClipIsNotWrittenAndDoesNotComeBack) {
   TRun run(*Doc, "0 0 10 10 re W n 50 50 10 10 re f 0 0 5 5 re f");
   run.Execute();
   EXPECT_EQ(run.Kinds(), "31");
-  EXPECT_EQ(run.Output.OutputItems[1].Body, u"M0 0h5 v5 h-5 z ");
+  EXPECT_EQ(run.Output.OutputItems[1].PathData, "M0 0h5 v5 h-5 z ");
 }
 
 TEST_F(PDFProcessorTest, MoveWithoutOperandsAndLineWithOneAddNothing) {
@@ -413,15 +413,15 @@ TEST_F(PDFProcessorTest, AnOutputThatLetsItsItemsGoWritesTheSameMarkup) {
   TRun(*Doc, content, HtIdentityMatrix(), &kept).Execute();
   Doc->FClipCounter = 0;
   TRun(*Doc, content, HtIdentityMatrix(), &released).Execute();
-  ASSERT_EQ(Utf8(kept.OutputItems[1].Body), Utf8(released.OutputItems[1].Body));
+  ASSERT_EQ(kept.OutputItems[1].PathData, released.OutputItems[1].PathData);
   kept.Finish();
   released.Finish();
   EXPECT_GT(kept.SVGBuffer.TotalLength(), 100);
   EXPECT_EQ(Utf8(released.SVGBuffer.AsString()), Utf8(kept.SVGBuffer.AsString()));
   ASSERT_GT(released.OutputItems.size(), 4u);
   for (const TPDFOutputItem& item : released.OutputItems)
-    EXPECT_TRUE(item.Head.empty() && item.Body.empty() && item.Tail.empty()) << int(item.Kind);
-  EXPECT_FALSE(kept.OutputItems[1].Body.empty());
+    EXPECT_TRUE(item.Head.empty() && item.Body.empty() && item.PathData.empty() && item.Tail.empty()) << int(item.Kind);
+  EXPECT_FALSE(kept.OutputItems[1].PathData.empty());
 }
 
 TEST_F(PDFProcessorTest, TwoFillsOfOneHeadMergeAcrossATextItem) {
@@ -430,7 +430,7 @@ TEST_F(PDFProcessorTest, TwoFillsOfOneHeadMergeAcrossATextItem) {
   output.AddItem(okText)->Body = u"<text>a</text>";
   TRun(*Doc, "20 0 10 10 re f", HtIdentityMatrix(), &output).Execute();
   ASSERT_EQ(output.OutputItems.size(), 2u);
-  EXPECT_EQ(output.OutputItems[0].Body, u"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z ");
+  EXPECT_EQ(output.OutputItems[0].PathData, "M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z ");
   output.Finish();
   EXPECT_EQ(Utf8(output.SVGBuffer.AsString()),
             " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z \"/>\r");
