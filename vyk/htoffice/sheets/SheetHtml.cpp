@@ -150,22 +150,21 @@ class TDrawnFormats {
   std::unordered_map<int32_t, bool> FByXF;
 };
 
-// The last row at or below LastRow that shows anything in columns First .. Last: a cell
-// with text, markup, an anchored object, a merge or a format that draws (a fill, a
-// border) there, or the rows its merge or drawing reaches; -1 when none. A spreadsheet prints no page that
-// would be blank, so the table of each band of a banded sheet stops at it rather than
-// running on over rows that only other bands fill.
-int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+// The rows up to LastRow that show anything in columns First .. Last: a cell with text,
+// markup, an anchored object, a merge or a format that draws (a fill, a border) there,
+// and the rows its merge or drawing reaches. Each is called with the first and last row
+// of each such reach (in no order, maybe past LastRow); answers false, calling none,
+// when a column's or the sheet's default format draws, which reaches every row.
+template <typename TEach>
+bool ForEachShowingRows(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow, TEach&& Each) {
   TDrawnFormats formats(Sheet.Workbook());
-  // A column or the sheet's default format that draws reaches every row.
-  if (Sheet.Workbook() && formats.Draws(Sheet.Workbook()->DefaultCellXF())) return LastRow;
+  if (Sheet.Workbook() && formats.Draws(Sheet.Workbook()->DefaultCellXF())) return false;
   for (int64_t c = First; c <= Last && c < static_cast<int64_t>(Sheet.FCols.size()); ++c) {
     const TExcelCol& col = Sheet.FCols[static_cast<size_t>(c)];
-    if (!col.Hidden && col.XF != 0 && formats.Draws(col.XF)) return LastRow;
+    if (!col.Hidden && col.XF != 0 && formats.Draws(col.XF)) return false;
   }
-  int64_t last = -1;
   Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
-    if (Row.HasXF && formats.Draws(Row.XF)) last = std::max<int64_t>(last, R);
+    if (Row.HasXF && formats.Draws(Row.XF)) Each(int64_t{R}, int64_t{R});
     const TExcelCells& cells = Row.Cells;
     for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
       const TExcelCell& cell = cells[c];
@@ -173,12 +172,95 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
       // An object anchored at the cell shows there, drawn or not (a chart).
       const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.HtmlCols > 0 || cell.ColSpan > 1 ||
                          cell.RowSpan > 1 || formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
-      if (shows) last = std::max({last, int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1});
+      if (shows) Each(int64_t{R}, std::max(int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1));
     }
+    // A merge from a band to the left goes on over this band's first column.
+    if (First > 0 && First < cells.Count() && cells[First].Covered) Each(int64_t{R}, int64_t{R});
   });
   for (const TExcelSheet::TSpill& spill : Sheet.FSpills)
-    if (spill.FirstCol <= Last && spill.LastCol >= First) last = std::max<int64_t>(last, spill.Row);
+    if (spill.FirstCol <= Last && spill.LastCol >= First) Each(int64_t{spill.Row}, int64_t{spill.Row});
+  return true;
+}
+
+// The last row at or below LastRow that shows anything in columns First .. Last
+// (ForEachShowingRows), -1 when none. A spreadsheet prints no page that would be blank,
+// so the table of each band of a banded sheet stops at it rather than running on over
+// rows that only other bands fill.
+int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+  int64_t last = -1;
+  if (!ForEachShowingRows(Sheet, First, Last, LastRow, [&](int64_t, int64_t To) { last = std::max(last, To); }))
+    return LastRow;
   return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
+}
+
+// The rows of the pages a band's table would print blank, as runs [first, last] in
+// order: the band's rows 0 .. LastRow are cut into pages of PageDown pixels (Titles high
+// less, the title rows being left out and repeated on each, and a new page at each of
+// Breaks; the first page less the sheet's heading when UnderHeading), as a spreadsheet
+// pages every band alike, and a page on which nothing of columns First .. Last shows is
+// one a spreadsheet leaves out. Row heights are taken at least at the plain row's, so
+// that a page here holds no more rows than one printed.
+std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet, const THiddenRowTable& Hidden,
+                                                        int32_t First, int32_t Last, int32_t LastRow, float Scale,
+                                                        const std::vector<int32_t>& Breaks, int32_t TitleLast,
+                                                        bool UnderHeading) {
+  std::vector<std::pair<int32_t, int32_t>> blank;
+  if (LastRow < 0) return blank;
+  // The reaches that begin at a row less those that ended before it; then how many rows
+  // show among rows 0 .. R - 1.
+  std::vector<int32_t> showing(static_cast<size_t>(LastRow) + 2, 0);
+  if (!ForEachShowingRows(Sheet, First, Last, LastRow, [&](int64_t From, int64_t To) {
+        if (From > LastRow) return;
+        ++showing[static_cast<size_t>(From)];
+        --showing[static_cast<size_t>(std::min<int64_t>(To, LastRow)) + 1];
+      }))
+    return blank;
+  int32_t open = 0, shown = 0;
+  for (size_t r = 0; r < showing.size(); ++r) {
+    open += showing[r];
+    showing[r] = shown;
+    shown += open > 0 ? 1 : 0;
+  }
+  const double plain = std::max(Sheet.FDefRowHeight, kPlainRowPx);
+  const auto height = [&](int32_t R) {
+    const TExcelRow* row = Sheet.FRows.Find(R);
+    const double own = row ? RowHeightPx(*row) : 0;
+    return std::max(own, plain) * Scale;
+  };
+  const auto isTitle = [&](int32_t R) { return TitleLast >= 0 && R >= Sheet.FTitleFirstRow && R <= TitleLast; };
+  double titles = 0;
+  for (int32_t r = Sheet.FTitleFirstRow; TitleLast >= 0 && r <= TitleLast; ++r)
+    if (!RowIsSkipped(Hidden, r)) titles += height(r);
+  const double least = plain * Scale;
+  double down = std::max<double>(SheetPageDown(Sheet, UnderHeading) - titles, least);
+  auto nextBreak = Breaks.begin();
+  int32_t pageFirst = -1, pageLast = -1;
+  double used = 0;
+  const auto endPage = [&] {
+    if (pageFirst >= 0 && showing[static_cast<size_t>(pageLast) + 1] == showing[static_cast<size_t>(pageFirst)]) {
+      if (!blank.empty() && blank.back().second + 1 >= pageFirst)
+        blank.back().second = pageLast;
+      else
+        blank.emplace_back(pageFirst, pageLast);
+    }
+    pageFirst = -1;
+    used = 0;
+    down = std::max<double>(SheetPageDown(Sheet) - titles, least);
+  };
+  for (int32_t r = 0; r <= LastRow; ++r) {
+    r = Hidden.NextShown(r);
+    if (r > LastRow) break;
+    if (isTitle(r)) continue;
+    bool breaksHere = false;
+    for (; nextBreak != Breaks.end() && *nextBreak <= r; ++nextBreak) breaksHere = true;
+    const double h = height(r);
+    if (pageFirst >= 0 && (breaksHere || used + h > down)) endPage();
+    if (pageFirst < 0) pageFirst = r;
+    pageLast = r;
+    used += h;
+  }
+  endPage();
+  return blank;
 }
 
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
@@ -706,14 +788,27 @@ String TExcelSheet::GetHTML() {
     // drawings reach too, as they lie over its columns.
     int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
     if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
+    // A band leaves out the pages it would print blank, and the rows after such pages
+    // start a page, where they print on a spreadsheet's page. The first band keeps its
+    // rows under drawings, which are placed by the rows above them.
+    const bool drawn = !FDrawingHTML.empty() || FDrawingRows > 0 || (FShapes && FShapes->Count() > 0);
+    const std::vector<std::pair<int32_t, int32_t>> blankPages =
+        band == 0 && drawn ? std::vector<std::pair<int32_t, int32_t>>{}
+                           : BlankBandPages(*this, hidden, first, last, bandEnd, scale, breaks, titleLast, band == 0);
+    auto nextBlank = blankPages.begin();
     auto nextBreak = breaks.begin();
     bool wrote = false;
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
+      bool afterBlank = false;
+      for (; nextBlank != blankPages.end() && nextBlank->first <= r; ++nextBlank) {
+        r = std::max(r, hidden.NextShown(nextBlank->second + 1));
+        afterBlank = true;
+      }
       if (r > bandEnd) break;
       if (r >= FTitleFirstRow && r <= titleLast) continue;
       // The breaks above this row and the hidden rows before it count once.
-      bool breaksHere = false;
+      bool breaksHere = afterBlank;
       for (; nextBreak != breaks.end() && *nextBreak <= r; ++nextBreak) breaksHere = true;
       if (breaksHere && wrote) {
         closeTable();

@@ -152,6 +152,16 @@ String SheetMarginsText(const TExcelSheet& Sheet) {
   return text;
 }
 
+float SheetPageDown(const TExcelSheet& Sheet, bool First) {
+  float width, height;
+  SheetPageBox(Sheet.FPrintPage.empty() ? Sheet.FPageSize : Sheet.FPrintPage, width, height);
+  const std::array<double, 4>& m = Sheet.FMargins;
+  return std::max(height - float(MarginPx(m[0], kCarriedTopInset) + MarginPx(m[2], kCarriedBottomInset)) - kCarriedTopInset -
+                      kCarriedBottomInset -
+                      (First ? kHeadingY : 0),
+                  100.0f);
+}
+
 float SheetDigitPx(double Points, std::u16string_view Face) {
   if (!std::isfinite(Points) || Points <= 0) return 7;
   // Digits are 0.507 of the size in Calibri, about 0.556 in Arial and the faces that

@@ -43,6 +43,11 @@ inline constexpr double kMaxSheetMarginInches = 4;
 // the table lies within the sheet's margins, as a spreadsheet prints it.
 String SheetMarginsText(const TExcelSheet& Sheet);
 
+// The height in CSS pixels a page of Sheet's print page gives its table's rows on the
+// pages the table goes on to (within the sheet's margins, nothing else above or below),
+// or, First, at least on the sheet's first page, under its heading.
+float SheetPageDown(const TExcelSheet& Sheet, bool First = false);
+
 // The height a row without one of its own is taken to have (12.75 points), in pixels.
 inline constexpr int32_t kPlainRowPx = 17;
 

@@ -117,8 +117,11 @@ TEST(SheetHtml, TrailingEmptyRowsOfLongSheetsAreTrimmed) {
     int32_t Rows, DrawingRows;
     size_t Written;
   } kCases[] = {
-      {5000, 0, 21}, {900, 0, 900}, {1001, 0, 1001}, {1002, 0, 21}, {5000, 100, 101}, {1048576, 0, 21},
+      {5000, 0, 21}, {900, 0, 102}, {1001, 0, 89}, {1002, 0, 21}, {5000, 100, 101}, {1048576, 0, 21},
   };
+  // Up to 1001 rows, the blank last row ends the table, but the blank pages before it
+  // are left out: 55 rows under the heading, then 57 a page, give the last page rows
+  // 853 .. 899 of 900 and 967 .. 1000 of 1001. A drawing keeps every row under it.
   for (const auto& c : kCases) {
     TPlainDocument doc;
     TExcelSheet sheet(&doc);
@@ -163,7 +166,8 @@ TEST(SheetHtml, TrailingRowsOfEmptyCellsThatDrawNothingAreLeftOut) {
   EXPECT_NE(parts.find("<div class=\"part sheet\"><h2 class=\"sheetname\">s2<"), std::string::npos) << parts;
   EXPECT_NE(parts.find("page-break-before: always\"><h2 class=\"sheetname\">s3<"), std::string::npos) << parts;
   EXPECT_EQ(Occurrences(parts, "page-break-before: always\"><h2"), 1u);
-  EXPECT_EQ(Occurrences(parts, "<tr "), 5u);
+  // s1's and s3's row and the one after each; s2's blank page is left out.
+  EXPECT_EQ(Occurrences(parts, "<tr "), 4u);
 }
 
 TEST(SheetHtml, AMergedCellTakesTheBordersOfItsFarEdges) {
@@ -425,6 +429,47 @@ TEST(SheetHtml, TextRunningOnIntoALaterBandGoesOnThere) {
   EXPECT_NE(html.rfind("colspan=\"", moved), std::string::npos);
   EXPECT_NE(html.find("margin-left:-", html.find("id=\"sheet0-2\"")), std::string::npos);
   EXPECT_EQ(Occurrences(html, text), 3u);
+}
+
+// A later band leaves out the pages on which none of its columns shows anything, paged
+// as the first band is (an A4 portrait page takes 48 rows of 20 pixels), and the rows
+// after them start a page.
+TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Filled;  // rows of the second column holding text
+    std::vector<size_t> Tables;   // rows of each of the second band's tables
+  } kCases[] = {
+      {"pages 2 and 3 blank", {10, 150}, {48, 7}},
+      {"only the last page", {150}, {7}},
+      {"none blank", {10, 60, 100}, {101}},
+      {"first, third and fifth", {0, 96, 192}, {48, 48, 1}},
+      {"a merge reaching a page", {}, {48, 1}},
+  };
+  for (const auto& c : kCases) {
+    TPlainDocument doc;
+    TExcelSheet sheet(&doc);
+    sheet.FDefColWidth = 600;
+    sheet.FDefRowHeight = 20;
+    sheet.FPageSize = u"A4 portrait";
+    for (int32_t r = 0; r < 200; ++r) SetText(sheet, r, 0, u"a" + U16(std::to_string(r)));
+    for (const int32_t r : c.Filled) SetText(sheet, r, 1, u"b" + U16(std::to_string(r)));
+    if (c.Filled.empty()) {
+      // A merge from the first band over rows 40 .. 44 shows on the first page only.
+      Merge(sheet, 40, 0, 5, 2);
+      SetText(sheet, 96, 1, u"b96");
+    }
+    const std::string html = Html(sheet);
+    std::vector<size_t> tables;
+    for (size_t at = html.find("id=\"sheet0-1\""); at != std::string::npos; at = html.find("id=\"sheet0-1\"", at + 1))
+      tables.push_back(Occurrences(Between(html.substr(at), ">", "</table>"), "<tr "));
+    EXPECT_EQ(tables, c.Tables) << c.Name << "\n" << html;
+    // Every later table of the band starts a page; nothing that shows is lost.
+    EXPECT_EQ(Occurrences(html, "page-break-before: always;"), c.Tables.size()) << c.Name;
+    for (const int32_t r : c.Filled) EXPECT_NE(html.find(">b" + std::to_string(r) + "<"), std::string::npos) << c.Name;
+    // The first band keeps all its rows.
+    EXPECT_EQ(Occurrences(Between(html, "id=\"sheet0\"", "</table>"), "<tr "), 200u) << c.Name;
+  }
 }
 
 TEST(SheetHtml, PageNameDrawingLayerAndShapes) {

@@ -439,6 +439,37 @@ TEST_F(TXLSXReader, ManualRowBreaksAreRead) {
   EXPECT_TRUE(doc->Sheet(0).FFitToPage);
 }
 
+// A sheet two bands wide whose second column holds text on its first and fourth pages
+// only: the second band prints those two pages, the second one starting a page, and
+// leaves out the blank ones between.
+TEST_F(TXLSXReader, ALaterBandLeavesOutItsBlankPages) {
+  std::string rows;
+  for (int32_t r = 1; r <= 200; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    if (r == 2 || r == 180) rows += "<c r=\"B" + n + "\" t=\"inlineStr\"><is><t>b" + n + "</t></is></c>";
+    rows += "</row>";
+  }
+  const auto doc = LoadSheet("<sheetFormatPr defaultRowHeight=\"15\" customHeight=\"1\"/>"
+                             "<cols><col min=\"1\" max=\"2\" width=\"90\" customWidth=\"1\"/></cols><sheetData>" +
+                             rows + "</sheetData>");
+  const std::string html = U8(doc->Sheet(0).GetHTML());
+  std::vector<std::string> tables;
+  for (size_t at = html.find("id=\"sheet0-1\""); at != std::string::npos; at = html.find("id=\"sheet0-1\"", at + 1))
+    tables.push_back(html.substr(at, html.find("</table>", at) - at));
+  ASSERT_EQ(tables.size(), 2u) << html;
+  EXPECT_NE(tables[0].find(">b2<"), std::string::npos);
+  EXPECT_NE(tables[1].find(">b180<"), std::string::npos);
+  EXPECT_NE(tables[1].find("page-break-before: always;"), std::string::npos);
+  // The first page's rows, then the fourth page's up to the last text: far fewer than 180.
+  size_t rowsWritten = 0;
+  for (const std::string& table : tables)
+    for (size_t at = table.find("<tr "); at != std::string::npos; at = table.find("<tr ", at + 1)) ++rowsWritten;
+  EXPECT_LT(rowsWritten, 110u);
+  // The first band keeps every row.
+  EXPECT_NE(html.find(">200<"), std::string::npos);
+}
+
 // A hidden sheet does not print; a print area still finds its sheet by its place among
 // all of them. A workbook whose sheets are all hidden keeps them.
 TEST_F(TXLSXReader, HiddenSheetsAreLeftOutUnlessAllAre) {
