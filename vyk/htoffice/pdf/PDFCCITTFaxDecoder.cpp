@@ -223,26 +223,49 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   const uint8_t white = FBlackIs1 ? 0x00 : 0xFF;
   const size_t count = FCurCount;
   const int32_t* changes = FCurChanges;
-  if (count * 4 <= n) {
-    // Long runs: the row is made white, each black run is flipped (runs never overlap),
-    // and the bits past the last column black, as rows were always padded.
-    std::memset(line, white, n);
+  if (count * 4 <= n && FRefIsRowAbove && at >= n && count + 2 == FRefCount &&
+      std::equal(changes, changes + count, FRefChanges)) {
+    // The same long runs as the row above (a blank row, or a 2-D row of V0 codes): the
+    // same bytes, copied. Rows of short runs paint faster than they compare.
+    std::memcpy(line, line - n, n);
+  } else if (count * 4 <= n) {
+    // Long runs: white bytes up to each black run, the bytes inside it black, and the
+    // bytes a run starts or ends in made in a register (runs never overlap, so one byte
+    // may end a run and start the next); the bits past the last column black, as rows
+    // were always padded. Each byte is written once: a byte read back just after a wide
+    // store of the same bytes would wait for that store.
+    const uint8_t black = static_cast<uint8_t>(~white);
+    size_t p = 0;          // the first byte not yet written
+    uint32_t pending = 0;  // the black bits of byte p so far
+    const auto flushTo = [&](size_t First) {
+      if (First == p) return;
+      line[p] = static_cast<uint8_t>(white ^ pending);
+      if (First > p + 1) std::memset(line + p + 1, white, First - p - 1);
+      p = First;
+      pending = 0;
+    };
     for (size_t j = 0; j < count; j += 2) {
       const int32_t from = changes[j];
       const int32_t to = j + 1 < count ? changes[j + 1] : FColumns;
       if (from >= to) continue;
-      const int32_t first = from >> 3, last = (to - 1) >> 3;
-      const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
-      const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((to - 1) & 7)));
+      const auto first = static_cast<size_t>(from >> 3), last = static_cast<size_t>((to - 1) >> 3);
+      const uint32_t head = 0xFFu >> (from & 7);
+      const uint32_t tail = 0xFFu << (7 - ((to - 1) & 7)) & 0xFFu;
+      flushTo(first);
       if (first == last) {
-        line[first] ^= static_cast<uint8_t>(head & tail);
+        pending |= head & tail;
         continue;
       }
-      line[first] ^= head;
-      if (last - first > 1) std::memset(line + first + 1, static_cast<uint8_t>(~white), static_cast<size_t>(last - first - 1));
-      line[last] ^= tail;
+      line[p] = static_cast<uint8_t>(white ^ (pending | head));
+      if (last - first > 1) std::memset(line + first + 1, black, last - first - 1);
+      p = last;
+      pending = tail;
     }
-    if ((FColumns & 7) != 0) line[n - 1] ^= static_cast<uint8_t>(0xFFu >> (FColumns & 7));
+    if ((FColumns & 7) != 0) {
+      flushTo(n - 1);
+      pending |= 0xFFu >> (FColumns & 7);
+    }
+    flushTo(n);
   } else {
     // Short runs: each changing element toggles one bit, and a running parity over the
     // bits, most significant first, gives the black pixels, with no branch per run; every
@@ -279,6 +302,7 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   FBlack = false;
   FA0 = 0;
   std::swap(FRefChanges, FCurChanges);
+  FRefIsRowAbove = true;
   FRefChanges[FCurCount] = FColumns;
   FRefChanges[FCurCount + 1] = FColumns;
   FRefChanges[FCurCount + 2] = FColumns;
@@ -667,6 +691,7 @@ void TPDFCCITTFaxDecoder::Decode(std::span<const uint8_t> Input, THtBytes& Outpu
   FRefChanges[0] = FRefChanges[1] = FRefChanges[2] = FColumns;
   FRefCount = 2;
   FRefIndex = 0;
+  FRefIsRowAbove = false;
   StartRow();
   const TCodeSets& sets = CodeSets();
   FWhiteTree = &sets.White.Tree;

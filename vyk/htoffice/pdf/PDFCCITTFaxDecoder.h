@@ -142,6 +142,9 @@ class TPDFCCITTFaxDecoder {
   size_t FChangeStoreSize = 0;
   size_t FRefCount = 0, FCurCount = 0;
   size_t FRefIndex = 0;
+  // FRefChanges are those of the row above, painted just before this one (the 1-D
+  // rows of K 0 leave the reference row as it was).
+  bool FRefIsRowAbove = false;
   bool FRunBlack = false;
   const uint8_t* FData = nullptr;
   size_t FSize = 0;

@@ -94,6 +94,17 @@ const TFaxCase kCases[] = {
     {"Group4GoesToTheEndCode", "<< /K -1 /Columns 8 /Rows 1 >>", "1 1 1 000000000001 000000000001", "FF FF FF"},
     // Horizontal mode: white 3, black 2; then V0 follows the row above.
     {"HorizontalThenVertical", "<< /K -1 /Columns 8 >>", "001 1000 11 1  1 1 1", "E7 E7"},
+    // Rows of 64 columns: white 8, black 8, white 48; the same by V0 codes; black one
+    // pixel longer (VR1); all white by horizontal mode; all white again by V0. A row the
+    // same as the one above takes its bytes, the rows after it are their own.
+    {"RepeatedRowsThenOthers", "<< /K -1 /Columns 64 >>",
+     "001 10011 000101 1  1 1 1  1 011 1  001 11011 00110101 0000110111  1  000000000001 000000000001",
+     "FF 00 FF FF FF FF FF FF FF 00 FF FF FF FF FF FF FF 00 7F FF FF FF FF FF FF FF FF FF FF FF FF FF "
+     "FF FF FF FF FF FF FF FF"},
+    // One-dimensional rows keep no row above: a white row after a black one is white.
+    {"OneDimensionalWhiteRowAfterABlackRow", "<< /K 0 /Columns 64 /Rows 2 >>",
+     "00110101 0000001111 0000110111  11011 00110101",
+     "00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF"},
     {"ArrayParmsUseTheirDictionary", "[null << /K -1 /Columns 8 >>]", "1", "FF"},
     // Mixed coding, K 2: EOL, tag 1, a one-dimensional row; EOL, tag 0, V0 rows.
     {"MixedCoding", "<< /K 2 /Columns 8 /Rows 2 >>", "000000000001 1 10011 000000000001 0 1", "FF FF"},
