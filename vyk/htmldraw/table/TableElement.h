@@ -284,6 +284,9 @@ class TTableElement : public TElement {
   void DrawBox(const THtDrawInfo& DI, bool Border);
   void DrawMarks(const THtDrawInfo& L);
   void ContinueSpanningCell(int32_t C, const THtDrawInfo& L);
+  // The body row Last, cut by the page, has no cell (its own or one spanning into it
+  // from a row of the slice) left to print.
+  bool CutRowPrintedThrough(int32_t Last) const;
   void InsertGroupRow(int32_t BodyIndex, const String& Title);
 };
 

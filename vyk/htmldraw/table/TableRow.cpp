@@ -295,6 +295,18 @@ bool TTableRow::RowLayout() {
   return result;
 }
 
+bool TTableRow::HoldsContentLeft(int32_t Reaching) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableCell* cell = HtAsTableCell(ChildNodes(i));
+    if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
+        cell->BaseStyle()->Display() == dsNone || Row + std::max(1, cell->RowSpan()) - 1 < Reaching)
+      continue;
+    const TFlow* f = cell->SelfFlow.get();
+    if (f && f->FirstNonPrintedBlock && ShownFrom(f->FirstNonPrintedBlock)) return true;
+  }
+  return false;
+}
+
 void TTableRow::UpdateHeight(float NewHeight) {
   OuterRect.Bottom = OuterRect.Top + NewHeight;
   CalcRects();
