@@ -97,7 +97,7 @@ TRectF CellBox(TElement* Row, TElement* C) {
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
   FirstBodyRow = 0;
-  LastDoneBodyRow = -1;
+  LastDoneBodyRow = CutRowGoesOn = -1;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   FirstHeaderRow = 0;
@@ -452,6 +452,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   }
   // Where the next page goes on.
   const int32_t last = LastBodyRow;
+  CutRowGoesOn = -1;
   if (SpanCut && SpanCutFirst <= last) {
     LastDoneBodyRow = SpanCutFirst - 1;
     RepeatFirst = SpanCutFirst;
@@ -466,6 +467,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
     LastDoneBodyRow = last;
   } else {
     LastDoneBodyRow = last - 1;
+    CutRowGoesOn = last;
   }
   LastDoneBodyRow = std::max(-1, LastDoneBodyRow);
   if (RepeatCount > 0 && LastDoneBodyRow + 1 != RepeatFirst) RepeatCount = 0;

@@ -68,6 +68,9 @@ class TTableElement : public TElement {
   int32_t RepeatFirst = 0;
   int32_t RepeatCount = 0;
   int32_t RepeatLast = 0;
+  // Paged: the body row the last page cut while content was left in it; the next page
+  // goes on with it, its cells that finished drawing only their box. -1: none.
+  int32_t CutRowGoesOn = -1;
   // Per column (row): bit 0 first of its group, bit 1 last of its group.
   std::vector<uint8_t> ColGroupEdges;
   std::vector<uint8_t> RowGroupEdges;

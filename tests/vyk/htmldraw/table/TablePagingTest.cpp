@@ -222,6 +222,12 @@ const TCutRowCase kCutRowCases[] = {
     {"a cut table at the start of a cell",
      u"<tr><td><table cellpadding=0><tr><td>" + CellLines("a", 0, 20) + u"</td><td>i</td></tr></table></td><td>o</td></tr>",
      {Drawn("a", 0, 13) + "|i|o", Drawn("a", 13, 20)}},
+    // The second row starts low on the page: its second cell's box (kept whole) waits
+    // for the next page, and the first cell's text shows once, on the first.
+    {"a cell whose box waits for the next page",
+     u"<tr><td>" + CellLines("a", 0, 10) + u"</td></tr><tr><td>s</td><td><div style='page-break-inside:avoid'>" +
+         CellLines("b", 0, 5) + u"</div></td></tr>",
+     {Drawn("a", 0, 10) + "|s", Drawn("b", 0, 5)}},
     {"the next row after the cut one",
      u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
      {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20) + "|r|q"}},
@@ -250,19 +256,20 @@ String OneLineRows(const std::string& Style, const std::string& Name) {
 // Rows the page bottom cuts through their box alone, below all their cells' text: the
 // next page goes on with the row after. Drawn again there, the row printed its text a
 // second time, and a row higher than the page started again on every page until the
-// paging gave up. Rows start 2 px below the one before (the spacing); 258 px a page.
+// paging gave up. A css px is 0.92 px of the 258 px page; rows lie 2 px apart.
 const TCutRowCase kClippedRowCases[] = {
-    // Rows of 100 px (20 of text, 80 of padding) at 2, 104, 206: the third is cut in its padding.
+    // Rows of 92 px (18.4 of text) at 2, 96, 190: the third is cut below its text.
     {"padding below the text", OneLineRows("padding-bottom:80px", "p"),
      {Drawn("p", 0, 3), Drawn("p", 3, 5)}},
     {"a set height", OneLineRows("height:100px", "h"),
      {Drawn("h", 0, 3), Drawn("h", 3, 5)}},
     {"a bottom border below the text", OneLineRows("border-bottom:80px solid black", "b"),
      {Drawn("b", 0, 3), Drawn("b", 3, 5)}},
-    // 16 + 12 lines of 20 end at 258, the page bottom; the 10 px below them are cut.
+    // The last of 13 lines ends just above the page bottom (a 17 px padding puts it on
+    // the next page); the padding below it is cut.
     {"the last line ending at the page bottom",
-     u"<tr><td style='padding:16px 0 10px'>" + CellLines("e", 0, 12) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
-     {Drawn("e", 0, 12) + "|s", "r|q"}},
+     u"<tr><td style='padding:16px 0 10px'>" + CellLines("e", 0, 13) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
+     {Drawn("e", 0, 13) + "|s", "r|q"}},
     // Higher than the page: its text once, then what follows; before, no page ended it.
     {"a row higher than the page",
      u"<tr><td style='height:600px'>t</td><td>u</td></tr><tr><td>r</td><td>q</td></tr>", {"t|u", "r|q"}},
