@@ -279,17 +279,7 @@ const TCutRowCase kClippedRowCases[] = {
      {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 16)}},
 };
 
-class TablePagingClippedRow : public testing::TestWithParam<TCutRowCase> {};
-
-TEST_P(TablePagingClippedRow, DrawsEachCellsTextOnce) {
-  const TCutRowCase& c = GetParam();
-  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0>" + c.Row +
-                     u"</table></body>");
-  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
-  EXPECT_EQ(doc.PageTexts(), c.Pages);
-}
-
-INSTANTIATE_TEST_SUITE_P(Tables, TablePagingClippedRow, testing::ValuesIn(kClippedRowCases), CaseName<TCutRowCase>);
+INSTANTIATE_TEST_SUITE_P(ClippedRows, TablePagingCutRow, testing::ValuesIn(kClippedRowCases), CaseName<TCutRowCase>);
 
 }  // namespace
 }  // namespace vyk::tests
