@@ -97,7 +97,7 @@ TRectF CellBox(TElement* Row, TElement* C) {
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
   FirstBodyRow = 0;
-  LastDoneBodyRow = -1;
+  LastDoneBodyRow = CutRowGoesOn = -1;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   FirstHeaderRow = 0;
@@ -452,6 +452,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   }
   // Where the next page goes on.
   const int32_t last = LastBodyRow;
+  CutRowGoesOn = -1;
   if (SpanCut && SpanCutFirst <= last) {
     LastDoneBodyRow = SpanCutFirst - 1;
     RepeatFirst = SpanCutFirst;
@@ -460,11 +461,24 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   } else if (LastRowWhole) {
     TElement* row = last >= 0 && last < Body->Count() ? Body->Items(last) : nullptr;
     LastDoneBodyRow = row && !row->HasFlag(efCompletelyDrawn) ? last - 1 : last;
+  } else if (CutRowPrintedThrough(last)) {
+    // The page cut only the row's box (padding, spacing, a set height): drawn again, its
+    // cells would print their text twice, and a row higher than a page would never end.
+    LastDoneBodyRow = last;
   } else {
     LastDoneBodyRow = last - 1;
+    CutRowGoesOn = last;
   }
   LastDoneBodyRow = std::max(-1, LastDoneBodyRow);
   if (RepeatCount > 0 && LastDoneBodyRow + 1 != RepeatFirst) RepeatCount = 0;
+}
+
+bool TTableElement::CutRowPrintedThrough(int32_t Last) const {
+  TTableRow* cut = Last >= 0 && Last < Body->Count() ? HtAsTableRow(Body->Items(Last)) : nullptr;
+  if (!cut) return false;
+  for (int32_t r = std::max(0, FirstBodyRow); r <= Last; ++r)
+    if (TTableRow* row = HtAsTableRow(Body->Items(r)); row && row->HoldsContentLeft(cut->Row)) return false;
+  return true;
 }
 
 void TTableElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) { DrawTable(Flow, DI); }

@@ -68,6 +68,9 @@ class TTableElement : public TElement {
   int32_t RepeatFirst = 0;
   int32_t RepeatCount = 0;
   int32_t RepeatLast = 0;
+  // Paged: the body row the last page cut while content was left in it; the next page
+  // goes on with it, its cells that finished drawing only their box. -1: none.
+  int32_t CutRowGoesOn = -1;
   // Per column (row): bit 0 first of its group, bit 1 last of its group.
   std::vector<uint8_t> ColGroupEdges;
   std::vector<uint8_t> RowGroupEdges;
@@ -284,6 +287,9 @@ class TTableElement : public TElement {
   void DrawBox(const THtDrawInfo& DI, bool Border);
   void DrawMarks(const THtDrawInfo& L);
   void ContinueSpanningCell(int32_t C, const THtDrawInfo& L);
+  // The body row Last, cut by the page, has no cell (its own or one spanning into it
+  // from a row of the slice) left to print.
+  bool CutRowPrintedThrough(int32_t Last) const;
   void InsertGroupRow(int32_t BodyIndex, const String& Title);
 };
 

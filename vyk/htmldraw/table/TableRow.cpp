@@ -218,9 +218,10 @@ bool TTableRow::RowLayout() {
   const bool heldInline = d && d->PageHasInlineContent, heldBlock = d && d->PageHasBlockContent;
   bool anyInline = heldInline, anyBlock = heldBlock;
   // A row the page cut goes on here for the cells that were cut; a cell that showed all
-  // its content on the earlier page draws only its box. A row whose cells all finished
-  // (a row clipped whole by the page bottom) starts again.
-  bool continued = false;
+  // its content on the earlier page draws only its box. The table marks the row when a
+  // cell of it printed nothing there (its first line or box waits for this page).
+  const int32_t bodyRow = Row - Table->Header->Count();
+  bool continued = d && Table->CutRowGoesOn >= 0 && Table->CutRowGoesOn == bodyRow && Table->FirstBodyRow == bodyRow;
   for (int32_t i = 0; d && !continued && i < Count(); ++i) continued = CellContinues(HtAsTableCell(ChildNodes(i)));
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
@@ -293,6 +294,18 @@ bool TTableRow::RowLayout() {
   OuterRect.Bottom = OuterRect.Top + InnerHeight;
   CalcRects();
   return result;
+}
+
+bool TTableRow::HoldsContentLeft(int32_t Reaching) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TTableCell* cell = HtAsTableCell(ChildNodes(i));
+    if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
+        cell->BaseStyle()->Display() == dsNone || Row + std::max(1, cell->RowSpan()) - 1 < Reaching)
+      continue;
+    const TFlow* f = cell->SelfFlow.get();
+    if (f && f->FirstNonPrintedBlock && ShownFrom(f->FirstNonPrintedBlock)) return true;
+  }
+  return false;
 }
 
 void TTableRow::UpdateHeight(float NewHeight) {

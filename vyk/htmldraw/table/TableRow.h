@@ -47,6 +47,9 @@ class TTableRow : public TElement {
   bool SpansSatisfiedAbove() const;
   // The pass that lays the cells out side by side.
   bool RowLayout();
+  // Paged, once the row drew on the page: a shown cell of it that reaches grid row
+  // Reaching still holds content to print.
+  bool HoldsContentLeft(int32_t Reaching) const;
 
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
   bool CalcLayout() override;

@@ -584,8 +584,8 @@ bool TLineBreaker::Run() {
 
   THtLineBlock* first = f->FirstNonPrintedBlock ? f->FirstNonPrintedBlock : f->FirstBlock;
   // A box that goes on on a later page by its set height alone, its lines all printed,
-  // shows no lines there. A table cell is not such a box: the table starts a row cut by
-  // the page bottom again on the next page.
+  // shows no lines there. A table cell is not such a box: its table decides whether a
+  // row cut by the page bottom goes on or is done.
   if (!f->FirstNonPrintedBlock && K.Doc && K.Doc->Paged && K.Doc->Page >= 0 && o && !o->StartsOnCurrentPage() &&
       o->BaseStyle() && o->BaseStyle()->Display() != dsTableCell && o->PagedHeightRestApplies())
     first = nullptr;

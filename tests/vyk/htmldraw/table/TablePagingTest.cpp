@@ -32,11 +32,12 @@ TEST(TablePaging, ThreePagesRepeatTheHeaderAndShowTheCaptionOnce) {
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   // Page 1: caption 20, header 30 at 22 (after the 2 px spacing), rows of 50 + 2. Rows
   // of 50 px are above a tenth of the page and may split: row 13 (210 to 260) is cut at
-  // the page bottom (258) and starts the next page again. Later pages: no room for the
-  // caption, the header first, then the rows that fit in 258 px.
+  // the page bottom (258) below its text, which shows there, and the next page goes on
+  // with row 14. Later pages: no room for the caption, the header first, then the rows
+  // that fit in 258 px.
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"150@15 200@37 10@69 11@121 12@173 13@225",
-                                                        "200@17 13@49 14@101 15@153 16@205",
-                                                        "200@17 17@49 18@101 19@153 20@205", "200@17 21@49"}));
+                                                        "200@17 14@49 15@101 16@153 17@205",
+                                                        "200@17 18@49 19@101 20@153 21@205"}));
   TTableElement* t = TableIn(doc);
   EXPECT_EQ(t->LastDoneBodyRow, 11);
 }
@@ -60,11 +61,11 @@ TEST(TablePaging, HeaderGroupsOfTableDisplaysRepeatOnEveryPage) {
                      u"background: rgb(220,0,0)'>x</div></div></div></div></body>");
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   // The header (30, no spacing between the boxes of divs) at the top of each page, then
-  // rows of 50: the fifth (245 to 295) is cut at the page bottom and starts the next
-  // page again. The foot (20) follows the last row.
+  // rows of 50: the fifth (245 to 295) is cut at the page bottom below its text and the
+  // next page goes on with the row after it. The foot (20) follows the last row.
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"200@15 10@45 11@95 12@145 13@195 14@245",
-                                                        "200@15 14@45 15@95 16@145 17@195 18@245",
-                                                        "200@15 18@45 19@95 20@145 21@195 220@245"}));
+                                                        "200@15 15@45 16@95 17@145 18@195 19@245",
+                                                        "200@15 20@45 21@95 220@145"}));
   auto* t = static_cast<TTableElement*>(doc.ById(u"t"));
   ASSERT_TRUE(t->ClassType()->InheritsFrom(&TTableElement::ClassInfo));
   EXPECT_EQ(t->THead, doc.ById(u"h"));
@@ -221,6 +222,12 @@ const TCutRowCase kCutRowCases[] = {
     {"a cut table at the start of a cell",
      u"<tr><td><table cellpadding=0><tr><td>" + CellLines("a", 0, 20) + u"</td><td>i</td></tr></table></td><td>o</td></tr>",
      {Drawn("a", 0, 13) + "|i|o", Drawn("a", 13, 20)}},
+    // The second row starts low on the page: its second cell's box (kept whole) waits
+    // for the next page, and the first cell's text shows once, on the first.
+    {"a cell whose box waits for the next page",
+     u"<tr><td>" + CellLines("a", 0, 10) + u"</td></tr><tr><td>s</td><td><div style='page-break-inside:avoid'>" +
+         CellLines("b", 0, 5) + u"</div></td></tr>",
+     {Drawn("a", 0, 10) + "|s", Drawn("b", 0, 5)}},
     {"the next row after the cut one",
      u"<tr><td>" + CellLines("a", 0, 20) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
      {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 20) + "|r|q"}},
@@ -237,6 +244,42 @@ TEST_P(TablePagingCutRow, DrawsEachCellsTextOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TablePagingCutRow, testing::ValuesIn(kCutRowCases), CaseName<TCutRowCase>);
+
+// Five rows of one cell styled Style, each a line of text "n0".."n4".
+String OneLineRows(const std::string& Style, const std::string& Name) {
+  String rows;
+  for (int32_t i = 0; i < 5; ++i)
+    rows += platform::Utf8ToString("<tr><td style='" + Style + "'>") + CellLines(Name, i, i + 1) + u"</td></tr>";
+  return rows;
+}
+
+// Rows the page bottom cuts through their box alone, below all their cells' text: the
+// next page goes on with the row after. Drawn again there, the row printed its text a
+// second time, and a row higher than the page started again on every page until the
+// paging gave up. A css px is 0.92 px of the 258 px page; rows lie 2 px apart.
+const TCutRowCase kClippedRowCases[] = {
+    // Rows of 92 px (18.4 of text) at 2, 96, 190: the third is cut below its text.
+    {"padding below the text", OneLineRows("padding-bottom:80px", "p"),
+     {Drawn("p", 0, 3), Drawn("p", 3, 5)}},
+    {"a set height", OneLineRows("height:100px", "h"),
+     {Drawn("h", 0, 3), Drawn("h", 3, 5)}},
+    {"a bottom border below the text", OneLineRows("border-bottom:80px solid black", "b"),
+     {Drawn("b", 0, 3), Drawn("b", 3, 5)}},
+    // The last of 13 lines ends just above the page bottom (a 17 px padding puts it on
+    // the next page); the padding below it is cut.
+    {"the last line ending at the page bottom",
+     u"<tr><td style='padding:16px 0 10px'>" + CellLines("e", 0, 13) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
+     {Drawn("e", 0, 13) + "|s", "r|q"}},
+    // Higher than the page: its text once, then what follows; before, no page ended it.
+    {"a row higher than the page",
+     u"<tr><td style='height:600px'>t</td><td>u</td></tr><tr><td>r</td><td>q</td></tr>", {"t|u", "r|q"}},
+    // Cut in its text, the row goes on: the text left shows on the next page.
+    {"a cell cut in its text beside a padded one",
+     u"<tr><td style='padding-bottom:300px'>s</td><td>" + CellLines("a", 0, 16) + u"</td></tr>",
+     {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 16)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ClippedRows, TablePagingCutRow, testing::ValuesIn(kClippedRowCases), CaseName<TCutRowCase>);
 
 }  // namespace
 }  // namespace vyk::tests
