@@ -1405,6 +1405,19 @@ def tables(stored=False):
                     ("word/settings.xml", settings)], stored)
 
 
+def styles_and_numbering_parts():
+    """The content types and document relationships of a package with a styles and a
+    numbering part, as LibreOffice needs them to open it."""
+    types = CONTENT_TYPES.replace("</Types>", "".join(
+        '<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+        'wordprocessingml.%s+xml"/>' % (part, kind) for part, kind in (("styles", "styles"),
+                                                                        ("numbering", "numbering"))) + "</Types>")
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sstyles" '
+            'Target="styles.xml"/><Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>'
+            '</Relationships>' % (RELNS, RT, RT))
+    return types, rels
+
+
 def lists_beside_peer():
     """List labels as the corpus's numbered documents (document_bug65649,
     integration_stress018) have them, small: an upper-roman level whose short label
@@ -1413,13 +1426,7 @@ def lists_beside_peer():
     two instances of one abstract numbering, items with an indent of their own and a
     12-point mark; and a paragraph that types "5.1.1." before a tab itself. With its
     relationships and content types, so that LibreOffice opens it too."""
-    types = CONTENT_TYPES.replace("</Types>", "".join(
-        '<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-        'wordprocessingml.%s+xml"/>' % (part, kind) for part, kind in (("styles", "styles"),
-                                                                        ("numbering", "numbering"))) + "</Types>")
-    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sstyles" '
-            'Target="styles.xml"/><Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>'
-            '</Relationships>' % (RELNS, RT, RT))
+    types, rels = styles_and_numbering_parts()
     deep = "".join('<w:lvl w:ilvl="%d"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%s"/>'
                    '<w:lvlJc w:val="left"/><w:pPr><w:ind w:left="%d" w:hanging="%d"/></w:pPr></w:lvl>'
                    % (i, "".join("%%%d." % (k + 1) for k in range(i + 1)), 720 + 360 * i, 360 + 144 * i)
@@ -1466,13 +1473,7 @@ def list_fonts_and_labels():
     Serif bold; a level "%1.%2." whose parent level starts at 3 and is never stepped; a
     level whose run is hidden, and an item whose mark is hidden. With its
     relationships and content types, so that LibreOffice opens it too."""
-    types = CONTENT_TYPES.replace("</Types>", "".join(
-        '<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-        'wordprocessingml.%s+xml"/>' % (part, kind) for part, kind in (("styles", "styles"),
-                                                                        ("numbering", "numbering"))) + "</Types>")
-    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" Type="%sstyles" '
-            'Target="styles.xml"/><Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>'
-            '</Relationships>' % (RELNS, RT, RT))
+    types, rels = styles_and_numbering_parts()
 
     def lvl(level, start, text, rpr=""):
         return ('<w:lvl w:ilvl="%d"><w:start w:val="%d"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%s"/>'
