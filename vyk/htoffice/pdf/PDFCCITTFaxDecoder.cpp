@@ -95,9 +95,36 @@ namespace {
 
 namespace {
 
+// A black run and the white run after it, both of terminating codes of 1 to 63 pixels,
+// by the next kPairBits bits when both codes lie in them: bits 0-5 the black run, 6-11
+// the white one, 12-15 the length of the two codes (0 where the bits start no such
+// pair). Dithered and noisy rows are mostly such pairs: one look-up reads two runs.
+constexpr int32_t kPairBits = 12;
+
 struct TCodeSets {
   TCodeSet White{kCCITTWhiteCodes};
   TCodeSet Black{kCCITTBlackCodes};
+  std::array<uint16_t, size_t{1} << kPairBits> BlackWhitePairs{};
+  TCodeSets() {
+    const auto bitsOf = [](std::string_view Code) {
+      uint32_t bits = 0;
+      for (const char ch : Code) bits = bits << 1 | (ch == '1' ? 1u : 0u);
+      return bits;
+    };
+    for (const TCCITTCode& black : kCCITTBlackCodes) {
+      if (black.Value < 1 || black.Value > 63) continue;
+      const std::string_view blackCode = black.Code;
+      for (const TCCITTCode& white : kCCITTWhiteCodes) {
+        if (white.Value < 1 || white.Value > 63) continue;
+        const std::string_view whiteCode = white.Code;
+        const auto length = static_cast<int32_t>(blackCode.size() + whiteCode.size());
+        if (length > kPairBits) continue;
+        const uint32_t prefix = (bitsOf(blackCode) << whiteCode.size() | bitsOf(whiteCode)) << (kPairBits - length);
+        const auto entry = static_cast<uint16_t>(black.Value | white.Value << 6 | length << 12);
+        for (uint32_t rest = 0; rest < (1u << (kPairBits - length)); ++rest) BlackWhitePairs[prefix | rest] = entry;
+      }
+    }
+  }
 };
 
 // Both made at once: a decode asks once.
@@ -271,17 +298,20 @@ void TPDFCCITTFaxDecoder::EmitRow() {
     // bits, most significant first, gives the black pixels, with no branch per run; every
     // byte of the row is written. The padding is black here too: a row ending white
     // changes at the last column.
-    // The changes are in order: each word gathers its own in a register.
-    const uint32_t pad = count % 2 == 0 && (FColumns & 7) != 0 ? static_cast<uint32_t>(FColumns) : UINT32_MAX;
+    // The changes are in order: each word gathers its own in a register. The black
+    // padding is one more change, and a change past every word ends the list (the list
+    // has room for both: a row has fewer changes than columns).
+    int32_t* const toggles = FCurChanges;
+    size_t last = count;
+    if (count % 2 == 0 && (FColumns & 7) != 0) toggles[last++] = FColumns;
+    toggles[last] = INT32_MAX;
     const uint64_t invert = FBlackIs1 ? 0 : ~uint64_t{0};
     uint64_t carry = 0;  // all ones while a black run goes on from the word before
-    size_t j = 0;
+    const int32_t* next = toggles;
     for (size_t done = 0; done < n; done += 8) {
-      const uint32_t end = static_cast<uint32_t>(done + 8) * 8;
+      const auto end = static_cast<int32_t>((done + 8) * 8);
       uint64_t x = 0;
-      for (; j < count && static_cast<uint32_t>(changes[j]) < end; ++j)
-        x ^= uint64_t{1} << (63 - (static_cast<uint32_t>(changes[j]) & 63));
-      if (pad < end && pad >= end - 64) x ^= uint64_t{1} << (63 - (pad & 63));
+      for (; *next < end; ++next) x ^= uint64_t{1} << (~static_cast<uint32_t>(*next) & 63);
       x ^= x >> 1;
       x ^= x >> 2;
       x ^= x >> 4;
@@ -444,10 +474,60 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
   return Clamped(sum);
 }
 
+// One run of a one-dimensional row, as the row loop reads it: an end-of-line code
+// before the run is passed over; -1 when a second one follows (the end of the data, six
+// of them in a row).
+int32_t TPDFCCITTFaxDecoder::ReadRunOrEnd(TFaxBits& Bits, bool Black) {
+  int32_t r = ReadRun(Bits, Black);
+  if (r >= 0) return r;
+  r = ReadRun(Bits, Black);
+  if (r >= 0) return r;
+  for (int32_t i = 0; i < 4; ++i)
+    if (ReadRun(Bits, false) > 0) Fail();
+  return -1;
+}
+
+namespace {
+
+// ReadRunOrEnd's common cases in the row loop: a terminating code, a make-up code and
+// its terminating code, either after one end-of-line code. -1 (with Bits as they were)
+// for anything else.
+[[gnu::always_inline]] inline int32_t QuickRun(TFaxBits& Bits, const TLookupEntry* Lookup) {
+  const TFaxBits start = Bits;
+  Bits.Need();
+  TLookupEntry code = FindCode(Lookup, Bits.Peek(kLookupBits));
+  if (code.Value == -1 && code.Length != 0) {
+    Bits.Take(code.Length);
+    Bits.Need();
+    code = FindCode(Lookup, Bits.Peek(kLookupBits));
+  }
+  if (code.Length != 0 && code.Value >= 0) {
+    Bits.Take(code.Length);
+    if (code.Value < 64) return code.Value;
+    if (code.Value < 2560) {
+      Bits.Need();
+      const TLookupEntry rest = FindCode(Lookup, Bits.Peek(kLookupBits));
+      if (rest.Length != 0 && rest.Value >= 0 && rest.Value < 64) {
+        Bits.Take(rest.Length);
+        return code.Value + rest.Value;
+      }
+    }
+  }
+  Bits = start;
+  return -1;
+}
+
+}  // namespace
+
+// The window and the row's state stay in locals (the window is handed to the slow
+// paths as a copy, so that it is never in memory): the compiler keeps them in registers.
 bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   StartRow();
   const int32_t columns = FColumns;
   int32_t* const cur = FCurChanges;
+  const uint16_t* const pairs = FBlackWhitePairs;
+  const TLookupEntry* const whiteLookup = FWhiteLookup;
+  const TLookupEntry* const blackLookup = FBlackLookup;
   size_t curCount = 0;
   bool runBlack = false;
   int32_t a0 = FA0;
@@ -455,13 +535,12 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   // One run of the colour; false at the end of the data, with the state written back.
   // The colours alternate, so that each call has its own table and tests.
   const auto run = [&](bool Black) __attribute__((always_inline)) -> bool {
-    int32_t r = ReadRun(bits, Black);
+    int32_t r = QuickRun(bits, Black ? blackLookup : whiteLookup);
     if (r < 0) {
-      r = ReadRun(bits, Black);
+      TFaxBits slow = bits;
+      r = ReadRunOrEnd(slow, Black);
+      bits = slow;
       if (r < 0) {
-        // The end of the data: six end-of-line codes in a row.
-        for (int32_t i = 0; i < 4; ++i)
-          if (ReadRun(bits, false) > 0) Fail();
         FBitPos = std::min(bits.Pos(), FBitEnd);
         FA0 = a0;
         FBlack = Black;
@@ -486,8 +565,24 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   for (;;) {
     while (a0 < columns) {
       if (!run(false)) return false;
-      if (a0 >= columns) break;
-      if (!run(true)) return false;
+      // After a white run: black and white runs read two at a time while they are short
+      // and inside the row; anything else (a long run, a code that does not fit, the
+      // row's end inside the pair) goes through run(), which reads the same bits.
+      while (a0 < columns) {
+        bits.Need();
+        const uint32_t pair = pairs[bits.Peek(kPairBits)];
+        const int32_t a1 = a0 + static_cast<int32_t>(pair & 63);
+        const int32_t a2 = a1 + static_cast<int32_t>(pair >> 6 & 63);
+        if (pair == 0 || a2 > columns) {
+          if (!run(true)) return false;
+          break;
+        }
+        bits.Take(static_cast<int32_t>(pair >> 12));
+        cur[curCount] = a0;
+        cur[curCount + 1] = a1;
+        curCount += 2;
+        a0 = a2;
+      }
     }
     FBitPos = std::min(bits.Pos(), FBitEnd);
     FCurCount = curCount;
@@ -698,6 +793,7 @@ void TPDFCCITTFaxDecoder::Decode(std::span<const uint8_t> Input, THtBytes& Outpu
   FBlackTree = &sets.Black.Tree;
   FWhiteLookup = sets.White.Lookup.data();
   FBlackLookup = sets.Black.Lookup.data();
+  FBlackWhitePairs = sets.BlackWhitePairs.data();
   // The output is sized once, in the caller's storage, and each row painted in place
   // (every byte of it): storage reused from an earlier decode is not written first.
   // Every row takes at least one bit of the data, so a Rows far beyond the data makes

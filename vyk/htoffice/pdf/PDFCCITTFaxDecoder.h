@@ -117,6 +117,9 @@ class TPDFCCITTFaxDecoder {
   int32_t WalkCode(const THuffmanTreeBranch& Tree);
   // A run of the colour: make-up codes and the terminating code summed.
   int32_t ReadRun(TFaxBits& Bits, bool Black);
+  // A run of a one-dimensional row after at most one end-of-line code; -1 at the end
+  // of the data.
+  int32_t ReadRunOrEnd(TFaxBits& Bits, bool Black);
   // The row being decoded begins, white and with no changing elements yet.
   void StartRow();
   // Room for the output to hold Need bytes, the new ones white.
@@ -162,6 +165,7 @@ class TPDFCCITTFaxDecoder {
   const THuffmanTreeBranch* FBlackTree = nullptr;
   const TLookupEntry* FWhiteLookup = nullptr;
   const TLookupEntry* FBlackLookup = nullptr;
+  const uint16_t* FBlackWhitePairs = nullptr;
   // The rows painted so far are the first FOutputSize bytes; the rest is not yet written.
   THtBytes FOutput;
   size_t FOutputSize = 0;
