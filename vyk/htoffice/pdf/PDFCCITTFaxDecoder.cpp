@@ -474,6 +474,8 @@ constexpr std::array<uint16_t, 128> kModes = MakeModes();
   return Clamped(sum);
 }
 
+int32_t TPDFCCITTFaxDecoder::ReadRunApart(TFaxBits& Bits, bool Black) { return ReadRun(Bits, Black); }
+
 // One run of a one-dimensional row, as the row loop reads it: an end-of-line code
 // before the run is passed over; -1 when a second one follows (the end of the data, six
 // of them in a row).
@@ -489,14 +491,16 @@ int32_t TPDFCCITTFaxDecoder::ReadRunOrEnd(TFaxBits& Bits, bool Black) {
 
 namespace {
 
-// ReadRunOrEnd's common cases in the row loop: a terminating code, a make-up code and
-// its terminating code, either after one end-of-line code. -1 (with Bits as they were)
-// for anything else.
+// The common cases of a run, read in the row loops: a terminating code, a make-up code
+// and its terminating code, with SkipEndOfLine either after one end-of-line code (as
+// ReadRunOrEnd reads them; without, as ReadRun). -1 (with Bits as they were) for
+// anything else.
+template <bool SkipEndOfLine>
 [[gnu::always_inline]] inline int32_t QuickRun(TFaxBits& Bits, const TLookupEntry* Lookup) {
   const TFaxBits start = Bits;
   Bits.Need();
   TLookupEntry code = FindCode(Lookup, Bits.Peek(kLookupBits));
-  if (code.Value == -1 && code.Length != 0) {
+  if (SkipEndOfLine && code.Value == -1 && code.Length != 0) {
     Bits.Take(code.Length);
     Bits.Need();
     code = FindCode(Lookup, Bits.Peek(kLookupBits));
@@ -504,12 +508,28 @@ namespace {
   if (code.Length != 0 && code.Value >= 0) {
     Bits.Take(code.Length);
     if (code.Value < 64) return code.Value;
+    int32_t sum = code.Value;
+    if constexpr (SkipEndOfLine) {
+      // Make-up codes of 2560 (rows wider than that), in the one-dimensional rows only:
+      // the two-dimensional loop is faster without.
+      while (code.Value == 2560 && sum <= kPdfMaxFaxColumns) {
+        Bits.Need();
+        code = FindCode(Lookup, Bits.Peek(kLookupBits));
+        if (code.Length == 0 || code.Value < 0) {
+          Bits = start;
+          return -1;
+        }
+        Bits.Take(code.Length);
+        sum += code.Value;
+      }
+      if (code.Value < 64) return sum;
+    }
     if (code.Value < 2560) {
       Bits.Need();
       const TLookupEntry rest = FindCode(Lookup, Bits.Peek(kLookupBits));
       if (rest.Length != 0 && rest.Value >= 0 && rest.Value < 64) {
         Bits.Take(rest.Length);
-        return code.Value + rest.Value;
+        return sum + rest.Value;
       }
     }
   }
@@ -535,7 +555,7 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   // One run of the colour; false at the end of the data, with the state written back.
   // The colours alternate, so that each call has its own table and tests.
   const auto run = [&](bool Black) __attribute__((always_inline)) -> bool {
-    int32_t r = QuickRun(bits, Black ? blackLookup : whiteLookup);
+    int32_t r = QuickRun<true>(bits, Black ? blackLookup : whiteLookup);
     if (r < 0) {
       TFaxBits slow = bits;
       r = ReadRunOrEnd(slow, Black);
@@ -549,7 +569,8 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
         return false;
       }
     }
-    if (int64_t{a0} + r > columns) Fail();
+    // a0 is never past the row's end.
+    if (static_cast<uint32_t>(r) > static_cast<uint32_t>(columns - a0)) Fail();
     // An empty run only at the start of the row; only the changing elements are kept:
     // EmitRow paints the row from them.
     if (r == 0) {
@@ -564,25 +585,27 @@ bool TPDFCCITTFaxDecoder::DecodeRow1D(bool AllRows) {
   if (FBlack && a0 < columns && !run(true)) return false;
   for (;;) {
     while (a0 < columns) {
+      const int32_t white = a0;
       if (!run(false)) return false;
-      // After a white run: black and white runs read two at a time while they are short
-      // and inside the row; anything else (a long run, a code that does not fit, the
-      // row's end inside the pair) goes through run(), which reads the same bits.
-      while (a0 < columns) {
-        bits.Need();
-        const uint32_t pair = pairs[bits.Peek(kPairBits)];
-        const int32_t a1 = a0 + static_cast<int32_t>(pair & 63);
-        const int32_t a2 = a1 + static_cast<int32_t>(pair >> 6 & 63);
-        if (pair == 0 || a2 > columns) {
-          if (!run(true)) return false;
-          break;
+      // After a short white run: black and white runs read two at a time while they are
+      // short and inside the row; anything else (a long run, a code that does not fit,
+      // the row's end inside the pair) goes through run(), which reads the same bits. A
+      // long white run seldom has short ones after it: the look-up is not tried.
+      if (a0 - white < 64) {
+        while (a0 < columns) {
+          bits.Need();
+          const uint32_t pair = pairs[bits.Peek(kPairBits)];
+          const int32_t a1 = a0 + static_cast<int32_t>(pair & 63);
+          const int32_t a2 = a1 + static_cast<int32_t>(pair >> 6 & 63);
+          if (pair == 0 || a2 > columns) break;
+          bits.Take(static_cast<int32_t>(pair >> 12));
+          cur[curCount] = a0;
+          cur[curCount + 1] = a1;
+          curCount += 2;
+          a0 = a2;
         }
-        bits.Take(static_cast<int32_t>(pair >> 12));
-        cur[curCount] = a0;
-        cur[curCount + 1] = a1;
-        curCount += 2;
-        a0 = a2;
       }
+      if (a0 < columns && !run(true)) return false;
     }
     FBitPos = std::min(bits.Pos(), FBitEnd);
     FCurCount = curCount;
@@ -622,6 +645,18 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     FRunBlack = runBlack;
     FRefIndex = refIndex;
     FCurCount = static_cast<size_t>(curEnd - FCurChanges);
+  };
+  const TLookupEntry* const whiteLookup = FWhiteLookup;
+  const TLookupEntry* const blackLookup = FBlackLookup;
+  // A run of horizontal mode; the rare codes are read apart, from a copy of the window.
+  const auto readRun = [&](bool Black) __attribute__((always_inline)) {
+    int32_t r = QuickRun<false>(bits, Black ? blackLookup : whiteLookup);
+    if (r < 0) {
+      TFaxBits slow = bits;
+      r = ReadRunApart(slow, Black);
+      bits = slow;
+    }
+    return r;
   };
   // As in DecodeRow1D, with the bounds of the run.
   const auto fill = [&](int32_t From, int32_t To, bool Black) __attribute__((always_inline)) {
@@ -672,8 +707,8 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       a0 = a1;
       black = !black;
     } else if (kind == kHorizontal) {
-      const int32_t r1 = ReadRun(bits, current);
-      const int32_t r2 = ReadRun(bits, !current);
+      const int32_t r1 = readRun(current);
+      const int32_t r2 = readRun(!current);
       if (r1 < 0 || r2 < 0) Fail();
       const int32_t a1 = a0 + r1;
       if (r1 > 0) fill(a0, a1, current);

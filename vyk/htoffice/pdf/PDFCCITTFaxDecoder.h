@@ -117,6 +117,8 @@ class TPDFCCITTFaxDecoder {
   int32_t WalkCode(const THuffmanTreeBranch& Tree);
   // A run of the colour: make-up codes and the terminating code summed.
   int32_t ReadRun(TFaxBits& Bits, bool Black);
+  // ReadRun, out of the row loops.
+  int32_t ReadRunApart(TFaxBits& Bits, bool Black);
   // A run of a one-dimensional row after at most one end-of-line code; -1 at the end
   // of the data.
   int32_t ReadRunOrEnd(TFaxBits& Bits, bool Black);

@@ -105,6 +105,17 @@ const TFaxCase kCases[] = {
     {"OneDimensionalWhiteRowAfterABlackRow", "<< /K 0 /Columns 64 /Rows 2 >>",
      "00110101 0000001111 0000110111  11011 00110101",
      "00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF"},
+    // Short runs: white 2; black 1, white 3; black 2, white 4; black 3, white 1, the last
+    // pair ending the row; twice.
+    {"ShortRunsToTheRowsEnd", "<< /K 0 /Columns 16 /Rows 2 >>",
+     "000000000001 0111 010 1000 11 1011 10 000111  000000000001 0111 010 1000 11 1011 10 000111", "DC F1 DC F1"},
+    // White 3, black 5 ending the row; the next row's white 8 is no part of it.
+    {"ABlackRunEndsTheRowBeforeTheNextRowsWhite", "<< /K 0 /Columns 8 /Rows 2 >>", "1000 0011 10011", "E0 FF"},
+    // White 0, then black 2, white 2, black 4.
+    {"ARowStartingBlackThenShortRuns", "<< /K 0 /Columns 8 /Rows 1 >>", "00110101 11 0111 011", "30"},
+    // A one-dimensional row of short runs is the row above of the V0 codes after it.
+    {"MixedCodingShortRunsThenTheirVerticalCopy", "<< /K 2 /Columns 16 /Rows 2 >>",
+     "000000000001 1 0111 010 1000 11 1011 10 000111  000000000001 0 1111111", "DC F1 DC F1"},
     {"ArrayParmsUseTheirDictionary", "[null << /K -1 /Columns 8 >>]", "1", "FF"},
     // Mixed coding, K 2: EOL, tag 1, a one-dimensional row; EOL, tag 0, V0 rows.
     {"MixedCoding", "<< /K 2 /Columns 8 /Rows 2 >>", "000000000001 1 10011 000000000001 0 1", "FF FF"},
@@ -140,12 +151,14 @@ TEST(PDFCCITTFaxDecoder, AMakeUpCodeAndATerminatingCodeMakeOneRun) {
 
 TEST(PDFCCITTFaxDecoder, CodingErrorsRaiseAndOutsizedPicturesAreRefused) {
   // VR1 past the row's end; an end code inside a row; a horizontal run of a code not in
-  // the tables; mixed coding without its first end-of-line.
+  // the tables; mixed coding without its first end-of-line; a white run past the row's
+  // end after a short black one.
   for (const auto& [parms, bits] : std::vector<std::pair<std::string, std::string>>{
            {"<< /K -1 /Columns 8 >>", "011"},
            {"<< /K -1 /Columns 8 >>", "001 1000 11 000000000001"},
            {"<< /K -1 /Columns 8 >>", "001 00000000 0000000"},
            {"<< /K 2 /Columns 8 >>", "1 10011"},
+           {"<< /K 0 /Columns 8 >>", "1000 11 1100"},
            {"<< /K -1 /Columns 2000000 >>", "1"},
            {"<< /K -1 /Columns 100000 /Rows 100000 >>", "1"}}) {
     EXPECT_THROW(Decoded(parms, bits), EHtOfficeFileCorrupted) << parms << " " << bits;
