@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/ExceptionMessage.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
-#include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptDebugger.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -364,24 +362,6 @@ TEST(ScriptDeclarations, RegisteredDeclarationsWithoutParametersReadWhole) {
   EXPECT_EQ(p.FindFunction(u"stamp"), now);
 }
 
-// Everything a registration's reading gives a function, classes by name.
-std::string DescribeRegistration(const TScriptFunc& F) {
-  auto className = [](const TScriptClass* C) { return C ? StringToUtf8(C->Name) : std::string("-"); };
-  std::ostringstream s;
-  s << StringToUtf8(F.Name()) << " key " << StringToUtf8(F.FunName) << " [" << StringToUtf8(F.Declaration) << "] "
-    << F.ParamCount << "/" << F.MinParamCount << " (";
-  for (int32_t i = 0; i < F.ParamCount; ++i) {
-    const TFuncParam& p = F.Params[static_cast<size_t>(i)];
-    s << (p.VarFlag ? "var " : "") << StringToUtf8(p.Name) << ":" << p.ParamType << ":" << className(p.ParamClass)
-      << "=" << DescribeValue(p.DefaultValue) << "; ";
-  }
-  s << ") -> " << F.ResultType << ":" << className(F.ResultClass) << ":" << StringToUtf8(F.DeclaredResultType)
-    << " lines " << F.DeclarationLine << "," << F.ImplementationLine << " unit " << (F.ScriptUnit != nullptr)
-    << " description [" << StringToUtf8(F.Description) << "] external " << F.IsExternal << " method " << F.IsMethod
-    << " public " << F.IsPublic << " body " << (F.Body() != nullptr);
-  return s.str();
-}
-
 // Registrations read by the full declaration parser only while it lives.
 struct TFullRegistrationParse {
   TFullRegistrationParse() { HtSetFullRegistrationParse(true); }
@@ -412,7 +392,7 @@ TEST(ScriptDeclarations, PlainRegistrationsReadAsTheFullParserReadsThem) {
       {u"Create()", true},
       {u"Add(const FileName: string; const ArchiveFileName: string = ''; Compression: Integer = 8)", true},
       // The modifier belongs to the name after it only.
-      {u"Swap(var a, b: Integer)", true},
+      {u"Exchange(var a, b: Integer)", true},
       {u"Pair(a, var b: Integer; const c: string = 'x y'): Boolean", true},
       {u"Opt(a: Boolean = true; b: Boolean = False; o: TObject = nil; v: variant = NULL): TObject", true},
       {u"  Spaced ( a : integer ; b : string ) : string ;  ", true},
@@ -449,6 +429,9 @@ TEST(ScriptDeclarations, PlainRegistrationsReadAsTheFullParserReadsThem) {
        u"c5, c6, c7, c8, c9, d0: integer)",
        false},
   };
+  // Parsers made after the global parser look there for a second global function of a
+  // name too, whichever test built it.
+  HtScriptGlobal();
   for (const TCase& c : kCases) {
     THtScriptParser full(u"");
     THtScriptParser plain(u"");

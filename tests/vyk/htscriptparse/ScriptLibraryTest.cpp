@@ -382,18 +382,7 @@ std::vector<std::string> LibraryFunctions(const THtScriptGlobal& G) {
     Procs.ListProcs(list);
     for (TObject* o : list.List()) {
       const auto* f = static_cast<const TScriptFunc*>(o);
-      std::string d = Where + StringToUtf8(f->Name()) + " [" + StringToUtf8(f->Declaration) + "] " +
-                      std::to_string(f->ParamCount) + "/" + std::to_string(f->MinParamCount) + " (";
-      for (int32_t i = 0; i < f->ParamCount; ++i) {
-        const TFuncParam& p = f->Params[static_cast<size_t>(i)];
-        d += (p.VarFlag ? "var " : "") + StringToUtf8(p.Name) + ":" + std::to_string(p.ParamType) + ":" +
-             (p.ParamClass ? StringToUtf8(p.ParamClass->Name) : "-") + "=" + DescribeValue(p.DefaultValue) + "; ";
-      }
-      d += ") -> " + std::to_string(f->ResultType) + ":" + (f->ResultClass ? StringToUtf8(f->ResultClass->Name) : "-") +
-           ":" + StringToUtf8(f->DeclaredResultType) + " lines " + std::to_string(f->DeclarationLine) + "," +
-           std::to_string(f->ImplementationLine) + (f->Owner == &G ? "" : " another owner") +
-           (f->IsExternal ? " external" : "") + (f->IsMethod ? " method" : "") + (f->MagicFunc ? " magic" : "");
-      out.push_back(d);
+      out.push_back(Where + DescribeRegistration(*f) + (f->Owner == &G ? "" : " another owner"));
     }
   };
   describe("", *G.Procedures());
