@@ -454,6 +454,10 @@ class THtScriptParser : public TObject {
   // A registration's declaration read by a tokenizer of its own (the parser's put back
   // afterwards); a failure's message names the declaration.
   TScriptFunc* ParseRegistration(const String& Declaration, bool IsGlobal);
+  // The same for a plain declaration (a name, simple parameters and types, plain
+  // defaults) read without a tokenizer; none, with nothing changed, for any other, which
+  // the full parser then reads.
+  TScriptFunc* ReadPlainRegistration(const String& Declaration, bool IsGlobal);
   // Runs Func over temporaries holding Params; CopyBack receives them afterwards.
   Variant RunWithParams(TScriptFunc* Func, const std::vector<Variant>& Params, TVariantArray* CopyBack);
   // Reports an error of declarations through the tokenizer's handler: answers when the
@@ -509,5 +513,11 @@ class THtRunLock {
   // The parser whose lock this one took, none when it took none.
   THtScriptParser* FParser = nullptr;
 };
+
+// Whether registrations are read by the full declaration parser only (off: plain ones
+// are read without it), and how many this process has read without it: for the tests
+// that compare the two readings.
+void HtSetFullRegistrationParse(bool Full);
+int64_t HtPlainRegistrationCount();
 
 }  // namespace vyk

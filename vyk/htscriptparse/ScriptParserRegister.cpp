@@ -1,5 +1,7 @@
 // What a host registers with a parser: functions, objects, constants, enumerations and
 // classes.
+#include <atomic>
+
 #include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptClass.h"
@@ -8,6 +10,7 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
+#include "vyk/htscriptparse/ScriptReservedWords.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/ObjectList.h"
@@ -43,9 +46,187 @@ std::unique_ptr<TScriptTokenizer> DeclarationTokenizer(THtScriptParser* Parser, 
   return t;
 }
 
+std::atomic<bool> gFullRegistrationParse{false};
+std::atomic<int64_t> gPlainRegistrations{0};
+
+// Reads a plain registration as the tokenizer would split it: names of ASCII letters,
+// digits and "_", single spaces between tokens, and nothing it would read otherwise
+// (comments, other blanks, dotted names, operators). Every reader answers false where
+// the text holds anything else, and the full parser then reads it.
+class TPlainDeclaration {
+ public:
+  explicit TPlainDeclaration(std::u16string_view Text) : FText(Text) {}
+
+  void SkipSpaces() {
+    while (FAt < FText.size() && FText[FAt] == u' ') ++FAt;
+  }
+  char16_t Peek() {
+    SkipSpaces();
+    return FAt < FText.size() ? FText[FAt] : u'\0';
+  }
+  // The character after the next one, without moving.
+  char16_t PeekSecond() const { return FAt + 1 < FText.size() ? FText[FAt + 1] : u'\0'; }
+  bool Take(char16_t C) {
+    if (Peek() != C) return false;
+    ++FAt;
+    return true;
+  }
+  bool AtEnd() {
+    SkipSpaces();
+    return FAt == FText.size();
+  }
+  // A name; its lower-case form (A to Z only, as the tokenizer makes it) and its entry
+  // in the word table. A name the tokenizer would read as a call (followed by "(") is
+  // refused where Call is false.
+  bool Name(String& Original, String& Lower, const TReservedWord*& Word, bool Call = false) {
+    SkipSpaces();
+    const size_t from = FAt;
+    if (FAt >= FText.size() || !IsNameStart(FText[FAt])) return false;
+    while (FAt < FText.size() && (IsNameStart(FText[FAt]) || (FText[FAt] >= u'0' && FText[FAt] <= u'9'))) ++FAt;
+    if (FAt < FText.size() && (FText[FAt] >= 128 || FText[FAt] == u'.')) return false;
+    Original.assign(FText.substr(from, FAt - from));
+    Lower = Original;
+    for (char16_t& c : Lower)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    Word = FindReservedWord(Lower);
+    return Call || Peek() != u'(';
+  }
+  // A default value: a decimal number, a quoted text without quotes inside, true,
+  // false, nil or null.
+  bool Value(TScriptToken& Token) {
+    const char16_t c = Peek();
+    if (c >= u'0' && c <= u'9') {
+      const size_t from = FAt;
+      int64_t n = 0;
+      while (FAt < FText.size() && FText[FAt] >= u'0' && FText[FAt] <= u'9') n = n * 10 + (FText[FAt++] - u'0');
+      // Not 012: the number reader's to refuse.
+      if (FAt - from > 9 || (FText[from] == u'0' && FAt - from > 1) ||
+          (FAt < FText.size() && (FText[FAt] == u'.' || FText[FAt] >= 128 || IsNameStart(FText[FAt]))))
+        return false;
+      Token.TokenType = ttInt;
+      Token.AsInt64 = n;
+      return true;
+    }
+    if (c == u'\'') {
+      const size_t close = FText.find(u'\'', FAt + 1);
+      if (close == std::u16string_view::npos || (close + 1 < FText.size() && FText[close + 1] == u'\''))
+        return false;
+      for (size_t i = FAt + 1; i < close; ++i)
+        if (FText[i] < u' ') return false;
+      Token.TokenType = ttStr;
+      Token.Name.assign(FText.substr(FAt + 1, close - FAt - 1));
+      FAt = close + 1;
+      return true;
+    }
+    String original;
+    const TReservedWord* word = nullptr;
+    if (!Name(original, Token.Name, word)) return false;
+    if (word) {
+      if (word->TokenType != ttBoolValue) return false;
+      Token.TokenType = ttBoolValue;
+      return true;
+    }
+    Token.TokenType = ttVar;
+    return Token.Name == u"nil" || Token.Name == u"null";
+  }
+
+ private:
+  static bool IsNameStart(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_'; }
+
+  std::u16string_view FText;
+  size_t FAt = 0;
+};
+
 }  // namespace
 
+void HtSetFullRegistrationParse(bool Full) { gFullRegistrationParse.store(Full, std::memory_order_relaxed); }
+
+int64_t HtPlainRegistrationCount() { return gPlainRegistrations.load(std::memory_order_relaxed); }
+
+TScriptFunc* THtScriptParser::ReadPlainRegistration(const String& Declaration, bool IsGlobal) {
+  if (gFullRegistrationParse.load(std::memory_order_relaxed)) return nullptr;
+  TPlainDeclaration d(Declaration);
+  String name, lower;
+  const TReservedWord* word = nullptr;
+  if (!d.Name(name, lower, word, true) || word) return nullptr;
+  // A second global function of the name is the full parser's to refuse.
+  if (IsGlobal) {
+    THtScriptParser* global = fScriptGlobal;
+    if (ProcList->FindProc(name, false) || (global && global != this && global->ProcList->FindProc(name, false)))
+      return nullptr;
+  }
+  // A type name: its code and class; an array type is the full parser's.
+  auto readType = [&](int32_t& Code, TScriptClass*& Class, String& TypeName) {
+    String original;
+    const TReservedWord* w = nullptr;
+    if (!d.Name(original, TypeName, w) || (w && w->TokenType != ttVarType)) return false;
+    Code = TypeCodeOfName(TypeName);
+    Class = nullptr;
+    if (Code == 8192) return false;
+    if (Code == kScriptObjectType) Class = FindClassbyName(TypeName);
+    return true;
+  };
+  auto f = std::make_unique<TScriptFunc>(false);
+  f->SetName(name);
+  f->Owner = this;
+  if (d.Take(u'(') && !d.Take(u')')) {
+    for (;;) {
+      // A group: names, each after its own modifier (var or const), then their type and
+      // a default value.
+      do {
+        String original, pl;
+        const TReservedWord* w = nullptr;
+        if (!d.Name(original, pl, w)) return nullptr;
+        bool byReference = false;
+        if (w) {
+          if (w->TokenType != ttReserved || (w->Kind != rtVar && w->Kind != rtConst)) return nullptr;
+          byReference = w->Kind == rtVar;
+          if (!d.Name(original, pl, w) || w) return nullptr;
+        }
+        if (f->ParamCount >= kMaxScriptParams) return nullptr;
+        TFuncParam& p = f->Params[static_cast<size_t>(f->ParamCount)];
+        p.VarFlag = byReference;
+        p.Name = std::move(original);
+        ++f->ParamCount;
+      } while (d.Take(u','));
+      if (!d.Take(u':') || d.Peek() == u'=') return nullptr;
+      int32_t code = 0;
+      TScriptClass* c = nullptr;
+      String typeName;
+      if (!readType(code, c, typeName)) return nullptr;
+      for (int32_t i = f->ParamCount - 1; i >= 0 && f->Params[static_cast<size_t>(i)].ParamType == 0; --i) {
+        f->Params[static_cast<size_t>(i)].ParamType = code;
+        f->Params[static_cast<size_t>(i)].ParamClass = c;
+      }
+      if (d.Peek() == u'=') {
+        if (d.PeekSecond() == u'=' || d.PeekSecond() == u'>') return nullptr;
+        d.Take(u'=');
+        TScriptToken value;
+        if (!d.Value(value)) return nullptr;
+        TokenToValue(value, f->Params[static_cast<size_t>(f->ParamCount - 1)].DefaultValue);
+      } else {
+        f->MinParamCount = f->ParamCount;
+      }
+      if (d.Take(u';')) continue;
+      if (d.Take(u')')) break;
+      return nullptr;
+    }
+  }
+  if (d.Take(u':')) {
+    if (d.Peek() == u'=') return nullptr;
+    if (!readType(f->ResultType, f->ResultClass, f->DeclaredResultType)) return nullptr;
+  }
+  d.Take(u';');
+  if (!d.AtEnd()) return nullptr;
+  gPlainRegistrations.fetch_add(1, std::memory_order_relaxed);
+  if (!IsGlobal) return f.release();
+  TScriptFunc* added = f.release();
+  ProcList->AddProc(added);
+  return added;
+}
+
 TScriptFunc* THtScriptParser::ParseRegistration(const String& Declaration, bool IsGlobal) {
+  if (TScriptFunc* f = ReadPlainRegistration(Declaration, IsGlobal)) return f;
   // Closed by ";" so that a declaration without parameters or result ("Beep") reads whole.
   String text = u"function " + Declaration;
   size_t last = text.find_last_not_of(u" \t\r\n");

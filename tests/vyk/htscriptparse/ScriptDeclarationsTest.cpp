@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/ExceptionMessage.h"
+#include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ScriptDebugger.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -359,6 +360,95 @@ TEST(ScriptDeclarations, RegisteredDeclarationsWithoutParametersReadWhole) {
   TScriptFunc* now = p.RegisterFunc(u"Stamp: TDateTime;", &p, nullptr, nullptr, true, false, false);
   EXPECT_EQ(now->ResultType, 7);
   EXPECT_EQ(p.FindFunction(u"stamp"), now);
+}
+
+// Registrations read by the full declaration parser only while it lives.
+struct TFullRegistrationParse {
+  TFullRegistrationParse() { HtSetFullRegistrationParse(true); }
+  ~TFullRegistrationParse() { HtSetFullRegistrationParse(false); }
+};
+
+// The registration as a global function and as a method, or the error it raises.
+std::string RegisteredAs(THtScriptParser& P, const String& Declaration) {
+  try {
+    std::string global = DescribeRegistration(*P.RegisterFunc(Declaration, &P, nullptr, nullptr, true, false, false));
+    std::unique_ptr<TScriptFunc> method(P.RegisterFunc(Declaration, nullptr, nullptr, nullptr, false, false, true));
+    return global + " | " + DescribeRegistration(*method);
+  } catch (const EHtScriptException& e) {
+    return "error " + StringToUtf8(e.Message());
+  }
+}
+
+TEST(ScriptDeclarations, PlainRegistrationsReadAsTheFullParserReadsThem) {
+  struct TCase {
+    const char16_t* Text;
+    // Read without the full parser (twice: as a global function and as a method).
+    bool Plain;
+  };
+  const TCase kCases[] = {
+      {u"Beep", true},
+      {u"Beep;", true},
+      {u"Stamp: TDateTime;", true},
+      {u"Create()", true},
+      {u"Add(const FileName: string; const ArchiveFileName: string = ''; Compression: Integer = 8)", true},
+      // The modifier belongs to the name after it only.
+      {u"Exchange(var a, b: Integer)", true},
+      {u"Pair(a, var b: Integer; const c: string = 'x y'): Boolean", true},
+      {u"Opt(a: Boolean = true; b: Boolean = False; o: TObject = nil; v: variant = NULL): TObject", true},
+      {u"  Spaced ( a : integer ; b : string ) : string ;  ", true},
+      // A parameter without a default after one with a default counts as required.
+      {u"Later(a: integer = 1; b: integer)", true},
+      {u"Obj(o: TObject; u: TNoSuchClass; x: THtXMLNode): TObject", true},
+      {u"Text(s: hstring; w: WideString; b: TBytes; d: TDateTime; e: Extended; c: Cardinal): TBytes", true},
+      {u"Many(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, "
+       u"c5, c6, c7, c8, c9: integer)",
+       true},
+      // Whatever else the full parser reads.
+      {u"Integer(v: variant): Integer", false},
+      {u"RoundTo(const AValue: Extended; const ADigit: integer = -2): extended", false},
+      {u"Sum(a: array of Integer): Integer", false},
+      {u"Dotted.Name(a: integer)", false},
+      {u"Two(a: integer;\n b: integer)", false},
+      {u"Tabbed(a:\tinteger)", false},
+      {u"Commented(a: integer { why }): integer", false},
+      {u"Untyped(a; b: integer)", false},
+      {u"Quote(s: string = 'it''s')", false},
+      {u"Hex(a: integer = $10)", false},
+      {u"Octal(a: integer = 010)", false},
+      {u"Half(a: Double = 0.5)", false},
+      {u"Big(a: Int64 = 12345678901)", false},
+      {u"Arrow(a: integer => 1)", false},
+      {u"Named(a: integer = Width)", false},
+      {u"N\u00e4me(a: integer)", false},
+      {u"Out(out a: integer)", false},
+      {u"Open(a: integer", false},
+      {u"(a: integer)", false},
+      {u"Assigned(a := 1)", false},
+      {u"Trailing(a: integer); x", false},
+      {u"TooMany(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, "
+       u"c5, c6, c7, c8, c9, d0: integer)",
+       false},
+  };
+  // Parsers made after the global parser look there for a second global function of a
+  // name too, whichever test built it.
+  HtScriptGlobal();
+  for (const TCase& c : kCases) {
+    THtScriptParser full(u"");
+    THtScriptParser plain(u"");
+    std::string expected;
+    {
+      TFullRegistrationParse only;
+      expected = RegisteredAs(full, c.Text);
+    }
+    const int64_t before = HtPlainRegistrationCount();
+    EXPECT_EQ(RegisteredAs(plain, c.Text), expected) << StringToUtf8(c.Text);
+    EXPECT_EQ(HtPlainRegistrationCount() - before, c.Plain ? 2 : 0) << StringToUtf8(c.Text);
+  }
+  // A second global function of a name is refused as before.
+  THtScriptParser p(u"");
+  RegisteredAs(p, u"Dup(a: integer)");
+  EXPECT_EQ(RegisteredAs(p, u"dup(b: string)"),
+            "error Error registering function dup(b: string): Duplicate function declaration: dup  at line 1");
 }
 
 }  // namespace

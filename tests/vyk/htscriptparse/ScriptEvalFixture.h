@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
@@ -73,6 +75,25 @@ inline std::string DescribeValue(const platform::Variant& V) {
   if (V.IsNull() || V.IsEmpty()) return StringToUtf8(VarTypeAsText(V.VType()));
   if (V.VType() == kScriptObjectType) return "Object";
   return StringToUtf8(VarTypeAsText(V.VType())) + " " + StringToUtf8(VarToString(V));
+}
+
+// Everything a registration's reading gives a function, classes by name.
+inline std::string DescribeRegistration(const TScriptFunc& F) {
+  using platform::StringToUtf8;
+  auto className = [](const TScriptClass* C) { return C ? StringToUtf8(C->Name) : std::string("-"); };
+  std::ostringstream s;
+  s << StringToUtf8(F.Name()) << " key " << StringToUtf8(F.FunName) << " [" << StringToUtf8(F.Declaration) << "] "
+    << F.ParamCount << "/" << F.MinParamCount << " (";
+  for (int32_t i = 0; i < F.ParamCount; ++i) {
+    const TFuncParam& p = F.Params[static_cast<size_t>(i)];
+    s << (p.VarFlag ? "var " : "") << StringToUtf8(p.Name) << ":" << p.ParamType << ":" << className(p.ParamClass)
+      << "=" << DescribeValue(p.DefaultValue) << "; ";
+  }
+  s << ") -> " << F.ResultType << ":" << className(F.ResultClass) << ":" << StringToUtf8(F.DeclaredResultType)
+    << " lines " << F.DeclarationLine << "," << F.ImplementationLine << " unit " << (F.ScriptUnit != nullptr)
+    << " description [" << StringToUtf8(F.Description) << "] external " << F.IsExternal << " method " << F.IsMethod
+    << " magic " << (F.MagicFunc != nullptr) << " public " << F.IsPublic << " body " << (F.Body() != nullptr);
+  return s.str();
 }
 
 }  // namespace vyk::tests

@@ -10,6 +10,7 @@
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptAsync.h"
+#include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptFormat.h"
@@ -370,6 +371,53 @@ TEST(ScriptLibrary, RegisterAllCallsTheGroupsInItsOrder) {
                                           "ContainerClasses", "FileHelpers", "LibraryFuncs"};
   EXPECT_EQ(g.Calls, expected);
   EXPECT_EQ(g.ScriptGlobal(), &g);
+}
+
+// Every function of a parser's library (its global functions, then each class's methods)
+// as its registration's reading made it, classes by name.
+std::vector<std::string> LibraryFunctions(const THtScriptGlobal& G) {
+  std::vector<std::string> out;
+  auto describe = [&](const std::string& Where, const THtProcList& Procs) {
+    THtObjectList list(false);
+    Procs.ListProcs(list);
+    for (TObject* o : list.List()) {
+      const auto* f = static_cast<const TScriptFunc*>(o);
+      out.push_back(Where + DescribeRegistration(*f) + (f->Owner == &G ? "" : " another owner"));
+    }
+  };
+  describe("", *G.Procedures());
+  THtObjectList classes(false);
+  G.Classes()->ListClasses(classes);
+  for (TObject* o : classes.List()) {
+    const auto* c = static_cast<const TScriptClass*>(o);
+    describe(StringToUtf8(c->Name) + ".", c->Methods);
+  }
+  return out;
+}
+
+TEST(ScriptLibrary, EveryRegistrationReadsAsTheFullParserReadsIt) {
+  std::vector<std::string> full;
+  {
+    HtSetFullRegistrationParse(true);
+    THtScriptGlobal g;
+    try {
+      g.RegisterAll();
+    } catch (...) {
+      HtSetFullRegistrationParse(false);
+      throw;
+    }
+    HtSetFullRegistrationParse(false);
+    full = LibraryFunctions(g);
+  }
+  const int64_t before = HtPlainRegistrationCount();
+  THtScriptGlobal g;
+  g.RegisterAll();
+  // Nearly all of them are plain.
+  EXPECT_GT(HtPlainRegistrationCount() - before, 250);
+  const std::vector<std::string> plain = LibraryFunctions(g);
+  ASSERT_EQ(plain.size(), full.size());
+  EXPECT_GT(plain.size(), 300u);
+  for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i], full[i]);
 }
 
 TEST(ScriptLibrary, AStandAloneExpressionBuildsSetsWithTheArrayConstructor) {
