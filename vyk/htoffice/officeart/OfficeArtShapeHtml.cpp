@@ -33,7 +33,7 @@ String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 int32_t RoundInt(double X) { return static_cast<int32_t>(HtRoundHalfEven(X)); }
 
-bool HasListPrefix(const TOfficeTextRun& Run) { return Run.Text.find(u"li") != String::npos; }
+bool HasListPrefix(const TOfficeTextRun& Run) { return IsListItemMarkup(Run.Text); }
 
 // A piece of the shape's text starting at 0-based Offset, its slide-number fields showing
 // Number in place of the character that stands for them.

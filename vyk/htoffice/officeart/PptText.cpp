@@ -39,6 +39,24 @@ int32_t SpacingPx(int16_t V) {
 
 }  // namespace
 
+bool IsListItemMarkup(std::u16string_view Markup) {
+  String text;
+  for (size_t i = 0; i < Markup.size(); ++i) {
+    if (Markup[i] != u'<') {
+      text += Markup[i];
+      continue;
+    }
+    const size_t close = Markup.find(u'>', i);
+    if (close == std::u16string_view::npos) return false;
+    const std::u16string_view tag = Markup.substr(i + 1, close - i - 1);
+    if (tag.size() >= 2 && (tag[0] == u'l' || tag[0] == u'L') && (tag[1] == u'i' || tag[1] == u'I') &&
+        (tag.size() == 2 || tag[2] == u' ' || tag[2] == u'/'))
+      return true;
+    i = close;
+  }
+  return text == u"li";
+}
+
 int32_t MasterToPx(int32_t Value) { return static_cast<int32_t>(HtRoundHalfEven(Value / 576.0 * 96.0)); }
 
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -42,6 +43,12 @@ using TPptFontNameFunc = std::function<String(int32_t)>;
 // A bullet colour that names a scheme colour (index 1 to 7) is written as this mark and
 // the index digit; the slide that draws the text puts its colour there.
 inline constexpr char16_t kPptSchemeBulletColorMark = u'\u0001';
+
+// Bullet markup that marks a list item: its text outside the tags is the marker "li"
+// (a has-bullet flag without a character, in any spans of its font, size or colour), or
+// it holds an li element. Deliberately not any "li" in it: the name of the bullet's font
+// ("Calibri") made its character a list item and dropped it.
+bool IsListItemMarkup(std::u16string_view Markup);
 
 // TextPFException ([MS-PPT] 2.9.18): Style is empty on entry; Bullet gets the markup,
 // HasBullet (when given) the has-bullet flag as stored: -1 when the exception leaves it out.

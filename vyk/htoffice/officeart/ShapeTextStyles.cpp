@@ -32,7 +32,7 @@ void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide
   for (TOfficeTextRun& run : Shape.ParagraphRuns) {
     // The run past the text's end (the runs cover one character more) holds no paragraph.
     if (run.Start > static_cast<int64_t>(Shape.Text.size())) continue;
-    if (run.HasBullet == 0 || (!run.Text.empty() && run.Text != u"li")) continue;
+    if (run.HasBullet == 0 || (!run.Text.empty() && !IsListItemMarkup(run.Text))) continue;
     for (IPptTextStyleSlide* p : Chain) {
       const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();
       const TOfficeTextRun* own = StyleLevel(levels, Shape.TextType, run.Level);
@@ -43,7 +43,7 @@ void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide
           says = level;
       if (!says) continue;
       const String& markup = !own->Text.empty() ? own->Text : says->Text;
-      if (says->HasBullet == 1 && !markup.empty() && (run.Text.empty() || markup.find(u"li") == String::npos))
+      if (says->HasBullet == 1 && !markup.empty() && (run.Text.empty() || !IsListItemMarkup(markup)))
         run.Text = markup;
       break;
     }

@@ -182,6 +182,27 @@ TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
   EXPECT_TRUE(Has(Html(*shape, owner), "style=\"white-space: nowrap;"));
 }
 
+// A bullet in a face whose name holds the letters "li" is written before its text, in a
+// plain paragraph: taken for a list item, it was dropped.
+TEST(OfficeArtShapeHtml, BulletsInFontsNamedWithLiAreWritten) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\rTwo");
+  const String calibri = u"<span style=\"font-family: 'Calibri'\">&#8226;</span>";
+  shape->ParagraphRuns = {TextRun(1, 4, calibri), TextRun(5, 4, u"<span style=\"font-size: 90%\">li</span>")};
+  shape->CharacterRuns = {TextRun(1, 8)};
+  const std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "<div style=\"position:relative;margin-left: 10px;margin-right: 10px;\"><span style=\"font-family: 'Arial';\">"
+                        "<span style=\"font-family: 'Calibri'\">&#8226;</span>One<br></span></div>"))
+      << html;
+  // The marker alone, even in a span of its size, is a list item and writes no text.
+  EXPECT_TRUE(Has(html, "<ul>")) << html;
+  EXPECT_TRUE(Has(html, "<li style=\"position:relative;margin-left: 10px;margin-right: 10px;\">"
+                        "<span style=\"font-family: 'Arial';\">Two"))
+      << html;
+  shape->ParagraphRuns.pop_back();
+  EXPECT_FALSE(Has(Html(*shape, owner), "<ul>")) << Html(*shape, owner);
+}
+
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
 // field shows the number the slide set, in place of the stored character.
 class TSchemeOwner : public TOwner {

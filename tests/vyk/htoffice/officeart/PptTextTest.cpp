@@ -171,6 +171,26 @@ TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
     EXPECT_EQ(ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(code).U16(6)).Bullet, shown) << code;
 }
 
+// A list item is marked by the has-bullet marker alone (whatever spans wrap it) or an li
+// element, never by the two letters inside a font's name or a style.
+TEST(PptText, ListItemMarkupIsTheMarkerNotTwoLetters) {
+  for (const auto& [markup, item] : std::initializer_list<std::pair<const char16_t*, bool>>{
+           {u"li", true},
+           {u"<span style=\"font-size: 75%\">li</span>", true},
+           {u"<span style=\"color: \x01" u"5\"><span style=\"font-family: 'Calibri'\">li</span></span>", true},
+           {u"<li>", true},
+           {u"<LI style=\"x\">", true},
+           {u"<span style=\"font-family: 'Calibri'\">&#8226;</span>", false},
+           {u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>", false},
+           {u"<link>", false},
+           {u"&#8226;", false},
+           {u"", false},
+           {u"lil", false},
+           {u"<span li", false},
+       })
+    EXPECT_EQ(vyk::IsListItemMarkup(markup), item) << Utf8(markup);
+}
+
 TEST(PptText, CharacterValuesBecomeDeclarations) {
   const TCharacter styled = Character(B().U32(0x1 | 0x2 | 0x4 | 0x10 | 0x10000 | 0x20000).U16(0x17).U16(3).U16(24));
   EXPECT_EQ(styled.Css, "font-size:24pt;font-style:italic;font-weight:bold;text-decoration:underline;"

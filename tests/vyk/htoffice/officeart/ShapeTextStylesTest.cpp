@@ -177,6 +177,23 @@ TEST_F(ShapeTextStyles, ParagraphsTakeTheirLevelsBullet) {
   EXPECT_EQ(second->ParagraphRuns[0].Text, u"&#8211;");
 }
 
+// A level's bullet in a face named with the letters "li" is still a bullet: a paragraph
+// that has one but names no character takes it, and one that names its own keeps it.
+TEST_F(ShapeTextStyles, BulletsInFontsNamedWithLiAreInherited) {
+  const platform::String calibri = u"<span style=\"font-family: 'Calibri'\">&#8226;</span>";
+  master.Paragraphs[1][0].HasBullet = 1;
+  master.Paragraphs[1][0].Text = calibri;
+  TOfficeArtShape* s = slide.AddShape(6, u"a\rb\rc");
+  s->AddParagraphRun(1, 2, TCSSStyleSet(), u"li", 0, 1);
+  s->AddParagraphRun(3, 2, TCSSStyleSet(), u"<span style=\"font-size: 90%\">li</span>", 0, 1);
+  s->AddParagraphRun(5, 2, TCSSStyleSet(), u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>", 0, 1);
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(s->ParagraphRuns.size(), 3u);
+  EXPECT_EQ(s->ParagraphRuns[0].Text, calibri);
+  EXPECT_EQ(s->ParagraphRuns[1].Text, calibri);
+  EXPECT_EQ(s->ParagraphRuns[2].Text, u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>");
+}
+
 TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   TOfficeTextRun run, from;
   run.Style = Style(u"color:red");
