@@ -265,7 +265,7 @@ void InheritStyleLevels(TStyleTypeLevelArray& Levels, int32_t From, int32_t To) 
       to[i].HasBullet = from[i].HasBullet;
       if (to[i].Text.empty()) to[i].Text = from[i].Text;
     }
-    if (to[i].Font == 0) to[i].Font = from[i].Font;
+    if (to[i].Font == 0 || to[i].Font == kPptRunFontNotGiven) to[i].Font = from[i].Font;
   }
 }
 
@@ -273,6 +273,7 @@ void MergeCharRunStyle(TOfficeTextRun& Run, const TOfficeTextRun& From) {
   Run.Style.MergeMissing(From.Style);
   if (Run.Color == 0 && From.Color != 0) Run.Color = From.Color;
   if (Run.Text.empty()) Run.Text = From.Text;
+  if (Run.Font == kPptRunFontNotGiven) Run.Font = From.Font;
 }
 
 const TOfficeTextRun* StyleLevel(const TStyleTypeLevelArray& Levels, int32_t Type, int32_t Level) {
@@ -319,10 +320,13 @@ void TPPTTextInfoContainer::ReadTextMasterStyle(platform::TStream& Stream, int64
   uint16_t count = 0;
   // The arrays grow only for the format's text types and levels.
   if (Type >= 0 && Type <= kPptMaxTextType && ReadU16(Stream, count) && count <= kPptMaxLevels) {
+    // A character level names no font until its exception gives one (font 0 included).
+    TOfficeTextRun noFont;
+    noFont.Font = kPptRunFontNotGiven;
     for (TStyleTypeLevelArray* levels : {&ParagraphLevels, &CharacterLevels}) {
       if (levels->size() < static_cast<size_t>(Type) + 1) levels->resize(static_cast<size_t>(Type) + 1);
       TOfficeTextRuns& type = (*levels)[static_cast<size_t>(Type)];
-      if (type.size() < count) type.resize(count);
+      if (type.size() < count) type.resize(count, levels == &CharacterLevels ? noFont : TOfficeTextRun());
     }
     for (uint16_t i = 0; i < count && Stream.Position() < end; ++i) {
       if (LevelsCarryNumber) {

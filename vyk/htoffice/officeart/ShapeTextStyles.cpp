@@ -76,13 +76,19 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
     }
   }
   InheritBullets(Shape, Chain);
+  // A run that still names no font after its levels shows font 0.
+  const auto fontsGiven = [&Shape] {
+    for (TOfficeTextRun& run : Shape.CharacterRuns)
+      if (run.Font == kPptRunFontNotGiven) run.Font = 0;
+  };
   if (!Shape.CharacterRuns.empty()) {
     for (IPptTextStyleSlide* p : Chain)
       if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0))
         for (TOfficeTextRun& run : Shape.CharacterRuns) MergeCharRunStyle(run, *level);
+    fontsGiven();
     return;
   }
-  Shape.AddCharRun(1, length, nullptr, 0, 0);
+  Shape.AddCharRun(1, length, nullptr, 0, kPptRunFontNotGiven);
   TOfficeTextRun& run = Shape.CharacterRuns.back();
   if (masterShape && !masterShape->CharacterRuns.empty()) MergeCharRunStyle(run, masterShape->CharacterRuns.front());
   for (IPptTextStyleSlide* p : Chain)
@@ -90,6 +96,7 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
       MergeCharRunStyle(run, *level);
       Shape.CharacterDefaultStyle.Assign(level->Style);
     }
+  fontsGiven();
 }
 
 }  // namespace

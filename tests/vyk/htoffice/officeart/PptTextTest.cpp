@@ -240,7 +240,8 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   const auto fonts = B().Append(FontEntity(u"Arial")).Atom(0x0FB8, B().U32(0)).Append(FontEntity(u"Symbol"));
   // Type 5 levels carry their number.
   const auto master5 = B().U16(1).U16(0).U32(0x800).U16(2).U32(0x20000 | 0x40000).U16(20).U32(0);
-  const auto master0 = B().U16(2).U32(0x100).U16(576).U32(0x1).U16(1).U32(0).U32(0x10000).U16(1);
+  const auto master0 =
+      B().U16(3).U32(0x100).U16(576).U32(0x1).U16(1).U32(0).U32(0x10000).U16(1).U32(0).U32(0x10000).U16(0);
   const auto env = B()
                        .Container(0x07D5, fonts)
                        .Record(0x0FA3, 5, 0, master5)
@@ -262,11 +263,14 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   EXPECT_EQ(Css(info.ParagraphLevels[5][0].Style), "text-align:right;");
   EXPECT_EQ(Css(info.CharacterLevels[5][0].Style), "font-size:20pt;");
   EXPECT_EQ(info.CharacterLevels[5][0].Color, -1);
-  ASSERT_EQ(info.ParagraphLevels[0].size(), 2u);
+  ASSERT_EQ(info.ParagraphLevels[0].size(), 3u);
   EXPECT_EQ(Css(info.ParagraphLevels[0][0].Style), "margin-left:96px;");
   EXPECT_EQ(Css(info.CharacterLevels[0][0].Style), "font-weight:bold;");
-  EXPECT_EQ(info.CharacterLevels[0][0].Font, 0);
+  // A level names no font until its exception gives one, font 0 as well as another.
+  EXPECT_EQ(info.CharacterLevels[0][0].Font, vyk::kPptRunFontNotGiven);
   EXPECT_EQ(info.CharacterLevels[0][1].Font, 1);
+  EXPECT_EQ(info.CharacterLevels[0][2].Font, 0);
+  EXPECT_EQ(info.CharacterLevels[5][0].Font, vyk::kPptRunFontNotGiven);
   EXPECT_EQ(Css(info.DefaultCharStyle), "font-size:12pt;");
 }
 

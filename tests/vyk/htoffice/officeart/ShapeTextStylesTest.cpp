@@ -194,6 +194,40 @@ TEST_F(ShapeTextStyles, BulletsInFontsNamedWithLiAreInherited) {
   EXPECT_EQ(s->ParagraphRuns[2].Text, u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>");
 }
 
+// A run that names no font takes the font of the first level of its chain that names one
+// (a body in the master's Times New Roman, font 1, came out in the document's first
+// font); one that names a font keeps it; without a level font the run shows font 0.
+TEST_F(ShapeTextStyles, RunsWithoutAFontTakeTheLevelsFont) {
+  slide.Characters[1][0].Font = vyk::kPptRunFontNotGiven;
+  master.Characters[1][0].Font = 1;
+  TOfficeArtShape* read = slide.AddShape(6, u"ab");
+  // Two character runs, the first without a font, the second with font 2.
+  const auto atom = B().U32(3).U16(0).U32(0).U32(1).U32(0).U32(2).U32(0x10000).U16(2);
+  auto stream = atom.Stream();
+  read->ReadParagraphRuns(*stream, atom.Size(), 2);
+  read->ReadCharRuns(*stream, atom.Size(), 2);
+  ASSERT_EQ(read->CharacterRuns.size(), 2u);
+  EXPECT_EQ(read->CharacterRuns[0].Font, vyk::kPptRunFontNotGiven);
+  TOfficeArtShape* plain = slide.AddShape(7, u"p");
+  TOfficeArtShape* other = slide.AddShape(8, u"t");
+  other->TextType = 0;
+  other->AddCharRun(1, 2, nullptr, 0, vyk::kPptRunFontNotGiven);
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(read->CharacterRuns[0].Font, 1);
+  EXPECT_EQ(read->CharacterRuns[1].Font, 2);
+  ASSERT_EQ(plain->CharacterRuns.size(), 1u);
+  EXPECT_EQ(plain->CharacterRuns[0].Font, 1);
+  EXPECT_EQ(other->CharacterRuns[0].Font, 0);
+  // The slide's own level (the document's) naming font 0 comes first in the chain.
+  slide.Characters[1][0].Font = 0;
+  TOfficeTextRun* run = &slide.AddShape(9, u"d")->CharacterRuns.emplace_back();
+  run->Start = 1;
+  run->Length = 2;
+  run->Font = vyk::kPptRunFontNotGiven;
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(slide.Shapes.GetShape(slide.Shapes.Count() - 1)->CharacterRuns[0].Font, 0);
+}
+
 TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   TOfficeTextRun run, from;
   run.Style = Style(u"color:red");
@@ -207,6 +241,17 @@ TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   from.Color = 8;
   vyk::MergeCharRunStyle(run, from);
   EXPECT_EQ(run.Color, 4);
+  // A font only for a run that names none.
+  EXPECT_EQ(run.Font, 0);
+  from.Font = 3;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 0);
+  run.Font = vyk::kPptRunFontNotGiven;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 3);
+  from.Font = 4;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 3);
 }
 
 }  // namespace
