@@ -360,8 +360,16 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
       const int64_t first = para.Start, last = first + para.Length - 1;
       const bool item = HasListPrefix(para) || MasterIndentLevel(para.Start) > 0;
       const String tag = item ? u"li" : u"div";
+      // The size of the paragraph's own first run: the shape's first run gave a second
+      // level the line height of the first.
       if (!CharacterRuns.empty()) {
-        const String size = CharacterRuns.front().Style.GetValue(u"font-size");
+        const TOfficeTextRun* sized = &CharacterRuns.front();
+        for (const TOfficeTextRun& run : CharacterRuns)
+          if (run.Start <= last && static_cast<int64_t>(run.Start) + run.Length - 1 >= first) {
+            sized = &run;
+            break;
+          }
+        const String size = sized->Style.GetValue(u"font-size");
         if (!size.empty()) para.Style.SetValue(u"font-size", size);
       }
       // Line by line: a line ends at the next paragraph mark, or at the paragraph's end.

@@ -203,6 +203,21 @@ TEST(OfficeArtShapeHtml, BulletsInFontsNamedWithLiAreWritten) {
   EXPECT_FALSE(Has(Html(*shape, owner), "<ul>")) << Html(*shape, owner);
 }
 
+// A paragraph's size (its line height) is that of its own first run: a second level
+// took the first paragraph's.
+TEST(OfficeArtShapeHtml, ParagraphsTakeTheSizeOfTheirOwnFirstRun) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\rTwo");
+  shape->ParagraphRuns = {TextRun(1, 4), TextRun(5, 4)};
+  vyk::TOfficeTextRun big = TextRun(1, 4), small = TextRun(5, 4);
+  big.Style.SetValue(u"font-size", u"32pt");
+  small.Style.SetValue(u"font-size", u"28pt");
+  shape->CharacterRuns = {big, small};
+  const std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "<div style=\"font-size:32pt;position:relative;")) << html;
+  EXPECT_TRUE(Has(html, "<div style=\"font-size:28pt;position:relative;")) << html;
+}
+
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
 // field shows the number the slide set, in place of the stored character.
 class TSchemeOwner : public TOwner {

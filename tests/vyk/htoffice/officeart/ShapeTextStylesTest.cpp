@@ -79,15 +79,47 @@ class ShapeTextStyles : public ::testing::Test {
 
 TEST_F(ShapeTextStyles, RunsOfTheShapeTakeMasterShapeDefaultsThenTheChainsLevels) {
   TOfficeArtShape* a = slide.AddShape(1, u"abc", 10);
-  a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 1);
+  a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 0);
   a->AddCharRun(1, 4, nullptr, 0, 0);
   vyk::ResolveShapeTextStyles(slide);
   EXPECT_EQ(a->MasterShape, master.Shapes.GetShape(0));
   ASSERT_EQ(a->ParagraphRuns.size(), 1u);
-  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:20px;");
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
   ASSERT_EQ(a->CharacterRuns.size(), 1u);
   EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
   EXPECT_EQ(a->CharacterRuns[0].Color, 3);
+}
+
+// A second-level paragraph takes its own level of the chain first, then the first level:
+// not the master shape's defaults, which are its first level's (a second level was drawn
+// with the first level's margin and size). A character run that spans both levels is cut
+// where the second begins, and each piece takes its paragraph's levels.
+TEST_F(ShapeTextStyles, DeeperLevelsTakeTheirOwnLevelsThenTheLevelsAbove) {
+  master.SetLevel(master.Characters, 1, 1, u"font-size:16pt");
+  TOfficeArtShape* a = slide.AddShape(1, u"ab\rcd", 10);
+  a->AddParagraphRun(1, 3, TCSSStyleSet(), u"", 0);
+  a->AddParagraphRun(4, 3, TCSSStyleSet(), u"", 1);
+  a->AddCharRun(1, 6, nullptr, 0, 0);
+  TOfficeArtShape* b = slide.AddShape(2, u"ab\rcd");
+  b->AddParagraphRun(1, 3, TCSSStyleSet(), u"", 0);
+  b->AddParagraphRun(4, 3, TCSSStyleSet(), u"", 1);
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(a->ParagraphRuns.size(), 2u);
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
+  // The master's second level's margin comes before the slide's first level's.
+  EXPECT_EQ(Css(a->ParagraphRuns[1].Style), "color:green;margin-left:20px;");
+  ASSERT_EQ(a->CharacterRuns.size(), 2u);
+  EXPECT_EQ(a->CharacterRuns[0].Start, 1);
+  EXPECT_EQ(a->CharacterRuns[0].Length, 3);
+  EXPECT_EQ(a->CharacterRuns[1].Start, 4);
+  EXPECT_EQ(a->CharacterRuns[1].Length, 3);
+  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(a->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
+  EXPECT_EQ(a->CharacterRuns[1].Color, 3);
+  // A shape without runs of its own gets one over its text, cut the same way.
+  ASSERT_EQ(b->CharacterRuns.size(), 2u);
+  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(b->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
 }
 
 TEST_F(ShapeTextStyles, AShapeWithoutRunsGetsOneFromTheFirstLevelThatHasOne) {
