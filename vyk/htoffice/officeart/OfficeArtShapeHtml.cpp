@@ -403,7 +403,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
                                                From - 1, SlideNumberFields, SlideNumberText)
                             : String();
         };
-        const bool prefix = !HasListPrefix(para);
+        // An empty paragraph shows no bullet, as in the slide show.
+        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(first, last));
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
         if (r == CharacterRuns.size()) {

@@ -218,6 +218,22 @@ TEST(OfficeArtShapeHtml, ParagraphsTakeTheSizeOfTheirOwnFirstRun) {
   EXPECT_TRUE(Has(html, "<div style=\"font-size:28pt;position:relative;")) << html;
 }
 
+// An empty paragraph between two bulleted ones shows no bullet, as in the slide show (a
+// dot stood alone on the blank line); one of blanks only is empty too.
+TEST(OfficeArtShapeHtml, EmptyParagraphsShowNoBullet) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\r\r \tTwo\r \t\r");
+  shape->ParagraphRuns = {TextRun(1, 4, u"&#8226;"), TextRun(5, 1, u"&#8226;"), TextRun(6, 6, u"&#8226;"),
+                          TextRun(12, 4, u"&#8226;")};
+  shape->CharacterRuns = {TextRun(1, 15)};
+  const std::string html = Html(*shape, owner);
+  size_t bullets = 0;
+  for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++bullets;
+  EXPECT_EQ(bullets, 2u) << html;
+  EXPECT_TRUE(Has(html, "&#8226;One<br>")) << html;
+  EXPECT_TRUE(Has(html, "&#8226; \tTwo<br>")) << html;
+}
+
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
 // field shows the number the slide set, in place of the stored character.
 class TSchemeOwner : public TOwner {
