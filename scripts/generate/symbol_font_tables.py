@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Writes vyk/htoffice/SymbolFontTables.generated.cpp: the Symbol font's character map
 (its private-use form U+F020..U+F0FF and its plain form 0x20..0xFF) and the 224-entry
-maps of Wingdings 2, Wingdings 3 and the Monotype Sorts / ZapfDingbats dingbats, codes
-0x20..0xFF to Unicode code points. Rows are the high digit of the font code, columns
-its low digit; "-" is no mapping.
+maps of Wingdings 2, Wingdings 3, Webdings and the Monotype Sorts / ZapfDingbats
+dingbats, codes 0x20..0xFF to Unicode code points. Rows are the high digit of the font
+code, columns its low digit; "-" is no mapping.
+
+The Webdings table is the Unicode Consortium's compatibility mapping as the npm package
+dingbat-to-unicode 1.0.2 (BSD-2-Clause, (c) 2021 Michael Williamson) carries it;
+scripts/generate/wingdings_resource.py checks it, and Wingdings 2 and 3, against that
+package.
 
 Run from the source tree: python3 scripts/generate/symbol_font_tables.py
 """
@@ -60,6 +65,23 @@ WINGDINGS_3 = """
 | F | 1F897 | - | - | - | - | - | - | - | - | - | - | - | - | - | - | - |
 """
 
+WEBDINGS = """
+| 2 | 20 | 1F577 | 1F578 | 1F572 | 1F576 | 1F3C6 | 1F396 | 1F587 | 1F5E8 | 1F5E9 | 1F5F0 | 1F5F1 | 1F336 | 1F397 | 1F67E | 1F67C |
+| 3 | 1F5D5 | 1F5D6 | 1F5D7 | 23F4 | 23F5 | 23F6 | 23F7 | 23EA | 23E9 | 23EE | 23ED | 23F8 | 23F9 | 23FA | 1F5DA | 1F5F3 |
+| 4 | 1F6E0 | 1F3D7 | 1F3D8 | 1F3D9 | 1F3DA | 1F3DC | 1F3ED | 1F3DB | 1F3E0 | 1F3D6 | 1F3DD | 1F6E3 | 1F50D | 1F3D4 | 1F441 | 1F442 |
+| 5 | 1F3DE | 1F3D5 | 1F6E4 | 1F3DF | 1F6F3 | 1F56C | 1F56B | 1F568 | 1F508 | 1F394 | 1F395 | 1F5EC | 1F67D | 1F5ED | 1F5EA | 1F5EB |
+| 6 | 2B94 | 2714 | 1F6B2 | 2B1C | 1F6E1 | 1F4E6 | 1F6F1 | 2B1B | 1F691 | 1F6C8 | 1F6E9 | 1F6F0 | 1F7C8 | 1F574 | 2B24 | 1F6E5 |
+| 7 | 1F694 | 1F5D8 | 1F5D9 | 2753 | 1F6F2 | 1F687 | 1F68D | 26F3 | 29B8 | 2296 | 1F6AD | 1F5EE | 23D0 | 1F5EF | 1F5F2 | - |
+| 8 | 1F6B9 | 1F6BA | 1F6C9 | 1F6CA | 1F6BC | 1F47D | 1F3CB | 26F7 | 1F3C2 | 1F3CC | 1F3CA | 1F3C4 | 1F3CD | 1F3CE | 1F698 | 1F5E0 |
+| 9 | 1F6E2 | 1F4B0 | 1F3F7 | 1F4B3 | 1F46A | 1F5E1 | 1F5E2 | 1F5E3 | 272F | 1F584 | 1F585 | 1F583 | 1F586 | 1F5B9 | 1F5BA | 1F5BB |
+| A | 1F575 | 1F570 | 1F5BD | 1F5BE | 1F4CB | 1F5D2 | 1F5D3 | 1F56E | 1F4DA | 1F5DE | 1F5DF | 1F5C3 | 1F5C2 | 1F5BC | 1F3AD | 1F39C |
+| B | 1F398 | 1F399 | 1F3A7 | 1F4BF | 1F39E | 1F4F7 | 1F39F | 1F3AC | 1F4FD | 1F4F9 | 1F4FE | 1F4FB | 1F39A | 1F39B | 1F4FA | 1F4BB |
+| C | 1F5A5 | 1F5A6 | 1F5A7 | 1F579 | 1F3AE | 1F57B | 1F57C | 1F4DF | 1F581 | 1F580 | 1F5A8 | 1F5A9 | 1F5BF | 1F5AA | 1F5DC | 1F512 |
+| D | 1F513 | 1F5DD | 1F4E5 | 1F4E4 | 1F573 | 1F323 | 1F324 | 1F325 | 1F326 | 2601 | 1F328 | 1F327 | 1F329 | 1F32A | 1F32C | 1F32B |
+| E | 1F31C | 1F321 | 1F6CB | 1F6CF | 1F37D | 1F378 | 1F6CE | 1F6CD | 24C5 | 267F | 1F6C6 | 1F588 | 1F393 | 1F5E4 | 1F5E5 | 1F5E6 |
+| F | 1F5E7 | 1F6EA | 1F43F | 1F426 | 1F41F | 1F415 | 1F408 | 1F66C | 1F66E | 1F66D | 1F66F | 1F5FA | 1F30D | 1F30F | 1F30E | 1F54A |
+"""
+
 DINGBATS = """
 | 2 | 20 | 2701 | 2702 | 2703 | 2704 | 260E | 2706 | 2707 | 2708 | 2709 | 261B | 261E | 270C | 270D | 270E | 270F |
 | 3 | 2710 | 2711 | 2712 | 2713 | 2714 | 2715 | 2716 | 2717 | 2718 | 2719 | 271A | 271B | 271C | 271D | 271E | 271F |
@@ -86,7 +108,7 @@ SYMBOL_PLAIN_OVERRIDES = {
 }
 
 # The mapped entries each table holds, and how many of them lie above U+FFFF.
-EXPECTED = {"WINGDINGS_2": (217, 144), "WINGDINGS_3": (208, 122), "DINGBATS": (188, 0)}
+EXPECTED = {"WINGDINGS_2": (217, 144), "WINGDINGS_3": (208, 122), "WEBDINGS": (223, 196), "DINGBATS": (188, 0)}
 
 
 def parse(text):
@@ -141,6 +163,7 @@ def main():
         array("kSymbolPlain", "char16_t", symbol_plain(parse(SYMBOL))),
         array("kWingdings2", "char32_t", tables["WINGDINGS_2"]),
         array("kWingdings3", "char32_t", tables["WINGDINGS_3"]),
+        array("kWebdings", "char32_t", tables["WEBDINGS"]),
         "// Monotype Sorts and ZapfDingbats.",
         array("kDingbats", "char32_t", tables["DINGBATS"]),
         "}  // namespace vyk::symbol_tables",

@@ -5,8 +5,8 @@ points, one row a code ("decimal code, tab, decimal code point", CR LF rows).
 Source: the npm package dingbat-to-unicode 1.0.2 (BSD-2-Clause), which carries the
 Unicode Consortium's compatibility mapping of the Wingdings fonts. It is fetched with
 `npm pack` into a temporary folder (or read from the tarball given as the first
-argument). Its Wingdings 2 and Wingdings 3 tables are checked against our own
-(scripts/generate/symbol_font_tables.py), so that all three follow one mapping.
+argument). Its Wingdings 2, Wingdings 3 and Webdings tables are checked against our own
+(scripts/generate/symbol_font_tables.py), so that all four follow one mapping.
 
 Run from the source tree: python3 scripts/generate/wingdings_resource.py [package.tgz]
 """
@@ -50,7 +50,8 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import symbol_font_tables as ours
 
-    for name, text in (("WINGDINGS 2", ours.WINGDINGS_2), ("WINGDINGS 3", ours.WINGDINGS_3)):
+    for name, text in (("WINGDINGS 2", ours.WINGDINGS_2), ("WINGDINGS 3", ours.WINGDINGS_3),
+                       ("WEBDINGS", ours.WEBDINGS)):
         mine = {i + 0x20: v for i, v in enumerate(ours.parse(text)) if v}
         if mine != found.get(name):
             sys.exit("%s differs from our table: not the same mapping" % name)

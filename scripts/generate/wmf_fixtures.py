@@ -6,6 +6,10 @@ y axis up (SETWINDOWORG 0, 0; SETWINDOWEXT 100, -100): a red rectangle from (10,
 to (90, -90) and, near the top of the picture, a blue triangle (20, -20), (50, -20),
 (20, -40). It is also a seed of the metafile converter's fuzz corpus
 (tests/data/fuzz/metafile/seed-y-up-wmf.bin: the options byte 0, then the file).
+
+seed-symbol-text-wmf.bin (fuzz corpus only): text in Webdings, Wingdings, Wingdings 2
+and Symbol (charset 2), placed whole with TEXTOUT and character by character with
+EXTTEXTOUT, so that the symbol tables' road is replayed.
 """
 import os
 import struct
@@ -52,12 +56,37 @@ def y_up():
     return placeable(0, -100, 100, 0, 96) + wmf(records, 1)
 
 
+def raw(function, data):
+    """A WMF record of raw parameter bytes, padded to a whole word."""
+    data = data + b"\0" * (len(data) % 2)
+    return struct.pack("<IH", 3 + len(data) // 2, function) + data
+
+
+def font(face, height):
+    logfont = struct.pack("<5h8B", height, 0, 0, 0, 400, 0, 0, 0, 2, 0, 0, 0, 0)
+    return raw(0x02FB, logfont + face.encode("ascii").ljust(32, b"\0"))
+
+
+def symbol_text():
+    records = [record(0x020B, 0, 0), record(0x020C, 100, 200)]
+    for slot, face in enumerate(["Webdings", "Wingdings", "Wingdings 2", "Symbol"]):
+        text = b"n!\xFC a"
+        y = 10 + 20 * slot
+        records += [font(face, -16), record(0x012D, slot)]
+        records.append(raw(0x0521, struct.pack("<h", len(text)) + text + b"\0" * (len(text) % 2) + struct.pack("<hh", y, 0)))
+        dx = struct.pack("<%dh" % len(text), *([8] * len(text)))
+        records.append(raw(0x0A32, struct.pack("<hhhH", y, 100, len(text), 0) + text + b"\0" * (len(text) % 2) + dx))
+    return wmf(records, 4)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "wmf-y-up.wmf"), "wb") as f:
         f.write(y_up())
     with open(os.path.join(FUZZ, "seed-y-up-wmf.bin"), "wb") as f:
         f.write(b"\x00" + y_up())
+    with open(os.path.join(FUZZ, "seed-symbol-text-wmf.bin"), "wb") as f:
+        f.write(b"\x00" + symbol_text())
 
 
 if __name__ == "__main__":

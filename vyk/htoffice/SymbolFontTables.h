@@ -8,6 +8,7 @@ extern const char16_t kSymbolPrivate[224];
 extern const char16_t kSymbolPlain[224];
 extern const char32_t kWingdings2[224];
 extern const char32_t kWingdings3[224];
+extern const char32_t kWebdings[224];
 extern const char32_t kDingbats[224];
 
 }  // namespace vyk::symbol_tables

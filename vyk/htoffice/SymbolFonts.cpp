@@ -67,6 +67,7 @@ TSymbolFontTable SymbolFontTable(std::u16string_view FontName) {
   const String name = CleanFontName(FontName);
   if (SameIgnoringCase(name, u"Wingdings 2")) return symbol_tables::kWingdings2;
   if (SameIgnoringCase(name, u"Wingdings 3")) return symbol_tables::kWingdings3;
+  if (SameIgnoringCase(name, u"Webdings")) return symbol_tables::kWebdings;
   if (SameIgnoringCase(name, u"Monotype Sorts") || SameIgnoringCase(name, u"ZapfDingbats"))
     return symbol_tables::kDingbats;
   return nullptr;

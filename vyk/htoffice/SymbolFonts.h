@@ -21,8 +21,8 @@ using TSymbolFontTable = const char32_t*;
 char16_t SymbolToUnicode(char16_t Code);
 // The names of the symbol fonts (symbol, wingdings, webdings ...), letter case ignored.
 bool IsSymbolFontName(std::u16string_view Name);
-// The table of Wingdings 2, Wingdings 3, or Monotype Sorts and ZapfDingbats (one
-// table): the name is cut at its first comma, stripped of quotes and trimmed first.
+// The table of Wingdings 2, Wingdings 3, Webdings, or Monotype Sorts and ZapfDingbats
+// (one table): the name is cut at its first comma, stripped of quotes and trimmed first.
 // None for any other font.
 TSymbolFontTable SymbolFontTable(std::u16string_view FontName);
 // The font code of a character: U+F020..U+F0FF less 0xF000, 33..159 and 161..255

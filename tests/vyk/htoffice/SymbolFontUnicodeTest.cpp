@@ -21,11 +21,16 @@ TEST(SymbolFontUnicode, CharactersByFont) {
       {u"Wingdings 2", 0xF050, 0x1F5F8},
       {u"'Wingdings 2'", 0x50, 0x1F5F8},
       {u"Wingdings 3", 0xF070, 0x25B2},
+      // Webdings: a large dot, a clapper board, and above U+FFFF a spider.
+      {u"Webdings", 0x6E, 0x2B24},
+      {u"Webdings", 0xF0B7, 0x1F3AC},
+      {u"webdings", 0xF021, 0x1F577},
       // No meaning: codes without an entry, fonts without a map, characters out of the range.
       {u"Symbol", 0xF080, 0},
       {u"Symbol", 0xF01F, 0},
       {u"Symbol", 0x2022, 0},
-      {u"Webdings", 0xF0B7, 0},
+      {u"Webdings", 0xF07F, 0},
+      {u"Marlett", 0xF0B7, 0},
       {u"Arial", 0xF0B7, 0},
       {u"", 0xF0B7, 0},
   };
@@ -48,7 +53,8 @@ TEST(SymbolFontUnicode, SpansInAFaceThatHasTheCharacter) {
       {u"Symbol", u"\uF0B7\uF080", "<span style=\"font-family: Arial\">&#8226;&#8226;</span>"},
       // A symbol font without a map shows a bullet, not a blank.
       {u"Symbol", u"\uF080", "<span style=\"font-family: Arial\">&#8226;</span>"},
-      {u"Webdings", u"\uF0B7", "<span style=\"font-family: Arial\">&#8226;</span>"},
+      {u"Marlett", u"\uF0B7", "<span style=\"font-family: Arial\">&#8226;</span>"},
+      {u"Webdings", u"\uF0B7", "<span style=\"font-family: 'Segoe UI Symbol'\">&#127916;</span>"},
       // No symbol font, or only spaces: the caller keeps its own form.
       {u"Symbol", u"  ", ""},
       {u"Arial", u"\uF0B7", ""},

@@ -9,6 +9,7 @@
 #include "platform/rtl/CodePage.h"
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
@@ -55,6 +56,41 @@ String ReadUtf16(TMetafileReader& R, uint64_t Count) {
   const auto bytes = R.Bytes(Count * 2);
   String out(static_cast<size_t>(Count), u'\0');
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return out;
+}
+
+// Text in a symbol font as the characters it shows, one piece a character: no face here
+// draws the font's own codes, which came out as letters (a Webdings "n" for a large
+// dot, a Symbol "a" for alpha). Face gets the face that draws them. False, with Pieces
+// empty, for a font without a table or a text it gives no meaning.
+bool SymbolTextShown(std::u16string_view FontFace, std::u16string_view Text, std::vector<String>& Pieces,
+                     String& Face) {
+  Pieces.clear();
+  bool mapped = false, special = false;
+  for (char16_t c : Text) {
+    const char32_t u = c > 0x20 ? SymbolFontUnicode(FontFace, c) : 0;
+    if (u == 0) {
+      Pieces.emplace_back(1, c);
+      continue;
+    }
+    mapped = true;
+    special = special || SymbolUnicodeFace(u) != u"Arial";
+    if (u > 0xFFFF)
+      Pieces.push_back(String{static_cast<char16_t>(0xD7C0 + (u >> 10)), static_cast<char16_t>(0xDC00 | (u & 0x3FF))});
+    else
+      Pieces.emplace_back(1, static_cast<char16_t>(u));
+  }
+  if (!mapped) {
+    Pieces.clear();
+    return false;
+  }
+  Face = special ? u"Segoe UI Symbol" : u"Arial";
+  return true;
+}
+
+String Joined(const std::vector<String>& Pieces) {
+  String out;
+  for (const String& p : Pieces) out += p;
   return out;
 }
 
@@ -143,6 +179,10 @@ bool THtEMFImage::BeginTextClip(const TRect& Rect) {
 void THtEMFImage::WriteEmfText(const TPoint& P, const String& Text, bool FromGlyphs, const String& Dy) {
   const TEMFState& s = FState;
   const String x = EmfDecimal(P.X), y = EmfDecimal(P.Y);
+  // Characters recovered from glyphs are already what the installed face shows.
+  std::vector<String> pieces;
+  String face = s.FontFace;
+  const bool symbol = !FromGlyphs && SymbolTextShown(s.FontFace, Text, pieces, face);
   TFastString& b = *FBody;
   b.Add(u"<text x=\"").Add(x).Add(u"\" y=\"").Add(y).AddChar(u'"');
   b.Add(RotationAttr(x, y));
@@ -151,7 +191,7 @@ void THtEMFImage::WriteEmfText(const TPoint& P, const String& Text, bool FromGly
   else if (s.HAlign == kEmfAlignRight)
     b.Add(u" text-anchor=\"end\"");
   if (!Dy.empty()) b.Add(u" dy=\"").Add(Dy).AddChar(u'"');
-  b.Add(u" font-family=\"").Add(HtSvgEscape(s.FontFace)).Add(u"\" style=\"");
+  b.Add(u" font-family=\"").Add(HtSvgEscape(face)).Add(u"\" style=\"");
   if (s.FontStyle & kEmfBold) b.Add(u"font-weight:bold;");
   if (s.FontStyle & kEmfItalic) b.Add(u"font-style:italic;");
   if (s.FontStyle & kEmfUnderline) b.Add(u"text-decoration:underline;");
@@ -160,7 +200,7 @@ void THtEMFImage::WriteEmfText(const TPoint& P, const String& Text, bool FromGly
   b.Add(u"fill:").Add(TextColorValue()).Add(u";font-size: ").Add(int64_t{TextSize()}).Add(u"px\">");
   // Deliberately escaped for XML, not with the named entities of HTML: the picture must
   // stay well-formed wherever it goes.
-  b.Add(HtSvgEscape(Text)).Add(u"</text>");
+  b.Add(HtSvgEscape(symbol ? Joined(pieces) : Text)).Add(u"</text>");
 }
 
 // --- EMF text records ---
@@ -285,10 +325,18 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
   const String text = DecodeCharsetText(bytes, FState.TextCharset);
   const bool clipped = ext && (options & ETO_CLIPPED) && BeginTextClip(rect);
   const TPoint p = FState.UpdateCP ? FCurrentPos : LogicalToDevice(point.X, point.Y);
-  if (FState.FontFace == u"Symbol") FState.FontFace = u"Times New Roman";
+  std::vector<String> pieces;
+  String face = FState.FontFace;
+  const bool symbol = SymbolTextShown(FState.FontFace, text, pieces, face);
+  // Symbol text is written in Times New Roman, which draws its Greek letters and signs.
+  // Deliberately the written face only, not the state's: the next text of the same font
+  // must still know it is Symbol's.
+  if (FState.FontFace == u"Symbol") face = u"Times New Roman";
+  if (!symbol)
+    for (char16_t c : text) pieces.emplace_back(1, c);
   const int32_t size = TextSize();
   const String dy = FState.VAlign == kEmfAlignTop ? u" dy=\"" + EmfDecimal(HtRoundToInt(size * 0.8)) + u"\"" : String();
-  const String font = u" font-family=\"" + HtSvgEscape(FState.FontFace) + u"\" style=\"font-size: " + EmfDecimal(size) +
+  const String font = u" font-family=\"" + HtSvgEscape(face) + u"\" style=\"font-size: " + EmfDecimal(size) +
                       u"px;fill:" + TextColorValue() + u"\">";
   TFastString& b = *FBody;
   const String y = EmfDecimal(p.Y);
@@ -309,7 +357,7 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
       const String xs = HtFloatToStr(x, 2);
       const String ys = rotated ? HtFloatToStr(yy, 2) : y;
       b.Add(u"<text x=\"").Add(xs).Add(u"\" y=\"").Add(ys).AddChar(u'"').Add(RotationAttr(xs, ys));
-      b.Add(dy).Add(font).Add(HtSvgEscape(std::u16string_view(text).substr(i, 1))).Add(u"</text>");
+      b.Add(dy).Add(font).Add(HtSvgEscape(pieces[i])).Add(u"</text>");
       x += ScaleAdvance(dx[i]) * ux;
       yy += ScaleAdvance(dx[i]) * uy;
     }
@@ -320,7 +368,7 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
       b.Add(u" text-anchor=\"middle\"");
     else if (FState.HAlign == kEmfAlignRight)
       b.Add(u" text-anchor=\"end\"");
-    b.Add(dy).Add(font).Add(HtSvgEscape(text)).Add(u"</text>");
+    b.Add(dy).Add(font).Add(HtSvgEscape(symbol ? Joined(pieces) : text)).Add(u"</text>");
   }
   if (clipped) {
     b.Add(u"</g>");

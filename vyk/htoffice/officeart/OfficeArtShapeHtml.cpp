@@ -33,7 +33,7 @@ String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 int32_t RoundInt(double X) { return static_cast<int32_t>(HtRoundHalfEven(X)); }
 
-bool HasListPrefix(const TOfficeTextRun& Run) { return Run.Text.find(u"li") != String::npos; }
+bool HasListPrefix(const TOfficeTextRun& Run) { return IsListItemMarkup(Run.Text); }
 
 // A piece of the shape's text starting at 0-based Offset, its slide-number fields showing
 // Number in place of the character that stands for them.
@@ -360,8 +360,16 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
       const int64_t first = para.Start, last = first + para.Length - 1;
       const bool item = HasListPrefix(para) || MasterIndentLevel(para.Start) > 0;
       const String tag = item ? u"li" : u"div";
+      // The size of the paragraph's own first run: the shape's first run gave a second
+      // level the line height of the first.
       if (!CharacterRuns.empty()) {
-        const String size = CharacterRuns.front().Style.GetValue(u"font-size");
+        const TOfficeTextRun* sized = &CharacterRuns.front();
+        for (const TOfficeTextRun& run : CharacterRuns)
+          if (run.Start <= last && static_cast<int64_t>(run.Start) + run.Length - 1 >= first) {
+            sized = &run;
+            break;
+          }
+        const String size = sized->Style.GetValue(u"font-size");
         if (!size.empty()) para.Style.SetValue(u"font-size", size);
       }
       // Line by line: a line ends at the next paragraph mark, or at the paragraph's end.
@@ -395,7 +403,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
                                                From - 1, SlideNumberFields, SlideNumberText)
                             : String();
         };
-        const bool prefix = !HasListPrefix(para);
+        // An empty paragraph shows no bullet, as in the slide show.
+        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(first, last));
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
         if (r == CharacterRuns.size()) {

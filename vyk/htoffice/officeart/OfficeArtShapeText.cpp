@@ -101,7 +101,8 @@ void TOfficeArtShape::ReadCharRuns(platform::TStream& Stream, int64_t End, int32
     uint32_t count = 0;
     if (!ReadU32(Stream, count) || remaining < count) break;
     TCSSStyleSet style;
-    int32_t colour = 0, font = 0;
+    // A run that names no font takes its style level's when the slide's styles resolve.
+    int32_t colour = 0, font = kPptRunFontNotGiven;
     ReadTextCFException(Stream, colour, font, style);
     AddCharRun(ClampToInt(start), ClampToInt(count), &style, colour, font);
     remaining -= count;

@@ -39,6 +39,24 @@ int32_t SpacingPx(int16_t V) {
 
 }  // namespace
 
+bool IsListItemMarkup(std::u16string_view Markup) {
+  String text;
+  for (size_t i = 0; i < Markup.size(); ++i) {
+    if (Markup[i] != u'<') {
+      text += Markup[i];
+      continue;
+    }
+    const size_t close = Markup.find(u'>', i);
+    if (close == std::u16string_view::npos) return false;
+    const std::u16string_view tag = Markup.substr(i + 1, close - i - 1);
+    if (tag.size() >= 2 && (tag[0] == u'l' || tag[0] == u'L') && (tag[1] == u'i' || tag[1] == u'I') &&
+        (tag.size() == 2 || tag[2] == u' ' || tag[2] == u'/'))
+      return true;
+    i = close;
+  }
+  return text == u"li";
+}
+
 int32_t MasterToPx(int32_t Value) { return static_cast<int32_t>(HtRoundHalfEven(Value / 576.0 * 96.0)); }
 
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,
@@ -247,7 +265,7 @@ void InheritStyleLevels(TStyleTypeLevelArray& Levels, int32_t From, int32_t To) 
       to[i].HasBullet = from[i].HasBullet;
       if (to[i].Text.empty()) to[i].Text = from[i].Text;
     }
-    if (to[i].Font == 0) to[i].Font = from[i].Font;
+    if (to[i].Font == 0 || to[i].Font == kPptRunFontNotGiven) to[i].Font = from[i].Font;
   }
 }
 
@@ -255,6 +273,7 @@ void MergeCharRunStyle(TOfficeTextRun& Run, const TOfficeTextRun& From) {
   Run.Style.MergeMissing(From.Style);
   if (Run.Color == 0 && From.Color != 0) Run.Color = From.Color;
   if (Run.Text.empty()) Run.Text = From.Text;
+  if (Run.Font == kPptRunFontNotGiven) Run.Font = From.Font;
 }
 
 const TOfficeTextRun* StyleLevel(const TStyleTypeLevelArray& Levels, int32_t Type, int32_t Level) {
@@ -301,10 +320,13 @@ void TPPTTextInfoContainer::ReadTextMasterStyle(platform::TStream& Stream, int64
   uint16_t count = 0;
   // The arrays grow only for the format's text types and levels.
   if (Type >= 0 && Type <= kPptMaxTextType && ReadU16(Stream, count) && count <= kPptMaxLevels) {
+    // A character level names no font until its exception gives one (font 0 included).
+    TOfficeTextRun noFont;
+    noFont.Font = kPptRunFontNotGiven;
     for (TStyleTypeLevelArray* levels : {&ParagraphLevels, &CharacterLevels}) {
       if (levels->size() < static_cast<size_t>(Type) + 1) levels->resize(static_cast<size_t>(Type) + 1);
       TOfficeTextRuns& type = (*levels)[static_cast<size_t>(Type)];
-      if (type.size() < count) type.resize(count);
+      if (type.size() < count) type.resize(count, levels == &CharacterLevels ? noFont : TOfficeTextRun());
     }
     for (uint16_t i = 0; i < count && Stream.Position() < end; ++i) {
       if (LevelsCarryNumber) {

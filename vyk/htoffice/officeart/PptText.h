@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -43,6 +44,12 @@ using TPptFontNameFunc = std::function<String(int32_t)>;
 // the index digit; the slide that draws the text puts its colour there.
 inline constexpr char16_t kPptSchemeBulletColorMark = u'\u0001';
 
+// Bullet markup that marks a list item: its text outside the tags is the marker "li"
+// (a has-bullet flag without a character, in any spans of its font, size or colour), or
+// it holds an li element. Deliberately not any "li" in it: the name of the bullet's font
+// ("Calibri") made its character a list item and dropped it.
+bool IsListItemMarkup(std::u16string_view Markup);
+
 // TextPFException ([MS-PPT] 2.9.18): Style is empty on entry; Bullet gets the markup,
 // HasBullet (when given) the has-bullet flag as stored: -1 when the exception leaves it out.
 void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc& FontName, TPptIndentRule Rule,
@@ -56,7 +63,13 @@ String PptTabStopsCss(platform::TStream& Stream, int32_t Count);
 void CopyStyleLevels(const TStyleTypeLevelArray& Source, TStyleTypeLevelArray& Destination);
 // Level by level, type To receives what type From has and it lacks.
 void InheritStyleLevels(TStyleTypeLevelArray& Levels, int32_t From, int32_t To);
-// Run receives From's missing declarations, and its colour and text when it has none.
+// The font of a character run or style level that names none. A slide's run keeps it
+// until its styles are resolved: it takes the font of the first style level of its
+// chain that names one (font 0 included), else font 0. Stored as 0, the run wrote the
+// document's first font (Arial) over the master's Times New Roman.
+inline constexpr int32_t kPptRunFontNotGiven = -1;
+// Run receives From's missing declarations, its colour and text when it has none, and
+// From's font when it names none (kPptRunFontNotGiven).
 void MergeCharRunStyle(TOfficeTextRun& Run, const TOfficeTextRun& From);
 // The level (Type, Level) of an array, none when it does not exist.
 const TOfficeTextRun* StyleLevel(const TStyleTypeLevelArray& Levels, int32_t Type, int32_t Level);

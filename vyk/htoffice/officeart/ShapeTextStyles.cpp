@@ -32,7 +32,7 @@ void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide
   for (TOfficeTextRun& run : Shape.ParagraphRuns) {
     // The run past the text's end (the runs cover one character more) holds no paragraph.
     if (run.Start > static_cast<int64_t>(Shape.Text.size())) continue;
-    if (run.HasBullet == 0 || (!run.Text.empty() && run.Text != u"li")) continue;
+    if (run.HasBullet == 0 || (!run.Text.empty() && !IsListItemMarkup(run.Text))) continue;
     for (IPptTextStyleSlide* p : Chain) {
       const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();
       const TOfficeTextRun* own = StyleLevel(levels, Shape.TextType, run.Level);
@@ -43,14 +43,65 @@ void InheritBullets(TOfficeArtShape& Shape, const std::vector<IPptTextStyleSlide
           says = level;
       if (!says) continue;
       const String& markup = !own->Text.empty() ? own->Text : says->Text;
-      if (says->HasBullet == 1 && !markup.empty() && (run.Text.empty() || markup.find(u"li") == String::npos))
+      if (says->HasBullet == 1 && !markup.empty() && (run.Text.empty() || !IsListItemMarkup(markup)))
         run.Text = markup;
       break;
     }
   }
 }
 
+// The indent level of the paragraph that holds character Position (1-based); 0 when no
+// paragraph run holds it.
+int32_t ParagraphLevelAt(const TOfficeArtShape& Shape, int64_t Position) {
+  for (const TOfficeTextRun& run : Shape.ParagraphRuns)
+    if (Position >= run.Start && Position < static_cast<int64_t>(run.Start) + run.Length)
+      return std::clamp(run.Level, 0, kPptMaxLevels);
+  return 0;
+}
+
+// A deeper level states only what it changes (a second level its margin and size) and
+// takes the rest from the levels above it: a run receives its own level of every slide
+// of the chain, then the level above of every slide, up to the first.
+void MergeLevelStyles(TCSSStyleSet& Style, const std::vector<IPptTextStyleSlide*>& Chain, int32_t Type, int32_t Level) {
+  for (int32_t l = std::min(Level, kPptMaxLevels); l >= 0; --l)
+    for (IPptTextStyleSlide* p : Chain)
+      if (const TOfficeTextRun* level = StyleLevel(p->ParagraphStyleLevels(), Type, l)) Style.MergeMissing(level->Style);
+}
+
+void MergeCharLevels(TOfficeTextRun& Run, const std::vector<IPptTextStyleSlide*>& Chain, int32_t Type, int32_t Level) {
+  for (int32_t l = std::min(Level, kPptMaxLevels); l >= 0; --l)
+    for (IPptTextStyleSlide* p : Chain)
+      if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), Type, l)) MergeCharRunStyle(Run, *level);
+}
+
+// Character runs are cut where a paragraph of another indent level begins, so that each
+// piece takes the levels of its own paragraph. A cut splits one run at most: the pieces
+// are at most the runs and the paragraphs together.
+void SplitRunsAtLevelChanges(TOfficeArtShape& Shape) {
+  std::vector<int64_t> cuts;
+  for (size_t i = 1; i < Shape.ParagraphRuns.size(); ++i)
+    if (Shape.ParagraphRuns[i].Level != Shape.ParagraphRuns[i - 1].Level) cuts.push_back(Shape.ParagraphRuns[i].Start);
+  if (cuts.empty()) return;
+  TOfficeTextRuns pieces;
+  for (const TOfficeTextRun& run : Shape.CharacterRuns) {
+    int64_t start = run.Start;
+    const int64_t end = static_cast<int64_t>(run.Start) + run.Length;
+    for (int64_t cut : cuts) {
+      if (cut <= start || cut >= end) continue;
+      pieces.push_back(run);
+      pieces.back().Start = static_cast<int32_t>(start);
+      pieces.back().Length = static_cast<int32_t>(cut - start);
+      start = cut;
+    }
+    pieces.push_back(run);
+    pieces.back().Start = static_cast<int32_t>(start);
+    pieces.back().Length = static_cast<int32_t>(end - start);
+  }
+  Shape.CharacterRuns = std::move(pieces);
+}
+
 void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::vector<IPptTextStyleSlide*>& Chain) {
+  SplitRunsAtLevelChanges(Shape);
   const int32_t type = Shape.TextType;
   const int32_t length = static_cast<int32_t>(Shape.Text.size());
   IPptTextStyleSlide* master = Slide.TextMaster();
@@ -58,38 +109,54 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
     Shape.MasterShape = master->TextShapes().FindShape(static_cast<uint32_t>(Shape.MasterShapeId()));
   const TOfficeArtShape* masterShape = Shape.MasterShape;
   if (masterShape) {
-    for (TOfficeTextRun& run : Shape.ParagraphRuns) run.Style.MergeMissing(masterShape->ParagraphDefaultStyle);
-    for (TOfficeTextRun& run : Shape.CharacterRuns) run.Style.MergeMissing(masterShape->CharacterDefaultStyle);
+    // The master shape's defaults are its first level's: deeper paragraphs given them
+    // lost their own margin and size (a second level drawn like the first).
+    for (TOfficeTextRun& run : Shape.ParagraphRuns)
+      if (run.Level == 0) run.Style.MergeMissing(masterShape->ParagraphDefaultStyle);
+    for (TOfficeTextRun& run : Shape.CharacterRuns)
+      if (ParagraphLevelAt(Shape, run.Start) == 0) run.Style.MergeMissing(masterShape->CharacterDefaultStyle);
     if (Shape.ParagraphRuns.empty() && !masterShape->ParagraphRuns.empty())
       Shape.AddParagraphRun(1, length, masterShape->ParagraphRuns.front().Style, String(), 0);
   }
-  for (IPptTextStyleSlide* p : Chain) {
-    const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();
-    if (!Shape.ParagraphRuns.empty()) {
-      for (TOfficeTextRun& run : Shape.ParagraphRuns)
-        if (const TOfficeTextRun* level = StyleLevel(levels, type, run.Level)) run.Style.MergeMissing(level->Style);
-    } else if (const TOfficeTextRun* level = StyleLevel(levels, type, 0)) {
-      Shape.ParagraphDefaultStyle.Assign(level->Style);
-      Shape.AddParagraphRun(1, length, level->Style, String(), 0);
-    } else {
-      Shape.AddParagraphRun(1, length, TCSSStyleSet(), String(), 0);
+  if (!Shape.ParagraphRuns.empty()) {
+    for (TOfficeTextRun& run : Shape.ParagraphRuns) MergeLevelStyles(run.Style, Chain, type, run.Level);
+  } else {
+    // One paragraph of the first level: the first slide of the chain with such a level
+    // gives its style, the others what it lacks.
+    for (IPptTextStyleSlide* p : Chain) {
+      const TOfficeTextRun* level = StyleLevel(p->ParagraphStyleLevels(), type, 0);
+      if (Shape.ParagraphRuns.empty()) {
+        if (level) Shape.ParagraphDefaultStyle.Assign(level->Style);
+        Shape.AddParagraphRun(1, length, level ? level->Style : TCSSStyleSet(), String(), 0);
+      } else if (level) {
+        Shape.ParagraphRuns.front().Style.MergeMissing(level->Style);
+      }
     }
   }
   InheritBullets(Shape, Chain);
-  if (!Shape.CharacterRuns.empty()) {
+  // A run that still names no font after its levels shows font 0.
+  const auto fontsGiven = [&Shape] {
+    for (TOfficeTextRun& run : Shape.CharacterRuns)
+      if (run.Font == kPptRunFontNotGiven) run.Font = 0;
+  };
+  // A run takes the character levels of the paragraph it starts in.
+  const bool hadRuns = !Shape.CharacterRuns.empty();
+  if (!hadRuns) {
+    Shape.AddCharRun(1, length, nullptr, 0, kPptRunFontNotGiven);
+    SplitRunsAtLevelChanges(Shape);
+  }
+  std::vector<int32_t> runLevels;
+  for (const TOfficeTextRun& run : Shape.CharacterRuns) runLevels.push_back(ParagraphLevelAt(Shape, run.Start));
+  if (!hadRuns && masterShape && !masterShape->CharacterRuns.empty())
+    for (size_t i = 0; i < Shape.CharacterRuns.size(); ++i)
+      if (runLevels[i] == 0) MergeCharRunStyle(Shape.CharacterRuns[i], masterShape->CharacterRuns.front());
+  for (size_t i = 0; i < Shape.CharacterRuns.size(); ++i)
+    MergeCharLevels(Shape.CharacterRuns[i], Chain, type, runLevels[i]);
+  if (!hadRuns)
     for (IPptTextStyleSlide* p : Chain)
       if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0))
-        for (TOfficeTextRun& run : Shape.CharacterRuns) MergeCharRunStyle(run, *level);
-    return;
-  }
-  Shape.AddCharRun(1, length, nullptr, 0, 0);
-  TOfficeTextRun& run = Shape.CharacterRuns.back();
-  if (masterShape && !masterShape->CharacterRuns.empty()) MergeCharRunStyle(run, masterShape->CharacterRuns.front());
-  for (IPptTextStyleSlide* p : Chain)
-    if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0)) {
-      MergeCharRunStyle(run, *level);
-      Shape.CharacterDefaultStyle.Assign(level->Style);
-    }
+        Shape.CharacterDefaultStyle.Assign(level->Style);
+  fontsGiven();
 }
 
 }  // namespace

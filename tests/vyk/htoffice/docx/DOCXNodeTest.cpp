@@ -187,7 +187,7 @@ TEST(DOCXTNode, SymbolCharacters) {
            {"<w:sym w:font=\"Wingdings 3\" w:char=\"F070\"/>", u"<span style=\"font-family: Arial\">&#9650;</span>"},
            {"<w:sym w:font=\"Wingdings 2\" w:char=\"50\"/>",
             u"<span style=\"font-family: 'Segoe UI Symbol'\">&#128504;</span>"},
-           {"<w:sym w:font=\"Webdings\" w:char=\"F0B7\"/>", vyk::SymbolCharSpan(u"Webdings", 0xF0B7)},
+           {"<w:sym w:font=\"Marlett\" w:char=\"F0B7\"/>", vyk::SymbolCharSpan(u"Marlett", 0xF0B7)},
            {"<w:sym w:font=\"Wingdings 2\" w:char=\"F020\"/>", u"<span style=\"font-family: Arial\">&#32;</span>"},
            {"<w:sym w:char=\"F041\"/>", u"&#65;"},
            {"<w:sym w:char=\"41\"/>", u"&#65;"},

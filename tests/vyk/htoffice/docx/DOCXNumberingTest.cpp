@@ -191,7 +191,7 @@ TEST(DOCXNumbering, LabelTexts) {
             "<span style=\"font-family: 'Segoe UI Symbol'\">&#9827;</span> "},
            {Lvl(0, "bullet", "\xEF\x81\xB0", "1", wingdings3), 0, {1},
             "<span style=\"font-family: Arial\">&#9650;</span> "},
-           {Lvl(0, "bullet", "\xEF\x82\xB7", "1", "<w:rPr><w:rFonts w:ascii=\"Webdings\"/></w:rPr>"), 0, {1},
+           {Lvl(0, "bullet", "\xEF\x82\xB7", "1", "<w:rPr><w:rFonts w:ascii=\"Marlett\"/></w:rPr>"), 0, {1},
             "<span style=\"font-family: Arial\">&#8226;</span> "},
            {Lvl(0, "bullet", ""), 0, {1}, "&#9679; "},
            {Lvl(0, "bullet", "o", "1", "<w:rPr><w:rFonts w:hAnsi=\"Courier New\"/></w:rPr>"), 0, {1}, "o "},

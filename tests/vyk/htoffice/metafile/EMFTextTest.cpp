@@ -127,6 +127,15 @@ const TTextCase kTextCases[] = {
      },
      R"x(<text x="1" y="2" font-family="Arial" style="fill:#000000;font-size: 10px">x</text>)x"
      R"x(<text x="51" y="2" font-family="Arial" style="fill:#000000;font-size: 10px">x</text>)x"},
+    // Wingdings in its private-use form and Symbol's Greek show what they mean, in faces
+    // that draw them.
+    {"SymbolFontsShowWhatTheyMean",
+     [](TEmf& e) {
+       e.Font(1, u"Wingdings", -10).Add(U_EMRSETTEXTALIGN_set(U_TA_BASELINE)).TextW(0, 0, u"\uF0FC\uF0FC");
+       e.Font(2, u"Symbol", -10).TextW(0, 20, u"p=3");
+     },
+     "<text x=\"0\" y=\"0\" font-family=\"Segoe UI Symbol\" style=\"fill:#000000;font-size: 10px\">\xE2\x9C\x93\xE2\x9C\x93</text>"
+     "<text x=\"0\" y=\"20\" font-family=\"Arial\" style=\"fill:#000000;font-size: 10px\">\xCF\x80=3</text>"},
     {"EmptyTextWritesNothing",
      [](TEmf& e) {
        e.Font(1, u"Arial", -10).Raw(U_EMR_EXTTEXTOUTW, TRaw().Rect(0, 0, 0, 0).U32(1).F32(1).F32(1).I32(5).I32(5)
@@ -362,12 +371,35 @@ const TWmfTextCase kWmfTextCases[] = {
     {"TextOut",
      [](TWmf& w) { w.Font("Arial", -40).Add(U_WMRSETTEXTALIGN_set(U_TA_TOP)).Add(U_WMRTEXTOUT_set(point16_set(20, 30), (char*)"odd")); },
      R"x(<text x="20" y="30" dy="32" font-family="Arial" style="font-size: 40px;fill:#000000">odd</text>)x"},
+    // Symbol's letters are Greek: written in Times New Roman as what they show, for every
+    // text of the font (the second did not know it was Symbol's).
     {"SymbolBecomesTimesNewRoman",
      [](TWmf& w) {
-       w.Font("Symbol", -20).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE)).Add(U_WMRSETTEXTCOLOR_set(Rgb(1, 2, 3)));
+       w.Font("Symbol", -20, 0, 2).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE)).Add(U_WMRSETTEXTCOLOR_set(Rgb(1, 2, 3)));
        w.Add(U_WMRTEXTOUT_set(point16_set(0, 10), (char*)"ab"));
+       w.Add(U_WMRTEXTOUT_set(point16_set(0, 30), (char*)"a1"));
      },
-     R"x(<text x="0" y="10" font-family="Times New Roman" style="font-size: 20px;fill:#010203">ab</text>)x"},
+     "<text x=\"0\" y=\"10\" font-family=\"Times New Roman\" style=\"font-size: 20px;fill:#010203\">\xCE\xB1\xCE\xB2</text>"
+     "<text x=\"0\" y=\"30\" font-family=\"Times New Roman\" style=\"font-size: 20px;fill:#010203\">\xCE\xB1" "1</text>"},
+    // A Webdings "n" is a large dot, "!" a spider (above U+FFFF): placed one by one, a
+    // character of two UTF-16 units stays one element.
+    {"WebdingsShowsWhatItMeans",
+     [](TWmf& w) {
+       int16_t dx[2] = {10, 10};
+       w.Font("Webdings", -20, 0, 2).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE));
+       w.Add(U_WMRTEXTOUT_set(point16_set(0, 10), (char*)"n n"));
+       w.Add(U_WMREXTTEXTOUT_set(point16_set(0, 40), 2, 0, "!n", dx, U_RECT16_set(point16_set(0, 0), point16_set(0, 0))));
+     },
+     "<text x=\"0\" y=\"10\" font-family=\"Segoe UI Symbol\" style=\"font-size: 20px;fill:#000000\">\xE2\xAC\xA4 \xE2\xAC\xA4</text>"
+     "<text x=\"0\" y=\"40\" font-family=\"Segoe UI Symbol\" style=\"font-size: 20px;fill:#000000\">\xF0\x9F\x95\xB7</text>"
+     "<text x=\"10\" y=\"40\" font-family=\"Segoe UI Symbol\" style=\"font-size: 20px;fill:#000000\">\xE2\xAC\xA4</text>"},
+    // A face without a table keeps its letters.
+    {"MarlettKeepsItsLetters",
+     [](TWmf& w) {
+       w.Font("Marlett", -20, 0, 2).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE));
+       w.Add(U_WMRTEXTOUT_set(point16_set(0, 10), (char*)"r"));
+     },
+     R"x(<text x="0" y="10" font-family="Marlett" style="font-size: 20px;fill:#000000">r</text>)x"},
     {"CharsetOfTheFont",
      [](TWmf& w) {
        w.Font("Arial", 12, 0, 204).Add(U_WMRSETTEXTALIGN_set(U_TA_BASELINE));

@@ -182,6 +182,58 @@ TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
   EXPECT_TRUE(Has(Html(*shape, owner), "style=\"white-space: nowrap;"));
 }
 
+// A bullet in a face whose name holds the letters "li" is written before its text, in a
+// plain paragraph: taken for a list item, it was dropped.
+TEST(OfficeArtShapeHtml, BulletsInFontsNamedWithLiAreWritten) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\rTwo");
+  const String calibri = u"<span style=\"font-family: 'Calibri'\">&#8226;</span>";
+  shape->ParagraphRuns = {TextRun(1, 4, calibri), TextRun(5, 4, u"<span style=\"font-size: 90%\">li</span>")};
+  shape->CharacterRuns = {TextRun(1, 8)};
+  const std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "<div style=\"position:relative;margin-left: 10px;margin-right: 10px;\"><span style=\"font-family: 'Arial';\">"
+                        "<span style=\"font-family: 'Calibri'\">&#8226;</span>One<br></span></div>"))
+      << html;
+  // The marker alone, even in a span of its size, is a list item and writes no text.
+  EXPECT_TRUE(Has(html, "<ul>")) << html;
+  EXPECT_TRUE(Has(html, "<li style=\"position:relative;margin-left: 10px;margin-right: 10px;\">"
+                        "<span style=\"font-family: 'Arial';\">Two"))
+      << html;
+  shape->ParagraphRuns.pop_back();
+  EXPECT_FALSE(Has(Html(*shape, owner), "<ul>")) << Html(*shape, owner);
+}
+
+// A paragraph's size (its line height) is that of its own first run: a second level
+// took the first paragraph's.
+TEST(OfficeArtShapeHtml, ParagraphsTakeTheSizeOfTheirOwnFirstRun) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\rTwo");
+  shape->ParagraphRuns = {TextRun(1, 4), TextRun(5, 4)};
+  vyk::TOfficeTextRun big = TextRun(1, 4), small = TextRun(5, 4);
+  big.Style.SetValue(u"font-size", u"32pt");
+  small.Style.SetValue(u"font-size", u"28pt");
+  shape->CharacterRuns = {big, small};
+  const std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "<div style=\"font-size:32pt;position:relative;")) << html;
+  EXPECT_TRUE(Has(html, "<div style=\"font-size:28pt;position:relative;")) << html;
+}
+
+// An empty paragraph between two bulleted ones shows no bullet, as in the slide show (a
+// dot stood alone on the blank line); one of blanks only is empty too.
+TEST(OfficeArtShapeHtml, EmptyParagraphsShowNoBullet) {
+  TOwner owner;
+  auto shape = MakeShape(owner, {0, 0, 300, 100}, u"One\r\r \tTwo\r \t\r");
+  shape->ParagraphRuns = {TextRun(1, 4, u"&#8226;"), TextRun(5, 1, u"&#8226;"), TextRun(6, 6, u"&#8226;"),
+                          TextRun(12, 4, u"&#8226;")};
+  shape->CharacterRuns = {TextRun(1, 15)};
+  const std::string html = Html(*shape, owner);
+  size_t bullets = 0;
+  for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++bullets;
+  EXPECT_EQ(bullets, 2u) << html;
+  EXPECT_TRUE(Has(html, "&#8226;One<br>")) << html;
+  EXPECT_TRUE(Has(html, "&#8226; \tTwo<br>")) << html;
+}
+
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
 // field shows the number the slide set, in place of the stored character.
 class TSchemeOwner : public TOwner {

@@ -171,6 +171,26 @@ TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
     EXPECT_EQ(ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(code).U16(6)).Bullet, shown) << code;
 }
 
+// A list item is marked by the has-bullet marker alone (whatever spans wrap it) or an li
+// element, never by the two letters inside a font's name or a style.
+TEST(PptText, ListItemMarkupIsTheMarkerNotTwoLetters) {
+  for (const auto& [markup, item] : std::initializer_list<std::pair<const char16_t*, bool>>{
+           {u"li", true},
+           {u"<span style=\"font-size: 75%\">li</span>", true},
+           {u"<span style=\"color: \x01" u"5\"><span style=\"font-family: 'Calibri'\">li</span></span>", true},
+           {u"<li>", true},
+           {u"<LI style=\"x\">", true},
+           {u"<span style=\"font-family: 'Calibri'\">&#8226;</span>", false},
+           {u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>", false},
+           {u"<link>", false},
+           {u"&#8226;", false},
+           {u"", false},
+           {u"lil", false},
+           {u"<span li", false},
+       })
+    EXPECT_EQ(vyk::IsListItemMarkup(markup), item) << Utf8(markup);
+}
+
 TEST(PptText, CharacterValuesBecomeDeclarations) {
   const TCharacter styled = Character(B().U32(0x1 | 0x2 | 0x4 | 0x10 | 0x10000 | 0x20000).U16(0x17).U16(3).U16(24));
   EXPECT_EQ(styled.Css, "font-size:24pt;font-style:italic;font-weight:bold;text-decoration:underline;"
@@ -220,7 +240,8 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   const auto fonts = B().Append(FontEntity(u"Arial")).Atom(0x0FB8, B().U32(0)).Append(FontEntity(u"Symbol"));
   // Type 5 levels carry their number.
   const auto master5 = B().U16(1).U16(0).U32(0x800).U16(2).U32(0x20000 | 0x40000).U16(20).U32(0);
-  const auto master0 = B().U16(2).U32(0x100).U16(576).U32(0x1).U16(1).U32(0).U32(0x10000).U16(1);
+  const auto master0 =
+      B().U16(3).U32(0x100).U16(576).U32(0x1).U16(1).U32(0).U32(0x10000).U16(1).U32(0).U32(0x10000).U16(0);
   const auto env = B()
                        .Container(0x07D5, fonts)
                        .Record(0x0FA3, 5, 0, master5)
@@ -242,11 +263,14 @@ TEST(PptText, EnvironmentReadsFontsMasterStylesAndTheDefaultCharacterStyle) {
   EXPECT_EQ(Css(info.ParagraphLevels[5][0].Style), "text-align:right;");
   EXPECT_EQ(Css(info.CharacterLevels[5][0].Style), "font-size:20pt;");
   EXPECT_EQ(info.CharacterLevels[5][0].Color, -1);
-  ASSERT_EQ(info.ParagraphLevels[0].size(), 2u);
+  ASSERT_EQ(info.ParagraphLevels[0].size(), 3u);
   EXPECT_EQ(Css(info.ParagraphLevels[0][0].Style), "margin-left:96px;");
   EXPECT_EQ(Css(info.CharacterLevels[0][0].Style), "font-weight:bold;");
-  EXPECT_EQ(info.CharacterLevels[0][0].Font, 0);
+  // A level names no font until its exception gives one, font 0 as well as another.
+  EXPECT_EQ(info.CharacterLevels[0][0].Font, vyk::kPptRunFontNotGiven);
   EXPECT_EQ(info.CharacterLevels[0][1].Font, 1);
+  EXPECT_EQ(info.CharacterLevels[0][2].Font, 0);
+  EXPECT_EQ(info.CharacterLevels[5][0].Font, vyk::kPptRunFontNotGiven);
   EXPECT_EQ(Css(info.DefaultCharStyle), "font-size:12pt;");
 }
 

@@ -79,15 +79,47 @@ class ShapeTextStyles : public ::testing::Test {
 
 TEST_F(ShapeTextStyles, RunsOfTheShapeTakeMasterShapeDefaultsThenTheChainsLevels) {
   TOfficeArtShape* a = slide.AddShape(1, u"abc", 10);
-  a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 1);
+  a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 0);
   a->AddCharRun(1, 4, nullptr, 0, 0);
   vyk::ResolveShapeTextStyles(slide);
   EXPECT_EQ(a->MasterShape, master.Shapes.GetShape(0));
   ASSERT_EQ(a->ParagraphRuns.size(), 1u);
-  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:20px;");
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
   ASSERT_EQ(a->CharacterRuns.size(), 1u);
   EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
   EXPECT_EQ(a->CharacterRuns[0].Color, 3);
+}
+
+// A second-level paragraph takes its own level of the chain first, then the first level:
+// not the master shape's defaults, which are its first level's (a second level was drawn
+// with the first level's margin and size). A character run that spans both levels is cut
+// where the second begins, and each piece takes its paragraph's levels.
+TEST_F(ShapeTextStyles, DeeperLevelsTakeTheirOwnLevelsThenTheLevelsAbove) {
+  master.SetLevel(master.Characters, 1, 1, u"font-size:16pt");
+  TOfficeArtShape* a = slide.AddShape(1, u"ab\rcd", 10);
+  a->AddParagraphRun(1, 3, TCSSStyleSet(), u"", 0);
+  a->AddParagraphRun(4, 3, TCSSStyleSet(), u"", 1);
+  a->AddCharRun(1, 6, nullptr, 0, 0);
+  TOfficeArtShape* b = slide.AddShape(2, u"ab\rcd");
+  b->AddParagraphRun(1, 3, TCSSStyleSet(), u"", 0);
+  b->AddParagraphRun(4, 3, TCSSStyleSet(), u"", 1);
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(a->ParagraphRuns.size(), 2u);
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
+  // The master's second level's margin comes before the slide's first level's.
+  EXPECT_EQ(Css(a->ParagraphRuns[1].Style), "color:green;margin-left:20px;");
+  ASSERT_EQ(a->CharacterRuns.size(), 2u);
+  EXPECT_EQ(a->CharacterRuns[0].Start, 1);
+  EXPECT_EQ(a->CharacterRuns[0].Length, 3);
+  EXPECT_EQ(a->CharacterRuns[1].Start, 4);
+  EXPECT_EQ(a->CharacterRuns[1].Length, 3);
+  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(a->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
+  EXPECT_EQ(a->CharacterRuns[1].Color, 3);
+  // A shape without runs of its own gets one over its text, cut the same way.
+  ASSERT_EQ(b->CharacterRuns.size(), 2u);
+  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(b->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
 }
 
 TEST_F(ShapeTextStyles, AShapeWithoutRunsGetsOneFromTheFirstLevelThatHasOne) {
@@ -177,6 +209,57 @@ TEST_F(ShapeTextStyles, ParagraphsTakeTheirLevelsBullet) {
   EXPECT_EQ(second->ParagraphRuns[0].Text, u"&#8211;");
 }
 
+// A level's bullet in a face named with the letters "li" is still a bullet: a paragraph
+// that has one but names no character takes it, and one that names its own keeps it.
+TEST_F(ShapeTextStyles, BulletsInFontsNamedWithLiAreInherited) {
+  const platform::String calibri = u"<span style=\"font-family: 'Calibri'\">&#8226;</span>";
+  master.Paragraphs[1][0].HasBullet = 1;
+  master.Paragraphs[1][0].Text = calibri;
+  TOfficeArtShape* s = slide.AddShape(6, u"a\rb\rc");
+  s->AddParagraphRun(1, 2, TCSSStyleSet(), u"li", 0, 1);
+  s->AddParagraphRun(3, 2, TCSSStyleSet(), u"<span style=\"font-size: 90%\">li</span>", 0, 1);
+  s->AddParagraphRun(5, 2, TCSSStyleSet(), u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>", 0, 1);
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(s->ParagraphRuns.size(), 3u);
+  EXPECT_EQ(s->ParagraphRuns[0].Text, calibri);
+  EXPECT_EQ(s->ParagraphRuns[1].Text, calibri);
+  EXPECT_EQ(s->ParagraphRuns[2].Text, u"<span style=\"font-family: 'Calibri Light'\">&#8211;</span>");
+}
+
+// A run that names no font takes the font of the first level of its chain that names one
+// (a body in the master's Times New Roman, font 1, came out in the document's first
+// font); one that names a font keeps it; without a level font the run shows font 0.
+TEST_F(ShapeTextStyles, RunsWithoutAFontTakeTheLevelsFont) {
+  slide.Characters[1][0].Font = vyk::kPptRunFontNotGiven;
+  master.Characters[1][0].Font = 1;
+  TOfficeArtShape* read = slide.AddShape(6, u"ab");
+  // Two character runs, the first without a font, the second with font 2.
+  const auto atom = B().U32(3).U16(0).U32(0).U32(1).U32(0).U32(2).U32(0x10000).U16(2);
+  auto stream = atom.Stream();
+  read->ReadParagraphRuns(*stream, atom.Size(), 2);
+  read->ReadCharRuns(*stream, atom.Size(), 2);
+  ASSERT_EQ(read->CharacterRuns.size(), 2u);
+  EXPECT_EQ(read->CharacterRuns[0].Font, vyk::kPptRunFontNotGiven);
+  TOfficeArtShape* plain = slide.AddShape(7, u"p");
+  TOfficeArtShape* other = slide.AddShape(8, u"t");
+  other->TextType = 0;
+  other->AddCharRun(1, 2, nullptr, 0, vyk::kPptRunFontNotGiven);
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(read->CharacterRuns[0].Font, 1);
+  EXPECT_EQ(read->CharacterRuns[1].Font, 2);
+  ASSERT_EQ(plain->CharacterRuns.size(), 1u);
+  EXPECT_EQ(plain->CharacterRuns[0].Font, 1);
+  EXPECT_EQ(other->CharacterRuns[0].Font, 0);
+  // The slide's own level (the document's) naming font 0 comes first in the chain.
+  slide.Characters[1][0].Font = 0;
+  TOfficeTextRun* run = &slide.AddShape(9, u"d")->CharacterRuns.emplace_back();
+  run->Start = 1;
+  run->Length = 2;
+  run->Font = vyk::kPptRunFontNotGiven;
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(slide.Shapes.GetShape(slide.Shapes.Count() - 1)->CharacterRuns[0].Font, 0);
+}
+
 TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   TOfficeTextRun run, from;
   run.Style = Style(u"color:red");
@@ -190,6 +273,17 @@ TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
   from.Color = 8;
   vyk::MergeCharRunStyle(run, from);
   EXPECT_EQ(run.Color, 4);
+  // A font only for a run that names none.
+  EXPECT_EQ(run.Font, 0);
+  from.Font = 3;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 0);
+  run.Font = vyk::kPptRunFontNotGiven;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 3);
+  from.Font = 4;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Font, 3);
 }
 
 }  // namespace
