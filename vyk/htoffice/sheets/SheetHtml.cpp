@@ -408,7 +408,7 @@ constexpr size_t kMeasuredLineChars = 1024;
 // that where a band leaves run-on text off is where the layout's text reaches, and a
 // later band's part of it is in view; EstimatedWidth when the face is not installed or
 // the sheet has measured enough.
-double RunOnWidth(const TExcelCell& Cell, const TTextFlow& Flow, int32_t& Measured) {
+double RunOnWidth(const TExcelCell& Cell, const TTextFlow& Flow, TTextWidths& Widths, int32_t& Measured) {
   const double estimate = EstimatedWidth(Cell.Text, Cell.IsHtml, Flow.FontPx);
   if (Measured >= kMeasuredRunOns) return estimate;
   ++Measured;
@@ -422,8 +422,10 @@ double RunOnWidth(const TExcelCell& Cell, const TTextFlow& Flow, int32_t& Measur
       line += Ch;
       return measured = line.size() <= kMeasuredLineChars;
     }
+    // Spaces that end a line draw nothing.
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.pop_back();
     if (!line.empty()) {
-      const double w = FontListTextWidthPx(family, sizePt, Flow.Bold, Flow.Italic, line);
+      const double w = Widths.ListPx(family, sizePt, Flow.Bold, Flow.Italic, line);
       measured = w > 0;
       widest = std::max(widest, w);
     }
@@ -451,6 +453,7 @@ int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t La
     return col.Hidden ? 0 : col.Width;
   };
   TTextFlows flows(Sheet.Workbook());
+  TTextWidths widths;
   int32_t measured = 0;
   int64_t reach = LastCol;
   const int64_t limit = std::min<int64_t>({Limit, kSheetColumnLimit - 1, int64_t{LastCol} + kMaxSpillColumns});
@@ -474,7 +477,7 @@ int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t La
       if ((flow.SaysWrap && flow.Wraps) || flow.Aligned) continue;
       // The estimate is generous enough to tell the texts that stay in their cell.
       if (EstimatedWidth(cell.Text, cell.IsHtml, flow.FontPx) <= width(c) / 2) continue;
-      double rest = RunOnWidth(cell, flow, measured) - width(c);
+      double rest = RunOnWidth(cell, flow, widths, measured) - width(c);
       int64_t e = c;
       while (rest > 0 && e < end) rest -= width(++e);
       if (e == c) continue;
