@@ -18,12 +18,17 @@ LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and 
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
 down then across, gives its cells band by band in both PDFs), and both shares again
 band by band (cells_in_band_order: a cell not found near the one before waits for the
-next pass over the sheet, which goes on from where the pass before ended). A file that
+next pass over the sheet, which goes on from where the pass before ended), and both
+shares of the cells in the order LibreOffice's pages print them (cells_in_page_order: each
+sheet's bands of columns as LibreOffice's PDF shows them, band after band, each down its
+rows, a cell printed out of order not passing over those after it and one cut at its
+column's edge counting by its first half; under95.tsv lists the files under 95% both row by row and in page order). A file that
 a side does not convert shows "-" there. summary.txt gives the page agreement (within
 one page, 10% above ten pages) and the median cell shares over the files both convert.
 LibreOffice's time and memory of a file kept in --cache are those of the run that kept it.
 sheet_peer_compare.sh installs the peers and calls this.
 """
+import bisect
 import csv
 import glob
 import hashlib
@@ -77,21 +82,27 @@ def folded(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
-def csv_sheets(folder, stem):
-    """LibreOffice's non-empty cells, a list per sheet in file order, row by row."""
+def csv_grids(folder, stem):
+    """LibreOffice's non-empty cells, a list per sheet in file order of (row, column,
+    text), row by row."""
     files = sorted(glob.glob(os.path.join(glob.escape(folder), glob.escape(stem) + "-*.csv")),
                    key=os.path.getmtime)
     single = os.path.join(folder, stem + ".csv")
     if not files and os.path.exists(single):
         files = [single]
-    sheets = []
+    grids = []
     for f in files:
         cells = []
         with open(f, newline="", encoding="utf-8", errors="replace") as h:
-            for row in csv.reader(h):
-                cells += [folded(c) for c in row if folded(c)]
-        sheets.append(cells)
-    return sheets
+            for r, row in enumerate(csv.reader(h)):
+                cells += [(r, c, folded(t)) for c, t in enumerate(row) if folded(t)]
+        grids.append(cells)
+    return grids
+
+
+def csv_sheets(folder, stem):
+    """LibreOffice's non-empty cells, a list per sheet in file order, row by row."""
+    return [[t for _, _, t in g] for g in csv_grids(folder, stem)]
 
 
 # A cell is looked for this far past the previous one found: farther, a short cell
@@ -99,16 +110,43 @@ def csv_sheets(folder, stem):
 WINDOW = 4000
 
 
-def in_order_share(cells, text):
+# The cells after one that are looked for before the text it was found in (lookahead).
+AHEAD = 4
+
+
+# A cell this long or longer may show cut at its column's edge (by the next cell, or a
+# general number rounded to fit): as printed, its first half (at least CLIPPED_LEAST
+# characters) is looked for when the whole is not found.
+CLIPPED_FROM = 8
+CLIPPED_LEAST = 4
+
+
+def in_order_share(cells, text, printed=False):
+    """The share of cells found in text in order, each within WINDOW characters past the
+    one before. As printed, a cell found farther on than most of the AHEAD cells after
+    it (which are found before it) is taken as printed out of order, a title drawn after
+    the cells below it, and is not counted, rather than passing over them all; and a long
+    cell cut at its column's edge counts by its first half."""
     if not cells:
         return None
     text = folded(text)
     at, found = 0, 0
-    for c in cells:
+    for k, c in enumerate(cells):
         i = text.find(c, at, at + WINDOW + len(c))
-        if i >= 0:
-            found += 1
-            at = i + len(c)
+        if i < 0 and printed and len(c) >= CLIPPED_FROM:
+            c = c[:max(CLIPPED_LEAST, len(c) // 2)]
+            i = text.find(c, at, at + WINDOW + len(c))
+        if i < 0:
+            continue
+        if printed and i > at:
+            nearer = 0
+            for d in cells[k + 1:k + 1 + AHEAD]:
+                j = text.find(d, at, i)
+                nearer += j >= 0
+            if nearer * 2 > min(AHEAD, len(cells) - k - 1):
+                continue
+        found += 1
+        at = i + len(c)
     return found / len(cells)
 
 
@@ -142,6 +180,62 @@ def in_band_order_share(sheets, text):
                 break
             waiting = later
     return found / total
+
+
+# Cells of a column that vote for the page it prints on, at most, spread over its rows.
+VOTERS = 40
+
+
+def column_bands(grid, pages, at):
+    """The bands of columns LibreOffice printed one sheet's cells in, as each column's
+    band number: the cells of a column whose text lies on one page only of LibreOffice's
+    PDF (pages, folded, the sheet's from index at on) tell the pages the column prints on,
+    and as pages go down a band, then across, a column whose pages all come after those
+    of the band so far opens the next band. A column no cell tells so goes by the page its
+    top cell first prints on, or with the band before when that is not found. Answers the bands and the last page a cell was found on."""
+    by_column = {}
+    for r, c, t in grid:
+        if len(t) >= 2:
+            by_column.setdefault(c, []).append(t)
+    joined = "\f".join(pages[at:])
+    starts = [0]
+    for p in pages[at:]:
+        starts.append(starts[-1] + len(p) + 1)
+    bands, band, band_last, last_page = {}, 0, -1, at
+    for c in sorted({c for _, c, _ in grid}):
+        texts = by_column.get(c, [])
+        step = max(1, len(texts) // VOTERS)
+        found = []
+        for t in texts[::step][:VOTERS]:
+            i = joined.find(t)
+            if i < 0 or joined.find(t, i + 1) >= 0:
+                continue
+            found.append(at + bisect.bisect_right(starts, i) - 1)
+        if not found and texts:
+            # A column of repeated values: where its top cell first prints.
+            i = joined.find(texts[0])
+            if i >= 0:
+                found.append(at + bisect.bisect_right(starts, i) - 1)
+        if found:
+            if band_last >= 0 and min(found) > band_last:
+                band += 1
+                band_last = -1
+            band_last = max(band_last, max(found))
+            last_page = max(last_page, max(found))
+        bands[c] = band
+    return bands, last_page
+
+
+def page_ordered(grids, lo_text):
+    """LibreOffice's cells in the order its pages print them: each sheet's bands of
+    columns (column_bands) one after the other, each down its rows, left to right."""
+    pages = [folded(p) for p in lo_text.split("\f")]
+    cells, at = [], 0
+    for grid in grids:
+        bands, last_page = column_bands(grid, pages, at)
+        cells += [t for _, _, t in sorted(grid, key=lambda e: (bands.get(e[1], 0), e[0], e[1]))]
+        at = last_page
+    return cells
 
 
 def digest(path):
@@ -208,6 +302,7 @@ def main():
     entries, cold = cache_entries(work, cache, files, ("ours", "lo", "csv", "png", "warm"), ("csv",))
     rows = []
     timed_out = set()
+    lo_converted = {}
     for f in files:
         name = os.path.basename(f)
         stem, _ = os.path.splitext(name)
@@ -226,6 +321,7 @@ def main():
             with open(os.path.join(entry, "run.json")) as h:
                 measured = json.load(h)
         lo_ok, lo_wall, lo_peak = measured["ok"], measured["wall"], measured["peak"]
+        lo_converted[f] = lo_ok
         if not lo_ok and lo_wall >= TIMEOUT:
             timed_out.add(f)
         our_pages = pages(ours) if ok else None
@@ -240,7 +336,7 @@ def main():
             subprocess.run(["montage"] + side + ["-tile", "%dx1" % len(side), "-geometry", "+4+0", "-background",
                                                   "gray", os.path.join(report, name + ".png")])
         rows.append([name, our_pages, lo_pages, None, our_wall if ok else None, our_peak if ok else None,
-                     lo_wall if lo_ok else None, lo_peak if lo_ok else None, None, None, None])
+                     lo_wall if lo_ok else None, lo_peak if lo_ok else None, None, None, None, None, None])
         print("\t".join(show(v) for v in rows[-1][:9]), flush=True)
     # Every sheet as CSV (the filter's twelfth token -1), the text as shown; one run for
     # the files of a folder, after the measured ones. Files of one stem in two folders
@@ -263,7 +359,10 @@ def main():
                 mine.append(os.path.join(out, stem + ".csv"))
             for c in mine:
                 shutil.move(c, os.path.join(entries[f], "csv", os.path.basename(c)))
-            open(os.path.join(entries[f], "csv.done"), "w").close()
+            # No export from a file LibreOffice did not convert is kept as its answer: a
+            # LibreOffice without Calc exports nothing, and the next run tries again.
+            if mine or lo_converted[f]:
+                open(os.path.join(entries[f], "csv.done"), "w").close()
     os.makedirs(os.path.join(report, "texts"), exist_ok=True)
     for f, row in zip(files, rows):
         if not (row[1] and row[2]):
@@ -271,7 +370,8 @@ def main():
         ours = os.path.join(work, "ours", row[0] + ".pdf")
         text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", ours, "-"], capture_output=True,
                               text=True, errors="replace").stdout
-        sheets = csv_sheets(os.path.join(entries[f], "csv"), os.path.splitext(row[0])[0])
+        grids = csv_grids(os.path.join(entries[f], "csv"), os.path.splitext(row[0])[0])
+        sheets = [[t for _, _, t in g] for g in grids]
         cells = [c for s in sheets for c in s]
         row[3] = in_order_share(cells, text)
         row[9] = in_band_order_share(sheets, text)
@@ -280,17 +380,22 @@ def main():
             lo_text = open(lo_text, encoding="utf-8", errors="replace").read()
             row[8] = in_order_share(cells, lo_text)
             row[10] = in_band_order_share(sheets, lo_text)
+            printed = page_ordered(grids, lo_text)
+            row[11] = in_order_share(printed, text, True)
+            row[12] = in_order_share(printed, lo_text, True)
         open(os.path.join(report, "texts", row[0] + ".ours.txt"), "w").write(text)
         open(os.path.join(report, "texts", row[0] + ".lo-cells.txt"), "w").write("\n".join(cells) + "\n")
     with open(os.path.join(report, "report.tsv"), "w") as h:
         h.write("file\tpages\tlo_pages\tcells_in_order\twall_s\tpeak_MB\tlo_wall_s\tlo_peak_MB\tlo_cells_in_order"
-                "\tcells_in_band_order\tlo_cells_in_band_order\n")
+                "\tcells_in_band_order\tlo_cells_in_band_order\tcells_in_page_order\tlo_cells_in_page_order\n")
         for r in rows:
             h.write("\t".join(show(v) for v in r) + "\n")
     both = [r for r in rows if r[1] and r[2]]
     close = [r for r in both if abs(r[1] - r[2]) <= max(1, 0.1 * r[2] if r[2] > 10 else 1)]
     shares = [r[3] for r in both if r[3] is not None]
     banded = [r[9] for r in both if r[9] is not None]
+    printed = [r[11] for r in both if r[11] is not None]
+    lo_printed = [r[12] for r in both if r[12] is not None]
     walls = [r[4] / r[6] for r in both if r[4] and r[6]]
     peaks = [r[5] / r[7] for r in both if r[5] and r[7]]
     summary = [
@@ -306,10 +411,21 @@ def main():
          len(shares)),
         "cells in order within each band: median %s, files at 95%% or more %d of %d" %
         (show(statistics.median(banded)) if banded else "-", len([s for s in banded if s >= 0.95]), len(banded)),
+        # The cells in the order LibreOffice's pages print them (its bands of columns).
+        "cells in page order: median %s, files at 95%% or more %d of %d; LibreOffice's own PDF: median %s, %d of %d" %
+        (show(statistics.median(printed)) if printed else "-", len([s for s in printed if s >= 0.95]), len(printed),
+         show(statistics.median(lo_printed)) if lo_printed else "-", len([s for s in lo_printed if s >= 0.95]),
+         len(lo_printed)),
         "median time ratio ours/LibreOffice %s, median peak ratio %s" %
         (show(statistics.median(walls)) if walls else "-", show(statistics.median(peaks)) if peaks else "-"),
     ]
     open(os.path.join(report, "summary.txt"), "w").write("\n".join(summary) + "\n")
+    # The files under 95% by both measures, with LibreOffice's own PDF's shares.
+    with open(os.path.join(report, "under95.tsv"), "w") as h:
+        h.write("file\tcells_in_order\tcells_in_page_order\tlo_cells_in_order\tlo_cells_in_page_order\n")
+        for r in both:
+            if r[3] is not None and r[11] is not None and r[3] < 0.95 and r[11] < 0.95:
+                h.write("\t".join(show(v) for v in (r[0], r[3], r[11], r[8], r[12])) + "\n")
     print("\n".join(summary))
 
 

@@ -105,6 +105,9 @@ class TExcelSheet : public TOfficeObject {
     int32_t LastCol;
   };
   std::vector<TSpill> FSpills;
+  // The first column past the used range, which GetHTML writes only for the text that
+  // runs on over it: a column format there reaches no row on paper.
+  int32_t FRunOnFrom = INT32_MAX;
   // Markup of a drawing layer written before the table.
   String FDrawingHTML;
   // The page-geometry element's size.

@@ -13,6 +13,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -151,31 +152,43 @@ class TDrawnFormats {
 };
 
 // The rows up to LastRow that show anything in columns First .. Last: a cell with text,
-// markup, an anchored object, a merge or a format that draws (a fill, a border) there,
-// and the rows its merge or drawing reaches. Each is called with the first and last row
-// of each such reach (in no order, maybe past LastRow); answers false, calling none,
-// when a column's or the sheet's default format draws, which reaches every row.
+// markup, an anchored object or a format that draws (a fill, a border) there, and the
+// rows its merge or drawing reaches (a merge of empty cells that draw nothing prints
+// nothing). Each is called with the first and last row of each such reach (in no order,
+// maybe past LastRow); answers false, calling none, when a column's or the sheet's
+// default format draws, which reaches every row. Without FormatsShow (a band that holds
+// nothing but text running on from the left) formats count for nothing: a spreadsheet
+// prints such a band's text only.
 template <typename TEach>
-bool ForEachShowingRows(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow, TEach&& Each) {
-  TDrawnFormats formats(Sheet.Workbook());
+bool ForEachShowingRows(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow, bool FormatsShow,
+                        TEach&& Each) {
+  TDrawnFormats formats(FormatsShow ? Sheet.Workbook() : nullptr);
   if (Sheet.Workbook() && formats.Draws(Sheet.Workbook()->DefaultCellXF())) return false;
-  for (int64_t c = First; c <= Last && c < static_cast<int64_t>(Sheet.FCols.size()); ++c) {
+  for (int64_t c = First; c <= Last && c < static_cast<int64_t>(Sheet.FCols.size()) && c < Sheet.FRunOnFrom; ++c) {
     const TExcelCol& col = Sheet.FCols[static_cast<size_t>(c)];
     if (!col.Hidden && col.XF != 0 && formats.Draws(col.XF)) return false;
   }
+  // Past the used range only the text running on over it prints, not the formats there.
+  const auto CellShows = [&](int32_t R, int32_t C, const TExcelCell& Cell) {
+    return !Cell.Text.empty() || !Cell.Html.empty() || Cell.HtmlCols > 0 ||
+           (C < Sheet.FRunOnFrom && formats.Draws(Cell.XF == kNoCellXF ? Sheet.DefaultXF(R, C) : Cell.XF));
+  };
   Sheet.FRows.ForEachIn(0, LastRow + 1, [&](int32_t R, const TExcelRow& Row) {
-    if (Row.HasXF && formats.Draws(Row.XF)) Each(int64_t{R}, int64_t{R});
+    if (Row.HasXF && First < Sheet.FRunOnFrom && formats.Draws(Row.XF)) Each(int64_t{R}, int64_t{R});
     const TExcelCells& cells = Row.Cells;
     for (int32_t c = cells.NextStored(First); c <= Last && c < cells.Count(); c = cells.NextStored(c + 1)) {
       const TExcelCell& cell = cells[c];
       if (cell.Covered) continue;
-      // An object anchored at the cell shows there, drawn or not (a chart).
-      const bool shows = !cell.Text.empty() || !cell.Html.empty() || cell.HtmlCols > 0 || cell.ColSpan > 1 ||
-                         cell.RowSpan > 1 || formats.Draws(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
-      if (shows) Each(int64_t{R}, std::max(int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1));
+      // An object anchored at the cell shows there, drawn or not (a chart); a merge of
+      // empty cells shows as its format does.
+      if (CellShows(R, c, cell)) Each(int64_t{R}, std::max(int64_t{R} + std::max(cell.RowSpan, 1) - 1, int64_t{R} + cell.HtmlRows - 1));
     }
     // A merge from a band to the left goes on over this band's first column.
-    if (First > 0 && First < cells.Count() && cells[First].Covered) Each(int64_t{R}, int64_t{R});
+    if (First > 0 && First < cells.Count() && cells[First].Covered) {
+      int32_t anchor = First - 1;
+      while (anchor > 0 && cells[anchor].Covered) --anchor;
+      if (CellShows(R, anchor, cells[anchor])) Each(int64_t{R}, int64_t{R});
+    }
   });
   for (const TExcelSheet::TSpill& spill : Sheet.FSpills)
     if (spill.FirstCol <= Last && spill.LastCol >= First) Each(int64_t{spill.Row}, int64_t{spill.Row});
@@ -186,9 +199,10 @@ bool ForEachShowingRows(const TExcelSheet& Sheet, int32_t First, int32_t Last, i
 // (ForEachShowingRows), -1 when none. A spreadsheet prints no page that would be blank,
 // so the table of each band of a banded sheet stops at it rather than running on over
 // rows that only other bands fill.
-int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow) {
+int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int32_t LastRow, bool FormatsShow = true) {
   int64_t last = -1;
-  if (!ForEachShowingRows(Sheet, First, Last, LastRow, [&](int64_t, int64_t To) { last = std::max(last, To); }))
+  if (!ForEachShowingRows(Sheet, First, Last, LastRow, FormatsShow,
+                          [&](int64_t, int64_t To) { last = std::max(last, To); }))
     return LastRow;
   return static_cast<int32_t>(std::min<int64_t>(last, LastRow));
 }
@@ -203,13 +217,13 @@ int32_t LastRowInBand(const TExcelSheet& Sheet, int32_t First, int32_t Last, int
 std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet, const THiddenRowTable& Hidden,
                                                         int32_t First, int32_t Last, int32_t LastRow, float Scale,
                                                         const std::vector<int32_t>& Breaks, int32_t TitleLast,
-                                                        bool UnderHeading) {
+                                                        bool UnderHeading, bool FormatsShow) {
   std::vector<std::pair<int32_t, int32_t>> blank;
   if (LastRow < 0) return blank;
   // The reaches that begin at a row less those that ended before it; then how many rows
   // show among rows 0 .. R - 1.
   std::vector<int32_t> showing(static_cast<size_t>(LastRow) + 2, 0);
-  if (!ForEachShowingRows(Sheet, First, Last, LastRow, [&](int64_t From, int64_t To) {
+  if (!ForEachShowingRows(Sheet, First, Last, LastRow, FormatsShow, [&](int64_t From, int64_t To) {
         if (From > LastRow) return;
         ++showing[static_cast<size_t>(From)];
         --showing[static_cast<size_t>(std::min<int64_t>(To, LastRow)) + 1];
@@ -320,6 +334,10 @@ struct TTextFlow {
   // It aligns the text other than to the left (right, centre, justified).
   bool Aligned = false;
   double FontPx = 11;
+  // The font-family list it names (empty: the page's plain face), bold, italic.
+  String Family;
+  bool Bold = false;
+  bool Italic = false;
 };
 
 class TTextFlows {
@@ -340,6 +358,12 @@ class TTextFlows {
           if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
         } else if (item.Name == u"text-align") {
           flow.Aligned = item.Value != u"left" && item.Value != u"start";
+        } else if (item.Name == u"font-family") {
+          flow.Family = item.Value;
+        } else if (item.Name == u"font-weight") {
+          flow.Bold = item.Value == u"bold" || item.Value == u"bolder" || HtStrToFloat(item.Value) >= 600;
+        } else if (item.Name == u"font-style") {
+          flow.Italic = item.Value == u"italic" || item.Value == u"oblique";
         }
       }
     }
@@ -373,14 +397,54 @@ double EstimatedWidth(std::u16string_view Text, bool Markup, double FontPx) {
 
 // Text runs on this many columns past the last one in use at most.
 constexpr int64_t kMaxSpillColumns = 64;
+// The face a cell format without a font-family list is drawn in: the page's plain one.
+constexpr char16_t kPlainFace[] = u"Times New Roman";
+// Texts measured in their face per sheet, and the longest line measured; past them the
+// estimate stands in.
+constexpr int32_t kMeasuredRunOns = 4000;
+constexpr size_t kMeasuredLineChars = 1024;
 
-// The text of a row's last filled cell runs on over the empty columns after it when its
-// format neither wraps nor aligns it right or centred, and a spreadsheet prints the
-// columns it reaches. Sets the sheet's spills past LastCol (up to Limit) and answers the
-// last column one reaches, LastCol when none does; columns past the sheet's are made at
-// its plain width.
+// The width of the widest line of a cell's text in the face its format draws it in, so
+// that where a band leaves run-on text off is where the layout's text reaches, and a
+// later band's part of it is in view; EstimatedWidth when the face is not installed or
+// the sheet has measured enough.
+double RunOnWidth(const TExcelCell& Cell, const TTextFlow& Flow, TTextWidths& Widths, int32_t& Measured) {
+  const double estimate = EstimatedWidth(Cell.Text, Cell.IsHtml, Flow.FontPx);
+  if (Measured >= kMeasuredRunOns) return estimate;
+  ++Measured;
+  const std::u16string_view family = Flow.Family.empty() ? std::u16string_view(kPlainFace) : Flow.Family;
+  const double sizePt = Flow.FontPx * 72 / 96;
+  std::u16string line;
+  double widest = 0;
+  bool measured = true;
+  ForEachShownChar(Cell.Text, Cell.IsHtml, [&](char16_t Ch) {
+    if (Ch != u'\n' && Ch != 0) {
+      line += Ch;
+      return measured = line.size() <= kMeasuredLineChars;
+    }
+    // Spaces that end a line draw nothing.
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.pop_back();
+    if (!line.empty()) {
+      const double w = Widths.ListPx(family, sizePt, Flow.Bold, Flow.Italic, line);
+      measured = w > 0;
+      widest = std::max(widest, w);
+    }
+    line.clear();
+    return measured;
+  });
+  return measured ? widest : estimate;
+}
+
+// The text of a filled cell runs on over the empty cells after it, up to the next cell
+// that holds text or a merge, when its format neither wraps nor aligns it right or
+// centred; the text of a row's last one runs on past LastCol too (up to Limit), and a
+// spreadsheet prints the columns it reaches. Sets the sheet's spills (by row, then
+// column; a band the text reaches shows its part there) and answers the last column one
+// reaches, LastCol when none passes it; columns past the sheet's are made at its plain
+// width.
 int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t LastCol, int32_t Limit) {
   Sheet.FSpills.clear();
+  Sheet.FRunOnFrom = std::max(LastCol, -1) + 1;
   if (LastCol < 0 || static_cast<size_t>(LastCol) >= Sheet.FCols.size()) return LastCol;
   const float plain = Sheet.FDefColWidth > 0 ? static_cast<float>(Sheet.FDefColWidth) : 64.0f;
   const auto width = [&](int64_t C) -> double {
@@ -388,34 +452,50 @@ int32_t FindSpills(TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t La
     const TExcelCol& col = Sheet.FCols[static_cast<size_t>(C)];
     return col.Hidden ? 0 : col.Width;
   };
-  // The width from each column to the end of LastCol.
-  std::vector<double> toEnd(static_cast<size_t>(LastCol) + 2, 0);
-  for (int64_t c = LastCol; c >= 0; --c) toEnd[static_cast<size_t>(c)] = toEnd[static_cast<size_t>(c) + 1] + width(c);
   TTextFlows flows(Sheet.Workbook());
+  TTextWidths widths;
+  int32_t measured = 0;
   int64_t reach = LastCol;
   const int64_t limit = std::min<int64_t>({Limit, kSheetColumnLimit - 1, int64_t{LastCol} + kMaxSpillColumns});
   Sheet.FRows.ForEachIn(0, Sheet.FRowCount, [&](int32_t R, const TExcelRow& Row) {
     if (RowIsSkipped(Hidden, R)) return;
     const TExcelCells& cells = Row.Cells;
-    int32_t c = -1;
-    for (int32_t k = cells.StoredCount() - 1; k >= 0 && c < 0; --k)
-      if (cells.StoredCol(k) <= LastCol && !cells.Stored(k).Text.empty()) c = cells.StoredCol(k);
-    if (c < 0) return;
-    const TExcelCell& cell = cells[c];
-    // Text in a hidden column, or one under a pixel wide, shows nowhere.
-    if (cell.Numeric || cell.Covered || cell.ColSpan > 1 || cell.RowSpan > 1 || width(c) < 1) return;
-    const TTextFlow& flow = flows.Of(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
-    if ((flow.SaysWrap && flow.Wraps) || flow.Aligned) return;
-    double rest = EstimatedWidth(cell.Text, cell.IsHtml, flow.FontPx) - toEnd[static_cast<size_t>(c)];
-    int64_t e = LastCol;
-    while (rest > 0 && e < limit) rest -= width(++e);
-    if (e == LastCol) return;
-    Sheet.FSpills.push_back({R, c, static_cast<int32_t>(e)});
-    reach = std::max(reach, e);
+    const size_t rowFirst = Sheet.FSpills.size();
+    // Right to left: the column that stops the text of the cell before.
+    int64_t stop = std::max<int64_t>(limit, LastCol) + 1;
+    for (int32_t k = cells.StoredCount() - 1; k >= 0; --k) {
+      const int32_t c = cells.StoredCol(k);
+      const TExcelCell& cell = cells.Stored(k);
+      if (c > LastCol || (cell.Text.empty() && !cell.Covered && cell.ColSpan <= 1 && cell.RowSpan <= 1)) continue;
+      const int64_t end = stop - 1;
+      stop = c;
+      // Text in a hidden column, or one under a pixel wide, shows nowhere.
+      if (cell.Text.empty() || cell.Numeric || cell.Covered || cell.ColSpan > 1 || cell.RowSpan > 1 || end <= c ||
+          width(c) < 1)
+        continue;
+      const TTextFlow& flow = flows.Of(cell.XF == kNoCellXF ? Sheet.DefaultXF(R, c) : cell.XF);
+      if ((flow.SaysWrap && flow.Wraps) || flow.Aligned) continue;
+      // The estimate is generous enough to tell the texts that stay in their cell.
+      if (EstimatedWidth(cell.Text, cell.IsHtml, flow.FontPx) <= width(c) / 2) continue;
+      double rest = RunOnWidth(cell, flow, widths, measured) - width(c);
+      int64_t e = c;
+      while (rest > 0 && e < end) rest -= width(++e);
+      if (e == c) continue;
+      Sheet.FSpills.push_back({R, c, static_cast<int32_t>(e)});
+      reach = std::max(reach, e);
+    }
+    std::reverse(Sheet.FSpills.begin() + static_cast<std::ptrdiff_t>(rowFirst), Sheet.FSpills.end());
   });
   if (static_cast<size_t>(reach) >= Sheet.FCols.size())
     Sheet.FCols.resize(static_cast<size_t>(reach) + 1, TExcelCol{plain, false, 0});
   return static_cast<int32_t>(reach);
+}
+
+// The spills of row R (FindSpills), in column order.
+std::pair<std::vector<TExcelSheet::TSpill>::const_iterator, std::vector<TExcelSheet::TSpill>::const_iterator> RowSpills(
+    const TExcelSheet& Sheet, int32_t R) {
+  return std::equal_range(Sheet.FSpills.begin(), Sheet.FSpills.end(), TExcelSheet::TSpill{R, 0, 0},
+                          [](const TExcelSheet::TSpill& A, const TExcelSheet::TSpill& B) { return A.Row < B.Row; });
 }
 
 // The selector Tail under every band table of sheet Index: "#sheet0 tr", then
@@ -466,14 +546,15 @@ class TSheetHtmlWriter {
     }
     const int32_t count = row ? row->Cells.Count() : 0;
     const int32_t end = std::min(FLast, count - 1);
+    int32_t from = FFirst;
     if (row) {
       if (FFirst > 0) MergeFromLeft(R, *row);
-      for (int32_t c = NextCandidate(row->Cells, FShown, FFirst); c <= end;)
+      from = SpillFromLeft(R, *row, FShown.Next(FFirst));
+      for (int32_t c = NextCandidate(row->Cells, FShown, from); c <= end;)
         c = S.CellStartsOutput(R, c, FLast, true, &FShown) ? Cell(R, *row, c, end)
                                                             : NextCandidate(row->Cells, FShown, c + 1);
     }
-    int32_t c = FShown.Next(std::max(count, FFirst));
-    if (row && c <= FLast) c = SpillFromLeft(R, *row, c);
+    int32_t c = FShown.Next(std::max(count, from));
     for (; c <= FLast; c = FShown.Next(c + 1)) {
       const int32_t xf = S.DefaultXF(R, c);
       Used(xf);
@@ -520,11 +601,12 @@ class TSheetHtmlWriter {
   // cell over the columns it reaches holds it, moved left by the width it showed before
   // and clipped to the cell. Answers the column after that cell, C when none is written.
   int32_t SpillFromLeft(int32_t R, const TExcelRow& Row, int32_t C) {
-    if (FFirst == 0) return C;
-    const auto spill = std::find_if(S.FSpills.begin(), S.FSpills.end(), [&](const TExcelSheet::TSpill& E) {
-      return E.Row == R && E.FirstCol < FFirst && E.LastCol >= C;
+    if (FFirst == 0 || C > FLast) return C;
+    const auto [rowFirst, rowEnd] = RowSpills(S, R);
+    const auto spill = std::find_if(rowFirst, rowEnd, [&](const TExcelSheet::TSpill& E) {
+      return E.FirstCol < FFirst && E.LastCol >= C;
     });
-    if (spill == S.FSpills.end()) return C;
+    if (spill == rowEnd) return C;
     const TExcelCell& cell = Row.Cells[spill->FirstCol];
     const int32_t last = std::min(spill->LastCol, FLast);
     const int32_t cols = FShown.Count(C, last);
@@ -603,14 +685,34 @@ class TSheetHtmlWriter {
       i = NextCandidate(cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
     const int32_t clip = ClipHeight(R, cell, xf, plainCell, C, cols, rows);
-    if (clip > 0) FS.Add(u"<div style=\"height:").Add(clip).Add(u"px;overflow:hidden\">");
+    const int64_t edge = BandEdge(R, C);
+    if (clip > 0 || edge >= 0) {
+      FS.Add(u"<div style=\"");
+      if (clip > 0) FS.Add(u"height:").Add(clip).Add(u"px;");
+      // (the cell's own white-space keeps the text on its line)
+      if (edge >= 0) FS.Add(u"width:").Add(edge).Add(u"px;");
+      FS.Add(u"overflow:hidden\">");
+    }
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
       HtAddEncodedEntities(FS, cell.Text);
-    if (clip > 0) FS.Add(u"</div>");
+    if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // Text that runs on past the band's last column is cut at the band's edge, as a
+  // spreadsheet prints it: the next band shows the rest. Answers the width from the
+  // text's start to that edge, -1 when the text of cell C stays in the band.
+  int64_t BandEdge(int32_t R, int32_t C) const {
+    const auto [rowFirst, rowEnd] = RowSpills(S, R);
+    const auto spill = std::find_if(rowFirst, rowEnd, [&](const TExcelSheet::TSpill& E) { return E.FirstCol == C; });
+    if (spill == rowEnd || spill->LastCol <= FLast) return -1;
+    double width = 0;
+    for (int32_t c = FShown.Next(C); c <= FLast; c = FShown.Next(c + 1))
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width;
+    return std::max<int64_t>(WholePx(width * FScale) - kCellPadding / 2, 0);
   }
 
   // A row keeps its height, as a spreadsheet prints it: text that would need more lines
@@ -690,6 +792,9 @@ String TExcelSheet::GetHTML() {
   const TPrintAreaColumns areaColumns(*this);
   const THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
   int32_t lastCol = std::min(ColumnsToWrite(hidden), areaColumns.LastCol());
+  // The columns that hold something of their own, before the text running on is found.
+  FSpills.clear();
+  const std::vector<bool> holding = ColumnsInUse(lastCol);
   lastCol = FindSpills(*this, hidden, lastCol, areaColumns.LastCol());
   if (FDocument && lastCol >= FDocument->MaxColumns) {
     lastCol = FDocument->MaxColumns - 1;
@@ -783,10 +888,13 @@ String TExcelSheet::GetHTML() {
       if (titleLast >= 0) FS.Add(u"</tbody>");
       FS.Add(u"</table>");
     };
-    openTable(band > 0);
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its
     // drawings reach too, as they lie over its columns.
-    int32_t bandEnd = bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd), 0);
+    bool holds = false;
+    for (int32_t c = first; c <= last && static_cast<size_t>(c) < holding.size() && !holds; ++c) holds = holding[c];
+    const bool formatsShow = bands == 1 || holds;
+    int32_t bandEnd =
+        bands == 1 ? visitEnd : std::max(LastRowInBand(*this, first, last, visitEnd, formatsShow), 0);
     if (band == 0 && bands > 1) bandEnd = std::min(std::max(bandEnd, FDrawingRows - 1), visitEnd);
     // A band leaves out the pages it would print blank, and the rows after such pages
     // start a page, where they print on a spreadsheet's page. The first band keeps its
@@ -794,9 +902,13 @@ String TExcelSheet::GetHTML() {
     const bool drawn = !FDrawingHTML.empty() || FDrawingRows > 0 || (FShapes && FShapes->Count() > 0);
     const std::vector<std::pair<int32_t, int32_t>> blankPages =
         band == 0 && drawn ? std::vector<std::pair<int32_t, int32_t>>{}
-                           : BlankBandPages(*this, hidden, first, last, bandEnd, scale, breaks, titleLast, band == 0);
+                           : BlankBandPages(*this, hidden, first, last, bandEnd, scale, breaks, titleLast, band == 0,
+                                            formatsShow);
     auto nextBlank = blankPages.begin();
     auto nextBreak = breaks.begin();
+    // The table opens at the band's first row written: a later band whose pages are all
+    // left out (nothing of it shows on a shown row) prints no page at all.
+    bool open = false;
     bool wrote = false;
     for (int32_t r = 0; r <= bandEnd; ++r) {
       r = hidden.NextShown(r);
@@ -810,14 +922,22 @@ String TExcelSheet::GetHTML() {
       // The breaks above this row and the hidden rows before it count once.
       bool breaksHere = afterBlank;
       for (; nextBreak != breaks.end() && *nextBreak <= r; ++nextBreak) breaksHere = true;
-      if (breaksHere && wrote) {
+      if (!open) {
+        openTable(band > 0);
+        open = true;
+      } else if (breaksHere && wrote) {
         closeTable();
         openTable(true);
       }
       writer.Row(r);
       wrote = true;
     }
-    closeTable();
+    // The first band's table stands in the sheet's part even without rows.
+    if (!open && band == 0) {
+      openTable(false);
+      open = true;
+    }
+    if (open) closeTable();
   }
   writer.ScaledFonts();
 

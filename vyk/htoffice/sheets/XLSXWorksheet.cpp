@@ -320,6 +320,11 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         }
       }
       const bool textCell = cell.Kind == 0 || type == u"str" || type == u"inlineStr";
+      // A Boolean shows as its word, as a spreadsheet shows it: the file keeps it as 1 or 0.
+      if (cell.Kind == 2 && (text == u"1" || text == u"0")) {
+        cell.Value = text == u"1" ? 1 : 0;
+        text = text == u"1" ? u"TRUE" : u"FALSE";
+      }
       if (!text.empty()) {
         double value;
         if (StrictStrToFloat(text, value)) {

@@ -3,9 +3,12 @@
 // borders, headers, row heights, drawings, shapes, the column cap and the size limit.
 #include "vyk/htoffice/sheets/SheetHtml.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
+#include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -293,7 +296,8 @@ TEST(SheetHtml, TextTallerThanItsRowsIsClippedToThem) {
       {"near its edge", u"KeyNotFound", u"n", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
       {"near its edge, room for two", u"KeyNotFound", u"n", 40, 0, 1, u"", ""},
       {"near its edge, the format says", u"KeyNotFound", u"n", 20, 0, 1, u"white-space:pre-wrap", ""},
-      {"runs on, one line", kLong, u"", 20, 0, 1, u"", ""},
+      // (in the band: text cut at a band's edge is boxed to it)
+      {"runs on, one line", std::u16string(30, u'w'), u"", 20, 0, 1, u"", ""},
       {"runs on, lines", u"a\nb\nc", u"", 20, 0, 1, u"", "<div style=\"height:18px;overflow:hidden\">"},
       {"format wraps", kLong, u"", 20, 0, 1, u"white-space:pre-wrap", "<div style=\"height:18px;overflow:hidden\">"},
       {"format keeps one line", kLong, u"n", 20, 0, 1, u"white-space:nowrap", ""},
@@ -367,16 +371,21 @@ TEST(SheetHtml, ManualPageBreaksStartANewTable) {
 // use, and those columns are written (at the sheet's plain width past its own), unless
 // the text wraps, is aligned right or centred, or is a number.
 TEST(SheetHtml, TextRunningOnPastTheLastColumnWritesTheColumnsItReaches) {
-  const std::u16string kLong(40, u'w');  // 185 pixels at 11 pixels a line
+  const std::u16string kLong(40, u'w');
+  // Measured in the face the page draws it in (the estimate, 0.42 of the size a
+  // character, would take 185 pixels and reach 3 columns).
+  const double measured = vyk::FontListTextWidthPx(u"Times New Roman", 11 * 72.0 / 96, false, false, kLong);
+  ASSERT_GT(measured, 300) << "Times New Roman or its stand-in is not installed";
+  const size_t reached = static_cast<size_t>(std::ceil((measured - 40) / 64));
   const struct {
     const char* Name;
     const char16_t* Css;
     bool Numeric;
     size_t Cols;
   } kCases[] = {
-      {"runs on", u"", false, 5},
+      {"runs on", u"", false, 2 + reached},
       {"wraps", u"white-space:pre-wrap", false, 2},
-      {"keeps one line", u"white-space:pre", false, 5},
+      {"keeps one line", u"white-space:pre", false, 2 + reached},
       {"right", u"text-align:right", false, 2},
       {"centred", u"text-align:center", false, 2},
       {"a number", u"", true, 2},
@@ -394,15 +403,14 @@ TEST(SheetHtml, TextRunningOnPastTheLastColumnWritesTheColumnsItReaches) {
     const std::string html = Html(sheet);
     EXPECT_EQ(Occurrences(html, "<col "), c.Cols) << c.Name << "\n" << html;
     if (c.Cols > 2) {
-      // 185 - 40 pixels run on over three plain columns of 64.
-      EXPECT_NE(html.find("<col width=\"40\"/><col width=\"40\"/><col width=\"64\"/><col width=\"64\"/>"
-                          "<col width=\"64\"/></colgroup>"),
-                std::string::npos)
-          << c.Name;
+      // What passes the cell's 40 pixels runs on over plain columns of 64.
+      std::string cols = "<col width=\"40\"/><col width=\"40\"/>";
+      for (size_t k = 0; k < reached; ++k) cols += "<col width=\"64\"/>";
+      EXPECT_NE(html.find(cols + "</colgroup>"), std::string::npos) << c.Name << "\n" << html;
       ASSERT_EQ(sheet.FSpills.size(), 1u);
       EXPECT_EQ(sheet.FSpills[0].FirstCol, 1);
-      EXPECT_EQ(sheet.FSpills[0].LastCol, 4);
-      EXPECT_EQ(Occurrences(html, "<td class=\"x0\"></td>"), 3u) << c.Name;
+      EXPECT_EQ(sheet.FSpills[0].LastCol, static_cast<int32_t>(1 + reached));
+      EXPECT_EQ(Occurrences(html, "<td class=\"x0\"></td>"), reached) << c.Name;
     } else {
       EXPECT_TRUE(sheet.FSpills.empty()) << c.Name;
     }
@@ -429,6 +437,127 @@ TEST(SheetHtml, TextRunningOnIntoALaterBandGoesOnThere) {
   EXPECT_NE(html.rfind("colspan=\"", moved), std::string::npos);
   EXPECT_NE(html.find("margin-left:-", html.find("id=\"sheet0-2\"")), std::string::npos);
   EXPECT_EQ(Occurrences(html, text), 3u);
+}
+
+// Text running on over empty cells of the used range into a later band goes on there
+// too, in a cell up to the next filled one, and keeps the band's page that shows
+// nothing else; the band it starts in cuts it at its edge. Text that meets a filled
+// cell, or a merge, stops there.
+TEST(SheetHtml, TextRunningOnInsideTheUsedRangeGoesOnInTheLaterBand) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 600;
+  sheet.FPageSize = u"A4 portrait";
+  const std::u16string kLong(150, u'x');  // about 825 pixels
+  SetText(sheet, 1, 0, kLong);
+  SetText(sheet, 1, 1, u"stops");  // row 1's text stops at this cell
+  SetText(sheet, 2, 0, kLong);
+  Merge(sheet, 2, 1, 2, 1);  // ... and row 2's at a merge
+  // Row 120 is on the third page (48 rows of 20 pixels a page), where nothing else of
+  // column 1 shows; the second shows nothing there.
+  SetText(sheet, 120, 0, kLong);
+  const std::string html = Html(sheet);
+  // Each band leaves out its blank second page.
+  ASSERT_EQ(Occurrences(html, "<table "), 4u) << html;
+  const std::string text = U8(kLong);
+  const size_t band2 = html.find("id=\"sheet0-1\"");
+  ASSERT_NE(band2, std::string::npos) << html;
+  // Band 1 (column 0) boxes row 120's text to its edge, less the cell's padding.
+  EXPECT_NE(html.find("<div style=\"width:599px;overflow:hidden\">" + text + "</div>"), std::string::npos)
+      << html;
+  EXPECT_EQ(Occurrences(html.substr(0, band2), "width:599px"), 1u);
+  // Band 2 (column 1) goes on with it on a page of its own: its second table.
+  const size_t page2 = html.find("<table ", band2);
+  ASSERT_NE(page2, std::string::npos) << html;
+  const std::string second = html.substr(page2);
+  EXPECT_NE(second.find("page-break-before: always;"), std::string::npos);
+  EXPECT_NE(second.find("<tr >\r\n<td class=\"x0\"><div style=\"white-space:pre;margin-left:-600px\">" + text +
+                        "</div></td></tr>"),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(Occurrences(html, "margin-left:-"), 1u);
+  EXPECT_NE(html.find("stops", band2), std::string::npos);
+  ASSERT_EQ(sheet.FSpills.size(), 1u);
+  EXPECT_EQ(sheet.FSpills[0].Row, 120);
+  EXPECT_EQ(sheet.FSpills[0].LastCol, 1);
+}
+
+// A merge of empty cells whose format draws nothing prints nothing: the rows after the
+// last one that shows something are not written for it. One whose format draws (a
+// border), or that holds text, keeps its row.
+TEST(SheetHtml, AnEmptyMergeThatDrawsNothingKeepsNoRow) {
+  const struct {
+    const char* Name;
+    const char16_t* Css;  // the merge's format
+    const char16_t* Text;
+    size_t Rows;
+  } kCases[] = {
+      {"draws nothing", u"", u"", 2},
+      {"a border", u"border-bottom:1px solid black", u"", 101},
+      {"text", u"", u"m", 101},
+  };
+  for (const auto& c : kCases) {
+    TTestWorkbook book;
+    book.FormatCss[1] = c.Css;
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 64;
+    SetText(sheet, 0, 0, u"a").XF = 0;
+    SetText(sheet, 100, 0, c.Text).XF = 1;
+    Merge(sheet, 100, 0, 1, 2);
+    EXPECT_EQ(Occurrences(Html(sheet), "<tr "), c.Rows) << c.Name;
+  }
+}
+
+// A later band whose only content lies in hidden rows, or that holds only empty merges,
+// prints no page: no table of it is written (it was an empty table opening a page).
+TEST(SheetHtml, ALaterBandThatShowsNothingWritesNoTable) {
+  for (const bool merge : {false, true}) {
+    TPlainDocument doc;
+    TExcelSheet sheet(&doc);
+    sheet.FDefColWidth = 600;
+    sheet.FPageSize = u"A4 portrait";
+    SetText(sheet, 0, 0, u"a");
+    SetText(sheet, 5, 0, u"b");
+    if (merge) {
+      Merge(sheet, 3, 1, 1, 2);
+    } else {
+      SetText(sheet, 3, 1, u"hidden");
+      sheet.FRows.Ensure(3).Flags |= 0x20;
+    }
+    const std::string html = Html(sheet);
+    EXPECT_EQ(Occurrences(html, "<table "), 1u) << (merge ? "merge" : "hidden") << "\n" << html;
+    EXPECT_EQ(html.find("sheet0-1"), std::string::npos);
+  }
+}
+
+// A band that holds nothing of its own, only text running on from the left, prints the
+// rows the text shows on: the fills of its cells do not make it print every page (a
+// spreadsheet leaves the band's other pages out), while a band with text of its own
+// prints its filled rows.
+TEST(SheetHtml, ABandOfRunOnTextOnlyPrintsItsTextsPage) {
+  for (const bool own : {false, true}) {
+    TTestWorkbook book;
+    book.FormatCss[1] = u"background-color:#ccffcc";
+    TExcelSheet sheet(&book);
+    sheet.FDefColWidth = 600;
+    sheet.FPageSize = u"A4 portrait";
+    SetText(sheet, 0, 0, std::u16string(150, u'x')).XF = 0;  // about 825 pixels
+    for (int32_t r = 0; r < 200; ++r) {
+      vyk::TExcelCell& filled = sheet.Cell(r, 1);
+      filled.XF = 1;
+    }
+    SetText(sheet, 0, 2, u"z").XF = 0;  // the used range reaches column 2
+    if (own) SetText(sheet, 150, 1, u"own").XF = 1;
+    const std::string html = Html(sheet);
+    const size_t band2 = html.find("id=\"sheet0-1\"");
+    const size_t band3 = html.find("id=\"sheet0-2\"");
+    ASSERT_NE(band2, std::string::npos) << html;
+    ASSERT_NE(band3, std::string::npos) << html;
+    const std::string second = html.substr(band2, band3 - band2);
+    EXPECT_NE(second.find("margin-left:-600px"), std::string::npos);
+    // The run-on text's row only, or all 200 filled rows.
+    EXPECT_EQ(Occurrences(second, "<tr "), own ? 200u : 1u) << (own ? "own text" : "run-on only");
+  }
 }
 
 // A later band leaves out the pages on which none of its columns shows anything, paged

@@ -67,7 +67,7 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   EXPECT_EQ(U8(number.Text), "1.23457");
   EXPECT_EQ(number.Kind, 1);
   EXPECT_DOUBLE_EQ(number.Value, 1.23456789);
-  EXPECT_EQ(U8(cells.FRows.Find(2)->Cells[1].Text), "1");
+  EXPECT_EQ(U8(cells.FRows.Find(2)->Cells[1].Text), "TRUE");  // a Boolean
   EXPECT_EQ(cells.FRows.Find(2)->Height, 300);
   EXPECT_EQ(U8(cells.FRows.Find(3)->Cells[1].Text), "#DIV/0!");
   EXPECT_EQ(cells.FRows.Find(3)->Cells[1].Kind, 3);
@@ -169,7 +169,8 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
       "<c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\" t=\"s\"><v>9</v></c><c r=\"D2\" t=\"s\"><v>x</v></c>"
       "<c r=\"E2\"><v>1.23456789</v></c><c r=\"F2\" t=\"b\"><v>1</v></c><c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c>"
       "<c r=\"H2\" t=\"str\"><f>A1</f><v>text</v></c><c r=\"I2\" t=\"inlineStr\"><is><t>in line</t></is></c>"
-      "<c r=\"J2\" t=\"s\"><v>1</v></c><c r=\"K2\"><v>007</v></c><c r=\"$L$2\"><v>5</v></c></row></sheetData>",
+      "<c r=\"J2\" t=\"s\"><v>1</v></c><c r=\"K2\"><v>007</v></c><c r=\"$L$2\"><v>5</v></c>"
+      "<c r=\"M2\" t=\"b\"><v>0</v></c></row></sheetData>",
       Sst("<si><t>zero</t></si><si><t>2.50</t></si><si><t>two</t></si><si><r><t>three</t></r></si>", "4"));
   const vyk::TExcelSheet& sheet = doc->Sheet(0);
   const vyk::TExcelCells& cells = sheet.FRows.Find(1)->Cells;
@@ -182,8 +183,11 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
   EXPECT_EQ(U8(cells[4].Text), "1.23457");
   EXPECT_EQ(cells[4].Kind, 1);
   EXPECT_DOUBLE_EQ(cells[4].Value, 1.23456789);
-  EXPECT_EQ(U8(cells[5].Text), "1");
-  EXPECT_EQ(cells[5].Kind, 1);
+  // A Boolean shows as its word.
+  EXPECT_EQ(U8(cells[5].Text), "TRUE");
+  EXPECT_EQ(cells[5].Kind, 2);
+  EXPECT_DOUBLE_EQ(cells[5].Value, 1);
+  EXPECT_FALSE(cells[5].Numeric);
   EXPECT_EQ(U8(cells[6].Text), "#DIV/0!");
   EXPECT_EQ(cells[6].Kind, 3);
   EXPECT_EQ(U8(cells[7].Text), "text");
@@ -196,10 +200,13 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
   EXPECT_EQ(U8(cells[10].Text), "007");
   EXPECT_EQ(cells[10].Kind, 1);
   EXPECT_DOUBLE_EQ(cells[10].Value, 7);
+  EXPECT_EQ(U8(cells[12].Text), "FALSE");
   // A cell whose reference is none is skipped.
-  EXPECT_EQ(cells.Count(), 11);
+  EXPECT_FALSE(cells[11].Text.empty() && cells.Count() == 11);
+  EXPECT_TRUE(cells[11].Text.empty());
+  EXPECT_EQ(cells.Count(), 13);
   EXPECT_EQ(sheet.FRowCount, 2);
-  EXPECT_EQ(sheet.FMaxCol, 10);
+  EXPECT_EQ(sheet.FMaxCol, 12);
 }
 
 // A sheet that gives no default row height prints its rows at LibreOffice's plain

@@ -112,7 +112,7 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   EXPECT_EQ(cells[4].Kind, 4);
   // A Boolean is no number, and its format does not apply.
   EXPECT_FALSE(cells[5].Numeric);
-  EXPECT_EQ(U8(cells[5].Text), "1");
+  EXPECT_EQ(U8(cells[5].Text), "TRUE");
   EXPECT_EQ(U8(cells[6].Text), "1.23457");
   EXPECT_EQ(cells[6].Kind, 1);
 }
