@@ -97,7 +97,8 @@ TRectF CellBox(TElement* Row, TElement* C) {
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
   FirstBodyRow = 0;
-  LastDoneBodyRow = CutRowGoesOn = -1;
+  LastDoneBodyRow = CutRowGoesOn = CutRowCutOffAt = -1;
+  CutRowRest = CutRowCutOff = 0;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   FirstHeaderRow = 0;
@@ -453,6 +454,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   // Where the next page goes on.
   const int32_t last = LastBodyRow;
   CutRowGoesOn = -1;
+  CutRowRest = 0;
   if (SpanCut && SpanCutFirst <= last) {
     LastDoneBodyRow = SpanCutFirst - 1;
     RepeatFirst = SpanCutFirst;
@@ -461,13 +463,16 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   } else if (LastRowWhole) {
     TElement* row = last >= 0 && last < Body->Count() ? Body->Items(last) : nullptr;
     LastDoneBodyRow = row && !row->HasFlag(efCompletelyDrawn) ? last - 1 : last;
-  } else if (CutRowPrintedThrough(last)) {
-    // The page cut only the row's box (padding, spacing, a set height): drawn again, its
-    // cells would print their text twice, and a row higher than a page would never end.
+  } else if (const float rest = CutRowCutOffAt == last ? CutRowCutOff : 0; CutRowPrintedThrough(last) && rest <= 0) {
+    // The page cut only the row's box (padding, spacing, a set height) and nothing of it
+    // is left below the foot: drawn again, its cells would print their text twice.
     LastDoneBodyRow = last;
   } else {
+    // The rest goes on: the text left in its cells, and the rest of its box (a row higher
+    // than the page ends, each page showing a page's height of it).
     LastDoneBodyRow = last - 1;
     CutRowGoesOn = last;
+    CutRowRest = rest;
   }
   LastDoneBodyRow = std::max(-1, LastDoneBodyRow);
   if (RepeatCount > 0 && LastDoneBodyRow + 1 != RepeatFirst) RepeatCount = 0;

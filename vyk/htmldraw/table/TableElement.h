@@ -71,6 +71,12 @@ class TTableElement : public TElement {
   // Paged: the body row the last page cut while content was left in it; the next page
   // goes on with it, its cells that finished drawing only their box. -1: none.
   int32_t CutRowGoesOn = -1;
+  // Paged: the height of the cut row's box below the page foot, which the next page
+  // shows before the rows after it (CutRowRest), and as the page slice measured it
+  // (CutRowCutOff).
+  float CutRowRest = 0;
+  float CutRowCutOff = 0;
+  int32_t CutRowCutOffAt = -1;
   // Per column (row): bit 0 first of its group, bit 1 last of its group.
   std::vector<uint8_t> ColGroupEdges;
   std::vector<uint8_t> RowGroupEdges;
@@ -235,6 +241,8 @@ class TTableElement : public TElement {
   bool TooTallForPage();
   // The smallest row span of the row's unfinished cells; 0 when one spans a single row.
   int32_t SmallestRowSpan(TTableRow* R) const;
+  // The page foot cuts Height px off the box of body row BodyRow.
+  void NoteCutOff(int32_t BodyRow, float Height);
 
   // --- painting (TableDraw.cpp)
   void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;

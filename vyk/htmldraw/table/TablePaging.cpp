@@ -141,6 +141,13 @@ int32_t TTableElement::SmallestRowSpan(TTableRow* R) const {
   return smallest;
 }
 
+void TTableElement::NoteCutOff(int32_t BodyRow, float Height) {
+  // Less than a pixel cut off is a rounding of the row's edge, not a rest to carry on.
+  if (Height < 0.5f) return;
+  CutRowCutOff = Height;
+  CutRowCutOffAt = BodyRow;
+}
+
 bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float CaptionH, bool CaptionMarked) {
   THtDocument* d = Document;
   const float pageBottom = d->PageBottom();
@@ -155,6 +162,8 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   LastBodyRow = std::max(0, FirstBodyRow);
   SpanCut = RowCut = false;
   SkipCount = 0;
+  CutRowCutOff = 0;
+  CutRowCutOffAt = -1;
   HeaderWhole = true;
   LastHeaderRow = std::max(0, LastHeaderRow);
 
@@ -279,6 +288,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
         if (!FixedBlock && RowMustStayWhole(grid) && !fits) break;
         if (!FixedBlock && m + h + rh > pageBottom) {
           row->OuterRect.Bottom = std::min(row->OuterRect.Bottom, row->OuterRect.Top + pageBottom - m - h - bottomBorder);
+          NoteCutOff(LastBodyRow, rh - TablePlacedRowHeight(row));
           ++LastBodyRow;
           LastRowWhole = false;
           break;
@@ -289,6 +299,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
       if (!report) break;
       const bool first = LastBodyRow == FirstBodyRow;
       if (RowMustStayWhole(grid) && (MarkBefore || !first) && holdsWhole(row, grid)) break;
+      NoteCutOff(LastBodyRow, rh - (pageBottom - m - h - bottomBorder));
       ++LastBodyRow;
       LastRowWhole = false;
       if (RowSpanLast && SmallestRowSpan(row) > 1) {
