@@ -105,6 +105,8 @@ void TTableElement::BeforeCalcLayout() {
   LastDoneHeaderRow = -1;
   LastHeaderRow = 0;
   HeaderRepeat = true;
+  HeaderCutAtTop = HeaderGoesOn = false;
+  HeaderRest = HeaderCutOff = 0;
 }
 
 bool TTableElement::ContainsPoint(float X, float Y, float OffsetX, float OffsetY, bool, bool Outside) {
@@ -374,7 +376,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   } else {
     passes.push_back(L);
   }
-  if (!HeaderFit && Body->Count() > 0) return;
+  if (!HeaderFit && !HeaderCutAtTop && Body->Count() > 0) return;
   const bool bodyRows = Body->Count() > 0 && LastBodyRow >= std::max(0, FirstBodyRow);
   const bool headerRows = Header->Count() > 0 && LastHeaderRow >= FirstHeaderRow;
   if (!bodyRows && !headerRows) return;
@@ -394,12 +396,15 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
     for (const THtDrawInfo& p : passes)
       for (int32_t i = from; i <= LastHeaderRow && i < headers; ++i)
         if (TTableRow* r = Row(i)) r->Draw(SelfFlow.get(), p);
-    if (!StartsOnCurrentPage() && FirstHeaderRow > 0 && LastHeaderRow == headers - 1 && HeaderWhole)
+    // A header that went on over pages is too tall to repeat.
+    if (!StartsOnCurrentPage() && (FirstHeaderRow > 0 || HeaderGoesOn) && LastHeaderRow == headers - 1 && HeaderWhole)
       HeaderRepeat = false;
     if (HeaderWhole)
       FirstHeaderRow = HeaderRepeat && LastHeaderRow == headers - 1 ? 0 : LastHeaderRow + 1;
     else
       FirstHeaderRow = LastHeaderRow;
+    HeaderGoesOn = !HeaderWhole && HeaderCutAtTop;
+    HeaderRest = HeaderGoesOn ? HeaderCutOff : 0;
     LastDoneHeaderRow = std::max(-1, FirstHeaderRow - 1);
   }
   if (Body->Count() > 0) {

@@ -114,6 +114,14 @@ class TTableElement : public TElement {
   int32_t AddColMark = -1;
   bool HeaderFit = false;
   bool HeaderRepeat = false;
+  // Paged: the header did not fit on a page it started at the top of (HeaderCutAtTop):
+  // it is drawn as far as it fits and goes on with the next page (HeaderGoesOn) instead
+  // of waiting for a page where it fits, which never comes.
+  bool HeaderCutAtTop = false;
+  bool HeaderGoesOn = false;
+  // As CutRowRest and CutRowCutOff, for the header row that goes on.
+  float HeaderRest = 0;
+  float HeaderCutOff = 0;
   int32_t AttrBorder = -1;
   bool AttrBorderColor = false;
   bool AttrFrame = false;

@@ -89,6 +89,8 @@ bool TTableElement::CalcStyle(TCSSStyleSheet* Sheet) {
   FirstBodyRow = FirstHeaderRow = 0;
   LastDoneBodyRow = LastDoneHeaderRow = CutRowGoesOn = CutRowCutOffAt = -1;
   CutRowRest = CutRowCutOff = 0;
+  HeaderCutAtTop = HeaderGoesOn = false;
+  HeaderRest = HeaderCutOff = 0;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   for (TElement* g : {THead, TFoot})

@@ -162,7 +162,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   LastBodyRow = std::max(0, FirstBodyRow);
   SpanCut = RowCut = false;
   SkipCount = 0;
-  CutRowCutOff = 0;
+  CutRowCutOff = HeaderCutOff = 0;
   CutRowCutOffAt = -1;
   HeaderWhole = true;
   LastHeaderRow = std::max(0, LastHeaderRow);
@@ -178,7 +178,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
     for (int32_t r = LastHeaderRow; r < headers && !ended; ++r) {
       TTableRow* row = HtAsTableRow(Header->Items(r));
       if (!row) continue;
-      if (FirstHeaderRow == 0) row->BeforeCalcLayout();
+      if (FirstHeaderRow == 0 && !(HeaderGoesOn && r == LastHeaderRow)) row->BeforeCalcLayout();
       const bool report = LayRowOut(row, h);
       const float rh = TablePlacedRowHeight(row);
       if (HasFlag(efCompletelyDrawn) || FixedBlock) {
@@ -188,6 +188,12 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
         } else if (m + h + rh > pageBottom) {
           row->OuterRect.Bottom = std::min(row->OuterRect.Bottom, pageBottom - m - bottomBorder);
           if (LastHeaderRow < headers - 1) ++LastHeaderRow;
+          // At the top of a page the header never fits: it is cut, and the rest of the
+          // row's box goes on on the next page.
+          if (const float rest = rh - TablePlacedRowHeight(row); !MarkBefore && !FixedBlock && rest >= 0.5f) {
+            HeaderCutOff = rest;
+            HeaderWhole = false;
+          }
           ended = true;
         } else {
           LastHeaderRow = r;
@@ -217,6 +223,10 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   // page bottom.
   h += Collapsed ? 0 : float(VCellSpacing);
   HeaderFit = headers == 0 || (LastHeaderRow >= headers - 1 && HeaderWhole);
+  HeaderCutAtTop = !HeaderFit && !MarkBefore && !FixedBlock;
+  // The header rows placed are what the page shows, text or not: else a page of them
+  // alone ends the paging.
+  if (HeaderCutAtTop) d->PageHasBlockContent = true;
   const bool markBlock = d->PageHasBlockContent, markInline = d->PageHasInlineContent;
   bool markTaken = false;
   if (HeaderFit) {
@@ -339,7 +349,10 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   if (LastBodyRow < FirstBodyRow && !MarkBefore &&
       (headers == 0 || (HeaderFit && !startsHere && !FixedBlock && !CaptionMarked)))
     LastBodyRow = std::min(Body->Count() - 1, FirstBodyRow);
-  if (LastBodyRow < Body->Count() - 1 && !splitAbove) SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+  // The last row's box cut off at the page foot goes on on the next page too.
+  const bool lastRowGoesOn = CutRowCutOffAt >= 0 && CutRowCutOffAt == LastBodyRow;
+  if ((LastBodyRow < Body->Count() - 1 || lastRowGoesOn) && !splitAbove)
+    SetFlag(efCompletelyDrawn, false, true, false, nullptr);
   if (LastBodyRow < FirstBodyRow) {
     if (!startsHere) HeaderRepeat = false;
     else if (Caption) Caption->BeforeCalcLayout();

@@ -223,9 +223,17 @@ bool TTableRow::RowLayout() {
   const int32_t bodyRow = Row - Table->Header->Count();
   // The row the last page cut: its box goes on with what the page foot cut off it, and
   // its cells with the text they have left. Its set heights were spent there.
+  const bool header = Row < Table->Header->Count();
   const bool carried =
-      d && Table->CutRowGoesOn >= 0 && Table->CutRowGoesOn == bodyRow && Table->FirstBodyRow == bodyRow;
-  bool continued = carried;
+      d && (header ? Table->HeaderGoesOn && Row == Table->LastHeaderRow && Row == Table->FirstHeaderRow
+                   : Table->CutRowGoesOn >= 0 && Table->CutRowGoesOn == bodyRow && Table->FirstBodyRow == bodyRow);
+  const float rest = header ? Table->HeaderRest : Table->CutRowRest;
+  // A row of a row-span group the last page cut is laid out again with the group: the
+  // rows drawn there hold no text left but the spanning cells'.
+  const bool spanRepeated = d && Table->RowSpanLast && Table->RepeatCount > 0 &&
+                            Table->LastDoneBodyRow + 1 == Table->RepeatFirst && bodyRow >= Table->RepeatFirst &&
+                            bodyRow <= Table->RepeatFirst + Table->RepeatCount;
+  bool continued = carried || spanRepeated;
   for (int32_t i = 0; d && !continued && i < Count(); ++i) continued = CellContinues(HtAsTableCell(ChildNodes(i)));
   if (carried) ContentHeight = 0;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -301,8 +309,8 @@ bool TTableRow::RowLayout() {
         ContentHeight = std::max(ContentHeight, shift + cell->InnerHeight + cell->InnerDeltaY() + edges);
       }
   if (carried) {
-    InnerHeight = std::max(ContentHeight, Table->CutRowRest);
-    if (Table->CutRowRest > 0) result = true;
+    InnerHeight = std::max(ContentHeight, rest);
+    if (rest > 0) result = true;
   } else {
     InnerHeight = set ? std::max(computed, ContentHeight) : ContentHeight;
     InnerHeight = std::min(InnerHeight, std::max(ContentHeight, MaxHeight()));

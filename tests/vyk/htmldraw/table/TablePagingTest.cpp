@@ -202,6 +202,8 @@ struct TCutRowCase {
   std::vector<std::string> Pages;
   // The filled boxes of each page, where the case looks at them ("red@top").
   std::vector<std::string> Fills = {};
+  // Attributes of the table element.
+  String TableAttrs = u"";
 };
 
 // A row cut by the page bottom goes on on the next page with the rest of the cells that
@@ -241,8 +243,8 @@ class TablePagingCutRow : public testing::TestWithParam<TCutRowCase> {};
 
 TEST_P(TablePagingCutRow, DrawsEachCellsTextOnce) {
   const TCutRowCase& c = GetParam();
-  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0>" + c.Row +
-                     u"</table></body>");
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0 " + c.TableAttrs +
+                     u">" + c.Row + u"</table></body>");
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.PageTexts(), c.Pages);
   if (!c.Fills.empty()) EXPECT_EQ(doc.PageFills(), c.Fills);
@@ -311,6 +313,39 @@ const TCutRowCase kCarriedBoxCases[] = {
      u"<tr><td style='padding-bottom:300px; background: rgb(50,0,0)'>s</td><td>" + CellLines("a", 0, 16) +
          u"</td></tr><tr><td style='background: rgb(60,0,0)'>r</td></tr>",
      {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 16) + "|r"}, {"50@17", "50@17 60@81"}},
+    // Below a repeated header too, the last row's rest on a page of its own: u (231 to
+    // 381) shows 42 px on the first page and 108 on the second, v 84 and 66.
+    {"under a repeated header",
+     u"<thead><tr><td style='height:60px; background: rgb(80,0,0)'>h</td></tr></thead><tbody>"
+     u"<tr><td style='height:150px; background: rgb(50,0,0)'>t</td></tr><tr><td style='height:150px; background: "
+     u"rgb(51,0,0)'>u</td></tr><tr><td style='height:150px; background: rgb(52,0,0)'>v</td></tr></tbody>",
+     {"h|t|u", "h|v", "h"}, {"80@17 50@79 51@231", "80@17 51@79 52@189", "80@17 52@79"}},
+    // A header that does not fit on a page it starts at the top of goes on on the next
+    // page and is not repeated; before, the conversion failed, waiting for a page where
+    // it fits.
+    {"a header longer than the page",
+     u"<thead><tr><td style='background: rgb(80,0,0)'>" + CellLines("h", 0, 20) +
+         u"</td></tr></thead><tbody><tr><td style='background: rgb(50,0,0)'>t</td></tr></tbody>",
+     {Drawn("h", 0, 14), Drawn("h", 14, 20) + "|t"}, {"80@17", "80@17 50@129"}},
+    {"a header higher than the page",
+     u"<thead><tr><td style='height:600px; background: rgb(80,0,0)'>h</td></tr></thead><tbody><tr><td "
+     u"style='background: rgb(50,0,0)'>t</td></tr></tbody>",
+     {"h", "", "t"}, {"80@17", "80@17", "80@17 50@103"}},
+    // The rows of a row-span group the page cut are laid out again with the group on the
+    // next page: a row there that had printed its text draws only its box. Before, "v"
+    // printed again.
+    {"a row-span group cut in its text",
+     u"<tr><td rowspan=2 style='background: rgb(50,0,0)'>" + CellLines("a", 0, 20) +
+         u"</td><td style='background: rgb(51,0,0)'>u</td></tr><tr><td style='background: rgb(52,0,0)'>v</td></tr>"
+         u"<tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {Drawn("a", 0, 13) + "|u|v", Drawn("a", 13, 20) + "|r|q"}, {}, u"data-vyk-rowspan=last"},
+    // The page cuts the box of the group's second row, whose rest goes on; before, it was
+    // dropped ("52" was missing on the second page).
+    {"a row-span group cut in a row's box",
+     u"<tr><td rowspan=3 style='background: rgb(50,0,0)'>t</td><td style='height:150px; background: rgb(51,0,0)'>u</td>"
+     u"</tr><tr><td style='height:150px; background: rgb(52,0,0)'>v</td></tr><tr><td style='height:150px; background: "
+     u"rgb(54,0,0)'>w</td></tr><tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {"t|u|v", "w|r|q"}, {"50@17 51@17 52@169", "50@17 52@17 54@65 53@217"}, u"data-vyk-rowspan=last"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CarriedBoxes, TablePagingCutRow, testing::ValuesIn(kCarriedBoxCases), CaseName<TCutRowCase>);
