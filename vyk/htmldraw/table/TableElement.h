@@ -249,8 +249,8 @@ class TTableElement : public TElement {
   bool TooTallForPage();
   // The smallest row span of the row's unfinished cells; 0 when one spans a single row.
   int32_t SmallestRowSpan(TTableRow* R) const;
-  // The page foot cuts Height px off the box of body row BodyRow.
-  void NoteCutOff(int32_t BodyRow, float Height);
+  // The page foot cuts Height px off the box of body row BodyRow, which shows Shown px.
+  void NoteCutOff(int32_t BodyRow, float Height, float Shown);
 
   // --- painting (TableDraw.cpp)
   void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;

@@ -141,9 +141,10 @@ int32_t TTableElement::SmallestRowSpan(TTableRow* R) const {
   return smallest;
 }
 
-void TTableElement::NoteCutOff(int32_t BodyRow, float Height) {
-  // Less than a pixel cut off is a rounding of the row's edge, not a rest to carry on.
-  if (Height < 0.5f) return;
+void TTableElement::NoteCutOff(int32_t BodyRow, float Height, float Shown) {
+  // Less than a pixel cut off is a rounding of the row's edge, not a rest to carry on;
+  // and a row the page showed nothing of would carry on its whole height for ever.
+  if (Height < 0.5f || Shown < 0.5f) return;
   CutRowCutOff = Height;
   CutRowCutOffAt = BodyRow;
 }
@@ -190,7 +191,8 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
           if (LastHeaderRow < headers - 1) ++LastHeaderRow;
           // At the top of a page the header never fits: it is cut, and the rest of the
           // row's box goes on on the next page.
-          if (const float rest = rh - TablePlacedRowHeight(row); !MarkBefore && !FixedBlock && rest >= 0.5f) {
+          if (const float rest = rh - TablePlacedRowHeight(row);
+              !MarkBefore && !FixedBlock && rest >= 0.5f && TablePlacedRowHeight(row) >= 0.5f) {
             HeaderCutOff = rest;
             HeaderWhole = false;
           }
@@ -298,7 +300,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
         if (!FixedBlock && RowMustStayWhole(grid) && !fits) break;
         if (!FixedBlock && m + h + rh > pageBottom) {
           row->OuterRect.Bottom = std::min(row->OuterRect.Bottom, row->OuterRect.Top + pageBottom - m - h - bottomBorder);
-          NoteCutOff(LastBodyRow, rh - TablePlacedRowHeight(row));
+          NoteCutOff(LastBodyRow, rh - TablePlacedRowHeight(row), TablePlacedRowHeight(row));
           ++LastBodyRow;
           LastRowWhole = false;
           break;
@@ -309,7 +311,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
       if (!report) break;
       const bool first = LastBodyRow == FirstBodyRow;
       if (RowMustStayWhole(grid) && (MarkBefore || !first) && holdsWhole(row, grid)) break;
-      NoteCutOff(LastBodyRow, rh - (pageBottom - m - h - bottomBorder));
+      NoteCutOff(LastBodyRow, rh - (pageBottom - m - h - bottomBorder), pageBottom - m - h - bottomBorder);
       ++LastBodyRow;
       LastRowWhole = false;
       if (RowSpanLast && SmallestRowSpan(row) > 1) {

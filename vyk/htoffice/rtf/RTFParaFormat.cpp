@@ -73,9 +73,12 @@ void TRTFProcessor::DoPage() {
   if (FDest != FMainDest.get() || FState->InTable) return;
   const TRTFParaList& paras = FMainDest->Paras;
   const int32_t done = paras.Count() - (FPara ? 1 : 0);
-  // At the top of the document or right after another break the page is meant to stay
-  // blank: it keeps an empty paragraph, which an empty page would otherwise lose.
-  const bool blankPage = done < 1 || paras.Para(done - 1)->Raw;
+  // At the top of the document or right after another break (one that stands alone or
+  // ends the paragraph before) the page is meant to stay blank: it keeps an empty
+  // paragraph, which an empty page would otherwise lose.
+  const TRTFPara* before = done > 0 ? paras.Para(done - 1) : nullptr;
+  const bool blankPage = !before || before->Raw ||
+                         (before->State && before->State->ParaStyle.GetValue(u"page-break-after") == u"always");
   if (!blankPage && FText.TotalLength() == 0 && (!FPara || FPara->Text.empty())) {
     // Before the paragraph's first text the break stands alone: an empty paragraph
     // ending with it would leave an empty line at the foot of the page before.

@@ -220,6 +220,8 @@ const TSectionCase kPageBreakCases[] = {
     // between two breaks.
     {"AtTheTop", "{\\rtf1\\page a\\par}", "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("a"),
      "@page"},
+    {"TwoInMidParagraph", "{\\rtf1 a\\page\\page b\\par}",
+     PB_("a") "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b"), "@page"},
     {"TwoAfterTheMark", "{\\rtf1 a\\par\\page\\page b\\par}",
      P_("a") "[break]<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b"), "@page"},
     {"BeforeTheMark", "{\\rtf1 a\\page\\par b\\par}", PB_("a") "<p class=\"MsoNormal\" style=\"\">&nbsp;</p>" P_("b"),
