@@ -360,6 +360,20 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
     else if (Caption) Caption->BeforeCalcLayout();
   }
   for (int32_t r = FirstBodyRow; r <= LastBodyRow; ++r) DistributeSpanHeight(r + headers);
+  // The cells spanning into the last row may have made it reach past the page foot: it is
+  // cut there, and the rest of its box goes on on the next page.
+  if (TTableRow* r = LastRowWhole && !RowSpanLast && !FixedBlock && !splitAbove && LastBodyRow >= FirstBodyRow &&
+                             LastBodyRow < Body->Count()
+                         ? HtAsTableRow(Body->Items(LastBodyRow))
+                         : nullptr) {
+    const float foot = pageBottom - m - bottomBorder;
+    NoteCutOff(LastBodyRow, r->OuterRect.Bottom - foot, foot - r->OuterRect.Top);
+    if (CutRowCutOffAt == LastBodyRow) {
+      r->OuterRect.Bottom = foot;
+      LastRowWhole = false;
+      SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+    }
+  }
   // Rows placed here while more follow are what this page shows of the table, rows with
   // nothing in them too: else a page of empty rows ends the paging, and the rest of the
   // table and all after it are lost.

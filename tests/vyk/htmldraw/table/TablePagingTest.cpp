@@ -331,6 +331,14 @@ const TCutRowCase kCarriedBoxCases[] = {
      u"<thead><tr><td style='height:600px; background: rgb(80,0,0)'>h</td></tr></thead><tbody><tr><td "
      u"style='background: rgb(50,0,0)'>t</td></tr></tbody>",
      {"h", "", "t"}, {"80@17", "80@17", "80@17 50@103"}},
+    // A cell spanning two rows makes the first reach past the page foot (the page
+    // measures the span without the second row, which starts on the next page): the
+    // first row's rest, 140 px, goes on before the second, the spanning cell's box over
+    // both. Before, the next page started with the second row and the rest was lost.
+    {"a row a spanning cell makes higher than the page",
+     u"<tr><td rowspan=2 style='height:400px; background: rgb(50,0,0)'>t</td><td style='background: rgb(51,0,0)'>u</td>"
+     u"</tr><tr><td style='background: rgb(52,0,0)'>v</td></tr><tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {"t|u", "v|r|q"}, {"50@17 51@17", "50@17 51@17 52@159 53@179"}},
     // The rows of a row-span group the page cut are laid out again with the group on the
     // next page: a row there that had printed its text draws only its box. Before, "v"
     // printed again.
