@@ -46,6 +46,13 @@ SEEDS = {
     "odd-tables": b"{\\rtf1{\\fonttbl\\f1\\fcharset204 A;{\\*\\panose x}}{\\fonttbl{\\f2{\\f3 B;}"
                   b"{\\f-5\\fcharset2 Symbol}{\\colortbl{\\red1;}\\blue9\\red300\\green-1;;}\\f1\\'c0\\f-5\\'41\\cf2 x"
                   b"\\f99999999999\\cf-1\\dn\\fs-3\\fi-99999999999\\brdrw99999999999\\lang1049\\'c0}",
+    # \page where a paragraph starts, after text, twice, at the top, after a section,
+    # in a cell, a header and a note, before a table, at the end; as HTML (even length)
+    # and as text.
+    "page-breaks": b"{\\rtf1\\page a\\par\\page b\\page\\page c\\page\\par\\pard\\qc\\page{\\*\\bkmkstart x}d\\par"
+                   b"\\sect\\page e\\par{\\header h\\page i\\par}{\\footnote\\page n}\\page\\trowd\\cellx900"
+                   b"\\intbl\\page f\\cell\\row\\pard\\page g\\par\\page }",
+    "page-breaks-text": b"{\\rtf1 a\\par\\page\\page b\\page\\par\\page}",
     "many-sections": b"{\\rtf1\\paperw11906\\paperh16838" + b"".join(
         b"\\sect\\sectd\\sbk%s\\pgwsxn%d\\pghsxn%d\\marglsxn%d\\margtsxn-%d s%d\\par" %
         ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,

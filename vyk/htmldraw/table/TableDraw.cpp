@@ -97,13 +97,16 @@ TRectF CellBox(TElement* Row, TElement* C) {
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
   FirstBodyRow = 0;
-  LastDoneBodyRow = CutRowGoesOn = -1;
+  LastDoneBodyRow = CutRowGoesOn = CutRowCutOffAt = -1;
+  CutRowRest = CutRowCutOff = 0;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   FirstHeaderRow = 0;
   LastDoneHeaderRow = -1;
   LastHeaderRow = 0;
   HeaderRepeat = true;
+  HeaderCutAtTop = HeaderGoesOn = false;
+  HeaderRest = HeaderCutOff = 0;
 }
 
 bool TTableElement::ContainsPoint(float X, float Y, float OffsetX, float OffsetY, bool, bool Outside) {
@@ -373,7 +376,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   } else {
     passes.push_back(L);
   }
-  if (!HeaderFit && Body->Count() > 0) return;
+  if (!HeaderFit && !HeaderCutAtTop && Body->Count() > 0) return;
   const bool bodyRows = Body->Count() > 0 && LastBodyRow >= std::max(0, FirstBodyRow);
   const bool headerRows = Header->Count() > 0 && LastHeaderRow >= FirstHeaderRow;
   if (!bodyRows && !headerRows) return;
@@ -393,12 +396,15 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
     for (const THtDrawInfo& p : passes)
       for (int32_t i = from; i <= LastHeaderRow && i < headers; ++i)
         if (TTableRow* r = Row(i)) r->Draw(SelfFlow.get(), p);
-    if (!StartsOnCurrentPage() && FirstHeaderRow > 0 && LastHeaderRow == headers - 1 && HeaderWhole)
+    // A header that went on over pages is too tall to repeat.
+    if (!StartsOnCurrentPage() && (FirstHeaderRow > 0 || HeaderGoesOn) && LastHeaderRow == headers - 1 && HeaderWhole)
       HeaderRepeat = false;
     if (HeaderWhole)
       FirstHeaderRow = HeaderRepeat && LastHeaderRow == headers - 1 ? 0 : LastHeaderRow + 1;
     else
       FirstHeaderRow = LastHeaderRow;
+    HeaderGoesOn = !HeaderWhole && HeaderCutAtTop;
+    HeaderRest = HeaderGoesOn ? HeaderCutOff : 0;
     LastDoneHeaderRow = std::max(-1, FirstHeaderRow - 1);
   }
   if (Body->Count() > 0) {
@@ -453,6 +459,7 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   // Where the next page goes on.
   const int32_t last = LastBodyRow;
   CutRowGoesOn = -1;
+  CutRowRest = 0;
   if (SpanCut && SpanCutFirst <= last) {
     LastDoneBodyRow = SpanCutFirst - 1;
     RepeatFirst = SpanCutFirst;
@@ -461,13 +468,16 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   } else if (LastRowWhole) {
     TElement* row = last >= 0 && last < Body->Count() ? Body->Items(last) : nullptr;
     LastDoneBodyRow = row && !row->HasFlag(efCompletelyDrawn) ? last - 1 : last;
-  } else if (CutRowPrintedThrough(last)) {
-    // The page cut only the row's box (padding, spacing, a set height): drawn again, its
-    // cells would print their text twice, and a row higher than a page would never end.
+  } else if (const float rest = CutRowCutOffAt == last ? CutRowCutOff : 0; CutRowPrintedThrough(last) && rest <= 0) {
+    // The page cut only the row's box (padding, spacing, a set height) and nothing of it
+    // is left below the foot: drawn again, its cells would print their text twice.
     LastDoneBodyRow = last;
   } else {
+    // The rest goes on: the text left in its cells, and the rest of its box (a row higher
+    // than the page ends, each page showing a page's height of it).
     LastDoneBodyRow = last - 1;
     CutRowGoesOn = last;
+    CutRowRest = rest;
   }
   LastDoneBodyRow = std::max(-1, LastDoneBodyRow);
   if (RepeatCount > 0 && LastDoneBodyRow + 1 != RepeatFirst) RepeatCount = 0;

@@ -71,6 +71,12 @@ class TTableElement : public TElement {
   // Paged: the body row the last page cut while content was left in it; the next page
   // goes on with it, its cells that finished drawing only their box. -1: none.
   int32_t CutRowGoesOn = -1;
+  // Paged: the height of the cut row's box below the page foot, which the next page
+  // shows before the rows after it (CutRowRest), and as the page slice measured it
+  // (CutRowCutOff).
+  float CutRowRest = 0;
+  float CutRowCutOff = 0;
+  int32_t CutRowCutOffAt = -1;
   // Per column (row): bit 0 first of its group, bit 1 last of its group.
   std::vector<uint8_t> ColGroupEdges;
   std::vector<uint8_t> RowGroupEdges;
@@ -108,6 +114,14 @@ class TTableElement : public TElement {
   int32_t AddColMark = -1;
   bool HeaderFit = false;
   bool HeaderRepeat = false;
+  // Paged: the header did not fit on a page it started at the top of (HeaderCutAtTop):
+  // it is drawn as far as it fits and goes on with the next page (HeaderGoesOn) instead
+  // of waiting for a page where it fits, which never comes.
+  bool HeaderCutAtTop = false;
+  bool HeaderGoesOn = false;
+  // As CutRowRest and CutRowCutOff, for the header row that goes on.
+  float HeaderRest = 0;
+  float HeaderCutOff = 0;
   int32_t AttrBorder = -1;
   bool AttrBorderColor = false;
   bool AttrFrame = false;
@@ -235,6 +249,8 @@ class TTableElement : public TElement {
   bool TooTallForPage();
   // The smallest row span of the row's unfinished cells; 0 when one spans a single row.
   int32_t SmallestRowSpan(TTableRow* R) const;
+  // The page foot cuts Height px off the box of body row BodyRow, which shows Shown px.
+  void NoteCutOff(int32_t BodyRow, float Height, float Shown);
 
   // --- painting (TableDraw.cpp)
   void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;

@@ -87,7 +87,10 @@ bool TTableElement::CalcStyle(TCSSStyleSheet* Sheet) {
   Collapsed = BordersCollapse();
   if (!Collapsed && CellBorderWidth > 0) BorderWidth = CellBorderWidth;
   FirstBodyRow = FirstHeaderRow = 0;
-  LastDoneBodyRow = LastDoneHeaderRow = CutRowGoesOn = -1;
+  LastDoneBodyRow = LastDoneHeaderRow = CutRowGoesOn = CutRowCutOffAt = -1;
+  CutRowRest = CutRowCutOff = 0;
+  HeaderCutAtTop = HeaderGoesOn = false;
+  HeaderRest = HeaderCutOff = 0;
   RepeatCount = SkipCount = 0;
   SpanCut = false;
   for (TElement* g : {THead, TFoot})

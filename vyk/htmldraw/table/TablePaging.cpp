@@ -141,6 +141,14 @@ int32_t TTableElement::SmallestRowSpan(TTableRow* R) const {
   return smallest;
 }
 
+void TTableElement::NoteCutOff(int32_t BodyRow, float Height, float Shown) {
+  // Less than a pixel cut off is a rounding of the row's edge, not a rest to carry on;
+  // and a row the page showed nothing of would carry on its whole height for ever.
+  if (Height < 0.5f || Shown < 0.5f) return;
+  CutRowCutOff = Height;
+  CutRowCutOffAt = BodyRow;
+}
+
 bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float CaptionH, bool CaptionMarked) {
   THtDocument* d = Document;
   const float pageBottom = d->PageBottom();
@@ -155,6 +163,8 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   LastBodyRow = std::max(0, FirstBodyRow);
   SpanCut = RowCut = false;
   SkipCount = 0;
+  CutRowCutOff = HeaderCutOff = 0;
+  CutRowCutOffAt = -1;
   HeaderWhole = true;
   LastHeaderRow = std::max(0, LastHeaderRow);
 
@@ -169,7 +179,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
     for (int32_t r = LastHeaderRow; r < headers && !ended; ++r) {
       TTableRow* row = HtAsTableRow(Header->Items(r));
       if (!row) continue;
-      if (FirstHeaderRow == 0) row->BeforeCalcLayout();
+      if (FirstHeaderRow == 0 && !(HeaderGoesOn && r == LastHeaderRow)) row->BeforeCalcLayout();
       const bool report = LayRowOut(row, h);
       const float rh = TablePlacedRowHeight(row);
       if (HasFlag(efCompletelyDrawn) || FixedBlock) {
@@ -179,6 +189,13 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
         } else if (m + h + rh > pageBottom) {
           row->OuterRect.Bottom = std::min(row->OuterRect.Bottom, pageBottom - m - bottomBorder);
           if (LastHeaderRow < headers - 1) ++LastHeaderRow;
+          // At the top of a page the header never fits: it is cut, and the rest of the
+          // row's box goes on on the next page.
+          if (const float rest = rh - TablePlacedRowHeight(row);
+              !MarkBefore && !FixedBlock && rest >= 0.5f && TablePlacedRowHeight(row) >= 0.5f) {
+            HeaderCutOff = rest;
+            HeaderWhole = false;
+          }
           ended = true;
         } else {
           LastHeaderRow = r;
@@ -208,6 +225,10 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   // page bottom.
   h += Collapsed ? 0 : float(VCellSpacing);
   HeaderFit = headers == 0 || (LastHeaderRow >= headers - 1 && HeaderWhole);
+  HeaderCutAtTop = !HeaderFit && !MarkBefore && !FixedBlock;
+  // The header rows placed are what the page shows, text or not: else a page of them
+  // alone ends the paging.
+  if (HeaderCutAtTop) d->PageHasBlockContent = true;
   const bool markBlock = d->PageHasBlockContent, markInline = d->PageHasInlineContent;
   bool markTaken = false;
   if (HeaderFit) {
@@ -279,6 +300,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
         if (!FixedBlock && RowMustStayWhole(grid) && !fits) break;
         if (!FixedBlock && m + h + rh > pageBottom) {
           row->OuterRect.Bottom = std::min(row->OuterRect.Bottom, row->OuterRect.Top + pageBottom - m - h - bottomBorder);
+          NoteCutOff(LastBodyRow, rh - TablePlacedRowHeight(row), TablePlacedRowHeight(row));
           ++LastBodyRow;
           LastRowWhole = false;
           break;
@@ -289,6 +311,7 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
       if (!report) break;
       const bool first = LastBodyRow == FirstBodyRow;
       if (RowMustStayWhole(grid) && (MarkBefore || !first) && holdsWhole(row, grid)) break;
+      NoteCutOff(LastBodyRow, rh - (pageBottom - m - h - bottomBorder), pageBottom - m - h - bottomBorder);
       ++LastBodyRow;
       LastRowWhole = false;
       if (RowSpanLast && SmallestRowSpan(row) > 1) {
@@ -328,12 +351,29 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   if (LastBodyRow < FirstBodyRow && !MarkBefore &&
       (headers == 0 || (HeaderFit && !startsHere && !FixedBlock && !CaptionMarked)))
     LastBodyRow = std::min(Body->Count() - 1, FirstBodyRow);
-  if (LastBodyRow < Body->Count() - 1 && !splitAbove) SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+  // The last row's box cut off at the page foot goes on on the next page too.
+  const bool lastRowGoesOn = CutRowCutOffAt >= 0 && CutRowCutOffAt == LastBodyRow;
+  if ((LastBodyRow < Body->Count() - 1 || lastRowGoesOn) && !splitAbove)
+    SetFlag(efCompletelyDrawn, false, true, false, nullptr);
   if (LastBodyRow < FirstBodyRow) {
     if (!startsHere) HeaderRepeat = false;
     else if (Caption) Caption->BeforeCalcLayout();
   }
   for (int32_t r = FirstBodyRow; r <= LastBodyRow; ++r) DistributeSpanHeight(r + headers);
+  // The cells spanning into the last row may have made it reach past the page foot: it is
+  // cut there, and the rest of its box goes on on the next page.
+  if (TTableRow* r = LastRowWhole && !RowSpanLast && !FixedBlock && !splitAbove && LastBodyRow >= FirstBodyRow &&
+                             LastBodyRow < Body->Count()
+                         ? HtAsTableRow(Body->Items(LastBodyRow))
+                         : nullptr) {
+    const float foot = pageBottom - m - bottomBorder;
+    NoteCutOff(LastBodyRow, r->OuterRect.Bottom - foot, foot - r->OuterRect.Top);
+    if (CutRowCutOffAt == LastBodyRow) {
+      r->OuterRect.Bottom = foot;
+      LastRowWhole = false;
+      SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+    }
+  }
   // Rows placed here while more follow are what this page shows of the table, rows with
   // nothing in them too: else a page of empty rows ends the paging, and the rest of the
   // table and all after it are lost.

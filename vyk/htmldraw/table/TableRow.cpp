@@ -221,8 +221,21 @@ bool TTableRow::RowLayout() {
   // its content on the earlier page draws only its box. The table marks the row when a
   // cell of it printed nothing there (its first line or box waits for this page).
   const int32_t bodyRow = Row - Table->Header->Count();
-  bool continued = d && Table->CutRowGoesOn >= 0 && Table->CutRowGoesOn == bodyRow && Table->FirstBodyRow == bodyRow;
+  // The row the last page cut: its box goes on with what the page foot cut off it, and
+  // its cells with the text they have left. Its set heights were spent there.
+  const bool header = Row < Table->Header->Count();
+  const bool carried =
+      d && (header ? Table->HeaderGoesOn && Row == Table->LastHeaderRow && Row == Table->FirstHeaderRow
+                   : Table->CutRowGoesOn >= 0 && Table->CutRowGoesOn == bodyRow && Table->FirstBodyRow == bodyRow);
+  const float rest = header ? Table->HeaderRest : Table->CutRowRest;
+  // A row of a row-span group the last page cut is laid out again with the group: the
+  // rows drawn there hold no text left but the spanning cells'.
+  const bool spanRepeated = d && Table->RowSpanLast && Table->RepeatCount > 0 &&
+                            Table->LastDoneBodyRow + 1 == Table->RepeatFirst && bodyRow >= Table->RepeatFirst &&
+                            bodyRow <= Table->RepeatFirst + Table->RepeatCount;
+  bool continued = carried || spanRepeated;
   for (int32_t i = 0; d && !continued && i < Count(); ++i) continued = CellContinues(HtAsTableCell(ChildNodes(i)));
+  if (carried) ContentHeight = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
     if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
@@ -244,7 +257,9 @@ bool TTableRow::RowLayout() {
     cell->InnerWidth = right - left - cell->InnerDeltaX() - bl - br;
     cell->SizeFlags |= SizeBit(sfDefiniteWidth);
     cell->InnerHeight = 0;
-    if (TFlow* f = cell->SelfFlow.get()) f->PrintedThrough = continued && f->FirstBlock && !f->FirstNonPrintedBlock;
+    TFlow* flow = cell->SelfFlow.get();
+    const bool through = continued && flow && flow->FirstBlock && !flow->FirstNonPrintedBlock;
+    if (flow) flow->PrintedThrough = through;
     if (d) {
       d->PageHasInlineContent = heldInline;
       d->PageHasBlockContent = heldBlock;
@@ -260,7 +275,14 @@ bool TTableRow::RowLayout() {
       anyBlock = anyBlock || d->PageHasBlockContent;
     }
     const float edges = collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
-    const float h = cell->InnerHeight + cell->InnerDeltaY() + edges;
+    // Carried on, a cell that printed through takes the row's rest; one that goes on, the
+    // room of its text left, its set height spent.
+    if (carried && through) {
+      if (cell->RowSpan() <= 1) MaxBottomBorder = std::max(MaxBottomBorder, cell->BorderBottom);
+      continue;
+    }
+    const float inner = carried ? std::min(cell->InnerHeight, cell->ContentHeight) : cell->InnerHeight;
+    const float h = inner + cell->InnerDeltaY() + edges;
     baselineCells = baselineCells || cell->BaseStyle()->VerticalAlign() == vaBaseLine;
     if (const int32_t span = cell->RowSpan(); span > 1) {
       SetSpanHeight(span, std::max(GetSpanHeight(span), h));
@@ -279,17 +301,22 @@ bool TTableRow::RowLayout() {
   }
   if (!counted) result = true;
   // Cells aligned on a shared baseline move down: the row grows to hold them.
-  if (std::vector<std::pair<TTableCell*, float>> shifts; baselineCells && HtRowBaselineShifts(this, shifts))
+  if (std::vector<std::pair<TTableCell*, float>> shifts; !carried && baselineCells && HtRowBaselineShifts(this, shifts))
     for (const auto& [cell, shift] : shifts)
       if (cell->RowSpan() <= 1) {
         const float edges =
             collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
         ContentHeight = std::max(ContentHeight, shift + cell->InnerHeight + cell->InnerDeltaY() + edges);
       }
-  InnerHeight = set ? std::max(computed, ContentHeight) : ContentHeight;
-  InnerHeight = std::min(InnerHeight, std::max(ContentHeight, MaxHeight()));
-  InnerHeight = std::max(InnerHeight, MinHeight());
-  InnerHeight = std::max(InnerHeight, float(GetUserHeight()));
+  if (carried) {
+    InnerHeight = std::max(ContentHeight, rest);
+    if (rest > 0) result = true;
+  } else {
+    InnerHeight = set ? std::max(computed, ContentHeight) : ContentHeight;
+    InnerHeight = std::min(InnerHeight, std::max(ContentHeight, MaxHeight()));
+    InnerHeight = std::max(InnerHeight, MinHeight());
+    InnerHeight = std::max(InnerHeight, float(GetUserHeight()));
+  }
   OuterRect.Right = OuterRect.Left + Table->InnerWidth;
   OuterRect.Bottom = OuterRect.Top + InnerHeight;
   CalcRects();

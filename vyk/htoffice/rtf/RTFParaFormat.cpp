@@ -8,6 +8,7 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/rtf/RTFCharFormat.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htoffice/rtf/RTFSections.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -70,6 +71,24 @@ void TRTFProcessor::DoPage() {
   // A page break has no place in a table cell, a header, a footer or a note: it is
   // dropped there, as LibreOffice does.
   if (FDest != FMainDest.get() || FState->InTable) return;
+  const TRTFParaList& paras = FMainDest->Paras;
+  const int32_t done = paras.Count() - (FPara ? 1 : 0);
+  // At the top of the document or right after another break (one that stands alone or
+  // ends the paragraph before) the page is meant to stay blank: it keeps an empty
+  // paragraph, which an empty page would otherwise lose.
+  const TRTFPara* before = done > 0 ? paras.Para(done - 1) : nullptr;
+  const bool blankPage = !before || before->Raw ||
+                         (before->State && before->State->ParaStyle.GetValue(u"page-break-after") == u"always");
+  if (!blankPage && FText.TotalLength() == 0 && (!FPara || FPara->Text.empty())) {
+    // Before the paragraph's first text the break stands alone: an empty paragraph
+    // ending with it would leave an empty line at the foot of the page before.
+    if (FTextMode) return;
+    if (!FPara) NewPara();
+    FPara->Raw = true;
+    FPara->Text = String(kPageBreakDiv);
+    FPara = nullptr;
+    return;
+  }
   // The break stands where the word does: the paragraph so far ends with it, and the
   // text after it goes on on the next page in a paragraph of the same properties.
   const String kept = style.GetValue(u"page-break-after");

@@ -33,10 +33,10 @@ TEST(TablePaging, ThreePagesRepeatTheHeaderAndShowTheCaptionOnce) {
   // Page 1: caption 20, header 30 at 22 (after the 2 px spacing), rows of 50 + 2. Rows
   // of 50 px are above a tenth of the page and may split: row 13 (210 to 260) is cut at
   // the page bottom (258) below its text, which shows there, and the next page goes on
-  // with row 14. Later pages: no room for the caption, the header first, then the rows
-  // that fit in 258 px.
+  // with the 2 px of its box the page cut off, then row 14. Later pages: no room for the
+  // caption, the header first, then the rows that fit in 258 px.
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"150@15 200@37 10@69 11@121 12@173 13@225",
-                                                        "200@17 14@49 15@101 16@153 17@205",
+                                                        "200@17 13@49 14@53 15@105 16@157 17@209",
                                                         "200@17 18@49 19@101 20@153 21@205"}));
   TTableElement* t = TableIn(doc);
   EXPECT_EQ(t->LastDoneBodyRow, 11);
@@ -61,11 +61,13 @@ TEST(TablePaging, HeaderGroupsOfTableDisplaysRepeatOnEveryPage) {
                      u"background: rgb(220,0,0)'>x</div></div></div></div></body>");
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   // The header (30, no spacing between the boxes of divs) at the top of each page, then
-  // rows of 50: the fifth (245 to 295) is cut at the page bottom below its text and the
-  // next page goes on with the row after it. The foot (20) follows the last row.
+  // rows of 50: the fifth (245 to 295) is cut at the page bottom (273) below its text and
+  // the next page goes on with the 22 px of its box left, then the rows after it (the
+  // line of the one at 267 does not fit above the foot). The foot (20) follows the last
+  // row.
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"200@15 10@45 11@95 12@145 13@195 14@245",
-                                                        "200@15 15@45 16@95 17@145 18@195 19@245",
-                                                        "200@15 20@45 21@95 220@145"}));
+                                                        "200@15 14@45 15@67 16@117 17@167 18@217",
+                                                        "200@15 19@45 20@95 21@145 220@195"}));
   auto* t = static_cast<TTableElement*>(doc.ById(u"t"));
   ASSERT_TRUE(t->ClassType()->InheritsFrom(&TTableElement::ClassInfo));
   EXPECT_EQ(t->THead, doc.ById(u"h"));
@@ -198,6 +200,10 @@ struct TCutRowCase {
   const char* Name;
   String Row;
   std::vector<std::string> Pages;
+  // The filled boxes of each page, where the case looks at them ("red@top").
+  std::vector<std::string> Fills = {};
+  // Attributes of the table element.
+  String TableAttrs = u"";
 };
 
 // A row cut by the page bottom goes on on the next page with the rest of the cells that
@@ -237,10 +243,11 @@ class TablePagingCutRow : public testing::TestWithParam<TCutRowCase> {};
 
 TEST_P(TablePagingCutRow, DrawsEachCellsTextOnce) {
   const TCutRowCase& c = GetParam();
-  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0>" + c.Row +
-                     u"</table></body>");
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'><table cellpadding=0 " + c.TableAttrs +
+                     u">" + c.Row + u"</table></body>");
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.PageTexts(), c.Pages);
+  if (!c.Fills.empty()) EXPECT_EQ(doc.PageFills(), c.Fills);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TablePagingCutRow, testing::ValuesIn(kCutRowCases), CaseName<TCutRowCase>);
@@ -270,14 +277,86 @@ const TCutRowCase kClippedRowCases[] = {
     {"the last line ending at the page bottom",
      u"<tr><td style='padding:16px 0 10px'>" + CellLines("e", 0, 13) + u"</td><td>s</td></tr><tr><td>r</td><td>q</td></tr>",
      {Drawn("e", 0, 13) + "|s", "r|q"}},
-    // Higher than the page: its text once, then what follows; before, no page ended it.
+    // Higher than the page: its text once, the rest of its box over the next two pages,
+    // then what follows; before, no page ended it.
     {"a row higher than the page",
-     u"<tr><td style='height:600px'>t</td><td>u</td></tr><tr><td>r</td><td>q</td></tr>", {"t|u", "r|q"}},
+     u"<tr><td style='height:600px'>t</td><td>u</td></tr><tr><td>r</td><td>q</td></tr>", {"t|u", "", "r|q"}},
     // Cut in its text, the row goes on: the text left shows on the next page.
     {"a cell cut in its text beside a padded one",
      u"<tr><td style='padding-bottom:300px'>s</td><td>" + CellLines("a", 0, 16) + u"</td></tr>",
      {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 16)}},
 };
+
+// The rest of a cut row's box goes on on the next page before the rows after it: its
+// background, its borders and what its set height has left. Before, the next page
+// started with the next row and the rest was lost.
+const TCutRowCase kCarriedBoxCases[] = {
+    // 400 px at 2: 256 on the first page, the 144 left at the top of the second.
+    {"the rest of a set height",
+     u"<tr><td style='height:400px; background: rgb(50,0,0)'>t</td><td>u</td></tr>"
+     u"<tr><td style='background: rgb(60,0,0)'>r</td><td>q</td></tr>",
+     {"t|u", "r|q"}, {"50@17", "50@17 60@163"}},
+    // 700 px: 256, 256 and 188.
+    {"a row higher than two pages",
+     u"<tr><td style='height:700px; background: rgb(50,0,0)'>t</td></tr><tr><td style='background: rgb(60,0,0)'>r</td></tr>",
+     {"t", "", "r"}, {"50@17", "50@17", "50@17 60@207"}},
+    // A cell with text left spends its set height once: 700 px over three pages, the
+    // text in 13 lines a page. Before, each page set the whole height again.
+    {"a set height beside text left",
+     u"<tr><td style='height:700px; background: rgb(50,0,0)'>" + CellLines("a", 0, 30) +
+         u"</td><td style='background: rgb(70,0,0)'>s</td></tr><tr><td style='background: rgb(60,0,0)'>r</td></tr>",
+     {Drawn("a", 0, 13) + "|s", Drawn("a", 13, 26), Drawn("a", 26, 30) + "|r"},
+     {"50@17 70@17", "50@17 70@17", "50@17 70@17 60@207"}},
+    // A padded cell's padding is spent on the page that cut it: the row goes on with the
+    // 62 px its box has left (beside 3 lines of text), not with the 300 px again.
+    {"padding beside text left",
+     u"<tr><td style='padding-bottom:300px; background: rgb(50,0,0)'>s</td><td>" + CellLines("a", 0, 16) +
+         u"</td></tr><tr><td style='background: rgb(60,0,0)'>r</td></tr>",
+     {"s|" + Drawn("a", 0, 13), Drawn("a", 13, 16) + "|r"}, {"50@17", "50@17 60@81"}},
+    // Below a repeated header too, the last row's rest on a page of its own: u (231 to
+    // 381) shows 42 px on the first page and 108 on the second, v 84 and 66.
+    {"under a repeated header",
+     u"<thead><tr><td style='height:60px; background: rgb(80,0,0)'>h</td></tr></thead><tbody>"
+     u"<tr><td style='height:150px; background: rgb(50,0,0)'>t</td></tr><tr><td style='height:150px; background: "
+     u"rgb(51,0,0)'>u</td></tr><tr><td style='height:150px; background: rgb(52,0,0)'>v</td></tr></tbody>",
+     {"h|t|u", "h|v", "h"}, {"80@17 50@79 51@231", "80@17 51@79 52@189", "80@17 52@79"}},
+    // A header that does not fit on a page it starts at the top of goes on on the next
+    // page and is not repeated; before, the conversion failed, waiting for a page where
+    // it fits.
+    {"a header longer than the page",
+     u"<thead><tr><td style='background: rgb(80,0,0)'>" + CellLines("h", 0, 20) +
+         u"</td></tr></thead><tbody><tr><td style='background: rgb(50,0,0)'>t</td></tr></tbody>",
+     {Drawn("h", 0, 14), Drawn("h", 14, 20) + "|t"}, {"80@17", "80@17 50@129"}},
+    {"a header higher than the page",
+     u"<thead><tr><td style='height:600px; background: rgb(80,0,0)'>h</td></tr></thead><tbody><tr><td "
+     u"style='background: rgb(50,0,0)'>t</td></tr></tbody>",
+     {"h", "", "t"}, {"80@17", "80@17", "80@17 50@103"}},
+    // A cell spanning two rows makes the first reach past the page foot (the page
+    // measures the span without the second row, which starts on the next page): the
+    // first row's rest, 140 px, goes on before the second, the spanning cell's box over
+    // both. Before, the next page started with the second row and the rest was lost.
+    {"a row a spanning cell makes higher than the page",
+     u"<tr><td rowspan=2 style='height:400px; background: rgb(50,0,0)'>t</td><td style='background: rgb(51,0,0)'>u</td>"
+     u"</tr><tr><td style='background: rgb(52,0,0)'>v</td></tr><tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {"t|u", "v|r|q"}, {"50@17 51@17", "50@17 51@17 52@159 53@179"}},
+    // The rows of a row-span group the page cut are laid out again with the group on the
+    // next page: a row there that had printed its text draws only its box. Before, "v"
+    // printed again.
+    {"a row-span group cut in its text",
+     u"<tr><td rowspan=2 style='background: rgb(50,0,0)'>" + CellLines("a", 0, 20) +
+         u"</td><td style='background: rgb(51,0,0)'>u</td></tr><tr><td style='background: rgb(52,0,0)'>v</td></tr>"
+         u"<tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {Drawn("a", 0, 13) + "|u|v", Drawn("a", 13, 20) + "|r|q"}, {}, u"data-vyk-rowspan=last"},
+    // The page cuts the box of the group's second row, whose rest goes on; before, it was
+    // dropped ("52" was missing on the second page).
+    {"a row-span group cut in a row's box",
+     u"<tr><td rowspan=3 style='background: rgb(50,0,0)'>t</td><td style='height:150px; background: rgb(51,0,0)'>u</td>"
+     u"</tr><tr><td style='height:150px; background: rgb(52,0,0)'>v</td></tr><tr><td style='height:150px; background: "
+     u"rgb(54,0,0)'>w</td></tr><tr><td style='background: rgb(53,0,0)'>r</td><td>q</td></tr>",
+     {"t|u|v", "w|r|q"}, {"50@17 51@17 52@169", "50@17 52@17 54@65 53@217"}, u"data-vyk-rowspan=last"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CarriedBoxes, TablePagingCutRow, testing::ValuesIn(kCarriedBoxCases), CaseName<TCutRowCase>);
 
 INSTANTIATE_TEST_SUITE_P(ClippedRows, TablePagingCutRow, testing::ValuesIn(kClippedRowCases), CaseName<TCutRowCase>);
 

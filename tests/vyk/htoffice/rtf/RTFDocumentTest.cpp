@@ -208,8 +208,22 @@ INSTANTIATE_TEST_SUITE_P(Table, RTFSectionCase, testing::ValuesIn(kSectionCases)
 
 const TSectionCase kPageBreakCases[] = {
     {"InMidParagraph", "{\\rtf1 a\\page b\\par c\\par}", PB_("a") P_("b") P_("c"), "@page"},
-    {"AfterTheMark", "{\\rtf1 a\\par\\page b\\par c\\par}",
-     P_("a") "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b") P_("c"), "@page"},
+    // At the start of a paragraph the break stands alone, with no empty line before it.
+    {"AfterTheMark", "{\\rtf1 a\\par\\page b\\par c\\par}", P_("a") "[break]" P_("b") P_("c"), "@page"},
+    {"AfterTheMarkAndNewProperties", "{\\rtf1 a\\par\\pard\\qc\\page b\\par}",
+     P_("a") "[break]<p class=\"MsoNormal\" style=\"text-align:center;\"><span>b</span></p>", "@page"},
+    {"BeforeATable", "{\\rtf1 a\\par\\page\\trowd\\cellx2000\\intbl b\\cell\\row\\pard c\\par}",
+     P_("a") "[break]<table cellspacing=\"0\" style=\"border-collapse: collapse;clear:both\" ><tr><td width=\"133\">"
+     "<p class=\"MsoNormal\" style=\"\"><span>b</span></p></td></tr></table>" P_("c"),
+     "@page"},
+    // A page meant blank keeps its empty paragraph: at the top of the document and
+    // between two breaks.
+    {"AtTheTop", "{\\rtf1\\page a\\par}", "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("a"),
+     "@page"},
+    {"TwoInMidParagraph", "{\\rtf1 a\\page\\page b\\par}",
+     PB_("a") "<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b"), "@page"},
+    {"TwoAfterTheMark", "{\\rtf1 a\\par\\page\\page b\\par}",
+     P_("a") "[break]<p class=\"MsoNormal\" style=\"page-break-after:always;\">&nbsp;</p>" P_("b"), "@page"},
     {"BeforeTheMark", "{\\rtf1 a\\page\\par b\\par}", PB_("a") "<p class=\"MsoNormal\" style=\"\">&nbsp;</p>" P_("b"),
      "@page"},
     {"TwoInOneParagraph", "{\\rtf1 a\\page b\\page c\\par}", PB_("a") PB_("b") P_("c"), "@page"},
