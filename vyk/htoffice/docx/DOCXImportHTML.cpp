@@ -172,14 +172,6 @@ void ImportText(TDocxImportCall& S) {
   EnsureImportRun(S);
   auto* run = dynamic_cast<TDOCXRNode*>(S.C);
   if (!run) return;
-  // Deliberately a line feed that starts kept text is a break of its own: the run's
-  // text drops a line feed at the start of a line, and the line would join the one
-  // before it (text after an element in a pre).
-  if (whiteSpace != wsNormal && whiteSpace != wsNowrap && text.starts_with(u'\n')) {
-    run->AddLineBreak();
-    text.erase(0, 1);
-    if (text.empty()) return;
-  }
   run->SetText(text);
 }
 

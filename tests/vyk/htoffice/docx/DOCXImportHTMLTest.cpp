@@ -54,9 +54,9 @@ const TWalkCase kWalkCases[] = {
      "p(r('a b ') r('c'))"},
     {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
     {"APreKeepsALineFeedAfterAnElement", "<html><body><pre><b>a</b>\nb\nc</pre></body></html>",
-     "p(r('a') r(br 'b\nc'))"},
+     "p(r('a') r(br 'b' br 'c'))"},
     {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
-     "p(r('a\nb'))"},
+     "p(r('a' br 'b'))"},
     // What follows a table in the same block stands after the table.
     {"TextAfterATableFollowsIt", "<html><body><div>one<table><tr><td>cell</td></tr></table>two</div></body></html>",
      "p(r('one')) tbl(tr(tc(p(r('cell'))))) p(r('two'))"},
