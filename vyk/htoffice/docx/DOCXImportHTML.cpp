@@ -11,7 +11,9 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -19,6 +21,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -432,6 +435,32 @@ void EnsureImportRun(TDocxImportCall& S) {
     if (TBaseElementStyle* style = DocxImportStyle(S.E)) run->ApplyHTMLSpanStyle(style);
 }
 
+// Kept text's tabs reach the next multiple of eight spaces of its font, measured from its
+// box; the document's default tab interval is one length for every font, so such a
+// paragraph gets the stops it needs across its box (at most kMaxImportTabStops).
+constexpr int32_t kMaxImportTabStops = 64;
+constexpr int32_t kImportTabSizeSpaces = 8;
+
+void ImportKeptTextTabStops(TDocxImportCall& S, TDOCXPNode& Para) {
+  const TWhiteSpace whiteSpace = WhiteSpaceOf(S.E);
+  if (whiteSpace != wsPre && whiteSpace != wsPreWrap) return;
+  auto* element = dynamic_cast<TElement*>(S.E);
+  TElementStyle* style = element ? element->GetStyle() : nullptr;
+  const THtFont* font = style ? style->GetFont() : nullptr;
+  const float step = font ? font->SpaceWidth * kImportTabSizeSpaces : 0;
+  if (!(step > 0) || S.E->InnerText().find(u'\t') == String::npos) return;
+  const THtNode* ind = Para.NodebyName(u"w:pPr/w:ind");
+  const int64_t start = ind ? DocxTwips(ind->GetAttribute(u"w:start")) : 0;
+  const float width = std::max(step, S.E->CalcWidth());
+  const int32_t count = int32_t(std::min<double>(kMaxImportTabStops, std::ceil(double(width) / step)));
+  THtXMLNode* tabs = Para.Props()->GetCreateNode(u"w:tabs");
+  for (int32_t k = 1; k <= count; ++k) {
+    THtXMLNode* tab = tabs->Add(u"w:tab");
+    tab->SetAttr(u"w:val", u"left");
+    tab->SetAttr(u"w:pos", platform::AsciiToString(std::to_string(start + std::llround(double(step) * k * 15))));
+  }
+}
+
 void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
@@ -448,6 +477,7 @@ void StartImportParagraph(TDocxImportCall& S) {
     para->SetNumId(S.N);
   }
   para->ApplyImportedBox(S.E->BaseStyle());
+  ImportKeptTextTabStops(S, *para);
 }
 
 // --- the walk

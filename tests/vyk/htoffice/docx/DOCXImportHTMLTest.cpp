@@ -5,8 +5,12 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htutils/FastString.h"
 
@@ -94,6 +98,36 @@ TEST(DOCXImportHTML, TheBoldRunCarriesBoldAndTheParagraphItsBox) {
   ASSERT_GE(para->Count(), 3);
   EXPECT_EQ(para->GetNode(1)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
   EXPECT_NE(para->GetNode(2)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
+}
+
+// Kept text holding tabs takes stops every eight spaces of its font from its box's start
+// (the layout's tab size), not the document's one default interval; other paragraphs,
+// and kept text without tabs, get no stops.
+TEST(DOCXImportHTML, KeptTextWithTabsGetsStopsEveryEightSpacesOfItsFont) {
+  TImported imported("<html><body><pre style=\"margin-left:20px\">int\tx;\n\t\ty;</pre><pre>no tab</pre>"
+                     "<p>a\tb</p></body></html>");
+  vyk::TElement* pre = nullptr;
+  for (vyk::TElement* e = imported.Layout.Doc->Body(); e && !pre; e = e->NextElement())
+    if (e->Tag() == u"pre") pre = e;
+  ASSERT_NE(pre, nullptr);
+  const vyk::THtFont* font = pre->GetStyle() ? pre->GetStyle()->GetFont() : nullptr;
+  ASSERT_TRUE(font && font->SpaceWidth > 0);
+  const double step = font->SpaceWidth * 8 * 15;
+  std::vector<const vyk::THtXMLNode*> paras;
+  for (int32_t i = 0; i < imported.Body()->Count(); ++i)
+    if (imported.Body()->GetNode(i)->Tag() == u"w:p") paras.push_back(imported.Body()->GetNode(i));
+  ASSERT_EQ(paras.size(), 3u) << imported.Xml();
+  const vyk::THtXMLNode* tabs = paras[0]->NodebyName(u"w:pPr/w:tabs");
+  ASSERT_NE(tabs, nullptr) << imported.Xml();
+  ASSERT_GE(tabs->Count(), 2);
+  EXPECT_LE(tabs->Count(), 64);
+  EXPECT_GE(tabs->Count() * step, pre->CalcWidth() * 15 - 1) << "the stops cover the box";
+  for (int32_t k = 0; k < tabs->Count(); ++k) {
+    EXPECT_EQ(tabs->GetNode(k)->GetAttribute(u"w:val"), u"left");
+    EXPECT_NEAR(std::stod(platform::StringToUtf8(tabs->GetNode(k)->GetAttribute(u"w:pos"))), 300 + step * (k + 1), 1);
+  }
+  EXPECT_EQ(paras[1]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
+  EXPECT_EQ(paras[2]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
 }
 
 TEST(DOCXImportHTML, LinksGetExternalRelationshipsAsWritten) {
