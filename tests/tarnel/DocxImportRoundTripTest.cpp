@@ -68,8 +68,8 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "while the source's run past the page's right edge (its own PDF loses those words)",
      0.85, 0.92},
     {"/nodejs/api/documentation.html",
-     "the stability table's badge cells come back with no padding (the import writes their margins as 0; not "
-     "examined yet), so its rows are lower than the source's",
+     "the print style sheet makes the stability table's badge cells (td) inline blocks; they come back as cells "
+     "without the badges' padding, so the rows are lower than the source's",
      0.88, 0.99},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
