@@ -1,6 +1,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
@@ -186,10 +187,14 @@ void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Se
   float sides[4] = {0, 0, 0, 0};
   bool own[4] = {false, false, false, false};
   const std::u16string_view names[] = {u"top", u"left", u"bottom", u"right"};
-  for (size_t i = 0; i < 4; ++i) {
-    own[i] = OwnCellMarginPx(this, names[i], sides[i]);
-    if (own[i]) Set.SetValue(u"padding-" + String(names[i]), HtFloatToStr(sides[i], 2) + u"px");
+  for (size_t i = 0; i < 4; ++i) own[i] = OwnCellMarginPx(this, names[i], sides[i]);
+  // A right-to-left table starts its cells on the right, as its borders do.
+  if (Table && Table->BidiVisual()) {
+    std::swap(sides[1], sides[3]);
+    std::swap(own[1], own[3]);
   }
+  for (size_t i = 0; i < 4; ++i)
+    if (own[i]) Set.SetValue(u"padding-" + String(names[i]), HtFloatToStr(sides[i], 2) + u"px");
   // Word's cell width holds the side margins; CSS's holds neither them nor the borders.
   const THtNode* width = NodebyName(u"w:tcPr/w:tcW");
   const String type = width ? width->GetAttribute(u"w:type") : String();

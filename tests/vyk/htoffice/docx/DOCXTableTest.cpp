@@ -176,6 +176,11 @@ TEST(DOCXTable, ACellsOwnMarginsOverTheTables) {
     EXPECT_NE(html.find(std::string("<td style=\"") + c.Style + "\">"), std::string::npos) << c.Margins << "\n"
                                                                                            << html;
   }
+  // A right-to-left table starts its cells on the right, as its borders do.
+  const std::string rtl = FirstTable(Html(Table("<w:bidiVisual/>", "",
+                                                Row(Cell("x", "<w:tcMar><w:start w:w=\"720\" w:type=\"dxa\"/>"
+                                                              "<w:end w:w=\"150\" w:type=\"dxa\"/></w:tcMar>")))));
+  EXPECT_NE(rtl.find("padding-left:10px;padding-right:48px;"), std::string::npos) << rtl;
 }
 
 // Word's cell width holds the cell's side margins: the CSS width (which does not) is the
