@@ -73,9 +73,8 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      0.88, 0.99},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
-     "rows column by column; a fixed-position skip link comes back as text; intl lowest",
+     "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",
      0.96, 0.98},
-    {"/libffi8/html/Index.html", "pdftotext reads the two-column index table column by column", 0.95, 0.99},
     {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97},
 };
 

@@ -406,11 +406,20 @@ void EnsureImportParagraph(TDocxImportCall& S) {
   // 2.
   if (S.C->Tag() == u"w:tc") {
     auto* cell = dynamic_cast<TDOCXTableCellNode*>(S.C);
+    // Deliberately inline content goes on in the paragraph the cell's inline content
+    // before it opened, while nothing came after that paragraph: a paragraph for each
+    // inline element broke a cell's line at every link or bold word.
+    if (cell && cell->FImportInlineParagraph && cell->Count() > 0 &&
+        cell->GetNode(cell->Count() - 1) == cell->FImportInlineParagraph) {
+      S.C = cell->FImportInlineParagraph;
+      return;
+    }
     S.C = S.C->Add(u"w:p");
     if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); para && cell) {
       // The cell keeps its element's text-align by the alignment's name.
       for (size_t k = 0; k < std::size(THAlignNames); ++k)
         if (cell->FImportTextAlign == THAlignNames[k]) para->SetAlignment(static_cast<THAlign>(k));
+      cell->FImportInlineParagraph = para;
     }
   }
   // 3.

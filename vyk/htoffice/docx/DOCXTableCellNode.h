@@ -57,8 +57,11 @@ class TDOCXTableCellNode : public TDOCXNode {
 
   // The cell's column while its row writes it (-1 outside that).
   int32_t FColumnHint = -1;
-  // Set and read only by the HTML import.
+  // Set and read only by the HTML import: the element's text-align, and the paragraph
+  // the cell's inline content opened (inline content after it goes on there while it is
+  // the cell's last child).
   String FImportTextAlign;
+  THtXMLNode* FImportInlineParagraph = nullptr;
 };
 
 // The grid span of any w:tc (the same rule as TDOCXTableCellNode::GridSpan).

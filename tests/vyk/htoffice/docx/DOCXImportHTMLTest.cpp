@@ -59,6 +59,16 @@ const TWalkCase kWalkCases[] = {
     {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
     {"APreKeepsALineFeedAfterAnElement", "<html><body><pre><b>a</b>\nb\nc</pre></body></html>",
      "p(r('a') r(br 'b' br 'c'))"},
+    // A cell's links stay on its one line with the text around them (each used to open
+    // a paragraph of its own); after a block a link starts another.
+    {"ACellsLinksStayOnItsLine",
+     "<html><body><table><tr><td>a <b>b</b> <a href=\"http://x.test/\">c</a> <a href=\"http://y.test/\">d</a>"
+     "</td></tr></table></body></html>",
+     "tbl(tr(tc(p(r('a ') r('b') r(' ') hyperlink@rId1(r('c')) r(' ') hyperlink@rId2(r('d'))))))"},
+    {"ALinkAfterABlockInACellStartsAParagraph",
+     "<html><body><table><tr><td><a href=\"http://x.test/\">a</a><div>b</div><a href=\"http://y.test/\">c</a>"
+     "</td></tr></table></body></html>",
+     "tbl(tr(tc(p(hyperlink@rId1(r('a'))) p(r('b')) p(hyperlink@rId2(r('c'))))))"},
     {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
      "p(r('a' br 'b'))"},
     // What follows a table in the same block stands after the table.
