@@ -1466,6 +1466,65 @@ def lists_beside_peer():
 FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
 
 
+
+def cell_margins_beside_peer():
+    """Table cells as Word lays them out, small, for LibreOffice to place beside us: a
+    table whose cell widths hold its 108-twip side margins (the grid's 2880), cells with
+    side margins of their own (w:tcMar start 720, a left of 1000 with no type), cells
+    whose paragraphs keep their spacing before and after, and a table style whose
+    paragraph spacing (after 0, single lines) wins over the document defaults' (after
+    160, line 259) but not over a paragraph style's (after 480). With its relationships
+    and content types, so that LibreOffice opens it too."""
+    types, rels = styles_and_numbering_parts()
+    types = types.replace('<Override PartName="/word/numbering.xml"', '<Override PartName="/word/unused.xml"')
+    rels = rels.replace('<Relationship Id="rId2" Type="%snumbering" Target="numbering.xml"/>' % RT, "")
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
+              'w:hAnsi="Liberation Serif"/><w:sz w:val="24"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>'
+              '<w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/>'
+              '<w:tblPr><w:tblInd w:w="0" w:type="dxa"/><w:tblCellMar><w:top w:w="0" w:type="dxa"/><w:left '
+              'w:w="108" w:type="dxa"/><w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/>'
+              '</w:tblCellMar></w:tblPr></w:style><w:style w:type="table" w:styleId="TableGrid"><w:name '
+              'w:val="Table Grid"/><w:basedOn w:val="TableNormal"/><w:pPr><w:spacing w:after="0" w:line="240" '
+              'w:lineRule="auto"/></w:pPr><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="4" w:space="0" '
+              'w:color="auto"/><w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:bottom '
+              'w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:right w:val="single" w:sz="4" w:space="0" '
+              'w:color="auto"/><w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:insideV '
+              'w:val="single" w:sz="4" w:space="0" w:color="auto"/></w:tblBorders></w:tblPr></w:style>'
+              '<w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:basedOn w:val="Normal"/>'
+              '<w:pPr><w:spacing w:after="480"/></w:pPr></w:style></w:styles>' % WNS)
+
+    def cell(paras, margins=""):
+        return '<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/>%s</w:tcPr>%s</w:tc>' % (
+            "<w:tcMar>%s</w:tcMar>" % margins if margins else "", paras)
+
+    first_spaced = '<w:pPr><w:spacing w:before="120" w:after="240"/></w:pPr>'
+    spaced = '<w:pPr><w:spacing w:after="240"/></w:pPr>'
+    styled = '<w:pPr><w:pStyle w:val="Spaced"/></w:pPr>'
+    long_text = ("Charlie wraps inside the width its cell keeps once both side margins are taken away from "
+                 "the grid's column of two inches")
+    grid = '<w:tblGrid>%s</w:tblGrid>' % ('<w:gridCol w:w="2880"/>' * 3)
+    first = ('<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="8640" w:type="dxa"/></w:tblPr>%s'
+             '<w:tr>%s%s%s</w:tr><w:tr>%s%s%s</w:tr></w:tbl>'
+             % (grid, cell(para("Alpha one", first_spaced) + para("Alpha two", spaced) + para("Alpha three", spaced)),
+                cell(para("Bravo stands further in"), '<w:start w:w="720" w:type="dxa"/>'),
+                cell(para(long_text)), cell(para("Delta")),
+                cell(para("Foxtrot stands fifty points in"), '<w:left w:w="1000"/>'),
+                cell(para("Golf"))))
+    second = ('<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="8640" w:type="dxa"/></w:tblPr>%s'
+              '<w:tr>%s%s%s</w:tr></w:tbl>'
+              % (grid, cell(para("Echo one") + para("Echo two") + para("Echo three")), cell(para("Hotel one", styled) + para("Hotel two", styled)),
+                 cell(para("India"))))
+    body = para("Before the tables") + first + para("Between the tables") + second + para("After the tables")
+    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440" w:header="720" w:footer="720"/></w:sectPr>')
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles)], content_types=types)
+
+
+FIXTURES["cell-margins-beside-peer.docx"] = cell_margins_beside_peer
+
 def list_fonts_and_labels():
     """List items and text labels beside a document default of Liberation Sans 11 pt
     (the Normal style sets no font): items of a decimal list; after a plain paragraph,

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,17 +55,26 @@ struct TKnownShortfall {
   double KeptFloor;
 };
 constexpr TKnownShortfall kKnownShortfalls[] = {
+    // The more particular rows first: the first row whose part the path holds applies.
+    {"/libxslt1-dev/html/EXSLT/index.html",
+     "the navigation column's search form comes back without its text field (the import has no form fields), so "
+     "the column is shorter than the source's and its lines meet the content's where pdftotext joins the two",
+     0.61, 0.99},
+    {"/libxslt1-dev/html/help.html", "the search form's text field, as EXSLT/index.html", 0.83, 0.99},
+    {"/libxslt1-dev/html/EXSLT/help.html", "the search form's text field, as EXSLT/index.html", 0.81, 0.99},
     {"/libxslt1-dev/",
      "the navigation column is a table cell beside the content, and pdftotext joins the two columns' lines as "
-     "their heights meet: the body's writer sets no paragraph margins inside table cells (headings and lists "
-     "there lose their spacing), a pre's lines may wrap in the written-back body, and the source's content runs "
-     "past the page's right edge (its own PDF loses those words)",
-     0.89, 0.92},
+     "their heights meet; a pre's long lines wrap in the written-back body (a paragraph cannot refuse to wrap), "
+     "while the source's run past the page's right edge (its own PDF loses those words)",
+     0.85, 0.92},
+    {"/nodejs/api/documentation.html",
+     "the print style sheet makes the stability table's badge cells (td) inline blocks; they come back as cells "
+     "without the badges' padding, so the rows are lower than the source's",
+     0.88, 0.99},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
      "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",
      0.96, 0.98},
-    {"/libffi8/html/Index.html", "pdftotext reads the two-column index table column by column", 0.96, 0.98},
     {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97},
 };
 
@@ -214,6 +224,14 @@ TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
   for (size_t i = size_t(GetParam()); i < files.size(); i += kShards) {
     SCOPED_TRACE(files[i].string());
     const TRoundTrip r = RoundTrip(files[i], dir.Path());
+    // DOCX_ROUND_TRIP_KEEP=<folder> keeps both PDFs and the written-back HTML of each
+    // manual there, to look at.
+    if (const char* keep = std::getenv("DOCX_ROUND_TRIP_KEEP"); keep && *keep) {
+      const fs::path to = fs::path(keep) / files[i].relative_path();
+      fs::create_directories(to);
+      for (const char* name : {"source.pdf", "imported.pdf", "imported.html"})
+        fs::copy_file(dir.Path() / name, to / name, fs::copy_options::overwrite_existing);
+    }
     const TKnownShortfall* known = KnownShortfall(files[i]);
     std::printf("round trip: %s: %.3f of %zu words in order, %.3f kept, cells %zu of %zu, pictures %zu of %zu%s%s\n",
                 files[i].c_str(), r.InOrder, r.SourceWords, r.Kept, r.Cells, r.SourceCells, r.Pictures,

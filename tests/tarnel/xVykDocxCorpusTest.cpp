@@ -91,7 +91,9 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"document_IllustrativeCases.docx", 0.83, kTables},
     {"document_SimpleHeadThreeColFoot.docx", 0.8, kBands},
     {"document_ThreeColHeadFoot.docx", 0.8, kBands},
-    {"document_bug65738.docx", 0.78, kBands},
+    // Its table's cells keep their paragraphs' spacing: the last paragraphs go to a
+    // second page, as LibreOffice's do, read after the first page's table.
+    {"document_bug65738.docx", 0.74, kBands},
     {"document_headerFooter.docx", 0.5, kBands},
     {"docx_0_level_headers.docx", 0.76,
      "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "
@@ -106,7 +108,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_lists_restarting.docx", 0.66,
      "its labels are spans in the level's font, and the markup's text also holds the numbers of the list markers "
      "those items do not draw"},
-    {"docx_table_header_rowspan.docx", 0.87, kTables},
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},
     {"integration_stress001.docx", 0.85, kTables},

@@ -56,9 +56,9 @@ constexpr TSample kSample[] = {
     {"document_ComplexNumberedLists.docx", 0, 1.0, 1.0, {}, nullptr},
     {"document_IllustrativeCases.docx", 0, 0.94, 1.0, {0, 8, 48, 0},
      "the Title-styled paragraph is a styled paragraph here, a heading in pandoc's"},
-    // Ours draws the table from its left edge past the right one (cell widths of Word
-    // hold the cell margins, CSS widths do not), so the last column is cut at the page's edge.
-    {"docx_table_header_rowspan.docx", 0, 0.23, 1.0, {}, nullptr},
+    // The table fits the page (its cell widths hold their margins), but pdftotext reads
+    // our table column by column and LibreOffice's row by row.
+    {"docx_table_header_rowspan.docx", 0, 0.24, 1.0, {}, nullptr},
     {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
     // Arabic: right-to-left alignment is not used, and the right-aligned tab stops of
     // right-to-left lines run together.
@@ -67,8 +67,9 @@ constexpr TSample kSample[] = {
     // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
     // contents run together, and the contents page is not put on a page of its own.
     // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
-    // does (one page fewer than before).
-    {"integration_stress010.docx", -25, 0.53, 0.99, {0, 21, 926, 29},
+    // does (one page fewer than before); paragraphs in table cells keep their spacing
+    // (three pages more).
+    {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},

@@ -11,7 +11,9 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -19,6 +21,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -172,14 +175,6 @@ void ImportText(TDocxImportCall& S) {
   EnsureImportRun(S);
   auto* run = dynamic_cast<TDOCXRNode*>(S.C);
   if (!run) return;
-  // Deliberately a line feed that starts kept text is a break of its own: the run's
-  // text drops a line feed at the start of a line, and the line would join the one
-  // before it (text after an element in a pre).
-  if (whiteSpace != wsNormal && whiteSpace != wsNowrap && text.starts_with(u'\n')) {
-    run->AddLineBreak();
-    text.erase(0, 1);
-    if (text.empty()) return;
-  }
   run->SetText(text);
 }
 
@@ -411,11 +406,20 @@ void EnsureImportParagraph(TDocxImportCall& S) {
   // 2.
   if (S.C->Tag() == u"w:tc") {
     auto* cell = dynamic_cast<TDOCXTableCellNode*>(S.C);
+    // Deliberately inline content goes on in the paragraph the cell's inline content
+    // before it opened, while nothing came after that paragraph: a paragraph for each
+    // inline element broke a cell's line at every link or bold word.
+    if (cell && cell->FImportInlineParagraph && cell->Count() > 0 &&
+        cell->GetNode(cell->Count() - 1) == cell->FImportInlineParagraph) {
+      S.C = cell->FImportInlineParagraph;
+      return;
+    }
     S.C = S.C->Add(u"w:p");
     if (auto* para = dynamic_cast<TDOCXPNode*>(S.C); para && cell) {
       // The cell keeps its element's text-align by the alignment's name.
       for (size_t k = 0; k < std::size(THAlignNames); ++k)
         if (cell->FImportTextAlign == THAlignNames[k]) para->SetAlignment(static_cast<THAlign>(k));
+      cell->FImportInlineParagraph = para;
     }
   }
   // 3.
@@ -440,6 +444,32 @@ void EnsureImportRun(TDocxImportCall& S) {
     if (TBaseElementStyle* style = DocxImportStyle(S.E)) run->ApplyHTMLSpanStyle(style);
 }
 
+// Kept text's tabs reach the next multiple of eight spaces of its font, measured from its
+// box; the document's default tab interval is one length for every font, so such a
+// paragraph gets the stops it needs across its box (at most kMaxImportTabStops).
+constexpr int32_t kMaxImportTabStops = 64;
+constexpr int32_t kImportTabSizeSpaces = 8;
+
+void ImportKeptTextTabStops(TDocxImportCall& S, TDOCXPNode& Para) {
+  const TWhiteSpace whiteSpace = WhiteSpaceOf(S.E);
+  if (whiteSpace != wsPre && whiteSpace != wsPreWrap) return;
+  auto* element = dynamic_cast<TElement*>(S.E);
+  TElementStyle* style = element ? element->GetStyle() : nullptr;
+  const THtFont* font = style ? style->GetFont() : nullptr;
+  const float step = font ? font->SpaceWidth * kImportTabSizeSpaces : 0;
+  if (!(step > 0) || S.E->InnerText().find(u'\t') == String::npos) return;
+  const THtNode* ind = Para.NodebyName(u"w:pPr/w:ind");
+  const int64_t start = ind ? DocxTwips(ind->GetAttribute(u"w:start")) : 0;
+  const float width = std::max(step, S.E->CalcWidth());
+  const int32_t count = int32_t(std::min<double>(kMaxImportTabStops, std::ceil(double(width) / step)));
+  THtXMLNode* tabs = Para.Props()->GetCreateNode(u"w:tabs");
+  for (int32_t k = 1; k <= count; ++k) {
+    THtXMLNode* tab = tabs->Add(u"w:tab");
+    tab->SetAttr(u"w:val", u"left");
+    tab->SetAttr(u"w:pos", platform::AsciiToString(std::to_string(start + std::llround(double(step) * k * 15))));
+  }
+}
+
 void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
@@ -456,6 +486,7 @@ void StartImportParagraph(TDocxImportCall& S) {
     para->SetNumId(S.N);
   }
   para->ApplyImportedBox(S.E->BaseStyle());
+  ImportKeptTextTabStops(S, *para);
 }
 
 // --- the walk

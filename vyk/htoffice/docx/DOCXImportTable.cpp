@@ -64,26 +64,6 @@ TMeasure WidthOf(TStyledHTMLNode* E) {
   return m;
 }
 
-// The first cell's top and bottom margins become the table's defaults. Each cell keeps
-// its own four for Word; the body's writer reads only the table's, and without them an
-// HTML table's rows lose the height their cells' padding gave them. Deliberately the
-// sides stay at the writer's default: over the installed manuals, copying them too
-// read no better and moved more nested layout tables out of their source's order.
-void SetDefaultCellMargins(TDOCXTableNode& Table) {
-  // The first in document order is the first cell's own (its properties come first).
-  const auto* first =
-      static_cast<const THtXMLNode*>(DocxFindBelow(&Table, [](THtNode* N) { return N->Tag() == u"w:tcMar"; }));
-  THtXMLNode* props = Table.NodebyName(u"w:tblPr");
-  if (!first || !props) return;
-  THtXMLNode* defaults = props->GetCreateNode(u"w:tblCellMar");
-  for (std::u16string_view sideName : {u"w:top", u"w:bottom"})
-    if (const THtXMLNode* side = first->NodebyName(sideName)) {
-      THtXMLNode* copy = defaults->GetCreateNode(sideName);
-      copy->SetAttr(u"w:w", side->GetAttribute(u"w:w"));
-      copy->SetAttr(u"w:type", u"dxa");
-    }
-}
-
 }  // namespace
 
 void ImportTableStep(TDocxImportCall& S) {
@@ -192,7 +172,6 @@ void ImportClosingSteps(TDocxImportCall& S) {
     const THtmlImportData& g = *S.OwnGrid;
     for (int32_t k = table->GridColumnCount(); k <= g.FLastCol; ++k) table->AddColumn(g.FColWidths[size_t(k)]);
     S.OwnGrid.reset();
-    SetDefaultCellMargins(*table);
     if (!table->NodebyName(u"w:tr")) {
       // Deliberately its paragraphs (a caption) are moved in front of it first: they
       // would go with it, while they are the table's only content.

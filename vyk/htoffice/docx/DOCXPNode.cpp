@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXListLabels.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Colors.h"
@@ -303,11 +304,8 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   if (!id.empty() && doc)
     Out.Add(HtEscapeHTML(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id))));
   Out.AddChar(u'"');
-  // 10. inside a table cell
-  if (UpTo(u"w:tc")) {
-    FStyle.SetValue(u"margin-top", u"0");
-    FStyle.SetValue(u"margin-bottom", u"0");
-  }
+  // 10. inside a table cell: the spacing Word gives it there
+  if (UpTo(u"w:tc")) DocxCellParagraphSpacing(this, FStyle);
   // 11. the content starts after the properties
   int32_t start = 0;
   while (start < Count() && GetNode(start)->Tag() == u"w:pPr") ++start;

@@ -69,15 +69,29 @@ void TDOCXRNode::SetText(const String& Value) {
     if (GetNode(i)->Tag() == u"w:t") Delete(i);
   String rest = Value;
   bool brokenLine = rest.find(u'\r') != String::npos;
+  // Only the line feed of a CR LF pair goes with its CR; any other ends a line of its
+  // own, also one at the very start.
+  bool afterCr = !rest.empty() && rest.front() == u'\r';
   for (String line = CutLine(rest); !line.empty(); line = CutLine(rest)) {
-    if (line.front() == u'\n') line.erase(0, 1);
-    THtXMLNode* text = Add(u"w:t");
-    text->SetContent(line);
-    if (!line.empty() && (IsBlank(line.front()) || IsBlank(line.back()))) text->SetAttr(u"xml:space", u"preserve");
+    if (afterCr && line.front() == u'\n') line.erase(0, 1);
+    afterCr = true;
+    size_t from = 0;
+    for (size_t lf = line.find(u'\n'); lf != String::npos; lf = line.find(u'\n', from)) {
+      if (lf > from) AddTextPiece(line.substr(from, lf - from));
+      AddLineBreak();
+      from = lf + 1;
+    }
+    if (from < line.size() || from == 0) AddTextPiece(line.substr(from));
     if (brokenLine) AddLineBreak();
     brokenLine = rest.find(u'\r') != String::npos;
   }
   if (brokenLine) AddLineBreak();
+}
+
+void TDOCXRNode::AddTextPiece(const String& Piece) {
+  THtXMLNode* text = Add(u"w:t");
+  text->SetContent(Piece);
+  if (!Piece.empty() && (IsBlank(Piece.front()) || IsBlank(Piece.back()))) text->SetAttr(u"xml:space", u"preserve");
 }
 
 void TDOCXRNode::SetVerticalAlign(TVAlign Align) {

@@ -40,9 +40,12 @@ class TDOCXRNode : public TDOCXNode {
   bool WebHidden() const;
   // CR LF for a w:t holding a w:br; else the first w:t's text (empty without one).
   String Text() const;
-  // Replaces the text: one w:t per line, a w:br after each line that a CR ends.
+  // Replaces the text: one w:t per line, a w:br after each line that a CR ends, and a
+  // w:br for every line feed that does not follow a CR.
   void SetText(const String& Value);
   void AddLineBreak();
+  // One w:t of Piece, blanks at its ends kept.
+  void AddTextPiece(const String& Piece);
   // w:textAlignment for top, bottom and middle, w:vertAlign for sub and super.
   void SetVerticalAlign(TVAlign Align);
 

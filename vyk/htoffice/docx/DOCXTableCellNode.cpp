@@ -1,6 +1,7 @@
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
@@ -41,7 +42,64 @@ int32_t MergedRows(const THtNode* Row, int32_t Column) {
   return int32_t(std::min<int64_t>(rows, kDocxMaxRowSpan));
 }
 
+// A cell margin element as pixels: dxa (also with no type) and nil apply, a negative
+// length counts as 0; pct and auto are ignored, as Word ignores them for margins.
+bool CellMarginPx(const THtNode* Margin, float& Px) {
+  if (!Margin) return false;
+  const String type = Margin->GetAttribute(u"w:type");
+  if (type == u"nil") {
+    Px = 0;
+    return true;
+  }
+  if (!type.empty() && type != u"dxa") return false;
+  Px = float(std::max(0, DocxTwips(Margin->GetAttribute(u"w:w")))) / 15;
+  return true;
+}
+
+// The cell's own margin of one side (left and right also as start and end).
+bool OwnCellMarginPx(const THtNode* Cell, std::u16string_view Side, float& Px) {
+  const THtNode* margins = Cell->NodebyName(u"w:tcPr/w:tcMar");
+  if (!margins) return false;
+  const std::u16string_view logical = Side == u"left" ? u"start" : Side == u"right" ? u"end" : u"";
+  for (std::u16string_view name : {Side, logical})
+    if (!name.empty() && CellMarginPx(margins->NodebyName(u"w:" + String(name)), Px)) return true;
+  return false;
+}
+
+bool ChainSetsSpacing(const TDocxLiNodes& Chain, std::u16string_view Attribute) {
+  for (const THtXMLNode* style : Chain)
+    if (const THtNode* spacing = style->NodebyName(u"w:pPr/w:spacing"); spacing && spacing->HasAttribute(Attribute))
+      return true;
+  return false;
+}
+
 }  // namespace
+
+void DocxCellParagraphSpacing(THtXMLNode* Paragraph, TCSSStyleSet& Style) {
+  TDOCXTableNode* table = nullptr;
+  for (THtNode* node = Paragraph->Parent(); node && !table; node = node->Parent())
+    table = dynamic_cast<TDOCXTableNode*>(node);
+  TDOCXDocument* doc = table ? table->OwnerDocument() : nullptr;
+  const String tableStyleId = table ? table->GetStyleId() : String();
+  THtXMLNode* tableStyle = doc && !tableStyleId.empty() ? doc->StyleById(tableStyleId) : nullptr;
+  if (!tableStyle) return;
+  TDocxLiNodes tableChain, paraChain;
+  doc->StyleChain(tableStyle, tableChain);
+  const THtNode* own = Paragraph->NodebyName(u"w:pPr/w:spacing");
+  const THtNode* pStyle = Paragraph->NodebyName(u"w:pPr/w:pStyle");
+  doc->StyleChain(pStyle ? doc->StyleById(pStyle->GetAttribute(u"w:val")) : doc->DefaultParagraphStyle(), paraChain);
+  // The table style's paragraph properties, its farthest base first.
+  TCSSStyleSet fromTable;
+  for (auto it = tableChain.rbegin(); it != tableChain.rend(); ++it)
+    if (const THtXMLNode* props = (*it)->NodebyName(u"w:pPr")) TDOCXNode::ParseStyle(props, fromTable, doc, true);
+  const std::pair<std::u16string_view, std::u16string_view> kinds[] = {
+      {u"w:before", u"margin-top"}, {u"w:after", u"margin-bottom"}, {u"w:line", u"line-height"}};
+  for (const auto& [attribute, property] : kinds) {
+    if ((own && own->HasAttribute(attribute)) || ChainSetsSpacing(paraChain, attribute)) continue;
+    if (!ChainSetsSpacing(tableChain, attribute)) continue;
+    if (const String value = fromTable.GetValue(property); !value.empty()) Style.SetValue(property, value);
+  }
+}
 
 int32_t DocxCellGridSpan(const THtNode* Cell) {
   const THtNode* span = Cell->NodebyName(u"w:tcPr/w:gridSpan");
@@ -105,6 +163,7 @@ void TDOCXTableCellNode::AsHTML(TFastString& Out) {
   }
   // 6. and 7. the cell's own properties
   if (const THtXMLNode* props = NodebyName(u"w:tcPr")) ParseStyle(props, set, doc, false);
+  ApplyOwnMargins(table, set);
   if (table && table->BidiVisual()) DocxSwapBorderSides(set);
   // 8. to 10.
   String style;
@@ -122,6 +181,29 @@ void TDOCXTableCellNode::AsHTML(TFastString& Out) {
   ChildrenAsHTML(Out);
   if (doc) TDOCXPNode::CloseOpenLists(*doc, Out);
   Out.Add(u"</td>");
+}
+
+void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Set) {
+  float sides[4] = {0, 0, 0, 0};
+  bool own[4] = {false, false, false, false};
+  const std::u16string_view names[] = {u"top", u"left", u"bottom", u"right"};
+  for (size_t i = 0; i < 4; ++i) own[i] = OwnCellMarginPx(this, names[i], sides[i]);
+  // A right-to-left table starts its cells on the right, as its borders do.
+  if (Table && Table->BidiVisual()) {
+    std::swap(sides[1], sides[3]);
+    std::swap(own[1], own[3]);
+  }
+  for (size_t i = 0; i < 4; ++i)
+    if (own[i]) Set.SetValue(u"padding-" + String(names[i]), HtFloatToStr(sides[i], 2) + u"px");
+  // Word's cell width holds the side margins; CSS's holds neither them nor the borders.
+  const THtNode* width = NodebyName(u"w:tcPr/w:tcW");
+  const String type = width ? width->GetAttribute(u"w:type") : String();
+  if (!Table || !width || (!type.empty() && type != u"dxa") || Set.GetValue(u"width").empty()) return;
+  const int32_t twips = DocxTwips(width->GetAttribute(u"w:w"));
+  if (twips <= 0) return;
+  const float left = own[1] ? sides[1] : DocxCellMarginPx(Table, u"left");
+  const float right = own[3] ? sides[3] : DocxCellMarginPx(Table, u"right");
+  Set.SetValue(u"width", HtFloatToStr(std::max(0.0f, float(twips) / 15 - left - right), 2) + u"px");
 }
 
 THtXMLNode* TDOCXTableCellNode::Props() { return FirstChildOrNew(u"w:tcPr"); }

@@ -12,6 +12,8 @@
 namespace vyk {
 
 class TBaseElementStyle;
+class TCSSStyleSet;
+class TDOCXTableNode;
 enum TVAlign : uint8_t;
 enum TLineStyle : uint8_t;
 
@@ -49,15 +51,27 @@ class TDOCXTableCellNode : public TDOCXNode {
   // margins.
   void ApplyHTMLCellStyle(TBaseElementStyle* ASource);
 
+  // The cell's own w:tcMar sides over the table's margins as paddings, and a dxa width
+  // (which holds the side margins in Word) less them.
+  void ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Set);
+
   // The cell's column while its row writes it (-1 outside that).
   int32_t FColumnHint = -1;
-  // Set and read only by the HTML import.
+  // Set and read only by the HTML import: the element's text-align, and the paragraph
+  // the cell's inline content opened (inline content after it goes on there while it is
+  // the cell's last child).
   String FImportTextAlign;
+  THtXMLNode* FImportInlineParagraph = nullptr;
 };
 
 // The grid span of any w:tc (the same rule as TDOCXTableCellNode::GridSpan).
 int32_t DocxCellGridSpan(const THtNode* Cell);
 // Any w:tc continues a vertical merge.
 bool DocxCellVMerged(const THtNode* Cell);
+// The spacing (before, after, line) of a paragraph in a table cell: what its own
+// properties or its paragraph style chain (the default paragraph style when it names
+// none) set stays; what neither sets, its table style's paragraph properties give, over
+// the document defaults.
+void DocxCellParagraphSpacing(THtXMLNode* Paragraph, TCSSStyleSet& Style);
 
 }  // namespace vyk

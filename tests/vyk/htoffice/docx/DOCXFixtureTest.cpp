@@ -18,7 +18,6 @@ struct TFixture {
 
 #define MARKER "<doc-section></doc-section>"
 #define DOCPARA "<div class=\"docpara \">"
-#define CELLPARA "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">"
 #define TABPARA "<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-wrap:0px;\">"
 
 const TFixture kFixtures[] = {
@@ -28,14 +27,14 @@ const TFixture kFixtures[] = {
      "<doc-section size=\"letter portrait\" margins=\"96px 120px 96px 120px\"></doc-section>"
      "<h1 class=\"s_Heading1\">Heading one</h1>" DOCPARA "First paragraph with <span style=\"font-weight:bold;\">bold</span>"
      "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div><table id=\"_t1\" style=\"border-collapse: collapse;\">"
-     "<col width=\"288\"/><col width=\"288\"/><tr><td style=\"width:216pt;\">" CELLPARA "r0c0</div></td>"
-     "<td style=\"width:216pt;\">" CELLPARA "r0c1</div></td></tr><tr><td style=\"width:216pt;\">" CELLPARA
-     "r1c0</div></td><td style=\"width:216pt;\">" CELLPARA "r1c1</div></td></tr></table>" DOCPARA "Last paragraph</div>"},
+     "<col width=\"288\"/><col width=\"288\"/><tr><td style=\"width:273.6px;\">" DOCPARA "r0c0</div></td>"
+     "<td style=\"width:273.6px;\">" DOCPARA "r0c1</div></td></tr><tr><td style=\"width:273.6px;\">" DOCPARA
+     "r1c0</div></td><td style=\"width:273.6px;\">" DOCPARA "r1c1</div></td></tr></table>" DOCPARA "Last paragraph</div>"},
     {"comments-and-changes.docx", "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n",
      // w:delText is no text node, and the moved-away text is gone (text mode reads the
      // package as written). The run of the deleted text keeps its zero-width space.
      DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "&nbsp;</div>"
-             "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>" CELLPARA "cell one</div></td><td>" CELLPARA
+             "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>" DOCPARA "cell one</div></td><td>" DOCPARA
              "cell two</div></td></tr></table>"},
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
      // A paragraph that holds a tab takes the whole tab cascade.
@@ -67,7 +66,7 @@ const TFixture kFixtures[] = {
      "<div class=\"docpara s_Titre2\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
      "<div class=\"docpara \" style=\"font-size:20pt;\">&nbsp;</div>"
      "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>"
-     "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>" CELLPARA "In a cell</div></td></tr></table>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
+     "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td><div class=\"docpara \" style=\"margin-top:24pt;\">In a cell</div></td></tr></table>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
      "Two columns</div>" MARKER "<div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
      TABPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
      "after</div>" DOCPARA "Before the section end&#8203;</div>"
@@ -82,7 +81,6 @@ const TFixture kFixtures[] = {
 
 #undef MARKER
 #undef DOCPARA
-#undef CELLPARA
 #undef TABPARA
 
 std::string Load(const char* File, bool TextMode) {

@@ -5,8 +5,12 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htutils/FastString.h"
 
@@ -54,9 +58,19 @@ const TWalkCase kWalkCases[] = {
      "p(r('a b ') r('c'))"},
     {"APreKeepsItsBlanks", "<html><body><pre>a   b</pre></body></html>", "p(r('a   b'))"},
     {"APreKeepsALineFeedAfterAnElement", "<html><body><pre><b>a</b>\nb\nc</pre></body></html>",
-     "p(r('a') r(br 'b\nc'))"},
+     "p(r('a') r(br 'b' br 'c'))"},
+    // A cell's links stay on its one line with the text around them (each used to open
+    // a paragraph of its own); after a block a link starts another.
+    {"ACellsLinksStayOnItsLine",
+     "<html><body><table><tr><td>a <b>b</b> <a href=\"http://x.test/\">c</a> <a href=\"http://y.test/\">d</a>"
+     "</td></tr></table></body></html>",
+     "tbl(tr(tc(p(r('a ') r('b') r(' ') hyperlink@rId1(r('c')) r(' ') hyperlink@rId2(r('d'))))))"},
+    {"ALinkAfterABlockInACellStartsAParagraph",
+     "<html><body><table><tr><td><a href=\"http://x.test/\">a</a><div>b</div><a href=\"http://y.test/\">c</a>"
+     "</td></tr></table></body></html>",
+     "tbl(tr(tc(p(hyperlink@rId1(r('a'))) p(r('b')) p(hyperlink@rId2(r('c'))))))"},
     {"PreLineKeepsItsLineFeeds", "<html><body><p style=\"white-space:pre-line\">a  \n  b</p></body></html>",
-     "p(r('a\nb'))"},
+     "p(r('a' br 'b'))"},
     // What follows a table in the same block stands after the table.
     {"TextAfterATableFollowsIt", "<html><body><div>one<table><tr><td>cell</td></tr></table>two</div></body></html>",
      "p(r('one')) tbl(tr(tc(p(r('cell'))))) p(r('two'))"},
@@ -94,6 +108,36 @@ TEST(DOCXImportHTML, TheBoldRunCarriesBoldAndTheParagraphItsBox) {
   ASSERT_GE(para->Count(), 3);
   EXPECT_EQ(para->GetNode(1)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
   EXPECT_NE(para->GetNode(2)->NodebyName(u"w:rPr/w:b"), nullptr) << imported.Xml();
+}
+
+// Kept text holding tabs takes stops every eight spaces of its font from its box's start
+// (the layout's tab size), not the document's one default interval; other paragraphs,
+// and kept text without tabs, get no stops.
+TEST(DOCXImportHTML, KeptTextWithTabsGetsStopsEveryEightSpacesOfItsFont) {
+  TImported imported("<html><body><pre style=\"margin-left:20px\">int\tx;\n\t\ty;</pre><pre>no tab</pre>"
+                     "<p>a\tb</p></body></html>");
+  vyk::TElement* pre = nullptr;
+  for (vyk::TElement* e = imported.Layout.Doc->Body(); e && !pre; e = e->NextElement())
+    if (e->Tag() == u"pre") pre = e;
+  ASSERT_NE(pre, nullptr);
+  const vyk::THtFont* font = pre->GetStyle() ? pre->GetStyle()->GetFont() : nullptr;
+  ASSERT_TRUE(font && font->SpaceWidth > 0);
+  const double step = font->SpaceWidth * 8 * 15;
+  std::vector<const vyk::THtXMLNode*> paras;
+  for (int32_t i = 0; i < imported.Body()->Count(); ++i)
+    if (imported.Body()->GetNode(i)->Tag() == u"w:p") paras.push_back(imported.Body()->GetNode(i));
+  ASSERT_EQ(paras.size(), 3u) << imported.Xml();
+  const vyk::THtXMLNode* tabs = paras[0]->NodebyName(u"w:pPr/w:tabs");
+  ASSERT_NE(tabs, nullptr) << imported.Xml();
+  ASSERT_GE(tabs->Count(), 2);
+  EXPECT_LE(tabs->Count(), 64);
+  EXPECT_GE(tabs->Count() * step, pre->CalcWidth() * 15 - 1) << "the stops cover the box";
+  for (int32_t k = 0; k < tabs->Count(); ++k) {
+    EXPECT_EQ(tabs->GetNode(k)->GetAttribute(u"w:val"), u"left");
+    EXPECT_NEAR(std::stod(platform::StringToUtf8(tabs->GetNode(k)->GetAttribute(u"w:pos"))), 300 + step * (k + 1), 1);
+  }
+  EXPECT_EQ(paras[1]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
+  EXPECT_EQ(paras[2]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
 }
 
 TEST(DOCXImportHTML, LinksGetExternalRelationshipsAsWritten) {

@@ -89,16 +89,12 @@ TEST(DOCXImportTableGrid, TheGridTakesTheCellsOuterWidths) {
   EXPECT_EQ(GridColumns(table), (std::vector<std::string>{Twips(a->CalcWidth()), Twips(b->CalcWidth())}));
 }
 
-// The rows keep their cells' height: the first cell's top and bottom margins are the
-// table's defaults, which the body's writer gives every cell.
-TEST(DOCXImportTableGrid, TheFirstCellsTopAndBottomMarginsAreTheTablesDefaults) {
+// The rows keep their cells' height: each cell's padding comes back as its own margins,
+// which the body's writer gives that cell (the table sets no defaults of its own).
+TEST(DOCXImportTableGrid, EachCellsPaddingComesBackAsItsOwnMargins) {
   TImported imported("<html><body><table style=\"border-collapse:collapse\"><tr><td style=\"padding:6px 2px 8px\">a"
                      "</td><td style=\"padding:1px\">b</td></tr></table></body></html>");
-  const vyk::THtXMLNode* margins = imported.Body()->NodebyName(u"w:tbl/w:tblPr/w:tblCellMar");
-  ASSERT_NE(margins, nullptr) << imported.Xml();
-  EXPECT_EQ(platform::StringToUtf8(margins->Code()),
-            "<w:tblCellMar><w:top w:type=\"dxa\" w:w=\"90\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tblCellMar>");
-  // Each cell keeps its own four.
+  EXPECT_EQ(imported.Body()->NodebyName(u"w:tbl/w:tblPr/w:tblCellMar"), nullptr) << imported.Xml();
   const vyk::THtXMLNode* second = imported.Body()->NodebyName(u"w:tbl/w:tr")->GetNode(1);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(platform::StringToUtf8(second->Code()).find("<w:top w:type=\"dxa\" w:w=\"15\"/>"), std::string::npos)
@@ -106,8 +102,10 @@ TEST(DOCXImportTableGrid, TheFirstCellsTopAndBottomMarginsAreTheTablesDefaults) 
   vyk::TFastString html;
   static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
   const std::string out = platform::StringToUtf8(html.AsString());
-  EXPECT_NE(out.find("padding-top:6px"), std::string::npos) << out;
-  EXPECT_NE(out.find("padding-bottom:8px"), std::string::npos) << out;
+  EXPECT_NE(out.find("padding-bottom:8px;padding-left:2px;padding-right:2px;padding-top:6px;"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("padding-bottom:1px;padding-left:1px;padding-right:1px;padding-top:1px;"), std::string::npos)
+      << out;
 }
 
 TEST(DOCXImportTableGrid, PercentAndPixelWidths) {

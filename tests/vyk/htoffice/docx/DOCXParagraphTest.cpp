@@ -81,10 +81,10 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<div class=\"docpara \" style=\"background-color:#303030;color:#ffff00;\">&nbsp;</div>"},
            {P("<w:shd w:val=\"clear\" w:fill=\"808080\"/>"),
             "<div class=\"docpara \" style=\"background-color:#808080;\">x</div>"},
-           // Inside a table cell the spacing goes, contextual or not.
+           // Inside a table cell the spacing stays, as Word keeps it there.
            {"<w:tbl><w:tr><w:tc>" + P("<w:spacing w:before=\"240\" w:after=\"120\"/>") + "</w:tc></w:tr></w:tbl>",
             "<table id=\"_t1\" style=\"border-collapse: collapse;\"><tr><td>"
-            "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div></td></tr></table>"},
+            "<div class=\"docpara \" style=\"margin-bottom:6pt;margin-top:12pt;\">x</div></td></tr></table>"},
            // A first run with a picture starts at the margin.
            {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r><w:t>after</w:t></w:r>"),
             "<div class=\"docpara \" style=\"tab-stops:left 0px ;text-indent:0;\">"

@@ -123,6 +123,12 @@ TEST(DOCXRun, SetTextWritesOneTextPerLineAndABreakAfterEach) {
            {u"trail ", u"<w:r><w:t xml:space=\"preserve\">trail </w:t></w:r>"},
            {u"\r\n", u"<w:r><w:t/><w:br/></w:r>"},
            {u"", u"<w:r/>"},
+           // A line feed of its own ends a line too, also at the very start (the line
+           // used to join the one before it).
+           {u"\nafter", u"<w:r><w:br/><w:t>after</w:t></w:r>"},
+           {u"\n\nb", u"<w:r><w:br/><w:br/><w:t>b</w:t></w:r>"},
+           {u"a\nb\n", u"<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:br/></w:r>"},
+           {u"a\r\n\nb", u"<w:r><w:t>a</w:t><w:br/><w:br/><w:t>b</w:t></w:r>"},
        }) {
     TDOCXRNode run;
     run.SetTag(u"w:r");

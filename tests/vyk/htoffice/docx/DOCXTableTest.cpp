@@ -71,7 +71,7 @@ size_t Occurrences(const std::string& Text, const std::string& Piece) {
   return count;
 }
 
-const std::string kCellPara = "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">";
+const std::string kCellPara = "<div class=\"docpara \">";
 
 // A section of letter size (816 px) whose margins leave a band of 624 px.
 const std::string kLetterSection =
@@ -150,6 +150,104 @@ TEST(DOCXTable, CellMarginsBecomeTheCellsPadding) {
   EXPECT_NE(Html(Table("<w:tblCellMar><w:left w:w=\"20\" w:type=\"pct\"/></w:tblCellMar>", "", Row(Cell("x"))))
                 .find("<tr><td>"),
             std::string::npos);
+}
+
+// A cell's own w:tcMar sides pad it over the table's margins: start and end as left and
+// right, a type-less width in twips, nil as 0, a negative one as 0; pct and auto are
+// ignored as Word ignores them for margins.
+TEST(DOCXTable, ACellsOwnMarginsOverTheTables) {
+  const std::string table = "<w:tblCellMar><w:left w:w=\"150\" w:type=\"dxa\"/><w:right w:w=\"150\" "
+                            "w:type=\"dxa\"/></w:tblCellMar>";
+  struct TCase {
+    const char* Margins;
+    const char* Style;
+  };
+  for (const TCase& c : {
+           TCase{"<w:top w:w=\"300\" w:type=\"dxa\"/><w:start w:w=\"720\" w:type=\"dxa\"/>",
+                 "padding-left:10px;padding-right:10px;padding-left:48px;padding-top:20px;"},
+           {"<w:left w:w=\"30\"/><w:end w:w=\"0\" w:type=\"dxa\"/><w:bottom w:w=\"45\" w:type=\"nil\"/>",
+            "padding-left:10px;padding-right:10px;padding-bottom:0px;padding-left:2px;padding-right:0px;"},
+           {"<w:left w:w=\"-90\" w:type=\"dxa\"/>", "padding-left:10px;padding-right:10px;padding-left:0px;"},
+           {"<w:left w:w=\"1000\" w:type=\"pct\"/><w:right w:w=\"90\" w:type=\"auto\"/>",
+            "padding-left:10px;padding-right:10px;"},
+       }) {
+    const std::string html =
+        FirstTable(Html(Table(table, "", Row(Cell("x", std::string("<w:tcMar>") + c.Margins + "</w:tcMar>")))));
+    EXPECT_NE(html.find(std::string("<td style=\"") + c.Style + "\">"), std::string::npos) << c.Margins << "\n"
+                                                                                           << html;
+  }
+  // A right-to-left table starts its cells on the right, as its borders do.
+  const std::string rtl = FirstTable(Html(Table("<w:bidiVisual/>", "",
+                                                Row(Cell("x", "<w:tcMar><w:start w:w=\"720\" w:type=\"dxa\"/>"
+                                                              "<w:end w:w=\"150\" w:type=\"dxa\"/></w:tcMar>")))));
+  EXPECT_NE(rtl.find("padding-left:10px;padding-right:48px;"), std::string::npos) << rtl;
+}
+
+// Word's cell width holds the cell's side margins: the CSS width (which does not) is the
+// width in twips less them, the cell's own over the table's, over the default table
+// style's padding; a width in percent stays as it is.
+TEST(DOCXTable, ACellsWidthHoldsItsSideMargins) {
+  const std::string table = "<w:tblCellMar><w:left w:w=\"150\" w:type=\"dxa\"/><w:right w:w=\"75\" "
+                            "w:type=\"dxa\"/></w:tblCellMar>";
+  const std::string width = "<w:tcW w:w=\"3000\" w:type=\"dxa\"/>";
+  EXPECT_NE(FirstTable(Html(Table(table, "", Row(Cell("x", width))))).find("width:185px;"), std::string::npos);
+  EXPECT_NE(FirstTable(Html(Table(table, "", Row(Cell("x", width + "<w:tcMar><w:start w:w=\"600\" w:type=\"dxa\"/>"
+                                                                     "</w:tcMar>")))))
+                .find("padding-left:40px;width:155px;"),
+            std::string::npos);
+  // The default table style's 108 twips a side.
+  const std::string defaults = "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr>"
+                               "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+                               "</w:tblCellMar></w:tblPr></w:style>";
+  EXPECT_NE(FirstTable(Html(Table("", "", Row(Cell("x", width))), defaults)).find("width:185.6px;"),
+            std::string::npos);
+  EXPECT_NE(FirstTable(Html(Table(table, "", Row(Cell("x", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>")))))
+                .find("width:50%;"),
+            std::string::npos);
+  // Margins wider than the cell leave no width below 0.
+  EXPECT_NE(FirstTable(Html(Table(table, "", Row(Cell("x", "<w:tcW w:w=\"100\" w:type=\"dxa\"/>"))))).find("width:0px;"),
+            std::string::npos);
+}
+
+// The spacing of a paragraph in a cell: its own, else its paragraph style chain's (the
+// default paragraph style when it names none), else the table style chain's, else the
+// document defaults' (the docpara class, nothing inline).
+TEST(DOCXTableCells, ParagraphSpacingInACellFollowsWordsOrder) {
+  const std::string styles =
+      "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/></w:pPr>"
+      "</w:pPrDefault></w:docDefaults>"
+      "<w:style w:type=\"table\" w:styleId=\"Base\"><w:pPr><w:spacing w:before=\"60\"/></w:pPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn w:val=\"Base\"/><w:pPr><w:spacing w:after=\"0\" "
+      "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Spaced\"><w:pPr><w:spacing w:after=\"480\"/></w:pPr></w:style>";
+  const auto para = [](const std::string& Props) {
+    return "<w:p><w:pPr>" + Props + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+  };
+  struct TCase {
+    const char* What;
+    std::string TblPr, Props, Div;
+  };
+  for (const TCase& c : {
+           TCase{"the table style chain", "<w:tblStyle w:val=\"Grid\"/>", "",
+                 "<div class=\"docpara \" style=\"line-height:1.2;margin-bottom:0pt;margin-top:3pt;\">"},
+           {"its own", "<w:tblStyle w:val=\"Grid\"/>", "<w:spacing w:after=\"100\"/>",
+            "<div class=\"docpara \" style=\"line-height:1.2;margin-bottom:5pt;margin-top:3pt;\">"},
+           {"its paragraph style", "<w:tblStyle w:val=\"Grid\"/>", "<w:pStyle w:val=\"Spaced\"/>",
+            "<div class=\"docpara s_Spaced\" style=\"line-height:1.2;margin-top:3pt;\">"},
+           {"no table style", "", "", "<div class=\"docpara \">"},
+       }) {
+    const std::string html = FirstTable(Html(
+        "<w:tbl><w:tblPr>" + c.TblPr + "</w:tblPr><w:tr><w:tc>" + para(c.Props) + "</w:tc></w:tr></w:tbl>", styles));
+    EXPECT_NE(html.find(c.Div + "x</div>"), std::string::npos) << c.What << "\n" << html;
+  }
+  // A default paragraph style that sets the spacing itself wins over the table style.
+  const std::string normal =
+      styles + "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:pPr><w:spacing "
+               "w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"/></w:pPr></w:style>";
+  const std::string html = FirstTable(
+      Html("<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tr><w:tc>" + para("") + "</w:tc></w:tr></w:tbl>",
+           normal));
+  EXPECT_NE(html.find("<div class=\"docpara \" style=\"margin-top:3pt;\">x</div>"), std::string::npos) << html;
 }
 
 TEST(DOCXTable, LargeTablesShareTheirCellFormattingThroughOneClass) {
