@@ -134,6 +134,51 @@ TPDFFilterResult FlateDecode(std::span<const uint8_t> Input, THtBytes& Output, s
   return TPDFFilterResult::Done;
 }
 
+struct TPDFInflater::TState {
+  z_stream Z{};
+  const uint8_t* In = nullptr;
+  size_t InLeft = 0;
+  bool Open = false;
+};
+
+TPDFInflater::TPDFInflater(std::span<const uint8_t> Input) : FState(std::make_unique<TState>()), FInput(Input) {
+  FState->In = Input.data();
+  FState->InLeft = Input.size();
+  FState->Open = inflateInit(&FState->Z) == Z_OK;
+  if (!FState->Open) FEnded = FFailed = true;
+}
+
+TPDFInflater::~TPDFInflater() {
+  if (FState->Open) inflateEnd(&FState->Z);
+}
+
+// FlateDecode's loop, with the caller's room in place of its growing buffer: a full
+// room returns, and the next Read goes on where the loop would have.
+size_t TPDFInflater::Read(uint8_t* Out, size_t Room) {
+  TState& st = *FState;
+  size_t written = 0;
+  while (!FEnded && written < Room) {
+    const uInt inChunk = static_cast<uInt>(std::min<size_t>(st.InLeft, UINT_MAX));
+    const uInt outChunk = static_cast<uInt>(std::min<size_t>(Room - written, UINT_MAX));
+    st.Z.next_in = const_cast<Bytef*>(st.In);
+    st.Z.avail_in = inChunk;
+    st.Z.next_out = Out + written;
+    st.Z.avail_out = outChunk;
+    const int status = inflate(&st.Z, Z_NO_FLUSH);
+    st.In += inChunk - st.Z.avail_in;
+    st.InLeft -= inChunk - st.Z.avail_in;
+    written += outChunk - st.Z.avail_out;
+    if (status == Z_STREAM_END || status == Z_NEED_DICT) {
+      FEnded = true;
+    } else if (status != Z_OK && status != Z_BUF_ERROR) {
+      FEnded = FFailed = true;
+    } else if (st.InLeft == 0 && st.Z.avail_out > 0) {
+      FEnded = true;
+    }
+  }
+  return written;
+}
+
 // ISO 32000-1, 7.4.5. A run cut off by the end of the data gives what it has.
 TPDFFilterResult RunLengthDecodeBytes(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
   THtBytes out;
