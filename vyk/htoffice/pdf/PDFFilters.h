@@ -61,7 +61,6 @@ class TPDFInflater {
  private:
   struct TState;
   std::unique_ptr<TState> FState;
-  std::span<const uint8_t> FInput;
   bool FEnded = false;
   bool FFailed = false;
 };
