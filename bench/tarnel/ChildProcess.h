@@ -36,6 +36,18 @@ inline bool Spawn(const std::vector<std::string>& Args, int* ExitCode = nullptr)
   return true;
 }
 
+// Drops File's pages from the page cache (written out first). A program the linker has
+// just written sits there in large pages that each run maps whole, which shows as about
+// 500 kB more peak memory than the same program read back from disk; the whole-process
+// benchmarks evict their program once before they measure it.
+inline void EvictFromPageCache(const std::filesystem::path& File) {
+  const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 inline bool ProgramExists(const std::string& Name) {
   int code = 1;
   return Spawn({"sh", "-c", "command -v " + Name}, &code) && code == 0;

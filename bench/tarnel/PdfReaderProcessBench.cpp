@@ -16,6 +16,8 @@
 // varies fastest. Counters: peak_MB (the child's maximum resident size as GNU time
 // reports it), cpu_s (its user and system time) and out_kB (the size of what it wrote);
 // the wall time is the benchmark's own (real time).
+// Our program is evicted from the page cache once before its first run, so that a
+// freshly linked one does not measure large.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,6 +53,9 @@ void BM_PdfReader(benchmark::State& State) {
   if (!fs::exists(file)) return State.SkipWithError("file missing");
   const char* programs[] = {nullptr, "pdftohtml", "mutool", "pdftocairo"};
   if (converter > 0 && !bench::ProgramExists(programs[converter])) return State.SkipWithError("peer missing");
+  // Once, before the first run: see EvictFromPageCache.
+  static const bool evicted = (bench::EvictFromPageCache(HTML_TO_PDF_PROGRAM), true);
+  (void)evicted;
   const fs::path src = bench::PlainCopy(file, Work().Dir());
   const fs::path outDir = Work().Dir() / kConverters[converter];
   fs::create_directories(outDir);

@@ -14,6 +14,8 @@
 // 2 mutool), manual, round; the first varies fastest. Counters: peak_MB (the child's
 // maximum resident size as GNU time reports it), cpu_s (its user and system time) and
 // html_kB (the size of what it wrote); the wall time is the benchmark's own (real time).
+// Our program is evicted from the page cache once before its first run, so that a
+// freshly linked one does not measure large.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -46,6 +48,9 @@ void BM_PdfToHtml(benchmark::State& State) {
   if (!fs::exists(manual)) return State.SkipWithError("manual missing");
   if (converter == 1 && !bench::ProgramExists("pdftohtml")) return State.SkipWithError("no pdftohtml");
   if (converter == 2 && !bench::ProgramExists("mutool")) return State.SkipWithError("no mutool");
+  // Once, before the first run: see EvictFromPageCache.
+  static const bool evicted = (bench::EvictFromPageCache(HTML_TO_PDF_PROGRAM), true);
+  (void)evicted;
   const fs::path src = bench::PlainCopy(manual, Work().Dir());
   const fs::path outDir = Work().Dir() / kConverters[converter];
   fs::create_directories(outDir);

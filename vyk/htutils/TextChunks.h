@@ -31,6 +31,41 @@ class TChunkChain {
   void Clear();
   // Frees every chunk after the first; the first keeps its buffer, emptied.
   void ClearandLeaveSpace();
+  // Hands each chunk's units to Take(const Char*, int32_t) in order and frees each chunk
+  // after the first as soon as it is taken, so that a copy made of the text never holds
+  // it twice; ends as ClearandLeaveSpace does. Take must not touch this chain.
+  template <class F>
+  void TakeChunks(F&& Take) {
+    if (FFirst.Used > 0) Take(static_cast<const Char*>(FFirst.Buffer), FFirst.Used);
+    Chunk* c = FFirst.Next;
+    FFirst.Next = nullptr;
+    FFirst.Used = 0;
+    FTail = &FFirst;
+    FTotal = 0;
+    // Each chunk goes whether or not Take returns.
+    struct TFreeRest {
+      Chunk*& Rest;
+      ~TFreeRest() {
+        while (Rest) {
+          Chunk* next = Rest->Next;
+          delete[] Rest->Buffer;
+          delete Rest;
+          Rest = next;
+        }
+      }
+    } rest{c};
+    while (c) {
+      struct TFreeOne {
+        Chunk* One;
+        ~TFreeOne() {
+          delete[] One->Buffer;
+          delete One;
+        }
+      } one{c};
+      c = c->Next;
+      if (one.One->Used > 0) Take(static_cast<const Char*>(one.One->Buffer), one.One->Used);
+    }
+  }
 
   int32_t TotalLength() const { return FTotal + FTail->Used; }
   // A ceiling on the text: OnLimit (which must raise) is called before the text would

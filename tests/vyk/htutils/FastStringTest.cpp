@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "vyk/htutils/FastRawString.h"
 
@@ -41,6 +43,39 @@ TEST(TFastString, AppendNeverSplitsAndOpensChunksOfAtLeastDelta) {
   EXPECT_EQ(Chunks(b), "16/3 20/20 16/8");
   EXPECT_EQ(b.AsString(), u"abcabcdefghijklmnopqrst!<>   xy");
   EXPECT_EQ(b.LastChar(), u'y');
+}
+
+// Each chunk is handed over in order and the chain is left as ClearandLeaveSpace
+// leaves it (the first chunk's room kept), ready for more; a Take that raises still
+// lets every chunk go (the leak checker of the sanitizer build sees it).
+TEST(TFastString, TakeChunksHandsOverEachChunkAndLeavesTheFirstsRoom) {
+  TFastString b(16);
+  b.Add(u"abc").Add(u"abcdefghijklmnopqrst").Add(u"xyz");
+  std::u16string taken;
+  std::vector<int32_t> sizes;
+  b.TakeChunks([&](const char16_t* Units, int32_t Count) {
+    taken.append(Units, static_cast<size_t>(Count));
+    sizes.push_back(Count);
+  });
+  EXPECT_EQ(taken, u"abcabcdefghijklmnopqrstxyz");
+  EXPECT_EQ(sizes, (std::vector<int32_t>{3, 20, 3}));
+  EXPECT_EQ(Chunks(b), "16/0");
+  EXPECT_EQ(b.TotalLength(), 0);
+  b.Add(u"again");
+  EXPECT_EQ(b.AsString(), u"again");
+  EXPECT_EQ(Chunks(b), "16/5");
+
+  TFastRawString r(4);
+  r.Add("ab").Add("cdefgh").Add("ij");
+  int calls = 0;
+  EXPECT_THROW(r.TakeChunks([&](const char*, int32_t) {
+    if (++calls == 2) throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(r.TotalLength(), 0);
+  r.Add("k");
+  EXPECT_EQ(r.AsString(), "k");
 }
 
 TEST(TFastString, WritesIntegers) {

@@ -179,7 +179,7 @@ bool TPDFDocument::IsFreeListHead(size_t Entry) const {
          d[17] == 'f';
 }
 
-bool TPDFDocument::XRefStartsAtZero(int64_t First, int64_t N) const {
+bool TPDFDocument::XRefStartsAtZero(int64_t First, int64_t N) {
   const uint8_t* data = FTokenizer->Data();
   const size_t size = FTokenizer->Size();
   size_t p = FTokenizer->Position();
@@ -271,25 +271,53 @@ void TPDFDocument::ReadDocumentID(TPDFDictionary& Dictionary) {
     }
 }
 
-int64_t TPDFDocument::ObjectNumberAt(int64_t Offset) const {
-  if (!FTokenizer || Offset < 0) return -1;
-  const size_t size = FTokenizer->Size();
-  const size_t base = FTokenizer->FBase;
-  if (static_cast<uint64_t>(Offset) >= size - base) return -1;
-  const uint8_t* d = FTokenizer->Data();
-  size_t p = base + static_cast<size_t>(Offset);
+namespace {
+
+// The number of "n g obj" at p in d, or -1; Cut when the scan ran into the end of a
+// window that the input goes on after.
+int64_t ObjectNumberIn(const uint8_t* d, size_t size, size_t p, bool Partial, bool& Cut) {
+  Cut = false;
+  const auto cut = [&] {
+    Cut = Partial;
+    return int64_t{-1};
+  };
   while (p < size && IsBlank(d[p])) ++p;
   int64_t number = 0;
   int digits = 0;
   for (; p < size && digits < 10 && IsDigit(d[p]); ++p, ++digits) number = number * 10 + (d[p] - '0');
-  if (digits == 0 || p >= size || !IsBlank(d[p])) return -1;
+  if (p >= size) return cut();
+  if (digits == 0 || !IsBlank(d[p])) return -1;
   while (p < size && IsBlank(d[p])) ++p;
   digits = 0;
   for (; p < size && digits < 10 && IsDigit(d[p]); ++p) ++digits;
+  if (p >= size) return cut();
   if (digits == 0) return -1;
   while (p < size && IsBlank(d[p])) ++p;
-  if (size - p <= 2 || d[p] != 'o' || d[p + 1] != 'b' || d[p + 2] != 'j') return -1;
+  if (size - p <= 2) return cut();
+  if (d[p] != 'o' || d[p + 1] != 'b' || d[p + 2] != 'j') return -1;
   return number;
+}
+
+}  // namespace
+
+int64_t TPDFDocument::ObjectNumberAt(int64_t Offset) {
+  if (!HasInput() || Offset < 0) return -1;
+  bool cut = false;
+  if (FTokenizer) {
+    const size_t size = FTokenizer->Size();
+    const size_t base = FTokenizer->FBase;
+    if (static_cast<uint64_t>(Offset) >= size - base) return -1;
+    return ObjectNumberIn(FTokenizer->Data(), size, base + static_cast<size_t>(Offset), false, cut);
+  }
+  if (static_cast<uint64_t>(Offset) >= FInputSize - FInputBase) return -1;
+  const size_t at = FInputBase + static_cast<size_t>(Offset);
+  THtBytes window;
+  for (size_t wanted = 64;; wanted *= 4) {
+    const size_t n = std::min(wanted, FInputSize - at);
+    ReadInput(at, n, window);
+    const int64_t number = ObjectNumberIn(window.data(), window.size(), 0, window.size() == n && n < FInputSize - at, cut);
+    if (!cut) return number;
+  }
 }
 
 bool TPDFDocument::IsSuperseded(int64_t Number, int64_t ALocation) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/BufferedFileStream.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/OfficeErrors.h"
@@ -117,7 +118,7 @@ TOfficeObject* TPDFDocument::GetPart(int32_t Index) { return Pages(Index); }
 TPDFObject* TPDFDocument::GetObjectByNumber(uint32_t Number) {
   if (TPDFObject* cached = CachedObject(Number)) return cached;
   const int64_t location = Location(Number);
-  if (location == 0 || !FTokenizer) return nullptr;
+  if (location == 0 || !HasInput()) return nullptr;
   if (const auto it = FReadElsewhere.find(Number); it != FReadElsewhere.end()) return it->second;
   // Deliberately nothing for a number being read already (a Length naming its own
   // stream, an object stream that places itself inside another): the format knows no
@@ -150,10 +151,13 @@ TPDFObject* TPDFDocument::GetObjectByNumber(uint32_t Number) {
 }
 
 TPDFObject* TPDFDocument::ReadObjectAt(int64_t Offset) {
-  TPDFTokenizer& t = *FTokenizer;
-  if (Offset < 0 || static_cast<uint64_t>(Offset) >= t.Size() - t.FBase) return nullptr;
   std::unique_ptr<TPDFObject> object;
-  {
+  if (!FTokenizer) {
+    if (!FInput || Offset < 0 || static_cast<uint64_t>(Offset) >= FInputSize - FInputBase) return nullptr;
+    object = ReadObjectInWindows(Offset);
+  } else {
+    TPDFTokenizer& t = *FTokenizer;
+    if (Offset < 0 || static_cast<uint64_t>(Offset) >= t.Size() - t.FBase) return nullptr;
     const TTokenizerState saved(t);
     t.ResetHistory();
     t.SetPosition(t.FBase + static_cast<size_t>(Offset));
@@ -164,6 +168,82 @@ TPDFObject* TPDFDocument::ReadObjectAt(int64_t Offset) {
   TPDFObject* kept = AddObject(std::move(object));
   if (kept->Kind() == TPDFKind::Indirect) RegisterObject(kept->FObjNum, kept);
   return kept;
+}
+
+// A window is read again, larger, whenever the object's reading came near its end or
+// asked for more: an object read so gives what one read over the whole input gives.
+std::unique_ptr<TPDFObject> TPDFDocument::ReadObjectInWindows(int64_t Offset) {
+  constexpr size_t kFirstWindow = 4096;
+  // Two bytes past the read position are the furthest any read looks.
+  constexpr size_t kLookAhead = 3;
+  const size_t at = FInputBase + static_cast<size_t>(Offset);
+  size_t wanted = kFirstWindow;
+  for (;;) {
+    THtBytes window;
+    ReadInput(at, std::min(wanted, FInputSize - at), window);
+    TPDFTokenizer t{std::span<const uint8_t>(window)};
+    t.FDataOutlivesObjects = true;
+    t.FInputOffset = at;
+    t.FPartial = at + window.size() < FInputSize && window.size() == std::min(wanted, FInputSize - at);
+    t.FInputSize = FInputSize;
+    t.FObjNum = FWindowReader ? FWindowReader->FObjNum : FInputObjNum;
+    t.FGenNum = FWindowReader ? FWindowReader->FGenNum : FInputGenNum;
+    if (FWindowReader) t.FNesting = FWindowReader->FNesting;
+    struct TInner {
+      TPDFTokenizer*& Reader;
+      TPDFTokenizer* Outer;
+      ~TInner() { Reader = Outer; }
+    } inner{FWindowReader, FWindowReader};
+    FWindowReader = &t;
+    std::unique_ptr<TPDFObject> object;
+    const auto cut = [&] { return t.FPartial && (t.FWantsMore || t.Reach() + kLookAhead >= window.size()); };
+    try {
+      if (t.NextToken() && (t.Current().IsNumber() || t.NextToken())) object = ParsePDFObject(t, this);
+    } catch (const platform::Exception& e) {
+      if (IsFatalException(e) || !cut()) throw;
+    }
+    if (!cut()) return object;
+    wanted = std::max(wanted * 4, t.FWantedSize);
+  }
+}
+
+void TPDFDocument::ReadInput(uint64_t Offset, size_t Length, THtBytes& Bytes) {
+  Bytes.clear();
+  if (FTokenizer) {
+    const std::span<const uint8_t> all = FTokenizer->Bytes();
+    if (Offset >= all.size()) return;
+    const size_t n = std::min<uint64_t>(Length, all.size() - Offset);
+    Bytes.assign(all.begin() + static_cast<std::ptrdiff_t>(Offset),
+                 all.begin() + static_cast<std::ptrdiff_t>(Offset + n));
+    return;
+  }
+  if (!FInput || Offset >= FInputSize) return;
+  const size_t n = std::min<uint64_t>(Length, FInputSize - Offset);
+  Bytes.resize(n);
+  size_t got = 0;
+  try {
+    FInput->Seek(FInputStart + static_cast<int64_t>(Offset), platform::SeekOrigin::Beginning);
+    while (got < n) {
+      const size_t step = FInput->Read(Bytes.data() + got, n - got);
+      if (step == 0) break;
+      got += step;
+    }
+  } catch (const platform::Exception& e) {
+    if (IsFatalException(e)) throw;
+  }
+  // A file cut short since it was opened reads as ending there.
+  Bytes.resize(got);
+}
+
+void TPDFDocument::ReleaseInput() {
+  if (!FData || !FTokenizer || StreamIsExternal || !dynamic_cast<platform::TBufferedFileStream*>(Stream)) return;
+  FInput = Stream;
+  FInputSize = FTokenizer->Size();
+  FInputBase = FTokenizer->FBase;
+  FInputObjNum = FTokenizer->FObjNum;
+  FInputGenNum = FTokenizer->FGenNum;
+  FTokenizer.reset();
+  FData.reset();
 }
 
 void TPDFDocument::LoadObjectStream(uint32_t Number) {
@@ -183,6 +263,7 @@ void TPDFDocument::ParseDocument() {
       memory->Position() == 0) {
     FTokenizer = std::make_unique<TPDFTokenizer>(std::span<const uint8_t>(memory->Bytes()));
   } else {
+    FInputStart = Stream ? Stream->Position() : 0;
     FData = std::make_shared<const THtBytes>(ReadRest());
     FTokenizer = std::make_unique<TPDFTokenizer>(FData);
   }
@@ -249,6 +330,7 @@ void TPDFDocument::ParseDocument() {
     }
   }
   StylePageLimit = -1;
+  ReleaseInput();
 }
 
 // --- the security handler ---

@@ -91,7 +91,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // Decodes the object stream registered under Number, which registers its objects.
   void LoadObjectStream(uint32_t Number);
   // The number of the "n g obj" header at Offset (counted from the header), or -1.
-  int64_t ObjectNumberAt(int64_t Offset) const;
+  int64_t ObjectNumberAt(int64_t Offset);
   // The location the cross-reference data give Number: a byte offset counted from the
   // header, minus the number of an object stream, or 0 for none.
   int64_t Location(int64_t Number) const;
@@ -220,7 +220,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // The current token is "xref"; ends with the token after the table current.
   void ReadXRefTable();
   bool IsFreeListHead(size_t Entry) const;
-  bool XRefStartsAtZero(int64_t First, int64_t N) const;
+  bool XRefStartsAtZero(int64_t First, int64_t N);
   void ReadXRefStream(TPDFStreamObject& Stream);
   void ReadDocumentID(TPDFDictionary& Dictionary);
   // The security handler of Encrypt, set up with the document's password or, when that
@@ -272,6 +272,31 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   std::unordered_map<std::string, TPDFObject*> FDestNames;
   bool FDestNamesRead = false;
   std::shared_ptr<const THtBytes> FData;
+
+  // --- the input read again after parsing ---
+  // A file the document opened itself is not held whole once its cross-reference data,
+  // catalog and page tree are read: objects are read from it in windows (FInput), and
+  // streams that let their decoded bytes go read their raw ones again from it.
+  // Deliberately read, not mapped: a file cut short while mapped would end the process.
+  void ReleaseInput();
+  bool HasInput() const { return FTokenizer || FInput; }
+  // The bytes of the input from Offset (counted as the tokenizer counts), fewer where it ends.
+  void ReadInput(uint64_t Offset, size_t Length, THtBytes& Bytes) override;
+  // ReadObjectAt over windows of the input.
+  std::unique_ptr<TPDFObject> ReadObjectInWindows(int64_t Offset);
+  // The file, and where its bytes begin in it; null while FTokenizer holds them.
+  platform::TStream* FInput = nullptr;
+  int64_t FInputStart = 0;
+  // The bytes read at the start (what offsets are clamped to) and the header's place.
+  size_t FInputSize = 0;
+  size_t FInputBase = 0;
+  // The object number the whole input's tokenizer stamped last: a read that finds no
+  // "n g obj" at its offset stamps its strings with it, as that tokenizer did.
+  uint32_t FInputObjNum = 0;
+  uint32_t FInputGenNum = 0;
+  // The window tokenizer reading an object now, innermost: a nested read starts with
+  // its object number and nesting, as one tokenizer over the whole input would.
+  TPDFTokenizer* FWindowReader = nullptr;
 };
 
 // The "PDF" row of the converter registry: PDF files to HTML and text.

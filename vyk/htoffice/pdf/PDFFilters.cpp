@@ -90,48 +90,68 @@ TPDFFilterResult ASCII85Decode(std::span<const uint8_t> Input, THtBytes& Output,
 }
 
 TPDFFilterResult FlateDecode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return TPDFFilterResult::Failed;
+  TPDFInflater inflater(Input);
+  if (inflater.Failed()) return TPDFFilterResult::Failed;
   THtBytes out(std::min(Limit + 1, std::max<size_t>(4096, Input.size() * 4)));
   size_t written = 0;
-  const uint8_t* in = Input.data();
-  size_t inLeft = Input.size();
-  TPDFFilterResult result = TPDFFilterResult::Done;
-  for (;;) {
+  while (!inflater.Ended()) {
     if (written == out.size()) {
       // One byte past the limit tells a bomb from data that end exactly there.
-      if (out.size() > Limit) {
-        result = TPDFFilterResult::TooLarge;
-        break;
-      }
+      if (out.size() > Limit) return TPDFFilterResult::TooLarge;
       out.resize(std::min(Limit + 1, out.size() * 2));
     }
-    const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, UINT_MAX));
-    const uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - written, UINT_MAX));
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = inChunk;
-    z.next_out = out.data() + written;
-    z.avail_out = outChunk;
-    const int status = inflate(&z, Z_NO_FLUSH);
-    in += inChunk - z.avail_in;
-    inLeft -= inChunk - z.avail_in;
-    written += outChunk - z.avail_out;
-    // The end of the compressed data (bytes after it are ignored), or a preset
-    // dictionary, which a PDF stream cannot name: the data end here.
-    if (status == Z_STREAM_END || status == Z_NEED_DICT) break;
-    if (status != Z_OK && status != Z_BUF_ERROR) {
-      result = TPDFFilterResult::Failed;
-      break;
-    }
-    // Data cut short: what decoded so far stays.
-    if (inLeft == 0 && z.avail_out > 0) break;
+    written += inflater.Read(out.data() + written, out.size() - written);
   }
-  inflateEnd(&z);
-  if (result != TPDFFilterResult::Done) return result;
+  if (inflater.Failed()) return TPDFFilterResult::Failed;
   if (written > Limit) return TPDFFilterResult::TooLarge;
   Settle(out, written);
   Output = std::move(out);
   return TPDFFilterResult::Done;
+}
+
+struct TPDFInflater::TState {
+  z_stream Z{};
+  const uint8_t* In = nullptr;
+  size_t InLeft = 0;
+  bool Open = false;
+};
+
+TPDFInflater::TPDFInflater(std::span<const uint8_t> Input) : FState(std::make_unique<TState>()) {
+  FState->In = Input.data();
+  FState->InLeft = Input.size();
+  FState->Open = inflateInit(&FState->Z) == Z_OK;
+  if (!FState->Open) FEnded = FFailed = true;
+}
+
+TPDFInflater::~TPDFInflater() {
+  if (FState->Open) inflateEnd(&FState->Z);
+}
+
+// Inflates into the room until it is full or the data end: FlateDecode grows its buffer
+// between the calls, a streamed form takes the bytes.
+size_t TPDFInflater::Read(uint8_t* Out, size_t Room) {
+  TState& st = *FState;
+  size_t written = 0;
+  while (!FEnded && written < Room) {
+    const uInt inChunk = static_cast<uInt>(std::min<size_t>(st.InLeft, UINT_MAX));
+    const uInt outChunk = static_cast<uInt>(std::min<size_t>(Room - written, UINT_MAX));
+    st.Z.next_in = const_cast<Bytef*>(st.In);
+    st.Z.avail_in = inChunk;
+    st.Z.next_out = Out + written;
+    st.Z.avail_out = outChunk;
+    const int status = inflate(&st.Z, Z_NO_FLUSH);
+    st.In += inChunk - st.Z.avail_in;
+    st.InLeft -= inChunk - st.Z.avail_in;
+    written += outChunk - st.Z.avail_out;
+    if (status == Z_STREAM_END || status == Z_NEED_DICT) {
+      FEnded = true;
+    } else if (status != Z_OK && status != Z_BUF_ERROR) {
+      FEnded = FFailed = true;
+    } else if (st.InLeft == 0 && st.Z.avail_out > 0) {
+      FEnded = true;
+    }
+  }
+  return written;
 }
 
 // ISO 32000-1, 7.4.5. A run cut off by the end of the data gives what it has.

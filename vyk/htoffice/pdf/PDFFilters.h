@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,29 @@ TPDFFilterResult ASCIIHexDecode(std::span<const uint8_t> Input, THtBytes& Output
 TPDFFilterResult ASCII85Decode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit);
 // zlib inflate (RFC 1950); data cut short keep what they decoded.
 TPDFFilterResult FlateDecode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit);
+// FlateDecode a piece at a time, for a reader that takes the data as they come (a large
+// form drawn as it inflates): the same bytes, ending where FlateDecode ends.
+class TPDFInflater {
+ public:
+  // Input is borrowed and must outlive the inflater.
+  explicit TPDFInflater(std::span<const uint8_t> Input);
+  ~TPDFInflater();
+  TPDFInflater(const TPDFInflater&) = delete;
+  TPDFInflater& operator=(const TPDFInflater&) = delete;
+
+  // Up to Room bytes into Out; fewer only once the data ended.
+  size_t Read(uint8_t* Out, size_t Room);
+  bool Ended() const { return FEnded; }
+  // The data are damaged (FlateDecode would refuse them).
+  bool Failed() const { return FFailed; }
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+  bool FEnded = false;
+  bool FFailed = false;
+};
+
 // Length bytes 0..127 copy the next L + 1 bytes, 129..255 repeat the next 257 - L
 // times, 128 ends the data.
 TPDFFilterResult RunLengthDecodeBytes(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit);

@@ -1,5 +1,7 @@
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -9,6 +11,7 @@
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFWebFonts.h"
+#include "vyk/htutils/FastRawString.h"
 #include "vyk/htutils/FastString.h"
 
 namespace vyk {
@@ -51,6 +54,40 @@ void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
 void WriteChunks(const TFastString& Text, TUtf8StreamWriter& Out) {
   for (const TTextChunk<char16_t>* c = Text.FirstChunk(); c; c = c->Next)
     if (c->Used > 0) Out.Write(std::u16string_view(c->Buffer, static_cast<size_t>(c->Used)));
+}
+
+// Page's text as UTF-8 into Bytes (a pair cut between two chunks joined, a lone
+// surrogate U+FFFD), each chunk let go once converted: the page then waits in about
+// half the room while the styles its fonts need are built, and is never held twice.
+void MoveToUtf8(TFastString& Page, TFastRawString& Bytes) {
+  char16_t pending = 0;
+  Page.TakeChunks([&](const char16_t* Units, int32_t Count) {
+    std::u16string_view text(Units, static_cast<size_t>(Count));
+    if (pending) {
+      const char16_t pair[2] = {pending, text.front()};
+      pending = 0;
+      if (IsLowSurrogate(text.front())) {
+        Bytes.AddUTF8(std::u16string_view(pair, 2));
+        text.remove_prefix(1);
+      } else {
+        Bytes.AddUTF8(std::u16string_view(pair, 1));
+      }
+    }
+    if (!text.empty() && IsHighSurrogate(text.back())) {
+      pending = text.back();
+      text.remove_suffix(1);
+    }
+    // In slices: each reserves three bytes a unit, so that a short one fills the
+    // chunks nearly to their end.
+    constexpr size_t kSlice = 512;
+    while (!text.empty()) {
+      size_t n = std::min(text.size(), kSlice);
+      if (n < text.size() && IsHighSurrogate(text[n - 1])) --n;
+      Bytes.AddUTF8(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+  });
+  if (pending) Bytes.AddUTF8(std::u16string_view(&pending, 1));
 }
 
 }  // namespace
@@ -129,6 +166,7 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   const bool webFonts = EmbedFonts && !TextMode;
   TUtf8StreamWriter out(Stream);
   TFastString css(16384), page(8192);
+  TFastRawString pageBytes(16384);
   WriteFixedStyles(css);
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.
@@ -150,12 +188,17 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
       // The page's kept buffer is written without a look at the ceiling.
       if (length > ceiling) RaiseHtmlTooLarge();
       CheckHtmlLimit(length);
+      MoveToUtf8(page, pageBytes);
       if (webFonts) BuildNewWebFonts(*this, css);
       WriteClassesSince(*FStyleIndexer, classes, css);
       classes = FStyleIndexer->Counter;
       writeStyles();
-      WriteChunks(page, out);
-      page.ClearandLeaveSpace();
+      pageBytes.TakeChunks([&](const char* Bytes, int32_t Count) {
+        out.WriteRaw(std::string_view(Bytes, static_cast<size_t>(Count)));
+      });
+      // What the page freed goes back to the system: the next page's drawing would
+      // otherwise land beside it, and the process keep every page's high-water mark.
+      malloc_trim(0);
     }
   } catch (...) {
     // The pages done before the failure go out whole.

@@ -38,7 +38,9 @@ class TUtf8StreamWriter {
   int64_t BytesWritten() const { return FWritten + static_cast<int64_t>(FBuffer.size()); }
 
  private:
-  static constexpr size_t kBufferSize = 65536;
+  // Small: the file stream under it buffers in its turn, and this buffer is part of
+  // every conversion's peak.
+  static constexpr size_t kBufferSize = 16384;
   void Drain();
 
   platform::TStream& FStream;

@@ -51,6 +51,13 @@ class IPDFDocument {
   virtual TPDFObject* AddObject(std::unique_ptr<TPDFObject> Object) = 0;
   virtual void RegisterObject(uint32_t Number, TPDFObject* Object) = 0;
   virtual void RemoveObject(TPDFObject* Object) = 0;
+  // Length bytes of the document's input from Offset (fewer where it ends) into Bytes;
+  // nothing for a document whose input is not kept.
+  virtual void ReadInput(uint64_t Offset, size_t Length, THtBytes& Bytes) {
+    (void)Offset;
+    (void)Length;
+    Bytes.clear();
+  }
   // The page list, for page warnings.
   virtual int32_t PageCount() const = 0;
   virtual const TPDFPage* PageAt(int32_t Index) const = 0;

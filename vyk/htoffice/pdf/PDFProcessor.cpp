@@ -4,16 +4,20 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CustomMatrix.h"
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFilters.h"
 #include "vyk/htoffice/pdf/PDFLine.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFState.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
 
 namespace vyk {
 
@@ -142,25 +146,125 @@ double TPDFProcessor::Number(int32_t Index) const {
   return std::isfinite(value) ? value : 0;
 }
 
+TPDFStreamedForm::TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed) {
+  TPDFDictionary* dict = Form.Dictionary();
+  if (!Allowed || Form.Decoded() || !dict || dict->HasKey("DecodeParms")) return;
+  const std::string filter = dict->GetString("Filter");
+  if (filter != "FlateDecode" && filter != "Fl") return;
+  if (Form.FDocument && Form.FDocument->HasSecurity()) return;
+  // The raw bytes are the inflater's own: a nested use of the stream (as a font
+  // program, say) may decode it in place. A stream that can read them again from the
+  // input hands them over.
+  if (!Form.FData.empty()) {
+    if (Form.FSourceLength > 0)
+      FRaw = std::move(Form.FData);
+    else
+      FRaw = Form.FData;
+  } else if (Form.FSourceLength > 0 && Form.FDocument) {
+    Form.FDocument->ReadInput(static_cast<uint64_t>(Form.FSourceOffset), Form.FSourceLength, FRaw);
+  }
+  // An inactive form is left as it was found.
+  const auto giveBack = [&] {
+    if (Form.FData.empty()) Form.FData = std::move(FRaw);
+    std::vector<uint8_t>().swap(FRaw);
+  };
+  if (FRaw.empty()) return;
+  // Measured first, so that a form that fails or passes its limit is decoded as before
+  // and fails there in the same way, with the same warning.
+  const size_t limit = PdfStreamDataLimit(FRaw.size());
+  TPDFInflater measure(FRaw);
+  std::vector<uint8_t> scratch(65536);
+  size_t total = 0;
+  uint8_t last = 0;
+  bool inlineImage = false;
+  while (!measure.Ended() && total <= limit) {
+    const size_t got = measure.Read(scratch.data(), scratch.size());
+    for (size_t i = 0; i < got && !inlineImage; ++i) {
+      inlineImage = last == 'B' && scratch[i] == 'I';
+      last = scratch[i];
+    }
+    total += got;
+    if (inlineImage) break;
+  }
+  if (measure.Failed() || inlineImage || total > limit || total < kPdfStreamFormFrom) {
+    giveBack();
+    return;
+  }
+  FTotal = total;
+  FInflater = std::make_unique<TPDFInflater>(FRaw);
+}
+
+TPDFStreamedForm::~TPDFStreamedForm() = default;
+
+void TPDFProcessor::StreamFrom(TPDFInflater& Source, size_t Total) {
+  FSource = &Source;
+  FSourceTotal = Total;
+  FSourceTaken = 0;
+  FWindow.clear();
+  Refill(0);
+}
+
+bool TPDFProcessor::WindowCut() const {
+  // Two bytes past the read position are the furthest the tokenizer looks.
+  return FSource && FSourceTaken < FSourceTotal && Tokenizer->Reach() + 3 >= FWindow.size();
+}
+
+void TPDFProcessor::Refill(size_t Keep) {
+  constexpr size_t kStep = 65536;
+  FWindow.erase(FWindow.begin(), FWindow.begin() + static_cast<std::ptrdiff_t>(std::min(Keep, FWindow.size())));
+  // At least doubled: operands that never end cost linear time, not quadratic.
+  const size_t want = std::min(std::max(kStep, FWindow.size()), FSourceTotal - FSourceTaken);
+  const size_t at = FWindow.size();
+  FWindow.resize(at + want);
+  const size_t got = FSource->Read(FWindow.data() + at, want);
+  FWindow.resize(at + got);
+  // Fewer bytes than measured: the rest never comes.
+  FSourceTaken = got < want ? FSourceTotal : FSourceTaken + got;
+  Tokenizer = std::make_unique<TPDFTokenizer>(std::span<const uint8_t>(FWindow));
+}
+
 void TPDFProcessor::Execute(const THtMatrixData& Matrix) {
   if (Tokenizer->Size() == 0) return;
   if (Resources) Fonts = PdfCast<TPDFDictionary>(Resources->GetObject("Font"));
   State->CTM = Matrix;
   InitialMatrix = Matrix;
   Tokenizer->ResetHistory();
-  Tokenizer->NextToken();
+  // Where the tokens of the operator being read begin, for a window read again.
+  size_t start = 0;
+  const auto next = [&] {
+    if (!FSource) {
+      Tokenizer->NextToken();
+      return;
+    }
+    try {
+      Tokenizer->NextToken();
+    } catch (const platform::Exception& e) {
+      if (IsFatalException(e) || !WindowCut()) throw;
+    }
+  };
+  next();
   if (TextMode()) {
     ExecuteText();
     return;
   }
-  while (!Tokenizer->FEof) {
+  for (;;) {
+    // A window that ends inside an operator's tokens is read again with more content.
+    if (WindowCut()) {
+      Refill(start);
+      start = 0;
+      Tokenizer->ResetHistory();
+      next();
+      continue;
+    }
+    if (Tokenizer->FEof) break;
     if (Tokenizer->Current().Kind != tkKeyword) {
-      Tokenizer->NextToken();
+      next();
       continue;
     }
     Dispatch();
     Tokenizer->ResetHistory();
-    Tokenizer->NextToken();
+    start = Tokenizer->Position();
+    next();
   }
 }
 

@@ -39,6 +39,7 @@ class TPDFState;
 class TPDFStateStack;
 class TPDFStreamObject;
 class TPDFTokenizer;
+class TPDFInflater;
 struct TPDFToken;
 struct TPDFPageDrawing;
 
@@ -95,6 +96,29 @@ void FreePdfCommands();
 void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDictionary* Resources,
                    const THtMatrixData& Matrix, TPDFPageDrawing& Drawing);
 
+// A form's content inflated as it is drawn: the form is large (its decoded bytes at
+// least kPdfStreamFormFrom), its one filter is Flate in the clear (no predictor, no
+// encryption), it decodes whole within its limit and holds no "BI" (no inline image,
+// whose data are read past the tokens). Its decoded bytes are then never held whole;
+// any other form is inactive here and decoded as before.
+inline constexpr size_t kPdfStreamFormFrom = 256 * 1024;
+
+class TPDFStreamedForm {
+ public:
+  TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed);
+  ~TPDFStreamedForm();
+  TPDFStreamedForm(const TPDFStreamedForm&) = delete;
+  TPDFStreamedForm& operator=(const TPDFStreamedForm&) = delete;
+  bool Active() const { return FInflater != nullptr; }
+  TPDFInflater& Source() { return *FInflater; }
+  size_t Total() const { return FTotal; }
+
+ private:
+  std::vector<uint8_t> FRaw;
+  std::unique_ptr<TPDFInflater> FInflater;
+  size_t FTotal = 0;
+};
+
 class TPDFProcessor : public TObject {
  public:
   // Content is borrowed and must outlive the processor.
@@ -104,6 +128,10 @@ class TPDFProcessor : public TObject {
 
   // Runs the whole stream with Matrix as the initial CTM.
   void Execute(const THtMatrixData& Matrix);
+  // Execute then reads the content from Source as it inflates (Total bytes, measured
+  // before), through a window, in place of the bytes given: a large form is never held
+  // whole. The content must hold no inline image (its data are read past the tokens).
+  void StreamFrom(TPDFInflater& Source, size_t Total);
 
   // --- 15.201: the state and the operator table ---
   void q();
@@ -260,6 +288,17 @@ class TPDFProcessor : public TObject {
   THtMatrixData InitialMatrix = HtIdentityMatrix();
 
  private:
+  // The inflating content (StreamFrom), the bytes taken from it so far of its total,
+  // and the window the tokenizer reads.
+  TPDFInflater* FSource = nullptr;
+  size_t FSourceTotal = 0;
+  size_t FSourceTaken = 0;
+  std::vector<uint8_t> FWindow;
+  // More content is to come and the tokens read since the last operator came near the
+  // window's end: they may be cut.
+  bool WindowCut() const;
+  // The window from Keep on, then more content; the tokens are read again from there.
+  void Refill(size_t Keep);
   bool ImagesOn() const;
   bool TextMode() const;
   void MoveLine(double X, double Y);

@@ -119,6 +119,16 @@ bool TPDFProcessor::ShadingEndColors(TPDFObject* Function, TPDFColorSpace& Space
   Start = 0;
   End = 0;
   if (auto* stream = PdfCast<TPDFStreamObject>(Function)) {
+    // Only the first and last samples are read: a function decoded here lets its bytes
+    // go again, so that a page of many gradients does not keep every table.
+    const bool wasDecoded = stream->Decoded();
+    struct TRelease {
+      TPDFStreamObject& Stream;
+      bool Keep;
+      ~TRelease() {
+        if (!Keep) Stream.ReleaseDecoded();
+      }
+    } release{*stream, wasDecoded};
     const THtBytes& bytes = stream->GetDecodedBytes();
     if (bytes.size() > 5) {
       const size_t n = bytes.size();

@@ -133,15 +133,19 @@ void TPDFProcessor::RunForm(TPDFStreamObject& Form) {
   }
   auto* resources = PdfCast<TPDFDictionary>(dict.GetObject("Resources"));
   if (!resources) resources = Resources;
-  if (Page && !Form.Decoded()) Page->NoteDecodedForm(&Form);
-  // The form is drawn from the stream's own bytes, not a copy: a large form would be
-  // held twice while its drawing grows. Pinned, a nested use of the same stream (as a
-  // font program, say) cannot let the bytes go under the drawing.
-  const THtBytes& content = Form.GetDecodedBytes();
+  // A large form is drawn as it inflates (TPDFStreamedForm); any other from the
+  // stream's own bytes, not a copy: a large form would be held twice while its drawing
+  // grows. Pinned, a nested use of the same stream (as a font program, say) cannot let
+  // the bytes go under the drawing.
+  TPDFStreamedForm streamed(Form, !TextMode());
+  if (!streamed.Active() && Page && !Form.Decoded()) Page->NoteDecodedForm(&Form);
+  static const THtBytes kNone;
+  const THtBytes& content = streamed.Active() ? kNone : Form.GetDecodedBytes();
   const int32_t clipDepth = Output ? Output->ClipDepth : 0;
   {
     const TPDFStreamPin pin(Form);
     TPDFProcessor form(content, Page, resources, Output);
+    if (streamed.Active()) form.StreamFrom(streamed.Source(), streamed.Total());
     form.State->Assign(*State);
     form.State->TextLineMatrix = State->TextLineMatrix;
     form.InPattern = InPattern;

@@ -45,9 +45,26 @@ void TPDFStreamObject::Parse(TPDFTokenizer& Tokenizer) {
   size_t end = 0;
   size_t keyword = 0;
   bool measured = false;
+  // A window that ends before the data and the blanks after them can tell nothing. A
+  // Length past the end of the whole input is scanned for its endstream, as it would be
+  // over the whole input, window by window.
+  const uint64_t inputLeft = Tokenizer.FInputSize - std::min(Tokenizer.FInputSize, Tokenizer.FInputOffset + start);
+  if (Tokenizer.FPartial && length >= 0 && static_cast<uint64_t>(length) < inputLeft &&
+      static_cast<uint64_t>(length) + 16 >= size - start) {
+    Tokenizer.FWantsMore = true;
+    Tokenizer.FWantedSize = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(length), SIZE_MAX / 2)) +
+                            start + 4096;
+    Tokenizer.SetPosition(size);
+    return;
+  }
   if (length >= 0 && static_cast<uint64_t>(length) < size - start) {
     size_t q = start + static_cast<size_t>(length);
     while (q < size && IsBlankAfterData(data[q])) ++q;
+    if (q >= size - 1 && Tokenizer.FPartial) {
+      Tokenizer.FWantsMore = true;
+      Tokenizer.SetPosition(size);
+      return;
+    }
     if (q < size && data[q] == 'e') {
       end = start + static_cast<size_t>(length);
       keyword = q;
@@ -62,7 +79,10 @@ void TPDFStreamObject::Parse(TPDFTokenizer& Tokenizer) {
   const bool dropImage = FDocument && !FDocument->ReadsImages() && FDictionary && FDictionary->GetString("Subtype") == "Image";
   if (!dropImage) {
     FData.assign(data + start, data + end);
-    if (Tokenizer.FDataOutlivesObjects) FSource = {data + start, end - start};
+    if (Tokenizer.FDataOutlivesObjects) {
+      FSourceOffset = static_cast<int64_t>(Tokenizer.FInputOffset + start);
+      FSourceLength = end - start;
+    }
   }
   Tokenizer.SetPosition(size - keyword > 9 ? keyword + 9 : keyword);
 }
@@ -139,7 +159,7 @@ void TPDFStreamObject::ApplyPredictor() {
 }
 
 void TPDFStreamObject::ReleaseDecoded() {
-  if (!FDecoded || FSource.empty() || FPinned > 0) return;
+  if (!FDecoded || FSourceLength == 0 || FPinned > 0) return;
   // An object stream decoded again would register its objects twice.
   if (FDictionary && FDictionary->GetString("Type") == "ObjStm") return;
   FData = THtBytes();
@@ -147,7 +167,8 @@ void TPDFStreamObject::ReleaseDecoded() {
 }
 
 void TPDFStreamObject::Reload() {
-  if (!FDecoded && FData.empty() && !FSource.empty()) FData.assign(FSource.begin(), FSource.end());
+  if (!FDecoded && FData.empty() && FSourceLength > 0 && FDocument)
+    FDocument->ReadInput(static_cast<uint64_t>(FSourceOffset), FSourceLength, FData);
 }
 
 std::string TPDFStreamObject::AsString() {

@@ -75,13 +75,14 @@ class TPDFStreamObject : public TPDFObject {
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;
-  // The raw bytes inside the input they were read from, when that input outlives the
-  // stream; empty otherwise.
-  std::span<const uint8_t> FSource;
+  // Where the raw bytes stand in the document's input, when they can be read from it
+  // again (FSourceLength 0 otherwise).
+  int64_t FSourceOffset = 0;
+  size_t FSourceLength = 0;
 
  private:
   void ExpandObjectStream();
-  // After ReleaseDecoded: the raw bytes back from FSource.
+  // After ReleaseDecoded: the raw bytes read again from the input.
   void Reload();
 };
 

@@ -79,7 +79,7 @@ TPDFTokenizer::TPDFTokenizer(std::shared_ptr<const THtBytes> Data) : FData(std::
     FStart = FData->data();
     FEnd = FStart + FData->size();
   }
-  FCur = FStart;
+  FCur = FReach = FStart;
   FEof = FStart == FEnd;
   FToken = &FHistory[0];
 }
@@ -89,12 +89,15 @@ TPDFTokenizer::TPDFTokenizer(std::span<const uint8_t> Data) : FHistory(1) {
     FStart = Data.data();
     FEnd = FStart + Data.size();
   }
-  FCur = FStart;
+  FCur = FReach = FStart;
   FEof = FStart == FEnd;
   FToken = &FHistory[0];
 }
 
-void TPDFTokenizer::SetPosition(size_t Position) { FCur = FStart + std::min(Position, Size()); }
+void TPDFTokenizer::SetPosition(size_t Position) {
+  FReach = std::max(FReach, FCur);
+  FCur = FStart + std::min(Position, Size());
+}
 
 TPDFToken& TPDFTokenizer::NewEntry() {
   if (FCount >= kMaxHistory) {

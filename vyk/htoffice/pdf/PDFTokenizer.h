@@ -6,6 +6,7 @@
 // escape in a name. It knows nothing of objects.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -150,6 +151,19 @@ class TPDFTokenizer {
   // The data stay while the objects read from them live (a document's whole input):
   // streams may then drop their decoded bytes and read the raw ones again.
   bool FDataOutlivesObjects = false;
+  // Where the data's first byte stands in the document's input (a window read from a
+  // file starts inside it).
+  size_t FInputOffset = 0;
+  // The data are a window: the input goes on after their last byte. A reader that finds
+  // it needs bytes past the window sets FWantsMore and, when it knows, FWantedSize.
+  bool FPartial = false;
+  // The size of that whole input, when the data are a window of it.
+  size_t FInputSize = 0;
+  bool FWantsMore = false;
+  size_t FWantedSize = 0;
+  // The furthest read position so far, counted from the first byte of the data: what a
+  // read can have looked at ends within two bytes of it.
+  size_t Reach() const { return static_cast<size_t>(std::max(FReach, FCur) - FStart); }
 
  private:
   TPDFToken& NewEntry();
@@ -166,6 +180,8 @@ class TPDFTokenizer {
   const uint8_t* FStart = nullptr;
   const uint8_t* FCur = nullptr;
   const uint8_t* FEnd = nullptr;
+  // The furthest position the read position was moved back from.
+  const uint8_t* FReach = nullptr;
   // Never empty: before the first read its one entry is a blank token.
   std::vector<TPDFToken> FHistory;
   int32_t FCount = 0;

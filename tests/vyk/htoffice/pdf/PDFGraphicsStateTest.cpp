@@ -90,10 +90,18 @@ TEST_F(PDFGraphicsStateTest, AnAxialShadingBecomesALinearGradientOverTheClip) {
   const std::string stitched = doc.Svg("/Stitched sh");
   EXPECT_NE(stitched.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"), std::string::npos)
       << stitched;
-  // A sampled function: its first and last three bytes.
-  const std::string sampled = doc.Svg("/Sampled sh");
-  EXPECT_NE(sampled.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0080ff\"/>"), std::string::npos)
-      << sampled;
+  // A sampled function: its first and last three bytes, read again each time, for its
+  // decoded table is let go after each use; one decoded before keeps its bytes.
+  for (int round = 0; round < 2; ++round) {
+    const std::string sampled = doc.Svg("/Sampled sh");
+    EXPECT_NE(sampled.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0080ff\"/>"),
+              std::string::npos)
+        << sampled;
+    EXPECT_FALSE(doc.Stream(10).Decoded());
+  }
+  doc.Stream(10).EnsureDecoded();
+  EXPECT_NE(doc.Svg("/Sampled sh").find("stop-color=\"#0080ff\""), std::string::npos);
+  EXPECT_TRUE(doc.Stream(10).Decoded());
   EXPECT_EQ(doc.Svg("/NoFunction sh"), "");
 }
 
