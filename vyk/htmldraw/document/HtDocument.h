@@ -455,6 +455,9 @@ class THtDocument : public TElement {
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;
   std::vector<TElement*> FRunningElements;
+  // Generated boxes of the body whose content names the page: made again before each
+  // page is laid out, so that they show the page they are drawn on.
+  std::vector<TElement*> FPageNumberBoxes;
   std::vector<THtElementEvent> FElementEvents;
   std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
 
@@ -689,6 +692,7 @@ class THtDocument : public TElement {
   void ElementDestroyed(TElement* E);
   void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);
   void AddRunningElement(TElement* E);
+  void AddPageNumberBox(TElement* E);
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
   // Removes E's animations but Except.
   void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);

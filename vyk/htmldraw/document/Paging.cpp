@@ -225,6 +225,10 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   const bool hadCarry = !FFootNoteCarry.empty();
   PlaceCarriedFootNotes();
 
+  // Before the marks are reset: a box the last pass left for a later page shows this one.
+  for (TElement* box : FPageNumberBoxes)
+    if (Page == 0 || !box->HasFlag(efCompletelyDrawn)) box->RefreshGeneratedContent();
+
   // Every element starts the pass completely drawn; the line breaker clears the mark up
   // the chain of whatever it leaves for a later page. Marking only the document left each
   // flow unfinished after its first line. After the first page, only the nodes whose mark
