@@ -123,6 +123,36 @@ TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
                     "<div class=\"docpara s_Normal\">x</div>"));
 }
 
+// Automatic spacing ignores before and after and spaces the paragraph as Word spaces an
+// HTML paragraph: 14 pt, or 5 pt before and 10 pt after under the compatibility setting
+// that fixes it. It held the before and after values (often 5 pt), so documents made from
+// web pages came out pages short.
+TEST(DOCXParagraph, AutomaticSpacingIsAnHtmlParagraphs) {
+  const std::string fixed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:settings" + kWNs +
+                            "><w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat></w:settings>";
+  struct TCase {
+    const char* Spacing;
+    bool Fixed;
+    const char* Style;
+  };
+  for (const TCase& c : {
+           TCase{"w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"100\" w:afterAutospacing=\"1\"", false,
+                 "margin-bottom:14pt;margin-top:14pt;"},
+           {"w:before=\"100\" w:beforeAutospacing=\"true\" w:after=\"100\"", false, "margin-bottom:5pt;margin-top:14pt;"},
+           {"w:before=\"100\" w:beforeAutospacing=\"0\" w:after=\"100\" w:afterAutospacing=\"off\"", false,
+            "margin-bottom:5pt;margin-top:5pt;"},
+           {"w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"", true, "margin-bottom:10pt;margin-top:5pt;"},
+       }) {
+    std::vector<TZipTestEntry> parts = {{"word/styles.xml", kStyles}};
+    if (c.Fixed) parts.push_back({"word/settings.xml", fixed});
+    const std::string body = P(std::string("<w:spacing ") + c.Spacing + "/>");
+    const std::string html = platform::StringToUtf8(LoadDocx(DocxBytes(DocumentPart(body), parts), false)->GetHTML());
+    EXPECT_NE(html.find(Wrapped(std::string("<div class=\"docpara \" style=\"") + c.Style + "\">x</div>")),
+              std::string::npos)
+        << c.Spacing << "\n" << html;
+  }
+}
+
 TEST(DOCXParagraph, SectionEndsBreakThePageUnlessTheNextSectionIsContinuous) {
   const std::string ending = P("<w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr>");
   EXPECT_EQ(Html(ending + "<w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>"),
