@@ -340,6 +340,7 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!HasFlag(efStyleCalculated)) {
     FRunningElements.clear();
     FPageNumberBoxes.clear();
+    FPageNumberFirst = 0;
   }
   if (HasNodeRareData())
     for (TCSSCounter& c : EnsureNodeRareData().Counters)
@@ -489,7 +490,10 @@ void THtDocument::ElementDestroyed(TElement* E) {
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
-  std::erase(FPageNumberBoxes, E);
+  if (const auto at = std::find(FPageNumberBoxes.begin(), FPageNumberBoxes.end(), E); at != FPageNumberBoxes.end()) {
+    if (size_t(at - FPageNumberBoxes.begin()) < FPageNumberFirst) --FPageNumberFirst;
+    FPageNumberBoxes.erase(at);
+  }
   if (!FTableDisplayQueue.empty())
     std::erase_if(FTableDisplayQueue, [E](const std::pair<TElement*, TDisplayStyle>& Q) { return Q.first == E; });
   for (size_t i = FPageFootNotes.size(); i-- > 0;)
@@ -528,6 +532,7 @@ void THtDocument::AddRunningElement(TElement* E) {
 }
 
 void THtDocument::AddPageNumberBox(TElement* E) {
+  if (FRefreshingPageNumbers) return;
   if (std::find(FPageNumberBoxes.begin(), FPageNumberBoxes.end(), E) == FPageNumberBoxes.end())
     FPageNumberBoxes.push_back(E);
 }

@@ -458,6 +458,13 @@ class THtDocument : public TElement {
   // Generated boxes of the body whose content names the page: made again before each
   // page is laid out, so that they show the page they are drawn on.
   std::vector<TElement*> FPageNumberBoxes;
+  // The listed boxes are being made again: they are listed already.
+  bool FRefreshingPageNumbers = false;
+  // The first listed box not drawn on an earlier page.
+  size_t FPageNumberFirst = 0;
+  // Page-counter boxes made again before one page, at most.
+  static constexpr size_t kMaxPageNumberRefreshes = 2000;
+  void RefreshPageNumberBoxes();
   std::vector<THtElementEvent> FElementEvents;
   std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
 

@@ -430,12 +430,19 @@ bool TElement::RefreshGeneratedContent() {
   const String text = HtGeneratedContent(this, owner, content->Tokens, TGeneratedContentKind::Box);
   if (text == Content()) return false;
   SetContent(text);
-  const bool styling = std::exchange(Document->FStylingNow, true);
-  owner->StylePseudoChildren(this, Document->Styles.get());
-  Document->FStylingNow = styling;
+  TTextElement* only = Count() == 1 ? HtAsTextElement(ChildNodes(0)) : nullptr;
+  if (only && text.find(HtContentImageMark) == String::npos) {
+    // One run of text, already styled: only its characters change.
+    only->SetContent(text);
+    only->PrepareTextContent();
+  } else {
+    const bool styling = std::exchange(Document->FStylingNow, true);
+    owner->StylePseudoChildren(this, Document->Styles.get());
+    Document->FStylingNow = styling;
+  }
   // The flow made its blocks before paging: they take the new text's runs.
   for (int32_t i = 0; i < Count(); ++i)
-    if (TTextElement* text = HtAsTextElement(ChildNodes(i))) text->RefitRunBlocks();
+    if (TTextElement* child = HtAsTextElement(ChildNodes(i))) child->RefitRunBlocks();
   return true;
 }
 

@@ -544,6 +544,23 @@ TEST(Paging, PageCountersInTheBodyShowThePageTheyAreDrawnOn) {
   EXPECT_EQ(d.Doc.Doc->FPageNumberBoxes.size(), 130u) << "the band's box is styled with its band";
 }
 
+// More boxes than one page makes again: those still waiting past the bound are made
+// again on later pages, before they are drawn, and the ones drawn are not looked at
+// again (each page used to make every waiting box again).
+TEST(Paging, PageCountersBeyondOnePagesBoundStillShowTheirPage) {
+  const size_t lines = THtDocument::kMaxPageNumberRefreshes + 100;
+  String html = u"<style>.pn::before { content: counter(page) } body { margin: 0 }</style>";
+  for (size_t i = 0; i < lines; ++i) html += u"<div>L<span class=pn></span></div>";
+  TFixedPitchPages d(html);
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_GT(pages.size() * 12, lines / 2);
+  for (size_t p = pages.size() - 3; p < pages.size(); ++p)
+    EXPECT_EQ(pages[p].substr(0, 3 + std::to_string(p + 1).size()), "L|" + std::to_string(p + 1) + "|") << pages[p];
+  // Only the last page's boxes are still ahead of the first one not painted.
+  EXPECT_GT(d.Doc.Doc->FPageNumberFirst, lines - 30);
+}
+
 }  // namespace
 }  // namespace vyk::tests
 
