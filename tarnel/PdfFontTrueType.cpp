@@ -73,6 +73,8 @@ std::string Hex4(uint32_t v) {
 
 }  // namespace
 
+char16_t WinAnsiToUnicode(uint8_t Code) { return WinAnsi().ToUnicode[Code]; }
+
 bool WinAnsiCode(char16_t Ch, uint8_t& Code) {
   if ((Ch >= 1 && Ch < 0x80) || (Ch >= 0xA0 && Ch <= 0xFF)) {
     Code = static_cast<uint8_t>(Ch);
@@ -563,7 +565,9 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 }
 
 void TPdfFontTrueType::EmbedFontProgram() {
-  const platform::text::TFontFace& face = Face();
+  // A face without outlines goes in as a stand-in that has them.
+  if (FaceLacksOutlines()) ChooseOutlineStandIn();
+  const platform::text::TFontFace& face = fStandIn ? *fStandIn : Face();
   // The face's own mapping of its file, not a read copy: a CJK collection is tens of
   // megabytes, of which the subset reads one face's outline tables. A document's own
   // face is embedded from the bytes it came in.
@@ -589,7 +593,13 @@ void TPdfFontTrueType::EmbedFontProgram() {
         winAnsiChars.push_back(WinAnsi().ToUnicode[static_cast<size_t>(code)]);
     std::vector<uint16_t> chars = winAnsiChars;
     chars.insert(chars.end(), fUsedWideChar.begin(), fUsedWideChar.end());
-    if (!fUsedAstral.empty() || !fUsedShaped.empty()) {
+    if (fStandIn) {
+      flags |= kPackageGlyphList;
+      keep.push_back(0);
+      for (const uint16_t g : fStandInGlyph) keep.push_back(g);
+      for (const uint16_t ch : winAnsiChars)
+        keep.push_back(static_cast<uint16_t>(std::min<uint32_t>(fStandIn->GlyphIndex(ch), 0xFFFF)));
+    } else if (!fUsedAstral.empty() || !fUsedShaped.empty()) {
       flags |= kPackageGlyphList;
       keep.push_back(0);
       for (const TUsedWide& used : fUsedWide) keep.push_back(used.Glyph);
@@ -625,6 +635,8 @@ void TPdfFontTrueType::EmbedFontProgram() {
   fFontFile2->Writer().Add(bytes.data(), bytes.size());
   fFontFile2->Attributes()->AddItem("Length1", static_cast<int32_t>(bytes.size()));
   fFontDescriptor->AddItem("FontFile2", fFontFile2);
+  // The codes name another face's glyphs: their text is said outright.
+  if (fStandIn && fContentUsed) AddWinAnsiToUnicode();
 }
 
 std::string TPdfFontTrueType::ToUnicodeText(int32_t First, int32_t Last) const {
@@ -684,12 +696,23 @@ void TPdfFontTrueType::PrepareUnicodeFace() {
   // The codes written are CIDs: glyph numbers of the whole font, and alias CIDs past
   // them. A subset numbers its glyphs again, so its CIDs need a map to them.
   std::vector<uint16_t> cidToGlyph;
-  if (c->fFontFile2 && !c->fSubsetGlyphs.empty()) {
-    int32_t lastCid = 0;
-    for (size_t i = 0; i < c->fUsedWide.size(); ++i)
-      lastCid = std::max<int32_t>(lastCid, GetCidOf(c->fUsedWideChar[i], c->fUsedWide[i].Glyph));
-    for (const TAstral& a : c->fUsedAstral) lastCid = std::max<int32_t>(lastCid, a.Glyph);
-    for (const TShaped& sh : c->fUsedShaped) lastCid = std::max<int32_t>(lastCid, sh.Glyph);
+  int32_t lastCid = 0;
+  for (size_t i = 0; i < c->fUsedWide.size(); ++i)
+    lastCid = std::max<int32_t>(lastCid, GetCidOf(c->fUsedWideChar[i], c->fUsedWide[i].Glyph));
+  for (const TAstral& a : c->fUsedAstral) lastCid = std::max<int32_t>(lastCid, a.Glyph);
+  for (const TShaped& sh : c->fUsedShaped) lastCid = std::max<int32_t>(lastCid, sh.Glyph);
+  if (c->fFontFile2 && c->fStandIn) {
+    // The codes are the face's glyphs; the program is the stand-in's (its subset's).
+    std::vector<uint16_t> byGlyph(0x10000, 0);
+    if (c->fSubsetGlyphs.empty())
+      for (uint32_t g = 0; g < byGlyph.size(); ++g) byGlyph[g] = static_cast<uint16_t>(g);
+    for (size_t i = c->fSubsetGlyphs.size(); i-- > 0;) byGlyph[c->fSubsetGlyphs[i]] = static_cast<uint16_t>(i);
+    cidToGlyph.resize(static_cast<size_t>(lastCid) + 1);
+    for (size_t cidValue = 0; cidValue < cidToGlyph.size(); ++cidValue)
+      cidToGlyph[cidValue] = byGlyph[StandInGlyph(static_cast<uint16_t>(cidValue))];
+    for (const TCidAlias& a : c->fCidAlias)
+      if (a.Cid < cidToGlyph.size()) cidToGlyph[a.Cid] = byGlyph[StandInGlyph(a.Glyph)];
+  } else if (c->fFontFile2 && !c->fSubsetGlyphs.empty()) {
     auto newGlyph = [&](uint16_t g) -> uint16_t {
       auto it = std::lower_bound(c->fSubsetGlyphs.begin(), c->fSubsetGlyphs.end(), g);
       return it != c->fSubsetGlyphs.end() && *it == g ? static_cast<uint16_t>(it - c->fSubsetGlyphs.begin()) : 0;

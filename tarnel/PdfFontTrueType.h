@@ -37,6 +37,8 @@ inline constexpr uint8_t kSymbolCharSet = 2;
 
 // The Windows-1252 code of a character; false when it has none.
 bool WinAnsiCode(char16_t Ch, uint8_t& Code);
+// The character of a Windows-1252 code; 0 for the unassigned ones.
+char16_t WinAnsiToUnicode(uint8_t Code);
 
 // The logical description of a requested font, also that of a metafile's
 // font-creation record (92 bytes, UTF-16 face name).
@@ -169,6 +171,18 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   void PrepareWinAnsiFace();
   void PrepareUnicodeFace();
   void EmbedFontProgram();
+  // --- faces without outlines (PdfFontStandIn.cpp) ---
+  // The face holds no outlines (glyf, CFF), only bitmaps or colour layers: no reader
+  // takes it as a font program.
+  bool FaceLacksOutlines() const;
+  // Picks the installed face with outlines that holds the most of the used characters
+  // and maps each used glyph to its glyph there (fStandIn, fStandInGlyph); none when no
+  // installed face has outlines.
+  void ChooseOutlineStandIn();
+  // The stand-in's glyph for a glyph of the face; the glyph itself without a stand-in.
+  uint16_t StandInGlyph(uint16_t Glyph) const;
+  // The codes the WinAnsi face used, as a ToUnicode stream.
+  void AddWinAnsiToUnicode();
   std::string ToUnicodeText(int32_t First, int32_t Last) const;
 
   struct TMapEntry {
@@ -225,6 +239,10 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   bool fPrepared = false;
   // The embedded subset's glyphs: the old number of each new one; empty for a whole font.
   std::vector<uint16_t> fSubsetGlyphs;
+  // The face whose outlines are embedded for a face that has none, and its glyph for
+  // each glyph of the face (0 where it lacks the character).
+  std::shared_ptr<const platform::text::TFontFace> fStandIn;
+  std::vector<uint16_t> fStandInGlyph;
   // Outline metrics in thousandths of an em.
   int32_t fItalicAngle = 0;
   int32_t fBBox[4] = {};

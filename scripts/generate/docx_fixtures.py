@@ -1603,8 +1603,70 @@ def header_old_prefixes():
                    content_types=types)
 
 
+def notes_and_page_fields():
+    """Three pages whose paragraphs print their page through PAGE fields (a complex
+    field whose stored result is 9, a simple one); footnotes (one of two paragraphs and
+    referenced twice, one with a custom mark) numbered from 3 as the settings ask; endnotes
+    in upper letters from 2 as the section asks; separator notes that must not show."""
+    ref_style = '<w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr>'
+    def note_ref(tag, nid, custom=""):
+        return '<w:r>%s<w:%s w:id="%d"%s/></w:r>' % (ref_style, tag, nid, custom)
+    page_break = '<w:p><w:r><w:br w:type="page"/></w:r></w:p>'
+    pages = []
+    for n in (1, 2, 3):
+        body = ('<w:p><w:r><w:t xml:space="preserve">Body page </w:t></w:r>' + field(" PAGE ", "9")
+                + '<w:r><w:t xml:space="preserve"> and </w:t></w:r><w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t>'
+                '</w:r></w:fldSimple><w:r><w:t xml:space="preserve"> here.</w:t></w:r>')
+        if n == 1:
+            body += (note_ref("footnoteReference", 1) + '<w:r><w:t xml:space="preserve"> Custom</w:t></w:r>'
+                     + note_ref("footnoteReference", 2, ' w:customMarkFollows="1"') + '<w:r><w:t>*</w:t></w:r>')
+        if n == 2:
+            body += (note_ref("footnoteReference", 3) + '<w:r><w:t xml:space="preserve"> again</w:t></w:r>'
+                     + note_ref("footnoteReference", 1) + note_ref("endnoteReference", 1))
+        if n == 3:
+            body += note_ref("endnoteReference", 2) + note_ref("footnoteReference", 99)
+        pages.append(body + "</w:p>")
+    body = page_break.join(pages) + (
+        '<w:sectPr><w:endnotePr><w:numFmt w:val="upperLetter"/><w:numStart w:val="2"/></w:endnotePr>'
+        '<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134"/>'
+        '</w:sectPr>')
+
+    def notes(tag, texts):
+        out = ('<w:%s w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:%s>'
+               '<w:%s w:type="continuationSeparator" w:id="0"><w:p><w:r><w:t>Separator text</w:t></w:r></w:p>'
+               '</w:%s>' % (tag, tag, tag, tag))
+        mark = tag + "Ref"
+        for nid, paras in texts:
+            xml = ""
+            for i, text in enumerate(paras):
+                first = '<w:r>%s<w:%s/></w:r>' % (ref_style, mark) if i == 0 and (nid, tag) != (2, "footnote") else ""
+                xml += ('<w:p><w:pPr><w:pStyle w:val="FootnoteText"/></w:pPr>%s<w:r><w:t xml:space="preserve"> %s'
+                        '</w:t></w:r></w:p>' % (first, text))
+            out += '<w:%s w:id="%d">%s</w:%s>' % (tag, nid, xml, tag)
+        return '<?xml version="1.0" encoding="UTF-8"?><w:%ss %s>%s</w:%ss>' % (tag, WNS, out, tag)
+
+    footnotes = notes("footnote", [(1, ["First footnote opens.", "First footnote closes."]),
+                                   (2, ["* Custom marked footnote."]), (3, ["Third footnote."])])
+    endnotes = notes("endnote", [(1, ["First endnote."]), (2, ["Second endnote."])])
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><w:styles %s><w:style w:type="character" '
+              'w:styleId="FootnoteReference"><w:name w:val="footnote reference"/><w:rPr><w:vertAlign '
+              'w:val="superscript"/></w:rPr></w:style><w:style w:type="paragraph" w:styleId="FootnoteText">'
+              '<w:name w:val="footnote text"/><w:rPr><w:sz w:val="18"/></w:rPr></w:style></w:styles>' % WNS)
+    settings = ('<?xml version="1.0" encoding="UTF-8"?><w:settings %s><w:footnotePr><w:footnote w:id="-1"/>'
+                '<w:footnote w:id="0"/><w:numStart w:val="3"/></w:footnotePr></w:settings>' % WNS)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s>'
+            '<Relationship Id="rId1" Type="%sfootnotes" Target="footnotes.xml"/>'
+            '<Relationship Id="rId2" Type="%sendnotes" Target="endnotes.xml"/>'
+            '<Relationship Id="rId3" Type="%sstyles" Target="styles.xml"/>'
+            '<Relationship Id="rId4" Type="%ssettings" Target="settings.xml"/></Relationships>' % (RELNS, RT, RT, RT, RT))
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/footnotes.xml", footnotes), ("word/endnotes.xml", endnotes), ("word/styles.xml", styles),
+                    ("word/settings.xml", settings)])
+
+
 FIXTURES["list-fonts-and-labels.docx"] = list_fonts_and_labels
 FIXTURES["header-old-prefixes.docx"] = header_old_prefixes
+FIXTURES["notes-and-page-fields.docx"] = notes_and_page_fields
 
 
 def main():

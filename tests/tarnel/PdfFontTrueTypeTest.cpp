@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "conversion/xWeb.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/String.h"
 #include "platform/process/Process.h"
@@ -581,22 +582,56 @@ TEST(FontPackage, StrippedDirectoryAndFailures) {
   EXPECT_FALSE(CreateFontPackage(emoji, kPackageSubset, 0, glyphs, {}, unchanged, kept));
 }
 
-TEST(PdfFontTrueType, FontThatCannotBeSubsetIsEmbeddedWhole) {
-  TPdfDocument doc;
-  doc.SetEmbeddedTTF(true);
-  doc.AddPage();
-  TPdfFontTrueType* emoji = FontOf(doc, "Segoe UI Emoji");
-  ASSERT_NE(emoji, nullptr);
-  ASSERT_GE(emoji->FindOrAddUsedAstral(0x1F600), 0);
-  emoji->CreateUnicodeFont()->SetContentUsed(true);
-  platform::TMemoryStream out;
-  doc.SaveToStream(out);
-  ASSERT_NE(emoji->FontFile2(), nullptr);
-  const size_t whole = FileBytes(InstalledFile(u"Noto Color Emoji")).size();
-  const std::string attributes = ValueText(*emoji->FontFile2()->Attributes(), &doc);
-  EXPECT_NE(attributes.find("/Length1 " + std::to_string(whole)), std::string::npos) << attributes;
-  // No subset tag on a whole font.
-  EXPECT_EQ(emoji->Name().find('+'), std::string::npos);
+// A colour emoji face has bitmaps and no outlines: embedded whole (11 MB) it was a font
+// program poppler refuses ("Couldn't create a font"), its text unreadable. It goes in as
+// a subset of an installed face with outlines for the same characters: the codes stay
+// the face's glyphs (with its widths) and reach the stand-in's through the CID map; the
+// WinAnsi face's text gets a ToUnicode map of its own.
+TEST(PdfFontTrueTypeFile, AFaceWithoutOutlinesIsEmbeddedAsOneThatHasThem) {
+  if (platform::process::FindProgram("pdffonts").empty() || platform::process::FindProgram("pdftotext").empty() ||
+      platform::process::FindProgram("pdftoppm").empty())
+    GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs them)";
+  ::tests::TempDir dir;
+  const std::filesystem::path html = dir / "emoji.html", path = dir / "emoji.pdf";
+  ::tests::WriteFileText(html, "\xEF\xBB\xBF<p style=\"font-family:'Segoe UI Emoji'\">BW: \xF0\x9F\x98\x8A</p>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(html.string()), platform::Utf8ToString(path.string())));
+  const std::string fonts = RunTool("pdffonts '" + path.string() + "' 2>&1");
+  EXPECT_EQ(fonts.find("rror"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("+SegoeUIEmoji"), std::string::npos) << fonts;
+  for (const TPdfFontRow& row : PdfFontRows(path)) {
+    EXPECT_TRUE(row.Embedded) << row.Name;
+    EXPECT_TRUE(row.Subset) << row.Name;
+  }
+  EXPECT_LT(std::filesystem::file_size(path), 200000u);
+  // Poppler makes a font of every program and reads the text back.
+  EXPECT_EQ(RunTool("pdftoppm -r 20 -png '" + path.string() + "' '" + (dir / "page").string() + "' 2>&1"), "");
+  const std::string text = RunTool("pdftotext '" + path.string() + "' -");
+  EXPECT_NE(text.find("BW:"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xF0\x9F\x98\x8A"), std::string::npos) << text;
+  // The emoji's code names the stand-in's glyph for the character, not glyph 0.
+  const std::vector<uint8_t> bytes = FileBytes(path.string());
+  const std::string pdf(bytes.begin(), bytes.end());
+  size_t at = std::string::npos;
+  for (size_t cid = pdf.find("/CIDFontType2"); cid != std::string::npos && at == std::string::npos;
+       cid = pdf.find("/CIDFontType2", cid + 1)) {
+    const size_t end = pdf.find("endobj", cid);
+    const size_t name = pdf.find("SegoeUIEmoji", cid);
+    if (name < end) at = pdf.find("/CIDToGIDMap ", cid);
+    if (at > end) at = std::string::npos;
+  }
+  ASSERT_NE(at, std::string::npos);
+  std::string map = StreamData(pdf, std::atoi(pdf.c_str() + at + 13));
+  // Written as one PNG row of the Sub filter past 99 bytes (ISO 32000-1, 7.4.4.4).
+  if (!map.empty() && map[0] == 1) {
+    map.erase(0, 1);
+    for (size_t i = 2; i < map.size(); ++i) map[i] = char(uint8_t(map[i]) + uint8_t(map[i - 2]));
+  }
+  const platform::text::TFaceRequest request;
+  const auto face = platform::text::TFontFace::OpenInstalled(*platform::text::FindFace(u"Segoe UI Emoji", request));
+  ASSERT_TRUE(face && face->Color());
+  const uint32_t smile = face->GlyphIndex(0x1F60A);
+  ASSERT_GE(map.size(), 2u * smile + 2);
+  EXPECT_NE((uint8_t(map[2u * smile]) << 8) | uint8_t(map[2u * smile + 1]), 0);
 }
 
 }  // namespace

@@ -146,5 +146,21 @@ TEST(DocxPages, CorpusHeaderPictureOnlyOnOddPages) {
   EXPECT_EQ(PicturePages(pdf), (std::set<int>{1, 3, 5}));
 }
 
+// Page fields in the body print the page they stand on (not 0, not their stored 9);
+// footnotes print at the foot of the page that references them, numbered from 3 as the
+// settings ask (the custom-marked one with its own mark, the one referenced twice once);
+// the endnotes follow the body, in upper letters from B as the section asks; the
+// separator notes print nowhere.
+TEST(DocxPages, PageFieldsAndNotesPrintWhereWordPrintsThem) {
+  ExpectPagesShow("notes-and-page-fields.docx", 3,
+                  {"Body page 1 and 1 here.", "Body page 2 and 2 here.", "Body page 3 and 3 here.",
+                   "3 First footnote opens.", "First footnote closes.", "* Custom marked footnote.",
+                   "4 Third footnote.", "B First endnote.", "C Second endnote.", "Separator text", " 9"},
+                  [](int Page) {
+                    const bool one = Page == 1, two = Page == 2, three = Page == 3;
+                    return std::vector<bool>{one, two, three, one, one, one, two, three, three, false, false};
+                  });
+}
+
 }  // namespace
 }  // namespace tarnel::tests

@@ -62,7 +62,7 @@ constexpr TSample kSample[] = {
     {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
     // Arabic: right-to-left alignment is not used, and the right-aligned tab stops of
     // right-to-left lines run together.
-    {"integration_stress011.docx", -5, 0.51, 0.94, {0, 1, 6, 5}, kBands},
+    {"integration_stress011.docx", -2, 0.51, 0.94, {0, 1, 6, 5}, kBands},
     {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
     // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
     // contents run together, and the contents page is not put on a page of its own.

@@ -337,7 +337,11 @@ void THtDocument::ParseStyles(const String& Text) {
 bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!Sheet || Painting) return false;
   if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
-  if (!HasFlag(efStyleCalculated)) FRunningElements.clear();
+  if (!HasFlag(efStyleCalculated)) {
+    FRunningElements.clear();
+    FPageNumberBoxes.clear();
+    FPageNumberFirst = 0;
+  }
   if (HasNodeRareData())
     for (TCSSCounter& c : EnsureNodeRareData().Counters)
       if (c.Name == u"footnote") c.Value = 0;
@@ -486,6 +490,10 @@ void THtDocument::ElementDestroyed(TElement* E) {
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
+  if (const auto at = std::find(FPageNumberBoxes.begin(), FPageNumberBoxes.end(), E); at != FPageNumberBoxes.end()) {
+    if (size_t(at - FPageNumberBoxes.begin()) < FPageNumberFirst) --FPageNumberFirst;
+    FPageNumberBoxes.erase(at);
+  }
   if (!FTableDisplayQueue.empty())
     std::erase_if(FTableDisplayQueue, [E](const std::pair<TElement*, TDisplayStyle>& Q) { return Q.first == E; });
   for (size_t i = FPageFootNotes.size(); i-- > 0;)
@@ -521,6 +529,12 @@ void THtDocument::AddRunningElement(TElement* E) {
   if (const TBaseElementStyle* s = E->BaseStyle(); s && s->FindProp(cspFloat, false) && s->Float() == fFootNote) return;
   if (std::find(FRunningElements.begin(), FRunningElements.end(), E) == FRunningElements.end())
     FRunningElements.push_back(E);
+}
+
+void THtDocument::AddPageNumberBox(TElement* E) {
+  if (FRefreshingPageNumbers) return;
+  if (std::find(FPageNumberBoxes.begin(), FPageNumberBoxes.end(), E) == FPageNumberBoxes.end())
+    FPageNumberBoxes.push_back(E);
 }
 
 void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Animation) {

@@ -455,6 +455,16 @@ class THtDocument : public TElement {
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;
   std::vector<TElement*> FRunningElements;
+  // Generated boxes of the body whose content names the page: made again before each
+  // page is laid out, so that they show the page they are drawn on.
+  std::vector<TElement*> FPageNumberBoxes;
+  // The listed boxes are being made again: they are listed already.
+  bool FRefreshingPageNumbers = false;
+  // The first listed box not drawn on an earlier page.
+  size_t FPageNumberFirst = 0;
+  // Page-counter boxes made again before one page, at most.
+  static constexpr size_t kMaxPageNumberRefreshes = 2000;
+  void RefreshPageNumberBoxes();
   std::vector<THtElementEvent> FElementEvents;
   std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
 
@@ -689,6 +699,7 @@ class THtDocument : public TElement {
   void ElementDestroyed(TElement* E);
   void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);
   void AddRunningElement(TElement* E);
+  void AddPageNumberBox(TElement* E);
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
   // Removes E's animations but Except.
   void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);

@@ -188,6 +188,33 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   AspectApplied = AspectSeen = false;
 }
 
+void THtDocument::RefreshPageNumberBoxes() {
+  // The drawing marks the boxes it paints; generated boxes are in no child list, so the
+  // pass's marks of what is left for later do not reach them. Painted before paging
+  // (on a screen) counts for nothing.
+  if (Page == 0) {
+    FPageNumberFirst = 0;
+    for (TElement* box : FPageNumberBoxes) box->SetFlag(efDrawn, false);
+  }
+  // The boxes painted on earlier pages, in document order, are not looked at again.
+  while (FPageNumberFirst < FPageNumberBoxes.size() && FPageNumberBoxes[FPageNumberFirst]->HasFlag(efDrawn))
+    ++FPageNumberFirst;
+  struct TRefreshing {
+    bool& Flag;
+    explicit TRefreshing(bool& F) : Flag(F) { Flag = true; }
+    ~TRefreshing() { Flag = false; }
+  } refreshing(FRefreshingPageNumbers);
+  // Bounded: a box beyond the first so many waiting ones is made again on a later page,
+  // before it can be drawn, unless one page draws more of them than that.
+  size_t made = 0;
+  for (size_t i = FPageNumberFirst; i < FPageNumberBoxes.size() && made < kMaxPageNumberRefreshes; ++i) {
+    TElement* box = FPageNumberBoxes[i];
+    if (box->HasFlag(efDrawn)) continue;
+    box->RefreshGeneratedContent();
+    ++made;
+  }
+}
+
 void THtDocument::MeasureForPaging() {
   const float dpiScale = float(DPI) / 96.0f;
   CalcSize(TRectF{0, 0, float(RoundPx(float(ClientWidth) * dpiScale)), float(RoundPx(float(ClientHeight) * dpiScale))});
@@ -224,6 +251,9 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   FFootNoteLimit = std::max(0, RoundPx(float(ClientHeight) * 0.7f));
   const bool hadCarry = !FFootNoteCarry.empty();
   PlaceCarriedFootNotes();
+
+  // A box not painted yet shows this page.
+  RefreshPageNumberBoxes();
 
   // Every element starts the pass completely drawn; the line breaker clears the mark up
   // the chain of whatever it leaves for a later page. Marking only the document left each

@@ -737,6 +737,10 @@ class TElement : public TStyledHTMLNode {
   void SizeByMouse(int32_t X, int32_t Y);
   void DropIntoSortable(int32_t X, int32_t Y);
 
+ // A generated box: its content evaluated again (the page number of the page being
+  // laid out); answers whether its text changed.
+  bool RefreshGeneratedContent();
+
  private:
   void TakeChild(TElement* Child, bool FindChildContainer);
   // ElementTreeEdit.cpp: InsertAfter without the keys and the container.

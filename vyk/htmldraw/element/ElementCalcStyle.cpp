@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vyk/htmlani/AnimatedProperty.h"
@@ -418,6 +419,31 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
   box->NormalizeComputedStyle();
   if (box->IsOutOfFlow())
     if (THtLineBlock* run = box->FirstRun()) run->Flags.Include(trfOutofFlow);
+}
+
+bool TElement::RefreshGeneratedContent() {
+  TElement* owner = GetParent();
+  TBaseElementStyle* bs = BaseStyle();
+  if (!owner || !bs || !Document || !Document->Styles) return false;
+  const PCSSValue content = bs->PropertySet.Contains(cspContent) ? bs->LocalProp(cspContent) : nullptr;
+  if (!content) return false;
+  const String text = HtGeneratedContent(this, owner, content->Tokens, TGeneratedContentKind::Box);
+  if (text == Content()) return false;
+  SetContent(text);
+  TTextElement* only = Count() == 1 ? HtAsTextElement(ChildNodes(0)) : nullptr;
+  if (only && text.find(HtContentImageMark) == String::npos) {
+    // One run of text, already styled: only its characters change.
+    only->SetContent(text);
+    only->PrepareTextContent();
+  } else {
+    const bool styling = std::exchange(Document->FStylingNow, true);
+    owner->StylePseudoChildren(this, Document->Styles.get());
+    Document->FStylingNow = styling;
+  }
+  // The flow made its blocks before paging: they take the new text's runs.
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TTextElement* child = HtAsTextElement(ChildNodes(i))) child->RefitRunBlocks();
+  return true;
 }
 
 void TElement::ApplyMarker(TCSSStyleSheet* Sheet) {

@@ -105,6 +105,9 @@ THtQuotePairs QuotePairsFor(TElement* Box, TElement* Owner) {
 
 }  // namespace
 
+// Whether E lies in a running band (as LineUtils.h's helper of that name answers).
+bool IsInRunningElement(TElement* E);
+
 int32_t HtCurrentPageNumber(const THtDocument* Document) {
   if (!Document) return 1;
   const TPageBreakElement* section = Document->CurrentSection;
@@ -171,6 +174,10 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
         AppendContentText(text, Owner->GetAttribute(first));
       } else if (is(u"counter") && first == u"page") {
         text += DecimalText(HtCurrentPageNumber(Owner->Document));
+        // Bands are styled again on each page; body content is laid out once before
+        // paging starts, so its box is made again for each page.
+        if (Kind == TGeneratedContentKind::Box && Box->Document && !IsInRunningElement(Owner))
+          Box->Document->AddPageNumberBox(Box);
       } else if (is(u"counter") && first == u"pagecount") {
         text += HtPageCountMarker;
       } else if (is(u"counter")) {

@@ -93,6 +93,10 @@ class TTextElement : public TElement {
   // The runs from FirstRunIndex to LastRunIndex as line blocks added to Flow, the
   // element's blocks reused in order.
   void AddRunBlocks(TFlow* Flow);
+  // New content in the blocks the flow already holds (a page number made again for
+  // each page): each block takes its run's new place and width, when the shown runs
+  // are as many as the blocks; answers whether they were.
+  bool RefitRunBlocks();
   // The computed line height in px, at least the font's.
   float LineHeight();
   // pre-line for a br element, else the style's.

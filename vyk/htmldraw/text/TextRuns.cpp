@@ -484,6 +484,28 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
   if (LineBlocks.Capacity() > kept) LineBlocks.SetCapacity(kept);
 }
 
+bool TTextElement::RefitRunBlocks() {
+  if (LineBlocks.Count() == 0) return false;
+  if (!HasTextFlag(tfTextPrepared)) PrepareTextContent();
+  if (!Runs) return false;
+  ApplyFont(1, false);
+  MeasureSpaceRuns();
+  std::vector<const THtTextRun*> shown;
+  const std::span<TObject* const> runs = Runs->List();
+  for (int32_t i = std::max(FirstRunIndex, 0); i <= std::min(LastRunIndex, Runs->Count() - 1); ++i) {
+    const auto* run = static_cast<const THtTextRun*>(runs[size_t(i)]);
+    if (!run->Flags.Contains(trfHidden)) shown.push_back(run);
+  }
+  if (shown.size() != size_t(LineBlocks.Count())) return false;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    THtLineBlock* b = LineBlocks.GetBlock(int32_t(i));
+    b->Start = shown[i]->Start;
+    b->LogicalWidth = shown[i]->LogicalWidth;
+    if (!shown[i]->Flags.Contains(trfBlank)) b->Count = shown[i]->Count;
+  }
+  return true;
+}
+
 void TTextElement::CalcBoxes(TFlow* Flow) {
   AskTemplate();
   Empty = FContent.empty();

@@ -110,6 +110,7 @@ void TDOCXDocument::ReadPackage() {
   ReadProperties();
   FSectPrList.clear();
   CollectSections(DocumentXml.get(), FSectPrList);
+  LoadNotesParts();
   FPageMetricCached[0] = FPageMetricCached[1] = false;
   BuildDocumentCSS();
   WriteBody();
@@ -163,6 +164,7 @@ void TDOCXDocument::WriteBody() {
   // Deliberately the lists still open at the end of the body are closed, so that the
   // body's markup nests.
   TDOCXPNode::CloseOpenLists(*this, Html);
+  WriteEndnotes(Html);
   Html.Add(u"</div>");
   // No blank line in the sheet for a package without fonts.
   if (EmbedFonts)

@@ -30,6 +30,8 @@ class TStyledHTMLNode;
 class THtmlImportData;
 class TDOCXNumbering;
 class TDOCXNumberingList;
+class TFastString;
+class TOORelations;
 struct TCSSStyleSet;
 
 // A style chain: a style, then the styles it is based on.
@@ -287,6 +289,38 @@ class TDOCXDocument : public TOODocument {
   void FitImportedPicture(TStyledHTMLNode* E, int32_t NW, int32_t NH, int32_t& W, int32_t& H);
   // The svg element's declared size fitted when W or H is not above 0.
   void FitImportedSvg(TStyledHTMLNode* E, int32_t& W, int32_t& H);
+
+  // --- footnotes and endnotes (DOCXNoteNode.cpp) ---
+  // A note numbering starts at most here; a larger start is 1.
+  static constexpr int32_t kMaxNoteStart = 1000000;
+  // One kind of notes, [0] footnotes and [1] endnotes: the part the main part's
+  // relationships name and its own relationships, its notes by w:id (no separators),
+  // the numbering, the marks given so far by w:id, and the endnotes waiting for the end
+  // of the body with their marks.
+  struct TDocxNoteKind {
+    std::unique_ptr<THtXMLNode> Part;
+    std::unique_ptr<TOORelations> Relations;
+    std::unordered_map<String, THtXMLNode*> ById;
+    String Format;
+    int32_t Start = 1;
+    int32_t Numbered = 0;
+    std::unordered_map<String, String> Marks;
+    std::vector<std::pair<String, THtXMLNode*>> Waiting;
+  };
+  TDocxNoteKind FNotes[2];
+  // The note being written (0 a footnote, 1 an endnote, -1 none), its mark, and how
+  // many notes are being written inside one another.
+  int32_t FNoteKind = -1;
+  String FNoteMark;
+  int32_t FNoteDepth = 0;
+  // Loads both notes parts and reads their numbering (after the sections are listed).
+  void LoadNotesParts();
+  // The mark of the next numbered note of a kind: ECMA-376's format from its start.
+  String NextNoteMark(int32_t Which);
+  // A note's text: a footnote's paragraphs as spans, an endnote's as blocks.
+  void WriteNote(int32_t Which, THtXMLNode* Note, const String& Mark, TFastString& Out);
+  // The endnotes referenced so far, in order of reference, in a block of their own.
+  void WriteEndnotes(TFastString& Out);
 
   // --- embedded fonts (DOCXEmbeddedFonts.cpp) ---
   // One @font-face rule and CR LF per font of the font table with a usable embedded

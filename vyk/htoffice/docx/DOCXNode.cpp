@@ -27,6 +27,7 @@
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
+#include "vyk/htoffice/docx/DOCXNoteNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXVmlShapes.h"
 #include "vyk/htoffice/docx/DOCXWordShapeNode.h"
@@ -94,6 +95,10 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"w:body", "TDOCXRootNode", nullptr},
     {u"w:textinput", "TDOCXTextInputNode", nullptr},
     {u"w:fldsimple", "TDOCXFldSimpleNode", nullptr},
+    {u"w:footnotereference", "TDOCXNoteReferenceNode", nullptr},
+    {u"w:endnotereference", "TDOCXNoteReferenceNode", nullptr},
+    {u"w:footnoteref", "TDOCXNoteMarkNode", nullptr},
+    {u"w:endnoteref", "TDOCXNoteMarkNode", nullptr},
     {u"lc:lockedcanvas", "TDOCXLockedCanvasNode", nullptr},
     {u"a:grpsp", "TDOCXCanvasGroupNode", nullptr},
     {u"a:sp", "TDOCXCanvasShapeNode", nullptr},
@@ -101,7 +106,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"a:pic", "TDOCXCanvasShapeNode", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRowsTemplate);
-static_assert(kRowCount == 57);
+static_assert(kRowCount == 61);
 
 TDocxElementRow Rows[kRowCount];
 
@@ -134,6 +139,8 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (THtNodeClass vml = DocxVmlClass(Name)) return vml;
   if (Name == "TDOCXBookmarkNode") return &TDOCXBookmarkNode::ClassInfo;
   if (Name == "TDOCXAlternateNode") return &TDOCXAlternateNode::ClassInfo;
+  if (Name == "TDOCXNoteReferenceNode") return &TDOCXNoteReferenceNode::ClassInfo;
+  if (Name == "TDOCXNoteMarkNode") return &TDOCXNoteMarkNode::ClassInfo;
   return nullptr;
 }
 

@@ -59,9 +59,23 @@ void ParseIndents(const THtNode* E, TCSSStyleSet& Style, TDOCXDocument* Document
     Style.SetValue(u"text-indent", DocxTwipsToPt(E->GetAttribute(u"w:firstLine"), 20, true) + u"pt");
 }
 
-void ParseSpacing(const THtNode* E, TCSSStyleSet& Style) {
+// An on/off attribute that is there and not off.
+bool AttributeOn(const THtNode* E, std::u16string_view Name) {
+  return E->HasAttribute(Name) && !DocxIsOff(E->GetAttribute(Name));
+}
+
+void ParseSpacing(const THtNode* E, TCSSStyleSet& Style, TDOCXDocument* Document) {
   if (E->HasAttribute(u"w:before")) Style.SetValue(u"margin-top", DocxTwipsToPt(E->GetAttribute(u"w:before"), 20, true) + u"pt");
   if (E->HasAttribute(u"w:after")) Style.SetValue(u"margin-bottom", DocxTwipsToPt(E->GetAttribute(u"w:after"), 20, true) + u"pt");
+  // ECMA-376 Part 1, 17.3.1.33: automatic spacing ignores before and after and spaces the
+  // paragraph as an HTML paragraph, which Word makes 14 pt; under the compatibility
+  // setting doNotUseHTMLParagraphAutoSpacing (Part 4, transitional) 5 pt before and 10 pt
+  // after. Margins that meet collapse, as Word's automatic spacing does.
+  const bool fixed = Document && Document->SettingsXml &&
+                     Document->SettingsXml->FindNode(u"w:doNotUseHTMLParagraphAutoSpacing") &&
+                     !DocxIsOff(Document->SettingsXml->FindNode(u"w:doNotUseHTMLParagraphAutoSpacing")->GetAttribute(u"w:val"));
+  if (AttributeOn(E, u"w:beforeAutospacing")) Style.SetValue(u"margin-top", fixed ? u"5pt" : u"14pt");
+  if (AttributeOn(E, u"w:afterAutospacing")) Style.SetValue(u"margin-bottom", fixed ? u"10pt" : u"14pt");
   if (!E->HasAttribute(u"w:line")) return;
   const String line = E->GetAttribute(u"w:line");
   const String rule = E->GetAttribute(u"w:lineRule");
@@ -173,7 +187,7 @@ void ApplyChild(const THtNode* PX, const THtNode* E, std::u16string_view Name, T
       return;
     case u's':
       if (Name == u"spacing") {
-        if (PX->Tag() == u"w:pPr") ParseSpacing(E, Style);
+        if (PX->Tag() == u"w:pPr") ParseSpacing(E, Style, Document);
       } else if (Name == u"sz") {
         Style.SetValue(u"font-size", HtFloatToStr(DocxWholeNumber(val) / 2.0, 2) + u"pt");
       } else if (Name == u"strike") {

@@ -109,6 +109,25 @@ bool TDOCXPNode::ContextualSpacing() {
   return val != u"off" && val != u"0" && val != u"false";
 }
 
+bool TDOCXPNode::AutoSpacing(std::u16string_view Attribute) {
+  const auto read = [&](const THtNode* Spacing, bool& On) {
+    if (!Spacing || !Spacing->HasAttribute(Attribute)) return false;
+    On = !DocxIsOff(Spacing->GetAttribute(Attribute));
+    return true;
+  };
+  bool on = false;
+  if (read(NodebyName(u"w:pPr/w:spacing"), on)) return on;
+  TDOCXDocument* doc = OwnerDocument();
+  if (!doc) return false;
+  THtXMLNode* style = StyleNode();
+  if (!style && GetStyleId().empty()) style = doc->DefaultParagraphStyle();
+  TDocxLiNodes chain;
+  doc->StyleChain(style, chain);
+  for (const THtXMLNode* s : chain)
+    if (read(s->NodebyName(u"w:pPr/w:spacing"), on)) return on;
+  return false;
+}
+
 float TDOCXPNode::MarkFontSizePt() {
   if (const THtXMLNode* size = NodebyName(u"w:pPr/w:rPr/w:sz"))
     return float(DocxWholeNumber(size->GetAttribute(u"w:val"))) / 2;
@@ -272,6 +291,16 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
     if (const THtNode* previous = PreviousSibling(); previous && StyleIdOf(previous) == id)
       FStyle.SetValue(u"margin-top", u"0");
     if (const THtNode* next = NextSibling(); next && StyleIdOf(next) == id) FStyle.SetValue(u"margin-bottom", u"0");
+  }
+  // 5b. automatic spacing inside a list: Word spaces a list's items as HTML does, before
+  // the first and after the last, none between them (nested lists included).
+  if (InList()) {
+    const auto listed = [](THtNode* Node) {
+      auto* p = dynamic_cast<TDOCXPNode*>(Node);
+      return p && p->InList();
+    };
+    if (listed(PreviousSibling()) && AutoSpacing(u"w:beforeAutospacing")) FStyle.SetValue(u"margin-top", u"0");
+    if (listed(NextSibling()) && AutoSpacing(u"w:afterAutospacing")) FStyle.SetValue(u"margin-bottom", u"0");
   }
   // 6. light text on a dark background
   if (FStyle.GetValue(u"color").empty()) {

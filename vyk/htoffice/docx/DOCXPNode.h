@@ -71,6 +71,10 @@ class TDOCXPNode : public TDOCXNode {
   THtXMLNode* Props();
   // w:contextualSpacing of the paragraph, else of its style, and on.
   bool ContextualSpacing();
+  // The on/off attribute Attribute (w:beforeAutospacing, w:afterAutospacing) of the
+  // paragraph's w:spacing, else of the nearest style of its chain that has it; off
+  // without one.
+  bool AutoSpacing(std::u16string_view Attribute);
   // The size of the mark's run (or the style's run) in points; 10 without one.
   float MarkFontSizePt();
   // The texts of every run below the paragraph, concatenated.

@@ -514,6 +514,53 @@ TEST(Paging, RunningBandsAreDrawnOnEveryPageAndWidenTheMargins) {
   EXPECT_TRUE(doc.Doc->PageHasBlockContent);
 }
 
+// Body content is laid out before paging starts, when there is no page yet: its page
+// counter printed 0 on every page. Each line shows the page it is drawn on, two-digit
+// numbers too, and a running band keeps showing its own page.
+TEST(Paging, PageCountersInTheBodyShowThePageTheyAreDrawnOn) {
+  String html = u"<style>.pn::before { content: counter(page) } body { margin: 0 }</style>"
+                u"<div style='position: running(heading)'>h<span class=pn></span></div>";
+  for (int32_t i = 0; i < 130; ++i) html += u"<div>L<span class=pn></span></div>";
+  TFixedPitchPages d(html);
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_GE(pages.size(), 11u);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    // "h|n|L|n|L|n...": the band, then the page's lines, each with its number.
+    const std::string n = std::to_string(p + 1);
+    std::vector<std::string> texts;
+    for (size_t from = 0;;) {
+      const size_t bar = pages[p].find('|', from);
+      texts.push_back(pages[p].substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    ASSERT_GE(texts.size(), 4u) << pages[p];
+    for (size_t i = 0; i < texts.size(); i += 2) {
+      EXPECT_EQ(texts[i], i == 0 ? "h" : "L") << "page " << n;
+      EXPECT_EQ(texts[i + 1], n) << "page " << n << ", text " << i;
+    }
+  }
+  EXPECT_EQ(d.Doc.Doc->FPageNumberBoxes.size(), 130u) << "the band's box is styled with its band";
+}
+
+// More boxes than one page makes again: those still waiting past the bound are made
+// again on later pages, before they are drawn, and the ones drawn are not looked at
+// again (each page used to make every waiting box again).
+TEST(Paging, PageCountersBeyondOnePagesBoundStillShowTheirPage) {
+  const size_t lines = THtDocument::kMaxPageNumberRefreshes + 100;
+  String html = u"<style>.pn::before { content: counter(page) } body { margin: 0 }</style>";
+  for (size_t i = 0; i < lines; ++i) html += u"<div>L<span class=pn></span></div>";
+  TFixedPitchPages d(html);
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_GT(pages.size() * 12, lines / 2);
+  for (size_t p = pages.size() - 3; p < pages.size(); ++p)
+    EXPECT_EQ(pages[p].substr(0, 3 + std::to_string(p + 1).size()), "L|" + std::to_string(p + 1) + "|") << pages[p];
+  // Only the last page's boxes are still ahead of the first one not painted.
+  EXPECT_GT(d.Doc.Doc->FPageNumberFirst, lines - 30);
+}
+
 }  // namespace
 }  // namespace vyk::tests
 

@@ -39,7 +39,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 57u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 61u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -57,6 +57,8 @@ TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
                          {u"w:textInput", "TDOCXTextInputNode"},
                          {u"w:fldSimple", "TDOCXFldSimpleNode"},
                          {u"a:cxnSp", "TDOCXCanvasShapeNode"},
+                         {u"w:footnoteReference", "TDOCXNoteReferenceNode"},
+                         {u"w:endnoteRef", "TDOCXNoteMarkNode"},
                          {u"W:P", "TDOCXPNode"}}) {
     const vyk::TDocxElementRow* row = vyk::DocxElementRow(c.Tag);
     ASSERT_NE(row, nullptr) << platform::StringToUtf8(c.Tag);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htutils/FastString.h"
@@ -121,6 +122,59 @@ TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
   EXPECT_EQ(Html(spaced + P("<w:pStyle w:val=\"Spaced\"/><w:contextualSpacing w:val=\"0\"/>")),
             Wrapped("<div class=\"docpara s_Normal\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
                     "<div class=\"docpara s_Normal\">x</div>"));
+}
+
+// Automatic spacing ignores before and after and spaces the paragraph as Word spaces an
+// HTML paragraph: 14 pt, or 5 pt before and 10 pt after under the compatibility setting
+// that fixes it. It held the before and after values (often 5 pt), so documents made from
+// web pages came out pages short.
+TEST(DOCXParagraph, AutomaticSpacingIsAnHtmlParagraphs) {
+  const std::string fixed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:settings" + kWNs +
+                            "><w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat></w:settings>";
+  struct TCase {
+    const char* Spacing;
+    bool Fixed;
+    const char* Style;
+  };
+  for (const TCase& c : {
+           TCase{"w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"100\" w:afterAutospacing=\"1\"", false,
+                 "margin-bottom:14pt;margin-top:14pt;"},
+           {"w:before=\"100\" w:beforeAutospacing=\"true\" w:after=\"100\"", false, "margin-bottom:5pt;margin-top:14pt;"},
+           {"w:before=\"100\" w:beforeAutospacing=\"0\" w:after=\"100\" w:afterAutospacing=\"off\"", false,
+            "margin-bottom:5pt;margin-top:5pt;"},
+           {"w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"", true, "margin-bottom:10pt;margin-top:5pt;"},
+       }) {
+    std::vector<TZipTestEntry> parts = {{"word/styles.xml", kStyles}};
+    if (c.Fixed) parts.push_back({"word/settings.xml", fixed});
+    const std::string body = P(std::string("<w:spacing ") + c.Spacing + "/>");
+    const std::string html = platform::StringToUtf8(LoadDocx(DocxBytes(DocumentPart(body), parts), false)->GetHTML());
+    EXPECT_NE(html.find(Wrapped(std::string("<div class=\"docpara \" style=\"") + c.Style + "\">x</div>")),
+              std::string::npos)
+        << c.Spacing << "\n" << html;
+  }
+}
+
+// Inside a list automatic spacing goes before the first item and after the last only;
+// the style's automatic spacing counts, the paragraph's own turned off wins.
+TEST(DOCXParagraph, AutomaticSpacingLeavesNoRoomBetweenListItems) {
+  const std::string styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"Web\"><w:name w:val=\"Normal (Web)\"/>"
+                             "<w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"100\" "
+                             "w:afterAutospacing=\"1\"/></w:pPr></w:style></w:styles>";
+  const std::string item = P("<w:pStyle w:val=\"Web\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"3\"/></w:numPr>");
+  const std::string own = P("<w:pStyle w:val=\"Web\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"3\"/></w:numPr>"
+                            "<w:spacing w:afterAutospacing=\"0\" w:after=\"40\"/>");
+  const std::string body = P("<w:pStyle w:val=\"Web\"/>") + item + item + own + item + P("<w:pStyle w:val=\"Web\"/>");
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(body), {{"word/styles.xml", styles}}), false);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_NE(html.find("<div class=\"docpara s_Web\">x</div><ul><li class=\"docpara s_Web\" style=\"margin-bottom:0;\">x</li>"
+                      "<li class=\"docpara s_Web\" style=\"margin-bottom:0;margin-top:0;\">x</li>"
+                      "<li class=\"docpara s_Web\" style=\"margin-bottom:2pt;margin-top:0;\">x</li>"
+                      "<li class=\"docpara s_Web\" style=\"margin-top:0;\">x</li></ul><div class=\"docpara s_Web\">x</div>"),
+            std::string::npos)
+      << html;
+  const std::string css = platform::StringToUtf8(doc->FStyleIndexer->AsCSS());
+  EXPECT_NE(css.find("{margin-bottom:14pt;margin-top:14pt;}"), std::string::npos) << css;
 }
 
 TEST(DOCXParagraph, SectionEndsBreakThePageUnlessTheNextSectionIsContinuous) {
