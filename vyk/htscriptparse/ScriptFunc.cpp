@@ -229,26 +229,31 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
     }
     if (!DllName.empty()) return HtRunExternal(this, Sender, Stack, StackTop, AParamCount, Res);
     RunNative(Sender, AObject, Stack, StackTop, AParamCount, Res);
-  } catch (EHtScriptException& e) {
-    NoteScriptError(Sender, e);
-    throw;
-  } catch (const platform::Exception&) {
-    Sender->FillExceptionInfo();
+  } catch (...) {
+    NoteFailure(Sender);
     throw;
   }
 }
 
-void TScriptFunc::NoteScriptError(THtScriptParser* Sender, EHtScriptException& e) {
-  // Where the error happened, while this function is still on the call stack.
-  if (e.Line == 0) {
-    e.Line = Sender->CurrentLine();
-    e.SourcePos = Sender->CurrentPos();
-    e.Sender = Sender;
-    if (THtScriptUnit* unit = Sender->CurrentUnit()) e.ScriptUnit = unit->ScriptUnitName();
+void TScriptFunc::NoteFailure(THtScriptParser* Sender) {
+  try {
+    throw;
+  } catch (EHtScriptException& e) {
+    // Where the error happened, while this function is still on the call stack.
+    if (e.Line == 0) {
+      e.Line = Sender->CurrentLine();
+      e.SourcePos = Sender->CurrentPos();
+      e.Sender = Sender;
+      if (THtScriptUnit* unit = Sender->CurrentUnit()) e.ScriptUnit = unit->ScriptUnitName();
+    }
+    Sender->FillExceptionInfo();
+    if (e.LastLineText.empty()) e.LastLineText = Sender->ExceptionLineText;
+    if (e.ExceptionStack.empty()) e.ExceptionStack = Sender->ExceptionStack;
+  } catch (const platform::Exception&) {
+    Sender->FillExceptionInfo();
+  } catch (...) {
+    // Anything else passes as it is.
   }
-  Sender->FillExceptionInfo();
-  if (e.LastLineText.empty()) e.LastLineText = Sender->ExceptionLineText;
-  if (e.ExceptionStack.empty()) e.ExceptionStack = Sender->ExceptionStack;
 }
 
 [[gnu::always_inline]] void TScriptFunc::RestoreFrame(size_t Base) {
@@ -490,11 +495,8 @@ void TScriptFunc::RunPlain(THtScriptParser* Sender, TExVariable* const* Argument
     TakeResultValue(Res, params, count, reentrant);
     if (--RecursionDepth > 0) RestoreFrame(activation.Base);
     activation.F = nullptr;
-  } catch (EHtScriptException& e) {
-    NoteScriptError(Sender, e);
-    throw;
-  } catch (const platform::Exception&) {
-    Sender->FillExceptionInfo();
+  } catch (...) {
+    NoteFailure(Sender);
     throw;
   }
 }

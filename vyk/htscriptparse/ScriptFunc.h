@@ -20,7 +20,6 @@ namespace vyk {
 using platform::String;
 using platform::Variant;
 
-class EHtScriptException;
 class THtScriptParser;
 class THtScriptUnit;
 class TScriptClass;
@@ -239,9 +238,9 @@ class TScriptFunc : public TObject {
   struct TActivation;
   inline void RunBody(THtScriptParser* Sender, int32_t Params, int32_t Count);
   inline void TakeResultValue(Variant& Res, int32_t Params, int32_t Count, bool Reentrant);
-  // Fills the error's place and the parser's exception details while the function is on
-  // the call stack.
-  static void NoteScriptError(THtScriptParser* Sender, EHtScriptException& E);
+  // Inside a handler of a call's failure: fills a script error's place and the parser's
+  // exception details while the function is on the call stack.
+  static void NoteFailure(THtScriptParser* Sender);
 };
 
 }  // namespace vyk
