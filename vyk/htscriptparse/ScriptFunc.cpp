@@ -487,11 +487,35 @@ void TScriptFunc::RunPlain(THtScriptParser* Sender, TExVariable* const* Argument
     const int32_t count = fPreparedCount;
     const int32_t params = ParamCount;
     const bool reentrant = RecursionDepth > 0;
-    TActivation activation{this, SaveFrame(count)};
-    ++RecursionDepth;
     TExVariable* const* variables = fLocals.data();
-    for (int32_t i = 0; i < params; ++i) MoveValue(variables[i]->FValue, Arguments[i]->FValue);
-    RunBody(Sender, params, count);
+    const Variant* start = fStartValues.data() - params;
+    size_t base = 0;
+    if (reentrant) {
+      // SaveFrame, each local's old value moved aside as its new one comes in (no
+      // argument is a local: they are all temporaries).
+      base = static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(count);
+      if (fFrames.size() < base + static_cast<size_t>(count)) fFrames.resize(base + static_cast<size_t>(count));
+      Variant* frame = fFrames.data() + base;
+      for (int32_t i = 0; i < params; ++i) {
+        MoveValue(frame[i], variables[i]->FValue);
+        MoveValue(variables[i]->FValue, Arguments[i]->FValue);
+      }
+      for (int32_t i = params; i < count; ++i) {
+        MoveValue(frame[i], variables[i]->FValue);
+        CopyValue(variables[i]->FValue, start[i]);
+      }
+    } else {
+      SaveFrame(count);
+      for (int32_t i = 0; i < params; ++i) MoveValue(variables[i]->FValue, Arguments[i]->FValue);
+      for (int32_t i = params; i < count; ++i) CopyValue(variables[i]->FValue, start[i]);
+    }
+    TActivation activation{this, base};
+    ++RecursionDepth;
+    // RunBody's statements.
+    for (const std::unique_ptr<TScriptStatement>& s : fBodySequence->List) {
+      Sender->CountStep();
+      if (s->Run() != erNormal || Sender->FHalt) break;
+    }
     TakeResultValue(Res, params, count, reentrant);
     if (--RecursionDepth > 0) RestoreFrame(activation.Base);
     activation.F = nullptr;
