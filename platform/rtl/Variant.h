@@ -171,6 +171,23 @@ class Variant {
   void ArrayRedim(int32_t High);
 
   void Clear() noexcept;
+  // Whether the value keeps a part on the heap (a text, an array): a value without one
+  // is copied and moved as its bytes.
+  bool HasHeapPart() const noexcept { return FHeap != nullptr; }
+  // Becomes the Integer or the Boolean Value in place, as assigning Variant(Value) does.
+  void SetInteger(int32_t Value) noexcept {
+    if (FHeap) FHeap.reset();
+    FType = varInteger;
+    FCodePage = 0;
+    FData.Int = Value;
+  }
+  void SetBoolean(bool Value) noexcept {
+    if (FHeap) FHeap.reset();
+    FType = varBoolean;
+    FCodePage = 0;
+    FData.UInt = 0;
+    FData.Bool = Value;
+  }
 
  private:
   union TPayload {

@@ -413,7 +413,8 @@ class TScriptExpression : public TObject {
   TExVariable* TempCopyOf(int32_t Index);
 
   // The evaluator's steps (ScriptExpressionCalc.cpp, ScriptOperators.cpp).
-  void ExecuteItems(int32_t Last);
+  // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
+  inline void ExecuteItems(int32_t Last);
   TExVariable* PushTemp() { return TempVar(RunStackCount++); }
   void PushVariable(TExVariable* Variable);
   void CallByName(TExItem& Item);
@@ -481,6 +482,8 @@ class TScriptExpression : public TObject {
   std::vector<TIntegerStep> FIntegerSteps;
   // The list is one operand, or two and their operator: run without the loop.
   bool FIntegerTriple = false;
+  // The list is one Integer operand.
+  bool FIntegerSingle = false;
   // 0 not looked at yet, 1 such a list, -1 another.
   int8_t FIntegerList = 0;
   void MakeIntegerSteps();
@@ -492,8 +495,9 @@ class TScriptExpression : public TObject {
   // What every Calc does first (compile, checkpoint, the debugger's position); false
   // when the run is halted.
   inline bool StartCalc(THtScriptParser* Parser);
-  // The run of the list over the run stack, from step 2 on.
-  inline Variant CalcItems(THtScriptParser* Parser);
+  // The run of the list over the run stack, from step 2 on. Out of line: the callers'
+  // Integer paths stay short.
+  Variant CalcItems(THtScriptParser* Parser);
   // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
   // host sets the same name for each cell of a sheet.
   TExVariable* LookUpVar(const String& VarName);

@@ -32,11 +32,12 @@ bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDeb
 
 // The checkpoint before an evaluation, its first test here: without a debugging mode and
 // without breakpoints nothing can pause, and the call is saved.
-inline void Checkpoint(THtScriptParser* P) {
+// E is the parser's current expression.
+inline void Checkpoint(THtScriptParser* P, const TScriptExpression* E) {
   const THtScriptDebuggerMode mode = P->DebuggerMode();
   if (mode == THtScriptDebuggerMode::sdmDisabled) return;
   if (mode == THtScriptDebuggerMode::sdmNone) {
-    const THtScriptUnit* unit = P->CurrentExpression ? P->CurrentExpression->ScriptUnit : P->MainUnit;
+    const THtScriptUnit* unit = E->ScriptUnit;
     if (!unit || unit->BreakpointCount() == 0) return;
   }
   P->DebugCheckpoint();
@@ -94,18 +95,6 @@ inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
   }
 }
 
-// Either of them as a Variant.
-[[gnu::always_inline]] inline bool IntegerOperation(TExOperation Op, int32_t A, int32_t B, Variant& Out) {
-  if (IsComparison(Op)) {
-    Out = Variant(IntegerComparison(Op, A, B));
-    return true;
-  }
-  int32_t n;
-  if (!IntegerArithmetic(Op, A, B, n)) return false;
-  Out = Variant(n);
-  return true;
-}
-
 // The Integer an operand item stands for, when it can be read in place: a literal, or a
 // variable holding an Integer that no get hook watches.
 [[gnu::always_inline]] inline bool DirectInteger(const TExItem& Item, int32_t& Out) {
@@ -120,6 +109,24 @@ inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
 }
 
 bool IsOperand(const TExItem& Item) { return Item.ItemType == xtInteger || Item.ItemType == xtVar; }
+
+// A call of Func that TakesPlainCall admits, over the Count slots of Stack: the arguments
+// are taken over and the result written into the first one's slot, which stays. False,
+// nothing done, for another call.
+[[gnu::always_inline]] inline bool RunPlainCall(THtScriptParser* Parser, TScriptStack& Stack, int32_t& Count,
+                                                TScriptFunc* Func, int32_t ParamCount) {
+  if (ParamCount <= 0 || ParamCount > Count) return false;
+  const int32_t first = Count - ParamCount;
+  TExVariable* const* arguments = Stack.data() + first;
+  if (!Func->TakesPlainCall(arguments, ParamCount)) return false;
+  TExVariable* slot = arguments[0];
+  Count = first + 1;
+  Func->RunPlain(Parser, arguments, slot->FValue);
+  // A record the function's result owned is the slot's now.
+  if (Func->ResultRecordHandedOver) slot->IsRecord = slot->FValue.VType() == kScriptObjectType;
+  Func->ResultRecordHandedOver = false;
+  return true;
+}
 
 
 }  // namespace
@@ -150,7 +157,7 @@ void TScriptExpression::PushVariable(TExVariable* Variable) {
   if (!fCompiled) Compile(nullptr);
   // 3. and 4.
   Parser->CurrentExpression = this;
-  Checkpoint(Parser);
+  Checkpoint(Parser, this);
   if (Parser->FHalt) return false;
   // 5.
   Parser->fDebugLastExecutedPos = ScriptPos;
@@ -189,7 +196,7 @@ bool TScriptExpression::CalcCondition() {
   return c.VType() == varBoolean ? c.RawBool() : VarToBoolean(c);
 }
 
-[[gnu::always_inline]] Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
+[[gnu::noinline]] Variant TScriptExpression::CalcItems(THtScriptParser* parser) {
   // 2.
   if (RunStack.size() - static_cast<size_t>(RunStackCount) < kRunStackGrowth) {
     const size_t length = RunStack.size() + kRunStackGrowth;
@@ -226,12 +233,19 @@ bool TScriptExpression::CalcCondition() {
     ReportToDebugger(e);
     throw;
   }
-  // 8.
-  ClearRunStack(base);
+  // 8. Most often the result's slot alone.
+  if (RunStackCount == base + 1) {
+    TExVariable*& slot = RunStack[static_cast<size_t>(base)];
+    if (slot && slot->IsTemp()) slot->ClearObject();
+    slot = nullptr;
+    RunStackCount = base;
+  } else {
+    ClearRunStack(base);
+  }
   return result;
 }
 
-void TScriptExpression::ExecuteItems(int32_t Last) {
+[[gnu::always_inline]] void TScriptExpression::ExecuteItems(int32_t Last) {
   THtScriptParser* parser = fParser;
   if (FLiterals.size() != FItems.size()) {
     FLiterals.assign(FItems.size(), Variant());
@@ -247,25 +261,34 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
   }
   const bool document = Profile == TScriptProfile::spDocument;
   int32_t steps = 0;
+  // The lists do not change while they run (a run inside this one finds them made).
+  TExItem* const items = FItems.data();
+  const uint8_t* const pairs = FPairs.data();
   for (int32_t i = 0; i <= Last; ++i) {
     parser->CurrentExpression = this;
     if (document && ++steps > kMaxDocumentSteps)
       parser->RaiseScriptErrorFmt(u"A document formula takes more than %d steps",
                                   {AsciiToString(std::to_string(kMaxDocumentSteps))});
-    TExItem& item = FItems[static_cast<size_t>(i)];
+    TExItem& item = items[i];
     // Two Integer operands and their operator at once, the three steps counted; any other
     // value takes the items one by one.
-    if (FPairs[static_cast<size_t>(i)] && i + 2 <= Last && (!document || steps + 2 <= kMaxDocumentSteps)) {
-      int32_t a, b;
-      Variant result;
-      if (DirectInteger(item, a) && DirectInteger(FItems[static_cast<size_t>(i + 1)], b) &&
-          IntegerOperation(FItems[static_cast<size_t>(i + 2)].Operation, a, b, result)) {
-        PushTemp()->FValue = std::move(result);
+    if (pairs[i] && i + 2 <= Last && (!document || steps + 2 <= kMaxDocumentSteps)) {
+      int32_t a, b, n;
+      const TExOperation op = items[i + 2].Operation;
+      if (DirectInteger(item, a) && DirectInteger(items[i + 1], b)) {
+        if (IsComparison(op)) {
+          PushTemp()->FValue.SetBoolean(IntegerComparison(op, a, b));
+        } else if (IntegerArithmetic(op, a, b, n)) {
+          PushTemp()->FValue.SetInteger(n);
+        } else {
+          goto general;
+        }
         steps += 2;
         i += 2;
         continue;
       }
     }
+  general:
     switch (item.ItemType) {
       case xtNone:
       case xtBracket:
@@ -280,14 +303,19 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
               !left->HasGetHook() && !right->HasGetHook()) {
             const int32_t a = static_cast<int32_t>(left->FValue.RawInt());
             const int32_t b = static_cast<int32_t>(right->FValue.RawInt());
-            Variant result;
-            if (IntegerOperation(item.Operation, a, b, result)) {
+            int32_t n = 0;
+            const bool comparison = IsComparison(item.Operation);
+            if (comparison || IntegerArithmetic(item.Operation, a, b, n)) {
               if (left->IsTemp()) {
                 left->ClearObject();
               } else {
                 left = TempVar(static_cast<int32_t>(at));
               }
-              left->FValue = std::move(result);
+              if (comparison) {
+                left->FValue.SetBoolean(IntegerComparison(item.Operation, a, b));
+              } else {
+                left->FValue.SetInteger(n);
+              }
               --RunStackCount;
               break;
             }
@@ -329,7 +357,9 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
         if (item.FuncType != ftFunction) {
           CallMember(item, i);
         } else if (item.FFunc) {
-          CallScriptFunc(static_cast<TScriptFunc*>(item.FFunc), item.ParamCount);
+          auto* func = static_cast<TScriptFunc*>(item.FFunc);
+          if (!RunPlainCall(parser, RunStack, RunStackCount, func, item.ParamCount))
+            CallScriptFunc(func, item.ParamCount);
         } else {
           CallByName(item);
         }
@@ -393,6 +423,7 @@ void TScriptExpression::MakeIntegerSteps() {
   }
   if (depth == 1) FIntegerList = 1;
   FIntegerTriple = FIntegerList == 1 && FIntegerSteps.size() == 3;
+  FIntegerSingle = FIntegerList == 1 && FIntegerSteps.size() == 1;
 }
 
 [[gnu::always_inline]] bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
@@ -406,6 +437,10 @@ void TScriptExpression::MakeIntegerSteps() {
     Out = static_cast<int32_t>(v.RawInt());
     return true;
   };
+  if (FIntegerSingle) {
+    Comparison = false;
+    return operand(FIntegerSteps[0], Value);
+  }
   if (FIntegerTriple) {
     const TIntegerStep* steps = FIntegerSteps.data();
     int32_t a, b;
@@ -457,7 +492,7 @@ void TScriptExpression::MakeIntegerSteps() {
     KeepResultRecord(HtObjectOfHandle(v->FValue.Payload()));
   }
   // A temporary's plain value is taken over: the slot is written before it is read again.
-  if (v->IsTemp() && !record && !v->IsObject()) return std::move(v->FValue);
+  if (v->IsTemp() && !record && v->FValue.VType() != kScriptObjectType) return std::move(v->FValue);
   if (v->IsTemp() || v->IsObject() || !v->FValue.IsEmpty()) return v->FValue;
   Parser()->RaiseScriptErrorFmt(u"Variable %s is not initialized", {v->Name});
 }
@@ -483,6 +518,7 @@ void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   // 2. Deliberately checked: a list compiled in tolerant mode may count more arguments
   // than it pushed.
   if (ParamCount > RunStackCount) throw EHtScriptException(u"Error in expression");
+  if (RunPlainCall(fParser, RunStack, RunStackCount, Func, ParamCount)) return;
   const int32_t top = RunStackCount - 1;
   if (ParamCount > 1) {
     RunStackCount -= ParamCount - 1;
@@ -548,7 +584,7 @@ bool TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
   THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
   if (!fCompiled) Compile(nullptr);
   parser->CurrentExpression = this;
-  Checkpoint(parser);
+  Checkpoint(parser, this);
   if (parser->FHalt) return false;
   try {
     Target->SetValue(std::move(Value));

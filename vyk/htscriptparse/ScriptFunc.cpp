@@ -29,8 +29,11 @@ namespace {
 // inside the 8 MB a thread has, also under AddressSanitizer.
 constexpr int64_t kMaxActivationStackBytes = 4 * 1024 * 1024;
 // This thread's running activations and where the outermost one's frame is.
-thread_local int32_t gActivations = 0;
-thread_local uintptr_t gStackBase = 0;
+struct TThreadCalls {
+  int32_t Activations = 0;
+  uintptr_t StackBase = 0;
+};
+thread_local TThreadCalls gCalls;
 
 // An argument that is Empty or Null becomes the zero of its parameter's type; any
 // other code keeps the value.
@@ -121,6 +124,23 @@ const Variant& LocalStartValue(int32_t Code) {
   }
 }
 
+// The moves and copies of an activation's values, the common values without a heap part
+// inline and the others out of line.
+[[gnu::noinline]] void MoveHeapValue(Variant& To, Variant& From) { To = std::move(From); }
+[[gnu::noinline]] void CopyHeapValue(Variant& To, const Variant& From) { To = From; }
+
+[[gnu::always_inline]] inline void MoveValue(Variant& To, Variant& From) {
+  if (To.HasHeapPart() || From.HasHeapPart()) [[unlikely]]
+    return MoveHeapValue(To, From);
+  To = std::move(From);
+}
+
+[[gnu::always_inline]] inline void CopyValue(Variant& To, const Variant& From) {
+  if (To.HasHeapPart() || From.HasHeapPart()) [[unlikely]]
+    return CopyHeapValue(To, From);
+  To = From;
+}
+
 }  // namespace
 
 TScriptFunc::TScriptFunc(bool AIsExternal)
@@ -140,58 +160,84 @@ void TScriptFunc::SetName(const String& Value) {
   fName = Value;
 }
 
+namespace {
+
+// Deliberately bounded: a script's recursion ends as a script error long before the
+// native stack does. The count alone is not enough where every activation nests many
+// statements, so the stack this thread's activations take is bounded too.
+[[gnu::always_inline]] inline void CheckCallDepth(THtScriptParser* Sender) {
+  if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
+      [[unlikely]]
+    Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
+}
+
+// Counts this thread's activations, the outermost one's frame address (Address) kept.
+struct TThreadActivation {
+  TThreadCalls& Calls;
+  [[gnu::always_inline]] TThreadActivation(THtScriptParser* Sender, uintptr_t Address) : Calls(gCalls) {
+    if (Calls.Activations > 0 && Calls.StackBase > Address && Calls.StackBase - Address > kMaxActivationStackBytes)
+        [[unlikely]]
+      Sender->RaiseLimitError(u"Calls take more than %d KB of stack", kMaxActivationStackBytes / 1024);
+    if (Calls.Activations++ == 0) Calls.StackBase = Address;
+  }
+  ~TThreadActivation() { --Calls.Activations; }
+};
+
+// The call stack the error messages and the debugger show: this function and the line
+// it was called from, removed again however the call ends.
+struct TDebugFrame {
+  THtScriptParser* P;
+  [[gnu::always_inline]] TDebugFrame(THtScriptParser* AP, TScriptFunc* F) : P(AP) {
+    P->DebugStack.push_back(F);
+    P->DebugLineStack.push_back(P->CurrentExpression ? P->CurrentExpression->Line : -1);
+  }
+  ~TDebugFrame() {
+    P->DebugStack.pop_back();
+    P->DebugLineStack.pop_back();
+  }
+};
+
+// Names in the body find the function's locals through LocalFunc.
+struct TLocalScope {
+  THtScriptParser* P;
+  TScriptFunc* Saved;
+  TLocalScope(THtScriptParser* AP, TScriptFunc* F) : P(AP), Saved(AP->LocalFunc) { P->LocalFunc = F; }
+  ~TLocalScope() { P->LocalFunc = Saved; }
+};
+
+}  // namespace
+
 void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                       int32_t AParamCount, Variant& Res) {
-  // Deliberately bounded: a script's recursion ends as a script error long before the
-  // native stack does. The count alone is not enough where every activation nests many
-  // statements, so the stack this thread's activations take is bounded too.
-  if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
-    Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
+  CheckCallDepth(Sender);
   // The arguments must be on the stack: a list compiled in tolerant mode may count more
   // than it pushed.
   if (AParamCount > 0 && (StackTop - AParamCount + 1 < 0 || static_cast<size_t>(StackTop) >= Stack.size()))
     Sender->RaiseScriptErrorFmt(u"Not enough parameters in stack when calling function %s", {fName});
   // The frame address, not a local's: under AddressSanitizer locals may live elsewhere.
-  const auto address = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  if (gActivations > 0 && gStackBase > address && gStackBase - address > kMaxActivationStackBytes)
-    Sender->RaiseLimitError(u"Calls take more than %d KB of stack", kMaxActivationStackBytes / 1024);
-  struct TThreadActivation {
-    explicit TThreadActivation(uintptr_t Address) {
-      if (gActivations++ == 0) gStackBase = Address;
-    }
-    ~TThreadActivation() { --gActivations; }
-  } threadActivation(address);
-  // The call stack the error messages and the debugger show: this function and the line
-  // it was called from, removed again however the call ends.
-  struct TDebugFrame {
-    THtScriptParser* P;
-    TDebugFrame(THtScriptParser* AP, TScriptFunc* F) : P(AP) {
-      P->DebugStack.push_back(F);
-      P->DebugLineStack.push_back(P->CurrentExpression ? P->CurrentExpression->Line : -1);
-    }
-    ~TDebugFrame() {
-      P->DebugStack.pop_back();
-      P->DebugLineStack.pop_back();
-    }
-  } frame(Sender, this);
+  TThreadActivation threadActivation(Sender, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  TDebugFrame frame(Sender, this);
   if (MagicFunc) {
     MagicFunc(Sender, Stack, StackTop, AParamCount, Res);
     return;
   }
   try {
     if (!IsExternal) {
-      // Names in the body find this function's locals through LocalFunc.
-      struct TLocalScope {
-        THtScriptParser* P;
-        TScriptFunc* Saved;
-        TLocalScope(THtScriptParser* AP, TScriptFunc* F) : P(AP), Saved(AP->LocalFunc) { P->LocalFunc = F; }
-        ~TLocalScope() { P->LocalFunc = Saved; }
-      } scope(Sender, this);
+      TLocalScope scope(Sender, this);
       RunScript(Sender, Stack, StackTop, AParamCount, Res);
       return;
     }
     if (!DllName.empty()) return HtRunExternal(this, Sender, Stack, StackTop, AParamCount, Res);
     RunNative(Sender, AObject, Stack, StackTop, AParamCount, Res);
+  } catch (...) {
+    NoteFailure(Sender);
+    throw;
+  }
+}
+
+void TScriptFunc::NoteFailure(THtScriptParser* Sender) {
+  try {
+    throw;
   } catch (EHtScriptException& e) {
     // Where the error happened, while this function is still on the call stack.
     if (e.Line == 0) {
@@ -203,10 +249,10 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
     Sender->FillExceptionInfo();
     if (e.LastLineText.empty()) e.LastLineText = Sender->ExceptionLineText;
     if (e.ExceptionStack.empty()) e.ExceptionStack = Sender->ExceptionStack;
-    throw;
   } catch (const platform::Exception&) {
     Sender->FillExceptionInfo();
-    throw;
+  } catch (...) {
+    // Anything else passes as it is.
   }
 }
 
@@ -214,7 +260,7 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   const int32_t count = static_cast<int32_t>(std::min(fLocals.size(), fFrames.size() - Base));
   TExVariable* const* variables = fLocals.data();
   Variant* frame = fFrames.data() + Base;
-  for (int32_t i = 0; i < count; ++i) variables[i]->FValue = std::move(frame[i]);
+  for (int32_t i = 0; i < count; ++i) MoveValue(variables[i]->FValue, frame[i]);
 }
 
 void TScriptFunc::PrepareActivations() {
@@ -244,6 +290,9 @@ void TScriptFunc::PrepareActivations() {
     fTakesArguments = fTakesArguments && p.ParamType != 0 && p.ParamType != kScriptObjectType;
   }
   fTakesArguments = fTakesArguments && !fHasVarParams;
+  // A function has its body, result type and kind once it first runs.
+  fPlainCall = fTakesArguments && params > 0 && params == ParamCount && !IsExternal && DllName.empty() && !MagicFunc &&
+               fBodySequence && ResultType != 0;
   fPreparedCount = count;
 }
 
@@ -298,7 +347,7 @@ class TValueBuffer {
   if (fFrames.size() < base + static_cast<size_t>(Count)) fFrames.resize(base + static_cast<size_t>(Count));
   Variant* frame = fFrames.data() + base;
   TExVariable* const* variables = fLocals.data();
-  for (int32_t i = 0; i < Count; ++i) frame[i] = std::move(variables[i]->FValue);
+  for (int32_t i = 0; i < Count; ++i) MoveValue(frame[i], variables[i]->FValue);
   return base;
 }
 
@@ -306,7 +355,7 @@ class TValueBuffer {
   // 4.
   const Variant* start = fStartValues.data();
   TExVariable* const* variables = fLocals.data();
-  for (int32_t i = Params; i < Count; ++i) variables[i]->FValue = start[i - Params];
+  for (int32_t i = Params; i < Count; ++i) CopyValue(variables[i]->FValue, start[i - Params]);
   // 5.
   for (const std::unique_ptr<TScriptStatement>& s : fBodySequence->List) {
     Sender->CountStep();
@@ -426,6 +475,54 @@ struct TScriptFunc::TActivation {
   activation.F = nullptr;
   for (int32_t i = 0; i < byReference; ++i)
     if (declared[static_cast<size_t>(i)].VarFlag) Stack[static_cast<size_t>(first + i)]->FValue = std::move(passedBack[i]);
+}
+
+void TScriptFunc::RunPlain(THtScriptParser* Sender, TExVariable* const* Arguments, Variant& Res) {
+  // Run and RunScript's steps for a call TakesPlainCall admits.
+  CheckCallDepth(Sender);
+  TThreadActivation threadActivation(Sender, reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  TDebugFrame frame(Sender, this);
+  try {
+    TLocalScope scope(Sender, this);
+    const int32_t count = fPreparedCount;
+    const int32_t params = ParamCount;
+    const bool reentrant = RecursionDepth > 0;
+    TExVariable* const* variables = fLocals.data();
+    const Variant* start = fStartValues.data() - params;
+    size_t base = 0;
+    if (reentrant) {
+      // SaveFrame, each local's old value moved aside as its new one comes in (no
+      // argument is a local: they are all temporaries).
+      base = static_cast<size_t>(RecursionDepth - 1) * static_cast<size_t>(count);
+      if (fFrames.size() < base + static_cast<size_t>(count)) fFrames.resize(base + static_cast<size_t>(count));
+      Variant* frame = fFrames.data() + base;
+      for (int32_t i = 0; i < params; ++i) {
+        MoveValue(frame[i], variables[i]->FValue);
+        MoveValue(variables[i]->FValue, Arguments[i]->FValue);
+      }
+      for (int32_t i = params; i < count; ++i) {
+        MoveValue(frame[i], variables[i]->FValue);
+        CopyValue(variables[i]->FValue, start[i]);
+      }
+    } else {
+      SaveFrame(count);
+      for (int32_t i = 0; i < params; ++i) MoveValue(variables[i]->FValue, Arguments[i]->FValue);
+      for (int32_t i = params; i < count; ++i) CopyValue(variables[i]->FValue, start[i]);
+    }
+    TActivation activation{this, base};
+    ++RecursionDepth;
+    // RunBody's statements.
+    for (const std::unique_ptr<TScriptStatement>& s : fBodySequence->List) {
+      Sender->CountStep();
+      if (s->Run() != erNormal || Sender->FHalt) break;
+    }
+    TakeResultValue(Res, params, count, reentrant);
+    if (--RecursionDepth > 0) RestoreFrame(activation.Base);
+    activation.F = nullptr;
+  } catch (...) {
+    NoteFailure(Sender);
+    throw;
+  }
 }
 
 namespace {

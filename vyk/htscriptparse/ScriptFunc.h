@@ -161,6 +161,22 @@ class TScriptFunc : public TObject {
   bool ResultIntoArgumentSlot() const {
     return fPreparedCount >= 0 && !fHasVarParams && ResultType != 0 && !MagicFunc && !IsExternal && fBodySequence;
   }
+  // Whether a call with these Count arguments (the run stack's top slots) takes the
+  // plain path: a script function with a result, known after its first activation,
+  // whose parameters are all values of a declared kind other than an object, each
+  // argument a temporary holding a value of its parameter's kind.
+  bool TakesPlainCall(TExVariable* const* Arguments, int32_t Count) const {
+    if (!fPlainCall || Count != ParamCount || fPreparedCount != LocalVars->Count()) return false;
+    const int32_t* types = fParamTypes.data();
+    for (int32_t i = 0; i < Count; ++i) {
+      const TExVariable* a = Arguments[i];
+      if (!a->IsTemp() || a->IsRecord || a->FMetaObject || a->FValue.VType() != types[i]) return false;
+    }
+    return true;
+  }
+  // Run of such a call: the arguments are taken over, the result goes into Res (the
+  // first argument's value).
+  void RunPlain(THtScriptParser* Sender, TExVariable* const* Arguments, Variant& Res);
   // Compiles the body, when there is one.
   void Compile();
   // The last compiled item of the body whose source span holds ScriptPos; false for an
@@ -213,6 +229,8 @@ class TScriptFunc : public TObject {
   bool fHasVarParams = false;
   // Temporaries of the parameters' kinds are taken over as arguments.
   bool fTakesArguments = false;
+  // Such a function of one parameter or more, none passed by reference (TakesPlainCall).
+  bool fPlainCall = false;
   // The steps of an activation: the interrupted activation's values moved aside (its
   // place in the frames' storage answered), the body run from the locals' start values,
   // and the result taken.
@@ -220,6 +238,9 @@ class TScriptFunc : public TObject {
   struct TActivation;
   inline void RunBody(THtScriptParser* Sender, int32_t Params, int32_t Count);
   inline void TakeResultValue(Variant& Res, int32_t Params, int32_t Count, bool Reentrant);
+  // Inside a handler of a call's failure: fills a script error's place and the parser's
+  // exception details while the function is on the call stack.
+  static void NoteFailure(THtScriptParser* Sender);
 };
 
 }  // namespace vyk

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
@@ -355,6 +356,102 @@ TEST(ScriptFunctions, AnErrorDeepInsideCallsNamesItsLineAndEveryActiveFunction) 
     EXPECT_EQ(e.Line, 2);
     EXPECT_EQ(e.LastLineText, u"  result := nothere(1);");
     EXPECT_EQ(e.ExceptionStack, u"Program.g [4]\r\n");
+  }
+}
+
+// What a run leaves: the globals named, or the error with its line and call stack, and
+// the functions' state after it.
+struct TRunOutcome {
+  std::string Values;
+  std::string Error;
+  int32_t Line = 0;
+  String Stack;
+  bool operator==(const TRunOutcome&) const = default;
+};
+
+TRunOutcome RunOutcome(const String& Text, const std::vector<const char16_t*>& Names) {
+  auto p = Parsed(Text);
+  TRunOutcome o;
+  o.Error = ExceptionMessage([&] { p->Run(); });
+  if (o.Error == "(no exception)") o.Error.clear();
+  if (!o.Error.empty()) {
+    o.Line = p->ExceptionLine;
+    o.Stack = p->ExceptionStack;
+  }
+  for (const char16_t* n : Names) o.Values += StringToUtf8(VarToString(p->GetVar(n))) + ";";
+  EXPECT_TRUE(p->DebugStack.empty());
+  EXPECT_EQ(p->LocalFunc, nullptr);
+  EXPECT_EQ(p->FindFunction(u"f")->RecursionDepth, 0);
+  return o;
+}
+
+TEST(ScriptFunctions, CallsWithComputedArgumentsBehaveAsCallsWithVariables) {
+  // Each program twice: the arguments computed for the call (the path that takes them
+  // over) and the same values read from variables (the path that copies them). The
+  // results, the errors, their lines and call stacks, and what the functions keep must
+  // agree, and match what the program means.
+  struct TCase {
+    const char16_t* Computed;
+    const char16_t* FromVariables;
+    std::vector<const char16_t*> Names;
+    std::string Values;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      // Every level keeps its own locals across the inner call.
+      {u"function f(n: integer): integer;\r\nvar k: integer;\r\nbegin\r\n  k := n * 10;\r\n"
+       u"  if n < 2 then result := n else result := f(n - 1) + f(n - 2) + k - k;\r\nend;\r\n"
+       u"begin r := f(15) end",
+       u"function f(n: integer): integer;\r\nvar k, a: integer;\r\nbegin\r\n  k := n * 10;\r\n"
+       u"  a := n - 1; if n < 2 then result := n else begin result := f(a); a := n - 2; result := result + f(a) + k - k end;\r\nend;\r\n"
+       u"begin r := f(15) end",
+       {u"r"}, "610;", ""},
+      // An error deep down: its line and every active call.
+      {u"function f(n: integer): integer;\r\nbegin\r\n  if n = 0 then\r\n    result := 10 div n\r\n"
+       u"  else\r\n    result := f(n - 1) + 1;\r\nend;\r\nbegin r := 7; r := f(3) end",
+       u"function f(n: integer): integer; var a: integer;\r\nbegin\r\n  a := n - 1; if n = 0 then\r\n    result := 10 div n\r\n"
+       u"  else\r\n    result := f(a) + 1;\r\nend;\r\nbegin r := 7; r := f(3) end",
+       {u"r"}, "7;", "Division by zero"},
+      // Caught inside the recursion: the interrupted levels get their values back.
+      {u"function f(n: integer): integer;\r\nvar k: integer;\r\nbegin\r\n  k := n * 10;\r\n  try\r\n"
+       u"    if n > 0 then result := f(n - 1) else result := 1 div n;\r\n  except\r\n    result := k;\r\n  end;\r\n"
+       u"  result := result + k;\r\nend;\r\nbegin r := f(3) end",
+       u"function f(n: integer): integer;\r\nvar k, a: integer;\r\nbegin\r\n  k := n * 10;\r\n  try\r\n"
+       u"    a := n - 1; if n > 0 then result := f(a) else result := 1 div n;\r\n  except\r\n    result := k;\r\n  end;\r\n"
+       u"  result := result + k;\r\nend;\r\nbegin r := f(3) end",
+       {u"r"}, "60;", ""},
+      // Raised at the bottom, caught by the main block: the next run starts clean.
+      {u"function f(n: integer): integer;\r\nbegin\r\n  if n = 0 then raise Exception.Create('bottom');\r\n"
+       u"  result := f(n - 1) + n;\r\nend;\r\n"
+       u"begin try r := f(5) except r := -1 end; s := f(0 + 0 * 0 + 1) end",
+       u"function f(n: integer): integer; var a: integer;\r\nbegin\r\n  if n = 0 then raise Exception.Create('bottom');\r\n"
+       u"  a := n - 1; result := f(a) + n;\r\nend;\r\n"
+       u"begin try r := f(5) except r := -1 end; a := 1; s := f(a) end",
+       {u"r"}, "-1;", "bottom"},
+      // A text, a real and a Boolean parameter; an argument of another kind converts.
+      {u"function f(s: string; d: double; b: boolean): string;\r\nbegin\r\n"
+       u"  if d <= 0 then result := s else if b then result := f(s + 'x', d - 1, not b) + '1'"
+       u" else result := f(s + 'x', d - 1, not b) + '0';\r\nend;\r\n"
+       u"begin r := f('a', 3.0, true); t := f('b', 1 + 1, 1 = 1) end",
+       u"function f(s: string; d: double; b: boolean): string; var s2: string; d2: double; b2: boolean;\r\nbegin\r\n"
+       u"  s2 := s + 'x'; d2 := d - 1; b2 := not b; if d <= 0 then result := s else if b then result := f(s2, d2, b2) + '1'"
+       u" else result := f(s2, d2, b2) + '0';\r\nend;\r\n"
+       u"begin r := f('a', 3.0, true); d := 2; bb := true; t := f('b', d, bb) end",
+       {u"r", u"t"}, "axxx101;bxx01;", ""},
+  };
+  for (const TCase& c : cases) {
+    const TRunOutcome computed = RunOutcome(c.Computed, c.Names);
+    EXPECT_EQ(computed.Values, c.Values) << StringToUtf8(c.Computed);
+    EXPECT_TRUE(StartsWith(computed.Error, c.Error)) << computed.Error;
+    EXPECT_EQ(computed.Error.empty(), c.Error.empty()) << computed.Error;
+    const TRunOutcome variables = RunOutcome(c.FromVariables, c.Names);
+    EXPECT_EQ(variables.Values, computed.Values) << StringToUtf8(c.Computed);
+    EXPECT_EQ(variables.Error.empty(), computed.Error.empty()) << variables.Error;
+    if (!c.Error.empty()) {
+      // The same place: the texts differ only inside the lines.
+      EXPECT_EQ(variables.Line, computed.Line);
+      EXPECT_EQ(variables.Stack, computed.Stack);
+    }
   }
 }
 
