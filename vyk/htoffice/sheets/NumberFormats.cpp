@@ -381,6 +381,38 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       ++i;
     }
   }
+  // Commas that scale: those after a digit placeholder that no integer digit placeholder
+  // follows (before the point or the end of the number). They leave the picture. A date
+  // writes its commas.
+  const bool dateLetters = std::any_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) {
+    return T.Kind == u'e' || T.Kind == u'p' ||
+           (T.Kind == u'c' && std::u16string_view(u"dhmsy").find(T.Text[0]) != std::u16string_view::npos);
+  });
+  if (!dateLetters) {
+    bool afterPoint = false;
+    bool digitBefore = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      if (tokens[k].Kind != u'c') continue;
+      const char16_t f = tokens[k].Text[0];
+      if (f == u'.') afterPoint = true;
+      if (f == u'#' || f == u'0') digitBefore = true;
+      if (f != u',' || !digitBefore) continue;
+      bool digitFollows = false;
+      for (size_t j = k + 1; j < tokens.size() && !afterPoint; ++j) {
+        if (tokens[j].Kind != u'c') continue;
+        const char16_t g = tokens[j].Text[0];
+        if (g == u'#' || g == u'0') {
+          digitFollows = true;
+          break;
+        }
+        if (g != u',') break;
+      }
+      if (digitFollows) continue;
+      Traits.Scale *= 1000;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+      --k;
+    }
+  }
   bool currencyOnly = !tokens.empty();
   for (const TXlsxTok& t : tokens) {
     switch (t.Kind) {
@@ -489,9 +521,9 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
   if (traits.Empty) return {};
   if (traits.Text) return display;
   if (!traits.DateTime) {
-    double v = traits.Percent ? Value * 100 : Value;
+    double v = (traits.Percent ? Value * 100 : Value) / traits.Scale;
     if (!(keepSign && traits.Digits)) v = std::fabs(v);
-    return HtFormatFloat(format, v);
+    return HtFormatFloat(format, v, kSheetGroupSeparator);
   }
   if (std::fabs(Value) >= kFirstSerialPastDates) return HtFormatFloat(kPlainNumber, Value);
   if (traits.Elapsed && Value < 0) return u"-" + HtFormatDateTime(format, -Value);

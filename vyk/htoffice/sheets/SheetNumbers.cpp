@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htutils/DateFormat.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -132,7 +133,7 @@ String SheetNumberText(std::u16string_view Format, double& Value) {
   if (Format.empty()) return HtFormatFloat(u"0.######", Value);
   if (Format.find(u'%') != std::u16string_view::npos) Value *= 100;
   if (Format.find_first_of(u"ydm") != std::u16string_view::npos) return HtFormatDateTime(Format, Value);
-  return HtFormatFloat(Format, Value);
+  return HtFormatFloat(Format, Value, kSheetGroupSeparator);
 }
 
 }  // namespace vyk
