@@ -258,7 +258,7 @@ class TSheetWalk {
     TExcelSheet& s = *D.FSheet;
     switch (r.Id) {
       case rec::kNumber2:
-        BeginCell(r).Text = HtFormatFloat(u"0.######", Float64At(r, 7));
+        BeginCell(r).Text = SheetGeneralText(Float64At(r, 7));
         break;
       case rec::kLabel2: {
         TExcelCell& cell = BeginCell(r);

@@ -16,7 +16,6 @@ namespace {
 constexpr double kFirstSerialPastDates = 2958466;
 // Elapsed units and month/minute choices apply below this magnitude.
 constexpr double kElapsedLimit = 1e11;
-constexpr char16_t kPlainNumber[] = u"0.#####";
 
 char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
 
@@ -363,7 +362,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       }
       i = end + 1;
     } else if (StartsWithNoCase(Section, i, u"general")) {
-      add(u'g', kPlainNumber);
+      add(u'g', u"General");
       i += 7;
     } else if (StartsWithNoCase(Section, i, u"am/pm")) {
       add(u'p', String(Section.substr(i, 5)));
@@ -484,7 +483,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         break;
       }
       case u'g':
-        format += kPlainNumber;
+        format += SheetGeneralPicture(magnitude);
         Display += ValueText;
         break;
       case u'p':
@@ -517,7 +516,7 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
   TXlsxSectionTraits traits;
   String display;
   const String format = TranslateChosenSection(Code, ValueText, Value, keepSign, traits, display);
-  if (traits.Unsupported) return HtFormatFloat(kPlainNumber, Value);
+  if (traits.Unsupported) return SheetGeneralText(Value);
   if (traits.Empty) return {};
   if (traits.Text) return display;
   if (!traits.DateTime) {
@@ -525,7 +524,7 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
     if (!(keepSign && traits.Digits)) v = std::fabs(v);
     return HtFormatFloat(format, v, kSheetGroupSeparator);
   }
-  if (std::fabs(Value) >= kFirstSerialPastDates) return HtFormatFloat(kPlainNumber, Value);
+  if (std::fabs(Value) >= kFirstSerialPastDates) return SheetGeneralText(Value);
   if (traits.Elapsed && Value < 0) return u"-" + HtFormatDateTime(format, -Value);
   return HtFormatDateTime(format, Value);
 }

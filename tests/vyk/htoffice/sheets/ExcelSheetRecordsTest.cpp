@@ -142,7 +142,7 @@ TEST(ExcelSheetRecords, CellValuesInTheirFormats) {
   EXPECT_EQ(Text(s, 5, 0), "1,234,567");
   EXPECT_EQ(Text(s, 6, 0), "2.5");
   EXPECT_EQ(s.FindCell(6, 0)->Kind, vyk::kFormatNumber);
-  EXPECT_EQ(Text(s, 7, 0), "0.333333");
+  EXPECT_EQ(Text(s, 7, 0), "0.333333333");
 }
 
 TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
@@ -635,7 +635,7 @@ TEST(ExcelSheetRecords, NumbersToText) {
     double Value;
     const char* Text;
   } cases[] = {
-      {u"", 8.02, "8.02"},        {u"", 1e-7, "0"},           {u"0.00", 3.14159, "3.14"},
+      {u"", 8.02, "8.02"},        {u"", 1e-7, "0.0000001"},           {u"0.00", 3.14159, "3.14"},
       {u"0.00%", 0.1234, "12.34%"}, {u"#,##0.00", 1234.5, "1,234.50"}, {u"0.00E+00", 12345, "1.23E+04"},
       {u"d-mmm-yy", 45123, "16-Jul-23"}, {u"h:mm:ss", 0.5, "12:00:00"},
   };

@@ -85,6 +85,36 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
     EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
 }
 
+// General shows as many decimals as eleven characters hold beside the whole part (the
+// sign not counted), as a cell of standard width does; tiny numbers in scientific form.
+TEST(NumberFormats, GeneralShowsWhatElevenCharactersHold) {
+  const std::vector<TNumberCase> cases = {
+      {u"", 0, "0"},
+      {u"", 1.2345678899999999, "1.23456789"},
+      {u"", 1.234567891, "1.234567891"},
+      {u"", 1.2345678912, "1.234567891"},
+      {u"", -1.2345678919, "-1.234567892"},
+      {u"", 123456.789012, "123456.789"},
+      {u"", 0.1 + 0.2, "0.3"},
+      {u"", 2.0 / 3, "0.666666667"},
+      {u"", 0.000000001, "0.000000001"},
+      {u"", 1.1e-10, "1.1E-10"},
+      {u"", 1.123456e-10, "1.12346E-10"},
+      // Whole numbers keep every digit.
+      {u"", 12345678901.5, "12345678902"},
+      {u"", 123456789012, "123456789012"},
+      {u"", -1234, "-1234"},
+  };
+  for (const TNumberCase& c : cases) {
+    EXPECT_EQ(U8(vyk::SheetGeneralText(c.Value)), c.Expected) << c.Value;
+    // The General token of a format code and an unknown bracket write the same.
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General", u"", c.Value)), c.Expected) << c.Value;
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(u"[Foo]0", u"", c.Value)), c.Expected) << c.Value;
+  }
+  // Beside other parts of a section.
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General\ \m", u"", 2.0 / 3)), "0.666666667 m");
+}
+
 TEST(NumberFormats, DatesTimesAndElapsedTime) {
   // 2020-01-15 13:05:09 as a serial.
   const double when = 43845 + (13 * 3600 + 5 * 60 + 9) / 86400.0;
@@ -198,7 +228,7 @@ TEST(NumberFormats, MonthsAndMinutes) {
                                            {u"h:mmm", "h:mmm"},
                                            {u"[h]:mm", "\"2\":nn"},
                                            {u"yyyy \"h\" mm", "yyyy \"h\" mm"},
-                                           {u"General m", "0.##### m"}}) {
+                                           {u"General m", "0.######### m"}}) {
     vyk::TXlsxSectionTraits traits;
     String display;
     EXPECT_EQ(U8(vyk::TranslateFormatSection(c.Section, u"1", 0.1, traits, display)), c.Format) << U8(c.Section);

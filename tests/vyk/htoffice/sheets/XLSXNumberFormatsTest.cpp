@@ -113,7 +113,7 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   // A Boolean is no number, and its format does not apply.
   EXPECT_FALSE(cells[5].Numeric);
   EXPECT_EQ(U8(cells[5].Text), "TRUE");
-  EXPECT_EQ(U8(cells[6].Text), "1.23457");
+  EXPECT_EQ(U8(cells[6].Text), "1.23456789");
   EXPECT_EQ(cells[6].Kind, 1);
 }
 
