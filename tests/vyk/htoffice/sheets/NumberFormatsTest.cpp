@@ -80,6 +80,22 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       {u"0.0,%", 12345, "1234.5%"},
       // A date writes its comma.
       {u"mmmm d, yyyy", 43845, "January 15, 2020"},
+      // Fractions: the nearest with as many denominator digits as the code has, or the
+      // code's own denominator; without a whole part the fraction is improper.
+      {u"# ?/?", 0.25, "1/4"},
+      {u"# ?/?", 2.5, "2 1/2"},
+      {u"# ?/?", 3, "3"},
+      {u"# ?/?", 0, "0"},
+      {u"# ?/?", -1.75, "-1 3/4"},
+      {u"# ?\?/??", 3.14159, "3 14/99"},
+      {u"# ?\?/??", 0.333, "1/3"},
+      {u"?/?", 1.5, "3/2"},
+      {u"# ?/8", 0.3, "2/8"},
+      {u"# ?/8", 0.375, "3/8"},
+      {u"0 ?/16\" in\"", 1.0625, "1 1/16 in"},
+      {u"# ?/?", 0.96, "1"},
+      {u"0 ?/?", 0.5, "0 1/2"},
+      {u"0.00 \"km/h\"", 3.5, "3.50 km/h"},
   };
   for (const TNumberCase& c : cases)
     EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
