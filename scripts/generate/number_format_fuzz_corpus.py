@@ -2,7 +2,7 @@
 """Seeds of the number-format fuzz corpus (tests/data/fuzz/number-formats), replayed by
 the tests through fuzz/NumberFormatFuzz.cpp's entry: each seed is a format code, a NUL
 and a value text. They reach the sections and their conditions, colours and locales,
-currencies, quoted and escaped text, fills, dates and times, elapsed time, General and
+currencies, quoted and escaped text, fills, fractions, thousands scaling, dates and times, elapsed time, General and
 its Japanese spelling, text sections, brackets left open, and codes longer than any
 workbook stores. Rerun it instead of editing the seeds."""
 import os
@@ -28,6 +28,9 @@ SEEDS = {
     "percent": ("0.00%%", "0.1234"),
     "escapes": ("\\\\\\\"0\\", "3"),
     "long-digits": ("0." + "0" * 400, "1"),
+    "fraction": ("# ??/??;[Red]-0 ?/8", "-3.14159"),
+    "fraction-huge": ("?/16", "1e300"),
+    "scaled": ("[>999999]#,,\"M\";#,##0.0,", "2500000"),
     "long-literal": ("0\"" + "x" * 2000 + "\"", "1"),
     "many-at": ("@" * 300, "12345678901234567890"),
     "no-value": ("0.00", ""),

@@ -93,7 +93,7 @@ TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
   size_t at = 0;
   // The sheets' names are drawn before their tables.
   for (const char* name : {"Cells", "Second", "Empty"}) EXPECT_NE(text.find(name), std::string::npos) << name;
-  for (const char* cell : {"Name", "Value", "alpha", "1.23457", "beta", "TRUE", "gamma", "#DIV/0!", "merged", "42", "alpha",
+  for (const char* cell : {"Name", "Value", "alpha", "1.23456789", "beta", "TRUE", "gamma", "#DIV/0!", "merged", "42", "alpha",
                            "< & >", "alpha"}) {
     const size_t found = text.find(cell, at);
     ASSERT_NE(found, std::string::npos) << cell << " after " << at << " in " << text;

@@ -56,8 +56,6 @@ constexpr uint16_t k021D = 0x021D;
 constexpr uint16_t kDefaultRowHeight = 0x0225;
 constexpr uint16_t kRk = 0x027E;
 constexpr uint16_t kFormat = 0x041E;
-// FORMAT ids from this one on are the workbook's own codes.
-constexpr uint16_t kFirstCustomFormat = 164;
 constexpr uint16_t kShrFmla = 0x04BC;
 }  // namespace rec
 
@@ -78,6 +76,9 @@ double Float64At(const TExcelRecord& R, size_t At) {
   std::memcpy(&v, &bits, sizeof v);
   return v;
 }
+
+// A Boolean as the sheet shows it (and the XLSX and XLSB readers write it).
+String BooleanText(uint8_t Value) { return Value != 0 ? u"TRUE" : u"FALSE"; }
 
 String ErrorText(uint8_t Code) {
   switch (Code) {
@@ -205,15 +206,17 @@ class TSheetWalk {
     if (!xf) return {};
     const uint16_t id = xf->Word(2);
     Kind = BuiltinNumberFormatKind(id);
-    const String f = BuiltinNumberFormat(id);
+    // Ids 38 and 40 keep their red negative section.
+    const String f = BuiltinFormatOverride(BuiltinNumberFormat(id), id, false);
     return Lower ? platform::LowerCase(f) : f;
   }
 
-  // The code of XF's FORMAT record when its id is a custom one other than General,
-  // else null.
+  // The code of XF's FORMAT record when its id has no built-in code and it is not
+  // General, else null. Ids 5 to 8, 23 to 26 and 41 to 44 are the writer's currency and
+  // accounting formats, which only the file spells out.
   const String* CustomFormat(int32_t XF) const {
     const TExcelRecord* xf = D.XFRecord(XF);
-    if (!xf || xf->Word(2) < rec::kFirstCustomFormat) return nullptr;
+    if (!xf || !BuiltinNumberFormat(xf->Word(2)).empty()) return nullptr;
     const auto found = D.FFormats.find(xf->Word(2));
     if (found == D.FFormats.end()) return nullptr;
     // General in any spelling shows the plain number.
@@ -233,7 +236,12 @@ class TSheetWalk {
     // Dates only: a time of day is the same in both systems, and elapsed hours ("[h]")
     // count no epoch.
     if (D.FDate1904 && (Kind == kFormatDate || Kind == kFormatDateTime)) Value += k1904Shift;
+    // A number format's sections, padding and literals are read as a custom code's
+    // are; the value kept is the one written (a percentage scaled).
+    double plain = Value;
+    const String general = SheetNumberText(u"", plain);
     Cell.Text = SheetNumberText(Format, Value);
+    if (Kind == kFormatNumber && !Format.empty()) Cell.Text = FormatNumberBySections(Format, general, plain);
     Cell.Format = Format;
     Cell.Value = Value;
     Cell.Kind = Kind;
@@ -250,7 +258,7 @@ class TSheetWalk {
     TExcelSheet& s = *D.FSheet;
     switch (r.Id) {
       case rec::kNumber2:
-        BeginCell(r).Text = HtFormatFloat(u"0.######", Float64At(r, 7));
+        BeginCell(r).Text = SheetGeneralText(Float64At(r, 7));
         break;
       case rec::kLabel2: {
         TExcelCell& cell = BeginCell(r);
@@ -348,7 +356,7 @@ class TSheetWalk {
         break;
       case rec::kBoolErr: {
         TExcelCell& cell = BeginCell(r);
-        if (r.Byte(7) == 0) cell.Text = r.Byte(6) != 0 ? u"True" : u"False";
+        if (r.Byte(7) == 0) cell.Text = BooleanText(r.Byte(6));
         else cell.Text = ErrorText(r.Byte(6));
         break;
       }
@@ -437,7 +445,7 @@ class TSheetWalk {
       cell.Value = 0;
       // Deliberately shown, as BOOLERR cells are: a Boolean or error result left empty
       // would lose what the cell says.
-      if (r.Byte(6) == 1) cell.Text = r.Byte(8) != 0 ? u"True" : u"False";
+      if (r.Byte(6) == 1) cell.Text = BooleanText(r.Byte(8));
       if (r.Byte(6) == 2) cell.Text = ErrorText(r.Byte(8));
       if (r.Byte(6) != 0) return;
       for (int32_t k = FPos + 1; k <= FPos + 2 && k < R.Count(); ++k) {

@@ -16,7 +16,6 @@ namespace {
 constexpr double kFirstSerialPastDates = 2958466;
 // Elapsed units and month/minute choices apply below this magnitude.
 constexpr double kElapsedLimit = 1e11;
-constexpr char16_t kPlainNumber[] = u"0.#####";
 
 char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
 
@@ -363,7 +362,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       }
       i = end + 1;
     } else if (StartsWithNoCase(Section, i, u"general")) {
-      add(u'g', kPlainNumber);
+      add(u'g', u"General");
       i += 7;
     } else if (StartsWithNoCase(Section, i, u"am/pm")) {
       add(u'p', String(Section.substr(i, 5)));
@@ -379,6 +378,38 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       if (f != u'#' && f != u'0') add(u'c', String(1, f));
       else if (placeholders++ < kMaxSectionPlaceholders) add(u'c', String(1, f));
       ++i;
+    }
+  }
+  // Commas that scale: those after a digit placeholder that no integer digit placeholder
+  // follows (before the point or the end of the number). They leave the picture. A date
+  // writes its commas.
+  const bool dateLetters = std::any_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) {
+    return T.Kind == u'e' || T.Kind == u'p' ||
+           (T.Kind == u'c' && std::u16string_view(u"dhmsy").find(T.Text[0]) != std::u16string_view::npos);
+  });
+  if (!dateLetters) {
+    bool afterPoint = false;
+    bool digitBefore = false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      if (tokens[k].Kind != u'c') continue;
+      const char16_t f = tokens[k].Text[0];
+      if (f == u'.') afterPoint = true;
+      if (f == u'#' || f == u'0') digitBefore = true;
+      if (f != u',' || !digitBefore) continue;
+      bool digitFollows = false;
+      for (size_t j = k + 1; j < tokens.size() && !afterPoint; ++j) {
+        if (tokens[j].Kind != u'c') continue;
+        const char16_t g = tokens[j].Text[0];
+        if (g == u'#' || g == u'0') {
+          digitFollows = true;
+          break;
+        }
+        if (g != u',') break;
+      }
+      if (digitFollows) continue;
+      Traits.Scale *= 1000;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+      --k;
     }
   }
   bool currencyOnly = !tokens.empty();
@@ -452,7 +483,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         break;
       }
       case u'g':
-        format += kPlainNumber;
+        format += SheetGeneralPicture(magnitude);
         Display += ValueText;
         break;
       case u'p':
@@ -478,6 +509,129 @@ String TranslateChosenSection(std::u16string_view Code, std::u16string_view Valu
   return TranslateFormatSection(sections[static_cast<size_t>(i)], ValueText, Value, Traits, Display);
 }
 
+// One piece of a translated picture: a literal text, a run of digit placeholders, a run
+// of digits (a fixed denominator) or the fraction bar.
+struct TPicturePiece {
+  char16_t Kind = 0;  // 'l', '#', '9' or '/'
+  String Text;
+};
+
+std::vector<TPicturePiece> PictureList(std::u16string_view Picture) {
+  std::vector<TPicturePiece> pieces;
+  const auto put = [&](char16_t Kind, char16_t C) {
+    if (pieces.empty() || pieces.back().Kind != Kind || Kind == u'/') pieces.push_back({Kind, {}});
+    pieces.back().Text.push_back(C);
+  };
+  for (size_t i = 0; i < Picture.size(); ++i) {
+    const char16_t c = Picture[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t end = std::min(Picture.find(c, i + 1), Picture.size());
+      for (size_t k = i + 1; k < end; ++k) put(u'l', Picture[k]);
+      i = end;
+    } else if (c == u'#' || c == u'0') {
+      put(u'#', c);
+    } else if (c >= u'1' && c <= u'9' && !pieces.empty() && pieces.back().Kind == u'/') {
+      put(u'9', c);
+    } else if (c >= u'0' && c <= u'9' && !pieces.empty() && pieces.back().Kind == u'9') {
+      put(u'9', c);
+    } else if (c == u'/') {
+      put(u'/', c);
+    } else {
+      put(u'l', c);
+    }
+  }
+  return pieces;
+}
+
+// The fraction nearest X (0 <= X < 1) whose denominator is at most MaxDen, by the
+// continued fraction of X and its last semiconvergent.
+void NearestFraction(double X, int64_t MaxDen, int64_t& Num, int64_t& Den) {
+  int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  double r = X;
+  for (int32_t step = 0; step < 64; ++step) {
+    const double a = std::floor(r);
+    if (a > 1e15) break;
+    const auto ai = static_cast<int64_t>(a);
+    const int64_t p2 = ai * p1 + p0, q2 = ai * q1 + q0;
+    if (q2 > MaxDen) {
+      const int64_t k = q1 > 0 ? (MaxDen - q0) / q1 : 0;
+      const int64_t ps = k * p1 + p0, qs = k * q1 + q0;
+      if (qs > 0 && std::fabs(X - static_cast<double>(ps) / static_cast<double>(qs)) <
+                        std::fabs(X - static_cast<double>(p1) / static_cast<double>(q1)))
+        p1 = ps, q1 = qs;
+      break;
+    }
+    p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+    const double rest = r - a;
+    if (rest < 1e-12) break;
+    r = 1 / rest;
+  }
+  Num = p1;
+  Den = q1 > 0 ? q1 : 1;
+}
+
+// Value in a picture holding a fraction ("# ?/?", "?/8"): the whole part when the picture
+// has digits for it, then numerator and denominator, with the picture's literals around
+// them. False when the picture holds no fraction.
+bool FractionText(std::u16string_view Picture, double Value, String& Out) {
+  const std::vector<TPicturePiece> pieces = PictureList(Picture);
+  size_t bar = 0;
+  while (bar < pieces.size() && pieces[bar].Kind != u'/') ++bar;
+  if (bar == 0 || bar + 1 >= pieces.size() || pieces[bar - 1].Kind != u'#' ||
+      (pieces[bar + 1].Kind != u'#' && pieces[bar + 1].Kind != u'9'))
+    return false;
+  const size_t numAt = bar - 1, denAt = bar + 1;
+  // The whole part: the placeholder run before the numerator, past literal text.
+  size_t wholeAt = SIZE_MAX;
+  for (size_t k = numAt; k-- > 0;) {
+    if (pieces[k].Kind == u'#') {
+      wholeAt = k;
+      break;
+    }
+    if (pieces[k].Kind != u'l') break;
+  }
+  // Numerators past this are left to the plain picture: their products would overflow.
+  constexpr double kLargestNumerator = 1e15;
+  const double v = std::fabs(Value);
+  if (!(v < kLargestNumerator)) return false;
+  int64_t whole = wholeAt != SIZE_MAX ? static_cast<int64_t>(std::floor(v)) : 0;
+  const double part = v - static_cast<double>(whole);
+  int64_t num = 0, den = 1;
+  if (pieces[denAt].Kind == u'9') {
+    den = 0;
+    for (const char16_t c : pieces[denAt].Text) den = std::min<int64_t>(den * 10 + (c - u'0'), 1000000000);
+    if (den == 0 || part * static_cast<double>(den) >= kLargestNumerator) return false;
+    num = static_cast<int64_t>(std::llround(part * static_cast<double>(den)));
+  } else {
+    int64_t maxDen = 1;
+    for (size_t k = 0; k < std::min<size_t>(pieces[denAt].Text.size(), 7); ++k) maxDen *= 10;
+    if (part * static_cast<double>(maxDen) >= kLargestNumerator) return false;
+    NearestFraction(part, maxDen - 1, num, den);
+  }
+  if (wholeAt != SIZE_MAX && num >= den) whole += num / den, num %= den;
+  const auto digits = [](int64_t N) { return platform::AsciiToString(std::to_string(N)); };
+  Out.clear();
+  if (Value < 0 && (whole != 0 || num != 0)) Out.push_back(u'-');
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const TPicturePiece& piece = pieces[k];
+    if (k == wholeAt) {
+      if (whole != 0 || num == 0 || piece.Text.find(u'0') != String::npos) Out += digits(whole);
+    } else if (wholeAt != SIZE_MAX && k > wholeAt && k < numAt) {
+      // The text between the whole part and the fraction only stands between both.
+      if ((whole != 0 || pieces[wholeAt].Text.find(u'0') != String::npos) && num != 0) Out += piece.Text;
+    } else if (k == numAt) {
+      if (num != 0 || wholeAt == SIZE_MAX) Out += digits(num);
+    } else if (k == bar) {
+      if (num != 0 || wholeAt == SIZE_MAX) Out += u"/";
+    } else if (k == denAt) {
+      if (num != 0 || wholeAt == SIZE_MAX) Out += digits(den);
+    } else {
+      Out += piece.Text;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value) {
@@ -485,15 +639,16 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
   TXlsxSectionTraits traits;
   String display;
   const String format = TranslateChosenSection(Code, ValueText, Value, keepSign, traits, display);
-  if (traits.Unsupported) return HtFormatFloat(kPlainNumber, Value);
+  if (traits.Unsupported) return SheetGeneralText(Value);
   if (traits.Empty) return {};
   if (traits.Text) return display;
   if (!traits.DateTime) {
-    double v = traits.Percent ? Value * 100 : Value;
+    double v = (traits.Percent ? Value * 100 : Value) / traits.Scale;
     if (!(keepSign && traits.Digits)) v = std::fabs(v);
-    return HtFormatFloat(format, v);
+    if (String fraction; FractionText(format, v, fraction)) return fraction;
+    return HtFormatFloat(format, v, kSheetGroupSeparator);
   }
-  if (std::fabs(Value) >= kFirstSerialPastDates) return HtFormatFloat(kPlainNumber, Value);
+  if (std::fabs(Value) >= kFirstSerialPastDates) return SheetGeneralText(Value);
   if (traits.Elapsed && Value < 0) return u"-" + HtFormatDateTime(format, -Value);
   return HtFormatDateTime(format, Value);
 }

@@ -36,6 +36,9 @@ struct TXlsxSectionTraits {
   bool Elapsed = false;
   bool Unsupported = false;
   bool Digits = false;
+  // The number is divided by this before it is written: each comma after the last digit
+  // placeholder of the number (not between two of its integer digits) scales by 1000.
+  double Scale = 1;
 };
 
 // The classes of a bracket group of a section.
@@ -52,6 +55,9 @@ inline constexpr int32_t kCondNotEqual = 6;
 
 // Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
 inline constexpr double k1904Shift = 1462;
+
+// The group separator "#,##0" writes: the en-US locale's.
+inline constexpr char kSheetGroupSeparator = ',';
 
 // A format code is read up to this many characters (the longest a workbook may store).
 inline constexpr size_t kMaxFormatCodeChars = 255;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htutils/DateFormat.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -128,11 +129,33 @@ uint8_t BuiltinNumberFormatKind(int32_t Id) {
   return f ? f->Kind : kFormatGeneral;
 }
 
+namespace {
+
+// The characters a General number shows at most, its point included.
+constexpr int32_t kGeneralChars = 11;
+// Nonzero numbers below this show in scientific form.
+constexpr double kGeneralTiny = 1e-9;
+
+}  // namespace
+
+String SheetGeneralPicture(double Value) {
+  const double magnitude = std::fabs(Value);
+  if (!std::isfinite(magnitude)) return u"0";
+  if (magnitude != 0 && magnitude < kGeneralTiny) return u"0.#####E+00";
+  int32_t whole = 1;
+  for (double tens = 10; magnitude >= tens && whole < kGeneralChars; tens *= 10) ++whole;
+  const int32_t decimals = kGeneralChars - 1 - whole;
+  if (decimals <= 0) return u"0";
+  return u"0." + String(static_cast<size_t>(decimals), u'#');
+}
+
+String SheetGeneralText(double Value) { return HtFormatFloat(SheetGeneralPicture(Value), Value); }
+
 String SheetNumberText(std::u16string_view Format, double& Value) {
-  if (Format.empty()) return HtFormatFloat(u"0.######", Value);
+  if (Format.empty()) return SheetGeneralText(Value);
   if (Format.find(u'%') != std::u16string_view::npos) Value *= 100;
   if (Format.find_first_of(u"ydm") != std::u16string_view::npos) return HtFormatDateTime(Format, Value);
-  return HtFormatFloat(Format, Value);
+  return HtFormatFloat(Format, Value, kSheetGroupSeparator);
 }
 
 }  // namespace vyk

@@ -32,7 +32,13 @@ String BuiltinNumberFormat(int32_t Id);
 // Its kind; kFormatGeneral above 70.
 uint8_t BuiltinNumberFormatKind(int32_t Id);
 
-// Value as a cell shows it under Format: without one, up to six decimals; a "%" in the
+// The picture of a number in the General format: as many decimals as eleven characters
+// hold beside the whole part (the sign not counted); below 1e-9 in scientific form.
+String SheetGeneralPicture(double Value);
+// Value in the General format, as a cell of standard width shows it.
+String SheetGeneralText(double Value);
+
+// Value as a cell shows it under Format: without one, in the General format; a "%" in the
 // format scales Value by 100 first (Value gives back the scaled number); a format
 // holding "y", "d" or "m" writes Value as a date-time (days since 1899-12-30), any
 // other by its digit picture.

@@ -70,15 +70,6 @@ String ErrorText(uint8_t Code) {
   }
 }
 
-// The text of a number with up to six decimals, with its leading zero (".25" reads as
-// "0.25", as the cell's XML value would).
-String NumberText(double Value) {
-  String text = HtFloatToStr(Value, 6);
-  if (!text.empty() && text[0] == u'.') text.insert(0, u"0");
-  if (text.size() > 1 && text[0] == u'-' && text[1] == u'.') text.insert(1, u"0");
-  return text;
-}
-
 // The shortest text that reads back as Value, the value text of an XML part.
 String FullNumberText(double Value) {
   char buffer[32];
@@ -217,7 +208,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
           bool isInteger;
           cell.Value = RkValue(R.U32(), isInteger);
           text = isInteger ? platform::AsciiToString(std::to_string(static_cast<int64_t>(cell.Value)))
-                           : NumberText(cell.Value);
+                           : SheetGeneralText(cell.Value);
           numeric = true;
           break;
         }
@@ -236,7 +227,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         case kBrtCellReal:
         case kBrtFmlaNum:
           cell.Value = R.F64();
-          text = NumberText(cell.Value);
+          text = SheetGeneralText(cell.Value);
           numeric = true;
           break;
         case kBrtCellSt:

@@ -338,7 +338,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         } else if (IsDigitString(text)) {
           cell.Kind = 1;
         } else if (ReadsAsRegionalNumber(text, value)) {
-          text = HtFormatFloat(u"0.#####", value);
+          text = SheetGeneralText(value);
           cell.Kind = 1;
         }
       }

@@ -139,10 +139,10 @@ TEST(ExcelSheetRecords, CellValuesInTheirFormats) {
   EXPECT_EQ(Text(s, 3, 0), "6:00 PM");
   EXPECT_EQ(Text(s, 4, 0), "6:00 pm");
   EXPECT_EQ(s.FindCell(4, 0)->Kind, vyk::kFormatTime);
-  EXPECT_EQ(Text(s, 5, 0), "1 234 567");
+  EXPECT_EQ(Text(s, 5, 0), "1,234,567");
   EXPECT_EQ(Text(s, 6, 0), "2.5");
   EXPECT_EQ(s.FindCell(6, 0)->Kind, vyk::kFormatNumber);
-  EXPECT_EQ(Text(s, 7, 0), "0.333333");
+  EXPECT_EQ(Text(s, 7, 0), "0.333333333");
 }
 
 TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
@@ -168,11 +168,11 @@ TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
   EXPECT_EQ(Text(s, 0, 0), "later");
   EXPECT_EQ(Text(s, 1, 0), "");
   // Boolean and error results read as BOOLERR cells do.
-  EXPECT_EQ(Text(s, 1, 1), "True");
+  EXPECT_EQ(Text(s, 1, 1), "TRUE");
   EXPECT_EQ(Text(s, 1, 2), "#N/A");
   EXPECT_EQ(Text(s, 2, 0), "#DIV/0!");
-  EXPECT_EQ(Text(s, 2, 1), "True");
-  EXPECT_EQ(Text(s, 2, 2), "False");
+  EXPECT_EQ(Text(s, 2, 1), "TRUE");
+  EXPECT_EQ(Text(s, 2, 2), "FALSE");
   EXPECT_EQ(Text(s, 2, 3), "");
   EXPECT_EQ(Text(s, 3, 0), "plain");
   EXPECT_EQ(Text(s, 3, 1), "ab");
@@ -566,15 +566,29 @@ TEST(ExcelSheetRecords, CustomFormatRecordsRenderTheirCells) {
     format.push_back(0);
     return Rec(0x041E, Cat({format, Ascii(Code)}));
   };
-  // Ids below 164 are built in whatever a FORMAT record says.
+  // An id with a built-in code keeps it whatever a FORMAT record says; one without
+  // (the accounting ids 41 to 44) takes the record's.
   const TBytes globals = Cat({formatRecord(165, "dd/mm/yyyy"), formatRecord(166, "0.00;(0.00)"),
-                              formatRecord(4, "0.0000"), XFs(16, 14), XF(165), XF(166), XF(4)});
-  const auto doc = Load(Workbook(globals, {"S"}, {Cat({Rk(0, 0, 17, (43845u << 2) | 2), Number(0, 1, 18, -5),
-                                                       Number(0, 2, 19, 1234.5)})}));
+                              formatRecord(4, "0.0000"),
+                              formatRecord(41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"), XFs(16, 14),
+                              XF(165), XF(166), XF(4), XF(41), XF(37), XF(38)});
+  const auto doc = Load(Workbook(
+      globals, {"S"},
+      {Cat({Rk(0, 0, 17, (43845u << 2) | 2), Number(0, 1, 18, -5), Number(0, 2, 19, 1234.5), Number(1, 0, 20, 65535),
+            Number(1, 1, 20, -4000000), Number(1, 2, 20, 0), Number(2, 0, 21, -1234), Number(2, 1, 22, -1234),
+            Number(2, 2, 22, 1234)})}));
   const vyk::TExcelSheet& s = doc->Sheets(0);
   EXPECT_EQ(Text(s, 0, 0), "15/01/2020");
   EXPECT_EQ(Text(s, 0, 1), "(5.00)");
-  EXPECT_EQ(Text(s, 0, 2), "1 234.50");
+  EXPECT_EQ(Text(s, 0, 2), "1,234.50");
+  EXPECT_EQ(Text(s, 1, 0), "65,535");
+  EXPECT_EQ(Text(s, 1, 1), "(4,000,000)");
+  EXPECT_EQ(Text(s, 1, 2), "-");
+  // Built-in codes are read by their sections too: padding leaves no "_)" behind, and
+  // id 38 keeps its red negative section.
+  EXPECT_EQ(Text(s, 2, 0), "(1,234)");
+  EXPECT_EQ(Text(s, 2, 1), "(1,234)");
+  EXPECT_EQ(Text(s, 2, 2), "1,234");
 }
 
 TEST(ExcelSheetRecords, Biff5LabelsInTheWorkbooksCodePage) {
@@ -621,8 +635,8 @@ TEST(ExcelSheetRecords, NumbersToText) {
     double Value;
     const char* Text;
   } cases[] = {
-      {u"", 8.02, "8.02"},        {u"", 1e-7, "0"},           {u"0.00", 3.14159, "3.14"},
-      {u"0.00%", 0.1234, "12.34%"}, {u"#,##0.00", 1234.5, "1 234.50"}, {u"0.00E+00", 12345, "1.23E+04"},
+      {u"", 8.02, "8.02"},        {u"", 1e-7, "0.0000001"},           {u"0.00", 3.14159, "3.14"},
+      {u"0.00%", 0.1234, "12.34%"}, {u"#,##0.00", 1234.5, "1,234.50"}, {u"0.00E+00", 12345, "1.23E+04"},
       {u"d-mmm-yy", 45123, "16-Jul-23"}, {u"h:mm:ss", 0.5, "12:00:00"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,7 @@
 // The cells holding a number in a built-in or custom format, in a named sample of
 // corpus workbooks (XLS and XLSX), beside what gnumeric's ssconvert shows of the same
 // cell (scripts/generate/number_format_peers.sh): at least 95% of them read the same.
-// The peer groups thousands with commas where ours writes blanks; that is not counted
-// as a difference. TESSIVO_LIST_DIFFERENCES=1 prints the cells that differ.
+// Both group thousands with commas. TESSIVO_LIST_DIFFERENCES=1 prints the cells that differ.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,17 +43,6 @@ std::string Normalized(const std::string& S) {
       if (out.starts_with(b)) out.erase(0, b.size()), trimmed = true;
       if (out.ends_with(b)) out.erase(out.size() - b.size()), trimmed = true;
     }
-  }
-  return out;
-}
-
-// The peer's text with its thousands commas (a comma between digits, three digits
-// after it) written as ours are, as blanks.
-std::string BlankGrouped(const std::string& S) {
-  std::string out = S;
-  for (size_t i = 1; i < out.size(); ++i) {
-    const auto digit = [&](size_t k) { return k < out.size() && out[k] >= '0' && out[k] <= '9'; };
-    if (out[i] == ',' && digit(i - 1) && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4)) out[i] = ' ';
   }
   return out;
 }
@@ -106,7 +94,7 @@ void CompareSheet(const std::string& Where, const vyk::TExcelSheet& Sheet, const
       const std::string peer = PeerCell(Peer, R - dr, c - dc);
       const std::string ours = Normalized(platform::StringToUtf8(cell.Text));
       ++Tally.Compared;
-      if (ours == peer || ours == BlankGrouped(peer)) {
+      if (ours == peer) {
         ++Tally.Same;
       } else {
         Tally.Differences.push_back(Where + " r" + std::to_string(R + 1) + "c" + std::to_string(c + 1) + " [" +

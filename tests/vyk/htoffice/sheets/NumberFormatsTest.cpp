@@ -32,8 +32,8 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       {u"0.00;(0.00)", 5, "5.00"},
       // The third section is zero's.
       {u"0;-0;\"zero\"", 0, "zero"},
-      {u"#,##0", 1234567, "1 234 567"},
-      {u"#,##0.00", -1234.5, "-1 234.50"},
+      {u"#,##0", 1234567, "1,234,567"},
+      {u"#,##0.00", -1234.5, "-1,234.50"},
       {u"0%", 0.25, "25%"},
       {u"0.00%", 0.1234, "12.34%"},
       {u"0.00E+00", 12345, "1.23E+04"},
@@ -47,9 +47,9 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       {u"0\\ \"kg\"", 12, "12 kg"},
       {u"0_)", 4, "4"},
       // A fill after a currency bracket leaves a blank; after quoted text, none.
-      {u"_(\"$\"* #,##0.00_)", 1234.5, "$1 234.50"},
-      {u"[$€-407]* #,##0.00", 1234.5, "€ 1 234.50"},
-      {u"[$€-407] #,##0.00", 1234.5, "€ 1 234.50"},
+      {u"_(\"$\"* #,##0.00_)", 1234.5, "$1,234.50"},
+      {u"[$€-407]* #,##0.00", 1234.5, "€ 1,234.50"},
+      {u"[$€-407] #,##0.00", 1234.5, "€ 1,234.50"},
       {u"#,##0.00 [$€-407]", 3, "3.00 €"},
       {u"[$€-407]", 3, "3€"},
       // A quoted text holding a quote.
@@ -62,9 +62,73 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       // An empty section shows nothing.
       {u"0;;", 0, ""},
       {u"0.0", 0, "0.0"},
+      // Groups of the en-US locale.
+      {u"#,##0", -4000000, "-4,000,000"},
+      {u"#,###,##0", 1234567, "1,234,567"},
+      {u"\"$\"#,##0;[Red]\\-\"$\"#,##0", 53000, "$53,000"},
+      {u"\"$\"#,##0;[Red]\\-\"$\"#,##0", -5300, "-$5,300"},
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", -65535, "(65,535)"},
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", 0, "-"},
+      // A comma after the last digit placeholder scales by a thousand; between integer
+      // digits it groups them.
+      {u"#,##0,", 1234567, "1,235"},
+      {u"#,##0.00,", 1234567, "1,234.57"},
+      {u"[>999999]#,,\"M\";[>999]#,\"K\";#", 2500000, "3M"},
+      {u"[>999999]#,,\"M\";[>999]#,\"K\";#", 25000, "25K"},
+      {u"[>999999]#.000,,\"M\";[>999]#.000,\"K\";#.000", 2500000, "2.500M"},
+      {u"[>999999]#,,\"M\";[>999]#,\"K\";#", 250, "250"},
+      {u"0.0,%", 12345, "1234.5%"},
+      // A date writes its comma.
+      {u"mmmm d, yyyy", 43845, "January 15, 2020"},
+      // Fractions: the nearest with as many denominator digits as the code has, or the
+      // code's own denominator; without a whole part the fraction is improper.
+      {u"# ?/?", 0.25, "1/4"},
+      {u"# ?/?", 2.5, "2 1/2"},
+      {u"# ?/?", 3, "3"},
+      {u"# ?/?", 0, "0"},
+      {u"# ?/?", -1.75, "-1 3/4"},
+      {u"# ?\?/??", 3.14159, "3 14/99"},
+      {u"# ?\?/??", 0.333, "1/3"},
+      {u"?/?", 1.5, "3/2"},
+      {u"# ?/8", 0.3, "2/8"},
+      {u"# ?/8", 0.375, "3/8"},
+      {u"0 ?/16\" in\"", 1.0625, "1 1/16 in"},
+      {u"# ?/?", 0.96, "1"},
+      {u"0 ?/?", 0.5, "0 1/2"},
+      {u"0.00 \"km/h\"", 3.5, "3.50 km/h"},
   };
   for (const TNumberCase& c : cases)
     EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+// General shows as many decimals as eleven characters hold beside the whole part (the
+// sign not counted), as a cell of standard width does; tiny numbers in scientific form.
+TEST(NumberFormats, GeneralShowsWhatElevenCharactersHold) {
+  const std::vector<TNumberCase> cases = {
+      {u"", 0, "0"},
+      {u"", 1.2345678899999999, "1.23456789"},
+      {u"", 1.234567891, "1.234567891"},
+      {u"", 1.2345678912, "1.234567891"},
+      {u"", -1.2345678919, "-1.234567892"},
+      {u"", 123456.789012, "123456.789"},
+      {u"", 0.1 + 0.2, "0.3"},
+      {u"", 2.0 / 3, "0.666666667"},
+      {u"", 0.000000001, "0.000000001"},
+      {u"", 1.1e-10, "1.1E-10"},
+      {u"", 1.123456e-10, "1.12346E-10"},
+      // Whole numbers keep every digit.
+      {u"", 12345678901.5, "12345678902"},
+      {u"", 123456789012, "123456789012"},
+      {u"", -1234, "-1234"},
+  };
+  for (const TNumberCase& c : cases) {
+    EXPECT_EQ(U8(vyk::SheetGeneralText(c.Value)), c.Expected) << c.Value;
+    // The General token of a format code and an unknown bracket write the same.
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General", u"", c.Value)), c.Expected) << c.Value;
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(u"[Foo]0", u"", c.Value)), c.Expected) << c.Value;
+  }
+  // Beside other parts of a section.
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General\ \m", u"", 2.0 / 3)), "0.666666667 m");
 }
 
 TEST(NumberFormats, DatesTimesAndElapsedTime) {
@@ -180,7 +244,7 @@ TEST(NumberFormats, MonthsAndMinutes) {
                                            {u"h:mmm", "h:mmm"},
                                            {u"[h]:mm", "\"2\":nn"},
                                            {u"yyyy \"h\" mm", "yyyy \"h\" mm"},
-                                           {u"General m", "0.##### m"}}) {
+                                           {u"General m", "0.######### m"}}) {
     vyk::TXlsxSectionTraits traits;
     String display;
     EXPECT_EQ(U8(vyk::TranslateFormatSection(c.Section, u"1", 0.1, traits, display)), c.Format) << U8(c.Section);

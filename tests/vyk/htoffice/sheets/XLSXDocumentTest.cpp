@@ -64,7 +64,7 @@ TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
   EXPECT_EQ(cells.FDefRowHeight, 20);
   EXPECT_EQ(U8(cells.FRows.Find(0)->Cells[0].Text), "Name");
   const vyk::TExcelCell& number = cells.FRows.Find(1)->Cells[1];
-  EXPECT_EQ(U8(number.Text), "1.23457");
+  EXPECT_EQ(U8(number.Text), "1.23456789");
   EXPECT_EQ(number.Kind, 1);
   EXPECT_DOUBLE_EQ(number.Value, 1.23456789);
   EXPECT_EQ(U8(cells.FRows.Find(2)->Cells[1].Text), "TRUE");  // a Boolean
@@ -98,7 +98,7 @@ TEST_F(TXLSXReader, TextModeReadsEverySheetsText) {
   doc->SetTextMode(true);
   doc->LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "xlsx" / "workbook.xlsx").string()));
   const std::string text = U8(doc->AsText(nullptr));
-  const size_t name = text.find("Name"), alpha = text.find("alpha"), number = text.find("1.23457"),
+  const size_t name = text.find("Name"), alpha = text.find("alpha"), number = text.find("1.23456789"),
                second = text.find("< & >");
   EXPECT_LT(name, alpha);
   EXPECT_LT(alpha, number);
@@ -180,7 +180,7 @@ TEST_F(TXLSXReader, CellsOfEveryType) {
   // An index past the table, and one that is no number, leave the cell empty.
   EXPECT_EQ(U8(cells[2].Text), "");
   EXPECT_EQ(U8(cells[3].Text), "");
-  EXPECT_EQ(U8(cells[4].Text), "1.23457");
+  EXPECT_EQ(U8(cells[4].Text), "1.23456789");
   EXPECT_EQ(cells[4].Kind, 1);
   EXPECT_DOUBLE_EQ(cells[4].Value, 1.23456789);
   // A Boolean shows as its word.

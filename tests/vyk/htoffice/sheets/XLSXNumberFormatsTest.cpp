@@ -71,7 +71,7 @@ TEST(XLSXNumberFormats, ValuesAsTheirFormatsShowThem) {
     std::string Expected;
   };
   for (const TCase& c : std::vector<TCase>{{u"-5", 164, false, "-5.00"},
-                                           {u"1234567", 3, false, "1 234 567"},
+                                           {u"1234567", 3, false, "1,234,567"},
                                            {u"0.25", 9, false, "25%"},
                                            {u"1.5", 46, false, "36:00:00"},
                                            {u"43845", 166, false, "15/01/2020"},
@@ -86,7 +86,7 @@ TEST(XLSXNumberFormats, ValuesAsTheirFormatsShowThem) {
                                            {u"42", 2, true, "42"},
                                            {u"12.5", 168, false, "12.5"},
                                            // Id 38 renders its red-negative code in full.
-                                           {u"-1234", 38, false, "(1 234)"}}) {
+                                           {u"-1234", 38, false, "(1,234)"}}) {
     EXPECT_EQ(U8(doc->FormatCellValue(c.Text, c.Id, c.TextCell)), c.Expected) << U8(c.Text) << " " << c.Id;
   }
 }
@@ -113,7 +113,7 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   // A Boolean is no number, and its format does not apply.
   EXPECT_FALSE(cells[5].Numeric);
   EXPECT_EQ(U8(cells[5].Text), "TRUE");
-  EXPECT_EQ(U8(cells[6].Text), "1.23457");
+  EXPECT_EQ(U8(cells[6].Text), "1.23456789");
   EXPECT_EQ(cells[6].Kind, 1);
 }
 

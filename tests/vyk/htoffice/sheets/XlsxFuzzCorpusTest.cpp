@@ -117,7 +117,7 @@ TEST(XlsxSheetFuzzCorpus, TheSeedsReachTheSheetModel) {
   EXPECT_NE(text.find("plain & text"), std::string::npos) << text;
   EXPECT_NE(text.find("beforerun"), std::string::npos) << text;
   EXPECT_EQ(text.find("ph"), std::string::npos) << text;
-  EXPECT_NE(text.find("1.23457"), std::string::npos) << text;
+  EXPECT_NE(text.find("1.23456789"), std::string::npos) << text;
   EXPECT_EQ(fuzz::XlsxSheetForFuzzing(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), "");
 }
 
