@@ -12,6 +12,7 @@
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/pdf/PDFHtmlBuffer.h"
 #include "vyk/htoffice/pdf/PDFObject.h"
 
 namespace vyk {
@@ -40,7 +41,7 @@ inline void PdfSetPageIndex(TPDFObject& PageDict, int32_t Index) { PageDict.FGen
 // What the content interpreter draws: SVG elements (HTML mode) and text.
 struct TPDFPageDrawing {
   bool HtmlMode = true;
-  TFastString Svg{8192};
+  TPDFHtmlBuffer Svg{8192};
   TFastString Text{8192};
 };
 
@@ -77,8 +78,11 @@ class TPDFPage : public TOfficeObject {
   void NoteDecodedForm(TPDFStreamObject* Form) { FDecodedForms.push_back(Form); }
   // The svg element of the page's drawing. Content that cannot be interpreted leaves
   // the drawing empty with a page warning; fatal exceptions pass.
+  void WriteSVG(TPDFHtmlBuffer& Builder);
   void WriteSVG(TFastString& Builder);
   // The doc-section and the page's container with its drawing.
+  void WritePageHTML(TPDFHtmlBuffer& Builder);
+  // The same in UTF-16, held to Builder's length limit.
   void WritePageHTML(TFastString& Builder);
 
   // --- export: a page the library writes ---
