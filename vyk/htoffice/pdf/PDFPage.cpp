@@ -126,8 +126,14 @@ void TPDFPage::ReleaseDecodedForms() {
   FDecodedForms = {};
 }
 
+void TPDFPage::ReleaseMadeImages() {
+  for (TPDFStreamObject* image : FMadeImages) image->FImage.reset();
+  FMadeImages = {};
+}
+
 void TPDFPage::ReleaseContentData() {
   ReleaseDecodedForms();
+  ReleaseMadeImages();
   if (auto* stream = PdfCast<TPDFStreamObject>(Contents)) {
     stream->ReleaseDecoded();
     return;

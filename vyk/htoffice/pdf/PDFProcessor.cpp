@@ -110,6 +110,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
   // A large form's bytes would otherwise be held beside the page's markup as it is
   // written.
   Page.ReleaseDecodedForms();
+  Page.ReleaseMadeImages();
   if (Drawing.HtmlMode) output.Finish();
   Drawing.Svg.Grab(output.SVGBuffer);
   Drawing.Text.Grab(output.TextBuffer);
