@@ -48,28 +48,43 @@ constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 
 }  // namespace
 
-String HtBase64Encode(const THtBytes& Bytes) {
+namespace {
+
+// One line of Base64 into Out, sized 4 x ceil(n / 3) and filled with '='.
+template <class Char>
+void Base64Into(const THtBytes& Bytes, Char* o) {
   const size_t n = Bytes.size();
-  String out((n + 2) / 3 * 4, u'=');
-  char16_t* o = out.data();
   size_t i = 0;
   for (; i + 3 <= n; i += 3, o += 4) {
     const uint32_t v = (Bytes[i] << 16) | (Bytes[i + 1] << 8) | Bytes[i + 2];
-    o[0] = Base64Alphabet[v >> 18];
-    o[1] = Base64Alphabet[(v >> 12) & 63];
-    o[2] = Base64Alphabet[(v >> 6) & 63];
-    o[3] = Base64Alphabet[v & 63];
+    o[0] = static_cast<Char>(Base64Alphabet[v >> 18]);
+    o[1] = static_cast<Char>(Base64Alphabet[(v >> 12) & 63]);
+    o[2] = static_cast<Char>(Base64Alphabet[(v >> 6) & 63]);
+    o[3] = static_cast<Char>(Base64Alphabet[v & 63]);
   }
   if (n - i == 1) {
-    o[0] = Base64Alphabet[Bytes[i] >> 2];
-    o[1] = Base64Alphabet[(Bytes[i] & 3) << 4];
+    o[0] = static_cast<Char>(Base64Alphabet[Bytes[i] >> 2]);
+    o[1] = static_cast<Char>(Base64Alphabet[(Bytes[i] & 3) << 4]);
   } else if (n - i == 2) {
     const uint32_t v = (Bytes[i] << 8) | Bytes[i + 1];
-    o[0] = Base64Alphabet[v >> 10];
-    o[1] = Base64Alphabet[(v >> 4) & 63];
-    o[2] = Base64Alphabet[(v << 2) & 63];
+    o[0] = static_cast<Char>(Base64Alphabet[v >> 10]);
+    o[1] = static_cast<Char>(Base64Alphabet[(v >> 4) & 63]);
+    o[2] = static_cast<Char>(Base64Alphabet[(v << 2) & 63]);
   }
+}
+
+}  // namespace
+
+String HtBase64Encode(const THtBytes& Bytes) {
+  String out((Bytes.size() + 2) / 3 * 4, u'=');
+  Base64Into(Bytes, out.data());
   return out;
+}
+
+void HtBase64EncodeAppend(const THtBytes& Bytes, std::string& Out) {
+  const size_t at = Out.size();
+  Out.resize(at + (Bytes.size() + 2) / 3 * 4, '=');
+  Base64Into(Bytes, Out.data() + at);
 }
 
 String HtBase64EncodeBytesNet(const THtBytes& Bytes) { return EncodeWithLineBreaks(Bytes.data(), Bytes.size()); }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/String.h"
@@ -14,6 +15,8 @@ using platform::String;
 
 // RFC 4648 Base64 in one line: 4 x ceil(n / 3) characters.
 String HtBase64Encode(const THtBytes& Bytes);
+// The same text in 8 bits, appended to Out.
+void HtBase64EncodeAppend(const THtBytes& Bytes, std::string& Out);
 // Base64 in lines of 76 characters separated by CR LF.
 String HtBase64EncodeBytesNet(const THtBytes& Bytes);
 // HtBase64EncodeBytesNet over the UTF-8 bytes of S.

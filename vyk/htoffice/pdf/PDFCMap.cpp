@@ -106,6 +106,8 @@ TPDFCMap::TPDFCMap(const TPDFDictionary& EncodingDict, const TPDFEncodingFont& F
     }
   }
   Sort();
+  // Kept for the font's life: the room the records grew into is let go.
+  Records().shrink_to_fit();
 }
 
 void TPDFCMap::DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,

@@ -240,6 +240,8 @@ void TPDFDictionary::Parse(TPDFTokenizer& Tokenizer) {
     std::unique_ptr<TPDFObject> value = ParsePDFObject(Tokenizer, FDocument);
     FPairs.back().Value = std::move(value);
   }
+  // A document's dictionaries stay parsed: the room their pairs grew into is let go.
+  if (FPairs.capacity() > FPairs.size()) FPairs.shrink_to_fit();
   Tokenizer.NextToken();
 }
 

@@ -114,7 +114,31 @@ struct TPDFInflater::TState {
   const uint8_t* In = nullptr;
   size_t InLeft = 0;
   bool Open = false;
+  // A reader's input: the block in use, where the next one starts and what is left.
+  TReader Reader;
+  std::vector<uint8_t> Block;
+  uint64_t NextOffset = 0;
+  size_t SourceLeft = 0;
+
+  void NextBlock() {
+    constexpr size_t kBlock = 16384;
+    const size_t want = std::min(kBlock, SourceLeft);
+    Reader(NextOffset, want, Block);
+    const size_t got = std::min(Block.size(), want);
+    // A short block is where the input ends.
+    SourceLeft = got < want ? 0 : SourceLeft - got;
+    NextOffset += got;
+    In = Block.data();
+    InLeft = got;
+  }
 };
+
+TPDFInflater::TPDFInflater(TReader Reader, size_t Length) : FState(std::make_unique<TState>()) {
+  FState->Reader = std::move(Reader);
+  FState->SourceLeft = FState->Reader ? Length : 0;
+  FState->Open = inflateInit(&FState->Z) == Z_OK;
+  if (!FState->Open) FEnded = FFailed = true;
+}
 
 TPDFInflater::TPDFInflater(std::span<const uint8_t> Input) : FState(std::make_unique<TState>()) {
   FState->In = Input.data();
@@ -133,6 +157,7 @@ size_t TPDFInflater::Read(uint8_t* Out, size_t Room) {
   TState& st = *FState;
   size_t written = 0;
   while (!FEnded && written < Room) {
+    if (st.InLeft == 0 && st.SourceLeft > 0) st.NextBlock();
     const uInt inChunk = static_cast<uInt>(std::min<size_t>(st.InLeft, UINT_MAX));
     const uInt outChunk = static_cast<uInt>(std::min<size_t>(Room - written, UINT_MAX));
     st.Z.next_in = const_cast<Bytef*>(st.In);
@@ -147,7 +172,7 @@ size_t TPDFInflater::Read(uint8_t* Out, size_t Room) {
       FEnded = true;
     } else if (status != Z_OK && status != Z_BUF_ERROR) {
       FEnded = FFailed = true;
-    } else if (st.InLeft == 0 && st.Z.avail_out > 0) {
+    } else if (st.InLeft == 0 && st.SourceLeft == 0 && st.Z.avail_out > 0) {
       FEnded = true;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,6 +49,11 @@ class TPDFInflater {
  public:
   // Input is borrowed and must outlive the inflater.
   explicit TPDFInflater(std::span<const uint8_t> Input);
+  // Bytes 0 to Length of an input Reader gives (Offset, Length, Bytes: fewer where it
+  // ends), read a block at a time as they are inflated: the compressed data are never
+  // held whole.
+  using TReader = std::function<void(uint64_t Offset, size_t Length, std::vector<uint8_t>& Bytes)>;
+  TPDFInflater(TReader Reader, size_t Length);
   ~TPDFInflater();
   TPDFInflater(const TPDFInflater&) = delete;
   TPDFInflater& operator=(const TPDFInflater&) = delete;

@@ -56,40 +56,6 @@ void WriteChunks(const TFastString& Text, TUtf8StreamWriter& Out) {
     if (c->Used > 0) Out.Write(std::u16string_view(c->Buffer, static_cast<size_t>(c->Used)));
 }
 
-// Page's text as UTF-8 into Bytes (a pair cut between two chunks joined, a lone
-// surrogate U+FFFD), each chunk let go once converted: the page then waits in about
-// half the room while the styles its fonts need are built, and is never held twice.
-void MoveToUtf8(TFastString& Page, TFastRawString& Bytes) {
-  char16_t pending = 0;
-  Page.TakeChunks([&](const char16_t* Units, int32_t Count) {
-    std::u16string_view text(Units, static_cast<size_t>(Count));
-    if (pending) {
-      const char16_t pair[2] = {pending, text.front()};
-      pending = 0;
-      if (IsLowSurrogate(text.front())) {
-        Bytes.AddUTF8(std::u16string_view(pair, 2));
-        text.remove_prefix(1);
-      } else {
-        Bytes.AddUTF8(std::u16string_view(pair, 1));
-      }
-    }
-    if (!text.empty() && IsHighSurrogate(text.back())) {
-      pending = text.back();
-      text.remove_suffix(1);
-    }
-    // In slices: each reserves three bytes a unit, so that a short one fills the
-    // chunks nearly to their end.
-    constexpr size_t kSlice = 512;
-    while (!text.empty()) {
-      size_t n = std::min(text.size(), kSlice);
-      if (n < text.size() && IsHighSurrogate(text[n - 1])) --n;
-      Bytes.AddUTF8(text.substr(0, n));
-      text.remove_prefix(n);
-    }
-  });
-  if (pending) Bytes.AddUTF8(std::u16string_view(&pending, 1));
-}
-
 }  // namespace
 
 // --- TUtf8StreamWriter
@@ -165,8 +131,8 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   } clear{FHtmlLimit};
   const bool webFonts = EmbedFonts && !TextMode;
   TUtf8StreamWriter out(Stream);
-  TFastString css(16384), page(8192);
-  TFastRawString pageBytes(16384);
+  TFastString css(16384);
+  TPDFHtmlBuffer page(16384);
   WriteFixedStyles(css);
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.
@@ -182,18 +148,17 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   try {
     for (const std::unique_ptr<TPDFPage>& p : FPages) {
       // The ceiling Html has over the whole document, on what is left of it.
-      page.SetLengthLimit(static_cast<int32_t>(std::max<int64_t>(0, ceiling - length)), RaiseTooLarge);
+      page.SetLengthLimit(std::max<int64_t>(0, ceiling - length), RaiseTooLarge);
       p->WritePageHTML(page);
       length += page.TotalLength();
       // The page's kept buffer is written without a look at the ceiling.
       if (length > ceiling) RaiseHtmlTooLarge();
       CheckHtmlLimit(length);
-      MoveToUtf8(page, pageBytes);
       if (webFonts) BuildNewWebFonts(*this, css);
       WriteClassesSince(*FStyleIndexer, classes, css);
       classes = FStyleIndexer->Counter;
       writeStyles();
-      pageBytes.TakeChunks([&](const char* Bytes, int32_t Count) {
+      page.TakeChunks([&](const char* Bytes, int32_t Count) {
         out.WriteRaw(std::string_view(Bytes, static_cast<size_t>(Count)));
       });
       // What the page freed goes back to the system: the next page's drawing would

@@ -1,7 +1,9 @@
 #include "vyk/htoffice/pdf/PDFImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
 
 #include "platform/imaging/PictureHeader.h"
 #include "vyk/htcanvas/BitmapData.h"
@@ -327,8 +329,20 @@ bool TPDFImage::ApplyColorKey(TPDFArray& Key) {
   return true;
 }
 
+namespace {
+
+// Once the picture is made, the stream's bytes are read again from the input should
+// they be asked for: a page of pictures would otherwise hold each one twice.
+struct TReleaseWhenDone {
+  TPDFStreamObject& Stream;
+  ~TReleaseWhenDone() { Stream.ReleaseDecoded(); }
+};
+
+}  // namespace
+
 bool TPDFImage::ApplyMaskImage(TPDFStreamObject& MaskStream, bool Soft, TPDFDictionary* AResources) {
   MaskStream.EnsureDecoded();
+  const TReleaseWhenDone release{MaskStream};
   TPDFImage mask(&MaskStream, AResources);
   mask.Decode();
   if (mask.Data.empty()) return false;
@@ -406,6 +420,7 @@ THtBytes TPDFImage::StoredJpeg() const {
 
 void TPDFImage::Prepare(uint32_t Color) {
   Prepared = true;
+  const TReleaseWhenDone release{*Stream};
   try {
     if (THtBytes jpeg = StoredJpeg(); !jpeg.empty()) {
       Data = std::move(jpeg);
@@ -450,9 +465,8 @@ void TPDFImage::WriteSVG(TPDFOutput& Output, TPDFProcessor& Processor) {
   TPDFState& state = *Processor.State;
   TPDFDocument* document = Processor.Document;
   String reference;
-  if (!document || document->EmbedsImages() || Stream->FObjNum == 0) {
-    reference = u"data:image/bitmap;base64," + HtBase64Encode(Data);
-  } else {
+  const bool embedded = !document || document->EmbedsImages() || Stream->FObjNum == 0;
+  if (!embedded) {
     reference = HtEscapeHTML(document->ImageUrlPrefix + platform::Utf8ToString(std::to_string(Stream->FObjNum)) +
                              u"." + HtColorToHex6(state.FillColorWithAlpha()));
   }
@@ -475,7 +489,20 @@ void TPDFImage::WriteSVG(TPDFOutput& Output, TPDFProcessor& Processor) {
     if (!alpha.empty()) text += u";opacity:" + alpha;
     text += u"\"";
   }
-  text += u" xlink:href=\"" + reference + u"\"";
+  // An embedded picture's text is kept 8-bit: its Base64 is most of a page of pictures.
+  std::string bytes;
+  if (embedded && std::all_of(text.begin(), text.end(), [](char16_t C) { return C < 0x80; })) {
+    constexpr std::string_view kRef = " xlink:href=\"data:image/bitmap;base64,";
+    bytes.reserve(text.size() + kRef.size() + (Data.size() + 2) / 3 * 4 + 1);
+    for (const char16_t c : text) bytes += static_cast<char>(c);
+    bytes += kRef;
+    HtBase64EncodeAppend(Data, bytes);
+    bytes += '"';
+    String().swap(text);
+  } else {
+    if (embedded) reference = u"data:image/bitmap;base64," + HtBase64Encode(Data);
+    text += u" xlink:href=\"" + reference + u"\"";
+  }
   if (!Output.PendingClip.empty()) {
     const TRectF& clip = Output.PendingClipRect;
     if (rotated || !Output.PendingClipIsRect || clip.Left > box.Left + 1 || clip.Top > box.Top + 1 ||
@@ -484,6 +511,7 @@ void TPDFImage::WriteSVG(TPDFOutput& Output, TPDFProcessor& Processor) {
   }
   TPDFOutputItem* item = Output.AddItem(okImage);
   item->Head = std::move(text);
+  item->PathData = std::move(bytes);
   item->Tail = u"/>";
 }
 

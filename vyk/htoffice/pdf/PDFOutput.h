@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htoffice/pdf/PDFHtmlBuffer.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Object.h"
@@ -152,7 +153,8 @@ class TPDFOutput {
   void RestartRun(const TPointF& Origin);
 
   TFastString TextBuffer{8192};
-  TFastString SVGBuffer{8192};
+  // UTF-8 from the start: a page's drawing is most of what it writes.
+  TPDFHtmlBuffer SVGBuffer{8192};
   TFastString ScratchBuffer{1024};
   int64_t CountedSize = 0;
   int32_t CountedItems = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -125,8 +126,14 @@ void TPDFPage::ReleaseDecodedForms() {
   FDecodedForms = {};
 }
 
+void TPDFPage::ReleaseMadeImages() {
+  for (TPDFStreamObject* image : FMadeImages) image->FImage.reset();
+  FMadeImages = {};
+}
+
 void TPDFPage::ReleaseContentData() {
   ReleaseDecodedForms();
+  ReleaseMadeImages();
   if (auto* stream = PdfCast<TPDFStreamObject>(Contents)) {
     stream->ReleaseDecoded();
     return;
@@ -161,7 +168,7 @@ void TPDFPage::Interpret(const THtMatrixData& Matrix, TPDFPageDrawing& Drawing) 
   ContentData = THtBytes();
 }
 
-void TPDFPage::WriteSVG(TFastString& Builder) {
+void TPDFPage::WriteSVG(TPDFHtmlBuffer& Builder) {
   TPDFPageDrawing drawing;
   drawing.HtmlMode = true;
   Interpret(PageMatrix, drawing);
@@ -175,7 +182,7 @@ void TPDFPage::WriteSVG(TFastString& Builder) {
   Builder.Add(u"</svg>");
 }
 
-void TPDFPage::WritePageHTML(TFastString& Builder) {
+void TPDFPage::WritePageHTML(TPDFHtmlBuffer& Builder) {
   const bool landscape = Width > Height;
   Document->FCurrentPageMatrix = PageMatrix;
   Builder.Add(u"<doc-section margins=\"0 0 0 0\" size=\"");
@@ -192,8 +199,33 @@ void TPDFPage::WritePageHTML(TFastString& Builder) {
   if (Document->StylePageLimit < PageIndex) Document->BuildStyles();
 }
 
+namespace {
+
+// The room Builder's limit leaves; raising as Builder itself would.
+void HoldToLimitOf(const TFastString& Builder, TPDFHtmlBuffer& Buffer) {
+  const int32_t limit = Builder.LengthLimit();
+  if (limit == INT32_MAX) return;
+  Buffer.SetLengthLimit(int64_t{limit} - Builder.TotalLength(), [](int32_t) { RaiseHtmlTooLarge(); });
+}
+
+}  // namespace
+
+void TPDFPage::WriteSVG(TFastString& Builder) {
+  TPDFHtmlBuffer buffer;
+  HoldToLimitOf(Builder, buffer);
+  WriteSVG(buffer);
+  buffer.MoveTo(Builder);
+}
+
+void TPDFPage::WritePageHTML(TFastString& Builder) {
+  TPDFHtmlBuffer buffer;
+  HoldToLimitOf(Builder, buffer);
+  WritePageHTML(buffer);
+  buffer.MoveTo(Builder);
+}
+
 String TPDFPage::GetHTML() {
-  TFastString builder(65535);
+  TPDFHtmlBuffer builder(65535);
   WritePageHTML(builder);
   return builder.AsString();
 }

@@ -12,6 +12,7 @@
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/pdf/PDFHtmlBuffer.h"
 #include "vyk/htoffice/pdf/PDFObject.h"
 
 namespace vyk {
@@ -40,7 +41,7 @@ inline void PdfSetPageIndex(TPDFObject& PageDict, int32_t Index) { PageDict.FGen
 // What the content interpreter draws: SVG elements (HTML mode) and text.
 struct TPDFPageDrawing {
   bool HtmlMode = true;
-  TFastString Svg{8192};
+  TPDFHtmlBuffer Svg{8192};
   TFastString Text{8192};
 };
 
@@ -75,10 +76,18 @@ class TPDFPage : public TOfficeObject {
   void ReleaseDecodedForms();
   // A form whose content the page's run decoded; released with the page's content.
   void NoteDecodedForm(TPDFStreamObject* Form) { FDecodedForms.push_back(Form); }
+  // A picture the page's run made from a stream that can read its bytes again; let go
+  // (with its picture bytes) once the page is drawn, and made again on a later page
+  // that draws it: a document of many pictures does not hold them all.
+  void NoteMadeImage(TPDFStreamObject* Image) { FMadeImages.push_back(Image); }
+  void ReleaseMadeImages();
   // The svg element of the page's drawing. Content that cannot be interpreted leaves
   // the drawing empty with a page warning; fatal exceptions pass.
+  void WriteSVG(TPDFHtmlBuffer& Builder);
   void WriteSVG(TFastString& Builder);
   // The doc-section and the page's container with its drawing.
+  void WritePageHTML(TPDFHtmlBuffer& Builder);
+  // The same in UTF-16, held to Builder's length limit.
   void WritePageHTML(TFastString& Builder);
 
   // --- export: a page the library writes ---
@@ -102,6 +111,7 @@ class TPDFPage : public TOfficeObject {
   THtBytes ContentData;
   // The forms decoded while the page ran, until ReleaseContentData.
   std::vector<TPDFStreamObject*> FDecodedForms;
+  std::vector<TPDFStreamObject*> FMadeImages;
   // Degrees, from 0 to 359.
   int32_t Rotate = 0;
   THtMatrixData PageMatrix;

@@ -110,6 +110,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
   // A large form's bytes would otherwise be held beside the page's markup as it is
   // written.
   Page.ReleaseDecodedForms();
+  Page.ReleaseMadeImages();
   if (Drawing.HtmlMode) output.Finish();
   Drawing.Svg.Grab(output.SVGBuffer);
   Drawing.Text.Grab(output.TextBuffer);
@@ -152,27 +153,35 @@ TPDFStreamedForm::TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed) {
   const std::string filter = dict->GetString("Filter");
   if (filter != "FlateDecode" && filter != "Fl") return;
   if (Form.FDocument && Form.FDocument->HasSecurity()) return;
-  // The raw bytes are the inflater's own: a nested use of the stream (as a font
-  // program, say) may decode it in place. A stream that can read them again from the
-  // input hands them over.
-  if (!Form.FData.empty()) {
-    if (Form.FSourceLength > 0)
-      FRaw = std::move(Form.FData);
-    else
-      FRaw = Form.FData;
-  } else if (Form.FSourceLength > 0 && Form.FDocument) {
-    Form.FDocument->ReadInput(static_cast<uint64_t>(Form.FSourceOffset), Form.FSourceLength, FRaw);
+  // A stream that can read its raw bytes again from the input is inflated from the
+  // input a block at a time, and lets its bytes go once it streams; another's bytes are
+  // the inflater's own copy, since a nested use of the stream (as a font program, say)
+  // may decode it in place.
+  if (Form.FSourceLength > 0 && Form.FDocument) {
+    FRaw = std::move(Form.FData);
+    IPDFDocument* document = Form.FDocument;
+    const auto start = static_cast<uint64_t>(Form.FSourceOffset);
+    FReader = [document, start](uint64_t Offset, size_t Length, std::vector<uint8_t>& Bytes) {
+      document->ReadInput(start + Offset, Length, Bytes);
+    };
+    FReaderLength = Form.FSourceLength;
+  } else if (!Form.FData.empty()) {
+    FRaw = Form.FData;
   }
+  const auto inflater = [&] {
+    return FReader ? std::make_unique<TPDFInflater>(FReader, FReaderLength) : std::make_unique<TPDFInflater>(FRaw);
+  };
   // An inactive form is left as it was found.
   const auto giveBack = [&] {
     if (Form.FData.empty()) Form.FData = std::move(FRaw);
     std::vector<uint8_t>().swap(FRaw);
   };
-  if (FRaw.empty()) return;
+  if (FReader ? FReaderLength == 0 : FRaw.empty()) return;
   // Measured first, so that a form that fails or passes its limit is decoded as before
   // and fails there in the same way, with the same warning.
-  const size_t limit = PdfStreamDataLimit(FRaw.size());
-  TPDFInflater measure(FRaw);
+  const size_t limit = PdfStreamDataLimit(FReader ? FReaderLength : FRaw.size());
+  const std::unique_ptr<TPDFInflater> measuring = inflater();
+  TPDFInflater& measure = *measuring;
   std::vector<uint8_t> scratch(65536);
   size_t total = 0;
   uint8_t last = 0;
@@ -191,7 +200,8 @@ TPDFStreamedForm::TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed) {
     return;
   }
   FTotal = total;
-  FInflater = std::make_unique<TPDFInflater>(FRaw);
+  if (FReader) std::vector<uint8_t>().swap(FRaw);
+  FInflater = inflater();
 }
 
 TPDFStreamedForm::~TPDFStreamedForm() = default;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,6 +116,9 @@ class TPDFStreamedForm {
 
  private:
   std::vector<uint8_t> FRaw;
+  // Reads the raw bytes from the input instead (FReaderLength of them).
+  std::function<void(uint64_t, size_t, std::vector<uint8_t>&)> FReader;
+  size_t FReaderLength = 0;
   std::unique_ptr<TPDFInflater> FInflater;
   size_t FTotal = 0;
 };

@@ -98,7 +98,10 @@ void TPDFProcessor::Do() {
     return;
   }
   const bool now = !Document || Document->EmbedsImages() || stream->FObjNum == 0;
-  if (fresh && now) image.Prepare(State->FillColorWithAlpha());
+  if (fresh && now) {
+    image.Prepare(State->FillColorWithAlpha());
+    if (Page && stream->FSourceLength > 0) Page->NoteMadeImage(stream);
+  }
   if (now && image.Data.empty() && !image.Refused.empty()) {
     Output->WarnOnce(name,
                      "the image of object " + std::to_string(stream->FObjNum) + " is left out (" + image.Refused + ")");

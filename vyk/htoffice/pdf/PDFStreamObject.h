@@ -69,7 +69,8 @@ class TPDFStreamObject : public TPDFObject {
   std::unique_ptr<TPDFCMap> FToUnicode;
   // The font program read from this stream; owned by the document's program list.
   TPDFFontStream* FFontProgram = nullptr;
-  // The TPDFImage made from this stream on first use, so that it is decoded once; held
+  // The TPDFImage made from this stream on first use, so that it is decoded once (once a
+  // page for a stream that can read its bytes again: TPDFPage::NoteMadeImage); held
   // through its base so that the object model does not depend on the image code.
   std::unique_ptr<TObject> FImage;
   // The raw bytes as read, replaced by the decoded bytes.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/rtl/BinaryStream.h"
@@ -140,6 +141,38 @@ TEST_F(PDFInputWindows, EveryCorpusFileReadsFromItsFileAsFromItsBytes) {
     ASSERT_TRUE(data);
     ExpectSameFromFileAndBytes(file, *data);
   }
+}
+
+// A picture is let go once its page is drawn and made again on a later page that draws
+// it: both pages show the same element, as the bytes held whole give.
+TEST_F(PDFInputWindows, APictureDrawnOnTwoPagesIsMadeAgainForTheSecond) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  const std::string resources = " /Resources << /XObject << /Im 10 0 R >> >>";
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R" + resources + " >>");
+  b.Obj(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 7 0 R >>");
+  b.Obj(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 6 0 R" + resources + " >>");
+  b.Stream(6, "", "q 20 0 0 10 5 30 cm /Im Do Q");
+  b.Stream(7, "", "0 0 10 10 re f");
+  b.Stream(10, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+           std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x80\x80\x80", 12));
+  const std::string text = b.Finish();
+  const fs::path file = Write("twice.pdf", Bytes(text));
+  ExpectSameFromFileAndBytes(file, Bytes(text));
+  TPDFDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString(file.string()));
+  const std::string html = Streamed(doc);
+  std::vector<std::string> images;
+  for (size_t at = html.find("<image"); at != std::string::npos; at = html.find("<image", at + 1))
+    images.push_back(html.substr(at, html.find("/>", at) - at));
+  ASSERT_EQ(images.size(), 2u) << html;
+  EXPECT_EQ(images[0], images[1]);
+  EXPECT_NE(images[0].find("data:image/bitmap;base64,"), std::string::npos);
+  auto* indirect = PdfCast<TPDFIndirectObject>(doc.GetObjectByNumber(10));
+  auto* stream = indirect ? PdfCast<TPDFStreamObject>(indirect->Content()) : nullptr;
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->FImage, nullptr);
 }
 
 TEST_F(PDFInputWindows, AFileCutShortAfterItWasOpenedStillConverts) {

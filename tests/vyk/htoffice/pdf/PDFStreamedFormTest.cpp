@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
@@ -154,6 +157,42 @@ TEST_F(PDFStreamedForm, FormsItCannotStreamAreDecodedWholeAsBefore) {
     EXPECT_FALSE(Streams(file));
     EXPECT_NE(PageHtml(file).find(">w0x"), std::string::npos);
   }
+}
+
+// Inflating from a reader a block at a time gives what inflating the whole input gives,
+// also for input cut short and damaged, and asks for small blocks only.
+TEST_F(PDFStreamedForm, AnInflaterOverAReaderGivesTheWholeInputsBytes) {
+  const std::string content = LargeContent().substr(0, 300000);
+  const std::string deflated = Deflate(content);
+  std::string damaged = deflated;
+  for (size_t at = damaged.size() / 2; at < damaged.size() / 2 + 8; ++at) damaged[at] ^= 0x5A;
+  const auto drain = [](TPDFInflater& Inflater) {
+    std::string out;
+    uint8_t room[5000];
+    while (!Inflater.Ended()) out.append(reinterpret_cast<const char*>(room), Inflater.Read(room, sizeof room));
+    return out;
+  };
+  for (const std::string& input : {deflated, deflated.substr(0, deflated.size() / 3), damaged}) {
+    TPDFInflater whole(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+    const std::string expected = drain(whole);
+    size_t largest = 0;
+    // The reader's input ends 100 bytes before the length asked for, as a file cut short does.
+    const size_t claimed = input.size() + 100;
+    TPDFInflater blocks(
+        [&](uint64_t Offset, size_t Length, std::vector<uint8_t>& Bytes) {
+          largest = std::max(largest, Length);
+          Bytes.clear();
+          if (Offset >= input.size()) return;
+          const size_t n = std::min<size_t>(Length, input.size() - Offset);
+          Bytes.assign(input.begin() + static_cast<std::ptrdiff_t>(Offset),
+                       input.begin() + static_cast<std::ptrdiff_t>(Offset + n));
+        },
+        claimed);
+    EXPECT_TRUE(drain(blocks) == expected);
+    EXPECT_EQ(blocks.Failed(), whole.Failed());
+    EXPECT_LE(largest, 16384u);
+  }
+  EXPECT_EQ(drain(*std::make_unique<TPDFInflater>(TPDFInflater::TReader(), 100)), "");
 }
 
 // The processor on its own, content streamed through its window: every window end
