@@ -95,35 +95,49 @@ namespace {
 
 namespace {
 
-// A black run and the white run after it, both of terminating codes of 1 to 63 pixels,
-// by the next kPairBits bits when both codes lie in them: bits 0-5 the black run, 6-11
-// the white one, 12-15 the length of the two codes (0 where the bits start no such
-// pair). Dithered and noisy rows are mostly such pairs: one look-up reads two runs.
+// Two runs of alternate colours, both of terminating codes, by the next kPairBits bits
+// when both codes lie in them: bits 0-5 the first run, 6-11 the second, 12-15 the
+// length of the two codes (0 where the bits start no such pair). Dithered and noisy
+// rows are mostly such pairs: one look-up reads two runs.
 constexpr int32_t kPairBits = 12;
+constexpr size_t kPairCount = size_t{1} << kPairBits;
+
+// The pairs of runs of Shortest to 63 pixels, the first of First's table, into a table
+// of kPairCount.
+void AddRunPairs(uint16_t* Pairs, const TCCITTCode* First, const TCCITTCode* Second, int32_t Shortest) {
+  const auto bitsOf = [](std::string_view Code) {
+    uint32_t bits = 0;
+    for (const char ch : Code) bits = bits << 1 | (ch == '1' ? 1u : 0u);
+    return bits;
+  };
+  for (int32_t i = 0; i < kCCITTTableSize; ++i) {
+    if (First[i].Value < Shortest || First[i].Value > 63) continue;
+    const std::string_view firstCode = First[i].Code;
+    for (int32_t k = 0; k < kCCITTTableSize; ++k) {
+      if (Second[k].Value < Shortest || Second[k].Value > 63) continue;
+      const std::string_view secondCode = Second[k].Code;
+      const auto length = static_cast<int32_t>(firstCode.size() + secondCode.size());
+      if (length > kPairBits) continue;
+      const uint32_t prefix = (bitsOf(firstCode) << secondCode.size() | bitsOf(secondCode)) << (kPairBits - length);
+      const auto entry = static_cast<uint16_t>(First[i].Value | Second[k].Value << 6 | length << 12);
+      for (uint32_t rest = 0; rest < (1u << (kPairBits - length)); ++rest) Pairs[prefix | rest] = entry;
+    }
+  }
+}
 
 struct TCodeSets {
   TCodeSet White{kCCITTWhiteCodes};
   TCodeSet Black{kCCITTBlackCodes};
-  std::array<uint16_t, size_t{1} << kPairBits> BlackWhitePairs{};
+  // A short black run and the white one after it, in one-dimensional rows (where only
+  // the first run of a row may be empty).
+  std::array<uint16_t, kPairCount> BlackWhitePairs{};
+  // The two runs of horizontal mode, empty ones included: white then black, then a
+  // table of black then white.
+  std::array<uint16_t, 2 * kPairCount> HorizontalPairs{};
   TCodeSets() {
-    const auto bitsOf = [](std::string_view Code) {
-      uint32_t bits = 0;
-      for (const char ch : Code) bits = bits << 1 | (ch == '1' ? 1u : 0u);
-      return bits;
-    };
-    for (const TCCITTCode& black : kCCITTBlackCodes) {
-      if (black.Value < 1 || black.Value > 63) continue;
-      const std::string_view blackCode = black.Code;
-      for (const TCCITTCode& white : kCCITTWhiteCodes) {
-        if (white.Value < 1 || white.Value > 63) continue;
-        const std::string_view whiteCode = white.Code;
-        const auto length = static_cast<int32_t>(blackCode.size() + whiteCode.size());
-        if (length > kPairBits) continue;
-        const uint32_t prefix = (bitsOf(blackCode) << whiteCode.size() | bitsOf(whiteCode)) << (kPairBits - length);
-        const auto entry = static_cast<uint16_t>(black.Value | white.Value << 6 | length << 12);
-        for (uint32_t rest = 0; rest < (1u << (kPairBits - length)); ++rest) BlackWhitePairs[prefix | rest] = entry;
-      }
-    }
+    AddRunPairs(BlackWhitePairs.data(), kCCITTBlackCodes, kCCITTWhiteCodes, 1);
+    AddRunPairs(HorizontalPairs.data(), kCCITTWhiteCodes, kCCITTBlackCodes, 0);
+    AddRunPairs(HorizontalPairs.data() + kPairCount, kCCITTBlackCodes, kCCITTWhiteCodes, 0);
   }
 };
 
@@ -337,7 +351,6 @@ void TPDFCCITTFaxDecoder::EmitRow() {
   FRefChanges[FCurCount + 1] = FColumns;
   FRefChanges[FCurCount + 2] = FColumns;
   FRefCount = FCurCount + 2;
-  FRefIndex = 0;
   StartRow();
   // b1 and b2: the first black pixel of the reference row and the white one after it.
   FBIndex = 0;
@@ -634,7 +647,7 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   int32_t a0 = FA0;
   bool black = FBlack, runBlack = FRunBlack;
   // b1 is ref[b], b2 ref[b + 1]; changes are appended at curEnd.
-  size_t refIndex = FRefIndex, b = FBIndex;
+  size_t b = FBIndex;
   const int32_t* ref = FRefChanges;
   int32_t* curEnd = FCurChanges + FCurCount;
   const auto save = [&] {
@@ -643,11 +656,11 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     FBIndex = b;
     FBlack = black;
     FRunBlack = runBlack;
-    FRefIndex = refIndex;
     FCurCount = static_cast<size_t>(curEnd - FCurChanges);
   };
   const TLookupEntry* const whiteLookup = FWhiteLookup;
   const TLookupEntry* const blackLookup = FBlackLookup;
+  const uint16_t* const horizontalPairs = FHorizontalPairs;
   // A run of horizontal mode; the rare codes are read apart, from a copy of the window.
   const auto readRun = [&](bool Black) __attribute__((always_inline)) {
     int32_t r = QuickRun<false>(bits, Black ? blackLookup : whiteLookup);
@@ -701,15 +714,31 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
     }
     bits.Take(static_cast<int32_t>(mode & 15));
     const bool current = black;
+    // Where the search for the next b1 starts: the first element of its colour that can
+    // lie past the new a0.
+    size_t from = b;
     if (kind == kVertical) {
-      const int32_t a1 = ref[b] + static_cast<int8_t>(mode >> 8);
+      const int32_t shift = static_cast<int8_t>(mode >> 8);
+      const int32_t a1 = ref[b] + shift;
       fill(a0, a1, current);
       a0 = a1;
       black = !black;
+      // The colour changes: the element after b1, or left of a vertical shift left the
+      // one before it (element 1 when b1 is the first).
+      from = shift >= 0 ? b + 1 : b > 0 ? b - 1 : 1;
     } else if (kind == kHorizontal) {
-      const int32_t r1 = readRun(current);
-      const int32_t r2 = readRun(!current);
-      if (r1 < 0 || r2 < 0) Fail();
+      // Both runs in one look-up when they are short; the window still holds 25 bits.
+      const uint32_t pair = horizontalPairs[(current ? kPairCount : 0) + bits.Peek(kPairBits)];
+      int32_t r1, r2;
+      if (pair >> 12 != 0) [[likely]] {
+        bits.Take(static_cast<int32_t>(pair >> 12));
+        r1 = static_cast<int32_t>(pair & 63);
+        r2 = static_cast<int32_t>(pair >> 6 & 63);
+      } else {
+        r1 = readRun(current);
+        r2 = readRun(!current);
+        if (r1 < 0 || r2 < 0) Fail();
+      }
       const int32_t a1 = a0 + r1;
       if (r1 > 0) fill(a0, a1, current);
       if (r2 > 0) fill(a1, a1 + r2, !current);
@@ -718,6 +747,7 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       const int32_t b2 = ref[b + 1];
       fill(a0, b2, current);
       a0 = b2;
+      from = b + 2;
     }
     if (a0 == columns) {
       save();
@@ -730,18 +760,16 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       b = FBIndex;
       black = FBlack;
       runBlack = FRunBlack;
-      refIndex = FRefIndex;
       ref = FRefChanges;
       curEnd = FCurChanges + FCurCount;
     } else {
-      // b1: the first changing element after a0 of the colour opposite the current one;
-      // as a0 only moves right within a row, the search goes on from where it stopped.
-      // The list ends in FColumns three times, past any a0 here: the search stops there.
-      size_t j = refIndex;
-      while (ref[j] <= a0) ++j;
-      refIndex = j;
-      // Element j changes to black when j is even: white runs look for black ones.
-      b = j + (((j & 1) == 0) == black);
+      // b1: the first changing element after a0 of the colour opposite the current one
+      // (element j changes to black when j is even: white runs look for black ones). The
+      // elements of that colour before from are not past a0, as a0 only moves right; the
+      // search steps over those that are not either, two at a time, as T.4's pointer
+      // does. The list ends in FColumns three times, past any a0 here: it stops there.
+      while (ref[from] <= a0) from += 2;
+      b = from;
     }
   }
 }
@@ -820,7 +848,6 @@ void TPDFCCITTFaxDecoder::Decode(std::span<const uint8_t> Input, THtBytes& Outpu
   FCurChanges = FRefChanges + listSize;
   FRefChanges[0] = FRefChanges[1] = FRefChanges[2] = FColumns;
   FRefCount = 2;
-  FRefIndex = 0;
   FRefIsRowAbove = false;
   StartRow();
   const TCodeSets& sets = CodeSets();
@@ -829,6 +856,7 @@ void TPDFCCITTFaxDecoder::Decode(std::span<const uint8_t> Input, THtBytes& Outpu
   FWhiteLookup = sets.White.Lookup.data();
   FBlackLookup = sets.Black.Lookup.data();
   FBlackWhitePairs = sets.BlackWhitePairs.data();
+  FHorizontalPairs = sets.HorizontalPairs.data();
   // The output is sized once, in the caller's storage, and each row painted in place
   // (every byte of it): storage reused from an earlier decode is not written first.
   // Every row takes at least one bit of the data, so a Rows far beyond the data makes

@@ -137,16 +137,15 @@ class TPDFCCITTFaxDecoder {
 
   bool FBlack = false;
   // The changing elements of the reference row (element j changes to black when j is
-  // even), then FColumns three times (FRefCount counts two of them), and the first one
-  // not yet passed by a0: b1 and b2 are found without scanning the row. The row loops record
-  // those of the row being decoded (FCurCount), with the colour of its last run. Both
-  // hold FColumns + 3, left unset past what was written.
+  // even), then FColumns three times (FRefCount counts two of them): b1 is found from
+  // where it was, without scanning the row. The row loops record those of the row being
+  // decoded (FCurCount), with the colour of its last run. Both hold FColumns + 3, left
+  // unset past what was written.
   int32_t* FRefChanges = nullptr;
   int32_t* FCurChanges = nullptr;
   std::unique_ptr<int32_t[]> FChangeStore;  // both lists
   size_t FChangeStoreSize = 0;
   size_t FRefCount = 0, FCurCount = 0;
-  size_t FRefIndex = 0;
   // FRefChanges are those of the row above, painted just before this one (the 1-D
   // rows of K 0 leave the reference row as it was).
   bool FRefIsRowAbove = false;
@@ -168,6 +167,8 @@ class TPDFCCITTFaxDecoder {
   const TLookupEntry* FWhiteLookup = nullptr;
   const TLookupEntry* FBlackLookup = nullptr;
   const uint16_t* FBlackWhitePairs = nullptr;
+  // Two tables: white then black, black then white.
+  const uint16_t* FHorizontalPairs = nullptr;
   // The rows painted so far are the first FOutputSize bytes; the rest is not yet written.
   THtBytes FOutput;
   size_t FOutputSize = 0;

@@ -94,6 +94,13 @@ const TFaxCase kCases[] = {
     {"Group4GoesToTheEndCode", "<< /K -1 /Columns 8 /Rows 1 >>", "1 1 1 000000000001 000000000001", "FF FF FF"},
     // Horizontal mode: white 3, black 2; then V0 follows the row above.
     {"HorizontalThenVertical", "<< /K -1 /Columns 8 >>", "001 1000 11 1  1 1 1", "E7 E7"},
+    // White 4, black 4; then VL1 on the first change of the row above, and V0 on the
+    // element after it, the row's end.
+    {"VerticalLeftOfTheFirstChangeThenTheNext", "<< /K -1 /Columns 8 >>", "001 1011 011 010 1", "F0 E0"},
+    // Horizontal pairs with an empty run: white 0 and black 3, white 5 and black 0; then
+    // V0 on a change at column 0, black 1 and white 0, V0, V0.
+    {"HorizontalModeWithEmptyRuns", "<< /K -1 /Columns 8 >>",
+     "001 00110101 10 001 1100 0000110111 1 001 010 00110101 1 1", "1F 1F"},
     // Rows of 64 columns: white 8, black 8, white 48; the same by V0 codes; black one
     // pixel longer (VR1); all white by horizontal mode; all white again by V0. A row the
     // same as the one above takes its bytes, the rows after it are their own.
