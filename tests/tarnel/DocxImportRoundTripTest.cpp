@@ -46,36 +46,38 @@ constexpr int32_t kShards = 8;
 constexpr double kMinWordsInOrder = 0.98;
 
 // Manuals known to fall short, kept visible: where the path holds Part, the words in
-// order must reach Floor and the words kept (as a multiset) KeptFloor, and the figures
-// are printed.
+// order must reach Floor, the words kept (as a multiset) KeptFloor and the words in
+// drawing order (pdftotext -raw) RawFloor, and the figures are printed.
 struct TKnownShortfall {
   const char* Part;
   const char* Reason;
   double Floor;
   double KeptFloor;
+  double RawFloor;
 };
+// Where pdftotext reads the two PDFs' columns differently.
+constexpr const char* kColumnReading =
+    "the navigation column is a table cell beside the content, and pdftotext reads its lines and the content's in "
+    "turns where their heights meet, which they do elsewhere than in the source; in drawing order the words follow";
 constexpr TKnownShortfall kKnownShortfalls[] = {
     // The more particular rows first: the first row whose part the path holds applies.
-    {"/libxslt1-dev/html/EXSLT/index.html",
-     "the navigation column's search form comes back without its text field (the import has no form fields), so "
-     "the column is shorter than the source's and its lines meet the content's where pdftotext joins the two",
-     0.61, 0.99},
-    {"/libxslt1-dev/html/help.html", "the search form's text field, as EXSLT/index.html", 0.83, 0.99},
-    {"/libxslt1-dev/html/EXSLT/help.html", "the search form's text field, as EXSLT/index.html", 0.81, 0.99},
+    {"/libxslt1-dev/html/EXSLT/index.html", kColumnReading, 0.61, 0.99, 0.98},
+    {"/libxslt1-dev/html/EXSLT/APIsymbols.html", kColumnReading, 0.72, 0.99, 0.98},
+    {"/libxslt1-dev/html/EXSLT/help.html", kColumnReading, 0.81, 0.99, 0.98},
+    {"/libxslt1-dev/html/help.html", kColumnReading, 0.83, 0.99, 0.98},
     {"/libxslt1-dev/",
-     "the navigation column is a table cell beside the content, and pdftotext joins the two columns' lines as "
-     "their heights meet; a pre's long lines wrap in the written-back body (a paragraph cannot refuse to wrap), "
-     "while the source's run past the page's right edge (its own PDF loses those words)",
-     0.85, 0.92},
+     "as EXSLT/index.html; and a pre's long lines run past the page's right edge in the source's own PDF, which "
+     "so loses their ends, while the written-back body wraps them (a paragraph cannot refuse to wrap)",
+     0.85, 0.92, 0},
     {"/nodejs/api/documentation.html",
      "the print style sheet makes the stability table's badge cells (td) inline blocks; they come back as cells "
      "without the badges' padding, so the rows are lower than the source's",
-     0.88, 0.99},
+     0.88, 0.99, 0},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
      "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",
-     0.96, 0.98},
-    {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97},
+     0.96, 0.98, 0},
+    {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97, 0},
 };
 
 const TKnownShortfall* KnownShortfall(const fs::path& File) {
@@ -120,8 +122,12 @@ std::vector<std::string> Words(const std::string& Text) {
   return out;
 }
 
-std::vector<std::string> PdfWords(const fs::path& Pdf, const fs::path& Text) {
-  if (!RunTool("pdftotext -enc UTF-8 '" + Pdf.string() + "' '" + Text.string() + "'").empty()) return {};
+// Raw: in the order the page draws its text, not pdftotext's reading of columns.
+std::vector<std::string> PdfWords(const fs::path& Pdf, const fs::path& Text, bool Raw = false) {
+  if (!RunTool(std::string("pdftotext -enc UTF-8 ") + (Raw ? "-raw '" : "'") + Pdf.string() + "' '" + Text.string() +
+               "'")
+           .empty())
+    return {};
   return Words(::tests::ReadFileText(Text));
 }
 
@@ -157,8 +163,21 @@ std::vector<uint8_t> EmptyPackage() {
   return std::vector<uint8_t>(zip.begin(), zip.end());
 }
 
+// The share of Source's words that Back holds in order, by halving: Agrees answers yes
+// or no for one share.
+double ShareInOrder(const std::vector<std::string>& Source, const std::vector<std::string>& Back) {
+  if (Source.empty()) return 1;
+  double low = 0, high = 1;
+  if (::tests::Agrees(Source, Back, kMinWordsInOrder)) return kMinWordsInOrder;
+  for (int i = 0; i < 7; ++i) {
+    const double mid = (low + high) / 2;
+    (::tests::Agrees(Source, Back, mid) ? low : high) = mid;
+  }
+  return low;
+}
+
 struct TRoundTrip {
-  double InOrder = 0, Kept = 0;
+  double InOrder = 0, RawInOrder = 0, Kept = 0;
   size_t SourceWords = 0, SourceCells = 0, SourcePictures = 0, Cells = 0, Pictures = 0;
 };
 
@@ -196,22 +215,11 @@ TRoundTrip RoundTrip(const fs::path& Source, const fs::path& Dir) {
   out.SourcePictures = std::min(out.SourcePictures, ImageCount(sourcePdf));
   const std::vector<std::string> back = PdfWords(pdf, Dir / "imported.txt");
   out.Kept = WordsKept(source, back);
-  if (source.empty()) {
-    out.InOrder = 1;
-    return out;
-  }
-  // The share of the source's words found in order, by halving: Agrees answers yes or
-  // no for one share.
-  double low = 0, high = 1;
-  if (::tests::Agrees(source, back, kMinWordsInOrder)) {
-    low = kMinWordsInOrder;
-  } else {
-    for (int i = 0; i < 7; ++i) {
-      const double mid = (low + high) / 2;
-      (::tests::Agrees(source, back, mid) ? low : high) = mid;
-    }
-  }
-  out.InOrder = low;
+  out.InOrder = ShareInOrder(source, back);
+  // The same in drawing order: where it agrees and the reading does not, pdftotext
+  // reads the two PDFs' columns differently (lines of two columns meeting at heights).
+  out.RawInOrder =
+      ShareInOrder(PdfWords(sourcePdf, Dir / "source-raw.txt", true), PdfWords(pdf, Dir / "imported-raw.txt", true));
   return out;
 }
 
@@ -233,11 +241,13 @@ TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
         fs::copy_file(dir.Path() / name, to / name, fs::copy_options::overwrite_existing);
     }
     const TKnownShortfall* known = KnownShortfall(files[i]);
-    std::printf("round trip: %s: %.3f of %zu words in order, %.3f kept, cells %zu of %zu, pictures %zu of %zu%s%s\n",
+    std::printf("round trip: %s: %.3f of %zu words in order, %.3f kept, cells %zu of %zu, pictures %zu of %zu, "
+                "%.3f in drawing order%s%s\n",
                 files[i].c_str(), r.InOrder, r.SourceWords, r.Kept, r.Cells, r.SourceCells, r.Pictures,
-                r.SourcePictures, known ? ": known shortfall: " : "", known ? known->Reason : "");
+                r.SourcePictures, r.RawInOrder, known ? ": known shortfall: " : "", known ? known->Reason : "");
     EXPECT_GE(r.InOrder, known ? known->Floor : kMinWordsInOrder);
     EXPECT_GE(r.Kept, known ? known->KeptFloor : kMinWordsInOrder);
+    if (known) EXPECT_GE(r.RawInOrder, known->RawFloor);
     EXPECT_GE(r.Cells, r.SourceCells);
     EXPECT_GE(r.Pictures, r.SourcePictures);
   }

@@ -12,8 +12,12 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/TextRun.h"
+#include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/forms/InputElement.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -23,6 +27,7 @@
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -137,13 +142,66 @@ TWhiteSpace WhiteSpaceOf(TStyledHTMLNode* E) {
 // A button's label is text the page shows (a form has no place in the body): it
 // becomes a run of its own, kept apart from the text around it as its box kept it.
 void ImportButtonLabel(TDocxImportCall& S) {
-  const String type = platform::LowerCase(HtTrim(S.E->GetAttribute(u"type")));
-  if (type != u"submit" && type != u"button" && type != u"reset") return;
   String label = CollapseImportBlanks(HtTrim(ImportCleanText(S.E->GetAttribute(u"value"))), wsNormal, true);
   if (label.empty()) return;
   if (!AfterCollapsedBlank(S.C)) label.insert(label.begin(), u' ');
   EnsureImportRun(S);
   if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) run->SetText(label + u" ");
+}
+
+// Types that show no text box, or not as one line of text.
+bool ShowsNoTextBox(std::u16string_view Type) {
+  return Type == u"hidden" || Type == u"image" || Type == u"file" || Type == u"range";
+}
+
+// A text box's width in blanks, at most this many: the box is a line's part, not a page.
+constexpr int32_t kMaxTextBoxBlanks = 400;
+
+// Deliberately a text box becomes its value (a password's as bullets) padded with
+// no-break spaces to the box's width, inside the box's border: the body has no form
+// fields, and a box left out made its line, and so its column, shorter than the page's.
+// No-break spaces, as they neither collapse nor hang at a line's end.
+void ImportTextBox(TDocxImportCall& S, std::u16string_view Type) {
+  auto* element = dynamic_cast<TElement*>(S.E);
+  TElementStyle* style = element ? element->GetStyle() : nullptr;
+  THtFont* font = style ? style->GetFont() : nullptr;
+  const THtCanvasClass measure = element && element->Document ? element->Document->GetCanvasClass() : nullptr;
+  if (!font || !measure || !(font->SpaceWidth > 0)) return;
+  String text = CollapseImportBlanks(ImportCleanText(S.E->GetAttribute(u"value")), wsNormal, true);
+  if (Type == u"password") text.assign(text.size(), u'\u2022');
+  const float used = text.empty() ? 0 : measure->MeasureString(text, font, HtDefaultTextStyle(), 1, 1, -1);
+  const float room = S.E->ContentWidth + S.E->FPaddingLeft + S.E->FPaddingRight - used;
+  if (room > 0)
+    text.append(size_t(std::min<double>(kMaxTextBoxBlanks, std::floor(room / font->SpaceWidth))), u'\u00a0');
+  if (text.empty()) return;
+  // The box's margin as a blank, where the text before it does not end with one.
+  if (S.E->MarginLeft > 0 && !AfterCollapsedBlank(S.C)) text.insert(text.begin(), u' ');
+  EnsureImportRun(S);
+  auto* run = dynamic_cast<TDOCXRNode*>(S.C);
+  if (!run) return;
+  run->SetText(text);
+  TBaseElementStyle* base = S.E->BaseStyle();
+  if (base && base->BorderPresent() && base->BorderStyleOf(0) != lsNone) {
+    THtXMLNode* bdr = run->NodebyName(u"w:rPr")->GetCreateNode(u"w:bdr");
+    bdr->SetAttr(u"w:val", DocxBorderStyleName(base->BorderStyleOf(0)));
+    // Eighths of a point, within what a border may be.
+    const double eighths = std::clamp(double(base->BorderWidthPxOf(0)) * 6, 2.0, 96.0);
+    bdr->SetAttr(u"w:sz", platform::AsciiToString(std::to_string(std::lround(std::isfinite(eighths) ? eighths : 2.0))));
+    bdr->SetAttr(u"w:space", u"0");
+    bdr->SetAttr(u"w:color", HtColorToHex6(base->BorderColorOf(0)));
+  }
+}
+
+// A form control shows on paper as its box: a button its label, a text box its value
+// across its width; check boxes, radio buttons and hidden fields bring nothing.
+void ImportFormControl(TDocxImportCall& S) {
+  const String type = platform::LowerCase(HtTrim(S.E->GetAttribute(u"type")));
+  if (type == u"submit" || type == u"button" || type == u"reset") {
+    ImportButtonLabel(S);
+    return;
+  }
+  auto* input = TInputElement::AsInput(S.E);
+  if (input && input->InputType == itText && !ShowsNoTextBox(type)) ImportTextBox(S, type);
 }
 
 // The text step.
@@ -549,7 +607,7 @@ void TDOCXDocument::ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int
   } else if (tag == u"col") {
     ImportColumnStep(S);
   } else if (tag == u"input") {
-    ImportButtonLabel(S);
+    ImportFormControl(S);
   }
   // 4. to 6.
   ImportChildren(S);

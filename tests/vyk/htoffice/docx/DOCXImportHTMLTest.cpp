@@ -3,6 +3,7 @@
 // depth bound, the page size and the repair of paragraphs left in tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -80,10 +81,12 @@ const TWalkCase kWalkCases[] = {
     {"ABlockAfterATableFollowsIt",
      "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
      "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
-    // A button shows its label; a text field and a checkbox bring nothing.
+    // A button shows its label; a checkbox, a hidden field and an image button bring
+    // nothing (text boxes: TextBoxesKeepTheirValueAcrossTheirBox).
     {"AButtonsLabelIsText",
-     "<html><body><p>x <input type=\"Submit\" value=\" Search \n ...\"><input type=\"text\" value=\"typed\">"
-     "<input type=\"checkbox\" value=\"on\"><input type=\"button\" value=\" \">y<input type=\"reset\" "
+     "<html><body><p>x <input type=\"Submit\" value=\" Search \n ...\"><input type=\"hidden\" value=\"typed\">"
+     "<input type=\"checkbox\" value=\"on\"><input type=\"image\" value=\"i\"><input type=\"button\" value=\" \">y"
+     "<input type=\"reset\" "
      "value=\"Clear\"></p></body></html>",
      "p(r('x ') r('Search ... ') r('y') r(' Clear '))"},
     // A positioned group's picture paragraph takes no room: the text after it stays in
@@ -138,6 +141,58 @@ TEST(DOCXImportHTML, KeptTextWithTabsGetsStopsEveryEightSpacesOfItsFont) {
   }
   EXPECT_EQ(paras[1]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
   EXPECT_EQ(paras[2]->NodebyName(u"w:pPr/w:tabs"), nullptr) << imported.Xml();
+}
+
+// A text box comes back as its value padded with no-break spaces across the box's
+// width (a password's value as bullets), inside the box's border; a box the import left
+// out made its line, and a column holding a search form, shorter than the page's.
+TEST(DOCXImportHTML, TextBoxesKeepTheirValueAcrossTheirBox) {
+  TImported imported(
+      "<html><body><p>x <input type=\"text\" value=\"typed\" style=\"width:150px;border:2px solid #ff0000\">"
+      "<input style=\"width:150px;border:2px solid #ff0000\"><input type=\"password\" value=\"ab\" "
+      "style=\"width:40px;border:0\">y</p><ul><li><input style=\"width:90px\"> z</li></ul></body></html>");
+  std::vector<const vyk::THtXMLNode*> runs;
+  for (int32_t k = 0; k < imported.Body()->Count(); ++k) {
+    const vyk::THtXMLNode* p = imported.Body()->GetNode(k);
+    for (int32_t i = 0; p->Tag() == u"w:p" && i < p->Count(); ++i)
+      if (p->GetNode(i)->Tag() == u"w:r") runs.push_back(p->GetNode(i));
+  }
+  ASSERT_EQ(runs.size(), 7u) << imported.Xml();
+  vyk::TElement* input = nullptr;
+  for (vyk::TElement* e = imported.Layout.Doc->Body(); e && !input; e = e->NextElement())
+    if (e->Tag() == u"input") input = e;
+  ASSERT_TRUE(input && input->GetStyle() && input->GetStyle()->GetFont());
+  const float space = input->GetStyle()->GetFont()->SpaceWidth;
+  ASSERT_GT(space, 0);
+  const auto text = [](const vyk::THtXMLNode* Run) { return Run->NodebyName(u"w:t")->GetValue(); };
+  const auto blanks = [](const platform::String& Text) { return std::count(Text.begin(), Text.end(), u'\u00a0'); };
+  // The empty box: no-break spaces across its content, 150 less its borders, after a
+  // blank for its margin.
+  const platform::String empty = text(runs[2]);
+  EXPECT_EQ(empty[0], u' ') << imported.Xml();
+  EXPECT_EQ(size_t(blanks(empty)), empty.size() - 1) << imported.Xml();
+  EXPECT_LE(blanks(empty) * space, 146.0f);
+  EXPECT_GT(blanks(empty) * space, 146.0f - space);
+  // The value stands first and takes its room from the blanks.
+  const platform::String typed = text(runs[1]);
+  EXPECT_EQ(typed.substr(0, 5), u"typed") << imported.Xml();
+  EXPECT_EQ(size_t(blanks(typed)), typed.size() - 5);
+  EXPECT_LT(blanks(typed), blanks(empty) - 5);
+  for (const vyk::THtXMLNode* run : {runs[1], runs[2]}) {
+    const vyk::THtXMLNode* border = run->NodebyName(u"w:rPr/w:bdr");
+    ASSERT_NE(border, nullptr) << imported.Xml();
+    EXPECT_EQ(border->GetAttribute(u"w:val"), u"single");
+    EXPECT_EQ(border->GetAttribute(u"w:sz"), u"12");
+    EXPECT_EQ(platform::LowerCase(border->GetAttribute(u"w:color")), u"ff0000");
+  }
+  // The password's value never stands in the document; a box without a border has none.
+  EXPECT_EQ(text(runs[3]).substr(0, 3), u" \u2022\u2022") << imported.Xml();
+  EXPECT_EQ(imported.Xml().find("ab"), std::string::npos) << imported.Xml();
+  EXPECT_EQ(runs[3]->NodebyName(u"w:rPr/w:bdr"), nullptr);
+  EXPECT_EQ(text(runs[4]), u"y");
+  // In a list item too, where the written body collapses blanks: no-break spaces stay.
+  EXPECT_GT(blanks(text(runs[5])), 0) << imported.Xml();
+  EXPECT_EQ(text(runs[6]), u" z");
 }
 
 TEST(DOCXImportHTML, LinksGetExternalRelationshipsAsWritten) {
