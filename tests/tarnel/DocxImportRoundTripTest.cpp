@@ -69,10 +69,6 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "as EXSLT/index.html; and a pre's long lines run past the page's right edge in the source's own PDF, which "
      "so loses their ends, while the written-back body wraps them (a paragraph cannot refuse to wrap)",
      0.85, 0.92, 0},
-    {"/nodejs/api/documentation.html",
-     "the print style sheet makes the stability table's badge cells (td) inline blocks; they come back as cells "
-     "without the badges' padding, so the rows are lower than the source's",
-     0.88, 0.99, 0},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
      "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",

@@ -18,6 +18,7 @@
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -62,6 +63,28 @@ TMeasure WidthOf(TStyledHTMLNode* E) {
   m.Init(E->BaseStyle());
   if (E->BaseStyle()) E->BaseStyle()->Width(m);
   return m;
+}
+
+// The box whose borders, background and margins the cell of E takes: E's own, or, where
+// the layout wrapped a lone inline block in an anonymous cell (a td that a style sheet
+// made inline-block, as print styles do with badges), that block's: the cell stands for
+// it, and its padding would be lost in the cell's runs.
+TStyledHTMLNode* CellBox(TStyledHTMLNode* E) {
+  if (!E->IsAnonymousTableBox()) return E;
+  TStyledHTMLNode* lone = nullptr;
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(i));
+    if (!child) continue;
+    if (child->IsText()) {
+      if (HtIsBlank(child->InnerText())) continue;
+      return E;
+    }
+    if (DocxImportDisplay(child) == dsNone) continue;
+    if (lone || DocxImportDisplay(child) != dsInlineBlock || child->Tag() == u"img" || child->Tag() == u"svg")
+      return E;
+    lone = child;
+  }
+  return lone && lone->BaseStyle() ? lone : E;
 }
 
 }  // namespace
@@ -126,7 +149,7 @@ void ImportCellStep(TDocxImportCall& S) {
   S.Cell = cell;
   if (TBaseElementStyle* style = S.E->BaseStyle()) {
     cell->FImportTextAlign = String(THAlignNames[style->TextAlign()]);
-    cell->ApplyHTMLCellStyle(style);
+    cell->ApplyHTMLCellStyle(CellBox(S.E)->BaseStyle());
   }
   const int32_t k = g.FCurrentCol;
   const bool inGrid = k <= kLastGridColumn;

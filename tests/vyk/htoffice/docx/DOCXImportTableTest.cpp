@@ -108,6 +108,31 @@ TEST(DOCXImportTableGrid, EachCellsPaddingComesBackAsItsOwnMargins) {
       << out;
 }
 
+// A td that a style sheet makes an inline block stands in an anonymous cell of the
+// layout's: the cell comes back with the block's padding, border and background, so the
+// row is as high as the source's; a lone inline block in a td of its own, and an inline
+// block beside text in an anonymous cell, leave the cell its own box.
+TEST(DOCXImportTableGrid, AnInlineBlockCellBringsItsBoxToTheCell) {
+  TImported imported(
+      "<html><body><table><tr><td>a</td><td style=\"display:inline-block;padding:16px 8px;background:#00ff00;"
+      "border:2px solid #0000ff\">b</td></tr><tr><td style=\"padding:1px\"><span style=\"display:inline-block;"
+      "padding:16px\">c</span></td><td>d</td></tr></table></body></html>");
+  const vyk::THtXMLNode* table = imported.Body()->NodebyName(u"w:tbl");
+  ASSERT_NE(table, nullptr) << imported.Xml();
+  EXPECT_EQ(imported.Dump(), "tbl(tr(tc(p(r('a'))) tc(p(r('b')))) tr(tc(p(r('c'))) tc(p(r('d')))))");
+  const vyk::THtXMLNode* badge = table->NodebyName(u"w:tr")->GetNode(1);
+  ASSERT_NE(badge, nullptr);
+  const std::string code = platform::StringToUtf8(badge->Code());
+  for (const char* part : {"<w:top w:type=\"dxa\" w:w=\"240\"/>", "<w:start w:type=\"dxa\" w:w=\"120\"/>",
+                           "<w:shd w:fill=\"00ff00\"/>", "w:color=\"0000ff\""})
+    EXPECT_NE(code.find(part), std::string::npos) << part << " in " << code;
+  // A td's own padding stays its margins.
+  const vyk::THtXMLNode* own = table->GetNode(table->Count() - 1)->GetNode(0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(platform::StringToUtf8(own->Code()).find("<w:top w:type=\"dxa\" w:w=\"15\"/>"), std::string::npos)
+      << imported.Xml();
+}
+
 TEST(DOCXImportTableGrid, PercentAndPixelWidths) {
   for (const auto& [style, w, type] : {std::tuple{"width:50%", "2500", "pct"}, {"width:200px", "3000", "dxa"}}) {
     TImported imported(std::string("<html><body><table style=\"") + style +
