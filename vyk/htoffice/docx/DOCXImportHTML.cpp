@@ -544,6 +544,11 @@ void StartImportParagraph(TDocxImportCall& S) {
     para->SetNumId(S.N);
   }
   para->ApplyImportedBox(S.E->BaseStyle());
+  // Deliberately an item of a list without markers keeps no room for one: the hanging
+  // indent of its numbering put its first line left of its others, and left of the page
+  // where the list has no indent of its own.
+  if (DocxImportDisplay(S.E) == dsListItem && S.E->BaseStyle() && S.E->BaseStyle()->ListStyleType() == lstNone)
+    para->Props()->GetCreateNode(u"w:ind")->SetAttr(u"w:hanging", u"0");
   ImportKeptTextTabStops(S, *para);
 }
 

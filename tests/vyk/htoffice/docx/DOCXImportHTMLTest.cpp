@@ -299,6 +299,24 @@ TEST(DOCXImportHTML, ListItemsTakeTheirListsOwnNumbering) {
   EXPECT_NE(numbering.find("bullet"), std::string::npos) << numbering;
 }
 
+// An item of a list without markers, in a list without indent, comes back with its first
+// line where its others start: the numbering's hanging indent used to put it 18 points
+// left of them, past the page's left edge; a list with markers keeps the room.
+TEST(DOCXImportHTML, AListWithoutMarkersKeepsNoRoomForThem) {
+  TImported imported("<html><body><ul style=\"list-style:none;padding-left:0\"><li>noConflict</li></ul>"
+                     "<ul><li>marked</li></ul></body></html>");
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  const std::string out = platform::StringToUtf8(html.AsString());
+  const size_t bare = out.find(">noConflict<"), marked = out.find(">marked<");
+  ASSERT_NE(bare, std::string::npos) << out;
+  ASSERT_NE(marked, std::string::npos) << out;
+  const std::string first = out.substr(out.rfind("<li", bare), bare - out.rfind("<li", bare));
+  EXPECT_EQ(first.find("text-indent:-"), std::string::npos) << first;
+  const std::string second = out.substr(out.rfind("<li", marked), marked - out.rfind("<li", marked));
+  EXPECT_NE(second.find("text-indent:-"), std::string::npos) << second;
+}
+
 TEST(DOCXImportHTML, ControlCharactersBecomeBlanks) {
   EXPECT_EQ(vyk::ImportCleanText(u"a\x01" u"b\x1f\t\n\r\x08" u"c"), u"a b \t\n\r\x08" u"c");
   EXPECT_EQ(vyk::ImportCleanText(u""), u"");
