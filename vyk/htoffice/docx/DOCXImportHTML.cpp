@@ -276,11 +276,22 @@ void ImportInlineRowTable(TDocxImportCall& S, int32_t& I) {
   }
 }
 
+// Deliberately a positioned box the layout placed wholly above or left of the page
+// (a skip link at top: -300%) brings nothing: it is on no page, and its text used to
+// come back in the flow.
+bool OffThePage(TStyledHTMLNode* E) {
+  if (IsTextNode(E)) return false;
+  const TElementPosition position = PositionOf(E);
+  if (position != epAbsolute && position != epFixed) return false;
+  const TRectF& r = E->OuterRect;
+  return r.Bottom < 0 || r.Right < 0;
+}
+
 // The children walk.
 void ImportChildren(TDocxImportCall& S) {
   for (int32_t i = 0; i < S.E->Count();) {
     TStyledHTMLNode* first = HtAsStyledNode(S.E->GetNode(i));
-    if (!first) {
+    if (!first || OffThePage(first)) {
       ++i;
       continue;
     }

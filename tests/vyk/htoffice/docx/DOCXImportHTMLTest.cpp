@@ -95,6 +95,12 @@ const TWalkCase kWalkCases[] = {
      "<html><body><h2>Head<span style=\"position:absolute;left:0;top:0;display:block;width:9px;height:9px;"
      "background:red\"></span> tail</h2><p>next</p></body></html>",
      "p(r('Head') r(' tail')) p(r(anchor[imagerId1.emf])) p(r('next'))"},
+    // A positioned box the layout places wholly off the page is on no page; one on the
+    // page becomes the group's picture.
+    {"ABoxPlacedOffThePageBringsNothing",
+     "<html><body><a href=\"#c\" style=\"position:fixed;top:-300%\">Skip to content</a><p>text</p>"
+     "<span style=\"position:absolute;left:-50px;top:0;width:20px;height:9px\">left</span></body></html>",
+     "p(r('text'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
