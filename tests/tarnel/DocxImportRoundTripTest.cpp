@@ -47,7 +47,8 @@ constexpr double kMinWordsInOrder = 0.98;
 
 // Manuals known to fall short, kept visible: where the path holds Part, the words in
 // order must reach Floor, the words kept (as a multiset) KeptFloor and the words in
-// drawing order (pdftotext -raw) RawFloor, and the figures are printed.
+// drawing order (pdftotext -raw) RawFloor, and the figures are printed. Read past the
+// page's right edge, every manual keeps 98% of its words.
 struct TKnownShortfall {
   const char* Part;
   const char* Reason;
@@ -65,15 +66,22 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
     {"/libxslt1-dev/html/EXSLT/APIsymbols.html", kColumnReading, 0.72, 0.99, 0.98},
     {"/libxslt1-dev/html/EXSLT/help.html", kColumnReading, 0.81, 0.99, 0.98},
     {"/libxslt1-dev/html/help.html", kColumnReading, 0.83, 0.99, 0.98},
+    {"/libxslt1-dev/html/html/",
+     "a pre's long lines run past the page's right edge in the source's own PDF, which so loses their ends (read "
+     "past the edge, every word comes back), while the written-back body wraps them (a paragraph cannot refuse to "
+     "wrap); pdftotext reads their tab-aligned columns, and the navigation column, in turns",
+     0.86, 0.92, 0},
     {"/libxslt1-dev/",
-     "as EXSLT/index.html; and a pre's long lines run past the page's right edge in the source's own PDF, which "
-     "so loses their ends, while the written-back body wraps them (a paragraph cannot refuse to wrap)",
-     0.85, 0.92, 0},
+     "as EXSLT/index.html; some pages' source PDFs also lose the ends of lines past the page's right edge",
+     0.90, 0.96, 0},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
-     "rows column by column; a fixed-position skip link comes back as text; intl and webcrypto lowest",
+     "rows column by column; intl and webcrypto lowest",
      0.96, 0.98, 0},
-    {"/libjs-underscore/index.html", "97.5% of the words come back, 96.9% in order; not examined yet", 0.96, 0.97, 0},
+    {"/libjs-underscore/index.html",
+     "the source's own PDF runs its text past the page's right edge and loses the ends of those lines (read past "
+     "the edge, 98% in order and every word kept)",
+     0.96, 0.97, 0},
 };
 
 const TKnownShortfall* KnownShortfall(const fs::path& File) {
@@ -118,10 +126,16 @@ std::vector<std::string> Words(const std::string& Text) {
   return out;
 }
 
-// Raw: in the order the page draws its text, not pdftotext's reading of columns.
-std::vector<std::string> PdfWords(const fs::path& Pdf, const fs::path& Text, bool Raw = false) {
-  if (!RunTool(std::string("pdftotext -enc UTF-8 ") + (Raw ? "-raw '" : "'") + Pdf.string() + "' '" + Text.string() +
-               "'")
+// How pdftotext reads a PDF: its page as it reads columns, its page in the order the text
+// is drawn, or also what is drawn past the page's right edge (as on a page 100 times as
+// wide).
+enum class TReading { Page, Drawn, PastTheEdge };
+
+std::vector<std::string> PdfWords(const fs::path& Pdf, const fs::path& Text, TReading Reading = TReading::Page) {
+  const char* options = Reading == TReading::Drawn         ? "-raw "
+                        : Reading == TReading::PastTheEdge ? "-x 0 -y 0 -W 59600 -H 842 "
+                                                           : "";
+  if (!RunTool(std::string("pdftotext -enc UTF-8 ") + options + "'" + Pdf.string() + "' '" + Text.string() + "'")
            .empty())
     return {};
   return Words(::tests::ReadFileText(Text));
@@ -173,7 +187,7 @@ double ShareInOrder(const std::vector<std::string>& Source, const std::vector<st
 }
 
 struct TRoundTrip {
-  double InOrder = 0, RawInOrder = 0, Kept = 0;
+  double InOrder = 0, RawInOrder = 0, Kept = 0, WideInOrder = 0, WideKept = 0;
   size_t SourceWords = 0, SourceCells = 0, SourcePictures = 0, Cells = 0, Pictures = 0;
 };
 
@@ -214,8 +228,19 @@ TRoundTrip RoundTrip(const fs::path& Source, const fs::path& Dir) {
   out.InOrder = ShareInOrder(source, back);
   // The same in drawing order: where it agrees and the reading does not, pdftotext
   // reads the two PDFs' columns differently (lines of two columns meeting at heights).
-  out.RawInOrder =
-      ShareInOrder(PdfWords(sourcePdf, Dir / "source-raw.txt", true), PdfWords(pdf, Dir / "imported-raw.txt", true));
+  // Past the edge: the source's own PDF draws lines wider than the page, whose ends it
+  // loses where the written-back body wraps them.
+  const std::vector<std::string> wideSource = PdfWords(sourcePdf, Dir / "source-wide.txt", TReading::PastTheEdge);
+  const std::vector<std::string> wideBack = PdfWords(pdf, Dir / "imported-wide.txt", TReading::PastTheEdge);
+  out.WideKept = WordsKept(wideSource, wideBack);
+  // The other orders only where the page's falls short: each costs a search.
+  if (out.InOrder >= kMinWordsInOrder) {
+    out.RawInOrder = out.WideInOrder = out.InOrder;
+    return out;
+  }
+  out.RawInOrder = ShareInOrder(PdfWords(sourcePdf, Dir / "source-raw.txt", TReading::Drawn),
+                                PdfWords(pdf, Dir / "imported-raw.txt", TReading::Drawn));
+  out.WideInOrder = ShareInOrder(wideSource, wideBack);
   return out;
 }
 
@@ -238,12 +263,14 @@ TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
     }
     const TKnownShortfall* known = KnownShortfall(files[i]);
     std::printf("round trip: %s: %.3f of %zu words in order, %.3f kept, cells %zu of %zu, pictures %zu of %zu, "
-                "%.3f in drawing order%s%s\n",
+                "%.3f in drawing order, past the edge %.3f in order and %.3f kept%s%s\n",
                 files[i].c_str(), r.InOrder, r.SourceWords, r.Kept, r.Cells, r.SourceCells, r.Pictures,
-                r.SourcePictures, r.RawInOrder, known ? ": known shortfall: " : "", known ? known->Reason : "");
+                r.SourcePictures, r.RawInOrder, r.WideInOrder, r.WideKept, known ? ": known shortfall: " : "",
+                known ? known->Reason : "");
     EXPECT_GE(r.InOrder, known ? known->Floor : kMinWordsInOrder);
     EXPECT_GE(r.Kept, known ? known->KeptFloor : kMinWordsInOrder);
     if (known) EXPECT_GE(r.RawInOrder, known->RawFloor);
+    EXPECT_GE(r.WideKept, kMinWordsInOrder);
     EXPECT_GE(r.Cells, r.SourceCells);
     EXPECT_GE(r.Pictures, r.SourcePictures);
   }
