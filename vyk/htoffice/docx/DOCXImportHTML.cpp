@@ -287,8 +287,12 @@ bool OffThePage(TStyledHTMLNode* E) {
   return r.Bottom < 0 || r.Right < 0;
 }
 
-// The children walk.
+// The children walk. Deliberately the generated ::before and ::after boxes come first
+// and last: they are no children of the element, and their text ("experimental" badges,
+// counters) was lost.
 void ImportChildren(TDocxImportCall& S) {
+  if (TStyledHTMLNode* before = S.E->IsText() ? nullptr : S.E->Before(); before && !OffThePage(before))
+    S.Doc->ImportHTML(S.C, before, S.N, S.G);
   for (int32_t i = 0; i < S.E->Count();) {
     TStyledHTMLNode* first = HtAsStyledNode(S.E->GetNode(i));
     if (!first || OffThePage(first)) {
@@ -317,6 +321,8 @@ void ImportChildren(TDocxImportCall& S) {
     S.Doc->ImportHTML(S.C, first, S.N, S.G);
     ++i;
   }
+  if (TStyledHTMLNode* after = S.E->IsText() ? nullptr : S.E->After(); after && !OffThePage(after))
+    S.Doc->ImportHTML(S.C, after, S.N, S.G);
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ const TWalkCase kWalkCases[] = {
      "<html><body><a href=\"#c\" style=\"position:fixed;top:-300%\">Skip to content</a><p>text</p>"
      "<span style=\"position:absolute;left:-50px;top:0;width:20px;height:9px\">left</span></body></html>",
      "p(r('text'))"},
+    // Generated boxes bring their text, before and after the element's own.
+    {"GeneratedContentIsText",
+     "<html><head><style>.x::before{content:'[' attr(title) '] '} .x::after{content:'experimental';"
+     "margin-left:4px}</style></head><body><p class=\"x\" title=\"t\">key</p><p><span class=\"x\"></span></p>"
+     "</body></html>",
+     "p(r('[t] ') r('key') r('experimental')) p(r('[] ') r('experimental'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
