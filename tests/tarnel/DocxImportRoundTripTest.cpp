@@ -76,7 +76,7 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      0.90, 0.96, 0},
     {"/nodejs/api/",
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
-     "rows column by column; intl and webcrypto lowest",
+     "rows column by column; intl lowest",
      0.96, 0.98, 0},
     {"/libjs-underscore/index.html",
      "the source's own PDF runs its text past the page's right edge and loses the ends of those lines (read past "

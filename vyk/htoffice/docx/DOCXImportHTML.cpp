@@ -236,6 +236,32 @@ void ImportText(TDocxImportCall& S) {
   run->SetText(text);
 }
 
+// Whether an inline box keeps the text before it (Start) or after it apart by its own
+// margin, border and padding of at least a fifth of its font size: a blank stands for
+// that room, where blanks collapse (a badge's padding read as no gap joined its word to
+// the next).
+bool InlineSideRoom(TStyledHTMLNode* E, bool Start) {
+  if (E->IsText() || IsPictureTag(E) || E->Tag() == u"input" || E->IsAnonymousTableBox()) return false;
+  TBaseElementStyle* style = E->BaseStyle();
+  if (!style || style->WhiteSpace == wsPre || style->WhiteSpace == wsPreWrap) return false;
+  const float room = Start ? E->MarginLeft + E->BorderLeft + E->FPaddingLeft
+                           : E->MarginRight + E->BorderRight + E->FPaddingRight;
+  const float size = style->FontSize().PxF();
+  return size > 0 && room >= size / 5;
+}
+
+// A blank run for an inline box's room, unless the line has a blank there already.
+void ImportInlineSideBlank(TDocxImportCall& S) {
+  if (AfterCollapsedBlank(S.C)) return;
+  THtXMLNode* at = S.C;
+  EnsureImportRun(S);
+  if (auto* run = dynamic_cast<TDOCXRNode*>(S.C)) {
+    run->SetText(u" ");
+    if (S.C->XMLParent()) at = S.C->XMLParent();
+  }
+  S.C = at;
+}
+
 // The link step; answers whether FImportLinkId was replaced (Saved holds the old id).
 bool ImportLink(TDocxImportCall& S, String& Saved) {
   EnsureImportParagraph(S);
@@ -632,7 +658,10 @@ void TDOCXDocument::ImportHTML(THtXMLNode* Parent, TStyledHTMLNode* Element, int
     ImportFormControl(S);
   }
   // 4. to 6.
+  const bool inlineBox = IsInlineDisplay(display) && S.C->Tag() != u"w:tbl" && S.C->Tag() != u"w:tr";
+  if (inlineBox && InlineSideRoom(Element, true)) ImportInlineSideBlank(S);
   ImportChildren(S);
+  if (inlineBox && InlineSideRoom(Element, false)) ImportInlineSideBlank(S);
   if (linkSaved) FImportLinkId = savedLink;
   ImportClosingSteps(S);
 }

@@ -106,7 +106,14 @@ const TWalkCase kWalkCases[] = {
      "<html><head><style>.x::before{content:'[' attr(title) '] '} .x::after{content:'experimental';"
      "margin-left:4px}</style></head><body><p class=\"x\" title=\"t\">key</p><p><span class=\"x\"></span></p>"
      "</body></html>",
-     "p(r('[t] ') r('key') r('experimental')) p(r('[] ') r('experimental'))"},
+     "p(r('[t] ') r('key') r(' ') r('experimental')) p(r('[] ') r('experimental'))"},
+    // An inline box's own room (margin, border, padding of a fifth of its font size or
+    // more) keeps its text apart from the text around it: a blank, unless one is there;
+    // less room, or kept text, adds none.
+    {"AnInlineBoxsRoomIsABlank",
+     "<html><body><p>a<span style=\"padding:0 4px\">b</span>c <span style=\"margin-left:4px\">d</span>"
+     "<span style=\"padding:0 2px\">e</span></p><pre>f<span style=\"padding:0 9px\">g</span></pre></body></html>",
+     "p(r('a') r(' ') r('b') r(' ') r('c ') r('d') r('e')) p(r('f') r('g'))"},
     {"HiddenElementsAreSkipped", "<html><body><p>a<span style=\"display:none\">gone</span></p></body></html>",
      "p(r('a'))"},
 };
