@@ -27,6 +27,10 @@
 #include "vyk/htscriptparse/ScriptHostUnits.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
+#ifdef TESSIVO_ICU_UC_SONAME
+#include "bench/vyk/RunScriptIcu.h"
+#endif
+
 namespace {
 
 platform::Variant ArgumentValue(const std::string& Text) {

@@ -79,6 +79,16 @@ TEST(RunScriptHost, LibraryScriptPrintsItsExpectedResults) {
   EXPECT_EQ(r.Out, expected);
 }
 
+// The runner opens ICU only when a text needs it; the answers are those of a program
+// linked with ICU (unicode.expected was printed by one).
+TEST(RunScriptHost, TextsBeyondAsciiAnswerAsWithIcuLinked) {
+  const std::string expected = ::tests::ReadFileText(HostScripts() / "unicode.expected");
+  const TRunResult r = RunScript({(HostScripts() / "unicode.pas").string(), "--print=" + PrintedNames(expected)});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, expected);
+}
+
 TEST(RunScriptHost, ClientScriptTalksToTheAllowedLoopbackServer) {
   test::TLoopbackServer server(Answer);
   const std::string expected = ::tests::ReadFileText(HostScripts() / "inet.expected");
