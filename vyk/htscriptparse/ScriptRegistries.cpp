@@ -12,6 +12,19 @@ using platform::LowerCase;
 namespace {
 
 std::u16string_view BucketKey(const TObject* Obj) { return static_cast<const THtProcBucket*>(Obj)->Name; }
+
+// Use's answer for the lower-case key of Name: Name itself when it has nothing to lower
+// (ASCII without capitals, as registered and compiled names mostly are), so that a
+// look-up makes no text.
+template <class F>
+auto WithLowerKey(std::u16string_view Name, F&& Use) {
+  for (char16_t c : Name)
+    if ((c >= u'A' && c <= u'Z') || c >= 0x80) {
+      const String key = LowerCase(Name);
+      return Use(std::u16string_view(key));
+    }
+  return Use(Name);
+}
 std::u16string_view ClassKey(const TObject* Obj) { return static_cast<const TScriptClass*>(Obj)->Name; }
 
 }  // namespace
@@ -19,9 +32,10 @@ std::u16string_view ClassKey(const TObject* Obj) { return static_cast<const TScr
 THtProcList::THtProcList() : FBuckets(255, true, BucketKey, HtRSHash) {}
 
 THtProcBucket* THtProcList::FindBucket(const String& AName) const {
-  const String key = LowerCase(AName);
   TObject* found = nullptr;
-  return FBuckets.TryGetValue(key, found) ? static_cast<THtProcBucket*>(found) : nullptr;
+  return WithLowerKey(AName, [&](std::u16string_view Key) { return FBuckets.TryGetValue(Key, found); })
+             ? static_cast<THtProcBucket*>(found)
+             : nullptr;
 }
 
 void THtProcList::AddProc(TScriptFunc* Item) {
@@ -115,7 +129,7 @@ void THtClassPropertyList::AddProperty(THtClassProperty* Item) {
 
 THtClassProperty* THtClassPropertyList::FindByName(const String& AName) const {
   TObject* found = nullptr;
-  if (!FBuckets.TryGetValue(LowerCase(AName), found)) return nullptr;
+  if (!WithLowerKey(AName, [&](std::u16string_view Key) { return FBuckets.TryGetValue(Key, found); })) return nullptr;
   const THtProcBucket* bucket = static_cast<THtProcBucket*>(found);
   return bucket->Items.Count() > 0 ? static_cast<THtClassProperty*>(bucket->Items.List()[0]) : nullptr;
 }
@@ -141,7 +155,9 @@ void THtClassList::Rename(TScriptClass* AClass, const String& ANewName) {
 
 TScriptClass* THtClassList::FindByName(const String& AName) const {
   TObject* found = nullptr;
-  return FClasses.TryGetValue(LowerCase(AName), found) ? static_cast<TScriptClass*>(found) : nullptr;
+  return WithLowerKey(AName, [&](std::u16string_view Key) { return FClasses.TryGetValue(Key, found); })
+             ? static_cast<TScriptClass*>(found)
+             : nullptr;
 }
 
 TScriptClass* THtClassList::FindByClass(const THtNativeClass* AClass) const {
