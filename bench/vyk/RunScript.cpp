@@ -24,8 +24,12 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
-#include "vyk/Units.h"
+#include "vyk/htscriptparse/ScriptHostUnits.h"
 #include "vyk/htscriptparse/ScriptParser.h"
+
+#ifdef TESSIVO_ICU_UC_SONAME
+#include "bench/vyk/RunScriptIcu.h"
+#endif
 
 namespace {
 
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
   platform::StartupList startup;
-  startup.Add(vyk::StartupUnits());
+  startup.Add(vyk::ScriptHostStartupUnits());
   try {
     startup.Initialize();
     std::vector<std::string> printed;

@@ -158,6 +158,19 @@ String AsciiToString(std::string_view text) {
 }
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
+  // ASCII folds to ASCII by A-Z alone, one code unit for one, and no character folds to
+  // nothing: an ASCII prefix that differs, or that is all of one text, decides alone.
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  size_t i = 0;
+  for (; i < common; ++i) {
+    char16_t x = a[i], y = b[i];
+    if ((x | y) >= 0x80) break;
+    if (x == y) continue;
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  if (i == common) return a.size() == b.size();
   UErrorCode status = U_ZERO_ERROR;
   int result = u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()),
                                 U_FOLD_CASE_DEFAULT, &status);

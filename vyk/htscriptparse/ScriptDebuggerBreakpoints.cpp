@@ -28,11 +28,18 @@ THtBreakpoint* THtScriptUnit::AddBreakPoint(int32_t ALine, int32_t APassCount, c
   b->Condition = ACondition;
   THtBreakpoint* r = b.get();
   fBreakpoints->Put(ALine, b.release());
+  if (Owner) {
+    Owner->NoteBreakpointsChanged();
+  } else {
+    HtOwnerlessBreakpoints.store(true, std::memory_order_relaxed);
+  }
   return r;
 }
 
 void THtScriptUnit::RemoveBreakpoint(int32_t ALine) {
-  if (fBreakpoints && HasBreakpointAt(ALine)) fBreakpoints->Delete(ALine);
+  if (!fBreakpoints || !HasBreakpointAt(ALine)) return;
+  fBreakpoints->Delete(ALine);
+  if (Owner) Owner->NoteBreakpointsChanged();
 }
 
 void THtScriptUnit::ToggleBreakpoint(int32_t ALine) {

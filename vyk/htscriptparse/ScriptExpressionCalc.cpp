@@ -31,9 +31,12 @@ constexpr size_t kRunStackGrowth = 64;
 bool IsDebuggerOn(THtScriptParser* P) { return P->DebuggerMode() != THtScriptDebuggerMode::sdmDisabled; }
 
 // The checkpoint before an evaluation, its first test here: without a debugging mode and
-// without breakpoints nothing can pause, and the call is saved.
+// without breakpoints nothing can pause, and the call is saved. The parser keeps that
+// answer for its units (an expression's unit is one of its parser's).
 // E is the parser's current expression.
 inline void Checkpoint(THtScriptParser* P, const TScriptExpression* E) {
+  if (!P->DebugStopPossible()) [[likely]]
+    return;
   const THtScriptDebuggerMode mode = P->DebuggerMode();
   if (mode == THtScriptDebuggerMode::sdmDisabled) return;
   if (mode == THtScriptDebuggerMode::sdmNone) {
@@ -629,7 +632,7 @@ bool TScriptExpression::TakeAppendTarget(int32_t At, TExVariable* Left, const St
   // after this addition only texts, none read through a hook, so that every later
   // addition appends and none can fail past the point where the text can be cut back.
   const THtScriptDebuggerMode mode = fParser->DebuggerMode();
-  if (mode != THtScriptDebuggerMode::sdmDisabled &&
+  if (fParser->DebugStopPossible() && mode != THtScriptDebuggerMode::sdmDisabled &&
       !(mode == THtScriptDebuggerMode::sdmNone && (!ScriptUnit || ScriptUnit->BreakpointCount() == 0)))
     return false;
   for (const TExVariable* v : FAppendTail)

@@ -66,6 +66,7 @@ THtScriptParser::THtScriptParser(const String& s) {
   FUnits = std::make_unique<THtObjectDictionary>(16, true, UnitKey);
   // 7.
   auto main = std::make_unique<THtScriptUnit>();
+  main->Owner = this;
   main->SetScriptUnitName(u"Program");
   main->UnitText = s;
   MainUnit = main.get();
@@ -330,6 +331,7 @@ THtScriptUnit* THtScriptParser::UnitbyName(const String& AUnitName) const {
 THtScriptUnit* THtScriptParser::GetOrCreateUnit(const String& AUnitName) {
   if (THtScriptUnit* u = UnitbyName(AUnitName)) return u;
   auto* unit = new THtScriptUnit;
+  unit->Owner = this;
   unit->SetScriptUnitName(AUnitName);
   FUnits->AddObject(unit);
   return unit;

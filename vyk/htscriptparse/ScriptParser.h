@@ -102,6 +102,10 @@ constexpr int32_t kMaxScriptParserNesting = 8;
 
 struct THtBuiltinState;
 
+// Whether a unit of no parser ever had a breakpoint: then every parser's checkpoint asks
+// its expression's unit again.
+inline std::atomic<bool> HtOwnerlessBreakpoints{false};
+
 class THtScriptParser : public TObject {
  public:
   explicit THtScriptParser(const String& s);
@@ -234,6 +238,15 @@ class THtScriptParser : public TObject {
   // being paused.
   void SetDebuggerMode(THtScriptDebuggerMode Value);
   bool Paused() const { return DebuggerMode() == THtScriptDebuggerMode::sdmPaused; }
+  // Whether a debugger stop can happen at all: a mode other than none and disabled, or
+  // none with a breakpoint in one of the parser's units. Kept by the mode's setters and
+  // the units' breakpoint setters; the evaluation's checkpoint asks nothing else while
+  // it is false.
+  bool DebugStopPossible() const {
+    return FDebugStopPossible.load(std::memory_order_relaxed) || HtOwnerlessBreakpoints.load(std::memory_order_relaxed);
+  }
+  // A unit of this parser gained or lost a breakpoint.
+  void NoteBreakpointsChanged() { UpdateDebugStopPossible(); }
   int32_t UnitCount() const;
 
   // --- parsing and running ---
@@ -473,7 +486,15 @@ class THtScriptParser : public TObject {
   void PlaceScriptError(EHtScriptException& E);
   void CheckDeadline();
 
+  // The mode set without the debugger's notifications (an evaluation's own run).
+  void StoreDebuggerMode(THtScriptDebuggerMode Value);
+  void UpdateDebugStopPossible();
+
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
+  std::atomic<bool> FDebugStopPossible{false};
+  // Each update reads the mode and the breakpoints afresh under it: the last one to
+  // store has seen every change before it.
+  std::mutex FDebugStopLock;
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.
   std::mutex FThreadsLock;
   std::recursive_mutex FRunLock;

@@ -15,8 +15,30 @@ bool OnMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid()
 
 }  // namespace
 
+void THtScriptParser::UpdateDebugStopPossible() {
+  std::lock_guard lock(FDebugStopLock);
+  const THtScriptDebuggerMode mode = DebuggerMode();
+  bool possible = mode != THtScriptDebuggerMode::sdmDisabled;
+  if (possible && mode == THtScriptDebuggerMode::sdmNone) {
+    possible = false;
+    int32_t cursor = 0;
+    while (TObject* unit = FUnits ? FUnits->Next(cursor) : nullptr)
+      if (static_cast<const THtScriptUnit*>(unit)->BreakpointCount() > 0) {
+        possible = true;
+        break;
+      }
+  }
+  FDebugStopPossible.store(possible, std::memory_order_relaxed);
+}
+
+void THtScriptParser::StoreDebuggerMode(THtScriptDebuggerMode Value) {
+  FDebuggerMode = Value;
+  UpdateDebugStopPossible();
+}
+
 void THtScriptParser::SetDebuggerMode(THtScriptDebuggerMode Value) {
   const THtScriptDebuggerMode old = FDebuggerMode.exchange(Value);
+  UpdateDebugStopPossible();
   THtScriptDebugger* d = NotifyTarget();
   if (!d) return;
   if (Value == THtScriptDebuggerMode::sdmPaused && old != THtScriptDebuggerMode::sdmPaused) d->OnPause(this);

@@ -169,13 +169,13 @@ Variant THtScriptParser::Evaluate(const String& Expression) {
   // 3.
   const THtScriptDebuggerMode savedMode = DebuggerMode();
   TScriptExpression* savedExpression = CurrentExpression;
-  FDebuggerMode = THtScriptDebuggerMode::sdmDisabled;
+  StoreDebuggerMode(THtScriptDebuggerMode::sdmDisabled);
   // 5. The function leaves the list the declaration parser put it in, whatever happens.
   auto restore = [&] {
     std::erase(FLocalProcList, f);
     delete f;
     CurrentExpression = savedExpression;
-    FDebuggerMode = savedMode;
+    StoreDebuggerMode(savedMode);
   };
   // 4.
   Variant result;

@@ -1,5 +1,7 @@
 #include "vyk/htscriptparse/ScriptRegistries.h"
 
+#include <algorithm>
+
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -12,23 +14,94 @@ using platform::LowerCase;
 namespace {
 
 std::u16string_view BucketKey(const TObject* Obj) { return static_cast<const THtProcBucket*>(Obj)->Name; }
+
+// Use's answer for the lower-case key of Name: Name itself when it has nothing to lower
+// (ASCII without capitals, as registered and compiled names mostly are), so that a
+// look-up makes no text.
+template <class F>
+auto WithLowerKey(std::u16string_view Name, F&& Use) {
+  for (char16_t c : Name)
+    if ((c >= u'A' && c <= u'Z') || c >= 0x80) {
+      const String key = LowerCase(Name);
+      return Use(std::u16string_view(key));
+    }
+  return Use(Name);
+}
 std::u16string_view ClassKey(const TObject* Obj) { return static_cast<const TScriptClass*>(Obj)->Name; }
 
 }  // namespace
 
-THtProcList::THtProcList() : FBuckets(255, true, BucketKey, HtRSHash) {}
+THtListedBuckets::THtListedBuckets(int32_t ListCapacity)
+    : FListCapacity(ListCapacity),
+      FFullLimit(HtDictLoadLimit(HtDictCapacityFor(ListCapacity, 0), 0)),
+      FSmall(0, true, BucketKey, HtRSHash) {}
+
+THtProcBucket* THtListedBuckets::Find(std::u16string_view Key) const {
+  TObject* found = nullptr;
+  return Table().TryGetValue(Key, found) ? static_cast<THtProcBucket*>(found) : nullptr;
+}
+
+void THtListedBuckets::Add(THtProcBucket* Bucket) {
+  Bucket->Sequence = ++FSequence;
+  if (!FFull && FSmall.Count() >= FFullLimit) MakeFull();
+  (FFull ? *FFull : FSmall).AddObject(Bucket);
+}
+
+bool THtListedBuckets::Delete(std::u16string_view Key) {
+  THtObjectDictionary& table = FFull ? *FFull : FSmall;
+  TObject* found = nullptr;
+  if (!table.TryGetValue(Key, found)) return false;
+  table.Delete(Key);
+  return true;
+}
+
+namespace {
+
+// The buckets of Table in the order they were added.
+std::vector<THtProcBucket*> InAddingOrder(const THtObjectDictionary& Table) {
+  std::vector<THtProcBucket*> buckets;
+  buckets.reserve(static_cast<size_t>(Table.Count()));
+  int32_t cursor = 0;
+  while (TObject* b = Table.Next(cursor)) buckets.push_back(static_cast<THtProcBucket*>(b));
+  std::sort(buckets.begin(), buckets.end(),
+            [](const THtProcBucket* A, const THtProcBucket* B) { return A->Sequence < B->Sequence; });
+  return buckets;
+}
+
+}  // namespace
+
+void THtListedBuckets::MakeFull() {
+  auto full = std::make_unique<THtObjectDictionary>(FListCapacity, true, BucketKey, static_cast<THtHashFunction>(HtRSHash));
+  for (THtProcBucket* b : InAddingOrder(FSmall)) {
+    FSmall.Extract(b->Name);
+    full->AddObject(b);
+  }
+  FFull = std::move(full);
+}
+
+void THtListedBuckets::List(std::vector<THtProcBucket*>& Buckets) const {
+  int32_t cursor = 0;
+  if (FFull) {
+    while (TObject* b = FFull->Next(cursor)) Buckets.push_back(static_cast<THtProcBucket*>(b));
+    return;
+  }
+  if (FSmall.Count() == 0) return;
+  THtObjectDictionary listed(FListCapacity, false, BucketKey, HtRSHash);
+  for (THtProcBucket* b : InAddingOrder(FSmall)) listed.AddObject(b);
+  while (TObject* b = listed.Next(cursor)) Buckets.push_back(static_cast<THtProcBucket*>(b));
+}
+
+THtProcList::THtProcList() : FBuckets(255) {}
 
 THtProcBucket* THtProcList::FindBucket(const String& AName) const {
-  const String key = LowerCase(AName);
-  TObject* found = nullptr;
-  return FBuckets.TryGetValue(key, found) ? static_cast<THtProcBucket*>(found) : nullptr;
+  return WithLowerKey(AName, [&](std::u16string_view Key) { return FBuckets.Find(Key); });
 }
 
 void THtProcList::AddProc(TScriptFunc* Item) {
   THtProcBucket* bucket = FindBucket(Item->FunName);
   if (!bucket) {
     bucket = new THtProcBucket(Item->FunName);
-    FBuckets.AddObject(bucket);
+    FBuckets.Add(bucket);
   }
   if (bucket->Items.IndexOf(Item) < 0) bucket->Items.Add(Item);
 }
@@ -62,23 +135,16 @@ TScriptFunc* THtProcList::FindOverload(const String& AName, const std::vector<in
   return nullptr;
 }
 
-bool THtProcList::DeleteBucket(const String& AName) {
-  const String key = LowerCase(AName);
-  TObject* found = nullptr;
-  if (!FBuckets.TryGetValue(key, found)) return false;
-  FBuckets.Delete(key);
-  return true;
-}
+bool THtProcList::DeleteBucket(const String& AName) { return FBuckets.Delete(LowerCase(AName)); }
 
 void THtProcList::ListProcs(THtObjectList& L) const {
-  int32_t cursor = 0;
-  while (TObject* b = FBuckets.Next(cursor))
-    for (TObject* item : static_cast<THtProcBucket*>(b)->Items.List()) L.Add(item);
+  std::vector<THtProcBucket*> buckets;
+  FBuckets.List(buckets);
+  for (const THtProcBucket* b : buckets)
+    for (TObject* item : b->Items.List()) L.Add(item);
 }
 
 namespace {
-
-std::u16string_view PropertyBucketKey(const TObject* Obj) { return static_cast<const THtProcBucket*>(Obj)->Name; }
 
 bool IsIntegerCode(int32_t C) { return C == 2 || C == 3 || (C >= 16 && C <= 21); }
 bool IsFloatCode(int32_t C) { return C == 4 || C == 5 || C == 6 || C == 10; }
@@ -99,31 +165,28 @@ bool HtTypesCompatible(int32_t Expected, int32_t Actual) {
   return (Expected & kScriptArrayFlag) != 0 && (Actual & kScriptArrayFlag) != 0;
 }
 
-THtClassPropertyList::THtClassPropertyList() : FBuckets(127, true, PropertyBucketKey, HtRSHash) {}
+THtClassPropertyList::THtClassPropertyList() : FBuckets(127) {}
 
 void THtClassPropertyList::AddProperty(THtClassProperty* Item) {
-  TObject* found = nullptr;
-  THtProcBucket* bucket = nullptr;
-  if (FBuckets.TryGetValue(Item->LName, found)) {
-    bucket = static_cast<THtProcBucket*>(found);
-  } else {
+  THtProcBucket* bucket = FBuckets.Find(Item->LName);
+  if (!bucket) {
     bucket = new THtProcBucket(Item->LName);
-    FBuckets.AddObject(bucket);
+    FBuckets.Add(bucket);
   }
   if (bucket->Items.IndexOf(Item) < 0) bucket->Items.Add(Item);
 }
 
 THtClassProperty* THtClassPropertyList::FindByName(const String& AName) const {
-  TObject* found = nullptr;
-  if (!FBuckets.TryGetValue(LowerCase(AName), found)) return nullptr;
-  const THtProcBucket* bucket = static_cast<THtProcBucket*>(found);
+  const THtProcBucket* bucket = WithLowerKey(AName, [&](std::u16string_view Key) { return FBuckets.Find(Key); });
+  if (!bucket) return nullptr;
   return bucket->Items.Count() > 0 ? static_cast<THtClassProperty*>(bucket->Items.List()[0]) : nullptr;
 }
 
 void THtClassPropertyList::ListProperties(THtObjectList& L) const {
-  int32_t cursor = 0;
-  while (TObject* b = FBuckets.Next(cursor))
-    for (TObject* item : static_cast<THtProcBucket*>(b)->Items.List()) L.Add(item);
+  std::vector<THtProcBucket*> buckets;
+  FBuckets.List(buckets);
+  for (const THtProcBucket* b : buckets)
+    for (TObject* item : b->Items.List()) L.Add(item);
 }
 
 THtClassList::THtClassList() : FClasses(511, true, ClassKey, HtRSHash) {}
@@ -141,7 +204,9 @@ void THtClassList::Rename(TScriptClass* AClass, const String& ANewName) {
 
 TScriptClass* THtClassList::FindByName(const String& AName) const {
   TObject* found = nullptr;
-  return FClasses.TryGetValue(LowerCase(AName), found) ? static_cast<TScriptClass*>(found) : nullptr;
+  return WithLowerKey(AName, [&](std::u16string_view Key) { return FClasses.TryGetValue(Key, found); })
+             ? static_cast<TScriptClass*>(found)
+             : nullptr;
 }
 
 TScriptClass* THtClassList::FindByClass(const THtNativeClass* AClass) const {

@@ -56,6 +56,43 @@ class THtProcBucket : public TObject {
   explicit THtProcBucket(const String& AName) : Name(AName), Items(true) {}
   String Name;
   THtObjectList Items;
+  // When it joined its list, for the list's order.
+  uint64_t Sequence = 0;
+};
+
+// Buckets by name (owned), listed in the order a table made with ListCapacity and fed
+// the same additions and deletions holds them: completion lists and the JavaScript
+// output follow that order. Such a table takes kilobytes however few names it holds, so
+// until it would first grow the buckets are kept in a table sized for their count, and a
+// listing builds the full one for the moment, adding them as they came (a table of this
+// kind places its entries by hash alone, those of one place in the order they came,
+// whatever was deleted in between). From the first growth on the full table is kept.
+class THtListedBuckets {
+ public:
+  explicit THtListedBuckets(int32_t ListCapacity);
+  THtListedBuckets(const THtListedBuckets&) = delete;
+  THtListedBuckets& operator=(const THtListedBuckets&) = delete;
+
+  THtProcBucket* Find(std::u16string_view Key) const;
+  // A bucket whose name is not in the list yet.
+  void Add(THtProcBucket* Bucket);
+  // Frees the bucket of the name; false when there is none.
+  bool Delete(std::u16string_view Key);
+  int32_t Count() const { return Table().Count(); }
+  // Every bucket, in the full table's order.
+  void List(std::vector<THtProcBucket*>& Buckets) const;
+  // Whether the full table is kept (for the tests).
+  bool Full() const { return FFull != nullptr; }
+
+ private:
+  const THtObjectDictionary& Table() const { return FFull ? *FFull : FSmall; }
+  void MakeFull();
+  int32_t FListCapacity;
+  // The count at which the full table would first grow.
+  int32_t FFullLimit;
+  uint64_t FSequence = 0;
+  THtObjectDictionary FSmall;
+  std::unique_ptr<THtObjectDictionary> FFull;
 };
 
 class THtProcList {
@@ -78,7 +115,7 @@ class THtProcList {
   int32_t BucketCount() const { return FBuckets.Count(); }
 
  private:
-  THtObjectDictionary FBuckets;
+  THtListedBuckets FBuckets;
 };
 
 // Properties and fields by lower-case name, several of one name in adding order.
@@ -93,7 +130,7 @@ class THtClassPropertyList {
   void ListProperties(THtObjectList& L) const;
 
  private:
-  THtObjectDictionary FBuckets;
+  THtListedBuckets FBuckets;
 };
 
 class THtClassList {

@@ -15,6 +15,7 @@ namespace vyk {
 using platform::String;
 
 class THtBreakpoint;
+class THtScriptParser;
 
 enum class THtWarningType : uint8_t { swtError, swtWarning, swtHint };
 
@@ -53,6 +54,9 @@ class THtScriptUnit : public TObject {
   std::unique_ptr<THtIdObjectDictionary> fBreakpoints;
   bool Processed = false;
   String UnitText;
+  // The parser whose unit this is, told when a breakpoint comes or goes (none for a unit
+  // of no parser).
+  THtScriptParser* Owner = nullptr;
 
   THtScriptWarnings* Warnings() const { return FWarnings.get(); }
   void AddWarning(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos, int32_t AEndPos,

@@ -1,6 +1,7 @@
 #include "platform/rtl/String.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include "platform/rtl/Exception.h"
@@ -76,6 +77,35 @@ TEST(Utf8, EncodesAsIcuDoes) {
       }
   EXPECT_EQ(platform::StringToUtf8(u""), "");
   EXPECT_EQ(platform::StringToUtf8(u"0123456789abcdefg"), "0123456789abcdefg");
+}
+
+// Texts of ASCII are compared without ICU; every pair of pieces, ASCII or not, in
+// every order must still answer as ICU's full case folding does.
+TEST(SameText, AnswersAsIcusCaseFoldingDoes) {
+  const String pieces[] = {u"",        u"a",      u"A",       u"z",     u"Z",      u"@",      u"[",      u"`",
+                           u"{",       u"s",      u"ss",      u"SS",    u"\u00DF", u"k",      u"K",      u"\u212A",
+                           u"\u017F",  u"ff",     u"\uFB00",  u"I",     u"\u0130", u"\u0131", u"i\u0307", u"Item",
+                           u"ITEM",    u"iTeM1",  u"\u00C9t\u00E9", u"\u00E9T\u00C9", u"\U0001F600",
+                           String(1, char16_t(0xD800)), u"\x7F",  u"\x80"};
+  auto icu = [](const String& A, const String& B) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int r = u_strCaseCompare(A.data(), int32_t(A.size()), B.data(), int32_t(B.size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) && r == 0;
+  };
+  int same = 0;
+  for (const String& a1 : pieces)
+    for (const String& a2 : pieces)
+      for (const String& b1 : pieces)
+        for (const String& b2 : {String(), String(u"s"), String(u"A"), String(u"\u00E9")}) {
+          const String a = a1 + a2, b = b1 + b2;
+          const bool expected = icu(a, b);
+          same += expected;
+          ASSERT_EQ(platform::SameText(a, b), expected) << platform::StringToUtf8(a) << " / " << platform::StringToUtf8(b);
+        }
+  EXPECT_GT(same, 300);
+  EXPECT_TRUE(platform::SameText(u"TObject", u"tobject"));
+  EXPECT_FALSE(platform::SameText(u"TObject", u"TObjects"));
+  EXPECT_TRUE(platform::SameText(u"stra\u00DFe", u"STRASSE"));
 }
 
 TEST(FormatString, FillsPlaceholdersInOrder) {

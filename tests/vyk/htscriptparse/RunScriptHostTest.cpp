@@ -71,13 +71,20 @@ test::TServerReply Answer(const test::TRecordedRequest& R) {
   return test::HttpReply(404, {"Content-Type: text/plain"}, "not here");
 }
 
-TEST(RunScriptHost, LibraryScriptPrintsItsExpectedResults) {
-  const std::string expected = ::tests::ReadFileText(HostScripts() / "library.expected");
-  const TRunResult r = RunScript({(HostScripts() / "library.pas").string(), "--print=" + PrintedNames(expected)});
+// Runs host/<Name>.pas printing the globals of <Name>.expected, which it must print.
+void ExpectPrintsItsExpectedResults(const std::string& Name) {
+  const std::string expected = ::tests::ReadFileText(HostScripts() / (Name + ".expected"));
+  const TRunResult r = RunScript({(HostScripts() / (Name + ".pas")).string(), "--print=" + PrintedNames(expected)});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Out, expected);
 }
+
+TEST(RunScriptHost, LibraryScriptPrintsItsExpectedResults) { ExpectPrintsItsExpectedResults("library"); }
+
+// The runner opens ICU only when a text needs it; the answers are those of a program
+// linked with ICU (unicode.expected was printed by one).
+TEST(RunScriptHost, TextsBeyondAsciiAnswerAsWithIcuLinked) { ExpectPrintsItsExpectedResults("unicode"); }
 
 TEST(RunScriptHost, ClientScriptTalksToTheAllowedLoopbackServer) {
   test::TLoopbackServer server(Answer);

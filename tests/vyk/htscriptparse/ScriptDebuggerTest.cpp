@@ -132,6 +132,79 @@ TEST(ScriptDebugger, APassCountLetsPassesByAndAConditionMustHold) {
   EXPECT_EQ(conditional.Debugger.Resumes, 1);
 }
 
+// The parser answers "no stop possible" without asking the units while the mode is none
+// and none of its units has a breakpoint: breakpoints set, taken away and set in a used
+// unit during the run, and an evaluation during a pause, must still stop where they say.
+TEST(ScriptDebugger, StopsFollowBreakpointsAndModesChangedDuringTheRun) {
+  auto loops = [](TDebugRun& R) {
+    std::vector<int32_t> seen;
+    for (const auto& p : R.Debugger.Pauses) seen.push_back(p.Line == 4 ? p.I : -100 - p.Line);
+    return seen;
+  };
+  // An evaluation at each pause (the mode disabled meanwhile, then put back).
+  TDebugRun evaluated(kLoop);
+  ASSERT_NE(evaluated.Parser.AddBreakPoint(evaluated.Unit(), 4, 0, u""), nullptr);
+  evaluated.Debugger.Action = [](THtScriptParser* P) {
+    P->Evaluate(u"x + 100");
+    P->Continue();
+  };
+  evaluated.Run();
+  EXPECT_EQ(loops(evaluated), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  // Set during the run: the first stop moves the breakpoint into the loop.
+  TDebugRun moved(kLoop);
+  ASSERT_NE(moved.Parser.AddBreakPoint(moved.Unit(), 1, 0, u""), nullptr);
+  moved.Debugger.Action = [&](THtScriptParser* P) {
+    if (P->CurrentLine() == 1) {
+      P->RemoveBreakpoint(moved.Unit(), 1);
+      P->AddBreakPoint(moved.Unit(), 4, 8, u"");
+    }
+    P->Continue();
+  };
+  moved.Run();
+  EXPECT_EQ(loops(moved), (std::vector<int32_t>{-101, 8, 9, 10}));
+  // Taken away at the third stop: the run goes on without stopping.
+  TDebugRun removed(kLoop);
+  ASSERT_NE(removed.Parser.AddBreakPoint(removed.Unit(), 4, 0, u""), nullptr);
+  removed.Debugger.Action = [&](THtScriptParser* P) {
+    if (removed.Debugger.Pauses.size() == 3) P->ToggleBreakpoint(removed.Unit(), 4);
+    P->Continue();
+  };
+  removed.Run();
+  EXPECT_EQ(loops(removed), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(VarToInteger(removed.Parser.GetVar(u"x")), 55);
+  // A step asked with no breakpoint left stops on the next line.
+  TDebugRun stepped(kLoop);
+  ASSERT_NE(stepped.Parser.AddBreakPoint(stepped.Unit(), 1, 0, u""), nullptr);
+  stepped.Debugger.Action = [&](THtScriptParser* P) {
+    if (stepped.Debugger.Pauses.size() == 1) {
+      P->RemoveBreakpoint(stepped.Unit(), 1);
+      P->StepOver();
+      return;
+    }
+    P->Continue();
+  };
+  stepped.Run();
+  ASSERT_EQ(stepped.Debugger.Pauses.size(), 2u);
+  EXPECT_EQ(stepped.Debugger.Pauses[1].Line, 2);
+  // A breakpoint in a unit the program uses.
+  THtScriptParser withUnit(u"program p;\nuses helper;\nbegin\n  y := Twice(4);\nend");
+  TStepDebugger debugger;
+  withUnit.SetInstanceDebugger(&debugger);
+  withUnit.SetOnGetUnit([](THtScriptParser*, const String& Name, String& Text) {
+    if (LowerCase(Name) != u"helper") return false;
+    Text = u"unit helper;\ninterface\nfunction Twice(x: integer): integer;\nimplementation\n"
+           u"function Twice(x: integer): integer;\nbegin\n  result := 2 * x;\nend;\nend.";
+    return true;
+  });
+  withUnit.Parse();
+  ASSERT_NE(withUnit.AddBreakPoint(u"helper", 6, 0, u""), nullptr);
+  withUnit.Run();
+  ASSERT_EQ(debugger.Pauses.size(), 1u);
+  EXPECT_EQ(debugger.Pauses[0].Line, 6);
+  EXPECT_EQ(debugger.Pauses[0].Depth, 1u);
+  EXPECT_EQ(VarToInteger(withUnit.GetVar(u"y")), 8);
+}
+
 // Steps from the breakpoint on line 6 while the pause stays on that line; the first
 // pause elsewhere tells where the step went.
 TEST(ScriptDebugger, StepOverPassesACallAndTraceIntoEntersIt) {
