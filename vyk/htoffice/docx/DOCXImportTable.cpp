@@ -14,6 +14,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htoffice/docx/DOCXImportWidth.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
@@ -44,9 +45,10 @@ int32_t ClampedSpan(int32_t Span, int32_t Column) {
 void AddContinuationCell(THtXMLNode* Row, THtmlImportData& G) {
   const int32_t k = G.FCurrentCol;
   THtXMLNode* cell = Row->Add(u"w:tc");
-  cell->Add(u"w:tcPr/w:vMerge");
+  THtXMLNode* props = cell->Add(u"w:tcPr");
   const int32_t span = ClampedSpan(G.FMergeSpan[size_t(k)], k);
-  if (span > 1) cell->NodebyName(u"w:tcPr")->Add(u"w:gridSpan")->SetAttr(u"w:val", Decimal(span));
+  if (span > 1) DocxOrderedChild(props, u"w:gridSpan")->SetAttr(u"w:val", Decimal(span));
+  DocxOrderedChild(props, u"w:vMerge");
   for (int32_t c = k; c < k + span; ++c) --G.FRowsLeft[size_t(c)];
   cell->Add(u"w:p/w:pPr");
   G.FCurrentCol = k + span;
@@ -88,7 +90,7 @@ void ImportTableStep(TDocxImportCall& S) {
     }
   }
   // 3. and 4.
-  if (S.E->GetAttribute(u"align") == u"center") table->NodebyName(u"w:tblPr")->Add(u"w:jc")->SetAttr(u"w:val", u"center");
+  if (S.E->GetAttribute(u"align") == u"center") DocxOrderedPath(table, u"w:tblPr/w:jc")->SetAttr(u"w:val", u"center");
   table->Add(u"w:tblGrid");
   // 5.
   S.OwnGrid = std::make_unique<THtmlImportData>();

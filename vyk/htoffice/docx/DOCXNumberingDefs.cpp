@@ -159,8 +159,9 @@ THtXMLNode* TDOCXDocument::AddNumberingDefinition(int32_t Kind) {
   THtXMLNode* lvl = abstract->Add(u"w:lvl");
   lvl->SetAttr(u"w:ilvl", u"0");
   lvl->Add(u"w:start")->SetAttr(u"w:val", u"1");
-  lvl->Add(u"w:lvlText")->SetAttr(u"w:val", Kind == 2 ? u"\u2022" : u"%1.");
+  // In the level's schema order: the format comes before the text.
   if (Kind >= 0 && Kind <= 10) lvl->Add(u"w:numFmt")->SetAttr(u"w:val", kKindFormats[Kind]);
+  lvl->Add(u"w:lvlText")->SetAttr(u"w:val", Kind == 2 ? u"\u2022" : u"%1.");
   THtXMLNode* props = lvl->Add(u"w:pPr");
   THtXMLNode* tab = props->Add(u"w:tabs/w:tab");
   tab->SetAttr(u"w:val", u"num");

@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXListLabels.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -48,7 +49,7 @@ String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
 
-void TDOCXPNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:pStyle")->SetAttr(u"w:val", Value); }
+void TDOCXPNode::SetStyleId(const String& Value) { DocxOrderedChild(Props(), u"w:pStyle")->SetAttr(u"w:val", Value); }
 
 THtXMLNode* TDOCXPNode::Props() { return FirstChildOrNew(u"w:pPr"); }
 

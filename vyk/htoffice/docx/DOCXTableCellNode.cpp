@@ -12,6 +12,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -209,22 +210,22 @@ void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Se
 THtXMLNode* TDOCXTableCellNode::Props() { return FirstChildOrNew(u"w:tcPr"); }
 
 void TDOCXTableCellNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HtColorToHex6(Color));
+  SetDocxShading(DocxOrderedChild(Props(), u"w:shd"), Color);
 }
 
 void TDOCXTableCellNode::SetGridSpan(int32_t N) {
-  Props()->GetCreateNode(u"w:gridSpan")->SetAttr(u"w:val", DocxDecimal(N));
+  DocxOrderedChild(Props(), u"w:gridSpan")->SetAttr(u"w:val", DocxDecimal(N));
   if (auto* row = dynamic_cast<TDOCXTableRowNode*>(Parent())) row->ForgetSpans();
 }
 
-void TDOCXTableCellNode::SetVMergeRestart() { Props()->GetCreateNode(u"w:vMerge")->SetAttr(u"w:val", u"restart"); }
+void TDOCXTableCellNode::SetVMergeRestart() { DocxOrderedChild(Props(), u"w:vMerge")->SetAttr(u"w:val", u"restart"); }
 
 void TDOCXTableCellNode::SetMargins(float Left, float Top, float Right, float Bottom) {
-  THtXMLNode* margins = Props()->GetCreateNode(u"w:tcMar");
+  THtXMLNode* margins = DocxOrderedChild(Props(), u"w:tcMar");
   const std::pair<std::u16string_view, float> sides[] = {
       {u"w:start", Left}, {u"w:end", Right}, {u"w:top", Top}, {u"w:bottom", Bottom}};
   for (const auto& [tag, value] : sides) {
-    THtXMLNode* side = margins->GetCreateNode(tag);
+    THtXMLNode* side = DocxOrderedChild(margins, tag);
     side->SetAttr(u"w:w", TwipsOfPx(value));
     side->SetAttr(u"w:type", u"dxa");
   }
@@ -232,11 +233,11 @@ void TDOCXTableCellNode::SetMargins(float Left, float Top, float Right, float Bo
 
 void TDOCXTableCellNode::SetVerticalAlign(TVAlign Align) {
   const char16_t* value = Align == vaTop ? u"top" : Align == vaBottom ? u"bottom" : Align == vaMiddle ? u"center" : nullptr;
-  if (value) Props()->GetCreateNode(u"w:vAlign")->SetAttr(u"w:val", value);
+  if (value) DocxOrderedChild(Props(), u"w:vAlign")->SetAttr(u"w:val", value);
 }
 
 void TDOCXTableCellNode::SetBorder(std::u16string_view Side, TLineStyle Style, float WidthPx, uint32_t Color) {
-  THtXMLNode* border = Props()->GetCreateNode(u"w:tcBorders")->GetCreateNode(u"w:" + String(Side));
+  THtXMLNode* border = DocxOrderedChild(DocxOrderedChild(Props(), u"w:tcBorders"), u"w:" + String(Side));
   border->SetAttr(u"w:val", DocxBorderStyleName(Style));
   border->SetAttr(u"w:color", HtColorToHex6(Color));
   border->SetAttr(u"w:sz", DocxDecimal(HtRound(double(WidthPx) * 576 / 96)));

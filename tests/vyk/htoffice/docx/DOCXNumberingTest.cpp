@@ -127,7 +127,7 @@ TEST(DOCXNumbering, TheKindsOfNewDefinitions) {
     const vyk::THtXMLNode* lvl = abstract->NodebyName(u"w:lvl");
     std::string tags;
     for (int32_t i = 0; i < lvl->Count(); ++i) tags += StringToUtf8(lvl->GetNode(i)->Tag()) + " ";
-    EXPECT_EQ(tags, c.Format.empty() ? "w:start w:lvlText w:pPr " : "w:start w:lvlText w:numFmt w:pPr ") << c.Kind;
+    EXPECT_EQ(tags, c.Format.empty() ? "w:start w:lvlText w:pPr " : "w:start w:numFmt w:lvlText w:pPr ") << c.Kind;
     const vyk::THtXMLNode* fmt = lvl->NodebyName(u"w:numFmt");
     EXPECT_EQ(fmt ? StringToUtf8(fmt->GetAttribute(u"w:val")) : "", c.Format) << c.Kind;
     EXPECT_EQ(StringToUtf8(lvl->NodebyName(u"w:lvlText")->GetAttribute(u"w:val")), c.Text) << c.Kind;

@@ -372,10 +372,10 @@ TEST(DOCXTable, TheBuilders) {
   cell->SetVerticalAlign(vyk::vaMiddle);
   cell->SetBorder(u"top", vyk::lsSolid, 1, 0xFF000000);
   EXPECT_EQ(StringToUtf8(cell->Props()->Code()),
-            "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:shd w:fill=\"336699\"/><w:tcMar>"
-            "<w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"30\"/><w:top w:type=\"dxa\" w:w=\"15\"/>"
-            "<w:bottom w:type=\"dxa\" w:w=\"0\"/></w:tcMar><w:vAlign w:val=\"center\"/><w:tcBorders><w:top "
-            "w:color=\"000000\" w:sz=\"6\" w:val=\"single\"/></w:tcBorders></w:tcPr>");
+            "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:tcBorders><w:top w:color=\"000000\" "
+            "w:sz=\"6\" w:val=\"single\"/></w:tcBorders><w:shd w:color=\"auto\" w:fill=\"336699\" w:val=\"clear\"/>"
+            "<w:tcMar><w:top w:type=\"dxa\" w:w=\"15\"/><w:start w:type=\"dxa\" w:w=\"150\"/><w:bottom w:type=\"dxa\" "
+            "w:w=\"0\"/><w:end w:type=\"dxa\" w:w=\"30\"/></w:tcMar><w:vAlign w:val=\"center\"/></w:tcPr>");
   EXPECT_EQ(cell->GridSpan(), 2);
   EXPECT_TRUE(cell->VMergeRestart());
   EXPECT_EQ(row->CellAtColumn(1), cell);
@@ -395,14 +395,16 @@ TEST(DOCXTable, ALaidOutHTMLCellIntoTheCellsProperties) {
   };
   // Borders, shading, vertical alignment and the paddings (10, 4, 6 and 8 px) as twips.
   EXPECT_EQ(props(0, u"a"),
-            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:end w:color=\"ff0000\" "
-            "w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
-            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd w:fill=\"336699\"/><w:vAlign "
-            "w:val=\"center\"/><w:tcMar><w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"90\"/><w:top "
-            "w:type=\"dxa\" w:w=\"60\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tcMar></w:tcPr>");
+            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
+            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" "
+            "w:val=\"single\"/><w:end w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd "
+            "w:color=\"auto\" w:fill=\"336699\" w:val=\"clear\"/><w:tcMar><w:top w:type=\"dxa\" w:w=\"60\"/><w:start "
+            "w:type=\"dxa\" w:w=\"150\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/><w:end w:type=\"dxa\" w:w=\"90\"/>"
+            "</w:tcMar><w:vAlign w:val=\"center\"/></w:tcPr>");
   // Right to left: the horizontal paddings change places; no border, no shading.
   const std::string rtl = props(1, u"b");
-  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"), std::string::npos)
+  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:bottom w:type=\"dxa\" w:w=\"0\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"),
+            std::string::npos)
       << rtl;
   EXPECT_EQ(rtl.find("w:tcBorders"), std::string::npos);
   EXPECT_EQ(rtl.find("w:shd"), std::string::npos);
