@@ -75,6 +75,7 @@ const TSchemaSequence kSequences[] = {
       u"w:noEndnote", u"w:titlePg", u"w:textDirection", u"w:bidi", u"w:rtlGutter", u"w:docGrid", u"w:printerSettings",
       u"w:sectPrChange"}},
     // 17.9: numbering (CT_AbstractNum, CT_Lvl, CT_Num).
+    {u"w:numbering", {u"w:numPicBullet", u"w:abstractNum", u"w:num", u"w:numIdMacAtCleanup"}},
     {u"w:abstractNum",
      {u"w:nsid", u"w:multiLevelType", u"w:tmpl", u"w:name", u"w:styleLink", u"w:numStyleLink", u"w:lvl"}},
     {u"w:lvl",

@@ -17,8 +17,8 @@ using vyk::THtXMLNode;
 // Every element below Root whose children the schema orders, checked: each child has a
 // place in the sequence and none stands before one the sequence puts ahead of it. A w:shd
 // has the pattern the schema requires. Answers the faults, one a line.
-void CheckOrder(const THtXMLNode* Root, std::string& Faults) {
-  const std::u16string_view parent = Root->Tag();
+void CheckOrder(const THtXMLNode* Root, std::string& Faults, std::u16string_view Tag = {}) {
+  const std::u16string_view parent = Tag.empty() ? std::u16string_view(Root->Tag()) : Tag;
   if (parent == u"w:shd" && !Root->HasAttribute(u"w:val")) Faults += "w:shd without w:val\n";
   int32_t last = -1;
   std::string lastTag;
@@ -68,7 +68,8 @@ TEST(DOCXImportSchemaOrder, EveryWrittenElementKeepsTheSchemasOrder) {
   std::string faults;
   CheckOrder(imported.Body(), faults);
   ASSERT_TRUE(imported.Docx->FNumberingPart);
-  CheckOrder(imported.Docx->FNumberingPart.get(), faults);
+  // The numbering part's root is written as w:numbering.
+  CheckOrder(imported.Docx->FNumberingPart.get(), faults, u"w:numbering");
   EXPECT_EQ(faults, "") << imported.Xml();
   // The fixture reaches the containers it is meant to check.
   const std::string xml = imported.Xml();

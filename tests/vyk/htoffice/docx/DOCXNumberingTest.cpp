@@ -111,9 +111,12 @@ TEST(DOCXNumbering, TheKindsOfNewDefinitions) {
     int Kind;
     std::string Format, Text;
   };
-  for (const TCase& c : {TCase{0, "bullet", "%1."},
-                         {1, "none", "%1."},
+  // Every bullet shows its own character (a bullet's "%1." drew its counter or a dot),
+  // and a list without labels shows none.
+  for (const TCase& c : {TCase{0, "bullet", "\xE2\x97\xA6"},
+                         {1, "none", ""},
                          {2, "bullet", "\xE2\x80\xA2"},
+                         {3, "bullet", "\xE2\x96\xAA"},
                          {4, "decimal", "%1."},
                          {6, "upperLetter", "%1."},
                          {9, "lowerRoman", "%1."},
