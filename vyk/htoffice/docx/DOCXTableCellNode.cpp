@@ -57,14 +57,21 @@ bool CellMarginPx(const THtNode* Margin, float& Px) {
   return true;
 }
 
-// The cell's own margin of one side (left and right also as start and end).
-bool OwnCellMarginPx(const THtNode* Cell, std::u16string_view Side, float& Px) {
-  const THtNode* margins = Cell->NodebyName(u"w:tcPr/w:tcMar");
-  if (!margins) return false;
+// One side of a margins element (left and right also as start and end).
+bool SideMarginPx(const THtNode* Margins, std::u16string_view Side, float& Px) {
+  if (!Margins) return false;
   const std::u16string_view logical = Side == u"left" ? u"start" : Side == u"right" ? u"end" : u"";
   for (std::u16string_view name : {Side, logical})
-    if (!name.empty() && CellMarginPx(margins->NodebyName(u"w:" + String(name)), Px)) return true;
+    if (!name.empty() && CellMarginPx(Margins->NodebyName(u"w:" + String(name)), Px)) return true;
   return false;
+}
+
+// The cell's own margin of one side, else its row's (the row's exceptions to the
+// table's properties, w:tblPrEx): both stand over the table's.
+bool CellOrRowMarginPx(const THtNode* Cell, std::u16string_view Side, float& Px) {
+  if (SideMarginPx(Cell->NodebyName(u"w:tcPr/w:tcMar"), Side, Px)) return true;
+  const THtNode* row = Cell->Parent();
+  return row && row->Tag() == u"w:tr" && SideMarginPx(row->NodebyName(u"w:tblPrEx/w:tblCellMar"), Side, Px);
 }
 
 bool ChainSetsSpacing(const TDocxLiNodes& Chain, std::u16string_view Attribute) {
@@ -188,7 +195,7 @@ void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Se
   float sides[4] = {0, 0, 0, 0};
   bool own[4] = {false, false, false, false};
   const std::u16string_view names[] = {u"top", u"left", u"bottom", u"right"};
-  for (size_t i = 0; i < 4; ++i) own[i] = OwnCellMarginPx(this, names[i], sides[i]);
+  for (size_t i = 0; i < 4; ++i) own[i] = CellOrRowMarginPx(this, names[i], sides[i]);
   // A right-to-left table starts its cells on the right, as its borders do.
   if (Table && Table->BidiVisual()) {
     std::swap(sides[1], sides[3]);

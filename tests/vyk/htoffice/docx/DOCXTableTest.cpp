@@ -183,6 +183,31 @@ TEST(DOCXTable, ACellsOwnMarginsOverTheTables) {
   EXPECT_NE(rtl.find("padding-left:10px;padding-right:48px;"), std::string::npos) << rtl;
 }
 
+// A row's exceptions to the table's margins (w:tblPrEx/w:tblCellMar) pad its cells over
+// the table's, under each cell's own w:tcMar, and its dxa widths hold them.
+TEST(DOCXTable, ARowsCellMarginsStandBetweenTheTablesAndTheCells) {
+  const std::string table = "<w:tblCellMar><w:left w:w=\"150\" w:type=\"dxa\"/><w:right w:w=\"150\" "
+                            "w:type=\"dxa\"/></w:tblCellMar>";
+  const std::string row = "<w:tr><w:tblPrEx><w:tblCellMar><w:top w:w=\"60\" w:type=\"dxa\"/><w:start w:w=\"300\" "
+                          "w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"nil\"/><w:bottom w:w=\"5\" w:type=\"pct\"/>"
+                          "</w:tblCellMar></w:tblPrEx>";
+  const std::string html = FirstTable(Html(Table(
+      table, "",
+      row + Cell("a") + Cell("b", "<w:tcMar><w:left w:w=\"450\" w:type=\"dxa\"/></w:tcMar>") +
+          Cell("c", "<w:tcW w:w=\"3000\" w:type=\"dxa\"/>") + "</w:tr>" + Row(Cell("d")))));
+  // The row's start, top and nil right; its pct bottom is ignored.
+  EXPECT_NE(html.find("<td style=\"padding-left:10px;padding-right:10px;padding-left:20px;padding-right:0px;"
+                      "padding-top:4px;\">"),
+            std::string::npos)
+      << html;
+  // The cell's own left over the row's.
+  EXPECT_NE(html.find("padding-left:30px;padding-right:0px;padding-top:4px;\">"), std::string::npos) << html;
+  // 3000 twips is 200 px less the row's 20 and 0.
+  EXPECT_NE(html.find("padding-top:4px;width:180px;"), std::string::npos) << html;
+  // A row without exceptions keeps the table's margins.
+  EXPECT_NE(html.find("<td style=\"padding-left:10px;padding-right:10px;\">"), std::string::npos) << html;
+}
+
 // Word's cell width holds the cell's side margins: the CSS width (which does not) is the
 // width in twips less them, the cell's own over the table's, over the default table
 // style's padding; a width in percent stays as it is.
