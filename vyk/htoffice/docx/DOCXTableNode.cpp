@@ -391,6 +391,8 @@ void TDOCXTableNode::AddColumn(float ColWidth) {
   if (ColWidth != 0) column->SetAttr(u"w:w", DocxDecimal(HtRound(double(ColWidth) * 1440 / 96)));
 }
 
+void TDOCXTableNode::SetShading(uint32_t Color) { SetDocxShading(DocxOrderedChild(FirstChildOrNew(u"w:tblPr"), u"w:shd"), Color); }
+
 TDOCXTableRowNode* TDOCXTableNode::AddRow() { return dynamic_cast<TDOCXTableRowNode*>(Add(u"w:tr")); }
 
 void TDOCXTableNode::SetWidth(const String& Width) {
