@@ -2,9 +2,14 @@
 // (Word refuses or repairs a part that breaks it), and the ordered insert the writers use.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
 #include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 
@@ -81,6 +86,54 @@ TEST(DOCXImportSchemaOrder, EveryWrittenElementKeepsTheSchemasOrder) {
   const THtXMLNode* body = imported.Body();
   ASSERT_GT(body->Count(), 1);
   EXPECT_EQ(body->GetNode(body->Count() - 1)->Tag(), u"w:sectPr");
+}
+
+// The outermost elements below Root that the schema subset declares, as XML.
+void CollectDeclared(const THtXMLNode* Root, const std::set<std::u16string>& Declared, std::string& Out) {
+  for (int32_t i = 0; i < Root->Count(); ++i) {
+    const THtXMLNode* child = Root->GetNode(i);
+    if (Declared.count(std::u16string(child->Tag())))
+      Out += platform::StringToUtf8(child->Code());
+    else
+      CollectDeclared(child, Declared, Out);
+  }
+}
+
+// Checked apart from the order table the writers share: xmllint validates every written
+// property element against the sequences of tests/data/office/docx/import-schema, which
+// follow the standard's schema text.
+TEST(DOCXImportSchemaOrder, TheWrittenPropertiesValidateAgainstTheSchemasSequences) {
+  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  TImported imported(EveryPropertyHtml());
+  const std::set<std::u16string> declared = {u"w:pPr",      u"w:rPr",       u"w:numPr",     u"w:tabs",
+                                             u"w:tblPr",    u"w:tblPrEx",   u"w:tblGrid",   u"w:tcPr",
+                                             u"w:tcMar",    u"w:tcBorders", u"w:tblBorders", u"w:tblCellMar",
+                                             u"w:sectPr",   u"w:pBdr",      u"w:abstractNum", u"w:lvl",
+                                             u"w:num"};
+  std::string body, numbering;
+  CollectDeclared(imported.Body(), declared, body);
+  ASSERT_TRUE(imported.Docx->FNumberingPart);
+  numbering = "<w:numbering>" + platform::StringToUtf8(imported.Docx->FNumberingPart->InnerCode()) + "</w:numbering>";
+  ASSERT_NE(body.find("<w:tcPr>"), std::string::npos);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir.Path() / "written.xml";
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:check "
+         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      << body << numbering << "</w:check>";
+  const std::filesystem::path schema = ::tests::DataDir() / "office" / "docx" / "import-schema" / "wml-properties.xsd";
+  const std::string command =
+      "xmllint --noout --nonet --schema '" + schema.string() + "' '" + file.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+  } else {
+    FAIL() << "xmllint did not start";
+  }
+  EXPECT_NE(output.find("validates"), std::string::npos) << output;
 }
 
 // A run's properties have no top, bottom or middle position: a middle-aligned cell's
