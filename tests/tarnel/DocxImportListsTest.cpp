@@ -15,8 +15,9 @@
 #include "platform/rtl/String.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ZipWriter.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "tests/tarnel/PdfWordBoxes.h"
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -28,34 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TWord {
-  double X = 0, Y = 0;
-  std::string Text;
-};
-
-std::vector<TWord> BoxWords(const fs::path& Pdf) {
-  const std::string boxes = RunTool("pdftotext -bbox '" + Pdf.string() + "' -");
-  std::vector<TWord> out;
-  for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
-    TWord w;
-    double right = 0, bottom = 0;
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.X, &w.Y, &right,
-                    &bottom) != 4)
-      continue;
-    const size_t open = boxes.find('>', at), close = boxes.find("</word>", at);
-    if (open == std::string::npos || close == std::string::npos || close < open) break;
-    w.Text = boxes.substr(open + 1, close - open - 1);
-    out.push_back(w);
-  }
-  return out;
-}
-
-const TWord* FindWord(const std::vector<TWord>& Words, const std::string& Text) {
-  for (const TWord& w : Words)
-    if (w.Text == Text) return &w;
-  return nullptr;
-}
-
 // The first word of the line below Word's.
 const TWord* NextLineStart(const std::vector<TWord>& Words, const TWord& Word) {
   const TWord* best = nullptr;
@@ -63,15 +36,6 @@ const TWord* NextLineStart(const std::vector<TWord>& Words, const TWord& Word) {
     if (w.Y > Word.Y + 2 && (!best || w.Y < best->Y - 0.5 || (std::fabs(w.Y - best->Y) <= 0.5 && w.X < best->X)))
       best = &w;
   return best;
-}
-
-std::vector<uint8_t> EmptyPackage() {
-  const std::string main =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
-      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body/></w:document>";
-  const std::string zip = ::tests::ZipArchiveBytes({{"word/document.xml", main}});
-  return std::vector<uint8_t>(zip.begin(), zip.end());
 }
 
 // Source laid out as the driver lays it out, imported, and written back as HTML.
@@ -82,7 +46,7 @@ void WriteBack(const fs::path& Source, const fs::path& Html) {
   doc.CalcSize(794, 0);
   doc.GeneratePagesForPrint(0, 0, false, 0);
   auto docx = std::make_unique<vyk::TDOCXDocument>();
-  docx->LoadFromBytes(EmptyPackage());
+  docx->LoadFromBytes(::tests::office::DocxBytes(::tests::office::DocumentPart("")));
   docx->ImportElement(&doc);
   vyk::TFastString body;
   static_cast<vyk::TDOCXNode*>(docx->BodyNode())->AsHTML(body);
@@ -108,27 +72,27 @@ TEST(DocxImportLists, ABulletItemsWrappedLinesStartUnderItsText) {
   ASSERT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(source.string()), platform::Utf8ToString(sourcePdf.string())));
   WriteBack(source, html);
   ASSERT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(html.string()), platform::Utf8ToString(pdf.string())));
-  const std::vector<TWord> before = BoxWords(sourcePdf), after = BoxWords(pdf);
+  const std::vector<TWord> before = Words(sourcePdf), after = Words(pdf);
   // Positions are taken from a plain paragraph's start: the written-back page's origin
   // is not the source's.
-  const TWord* plainWas = FindWord(before, "Delta");
-  const TWord* plainIs = FindWord(after, "Delta");
+  const TWord* plainWas = Find(before, "Delta");
+  const TWord* plainIs = Find(after, "Delta");
   ASSERT_TRUE(plainWas && plainIs);
   for (const char* first : {"Alpha", "Bravo"}) {
     SCOPED_TRACE(first);
-    const TWord* was = FindWord(before, first);
-    const TWord* is = FindWord(after, first);
+    const TWord* was = Find(before, first);
+    const TWord* is = Find(after, first);
     ASSERT_TRUE(was && is);
     // The item's text starts where the source's does: the label's tab reaches the
     // hanging indent, where a blank after it stopped 10 pt short.
     EXPECT_NEAR(is->X - plainIs->X, was->X - plainWas->X, 1.0);
   }
-  const TWord* alpha = FindWord(after, "Alpha");
+  const TWord* alpha = Find(after, "Alpha");
   const TWord* below = NextLineStart(after, *alpha);
   ASSERT_TRUE(below);
   EXPECT_NEAR(below->X, alpha->X, 0.5) << below->Text;
   // The bullet stands in the hanging room, left of the text.
-  const TWord* bullet = FindWord(after, "\u2022");
+  const TWord* bullet = Find(after, "\u2022");
   ASSERT_TRUE(bullet);
   EXPECT_LT(bullet->X, alpha->X - 5);
   EXPECT_GT(bullet->X, plainIs->X - 1);
