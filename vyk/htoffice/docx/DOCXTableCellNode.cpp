@@ -254,9 +254,15 @@ void TDOCXTableCellNode::ApplyHTMLCellStyle(TBaseElementStyle* ASource) {
   if (!ASource) return;
   // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
   if (ASource->BorderPresent()) {
-    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"end", 1}, {u"bottom", 2}, {u"start", 3}};
+    const TStyledHTMLNode* laidOut = ASource->Element();
+    const float boxWidths[4] = {laidOut ? laidOut->BorderTop : 0, laidOut ? laidOut->BorderRight : 0,
+                                laidOut ? laidOut->BorderBottom : 0, laidOut ? laidOut->BorderLeft : 0};
+    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"start", 3}, {u"bottom", 2}, {u"end", 1}};
+    // Deliberately the wider of the declared and the laid-out width: a table's border
+    // attribute gives its cells their borders in the box alone, and they were written 0 wide.
     for (const auto& [name, side] : sides)
-      SetBorder(name, ASource->BorderStyleOf(side), ASource->BorderWidthPxOf(side), ASource->BorderColorOf(side));
+      SetBorder(name, ASource->BorderStyleOf(side), std::max(ASource->BorderWidthPxOf(side), boxWidths[side]),
+                ASource->BorderColorOf(side));
   }
   if (const uint32_t background = ASource->BackgroundColor(); background != 0) SetShading(background);
   SetVerticalAlign(ASource->VerticalAlign());

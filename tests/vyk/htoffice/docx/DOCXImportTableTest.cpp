@@ -198,5 +198,25 @@ TEST(DOCXImportTableGrid, EachCellGetsTheBackgroundItShows) {
   EXPECT_NE(xml.find("w:fill=\"abcdef\"", inner), std::string::npos) << xml;
 }
 
+// A table's border attribute gives its cells 1 px borders in their boxes alone (their
+// style declares no width): the cells' w:tcBorders take the laid-out width, 6 eighths
+// of a point, where they were 0 wide; a declared width stays as it is.
+TEST(DOCXImportTableGrid, AttributeBordersKeepTheirLaidOutWidth) {
+  TImported imported("<html><body><table border=\"1\"><tr><td>a</td><td style=\"border:2px solid red\">b</td>"
+                     "</tr></table></body></html>");
+  const std::string xml = imported.Xml();
+  const size_t second = xml.find("<w:tc>", xml.find("<w:tc>") + 1);
+  ASSERT_NE(second, std::string::npos) << xml;
+  const std::string first = xml.substr(0, second), other = xml.substr(second);
+  for (const char* side : {"top", "start", "bottom", "end"}) {
+    EXPECT_NE(first.find(std::string("<w:") + side + " w:color=\"000000\" w:sz=\"6\" w:val=\"inset\"/>"),
+              std::string::npos)
+        << side << "\n" << first;
+    EXPECT_NE(other.find(std::string("<w:") + side + " w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/>"),
+              std::string::npos)
+        << side << "\n" << other;
+  }
+}
+
 }  // namespace
 }  // namespace tests::office
