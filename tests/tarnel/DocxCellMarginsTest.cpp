@@ -16,40 +16,12 @@
 #include "conversion/xWeb.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "tests/tarnel/PdfWordBoxes.h"
 
 namespace tarnel::tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TWord {
-  double X = 0, Y = 0;
-  std::string Text;
-};
-
-std::vector<TWord> Words(const fs::path& Pdf) {
-  const std::string boxes = RunTool("pdftotext -bbox '" + Pdf.string() + "' -");
-  std::vector<TWord> out;
-  for (size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
-    TWord w;
-    double right = 0, bottom = 0;
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.X, &w.Y, &right,
-                    &bottom) != 4)
-      continue;
-    const size_t open = boxes.find('>', at), close = boxes.find("</word>", at);
-    if (open == std::string::npos || close == std::string::npos || close < open) break;
-    w.Text = boxes.substr(open + 1, close - open - 1);
-    out.push_back(w);
-  }
-  return out;
-}
-
-// The N-th (from 1) word Text in the text's order.
-const TWord* Find(const std::vector<TWord>& Words, const std::string& Text, int32_t N) {
-  for (const TWord& w : Words)
-    if (w.Text == Text && --N == 0) return &w;
-  return nullptr;
-}
 
 TEST(DocxCellMargins, CellsStandAndSpaceAsThePeerPlacesThem) {
   const ::tests::TempDir work;

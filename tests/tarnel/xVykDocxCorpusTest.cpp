@@ -101,9 +101,10 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_0_level_headers.docx", 0.76,
      "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "
      "do"},
-    {"docx_german_styled_lists.docx", 0.21,
+    {"docx_german_styled_lists.docx", 0.14,
      "its one page is a title page without bands of its own, so the markup's header and footer text is not drawn (as "
-     "in LibreOffice's), and the dash labels of its list"},
+     "in LibreOffice's), and the dash labels of its list: each tabs to its item's 7.1 pt hanging indent, as in "
+     "LibreOffice's, but the stop falls on a whole pixel, 1.2 pt after the dash, and pdftotext joins the two"},
     {"docx_golden_custom_style_preserve.docx", 0.77, kNotes},
     {"docx_image_vml_as_object.docx", 0.6,
      "the object's picture is a metafile that draws its labels as text; the markup holds a picture"},

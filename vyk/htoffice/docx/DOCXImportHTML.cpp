@@ -22,6 +22,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
@@ -563,7 +564,7 @@ void ImportKeptTextTabStops(TDocxImportCall& S, TDOCXPNode& Para) {
   const int64_t start = ind ? DocxTwips(ind->GetAttribute(u"w:start")) : 0;
   const float width = std::max(step, S.E->CalcWidth());
   const int32_t count = int32_t(std::min<double>(kMaxImportTabStops, std::ceil(double(width) / step)));
-  THtXMLNode* tabs = Para.Props()->GetCreateNode(u"w:tabs");
+  THtXMLNode* tabs = DocxOrderedChild(Para.Props(), u"w:tabs");
   for (int32_t k = 1; k <= count; ++k) {
     THtXMLNode* tab = tabs->Add(u"w:tab");
     tab->SetAttr(u"w:val", u"left");
@@ -684,6 +685,12 @@ void TDOCXDocument::ImportElement(TElement* Element) {
   // 3. and 4.
   ImportHTML(body, Element, 0, grid.get());
   HoistStrayTableParagraphs(body);
+  // The body's section properties come after its content; the page size wrote them
+  // into the empty body first.
+  if (THtXMLNode* section = body->NodebyName(u"w:sectPr"); section && section != body->GetNode(body->Count() - 1)) {
+    body->Extract(section);
+    body->AddNode(section);
+  }
 }
 
 }  // namespace vyk

@@ -9,6 +9,7 @@
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -67,16 +68,16 @@ void TDOCXPNode::ApplyImportedBox(TBaseElementStyle* Style) {
 
 void TDOCXPNode::SetBox(float Start, float Before, float End, float After) {
   THtXMLNode* props = Props();
-  THtXMLNode* ind = props->GetCreateNode(u"w:ind");
+  THtXMLNode* ind = DocxOrderedChild(props, u"w:ind");
   ind->SetAttr(u"w:start", Twips(Start));
   ind->SetAttr(u"w:end", Twips(End));
-  THtXMLNode* spacing = props->GetCreateNode(u"w:spacing");
+  THtXMLNode* spacing = DocxOrderedChild(props, u"w:spacing");
   spacing->SetAttr(u"w:before", Twips(Before));
   spacing->SetAttr(u"w:after", Twips(After));
 }
 
 void TDOCXPNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HtColorToHex6(Color));
+  SetDocxShading(DocxOrderedChild(Props(), u"w:shd"), Color);
 }
 
 void TDOCXPNode::SetAlignment(THAlign Alignment) {
@@ -95,15 +96,15 @@ void TDOCXPNode::SetAlignment(THAlign Alignment) {
       return;
   }
   if (value.empty()) return;
-  Props()->GetCreateNode(u"w:jc")->SetAttr(u"w:val", value);
+  DocxOrderedChild(Props(), u"w:jc")->SetAttr(u"w:val", value);
 }
 
 void TDOCXPNode::SetNumId(int32_t Value) {
-  Props()->GetCreateNode(u"w:numPr/w:numId")->SetAttr(u"w:val", Decimal(Value));
+  DocxOrderedPath(Props(), u"w:numPr/w:numId")->SetAttr(u"w:val", Decimal(Value));
 }
 
 void TDOCXPNode::SetListLevel(int32_t Value) {
-  Props()->GetCreateNode(u"w:numPr/w:ilvl")->SetAttr(u"w:val", Decimal(Value));
+  DocxOrderedPath(Props(), u"w:numPr/w:ilvl")->SetAttr(u"w:val", Decimal(Value));
 }
 
 TDOCXRNode* TDOCXPNode::AddSpan() {

@@ -15,6 +15,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXPicNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -68,16 +69,16 @@ void TDOCXDrawingNode::EnsureAnchorContainer(bool Inline) {
   anchor->SetAttr(u"locked", u"0");
   anchor->SetAttr(u"behindDoc", u"0");
   anchor->SetAttr(u"relativeHeight", u"251658240");
-  THtXMLNode* simple = anchor->GetCreateNode(u"wp:simplePos");
+  THtXMLNode* simple = DocxOrderedChild(anchor, u"wp:simplePos");
   simple->SetAttr(u"x", u"0");
   simple->SetAttr(u"y", u"0");
 }
 
 void TDOCXDrawingNode::SetAnchorPosition(int32_t Kind) {
   if (IsInline() || Kind < 0 || Kind > 2) return;
-  const auto text = [this](std::u16string_view Path, const String& Value) { GetCreateNode(Path)->SetValue(Value); };
+  const auto text = [this](std::u16string_view Path, const String& Value) { DocxOrderedPath(this, Path)->SetValue(Value); };
   const auto from = [this](std::u16string_view Path, std::u16string_view Value) {
-    GetCreateNode(Path)->SetAttr(u"relativeFrom", Value);
+    DocxOrderedPath(this, Path)->SetAttr(u"relativeFrom", Value);
   };
   if (Kind == 0) {
     text(u"wp:anchor/wp:positionH/wp:posOffset", u"0");
@@ -99,7 +100,7 @@ void TDOCXDrawingNode::SetWrapSide(int32_t Kind) {
     case 3: side = u"bothSides"; break;
     default: return;
   }
-  GetCreateNode(u"wp:anchor/wp:wrapSquare")->SetAttr(u"wrapText", side);
+  DocxOrderedPath(this, u"wp:anchor/wp:wrapSquare")->SetAttr(u"wrapText", side);
 }
 
 int32_t TDOCXDrawingNode::FloatSide() {
@@ -123,23 +124,23 @@ TDOCXPicNode* TDOCXDrawingNode::AddPicture(const String& AName, const THtBytes& 
   if (anchored) container = GetCreateNode(u"wp:anchor");
   for (std::u16string_view side : {u"distL", u"distR", u"distB", u"distT"}) container->SetAttr(side, u"0");
   const String cx = Emu(double(R.Right) - R.Left), cy = Emu(double(R.Bottom) - R.Top);
-  THtXMLNode* extent = container->GetCreateNode(u"wp:extent");
+  THtXMLNode* extent = DocxOrderedChild(container, u"wp:extent");
   extent->SetAttr(u"cx", cx);
   extent->SetAttr(u"cy", cy);
-  THtXMLNode* effect = container->GetCreateNode(u"wp:effectExtent");
+  THtXMLNode* effect = DocxOrderedChild(container, u"wp:effectExtent");
   for (std::u16string_view side : {u"r", u"b", u"t", u"l"}) effect->SetAttr(side, u"0");
   if (anchored) {
     const int32_t side = FloatSide();
-    container->GetCreateNode(side == 1 || side == 2 ? u"wp:wrapSquare" : u"wp:wrapTopAndBottom");
+    DocxOrderedChild(container, side == 1 || side == 2 ? u"wp:wrapSquare" : u"wp:wrapTopAndBottom");
   }
-  THtXMLNode* docPr = container->GetCreateNode(u"wp:docPr");
+  THtXMLNode* docPr = DocxOrderedChild(container, u"wp:docPr");
   docPr->SetAttr(u"id", docId);
   docPr->SetAttr(u"name", AName);
   // 7. The frame and the graphic.
-  THtXMLNode* locks = container->Add(u"wp:cNvGraphicFramePr/a:graphicFrameLocks");
+  THtXMLNode* locks = DocxOrderedChild(container, u"wp:cNvGraphicFramePr")->Add(u"a:graphicFrameLocks");
   locks->SetAttr(u"noChangeAspect", u"1");
   locks->SetAttr(u"xmlns:a", kDrawingMainNs);
-  THtXMLNode* graphic = container->Add(u"a:graphic");
+  THtXMLNode* graphic = DocxOrderedChild(container, u"a:graphic");
   graphic->SetAttr(u"xmlns:a", kDrawingMainNs);
   THtXMLNode* data = graphic->Add(u"a:graphicData");
   data->SetAttr(u"uri", kPictureNs);
@@ -171,10 +172,10 @@ TDOCXPicNode* TDOCXDrawingNode::AddPicture(const String& AName, const THtBytes& 
   geometry->Add(u"a:avLst");
   // 10. An anchored picture keeps its own size, not one relative to the page.
   if (THtXMLNode* anchor = NodebyName(u"wp:anchor")) {
-    THtXMLNode* relH = anchor->GetCreateNode(u"wp14:sizeRelH");
+    THtXMLNode* relH = DocxOrderedChild(anchor, u"wp14:sizeRelH");
     relH->SetAttr(u"relativeFrom", u"page");
     relH->GetCreateNode(u"wp14:pctWidth")->SetValue(u"0");
-    THtXMLNode* relV = anchor->GetCreateNode(u"wp14:sizeRelV");
+    THtXMLNode* relV = DocxOrderedChild(anchor, u"wp14:sizeRelV");
     relV->SetAttr(u"relativeFrom", u"page");
     relV->GetCreateNode(u"wp14:pctHeight")->SetValue(u"0");
   }

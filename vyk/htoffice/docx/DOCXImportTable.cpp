@@ -14,6 +14,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htoffice/docx/DOCXImportWidth.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
@@ -45,9 +46,10 @@ int32_t ClampedSpan(int32_t Span, int32_t Column) {
 void AddContinuationCell(THtXMLNode* Row, THtmlImportData& G) {
   const int32_t k = G.FCurrentCol;
   THtXMLNode* cell = Row->Add(u"w:tc");
-  cell->Add(u"w:tcPr/w:vMerge");
+  THtXMLNode* props = cell->Add(u"w:tcPr");
   const int32_t span = ClampedSpan(G.FMergeSpan[size_t(k)], k);
-  if (span > 1) cell->NodebyName(u"w:tcPr")->Add(u"w:gridSpan")->SetAttr(u"w:val", Decimal(span));
+  if (span > 1) DocxOrderedChild(props, u"w:gridSpan")->SetAttr(u"w:val", Decimal(span));
+  DocxOrderedChild(props, u"w:vMerge");
   for (int32_t c = k; c < k + span; ++c) --G.FRowsLeft[size_t(c)];
   cell->Add(u"w:p/w:pPr");
   G.FCurrentCol = k + span;
@@ -56,6 +58,23 @@ void AddContinuationCell(THtXMLNode* Row, THtmlImportData& G) {
 // Continuation cells while the current column is still covered from above.
 void AddContinuationCells(THtXMLNode* Row, THtmlImportData& G) {
   while (G.FCurrentCol <= kLastGridColumn && G.FRowsLeft[size_t(G.FCurrentCol)] > 0) AddContinuationCell(Row, G);
+}
+
+// The background a cell shows where it has none of its own: its row's, its row group's
+// or its table's, then those of the static blocks the table stands in (as a paragraph
+// takes them), the body's aside. 0 when all are transparent.
+uint32_t LaidOutCellBackground(TStyledHTMLNode* Cell) {
+  bool pastTable = false;
+  for (TStyledHTMLNode* n = Cell->StyledParent(); n && !n->IsText(); n = n->StyledParent()) {
+    TBaseElementStyle* style = n->BaseStyle();
+    if (!style || n->Tag() == u"body" || n->Tag() == u"html") break;
+    const TDisplayStyle d = style->Display();
+    if (pastTable && (style->Position() != epStatic || (d != dsBlock && d != dsListItem && d != dsTableCell))) break;
+    if (const uint32_t color = style->BackgroundColor(); color != 0) return color;
+    // A cell of a table nested in a cell shows the outer cell's background.
+    if (d == dsTable || n->Tag() == u"table") pastTable = true;
+  }
+  return 0;
 }
 
 TMeasure WidthOf(TStyledHTMLNode* E) {
@@ -110,8 +129,11 @@ void ImportTableStep(TDocxImportCall& S) {
       tblW->SetAttr(u"w:type", u"dxa");
     }
   }
+  // Deliberately the table's background too: it shows behind every cell without one.
+  if (TBaseElementStyle* style = S.E->BaseStyle(); style && style->BackgroundColor() != 0)
+    table->SetShading(style->BackgroundColor());
   // 3. and 4.
-  if (S.E->GetAttribute(u"align") == u"center") table->NodebyName(u"w:tblPr")->Add(u"w:jc")->SetAttr(u"w:val", u"center");
+  if (S.E->GetAttribute(u"align") == u"center") DocxOrderedPath(table, u"w:tblPr/w:jc")->SetAttr(u"w:val", u"center");
   table->Add(u"w:tblGrid");
   // 5.
   S.OwnGrid = std::make_unique<THtmlImportData>();
@@ -151,6 +173,11 @@ void ImportCellStep(TDocxImportCall& S) {
     cell->FImportTextAlign = String(THAlignNames[style->TextAlign()]);
     cell->ApplyHTMLCellStyle(CellBox(S.E)->BaseStyle());
   }
+  // Deliberately a cell without a background of its own gets the one it shows: its row's,
+  // group's or table's was lost otherwise (Word paints no row and not every reader the
+  // table's).
+  if (!cell->NodebyName(u"w:tcPr/w:shd"))
+    if (const uint32_t color = LaidOutCellBackground(S.E); color != 0) cell->SetShading(color);
   const int32_t k = g.FCurrentCol;
   const bool inGrid = k <= kLastGridColumn;
   // 3.

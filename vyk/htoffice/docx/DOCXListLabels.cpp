@@ -257,6 +257,28 @@ String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32
   return FontSpan(Paragraph.OwnerDocument(), parts.LabelSet, Label);
 }
 
+bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, TCSSStyleSet& Set) {
+  if (Level < 0 || Level >= kDocxLabelLevels) return false;
+  const String& suffix = Numbering.FSuffix[Level];
+  const String& jc = Numbering.FJustification[Level];
+  if ((!suffix.empty() && suffix != u"tab") || (!jc.empty() && jc != u"left" && jc != u"start")) return false;
+  bool on = false;
+  if (DocxBidiOf(Paragraph.NodebyName(u"w:pPr"), on) && on) return false;
+  TLabelParts parts;
+  BuildLabelSets(Paragraph, Numbering, Level, parts);
+  if (parts.ChainBidiOn) return false;
+  if (Set.GetValue(u"direction") == u"rtl" || parts.ChainSet.GetValue(u"direction") == u"rtl") return false;
+  const String align = EitherValue(Set, parts.ChainSet, u"text-align");
+  if (!align.empty() && align != u"left" && align != u"justify") return false;
+  if (!OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"margin-left"), parts.MarginLeft) ||
+      !OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"text-indent"), parts.TextIndent))
+    return false;
+  // Without a hanging first line the label's tab has no indent to reach.
+  if (!(parts.TextIndent < 0) || parts.MarginLeft + parts.TextIndent < 0) return false;
+  WriteLabelTabs(Paragraph, Numbering, Level, parts, false, Set);
+  return true;
+}
+
 bool DocxParseLengthPt(std::u16string_view Text, double& Points) {
   Points = 0;
   String text = HtTrim(Text);

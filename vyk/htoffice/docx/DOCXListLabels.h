@@ -37,6 +37,11 @@ bool DocxLabelHidden(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t L
 // The text label Label (HTML) of a paragraph at Level in a span of the label's font, as
 // the label spans take it; empty when the mark's or the level's run hides it.
 String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, const String& Label);
+// Whether the text label of a paragraph at Level ends with a tab, as Word's label does
+// when its level's suffix is a tab and the paragraph hangs its first line: then the tab
+// stops of the label go into Set (a left stop at the margin among them), so that the
+// first line's text starts where the lines below it start. Left to right, left aligned.
+bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, TCSSStyleSet& Set);
 // A CSS length in pt or px (after an optional "-") as points; a zero written with stray
 // points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.
 bool DocxParseLengthPt(std::u16string_view Text, double& Points);

@@ -3,6 +3,7 @@
 // many lists does not search the whole part for every new id.
 #include <string>
 
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
@@ -20,6 +21,18 @@ constexpr std::u16string_view kKindFormats[] = {
     u"bullet",      u"none",        u"bullet",      u"bullet",     u"decimal",    u"lowerLetter",
     u"upperLetter", u"lowerLetter", u"upperLetter", u"lowerRoman", u"upperRoman",
 };
+
+// The w:lvlText of each kind: the bullet a disc, circle or square draws, nothing for a
+// list without labels, else the number and a full stop.
+std::u16string_view LevelText(int32_t Kind) {
+  switch (Kind) {
+    case lstDisc: return u"\u2022";
+    case lstCircle: return u"\u25E6";
+    case lstSquare: return u"\u25AA";
+    case lstNone: return u"";
+    default: return u"%1.";
+  }
+}
 
 THtXMLNode* LastChild(const THtXMLNode* Root) { return Root->Count() > 0 ? Root->GetNode(Root->Count() - 1) : nullptr; }
 
@@ -153,14 +166,22 @@ THtXMLNode* TDOCXDocument::AddNumberingDefinition(int32_t Kind) {
                                  ? FNextAbstractNumId
                                  : searchFree(u"w:abstractNum", u"w:abstractNumId", 0);
   THtXMLNode* abstract = root->Add(u"w:abstractNum");
+  // The schema puts every abstract definition before the first w:num.
+  for (int32_t i = 0; i + 1 < root->Count(); ++i)
+    if (root->GetNode(i)->Tag() == u"w:num") {
+      root->Extract(abstract);
+      root->InsertNode(i, abstract);
+      break;
+    }
   abstract->SetAttr(u"w:abstractNumId", Decimal(abstractId));
   mark(abstractId, 1, FNextAbstractNumId);
   abstract->Add(u"w:multiLevelType")->SetAttr(u"w:val", u"multilevel");
   THtXMLNode* lvl = abstract->Add(u"w:lvl");
   lvl->SetAttr(u"w:ilvl", u"0");
   lvl->Add(u"w:start")->SetAttr(u"w:val", u"1");
-  lvl->Add(u"w:lvlText")->SetAttr(u"w:val", Kind == 2 ? u"\u2022" : u"%1.");
+  // In the level's schema order: the format comes before the text.
   if (Kind >= 0 && Kind <= 10) lvl->Add(u"w:numFmt")->SetAttr(u"w:val", kKindFormats[Kind]);
+  lvl->Add(u"w:lvlText")->SetAttr(u"w:val", LevelText(Kind));
   THtXMLNode* props = lvl->Add(u"w:pPr");
   THtXMLNode* tab = props->Add(u"w:tabs/w:tab");
   tab->SetAttr(u"w:val", u"num");

@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXListLabels.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -48,7 +49,7 @@ String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
 
-void TDOCXPNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:pStyle")->SetAttr(u"w:val", Value); }
+void TDOCXPNode::SetStyleId(const String& Value) { DocxOrderedChild(Props(), u"w:pStyle")->SetAttr(u"w:val", Value); }
 
 THtXMLNode* TDOCXPNode::Props() { return FirstChildOrNew(u"w:pPr"); }
 
@@ -354,6 +355,10 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   const bool labelAsText =
       numbered && taken && tag == u"li" && listLabel.empty() && numbering->MarkerShowsPlaceholders(level);
   if (labelAsText) FStyle.SetValue(u"list-style-type", u"none");
+  // A bullet's text label ends with a tab to the hanging indent, as Word writes it: with
+  // a blank its item's first line started left of the lines below.
+  const bool tabbedLabel = numbered && taken && tag == u"li" && listLabel.empty() && !labelAsText &&
+                           numbering->HasTextLabel(level) && DocxTextLabelTabs(*this, *numbering, level, FStyle);
   // A label its mark or level hides draws no marker either.
   if (numbered && taken && tag == u"li" && DocxLabelHidden(*this, *numbering, level))
     FStyle.SetValue(u"list-style-type", u"none");
@@ -362,9 +367,10 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
   Out.AddChar(u'>');
   // 16. to 19. text label, hoisted drawings and labels
-  const String textLabel = !(numbered && taken && headingLabel.empty()) ? String()
-                           : labelAsText                                  ? DocxMarkerFallbackLabel(*numbering, level)
-                                                                          : TextLabel();
+  String textLabel = !(numbered && taken && headingLabel.empty()) ? String()
+                     : labelAsText                                  ? DocxMarkerFallbackLabel(*numbering, level)
+                                                                    : TextLabel();
+  if (tabbedLabel && textLabel.ends_with(u' ')) textLabel.replace(textLabel.size() - 1, 1, u"&#9;");
   const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
   // The label shows in the font of the paragraph mark and the level, not the paragraph's.
   const String shownLabel = textLabel.empty() ? textLabel : DocxTextLabelSpan(*this, *numbering, level, textLabel);

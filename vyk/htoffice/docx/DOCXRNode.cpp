@@ -6,6 +6,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/FastString.h"
 
@@ -36,7 +37,7 @@ String TDOCXRNode::GetStyleId() {
   return style ? style->GetAttribute(u"w:val") : String();
 }
 
-void TDOCXRNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:rStyle")->SetAttr(u"w:val", Value); }
+void TDOCXRNode::SetStyleId(const String& Value) { DocxOrderedChild(Props(), u"w:rStyle")->SetAttr(u"w:val", Value); }
 
 THtXMLNode* TDOCXRNode::Props() { return FirstChildOrNew(u"w:rPr"); }
 
@@ -94,18 +95,17 @@ void TDOCXRNode::AddTextPiece(const String& Piece) {
   if (!Piece.empty() && (IsBlank(Piece.front()) || IsBlank(Piece.back()))) text->SetAttr(u"xml:space", u"preserve");
 }
 
+// Deliberately top, bottom and middle write nothing: a run's properties have no such
+// position (w:textAlignment is a paragraph's, and "middle" none of its values), and a
+// w:rPr that holds it is one Word refuses. Every text in a middle-aligned cell had it.
 void TDOCXRNode::SetVerticalAlign(TVAlign Align) {
-  const char16_t* element = u"w:textAlignment";
   const char16_t* value;
   switch (Align) {
-    case vaTop: value = u"top"; break;
-    case vaBottom: value = u"bottom"; break;
-    case vaMiddle: value = u"middle"; break;
-    case vaSub: element = u"w:vertAlign", value = u"subscript"; break;
-    case vaSuper: element = u"w:vertAlign", value = u"superscript"; break;
+    case vaSub: value = u"subscript"; break;
+    case vaSuper: value = u"superscript"; break;
     default: return;
   }
-  Props()->GetCreateNode(element)->SetAttr(u"w:val", value);
+  DocxOrderedChild(Props(), u"w:vertAlign")->SetAttr(u"w:val", value);
 }
 
 void TDOCXRNode::AsHTML(TFastString& Out) {

@@ -11,6 +11,7 @@
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/Colors.h"
 
@@ -120,21 +121,21 @@ void TDOCXNode::SetHighlightColor(uint32_t Color) {
     else
       props->DeleteChild(highlight);
   }
-  props->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HtColorToHex6(Color));
+  SetDocxShading(DocxOrderedChild(props, u"w:shd"), Color);
 }
 
 void TDOCXNode::SetTextColor(uint32_t Color) {
-  FirstChildOrNew(u"w:rPr")->GetCreateNode(u"w:color")->SetAttr(u"w:val", HtColorToHex6(Color));
+  DocxOrderedChild(FirstChildOrNew(u"w:rPr"), u"w:color")->SetAttr(u"w:val", HtColorToHex6(Color));
 }
 
 void TDOCXNode::SetFontFamily(const String& Name) {
-  FirstChildOrNew(u"w:rPr")->GetCreateNode(u"w:rFonts")->SetAttr(u"w:ascii", Name);
+  DocxOrderedChild(FirstChildOrNew(u"w:rPr"), u"w:rFonts")->SetAttr(u"w:ascii", Name);
 }
 
 void TDOCXNode::SetFontSizePt(float Points) {
   // nearbyint rounds halves to even in the default rounding mode.
   const double halves = std::nearbyint(double(Points) * 2);
-  FirstChildOrNew(u"w:rPr")->GetCreateNode(u"w:sz")->SetAttr(
+  DocxOrderedChild(FirstChildOrNew(u"w:rPr"), u"w:sz")->SetAttr(
       u"w:val", platform::AsciiToString(std::to_string(static_cast<long long>(halves))));
 }
 
@@ -142,7 +143,7 @@ void TDOCXNode::SetTextStyles(THtFontStyles Styles) {
   const THtFontStyles current = TextStyles();
   const auto differs = [&](THtFontStyle S) { return Styles.Contains(S) != current.Contains(S); };
   const auto write = [this](std::u16string_view Element, const String& Value) {
-    FirstChildOrNew(u"w:rPr")->GetCreateNode(Element)->SetAttr(u"w:val", Value);
+    DocxOrderedChild(FirstChildOrNew(u"w:rPr"), Element)->SetAttr(u"w:val", Value);
   };
   if (differs(hfsBold)) write(u"w:b", DocxBoolText(Styles.Contains(hfsBold)));
   if (differs(hfsItalic)) write(u"w:i", DocxBoolText(Styles.Contains(hfsItalic)));

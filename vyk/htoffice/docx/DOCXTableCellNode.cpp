@@ -12,6 +12,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -56,14 +57,21 @@ bool CellMarginPx(const THtNode* Margin, float& Px) {
   return true;
 }
 
-// The cell's own margin of one side (left and right also as start and end).
-bool OwnCellMarginPx(const THtNode* Cell, std::u16string_view Side, float& Px) {
-  const THtNode* margins = Cell->NodebyName(u"w:tcPr/w:tcMar");
-  if (!margins) return false;
+// One side of a margins element (left and right also as start and end).
+bool SideMarginPx(const THtNode* Margins, std::u16string_view Side, float& Px) {
+  if (!Margins) return false;
   const std::u16string_view logical = Side == u"left" ? u"start" : Side == u"right" ? u"end" : u"";
   for (std::u16string_view name : {Side, logical})
-    if (!name.empty() && CellMarginPx(margins->NodebyName(u"w:" + String(name)), Px)) return true;
+    if (!name.empty() && CellMarginPx(Margins->NodebyName(u"w:" + String(name)), Px)) return true;
   return false;
+}
+
+// The cell's own margin of one side, else its row's (the row's exceptions to the
+// table's properties, w:tblPrEx): both stand over the table's.
+bool CellOrRowMarginPx(const THtNode* Cell, std::u16string_view Side, float& Px) {
+  if (SideMarginPx(Cell->NodebyName(u"w:tcPr/w:tcMar"), Side, Px)) return true;
+  const THtNode* row = Cell->Parent();
+  return row && row->Tag() == u"w:tr" && SideMarginPx(row->NodebyName(u"w:tblPrEx/w:tblCellMar"), Side, Px);
 }
 
 bool ChainSetsSpacing(const TDocxLiNodes& Chain, std::u16string_view Attribute) {
@@ -187,7 +195,7 @@ void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Se
   float sides[4] = {0, 0, 0, 0};
   bool own[4] = {false, false, false, false};
   const std::u16string_view names[] = {u"top", u"left", u"bottom", u"right"};
-  for (size_t i = 0; i < 4; ++i) own[i] = OwnCellMarginPx(this, names[i], sides[i]);
+  for (size_t i = 0; i < 4; ++i) own[i] = CellOrRowMarginPx(this, names[i], sides[i]);
   // A right-to-left table starts its cells on the right, as its borders do.
   if (Table && Table->BidiVisual()) {
     std::swap(sides[1], sides[3]);
@@ -209,22 +217,22 @@ void TDOCXTableCellNode::ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Se
 THtXMLNode* TDOCXTableCellNode::Props() { return FirstChildOrNew(u"w:tcPr"); }
 
 void TDOCXTableCellNode::SetShading(uint32_t Color) {
-  Props()->GetCreateNode(u"w:shd")->SetAttr(u"w:fill", HtColorToHex6(Color));
+  SetDocxShading(DocxOrderedChild(Props(), u"w:shd"), Color);
 }
 
 void TDOCXTableCellNode::SetGridSpan(int32_t N) {
-  Props()->GetCreateNode(u"w:gridSpan")->SetAttr(u"w:val", DocxDecimal(N));
+  DocxOrderedChild(Props(), u"w:gridSpan")->SetAttr(u"w:val", DocxDecimal(N));
   if (auto* row = dynamic_cast<TDOCXTableRowNode*>(Parent())) row->ForgetSpans();
 }
 
-void TDOCXTableCellNode::SetVMergeRestart() { Props()->GetCreateNode(u"w:vMerge")->SetAttr(u"w:val", u"restart"); }
+void TDOCXTableCellNode::SetVMergeRestart() { DocxOrderedChild(Props(), u"w:vMerge")->SetAttr(u"w:val", u"restart"); }
 
 void TDOCXTableCellNode::SetMargins(float Left, float Top, float Right, float Bottom) {
-  THtXMLNode* margins = Props()->GetCreateNode(u"w:tcMar");
+  THtXMLNode* margins = DocxOrderedChild(Props(), u"w:tcMar");
   const std::pair<std::u16string_view, float> sides[] = {
       {u"w:start", Left}, {u"w:end", Right}, {u"w:top", Top}, {u"w:bottom", Bottom}};
   for (const auto& [tag, value] : sides) {
-    THtXMLNode* side = margins->GetCreateNode(tag);
+    THtXMLNode* side = DocxOrderedChild(margins, tag);
     side->SetAttr(u"w:w", TwipsOfPx(value));
     side->SetAttr(u"w:type", u"dxa");
   }
@@ -232,11 +240,11 @@ void TDOCXTableCellNode::SetMargins(float Left, float Top, float Right, float Bo
 
 void TDOCXTableCellNode::SetVerticalAlign(TVAlign Align) {
   const char16_t* value = Align == vaTop ? u"top" : Align == vaBottom ? u"bottom" : Align == vaMiddle ? u"center" : nullptr;
-  if (value) Props()->GetCreateNode(u"w:vAlign")->SetAttr(u"w:val", value);
+  if (value) DocxOrderedChild(Props(), u"w:vAlign")->SetAttr(u"w:val", value);
 }
 
 void TDOCXTableCellNode::SetBorder(std::u16string_view Side, TLineStyle Style, float WidthPx, uint32_t Color) {
-  THtXMLNode* border = Props()->GetCreateNode(u"w:tcBorders")->GetCreateNode(u"w:" + String(Side));
+  THtXMLNode* border = DocxOrderedChild(DocxOrderedChild(Props(), u"w:tcBorders"), u"w:" + String(Side));
   border->SetAttr(u"w:val", DocxBorderStyleName(Style));
   border->SetAttr(u"w:color", HtColorToHex6(Color));
   border->SetAttr(u"w:sz", DocxDecimal(HtRound(double(WidthPx) * 576 / 96)));
@@ -246,9 +254,15 @@ void TDOCXTableCellNode::ApplyHTMLCellStyle(TBaseElementStyle* ASource) {
   if (!ASource) return;
   // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
   if (ASource->BorderPresent()) {
-    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"end", 1}, {u"bottom", 2}, {u"start", 3}};
+    const TStyledHTMLNode* laidOut = ASource->Element();
+    const float boxWidths[4] = {laidOut ? laidOut->BorderTop : 0, laidOut ? laidOut->BorderRight : 0,
+                                laidOut ? laidOut->BorderBottom : 0, laidOut ? laidOut->BorderLeft : 0};
+    const std::pair<std::u16string_view, int32_t> sides[] = {{u"top", 0}, {u"start", 3}, {u"bottom", 2}, {u"end", 1}};
+    // Deliberately the wider of the declared and the laid-out width: a table's border
+    // attribute gives its cells their borders in the box alone, and they were written 0 wide.
     for (const auto& [name, side] : sides)
-      SetBorder(name, ASource->BorderStyleOf(side), ASource->BorderWidthPxOf(side), ASource->BorderColorOf(side));
+      SetBorder(name, ASource->BorderStyleOf(side), std::max(ASource->BorderWidthPxOf(side), boxWidths[side]),
+                ASource->BorderColorOf(side));
   }
   if (const uint32_t background = ASource->BackgroundColor(); background != 0) SetShading(background);
   SetVerticalAlign(ASource->VerticalAlign());

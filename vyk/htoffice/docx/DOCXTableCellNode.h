@@ -51,8 +51,9 @@ class TDOCXTableCellNode : public TDOCXNode {
   // margins.
   void ApplyHTMLCellStyle(TBaseElementStyle* ASource);
 
-  // The cell's own w:tcMar sides over the table's margins as paddings, and a dxa width
-  // (which holds the side margins in Word) less them.
+  // The cell's own w:tcMar sides, else its row's w:tblPrEx/w:tblCellMar sides, over the
+  // table's margins as paddings, and a dxa width (which holds the side margins in Word)
+  // less them.
   void ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Set);
 
   // The cell's column while its row writes it (-1 outside that).

@@ -8,6 +8,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/FastString.h"
@@ -146,7 +147,7 @@ String TDOCXTableNode::GetStyleId() {
 }
 
 void TDOCXTableNode::SetStyleId(const String& Value) {
-  FirstChildOrNew(u"w:tblPr")->GetCreateNode(u"w:tblStyle")->SetAttr(u"w:val", Value);
+  DocxOrderedChild(FirstChildOrNew(u"w:tblPr"), u"w:tblStyle")->SetAttr(u"w:val", Value);
 }
 
 THtXMLNode* TDOCXTableNode::FindTableProp(std::u16string_view Path) {
@@ -386,14 +387,16 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
 // --- building tables
 
 void TDOCXTableNode::AddColumn(float ColWidth) {
-  THtXMLNode* column = FirstChildOrNew(u"w:tblGrid")->Add(u"w:gridCol");
+  THtXMLNode* column = DocxOrderedChild(this, u"w:tblGrid")->Add(u"w:gridCol");
   if (ColWidth != 0) column->SetAttr(u"w:w", DocxDecimal(HtRound(double(ColWidth) * 1440 / 96)));
 }
+
+void TDOCXTableNode::SetShading(uint32_t Color) { SetDocxShading(DocxOrderedChild(FirstChildOrNew(u"w:tblPr"), u"w:shd"), Color); }
 
 TDOCXTableRowNode* TDOCXTableNode::AddRow() { return dynamic_cast<TDOCXTableRowNode*>(Add(u"w:tr")); }
 
 void TDOCXTableNode::SetWidth(const String& Width) {
-  THtXMLNode* w = FirstChildOrNew(u"w:tblPr")->GetCreateNode(u"w:tblW");
+  THtXMLNode* w = DocxOrderedChild(FirstChildOrNew(u"w:tblPr"), u"w:tblW");
   if (Width.ends_with(u"%")) {
     w->SetAttr(u"w:w", DocxDecimal(int64_t(DocxWholeNumber(std::u16string_view(Width).substr(0, Width.size() - 1))) * 50));
     w->SetAttr(u"w:type", u"pct");

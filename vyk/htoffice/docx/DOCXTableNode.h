@@ -70,6 +70,8 @@ class TDOCXTableNode : public TDOCXNode {
   TDOCXTableRowNode* AddRow();
   // w:tblPr/w:tblW of a CSS width: "n%", "auto" or a length.
   void SetWidth(const String& Width);
+  // w:tblPr/w:shd filling with Color: the table's background behind its cells.
+  void SetShading(uint32_t Color);
 
   // --- width and placement (DOCXTablePlacement.cpp) ---
   // The width value of the table's own w:tblW followed by ";"; empty without one.

@@ -40,9 +40,9 @@ TEST(DOCXImportParagraph, TheIndentGathersBlockAncestorsUpToBody) {
   TImportedPara p;
   p.Para.ApplyImportedBox(html.Style());
   // (40 + 10 + 5 + 3) and (9 + 2) pixels by 15; the body's margin and padding are not
-  // counted. (The attributes are written in name order.)
+  // counted. (The attributes are written in name order, the elements in the schema's.)
   EXPECT_EQ(p.Props(),
-            "<w:pPr><w:ind w:end=\"165\" w:start=\"870\"/><w:spacing w:after=\"90\" w:before=\"180\"/>"
+            "<w:pPr><w:spacing w:after=\"90\" w:before=\"180\"/><w:ind w:end=\"165\" w:start=\"870\"/>"
             "<w:jc w:val=\"left\"/></w:pPr>");
   // The user agent gives a blockquote a padding of 40 pixels at its start: it counts.
   TLaidOut quoted("<html><body><blockquote><p id=\"p\" style=\"margin:0\">x</p></blockquote></body></html>");
@@ -83,8 +83,8 @@ TEST(DOCXImportParagraph, ATransparentElementTakesTheColourOfItsBlock) {
   lent.Para.ApplyImportedBox(html.Style());
   own.Para.ApplyImportedBox(html.Style(u"own"));
   none.Para.ApplyImportedBox(html.Style(u"none"));
-  EXPECT_NE(lent.Props().find("<w:shd w:fill=\"ff8000\"/>"), std::string::npos) << lent.Props();
-  EXPECT_NE(own.Props().find("<w:shd w:fill=\"102030\"/>"), std::string::npos) << own.Props();
+  EXPECT_NE(lent.Props().find("<w:shd w:color=\"auto\" w:fill=\"ff8000\" w:val=\"clear\"/>"), std::string::npos) << lent.Props();
+  EXPECT_NE(own.Props().find("<w:shd w:color=\"auto\" w:fill=\"102030\" w:val=\"clear\"/>"), std::string::npos) << own.Props();
   // The body's colour is not lent.
   EXPECT_EQ(none.Props().find("w:shd"), std::string::npos) << none.Props();
 }
@@ -114,12 +114,13 @@ TEST(DOCXImportParagraph, BoxesNumberingAndShadingWriteTheirElementsOnce) {
   p.Para.SetListLevel(2);
   p.Para.SetNumId(-3);
   EXPECT_EQ(p.Props(),
-            "<w:pPr><w:ind w:end=\"450\" w:start=\"150\"/><w:spacing w:after=\"8\" w:before=\"300\"/>"
-            "<w:shd w:fill=\"abcdef\"/><w:numPr><w:numId w:val=\"-3\"/><w:ilvl w:val=\"2\"/></w:numPr></w:pPr>");
+            "<w:pPr><w:numPr><w:ilvl w:val=\"2\"/><w:numId w:val=\"-3\"/></w:numPr>"
+            "<w:shd w:color=\"auto\" w:fill=\"abcdef\" w:val=\"clear\"/><w:spacing w:after=\"8\" w:before=\"300\"/>"
+            "<w:ind w:end=\"450\" w:start=\"150\"/></w:pPr>");
   TImportedPara odd;
   odd.Para.SetBox(1.5f, 0.1f, -2, 1e30f);
   // 22.5 twips to even, 1.5 to 2, and a size no twip count holds as 0.
-  EXPECT_EQ(odd.Props(), "<w:pPr><w:ind w:end=\"-30\" w:start=\"22\"/><w:spacing w:after=\"0\" w:before=\"2\"/></w:pPr>");
+  EXPECT_EQ(odd.Props(), "<w:pPr><w:spacing w:after=\"0\" w:before=\"2\"/><w:ind w:end=\"-30\" w:start=\"22\"/></w:pPr>");
 }
 
 TEST(DOCXImportParagraph, SpansAndBreaksAreAppended) {

@@ -101,7 +101,8 @@ TEST(DOCXImportPicture, AnAnchoredPictureAtTheLeftMarginWrappedOnBothSides) {
                       "distT=\"0\" layoutInCell=\"1\" locked=\"0\" relativeHeight=\"251658240\" simplePos=\"0\">"
                       "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"leftMargin\"><wp:align>left</wp:align>"
                       "</wp:positionH><wp:positionV relativeFrom=\"line\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
-                      "<wp:wrapSquare wrapText=\"bothSides\"/><wp:extent cx=\"95250\" cy=\"47625\"/>",
+                      "<wp:extent cx=\"95250\" cy=\"47625\"/><wp:effectExtent b=\"0\" l=\"0\" r=\"0\" t=\"0\"/>"
+                      "<wp:wrapSquare wrapText=\"bothSides\"/>",
                       0),
             0u)
       << xml;

@@ -175,5 +175,73 @@ TEST(DOCXImportTableGrid, HugeAndHostileSpansStayInsideTheGrid) {
   EXPECT_NE(dump.find("tr(tc~*32769(p) tc*1(p(r('d'))))"), std::string::npos) << dump.substr(0, 300);
 }
 
+// The fills of a table's cells in document order, "-" for none, then "|" and the
+// table's own.
+std::string CellFills(const vyk::THtXMLNode* Table) {
+  std::string out;
+  for (int32_t r = 0; r < Table->Count(); ++r) {
+    const vyk::THtXMLNode* row = Table->GetNode(r);
+    if (row->Tag() != u"w:tr") continue;
+    for (int32_t c = 0; c < row->Count(); ++c) {
+      if (row->GetNode(c)->Tag() != u"w:tc") continue;
+      const vyk::THtXMLNode* shd = row->GetNode(c)->NodebyName(u"w:tcPr/w:shd");
+      out += (out.empty() ? "" : " ") + (shd ? platform::StringToUtf8(shd->GetAttribute(u"w:fill")) : "-");
+    }
+  }
+  const vyk::THtXMLNode* own = Table->NodebyName(u"w:tblPr/w:shd");
+  return out + " | " + (own ? platform::StringToUtf8(own->GetAttribute(u"w:fill")) : "-");
+}
+
+// A cell shows its own background, else its row's, row group's or table's, else that of
+// the blocks around the table: each is written into the cell's w:shd, and the table's into
+// its w:tblPr (the table's and group's were lost).
+TEST(DOCXImportTableGrid, EachCellGetsTheBackgroundItShows) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<table style=\"background:#0f0\"><tr><td>a</td><td style=\"background:#f00\">b</td></tr></table>",
+       "00ff00 ff0000 | 00ff00"},
+      {"<table><tbody style=\"background:#0f0\"><tr><td>a</td></tr></tbody></table>", "00ff00 | -"},
+      {"<table bgcolor=\"#00ff00\"><tr bgcolor=\"#0000ff\"><td>a</td></tr><tr><td bgcolor=\"red\">b</td></tr>"
+       "<tr><td>c</td></tr></table>",
+       "0000ff ff0000 00ff00 | 00ff00"},
+      {"<div style=\"background:#ccc\"><table><tr><td>a</td></tr></table></div>", "cccccc | -"},
+      {"<table style=\"background:#0f0\"><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
+       "00ff00 | 00ff00"},
+      {"<table><tr><td>a</td></tr></table>", "- | -"},
+  };
+  for (const auto& [markup, fills] : cases) {
+    TImported imported(std::string("<html><body style=\"background:#eee\">") + markup + "</body></html>");
+    const vyk::THtXMLNode* table = imported.Body()->NodebyName(u"w:tbl");
+    ASSERT_NE(table, nullptr) << markup;
+    EXPECT_EQ(CellFills(table), fills) << markup << "\n" << imported.Xml();
+  }
+  // The nested table's cell shows the outer cell's background.
+  TImported nested("<html><body><table><tr><td style=\"background:#abcdef\"><table><tr><td>in</td></tr></table>"
+                   "</td></tr></table></body></html>");
+  const std::string xml = nested.Xml();
+  const size_t inner = xml.find("<w:tbl>", xml.find("<w:tbl>") + 1);
+  ASSERT_NE(inner, std::string::npos) << xml;
+  EXPECT_NE(xml.find("w:fill=\"abcdef\"", inner), std::string::npos) << xml;
+}
+
+// A table's border attribute gives its cells 1 px borders in their boxes alone (their
+// style declares no width): the cells' w:tcBorders take the laid-out width, 6 eighths
+// of a point, where they were 0 wide; a declared width stays as it is.
+TEST(DOCXImportTableGrid, AttributeBordersKeepTheirLaidOutWidth) {
+  TImported imported("<html><body><table border=\"1\"><tr><td>a</td><td style=\"border:2px solid red\">b</td>"
+                     "</tr></table></body></html>");
+  const std::string xml = imported.Xml();
+  const size_t second = xml.find("<w:tc>", xml.find("<w:tc>") + 1);
+  ASSERT_NE(second, std::string::npos) << xml;
+  const std::string first = xml.substr(0, second), other = xml.substr(second);
+  for (const char* side : {"top", "start", "bottom", "end"}) {
+    EXPECT_NE(first.find(std::string("<w:") + side + " w:color=\"000000\" w:sz=\"6\" w:val=\"inset\"/>"),
+              std::string::npos)
+        << side << "\n" << first;
+    EXPECT_NE(other.find(std::string("<w:") + side + " w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/>"),
+              std::string::npos)
+        << side << "\n" << other;
+  }
+}
+
 }  // namespace
 }  // namespace tests::office

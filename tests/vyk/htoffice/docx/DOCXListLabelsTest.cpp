@@ -325,6 +325,31 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
   }
 }
 
+// A bullet's text label under a hanging first line ends with a tab to the indent, as
+// Word's does, so that the first line's text starts where the wrapped lines start; a
+// stop at the margin takes it there. Without a hanging line, with a blank or no suffix,
+// and right to left it keeps its blank.
+TEST(DOCXListLabels, ABulletsTextLabelTabsToTheHangingIndent) {
+  const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>";
+  for (const TItemCase& c : {
+           TItemCase{"a hanging bullet", P(NumPr(0)), Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, hanging)),
+                     "<li class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 48px ;"
+                     "tab-wrap:0px;text-indent:-18pt;\">\xE2\x80\xA2&#9;item</li>"},
+           {"the paragraph's own indent over the level's hanging", P(NumPr(0) + "<w:ind w:left=\"600\"/>"),
+            Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, hanging)), "tab-stops:left 40px ;"},
+           {"a first line that does not hang", P(NumPr(0)),
+            Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:pPr><w:ind w:left=\"720\"/></w:pPr>")),
+            "\xE2\x80\xA2 item</li>"},
+           {"a blank after the label", P(NumPr(0)),
+            Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:suff w:val=\"space\"/>" + hanging)),
+            "\xE2\x80\xA2 item</li>"},
+           {"right to left", P(NumPr(0) + "<w:bidi/>"), Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, hanging)),
+            "!&#9;"},
+       }) {
+    ExpectPiece(FirstItem(Html(c.Body, c.NumberingXml)), c);
+  }
+}
+
 TEST(DOCXListLabels, HeadingLabels) {
   const std::string styles = ParaStyle("Heading1", "<w:pPr>" + NumPr(1) + "</w:pPr>") +
                              ParaStyle("Heading2", "<w:pPr>" + NumPr(1) + "<w:jc w:val=\"center\"/></w:pPr>") +

@@ -111,9 +111,12 @@ TEST(DOCXNumbering, TheKindsOfNewDefinitions) {
     int Kind;
     std::string Format, Text;
   };
-  for (const TCase& c : {TCase{0, "bullet", "%1."},
-                         {1, "none", "%1."},
+  // Every bullet shows its own character (a bullet's "%1." drew its counter or a dot),
+  // and a list without labels shows none.
+  for (const TCase& c : {TCase{0, "bullet", "\xE2\x97\xA6"},
+                         {1, "none", ""},
                          {2, "bullet", "\xE2\x80\xA2"},
+                         {3, "bullet", "\xE2\x96\xAA"},
                          {4, "decimal", "%1."},
                          {6, "upperLetter", "%1."},
                          {9, "lowerRoman", "%1."},
@@ -127,7 +130,7 @@ TEST(DOCXNumbering, TheKindsOfNewDefinitions) {
     const vyk::THtXMLNode* lvl = abstract->NodebyName(u"w:lvl");
     std::string tags;
     for (int32_t i = 0; i < lvl->Count(); ++i) tags += StringToUtf8(lvl->GetNode(i)->Tag()) + " ";
-    EXPECT_EQ(tags, c.Format.empty() ? "w:start w:lvlText w:pPr " : "w:start w:lvlText w:numFmt w:pPr ") << c.Kind;
+    EXPECT_EQ(tags, c.Format.empty() ? "w:start w:lvlText w:pPr " : "w:start w:numFmt w:lvlText w:pPr ") << c.Kind;
     const vyk::THtXMLNode* fmt = lvl->NodebyName(u"w:numFmt");
     EXPECT_EQ(fmt ? StringToUtf8(fmt->GetAttribute(u"w:val")) : "", c.Format) << c.Kind;
     EXPECT_EQ(StringToUtf8(lvl->NodebyName(u"w:lvlText")->GetAttribute(u"w:val")), c.Text) << c.Kind;

@@ -97,7 +97,7 @@ TEST(DOCXRunFormat, Setters) {
   vyk::TDOCXRNode& lit = runs.Run(0);
   lit.SetHighlightColor(0xFF112233);
   lit.SetTextColor(0xFFABCDEF);
-  EXPECT_EQ(PropsXml(lit), "<w:rPr><w:color w:val=\"abcdef\"/><w:shd w:fill=\"112233\"/></w:rPr>");
+  EXPECT_EQ(PropsXml(lit), "<w:rPr><w:color w:val=\"abcdef\"/><w:shd w:color=\"auto\" w:fill=\"112233\" w:val=\"clear\"/></w:rPr>");
   EXPECT_EQ(lit.HighlightColor() & 0xFFFFFF, 0x112233u);
 
   vyk::TDOCXRNode& styled = runs.Run(1);
@@ -105,7 +105,7 @@ TEST(DOCXRunFormat, Setters) {
   EXPECT_EQ(PropsXml(styled), "<w:rPr><w:b/><w:u w:val=\"none\"/></w:rPr>");
   styled.SetTextStyles({vyk::hfsItalic, vyk::hfsStrikeOut, vyk::hfsUnderline});
   EXPECT_EQ(PropsXml(styled),
-            "<w:rPr><w:b w:val=\"0\"/><w:u w:val=\"single\"/><w:i w:val=\"1\"/><w:strike w:val=\"1\"/></w:rPr>");
+            "<w:rPr><w:b w:val=\"0\"/><w:i w:val=\"1\"/><w:strike w:val=\"1\"/><w:u w:val=\"single\"/></w:rPr>");
 
   // The property container comes first when the run had none.
   vyk::TDOCXRNode& bare = runs.Run(2);
@@ -115,7 +115,7 @@ TEST(DOCXRunFormat, Setters) {
   }
   bare.SetFontFamily(u"Arial");
   EXPECT_EQ(bare.GetNode(0)->Tag(), u"w:rPr");
-  EXPECT_EQ(PropsXml(bare), "<w:rPr><w:sz w:val=\"14\"/><w:rFonts w:ascii=\"Arial\"/></w:rPr>");
+  EXPECT_EQ(PropsXml(bare), "<w:rPr><w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"14\"/></w:rPr>");
 }
 
 TEST(DOCXRunFormat, ValueHelpers) {
@@ -137,10 +137,11 @@ TEST(DOCXRunFormat, AnHTMLSpanWritesWhatDiffers) {
   TRuns runs(P(R("<w:b/><w:sz w:val=\"24\"/>")) + P(R("<w:sz w:val=\"20\"/><w:i/>")));
   vyk::TDOCXRNode& a = runs.Run(0);
   a.ApplyHTMLSpanStyle(html.ById(u"a")->BaseStyle());
-  // Bold and 12pt agree and stay as written.
+  // Bold and 12pt agree and stay as written; the rest goes to its place in the schema's order.
   EXPECT_EQ(PropsXml(a),
-            "<w:rPr><w:b/><w:sz w:val=\"24\"/><w:rFonts w:ascii=\"Arial\"/><w:color w:val=\"102030\"/>"
-            "<w:shd w:fill=\"ffff00\"/><w:strike w:val=\"1\"/><w:vertAlign w:val=\"superscript\"/></w:rPr>");
+            "<w:rPr><w:rFonts w:ascii=\"Arial\"/><w:b/><w:strike w:val=\"1\"/><w:color w:val=\"102030\"/>"
+            "<w:sz w:val=\"24\"/><w:shd w:color=\"auto\" w:fill=\"ffff00\" w:val=\"clear\"/>"
+            "<w:vertAlign w:val=\"superscript\"/></w:rPr>");
   // 13.33px is 10pt within the tolerance; the inherited black differs from no colour,
   // a transparent background is none; italic goes.
   vyk::TDOCXRNode& b = runs.Run(1);

@@ -151,17 +151,15 @@ TEST(DOCXRun, VerticalAlignmentAndTheSmallAccessors) {
   run.SetTag(u"w:r");
   EXPECT_EQ(run.Text(), u"");
   EXPECT_FALSE(run.WebHidden());
-  for (vyk::TVAlign a : {vyk::vaBaseLine, vyk::vaTextTop}) run.SetVerticalAlign(a);
+  // A run has no top, bottom or middle position (w:textAlignment belongs to a paragraph).
+  for (vyk::TVAlign a : {vyk::vaBaseLine, vyk::vaTextTop, vyk::vaTop, vyk::vaMiddle, vyk::vaBottom})
+    run.SetVerticalAlign(a);
   EXPECT_EQ(run.XML(), u"<w:r/>");
-  run.SetVerticalAlign(vyk::vaTop);
-  run.SetVerticalAlign(vyk::vaMiddle);
   run.SetVerticalAlign(vyk::vaSuper);
-  EXPECT_EQ(run.XML(),
-            u"<w:r><w:rPr><w:textAlignment w:val=\"middle\"/><w:vertAlign w:val=\"superscript\"/></w:rPr></w:r>");
-  run.SetVerticalAlign(vyk::vaBottom);
+  EXPECT_EQ(run.XML(), u"<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:r>");
+  run.SetVerticalAlign(vyk::vaMiddle);
   run.SetVerticalAlign(vyk::vaSub);
-  EXPECT_EQ(run.XML(),
-            u"<w:r><w:rPr><w:textAlignment w:val=\"bottom\"/><w:vertAlign w:val=\"subscript\"/></w:rPr></w:r>");
+  EXPECT_EQ(run.XML(), u"<w:r><w:rPr><w:vertAlign w:val=\"subscript\"/></w:rPr></w:r>");
   run.Props()->Add(u"w:webHidden");
   EXPECT_TRUE(run.WebHidden());
   run.AddLineBreak();

@@ -183,6 +183,31 @@ TEST(DOCXTable, ACellsOwnMarginsOverTheTables) {
   EXPECT_NE(rtl.find("padding-left:10px;padding-right:48px;"), std::string::npos) << rtl;
 }
 
+// A row's exceptions to the table's margins (w:tblPrEx/w:tblCellMar) pad its cells over
+// the table's, under each cell's own w:tcMar, and its dxa widths hold them.
+TEST(DOCXTable, ARowsCellMarginsStandBetweenTheTablesAndTheCells) {
+  const std::string table = "<w:tblCellMar><w:left w:w=\"150\" w:type=\"dxa\"/><w:right w:w=\"150\" "
+                            "w:type=\"dxa\"/></w:tblCellMar>";
+  const std::string row = "<w:tr><w:tblPrEx><w:tblCellMar><w:top w:w=\"60\" w:type=\"dxa\"/><w:start w:w=\"300\" "
+                          "w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"nil\"/><w:bottom w:w=\"5\" w:type=\"pct\"/>"
+                          "</w:tblCellMar></w:tblPrEx>";
+  const std::string html = FirstTable(Html(Table(
+      table, "",
+      row + Cell("a") + Cell("b", "<w:tcMar><w:left w:w=\"450\" w:type=\"dxa\"/></w:tcMar>") +
+          Cell("c", "<w:tcW w:w=\"3000\" w:type=\"dxa\"/>") + "</w:tr>" + Row(Cell("d")))));
+  // The row's start, top and nil right; its pct bottom is ignored.
+  EXPECT_NE(html.find("<td style=\"padding-left:10px;padding-right:10px;padding-left:20px;padding-right:0px;"
+                      "padding-top:4px;\">"),
+            std::string::npos)
+      << html;
+  // The cell's own left over the row's.
+  EXPECT_NE(html.find("padding-left:30px;padding-right:0px;padding-top:4px;\">"), std::string::npos) << html;
+  // 3000 twips is 200 px less the row's 20 and 0.
+  EXPECT_NE(html.find("padding-top:4px;width:180px;"), std::string::npos) << html;
+  // A row without exceptions keeps the table's margins.
+  EXPECT_NE(html.find("<td style=\"padding-left:10px;padding-right:10px;\">"), std::string::npos) << html;
+}
+
 // Word's cell width holds the cell's side margins: the CSS width (which does not) is the
 // width in twips less them, the cell's own over the table's, over the default table
 // style's padding; a width in percent stays as it is.
@@ -372,10 +397,10 @@ TEST(DOCXTable, TheBuilders) {
   cell->SetVerticalAlign(vyk::vaMiddle);
   cell->SetBorder(u"top", vyk::lsSolid, 1, 0xFF000000);
   EXPECT_EQ(StringToUtf8(cell->Props()->Code()),
-            "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:shd w:fill=\"336699\"/><w:tcMar>"
-            "<w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"30\"/><w:top w:type=\"dxa\" w:w=\"15\"/>"
-            "<w:bottom w:type=\"dxa\" w:w=\"0\"/></w:tcMar><w:vAlign w:val=\"center\"/><w:tcBorders><w:top "
-            "w:color=\"000000\" w:sz=\"6\" w:val=\"single\"/></w:tcBorders></w:tcPr>");
+            "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/><w:tcBorders><w:top w:color=\"000000\" "
+            "w:sz=\"6\" w:val=\"single\"/></w:tcBorders><w:shd w:color=\"auto\" w:fill=\"336699\" w:val=\"clear\"/>"
+            "<w:tcMar><w:top w:type=\"dxa\" w:w=\"15\"/><w:start w:type=\"dxa\" w:w=\"150\"/><w:bottom w:type=\"dxa\" "
+            "w:w=\"0\"/><w:end w:type=\"dxa\" w:w=\"30\"/></w:tcMar><w:vAlign w:val=\"center\"/></w:tcPr>");
   EXPECT_EQ(cell->GridSpan(), 2);
   EXPECT_TRUE(cell->VMergeRestart());
   EXPECT_EQ(row->CellAtColumn(1), cell);
@@ -395,14 +420,16 @@ TEST(DOCXTable, ALaidOutHTMLCellIntoTheCellsProperties) {
   };
   // Borders, shading, vertical alignment and the paddings (10, 4, 6 and 8 px) as twips.
   EXPECT_EQ(props(0, u"a"),
-            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:end w:color=\"ff0000\" "
-            "w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
-            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd w:fill=\"336699\"/><w:vAlign "
-            "w:val=\"center\"/><w:tcMar><w:start w:type=\"dxa\" w:w=\"150\"/><w:end w:type=\"dxa\" w:w=\"90\"/><w:top "
-            "w:type=\"dxa\" w:w=\"60\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/></w:tcMar></w:tcPr>");
+            "<w:tcPr><w:tcBorders><w:top w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:start "
+            "w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"ff0000\" w:sz=\"12\" "
+            "w:val=\"single\"/><w:end w:color=\"ff0000\" w:sz=\"12\" w:val=\"single\"/></w:tcBorders><w:shd "
+            "w:color=\"auto\" w:fill=\"336699\" w:val=\"clear\"/><w:tcMar><w:top w:type=\"dxa\" w:w=\"60\"/><w:start "
+            "w:type=\"dxa\" w:w=\"150\"/><w:bottom w:type=\"dxa\" w:w=\"120\"/><w:end w:type=\"dxa\" w:w=\"90\"/>"
+            "</w:tcMar><w:vAlign w:val=\"center\"/></w:tcPr>");
   // Right to left: the horizontal paddings change places; no border, no shading.
   const std::string rtl = props(1, u"b");
-  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"), std::string::npos)
+  EXPECT_NE(rtl.find("<w:start w:type=\"dxa\" w:w=\"135\"/><w:bottom w:type=\"dxa\" w:w=\"0\"/><w:end w:type=\"dxa\" w:w=\"45\"/>"),
+            std::string::npos)
       << rtl;
   EXPECT_EQ(rtl.find("w:tcBorders"), std::string::npos);
   EXPECT_EQ(rtl.find("w:shd"), std::string::npos);
