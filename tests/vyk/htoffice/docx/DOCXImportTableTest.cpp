@@ -124,7 +124,7 @@ TEST(DOCXImportTableGrid, AnInlineBlockCellBringsItsBoxToTheCell) {
   ASSERT_NE(badge, nullptr);
   const std::string code = platform::StringToUtf8(badge->Code());
   for (const char* part : {"<w:top w:type=\"dxa\" w:w=\"240\"/>", "<w:start w:type=\"dxa\" w:w=\"120\"/>",
-                           "<w:shd w:fill=\"00ff00\"/>", "w:color=\"0000ff\""})
+                           "<w:shd w:color=\"auto\" w:fill=\"00ff00\" w:val=\"clear\"/>", "w:color=\"0000ff\""})
     EXPECT_NE(code.find(part), std::string::npos) << part << " in " << code;
   // A td's own padding stays its margins.
   const vyk::THtXMLNode* own = table->GetNode(table->Count() - 1)->GetNode(0);
