@@ -66,6 +66,7 @@ TPDFFont::TPDFFont(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontK
 }
 
 TPDFFont::~TPDFFont() {
+  delete CIDOutputMap;
   ReleaseEncodingMap();
   ReleaseToUnicodeMap();
 }

@@ -128,6 +128,11 @@ class TPDFFont : public THtBaseFont {
   // The codes' CIDs when an encoding CMap gives them (a predefined or embedded one):
   // a composite font's widths are by CID. Null where codes are CIDs.
   const THtCMap* CIDMap = nullptr;
+  // Owned: the character each CID of the embedded program is written as, where the
+  // codes read through their character collection's Unicode values (a predefined or
+  // Identity CMap without ToUnicode); the web font maps these characters to the CIDs'
+  // glyphs. Null otherwise.
+  THtCMap* CIDOutputMap = nullptr;
   int32_t CodeOffset = 0;
   TPDFDecodeMode DecodeMode = dmRawCodes;
   THtCMap* EncodingMap = nullptr;

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htfonts/BinaryCMap.h"
 #include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
@@ -253,8 +255,10 @@ constexpr size_t kMaxCollectionNamePart = 32;
 // no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
 // character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
 // characters no reader knows. Answers whether the font now decodes so.
-bool UseCollectionUnicode(TPDFFont& Font) {
-  auto* type0 = dynamic_cast<TPDFType0Font*>(&Font);
+// The CMap name and character collection ("Adobe-Japan1") of a composite font with a
+// named encoding and no ToUnicode map; false for any other font.
+bool CollectionOf(const TPDFFont& Font, std::string& CMapName, std::string& Collection) {
+  const auto* type0 = dynamic_cast<const TPDFType0Font*>(&Font);
   if (!type0 || !type0->Descendant || Font.ToUnicodeMap || Font.EncodingKind != 1) return false;
   auto* name = PdfCast<TPDFNameObject>(Font.Encoding);
   auto* info = PdfCast<TPDFDictionary>(type0->Descendant->GetObject("CIDSystemInfo"));
@@ -263,13 +267,171 @@ bool UseCollectionUnicode(TPDFFont& Font) {
   if (registry.empty() || ordering.empty() || registry.size() > kMaxCollectionNamePart ||
       ordering.size() > kMaxCollectionNamePart)
     return false;
-  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(name->Name()),
-                                   platform::AsciiToString(registry + "-" + ordering));
+  CMapName = name->Name();
+  Collection = registry + "-" + ordering;
+  return true;
+}
+
+bool UseCollectionUnicode(TPDFFont& Font) {
+  std::string cmapName, collection;
+  if (!CollectionOf(Font, cmapName, collection)) return false;
+  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(cmapName), platform::AsciiToString(collection));
   if (!map) return false;
   Font.SetEncodingMap(map, true);
   Font.HasEncodingCMap = true;
   Font.BytesPerCode = map->CodeSpaceBytes;
   Font.DecodeMode = dmEncodingMap;
+  return true;
+}
+
+// The CIDs the embedded program of a composite font draws, ascending, CID 0 left out:
+// a CFF program's by its charset, a TrueType program's through CIDToGIDMap (or as its
+// glyph ids) when they name a glyph of the program.
+std::vector<uint32_t> ProgramCIDs(const TPDFFont& Font) {
+  std::vector<uint32_t> cids;
+  const TPDFFontStream& program = *Font.FontProgram;
+  if (const TCFFFont* cff = program.CFFFont.get(); cff && program.Kind != fpSfnt) {
+    for (size_t k = 1; k < cff->Glyphs.size(); ++k)
+      cids.push_back(cff->IsCID ? cff->Glyphs[k].Code : static_cast<uint32_t>(k));
+  } else if (const TOTFFont* otf = program.OTFFont.get()) {
+    const uint32_t glyphs = otf->GlyphCount();
+    const size_t entries = Font.CIDToGIDMap.size() / 2;
+    if (entries > 0) {
+      for (size_t cid = 1; cid < entries; ++cid) {
+        const uint32_t glyph = uint32_t{Font.CIDToGIDMap[2 * cid]} << 8 | Font.CIDToGIDMap[2 * cid + 1];
+        if (glyph != 0 && glyph < glyphs) cids.push_back(static_cast<uint32_t>(cid));
+      }
+    } else {
+      for (uint32_t cid = 1; cid < glyphs; ++cid)
+        if (Font.HasCID(cid)) cids.push_back(cid);
+    }
+  }
+  std::sort(cids.begin(), cids.end());
+  cids.erase(std::unique(cids.begin(), cids.end()), cids.end());
+  return cids;
+}
+
+// The Unicode value of a CID in its collection's map, 0 for none or for a sequence
+// (Sequence then holds it).
+uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String** Sequence) {
+  *Sequence = nullptr;
+  const THtCMapRec* r = CIDUnicode.Find(CID);
+  if (!r) return 0;
+  if (!r->Ligature.empty()) {
+    *Sequence = &r->Ligature;
+    return 0;
+  }
+  const uint64_t value = uint64_t{r->CBase} + (CID - r->CStart);
+  return value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
+}
+
+// Appends Code -> Value (or Sequence) to Map, growing the last record when both run on.
+void AddCodeValue(THtCMap& Map, uint32_t Code, uint32_t Value, const String* Sequence) {
+  if (Sequence) {
+    Map.AddRec(Code, Code, 0, *Sequence);
+    return;
+  }
+  if (!Map.Records().empty()) {
+    THtCMapRec& last = Map.Records().back();
+    if (last.Ligature.empty() && uint64_t{last.CEnd} + 1 == Code &&
+        uint64_t{last.CBase} + (last.CEnd - last.CStart) + 1 == Value) {
+      last.CEnd = Code;
+      return;
+    }
+  }
+  Map.AddRec(Code, Code, static_cast<int32_t>(Value));
+}
+
+// The first and last private-use values a CID of the program takes when its
+// collection gives it no character to draw by.
+constexpr uint32_t kFirstPrivateOutput = 0xE000;
+constexpr uint32_t kLastPrivateOutput = 0xF8FF;
+
+// A composite font drawn with its embedded program, with a predefined CMap (or
+// Identity) and no ToUnicode map: as without a program, its codes' CIDs read through
+// their collection's Unicode values (ISO 32000-1, 9.10.2), where before they were
+// written as CIDs or private values that no reader can search. The web font draws each
+// of the program's CIDs from the character it is written as (a sequence's first), the
+// lowest CID keeping a character that several share (half-width, proportional and
+// vertical forms: the text reads right, the forms draw alike). A CID the collection
+// gives no character is written as a private value that draws its glyph (rather than
+// as its CID, which reads as some unrelated character). Answers whether the font now
+// decodes so.
+bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
+  std::string cmapName, collection;
+  if (!Font.FontProgram || !CollectionOf(Font, cmapName, collection)) return false;
+  const bool identity = cmapName == "Identity-H" || cmapName == "Identity-V";
+  // The GB maps are read as Unicode values in place of their CIDs: no CIDs to draw by.
+  const THtCMap* codeCIDs = identity ? nullptr : Font.CIDMap;
+  if (!identity && !codeCIDs) return false;
+  const THtCMap* cidUnicode = LoadCMapToUnicode(u"Identity-H", platform::AsciiToString(collection));
+  if (!cidUnicode) return false;
+
+  const std::vector<uint32_t> cids = ProgramCIDs(Font);
+  std::vector<bool> taken(0x110000);
+  std::vector<uint32_t> values(cids.size());
+  for (size_t i = 0; i < cids.size(); ++i) {
+    const String* sequence = nullptr;
+    uint32_t value = CollectionValue(*cidUnicode, cids[i], &sequence);
+    // A sequence draws by its first character (one of 16 bits).
+    if (sequence && ((*sequence)[0] < 0xD800 || (*sequence)[0] > 0xDFFF)) value = (*sequence)[0];
+    values[i] = value;
+    if (value != 0) taken[value] = true;
+  }
+  auto output = std::make_unique<THtCMap>();
+  uint32_t nextPrivate = kFirstPrivateOutput;
+  for (size_t i = 0; i < cids.size(); ++i) {
+    if (values[i] == 0) {
+      while (nextPrivate <= kLastPrivateOutput && taken[nextPrivate]) ++nextPrivate;
+      if (nextPrivate > kLastPrivateOutput) continue;
+      values[i] = nextPrivate;
+      taken[nextPrivate] = true;
+    }
+    if (values[i] != 0) AddCodeValue(*output, cids[i], values[i], nullptr);
+  }
+  output->Sort();
+
+  // The codes: each through its CID to the collection's text, else to the private value
+  // the program's CID draws by.
+  auto decode = std::make_unique<THtCMap>();
+  uint64_t work = 0;
+  const auto addCode = [&](uint32_t Code, uint32_t CID) {
+    if (++work > kMaxCMapExpandedCodes) return false;
+    const String* sequence = nullptr;
+    uint32_t value = CollectionValue(*cidUnicode, CID, &sequence);
+    if (const THtCMapRec* r = value == 0 && !sequence ? output->Find(CID) : nullptr)
+      value = r->CBase + (CID - r->CStart);
+    if (value != 0 || sequence) AddCodeValue(*decode, Code, value, sequence);
+    return true;
+  };
+  if (identity) {
+    // Codes are CIDs: the collection's and the program's, in order.
+    std::vector<uint32_t> codes(cids);
+    for (const THtCMapRec& r : cidUnicode->List())
+      for (uint64_t cid = r.CStart; cid <= r.CEnd; ++cid) {
+        if (codes.size() > kMaxCMapExpandedCodes) return false;
+        codes.push_back(static_cast<uint32_t>(cid));
+      }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    for (const uint32_t cid : codes)
+      if (!addCode(cid, cid)) return false;
+  } else {
+    for (const THtCMapRec& r : codeCIDs->List()) {
+      if (!r.Ligature.empty()) continue;
+      for (uint64_t code = r.CStart; code <= r.CEnd; ++code)
+        if (!addCode(static_cast<uint32_t>(code), static_cast<uint32_t>(r.CBase + (code - r.CStart)))) return false;
+    }
+  }
+  decode->CodeSpaceBytes = identity ? 2 : codeCIDs->CodeSpaceBytes;
+  decode->Sort();
+  Font.BytesPerCode = decode->CodeSpaceBytes;
+  Font.SetEncodingMap(decode.release(), false);
+  delete Font.CIDOutputMap;
+  Font.CIDOutputMap = output.release();
+  Font.HasEncodingCMap = true;
+  Font.DecodeMode = dmEncodingMap;
+  Font.CodeOffset = 0;
   return true;
 }
 
@@ -398,6 +560,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   }
   // Steps 5 and 6.
   LoadEncoding(Document, Page, font);
+  if (font.HasFontProgram()) UseCollectionUnicodeWithProgram(font);
   if (font.EncodingKind == 2 || font.EncodingKind == 3) SetToUnicodeCodeBytes(font, 1);
   // Step 7.
   if (font.DecodeMode == dmRawCodes) {

@@ -163,6 +163,22 @@ void MapCFFProgram(TPDFFont& Font, TCFFFont& Program, TWebFontMap& Out) {
     }
     return;
   }
+  if (Font.FontKind == fkType0 && Font.CIDOutputMap) {
+    // Each CID's glyph from the character the CID is written as, in CID order: the
+    // lowest CID keeps a character several share.
+    std::vector<std::pair<uint32_t, size_t>> byCID;
+    for (size_t k = 1; k < Program.Glyphs.size() && k < glyphs; ++k)
+      byCID.emplace_back(Program.IsCID ? Program.Glyphs[k].Code : static_cast<uint32_t>(k), k);
+    std::sort(byCID.begin(), byCID.end());
+    for (const auto& [cid, k] : byCID) {
+      width(k, static_cast<int32_t>(cid));
+      uint32_t character = 0;
+      if (!RecordValue(Font.CIDOutputMap, cid, character)) continue;
+      Out.Add(character, static_cast<uint32_t>(k));
+      Out.Used[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
+    }
+    return;
+  }
   if (Font.FontKind == fkType0) {
     const THtCMap* map = Font.DecodeMode == dmEncodingMap ? Font.EncodingMap
                          : Font.DecodeMode == dmToUnicode ? Font.ToUnicodeMap
@@ -209,6 +225,17 @@ void MapCompositeProgram(TPDFFont& Font, TOTFFont& Program, TWebFontMap& Out) {
   const auto entry = [&](size_t Cid) {
     return static_cast<uint32_t>(Font.CIDToGIDMap[2 * Cid] << 8 | Font.CIDToGIDMap[2 * Cid + 1]);
   };
+  if (const THtCMap* output = Font.CIDOutputMap) {
+    // Each CID's glyph (through CIDToGIDMap, whatever the CMap) from the character the
+    // CID is written as.
+    for (const THtCMapRec& r : output->List())
+      for (uint64_t cid = r.CStart; cid <= r.CEnd; ++cid) {
+        const uint32_t glyph = mapEntries == 0 ? static_cast<uint32_t>(cid) : cid < mapEntries ? entry(cid) : 0;
+        if (glyph == 0 || glyph >= glyphs || !Out.MarkUsed(glyph)) continue;
+        Out.Add(static_cast<uint32_t>(r.CBase + (cid - r.CStart)), glyph);
+      }
+    return;
+  }
   if (Font.DecodeMode == dmEncodingMap) {
     if (UsesCIDToGIDMap(Font)) {
       for (size_t cid = 0; cid < std::max<size_t>(mapEntries, glyphs); ++cid) {
