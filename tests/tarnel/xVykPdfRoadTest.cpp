@@ -282,6 +282,51 @@ TEST(PdfRoadText, TheScriptAndSymbolSamplesKeepPdftotextsText) {
   }
 }
 
+// The text fixtures (scripts/generate/pdf_text_fixtures.py) through the road: the HTML
+// text elements in reading order (a composite font read through its collection's
+// Unicode values; right-to-left text placed glyph by glyph, one element a line), our
+// PDF's text beside pdftotext's of the source, and its ink beside the source's, drawn
+// with the web fonts made from the fixtures' programs.
+struct TTextFixture {
+  const char* File;
+  const char* HtmlText;
+  double PdfShare;
+  const char* Reason;
+};
+constexpr TTextFixture kTextFixtures[] = {
+    {"cid-unijis-truetype.pdf", "日本語のテキスト、１２３。\n", 1, ""},
+    {"cid-unigb-truetype.pdf", "中文文本，测试。\n", 1, ""},
+    {"cid-identity-cff.pdf", "日本語AA0\uFE00\uE000\n", 0.7,
+     "CID 632 is 0 U+FE00 in the collection's map, where pdftotext's table has nothing for it, and CID 65000 has no "
+     "character at all: ours writes it as a private value that draws its glyph"},
+    {"rtl-glyph-by-glyph.pdf",
+     "שלום עולם זהו טקסט\nספר\nחדש\n\uFEE3\uFEAE\uFEA3\uFE92\uFE8E \uFE91\uFE8E\uFEDF\uFECC\uFE8E\uFEDF\uFEE2\n"
+     "Left to right.\n",
+     1, ""},
+};
+
+TEST(PdfRoadText, TheTextFixturesReadAndDrawAsTheirSources) {
+  const TempDir work;
+  for (const TTextFixture& fixture : kTextFixtures) {
+    SCOPED_TRACE(fixture.File);
+    const fs::path file = ::tests::DataDir() / "pdf" / "text" / fixture.File;
+    const fs::path html = work / "fixture.html", pdf = work / "fixture.pdf";
+    fs::remove(pdf);
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(file), U16(html)));
+    EXPECT_EQ(HtmlTextElements(::tests::ReadFileText(html)), fixture.HtmlText);
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(file), U16(pdf)));
+    const std::string theirs = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null"),
+                      ours = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+    EXPECT_GE(::tests::pdf::FoldedCharactersInOrder(theirs, ours), 1.0) << ours;
+    const double share = ::tests::pdf::FoldedCharactersInOrder(ours, theirs);
+    const double ink = InkSimilarity(FirstPageGray(file), FirstPageGray(pdf));
+    std::printf("%-26s our PDF's text %.1f%% pdftotext's of the source%s%s; ink %.3f of the source's\n", fixture.File,
+                100 * share, *fixture.Reason ? ": " : "", fixture.Reason, ink);
+    EXPECT_GE(share, fixture.PdfShare) << ours;
+    EXPECT_GE(ink, kMinFirstPageInk);
+  }
+}
+
 // A family named with a style suffix ("Calibri Light", measured in Calibri's stand-in)
 // draws in that family too: drawn in the fallback face, wider, its words covered the
 // blank after them ("Title1").

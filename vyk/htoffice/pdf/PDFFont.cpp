@@ -66,7 +66,6 @@ TPDFFont::TPDFFont(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontK
 }
 
 TPDFFont::~TPDFFont() {
-  delete CIDOutputMap;
   ReleaseEncodingMap();
   ReleaseToUnicodeMap();
 }
@@ -127,6 +126,12 @@ uint16_t TPDFFont::GIDtoCID(uint16_t GID) {
     if (++number == GID) return static_cast<uint16_t>(cid);
   }
   return static_cast<uint16_t>(bits);
+}
+
+uint32_t TPDFFont::CIDOutputCharacter(uint32_t CID) const {
+  if (!CIDOutput) return 0;
+  const auto at = std::lower_bound(CIDOutput->begin(), CIDOutput->end(), std::pair<uint32_t, uint32_t>{CID, 0});
+  return at != CIDOutput->end() && at->first == CID ? at->second : 0;
 }
 
 bool TPDFFont::HasCID(uint32_t CID) const {

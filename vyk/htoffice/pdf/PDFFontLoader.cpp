@@ -325,23 +325,6 @@ uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String**
   return value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
 }
 
-// Appends Code -> Value (or Sequence) to Map, growing the last record when both run on.
-void AddCodeValue(THtCMap& Map, uint32_t Code, uint32_t Value, const String* Sequence) {
-  if (Sequence) {
-    Map.AddRec(Code, Code, 0, *Sequence);
-    return;
-  }
-  if (!Map.Records().empty()) {
-    THtCMapRec& last = Map.Records().back();
-    if (last.Ligature.empty() && uint64_t{last.CEnd} + 1 == Code &&
-        uint64_t{last.CBase} + (last.CEnd - last.CStart) + 1 == Value) {
-      last.CEnd = Code;
-      return;
-    }
-  }
-  Map.AddRec(Code, Code, static_cast<int32_t>(Value));
-}
-
 // The first and last private-use values a CID of the program takes when its
 // collection gives it no character to draw by.
 constexpr uint32_t kFirstPrivateOutput = 0xE000;
@@ -378,7 +361,10 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
     values[i] = value;
     if (value != 0) taken[value] = true;
   }
-  auto output = std::make_unique<THtCMap>();
+  std::vector<std::pair<uint32_t, uint32_t>> output;
+  output.reserve(cids.size());
+  // The CIDs that draw by a private value and read as nothing else, ascending.
+  std::vector<uint32_t> privateCIDs;
   uint32_t nextPrivate = kFirstPrivateOutput;
   for (size_t i = 0; i < cids.size(); ++i) {
     if (values[i] == 0) {
@@ -386,49 +372,41 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
       if (nextPrivate > kLastPrivateOutput) continue;
       values[i] = nextPrivate;
       taken[nextPrivate] = true;
+      if (const THtCMapRec* r = cidUnicode->Find(cids[i]); !r || r->Ligature.empty()) privateCIDs.push_back(cids[i]);
     }
-    if (values[i] != 0) AddCodeValue(*output, cids[i], values[i], nullptr);
+    output.emplace_back(cids[i], values[i]);
   }
-  output->Sort();
 
-  // The codes: each through its CID to the collection's text, else to the private value
-  // the program's CID draws by.
-  auto decode = std::make_unique<THtCMap>();
-  uint64_t work = 0;
-  const auto addCode = [&](uint32_t Code, uint32_t CID) {
-    if (++work > kMaxCMapExpandedCodes) return false;
-    const String* sequence = nullptr;
-    uint32_t value = CollectionValue(*cidUnicode, CID, &sequence);
-    if (const THtCMapRec* r = value == 0 && !sequence ? output->Find(CID) : nullptr)
-      value = r->CBase + (CID - r->CStart);
-    if (value != 0 || sequence) AddCodeValue(*decode, Code, value, sequence);
-    return true;
-  };
-  if (identity) {
-    // Codes are CIDs: the collection's and the program's, in order.
-    std::vector<uint32_t> codes(cids);
-    for (const THtCMapRec& r : cidUnicode->List())
-      for (uint64_t cid = r.CStart; cid <= r.CEnd; ++cid) {
-        if (codes.size() > kMaxCMapExpandedCodes) return false;
-        codes.push_back(static_cast<uint32_t>(cid));
+  // The codes read as without a program, through the map shared by every font of this
+  // CMap and collection; only when a CID of the program draws by a private value does
+  // the font take its own copy with that value added for the CID's codes.
+  THtCMap* shared = LoadCMapToUnicode(platform::AsciiToString(cmapName), platform::AsciiToString(collection));
+  if (!shared) return false;
+  THtCMap* decode = shared;
+  if (!privateCIDs.empty()) {
+    decode = new THtCMap();
+    decode->Records() = shared->List();
+    decode->CodeSpaceBytes = shared->CodeSpaceBytes;
+    const auto addPrivate = [&](uint32_t Code, uint32_t CID) {
+      if (!std::binary_search(privateCIDs.begin(), privateCIDs.end(), CID)) return;
+      const auto at = std::lower_bound(output.begin(), output.end(), std::pair<uint32_t, uint32_t>{CID, 0});
+      if (at != output.end() && at->first == CID) decode->AddRec(Code, Code, static_cast<int32_t>(at->second));
+    };
+    if (identity) {
+      for (const uint32_t cid : privateCIDs) addPrivate(cid, cid);
+    } else {
+      uint64_t work = 0;
+      for (const THtCMapRec& r : codeCIDs->List()) {
+        if (!r.Ligature.empty()) continue;
+        for (uint64_t code = r.CStart; code <= r.CEnd && ++work <= kMaxCMapExpandedCodes; ++code)
+          addPrivate(static_cast<uint32_t>(code), static_cast<uint32_t>(r.CBase + (code - r.CStart)));
       }
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    for (const uint32_t cid : codes)
-      if (!addCode(cid, cid)) return false;
-  } else {
-    for (const THtCMapRec& r : codeCIDs->List()) {
-      if (!r.Ligature.empty()) continue;
-      for (uint64_t code = r.CStart; code <= r.CEnd; ++code)
-        if (!addCode(static_cast<uint32_t>(code), static_cast<uint32_t>(r.CBase + (code - r.CStart)))) return false;
     }
+    decode->Sort();
   }
-  decode->CodeSpaceBytes = identity ? 2 : codeCIDs->CodeSpaceBytes;
-  decode->Sort();
-  Font.BytesPerCode = decode->CodeSpaceBytes;
-  Font.SetEncodingMap(decode.release(), false);
-  delete Font.CIDOutputMap;
-  Font.CIDOutputMap = output.release();
+  Font.BytesPerCode = identity ? 2 : codeCIDs->CodeSpaceBytes;
+  Font.SetEncodingMap(decode, decode == shared);
+  Font.CIDOutput = std::move(output);
   Font.HasEncodingCMap = true;
   Font.DecodeMode = dmEncodingMap;
   Font.CodeOffset = 0;

@@ -163,7 +163,7 @@ void MapCFFProgram(TPDFFont& Font, TCFFFont& Program, TWebFontMap& Out) {
     }
     return;
   }
-  if (Font.FontKind == fkType0 && Font.CIDOutputMap) {
+  if (Font.FontKind == fkType0 && Font.CIDOutput) {
     // Each CID's glyph from the character the CID is written as, in CID order: the
     // lowest CID keeps a character several share.
     std::vector<std::pair<uint32_t, size_t>> byCID;
@@ -172,8 +172,8 @@ void MapCFFProgram(TPDFFont& Font, TCFFFont& Program, TWebFontMap& Out) {
     std::sort(byCID.begin(), byCID.end());
     for (const auto& [cid, k] : byCID) {
       width(k, static_cast<int32_t>(cid));
-      uint32_t character = 0;
-      if (!RecordValue(Font.CIDOutputMap, cid, character)) continue;
+      const uint32_t character = Font.CIDOutputCharacter(cid);
+      if (character == 0) continue;
       Out.Add(character, static_cast<uint32_t>(k));
       Out.Used[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
     }
@@ -225,15 +225,14 @@ void MapCompositeProgram(TPDFFont& Font, TOTFFont& Program, TWebFontMap& Out) {
   const auto entry = [&](size_t Cid) {
     return static_cast<uint32_t>(Font.CIDToGIDMap[2 * Cid] << 8 | Font.CIDToGIDMap[2 * Cid + 1]);
   };
-  if (const THtCMap* output = Font.CIDOutputMap) {
+  if (Font.CIDOutput) {
     // Each CID's glyph (through CIDToGIDMap, whatever the CMap) from the character the
-    // CID is written as.
-    for (const THtCMapRec& r : output->List())
-      for (uint64_t cid = r.CStart; cid <= r.CEnd; ++cid) {
-        const uint32_t glyph = mapEntries == 0 ? static_cast<uint32_t>(cid) : cid < mapEntries ? entry(cid) : 0;
-        if (glyph == 0 || glyph >= glyphs || !Out.MarkUsed(glyph)) continue;
-        Out.Add(static_cast<uint32_t>(r.CBase + (cid - r.CStart)), glyph);
-      }
+    // CID is written as, in CID order: the lowest CID keeps a character several share.
+    for (const auto& [cid, character] : *Font.CIDOutput) {
+      const uint32_t glyph = mapEntries == 0 ? cid : cid < mapEntries ? entry(cid) : 0;
+      if (glyph == 0 || glyph >= glyphs || !Out.MarkUsed(glyph)) continue;
+      Out.Add(character, glyph);
+    }
     return;
   }
   if (Font.DecodeMode == dmEncodingMap) {

@@ -83,10 +83,11 @@ struct TTrueTypeCase {
   const char* File;
   const char16_t* Text;
   const char16_t* CMap;
+  const char16_t* Collection;
 };
 constexpr TTrueTypeCase kTrueTypeCases[] = {
-    {"cid-unijis-truetype.pdf", u"日本語のテキスト、１２３。", u"UniJIS-UCS2-H"},
-    {"cid-unigb-truetype.pdf", u"中文文本，测试。", u"UniGB-UCS2-H"},
+    {"cid-unijis-truetype.pdf", u"日本語のテキスト、１２３。", u"UniJIS-UCS2-H", u"Adobe-Japan1"},
+    {"cid-unigb-truetype.pdf", u"中文文本，测试。", u"UniGB-UCS2-H", u"Adobe-GB1"},
 };
 
 TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacters) {
@@ -98,7 +99,11 @@ TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacte
     std::vector<uint32_t> codes;
     for (const char16_t* p = c.Text; *p; ++p) codes.push_back(*p);
     EXPECT_EQ(Decoded(*font, Codes(codes)), std::u16string(c.Text));
-    ASSERT_NE(font->CIDOutputMap, nullptr);
+    ASSERT_TRUE(font->CIDOutput.has_value());
+    // Every CID of the program has a character: the codes read through the map every
+    // font of this CMap and collection shares.
+    EXPECT_TRUE(font->EncodingMapShared);
+    EXPECT_EQ(font->EncodingMap, LoadCMapToUnicode(c.CMap, c.Collection));
     const THtCMap* cids = LoadCMapResource(c.CMap);
     ASSERT_NE(cids, nullptr);
     // Widths are by CID: each character of the fixture has its own advance.
@@ -162,8 +167,11 @@ TEST(CollectionText, ACIDWithoutACharacterDrawsByAPrivateValue) {
     auto document = OpenFixture("cid-identity-cff.pdf");
     document->EmbedFonts = embed;
     TPDFFont* font = PageFont(*document, "F1");
-    ASSERT_TRUE(font && font->CIDOutputMap);
+    ASSERT_TRUE(font && font->CIDOutput);
     EXPECT_EQ(Decoded(*font, Codes({34, 65000, 34})), u"A\uE000A");
+    // That value is the font's own: the shared map is left as it was.
+    EXPECT_FALSE(font->EncodingMapShared);
+    EXPECT_EQ(LoadCMapToUnicode(u"Identity-H", u"Adobe-Japan1")->Find(65000), nullptr);
     if (!embed) continue;
     const TCFFFont& program = *font->FontProgram->CFFFont;
     const std::unique_ptr<TOTFFont> web = WebFont(*document);
