@@ -251,10 +251,6 @@ constexpr int32_t kSymbolicFlag = 4;
 // Longest Registry or Ordering read for a character collection's name.
 constexpr size_t kMaxCollectionNamePart = 32;
 
-// A composite font drawn without its program, with a predefined CMap (or Identity) and
-// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
-// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
-// characters no reader knows. Answers whether the font now decodes so.
 // The CMap name and character collection ("Adobe-Japan1") of a composite font with a
 // named encoding and no ToUnicode map; false for any other font.
 bool CollectionOf(const TPDFFont& Font, std::string& CMapName, std::string& Collection) {
@@ -272,6 +268,10 @@ bool CollectionOf(const TPDFFont& Font, std::string& CMapName, std::string& Coll
   return true;
 }
 
+// A composite font drawn without its program, with a predefined CMap (or Identity) and
+// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
+// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
+// characters no reader knows. Answers whether the font now decodes so.
 bool UseCollectionUnicode(TPDFFont& Font) {
   std::string cmapName, collection;
   if (!CollectionOf(Font, cmapName, collection)) return false;

@@ -218,6 +218,9 @@ class TPDFOutput {
   // right-to-left characters.
   int32_t PlainLineStart = 0;
   bool PlainLineRtl = false;
+  // Plain text: the run goes before the line's text so far (right-to-left words drawn
+  // from the right; the line is kept in drawing order until EndPlainLine).
+  bool RunBeforeLine = false;
   // Written with a transform attribute.
   bool RunFlipped = false;
   THtMatrixData RunMatrix = HtIdentityMatrix();

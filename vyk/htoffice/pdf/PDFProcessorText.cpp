@@ -372,7 +372,7 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
 bool TPDFProcessor::PrependRightToLeft(const THtMatrixData& M, bool Flipped) {
   TPDFOutput& out = *Output;
   const TPDFLine& line = *Line;
-  if (!out.HTMLMode || out.RunCount == 0 || line.Count == 0 || StyleChanged || Flipped || out.RunFlipped) return false;
+  if (out.RunCount == 0 || line.Count == 0 || StyleChanged || Flipped || out.RunFlipped) return false;
   if (M.Data[1] != 0 || M.Data[2] != 0 || M.Data[0] <= 0 || !M.SameScaleRotate(&out.RunMatrix)) return false;
   if (State->CharSpacing != 0 || line.Adjust[0] != 0) return false;
   std::u16string_view text(line.Text.data(), static_cast<size_t>(line.Count));
@@ -393,10 +393,11 @@ bool TPDFProcessor::PrependRightToLeft(const THtMatrixData& M, bool Flipped) {
   const double advance = State->Font->TextWidth(line, static_cast<float>(std::fabs(State->FontSize)));
   if (std::fabs(M.Data[4] + advance * M.Data[0] - startX) > threshold) return false;
   String chars(text);
-  for (char16_t& c : chars) {
-    if (c == u'\t') c = 0x2005;
-    if (c == 0x00AD) c = u'-';
-  }
+  if (out.HTMLMode)
+    for (char16_t& c : chars) {
+      if (c == u'\t') c = 0x2005;
+      if (c == 0x00AD) c = u'-';
+    }
   if (!out.PrependRunChars(chars)) return false;
   out.RunMatrix.Data[4] = M.Data[4];
   out.RunMatrix.Data[5] = M.Data[5];

@@ -205,11 +205,21 @@ void TPDFOutput::PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline)
 
 void TPDFOutput::FlushPlainText() {
   if (RunCount == 0) return;
-  const char16_t end = TextBuffer.TotalLength() > 0 ? TextBuffer.LastChar() : 0;
-  if (end == u'-' || end == 0x00AD)
-    TextBuffer.DeletefromEnd(1);
-  else if (RunGapSpace)
-    TextBuffer.AddChar(u' ');
+  // A run put before the line: the line's text so far follows it after a blank.
+  String rest;
+  if (RunBeforeLine && TextBuffer.TotalLength() > PlainLineStart) {
+    const int32_t length = TextBuffer.TotalLength();
+    TextBuffer.ToStringFrom(rest, PlainLineStart + 1);  // counted from 1
+    TextBuffer.DeletefromEnd(length - PlainLineStart);
+  }
+  RunBeforeLine = false;
+  if (rest.empty()) {
+    const char16_t end = TextBuffer.TotalLength() > 0 ? TextBuffer.LastChar() : 0;
+    if (end == u'-' || end == 0x00AD)
+      TextBuffer.DeletefromEnd(1);
+    else if (RunGapSpace)
+      TextBuffer.AddChar(u' ');
+  }
   const double gap = RunFontSize / 6;
   for (int32_t i = 0; i < RunCount; ++i) {
     if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
@@ -222,6 +232,7 @@ void TPDFOutput::FlushPlainText() {
       TextBuffer.AddChar(c);
     }
   }
+  if (!rest.empty()) TextBuffer.AddChar(u' ').Add(rest);
   RunCount = 0;
   RunGapSpace = true;
 }
@@ -238,6 +249,7 @@ void TPDFOutput::EndPlainLine(bool Break) {
   if (Break) TextBuffer.AddChar(u'\r');
   PlainLineStart = TextBuffer.TotalLength();
   PlainLineRtl = false;
+  RunBeforeLine = false;
 }
 
 }  // namespace vyk

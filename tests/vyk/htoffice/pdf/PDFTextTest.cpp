@@ -317,6 +317,19 @@ TEST_F(PDFTextTest, PlainTextGivesRightToLeftLinesInReadingOrder) {
             "\r\u200EA\uFE91" "11" "\uFEF4\uFE94A");
 }
 
+// Right-to-left text drawn from the right reads in order in plain text too: glyphs
+// whose positions meet join their run, and a word drawn back to the left of the one
+// before goes before it on the line.
+TEST_F(PDFTextTest, PlainTextReadsRightToLeftTextDrawnFromTheRight) {
+  EXPECT_EQ(Plain("BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 35 50 Tm <0002> Tj 1 0 0 1 30 50 Tm <0003> Tj "
+                  "1 0 0 1 25 50 Tm <0004> Tj ET"),
+            "\r\u200E\uFE94\uFEF4\uFE91\u0627");
+  EXPECT_EQ(Plain("BT /F5 10 Tf 1 0 0 1 60 50 Tm <00010002> Tj 1 0 0 1 30 50 Tm <00030004> Tj ET"),
+            "\r\u200E\uFEF4\uFE94 \u0627\uFE91");
+  // Left-to-right words drawn back on the line keep their content order.
+  EXPECT_EQ(Plain("BT /F1 10 Tf 1 0 0 1 60 50 Tm (AB) Tj 1 0 0 1 20 50 Tm (CD) Tj ET"), "\rAB CD");
+}
+
 TEST_F(PDFTextTest, PlainTextHasBlanksAtWordGaps) {
   // AB ends at 23.34: CD at 25.5 is a gap above a sixth of the size and below a quarter.
   EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 15.5 0 Td (CD) Tj ET"), "\rAB CD");
