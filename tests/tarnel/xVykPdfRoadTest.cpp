@@ -17,9 +17,11 @@
 
 #include "conversion/xWeb.h"
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/BufferedFileStream.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 
@@ -324,6 +326,11 @@ TEST(PdfRoadText, TheTextFixturesReadAndDrawAsTheirSources) {
                 100 * share, *fixture.Reason ? ": " : "", fixture.Reason, ink);
     EXPECT_GE(share, fixture.PdfShare) << ours;
     EXPECT_GE(ink, kMinFirstPageInk);
+    // The reader's plain text (its text mode) keeps pdftotext's characters in order too.
+    platform::TBufferedFileStream stream(file, platform::FileMode::OpenRead, 32768);
+    const std::string plain =
+        platform::StringToUtf8(vyk::THtDocumentConverter::GetConverter(u".pdf")->StreamtoText(stream, nullptr, nullptr));
+    EXPECT_GE(::tests::pdf::FoldedCharactersInOrder(theirs, plain), 1.0) << plain;
   }
 }
 
