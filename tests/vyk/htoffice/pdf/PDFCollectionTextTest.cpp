@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
+#include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htcanvas/CMap.h"
 #include "vyk/htfonts/BinaryCMap.h"
 #include "vyk/htfonts/CFFFont.h"
@@ -27,7 +27,6 @@
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFWebFonts.h"
-#include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastString.h"
 
 namespace tests::pdf {
@@ -66,14 +65,7 @@ std::vector<uint8_t> Codes(const std::vector<uint32_t>& Values) {
 std::unique_ptr<TOTFFont> WebFont(TPDFDocument& Document) {
   TFastString css;
   BuildWebFonts(Document, css);
-  const std::u16string text = css.AsString();
-  const size_t from = text.find(u"base64,"), to = text.find(u"')", from);
-  if (from == std::u16string::npos || to == std::u16string::npos) return nullptr;
-  const THtBytes woff = HtBase64Decode(std::u16string_view(text).substr(from + 7, to - from - 7));
-  platform::TMemoryStream stream(std::vector<uint8_t>(woff.begin(), woff.end()));
-  auto font = std::make_unique<TOTFFont>();
-  font->LoadFromStreamOrWOFF(stream);
-  return font;
+  return FirstRuleFont(css.AsString());
 }
 
 // The TrueType fixtures' codes are the characters' UCS-2 values; each code's CID (by
