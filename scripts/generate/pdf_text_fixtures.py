@@ -6,6 +6,7 @@ by object around a subset of an installed Debian font:
   CIDSystemInfo Adobe-Japan1, a CIDToGIDMap stream from Adobe-Japan1 CIDs to the
   subset's glyphs, and no ToUnicode map.
 - cid-unigb-truetype.pdf: the same under UniGB-UCS2-H and Adobe-GB1.
+- cid-gbk-truetype.pdf: the same under GBK-EUC-H (one-byte ASCII, two-byte GBK codes).
 - cid-identity-cff.pdf: a CIDFontType0 whose bare CFF program (FontFile3
   /CIDFontType0C, from Noto Sans CJK JP) has its charset renamed to Adobe-Japan1 CIDs,
   under Identity-H and Adobe-Japan1, no ToUnicode. CIDs 34 and 264 are both U+0041 in
@@ -114,19 +115,20 @@ def widths_array(pairs):
     return "[" + " ".join("%d [%d]" % (cid, w) for cid, w in sorted(pairs.items())) + "]"
 
 
-def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, base_name):
+def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be"):
     """A Type 0 font under the predefined CMap cmap_name over a subset of path whose
     CIDToGIDMap sends each character's CID in collection to its glyph; the content
-    codes of text."""
-    codes = [ord(c) for c in text]
+    codes of text, each character's bytes in encoding."""
+    raw = [c.encode(encoding) for c in text]
+    codes = [int.from_bytes(b, "big") for b in raw]
     code_cids = read_cmap(collection, cmap_name, set(codes))
-    font = subset_font(TTFont(path), text)
+    font = subset_font(TTFont(path, recalcTimestamp=False), text)
     best = font.getBestCmap()
     order = font.getGlyphOrder()
     upm = font["head"].unitsPerEm
     gid_of_cid, widths = {}, {}
-    for c in text:
-        cid = code_cids[ord(c)]
+    for c, code in zip(text, codes):
+        cid = code_cids[code]
         name = best[ord(c)]
         gid_of_cid[cid] = order.index(name)
         widths[cid] = round(font["hmtx"][name][0] * 1000 / upm)
@@ -147,14 +149,14 @@ def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, bas
                                                          widths_array(widths), map_id))
     font_id = writer.add("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s /DescendantFonts [%d 0 R] >>"
                          % (base_name, cmap_name, descendant))
-    return font_id, "".join("%04X" % c for c in codes)
+    return font_id, "".join(b.hex().upper() for b in raw)
 
 
-def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_name):
+def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be"):
     w = PdfWriter()
     pages_id = len(w.objects) + 1
     w.add(b"")
-    font_id, hex_codes = truetype_cid_font(w, DROID, text, cmap_name, collection, supplement, base_name)
+    font_id, hex_codes = truetype_cid_font(w, DROID, text, cmap_name, collection, supplement, base_name, encoding)
     content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes
     content_id = w.stream(content.encode())
     page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R >> >> "
@@ -164,7 +166,7 @@ def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_n
 
 
 def noto_jp():
-    for font in TTCollection(NOTO_CJK).fonts:
+    for font in TTCollection(NOTO_CJK, recalcTimestamp=False).fonts:
         if font["name"].getDebugName(1) == "Noto Sans CJK JP":
             return font
     raise SystemExit("Noto Sans CJK JP is not in " + NOTO_CJK)
@@ -235,7 +237,7 @@ def identity_font(writer, path, characters, base_name):
     """An Identity-H font over a subset of path whose codes are the subset's glyph ids,
     with a ToUnicode map; returns the font and a function giving a character's code and
     advance in thousandths."""
-    font = subset_font(TTFont(path), characters)
+    font = subset_font(TTFont(path, recalcTimestamp=False), characters)
     best = font.getBestCmap()
     order = font.getGlyphOrder()
     upm = font["head"].unitsPerEm
@@ -318,6 +320,8 @@ def main():
                            "DroidSansFallback")
     write_truetype_fixture("cid-unigb-truetype.pdf", "中文文本，测试。", "UniGB-UCS2-H", "Adobe-GB1", 5,
                            "DroidSansFallback")
+    write_truetype_fixture("cid-gbk-truetype.pdf", "中文编码，测试", "GBK-EUC-H", "Adobe-GB1", 5, "DroidSansFallback",
+                           "gbk")
     write_cff_fixture()
     write_rtl_fixture()
 

@@ -395,6 +395,33 @@ THtCMap* LoadCMapResource(std::u16string_view Name) {
   return it->second.get();
 }
 
+THtCMap* LoadCMapCIDs(std::u16string_view Name) {
+  const std::string name = UpperAscii(Name);
+  if (!name.starts_with("GB")) return LoadCMapResource(Name);
+  // Cached beside the maps of LoadCMapResource, under a key no name comes to (theirs
+  // are upper case).
+  const std::string key = "cids " + name;
+  {
+    std::shared_lock read(FontTablesLock());
+    if (gCMapCache) {
+      auto it = gCMapCache->find(key);
+      if (it != gCMapCache->end()) return it->second.get();
+    }
+  }
+  std::unique_ptr<THtCMap> map;
+  try {
+    map = ParseWithParents(name, 0);
+    if (!map) return nullptr;
+    map->Sort();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  std::unique_lock write(FontTablesLock());
+  if (!gCMapCache) gCMapCache = new std::map<std::string, std::unique_ptr<THtCMap>>();
+  auto [it, added] = gCMapCache->try_emplace(key, std::move(map));
+  return it->second.get();
+}
+
 THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collection) {
   const std::string name = UpperAscii(Name), collection = UpperAscii(Collection);
   if (name.starts_with("GB")) return LoadCMapResource(Name);

@@ -344,8 +344,8 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
   std::string cmapName, collection;
   if (!Font.FontProgram || !CollectionOf(Font, cmapName, collection)) return false;
   const bool identity = cmapName == "Identity-H" || cmapName == "Identity-V";
-  // The GB maps are read as Unicode values in place of their CIDs: no CIDs to draw by.
-  const THtCMap* codeCIDs = identity ? nullptr : Font.CIDMap;
+  // The codes' CIDs (the GB maps decode to Unicode values in place of them).
+  const THtCMap* codeCIDs = identity ? nullptr : LoadCMapCIDs(platform::AsciiToString(cmapName));
   if (!identity && !codeCIDs) return false;
   const THtCMap* cidUnicode = LoadCMapToUnicode(u"Identity-H", platform::AsciiToString(collection));
   if (!cidUnicode) return false;
@@ -406,6 +406,8 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
   }
   Font.BytesPerCode = identity ? 2 : codeCIDs->CodeSpaceBytes;
   Font.SetEncodingMap(decode, decode == shared);
+  // Widths are by CID.
+  Font.CIDMap = codeCIDs;
   Font.CIDOutput = std::move(output);
   Font.HasEncodingCMap = true;
   Font.DecodeMode = dmEncodingMap;

@@ -68,18 +68,22 @@ std::unique_ptr<TOTFFont> WebFont(TPDFDocument& Document) {
   return FirstRuleFont(css.AsString());
 }
 
-// The TrueType fixtures' codes are the characters' UCS-2 values; each code's CID (by
-// the predefined CMap) reaches its glyph through CIDToGIDMap, and the web font maps the
-// character to that glyph.
+// The TrueType fixtures' codes are the characters' UCS-2 values, or their GBK bytes;
+// each code's CID (by the predefined CMap) reaches its glyph through CIDToGIDMap, and the
+// web font maps the character to that glyph.
 struct TTrueTypeCase {
   const char* File;
   const char16_t* Text;
   const char16_t* CMap;
   const char16_t* Collection;
+  std::vector<uint32_t> Codes;  // empty: the text's UCS-2 values
 };
-constexpr TTrueTypeCase kTrueTypeCases[] = {
-    {"cid-unijis-truetype.pdf", u"日本語のテキスト、１２３。", u"UniJIS-UCS2-H", u"Adobe-Japan1"},
-    {"cid-unigb-truetype.pdf", u"中文文本，测试。", u"UniGB-UCS2-H", u"Adobe-GB1"},
+const TTrueTypeCase kTrueTypeCases[] = {
+    {"cid-unijis-truetype.pdf", u"日本語のテキスト、１２３。", u"UniJIS-UCS2-H", u"Adobe-Japan1", {}},
+    {"cid-unigb-truetype.pdf", u"中文文本，测试。", u"UniGB-UCS2-H", u"Adobe-GB1", {}},
+    // The GB maps decode to Unicode values without their CIDs: the CIDs come apart.
+    {"cid-gbk-truetype.pdf", u"中文编码，测试", u"GBK-EUC-H", u"Adobe-GB1",
+     {0xD6D0, 0xCEC4, 0xB1E0, 0xC2EB, 0xA3AC, 0xB2E2, 0xCAD4}},
 };
 
 TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacters) {
@@ -88,15 +92,16 @@ TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacte
     auto document = OpenFixture(c.File);
     TPDFFont* font = PageFont(*document, "F1");
     ASSERT_TRUE(font && font->HasFontProgram());
-    std::vector<uint32_t> codes;
-    for (const char16_t* p = c.Text; *p; ++p) codes.push_back(*p);
+    std::vector<uint32_t> codes = c.Codes;
+    if (codes.empty())
+      for (const char16_t* p = c.Text; *p; ++p) codes.push_back(*p);
     EXPECT_EQ(Decoded(*font, Codes(codes)), std::u16string(c.Text));
     ASSERT_TRUE(font->CIDOutput.has_value());
     // Every CID of the program has a character: the codes read through the map every
     // font of this CMap and collection shares.
     EXPECT_TRUE(font->EncodingMapShared);
     EXPECT_EQ(font->EncodingMap, LoadCMapToUnicode(c.CMap, c.Collection));
-    const THtCMap* cids = LoadCMapResource(c.CMap);
+    const THtCMap* cids = LoadCMapCIDs(c.CMap);
     ASSERT_NE(cids, nullptr);
     // Widths are by CID: each character of the fixture has its own advance.
     TPDFLine line;
@@ -105,12 +110,12 @@ TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacte
 
     const std::unique_ptr<TOTFFont> web = WebFont(*document);
     ASSERT_TRUE(web && web->cmap);
-    for (const uint32_t code : codes) {
-      const uint32_t cid = cids->Decode(code);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const uint32_t cid = cids->Decode(codes[i]);
       ASSERT_LT(2 * cid + 1, font->CIDToGIDMap.size());
       const uint32_t glyph = uint32_t{font->CIDToGIDMap[2 * cid]} << 8 | font->CIDToGIDMap[2 * cid + 1];
-      EXPECT_NE(glyph, 0u) << code;
-      EXPECT_EQ(web->cmap->CharToGlyph(code), glyph) << std::hex << code;
+      EXPECT_NE(glyph, 0u) << codes[i];
+      EXPECT_EQ(web->cmap->CharToGlyph(c.Text[i]), glyph) << std::hex << codes[i];
     }
   }
 }
