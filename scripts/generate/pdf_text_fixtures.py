@@ -7,6 +7,7 @@ by object around a subset of an installed Debian font:
   subset's glyphs, and no ToUnicode map.
 - cid-unigb-truetype.pdf: the same under UniGB-UCS2-H and Adobe-GB1.
 - cid-gbk-truetype.pdf: the same under GBK-EUC-H (one-byte ASCII, two-byte GBK codes).
+- cid-unijis-tounicode-truetype.pdf: cid-unijis-truetype.pdf with a ToUnicode map.
 - cid-identity-cff.pdf: a CIDFontType0 whose bare CFF program (FontFile3
   /CIDFontType0C, from Noto Sans CJK JP) has its charset renamed to Adobe-Japan1 CIDs,
   under Identity-H and Adobe-Japan1, no ToUnicode. CIDs 34 and 264 are both U+0041 in
@@ -115,10 +116,12 @@ def widths_array(pairs):
     return "[" + " ".join("%d [%d]" % (cid, w) for cid, w in sorted(pairs.items())) + "]"
 
 
-def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be"):
+def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be",
+                      to_unicode=False):
     """A Type 0 font under the predefined CMap cmap_name over a subset of path whose
-    CIDToGIDMap sends each character's CID in collection to its glyph; the content
-    codes of text, each character's bytes in encoding."""
+    CIDToGIDMap sends each character's CID in collection to its glyph, with a ToUnicode
+    map when to_unicode; the content codes of text, each character's bytes in
+    encoding."""
     raw = [c.encode(encoding) for c in text]
     codes = [int.from_bytes(b, "big") for b in raw]
     code_cids = read_cmap(collection, cmap_name, set(codes))
@@ -147,16 +150,25 @@ def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, bas
                             "/Ordering (%s) /Supplement %d >> /FontDescriptor %d 0 R /DW 1000 /W %s "
                             "/CIDToGIDMap %d 0 R >>" % (base_name, registry, ordering, supplement, descriptor,
                                                          widths_array(widths), map_id))
-    font_id = writer.add("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s /DescendantFonts [%d 0 R] >>"
-                         % (base_name, cmap_name, descendant))
+    extra = ""
+    if to_unicode:
+        lines = ["/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+                 "1 begincodespacerange <0000> <FFFF> endcodespacerange", "%d beginbfchar" % len(set(codes))]
+        lines += ["<%04X> <%04X>" % (code, ord(c)) for code, c in sorted(set(zip(codes, text)))]
+        lines += ["endbfchar", "endcmap CMapName currentdict /CMap defineresource pop end end"]
+        extra = " /ToUnicode %d 0 R" % writer.stream("\n".join(lines).encode())
+    font_id = writer.add("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /%s /DescendantFonts [%d 0 R]%s >>"
+                         % (base_name, cmap_name, descendant, extra))
     return font_id, "".join(b.hex().upper() for b in raw)
 
 
-def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be"):
+def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be",
+                           to_unicode=False):
     w = PdfWriter()
     pages_id = len(w.objects) + 1
     w.add(b"")
-    font_id, hex_codes = truetype_cid_font(w, DROID, text, cmap_name, collection, supplement, base_name, encoding)
+    font_id, hex_codes = truetype_cid_font(w, DROID, text, cmap_name, collection, supplement, base_name, encoding,
+                                           to_unicode)
     content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes
     content_id = w.stream(content.encode())
     page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R >> >> "
@@ -322,6 +334,8 @@ def main():
                            "DroidSansFallback")
     write_truetype_fixture("cid-gbk-truetype.pdf", "中文编码，测试", "GBK-EUC-H", "Adobe-GB1", 5, "DroidSansFallback",
                            "gbk")
+    write_truetype_fixture("cid-unijis-tounicode-truetype.pdf", "日本語のテキスト、１２３。", "UniJIS-UCS2-H",
+                           "Adobe-Japan1", 6, "DroidSansFallback", to_unicode=True)
     write_cff_fixture()
     write_rtl_fixture()
 

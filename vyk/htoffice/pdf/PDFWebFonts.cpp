@@ -28,6 +28,8 @@ namespace {
 constexpr uint32_t kTab = 9;
 constexpr uint32_t kTabCharacter = 0x2005;
 constexpr uint32_t kMaxCharacter = 0x10FFFF;
+// Codes of a ToUnicode map followed to their glyphs through a CMap, at most.
+constexpr uint64_t kMaxWebFontCodes = uint64_t{1} << 20;
 
 // What one font's web font is made of: characters to glyphs, and the glyphs reached
 // (bit i is bit i mod 8 of byte i div 8).
@@ -257,6 +259,21 @@ void MapCompositeProgram(TPDFFont& Font, TOTFFont& Program, TWebFontMap& Out) {
       const uint32_t character = CodeToCharacter(Font, Font.ToUnicodeMap, Code);
       if (Out.MarkUsed(Glyph) && Glyph != 0) Out.Add(character, Glyph);
     };
+    if (const THtCMap* cids = Font.CIDMap; cids && Font.ToUnicodeMap) {
+      // Codes are not CIDs (a predefined or embedded CMap): each code of the ToUnicode
+      // map reaches its glyph through its CID, where taking the codes for CIDs mapped
+      // the characters to other glyphs and the text drew in a fallback family.
+      Out.MarkUsed(0);
+      uint64_t work = 0;
+      for (const THtCMapRec& r : Font.ToUnicodeMap->List())
+        for (uint64_t code = r.CStart; code <= r.CEnd && ++work <= kMaxWebFontCodes; ++code) {
+          uint32_t cid = 0;
+          if (!RecordValue(cids, static_cast<uint32_t>(code), cid)) continue;
+          const uint32_t glyph = mapEntries == 0 ? cid : cid < mapEntries ? entry(cid) : 0;
+          add(static_cast<uint32_t>(code), glyph);
+        }
+      return;
+    }
     if (mapEntries > 0) {
       for (size_t cid = 0; cid < mapEntries; ++cid) add(static_cast<uint32_t>(cid), entry(cid));
       return;

@@ -86,6 +86,21 @@ const TTrueTypeCase kTrueTypeCases[] = {
      {0xD6D0, 0xCEC4, 0xB1E0, 0xC2EB, 0xA3AC, 0xB2E2, 0xCAD4}},
 };
 
+// The web font of a TrueType fixture maps each character of the text to the glyph that
+// its code's CID reaches through CIDToGIDMap.
+void ExpectGlyphsOfTheCIDs(TPDFDocument& Document, TPDFFont& Font, const THtCMap& CIDs, const char16_t* Text,
+                           const std::vector<uint32_t>& Codes) {
+  const std::unique_ptr<TOTFFont> web = WebFont(Document);
+  ASSERT_TRUE(web && web->cmap);
+  for (size_t i = 0; i < Codes.size(); ++i) {
+    const uint32_t cid = CIDs.Decode(Codes[i]);
+    ASSERT_LT(2 * cid + 1, Font.CIDToGIDMap.size());
+    const uint32_t glyph = uint32_t{Font.CIDToGIDMap[2 * cid]} << 8 | Font.CIDToGIDMap[2 * cid + 1];
+    EXPECT_NE(glyph, 0u) << Codes[i];
+    EXPECT_EQ(web->cmap->CharToGlyph(Text[i]), glyph) << std::hex << Codes[i];
+  }
+}
+
 TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacters) {
   for (const TTrueTypeCase& c : kTrueTypeCases) {
     SCOPED_TRACE(c.File);
@@ -108,16 +123,23 @@ TEST(CollectionText, APredefinedCMapOverATrueTypeProgramReadsAndDrawsItsCharacte
     font->DecodeText(Codes(codes), line);
     EXPECT_GT(font->TextWidth(line, 10), 10.0f * static_cast<float>(codes.size()) * 0.5f);
 
-    const std::unique_ptr<TOTFFont> web = WebFont(*document);
-    ASSERT_TRUE(web && web->cmap);
-    for (size_t i = 0; i < codes.size(); ++i) {
-      const uint32_t cid = cids->Decode(codes[i]);
-      ASSERT_LT(2 * cid + 1, font->CIDToGIDMap.size());
-      const uint32_t glyph = uint32_t{font->CIDToGIDMap[2 * cid]} << 8 | font->CIDToGIDMap[2 * cid + 1];
-      EXPECT_NE(glyph, 0u) << codes[i];
-      EXPECT_EQ(web->cmap->CharToGlyph(c.Text[i]), glyph) << std::hex << codes[i];
-    }
+    ExpectGlyphsOfTheCIDs(*document, *font, *cids, c.Text, codes);
   }
+}
+
+// With a ToUnicode map as well, the map decodes, and each of its codes reaches its glyph
+// through its CID, not as if the code were the CID (the characters then met other
+// glyphs, and the text drew in a fallback family).
+TEST(CollectionText, AToUnicodeMapOverAPredefinedCMapDrawsTheGlyphsOfTheCodesCIDs) {
+  auto document = OpenFixture("cid-unijis-tounicode-truetype.pdf");
+  TPDFFont* font = PageFont(*document, "F1");
+  ASSERT_TRUE(font && font->HasFontProgram() && font->ToUnicodeMap);
+  EXPECT_FALSE(font->CIDOutput.has_value());
+  const char16_t* text = u"日本語のテキスト、１２３。";
+  std::vector<uint32_t> codes;
+  for (const char16_t* p = text; *p; ++p) codes.push_back(*p);
+  EXPECT_EQ(Decoded(*font, Codes(codes)), std::u16string(text));
+  ExpectGlyphsOfTheCIDs(*document, *font, *LoadCMapCIDs(u"UniJIS-UCS2-H"), text, codes);
 }
 
 // Identity-H over a bare CFF program whose charset gives Adobe-Japan1 CIDs: 日本語,
