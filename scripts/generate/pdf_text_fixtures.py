@@ -14,6 +14,8 @@ by object around a subset of an installed Debian font:
   the collection (proportional and half-width A, both drawn with the program's A), and
   CID 632 is the sequence U+0030 U+FE00 (a slashed zero, drawn with the program's 0);
   CID 65000 lies beyond the collection's map (drawn with the program's #).
+- cid-unijis-tounicode-cff.pdf: the same program kind under UniJIS-UCS2-H with a
+  ToUnicode map (日本語AB).
 - rtl-glyph-by-glyph.pdf: Hebrew (Noto Serif Hebrew) and Arabic presentation forms
   (Noto Naskh Arabic) as Identity-H fonts with ToUnicode maps, each glyph shown by its
   own Tm in reading order, right to left, as some producers write such text; a line
@@ -186,7 +188,7 @@ def noto_jp():
 
 def write_cff_fixture():
     """The Adobe-Japan1 CIDs of 日, 本 and 語, then 34 and 264 (A twice), 632 (0) and
-    65000 (#)."""
+    65000 (#), under Identity-H."""
     ucs2 = read_cmap("Adobe-Japan1", "Adobe-Japan1-UCS2")
     wanted = [("日", None), ("本", None), ("語", None), ("A", 34), ("A", 264), ("0", 632), ("#", 65000)]
     cids = []
@@ -194,6 +196,25 @@ def write_cff_fixture():
         if cid is None:
             cid = min(k for k, v in ucs2.items() if v == ord(ch))
         cids.append(cid)
+    write_cff_font_fixture("cid-identity-cff.pdf", wanted, cids, "Identity-H", "".join("%04X" % c for c in cids))
+
+
+def write_cff_tounicode_fixture():
+    """日本語AB under UniJIS-UCS2-H (codes are UCS-2 values) with a ToUnicode map."""
+    text = "日本語AB"
+    code_cids = read_cmap("Adobe-Japan1", "UniJIS-UCS2-H", {ord(c) for c in text})
+    cids = [code_cids[ord(c)] for c in text]
+    lines = ["/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+             "1 begincodespacerange <0000> <FFFF> endcodespacerange", "%d beginbfchar" % len(text)]
+    lines += ["<%04X> <%04X>" % (ord(c), ord(c)) for c in sorted(text)]
+    lines += ["endbfchar", "endcmap CMapName currentdict /CMap defineresource pop end end"]
+    write_cff_font_fixture("cid-unijis-tounicode-cff.pdf", [(c, None) for c in text], cids, "UniJIS-UCS2-H",
+                           "".join("%04X" % ord(c) for c in text), "\n".join(lines))
+
+
+def write_cff_font_fixture(file_name, wanted, cids, encoding, hex_codes, to_unicode=None):
+    """A CIDFontType0 over Noto Sans CJK JP's glyphs of the characters of wanted, its
+    charset renamed to cids, under encoding, showing hex_codes."""
     font = noto_jp()
     best = font.getBestCmap()
     originals = [best[ord(ch)] for ch, _ in wanted]
@@ -229,20 +250,21 @@ def write_cff_fixture():
     pages_id = len(w.objects) + 1
     w.add(b"")
     program = w.stream(data.getvalue(), " /Subtype /CIDFontType0C")
+    extra = " /ToUnicode %d 0 R" % w.stream(to_unicode.encode()) if to_unicode else ""
     descriptor = w.add("<< /Type /FontDescriptor /FontName /NotoSansCJKjp-Regular /Flags 4 "
                        "/FontBBox [-1002 -1048 2928 1808] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 733 "
                        "/StemV 80 /FontFile3 %d 0 R >>" % program)
     descendant = w.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /NotoSansCJKjp-Regular /CIDSystemInfo "
                        "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> /FontDescriptor %d 0 R /DW 1000 "
                        "/W %s >>" % (descriptor, widths_array(widths)))
-    font_id = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansCJKjp-Regular /Encoding /Identity-H "
-                    "/DescendantFonts [%d 0 R] >>" % descendant)
-    content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % "".join("%04X" % c for c in cids)
+    font_id = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansCJKjp-Regular /Encoding /%s "
+                    "/DescendantFonts [%d 0 R]%s >>" % (encoding, descendant, extra))
+    content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes
     content_id = w.stream(content.encode())
     page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R >> >> "
                     "/Contents %d 0 R >>" % (pages_id, font_id, content_id))
     w.objects[pages_id - 1] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id
-    w.finish(os.path.join(OUT, "cid-identity-cff.pdf"), [page_id], pages_id)
+    w.finish(os.path.join(OUT, file_name), [page_id], pages_id)
 
 
 def identity_font(writer, path, characters, base_name):
@@ -337,6 +359,7 @@ def main():
     write_truetype_fixture("cid-unijis-tounicode-truetype.pdf", "日本語のテキスト、１２３。", "UniJIS-UCS2-H",
                            "Adobe-Japan1", 6, "DroidSansFallback", to_unicode=True)
     write_cff_fixture()
+    write_cff_tounicode_fixture()
     write_rtl_fixture()
 
 

@@ -300,6 +300,7 @@ constexpr TTextFixture kTextFixtures[] = {
     {"cid-unigb-truetype.pdf", "中文文本，测试。\n", 1, ""},
     {"cid-gbk-truetype.pdf", "中文编码，测试\n", 1, ""},
     {"cid-unijis-tounicode-truetype.pdf", "日本語のテキスト、１２３。\n", 1, ""},
+    {"cid-unijis-tounicode-cff.pdf", "日本語AB\n", 1, ""},
     {"cid-identity-cff.pdf", "日本語AA0\uFE00\uE000\n", 0.7,
      "CID 632 is 0 U+FE00 in the collection's map, where pdftotext's table has nothing for it, and CID 65000 has no "
      "character at all: ours writes it as a private value that draws its glyph"},

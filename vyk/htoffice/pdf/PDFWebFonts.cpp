@@ -185,19 +185,37 @@ void MapCFFProgram(TPDFFont& Font, TCFFFont& Program, TWebFontMap& Out) {
     const THtCMap* map = Font.DecodeMode == dmEncodingMap ? Font.EncodingMap
                          : Font.DecodeMode == dmToUnicode ? Font.ToUnicodeMap
                                                           : nullptr;
+    // Under a CMap whose codes are not CIDs, the ToUnicode map is read by the first code
+    // of each CID.
+    std::map<uint32_t, uint32_t> codeOfCID;
+    const bool byCode = Font.DecodeMode == dmToUnicode && Font.CIDMap && map;
+    if (byCode) {
+      uint64_t work = 0;
+      for (const THtCMapRec& r : map->List())
+        for (uint64_t c = r.CStart; c <= r.CEnd && ++work <= kMaxWebFontCodes; ++c)
+          if (uint32_t cid = 0; RecordValue(Font.CIDMap, static_cast<uint32_t>(c), cid))
+            codeOfCID.emplace(cid, static_cast<uint32_t>(c));
+    }
     for (size_t k = 0; k < Program.Glyphs.size() && k < glyphs; ++k) {
       TCFFGlyph& g = Program.Glyphs[k];
       const uint32_t code = Program.IsCID || Font.DecodeMode == dmToUnicode ? g.Code : static_cast<uint32_t>(k);
       if (Program.IsCID) width(k, static_cast<int32_t>(code));
       uint32_t character = (code + offset) & 0xFFFF;
       if (Font.DecodeMode != dmRawCodes) {
-        const THtCMapRec* r = map ? map->Find(code) : nullptr;
+        uint32_t lookup = code;
+        bool reached = true;
+        if (byCode) {
+          const auto at = codeOfCID.find(code);
+          reached = at != codeOfCID.end();
+          if (reached) lookup = at->second;
+        }
+        const THtCMapRec* r = map && reached ? map->Find(lookup) : nullptr;
         if (r && !r->Ligature.empty()) {
           g.Text = r->Ligature;
           continue;
         }
         if (r) {
-          character = r->CBase + (code - r->CStart);
+          character = r->CBase + (lookup - r->CStart);
           if (!Program.IsCID) width(k, static_cast<int32_t>(r->CStart));
         } else {
           character = code + offset > 65520 ? code : code + offset;

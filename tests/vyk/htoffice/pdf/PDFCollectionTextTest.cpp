@@ -178,6 +178,28 @@ TEST(CollectionText, IdentityOverACFFProgramReadsItsCIDsThroughTheCollection) {
   }
 }
 
+// A CFF program under UniJIS-UCS2-H with a ToUnicode map: the web font maps each
+// character to the glyph whose CID the character's code has, not to the glyph whose CID
+// equals the code.
+TEST(CollectionText, AToUnicodeMapOverAPredefinedCMapDrawsTheCFFGlyphsOfTheCodesCIDs) {
+  auto document = OpenFixture("cid-unijis-tounicode-cff.pdf");
+  TPDFFont* font = PageFont(*document, "F1");
+  ASSERT_TRUE(font && font->HasFontProgram() && font->FontProgram->CFFFont && font->ToUnicodeMap);
+  const std::u16string text = u"日本語AB";
+  std::vector<uint32_t> codes(text.begin(), text.end());
+  EXPECT_EQ(Decoded(*font, Codes(codes)), text);
+  const TCFFFont& program = *font->FontProgram->CFFFont;
+  const std::unique_ptr<TOTFFont> web = WebFont(*document);
+  ASSERT_TRUE(web && web->cmap);
+  const THtCMap& cids = *LoadCMapCIDs(u"UniJIS-UCS2-H");
+  for (const char16_t c : text) {
+    const uint16_t glyph = web->cmap->CharToGlyph(c);
+    ASSERT_GT(glyph, 0) << int(c);
+    ASSERT_LT(glyph, program.Glyphs.size());
+    EXPECT_EQ(program.Glyphs[glyph].Code, cids.Decode(c)) << int(c);
+  }
+}
+
 // CID 65000 lies beyond the collection's map: it is written as a private value that
 // draws its glyph (without web fonts too: its CID would read as some other character).
 TEST(CollectionText, ACIDWithoutACharacterDrawsByAPrivateValue) {
