@@ -72,8 +72,11 @@ def read_cmap(collection, name, wanted=None):
 
 
 class PdfWriter:
+    """Objects numbered from 1 in the order added; object 1 is the page tree of the one
+    page finish_page writes."""
+
     def __init__(self):
-        self.objects = []
+        self.objects = [b""]
 
     def add(self, body):
         self.objects.append(body if isinstance(body, bytes) else body.encode("latin-1"))
@@ -85,7 +88,17 @@ class PdfWriter:
             extra += " /Filter /FlateDecode"
         return self.add(b"<< /Length %d%s >>\nstream\n" % (len(data), extra.encode()) + data + b"\nendstream")
 
-    def finish(self, path, page_ids, pages_id):
+    def finish_page(self, name, fonts, content):
+        """The page (400 by 200) showing content with fonts (resource name to object),
+        written to OUT/name with the page tree and the catalog."""
+        content_id = self.stream(content.encode())
+        resources = " ".join("/%s %d 0 R" % (key, ref) for key, ref in fonts.items())
+        page_id = self.add("<< /Type /Page /Parent 1 0 R /MediaBox [0 0 400 200] /Resources << /Font << %s >> >> "
+                           "/Contents %d 0 R >>" % (resources, content_id))
+        self.objects[0] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id
+        self.finish(os.path.join(OUT, name), 1)
+
+    def finish(self, path, pages_id):
         out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
         catalog = self.add("<< /Type /Catalog /Pages %d 0 R >>" % pages_id)
         offsets = []
@@ -167,16 +180,9 @@ def truetype_cid_font(writer, path, text, cmap_name, collection, supplement, bas
 def write_truetype_fixture(name, text, cmap_name, collection, supplement, base_name, encoding="utf-16-be",
                            to_unicode=False):
     w = PdfWriter()
-    pages_id = len(w.objects) + 1
-    w.add(b"")
     font_id, hex_codes = truetype_cid_font(w, DROID, text, cmap_name, collection, supplement, base_name, encoding,
                                            to_unicode)
-    content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes
-    content_id = w.stream(content.encode())
-    page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R >> >> "
-                    "/Contents %d 0 R >>" % (pages_id, font_id, content_id))
-    w.objects[pages_id - 1] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id
-    w.finish(os.path.join(OUT, name), [page_id], pages_id)
+    w.finish_page(name, {"F1": font_id}, "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes)
 
 
 def noto_jp():
@@ -247,8 +253,6 @@ def write_cff_font_fixture(file_name, wanted, cids, encoding, hex_codes, to_unic
     cff.compile(data, font)
 
     w = PdfWriter()
-    pages_id = len(w.objects) + 1
-    w.add(b"")
     program = w.stream(data.getvalue(), " /Subtype /CIDFontType0C")
     extra = " /ToUnicode %d 0 R" % w.stream(to_unicode.encode()) if to_unicode else ""
     descriptor = w.add("<< /Type /FontDescriptor /FontName /NotoSansCJKjp-Regular /Flags 4 "
@@ -259,12 +263,7 @@ def write_cff_font_fixture(file_name, wanted, cids, encoding, hex_codes, to_unic
                        "/W %s >>" % (descriptor, widths_array(widths)))
     font_id = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansCJKjp-Regular /Encoding /%s "
                     "/DescendantFonts [%d 0 R]%s >>" % (encoding, descendant, extra))
-    content = "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes
-    content_id = w.stream(content.encode())
-    page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R >> >> "
-                    "/Contents %d 0 R >>" % (pages_id, font_id, content_id))
-    w.objects[pages_id - 1] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id
-    w.finish(os.path.join(OUT, file_name), [page_id], pages_id)
+    w.finish_page(file_name, {"F1": font_id}, "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes)
 
 
 def identity_font(writer, path, characters, base_name):
@@ -331,8 +330,6 @@ LATIN_LINE = "Left to right."
 
 def write_rtl_fixture():
     w = PdfWriter()
-    pages_id = len(w.objects) + 1
-    w.add(b"")
     hebrew, hebrew_info = identity_font(w, HEBREW, sorted(set(HEBREW_LINE + HEBREW_GAP) - {"\t"}), "NotoSerifHebrew")
     arabic, arabic_info = identity_font(w, ARABIC, sorted(set(ARABIC_LINE)), "NotoNaskhArabic")
     latin, latin_info = identity_font(w, LATIN, sorted(set(LATIN_LINE)), "DejaVuSans")
@@ -340,12 +337,7 @@ def write_rtl_fixture():
                         glyph_by_glyph("F1", hebrew_info, HEBREW_GAP, 380, 120, 20),
                         glyph_by_glyph("F2", arabic_info, ARABIC_LINE, 380, 80, 20),
                         glyph_by_glyph("F3", latin_info, LATIN_LINE, 20, 40, 20, left_to_right=True), "ET"])
-    content_id = w.stream(content.encode())
-    page_id = w.add("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 %d 0 R "
-                    "/F2 %d 0 R /F3 %d 0 R >> >> /Contents %d 0 R >>"
-                    % (pages_id, hebrew, arabic, latin, content_id))
-    w.objects[pages_id - 1] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page_id
-    w.finish(os.path.join(OUT, "rtl-glyph-by-glyph.pdf"), [page_id], pages_id)
+    w.finish_page("rtl-glyph-by-glyph.pdf", {"F1": hebrew, "F2": arabic, "F3": latin}, content)
 
 
 def main():
