@@ -8,7 +8,9 @@ chain that comes back, a Prev that is no number, a page tree and an outline that
 a deep page tree, named destinations in a name tree, rotated pages, an encrypted
 trailer, annotations (links to pages, names and addresses, free text, text and button
 fields) over text with replacement text, and embedded TrueType programs of a simple and a
-composite font. Rerun after changing it; the outputs are committed. Files already in the
+composite font; and the text fixtures of scripts/generate/pdf_text_fixtures.py whole
+(composite fonts read through their character collections, right-to-left glyphs placed
+from the right). Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
@@ -186,5 +188,13 @@ def real_files():
             write("corpus-" + name, f.read(CUT))
 
 
+def text_fixtures():
+    folder = os.path.join(ROOT, "tests", "data", "pdf", "text")
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            write("text-" + name, f.read())
+
+
 seeds()
 real_files()
+text_fixtures()

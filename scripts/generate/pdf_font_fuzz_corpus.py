@@ -9,10 +9,15 @@ at the end of W, a bfrange running backwards, an unknown encoding name, a descri
 the wrong kind; and for the text operators, a Type 3 font whose glyph shows its own text,
 a content stream of text operators, and a string longer than a text run; predefined
 CMaps over character collections and standard fonts without an Encoding; right-to-left
-runs shown word by word. Rerun after changing it; the outputs are committed. Files already in the
+runs shown word by word; composite fonts with embedded TrueType and CFF programs (taken
+from the text fixtures of scripts/generate/pdf_text_fixtures.py) under a predefined CMap
+and Identity-H with a character collection and no ToUnicode map; right-to-left glyphs
+placed one by one from the right. Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
+import re
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 FOLDER = os.path.join(ROOT, "tests", "data", "fuzz", "pdf-fonts")
@@ -26,6 +31,21 @@ TOUNICODE = (b"/CIDInit /ProcSet findresource begin begincmap 1 begincodespacera
              b"endcodespacerange 2 beginbfchar <0001> <0041> <0002> <00660069> endbfchar "
              b"2 beginbfrange <0010> <0012> <0061> <0020> <0022> [<0031> <D83DDE00> <>] endbfrange "
              b"1 begincidrange <0100> <01FF> 100 endcidrange endcmap")
+
+def fixture_program(name, magic):
+    """The first deflated stream of a text fixture whose data starts with magic."""
+    data = open(os.path.join(ROOT, "tests", "data", "pdf", "text", name), "rb").read()
+    for body in re.findall(rb"stream\n(.*?)\nendstream", data, re.S):
+        try:
+            plain = zlib.decompress(body)
+        except zlib.error:
+            continue
+        if plain.startswith(magic):
+            return plain
+    raise SystemExit("no program in " + name)
+
+
+JAPAN1 = b"/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>"
 
 SEEDS = {
     "simple": b"<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /FirstChar 32 /LastChar 34 "
@@ -78,9 +98,22 @@ SEEDS = {
                                      b"<0001> <FE94> <0002> <FEF4> <0003> <0020> <0004> <0031> <0005> <0041> endbfchar") +
                      stream(16, b"", b"BT 10 50 Td <00010002> Tj 3 0 Td <0003> Tj <00020001> Tj 0 -12 Td "
                                      b"[<0001> -200 <0002>] TJ <000400010005> Tj ET") +
+                     stream(21, b"", b"BT 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 34 50 Tm <0002> Tj 1 0 0 1 31 50 Tm "
+                                     b"<0003> Tj 1 0 0 1 19 50 Tm <00020001> Tj 1 0 0 1 13 50 Tm <0005> Tj ET") +
                      b"<< /Type /Font /Subtype /Type0 /BaseFont /Arab /Encoding /Identity-H /ToUnicode 15 0 R "
                      b"/DescendantFonts [<< /Subtype /CIDFontType2 /W [1 [500 500 250 500 500]] >>] >>\n"
                      b"<0001000200030002> <00040001>",
+    "collection-programs": stream(17, b"", fixture_program("cid-unijis-truetype.pdf", b"\x00\x01\x00\x00")) +
+                           stream(18, b"", bytes(range(256)) * 4) +
+                           stream(19, b"/Subtype /CIDFontType0C", fixture_program("cid-identity-cff.pdf", b"\x01\x00")) +
+                           stream(20, b"", b"BT 1 0 0 1 40 50 Tm <65E5> Tj 1 0 0 1 28 50 Tm <672C> Tj "
+                                           b"1 0 0 1 16 50.1 Tm <8A9E3092> Tj ET") +
+                           b"<< /Type /Font /Subtype /Type0 /BaseFont /D /Encoding /UniJIS-UCS2-H /DescendantFonts [<< "
+                           b"/Subtype /CIDFontType2 " + JAPAN1 + b" /CIDToGIDMap 18 0 R /W [0 [500]] "
+                           b"/FontDescriptor << /FontFile2 17 0 R >> >>] >>\n"
+                           b"<< /Type /Font /Subtype /Type0 /BaseFont /N /Encoding /Identity-V /DescendantFonts [<< "
+                           b"/Subtype /CIDFontType0 " + JAPAN1 + b" /FontDescriptor << /FontFile3 19 0 R >> >>] >>\n"
+                           b"<65E5672C8A9E> <0CD407C90CE4002201080278FDE8> <FFFF0000>",
 }
 
 

@@ -17,9 +17,11 @@
 
 #include "conversion/xWeb.h"
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/BufferedFileStream.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 
@@ -279,6 +281,59 @@ TEST(PdfRoadText, TheScriptAndSymbolSamplesKeepPdftotextsText) {
                 *sample.Reason ? ": " : "", sample.Reason);
     EXPECT_GE(htmlShare, sample.HtmlShare);
     EXPECT_GE(pdfShare, sample.PdfShare);
+  }
+}
+
+// The text fixtures (scripts/generate/pdf_text_fixtures.py) through the road: the HTML
+// text elements in reading order (a composite font read through its collection's
+// Unicode values; right-to-left text placed glyph by glyph, one element a line), our
+// PDF's text beside pdftotext's of the source, and its ink beside the source's, drawn
+// with the web fonts made from the fixtures' programs.
+struct TTextFixture {
+  const char* File;
+  const char* HtmlText;
+  double PdfShare;
+  const char* Reason;
+};
+constexpr TTextFixture kTextFixtures[] = {
+    {"cid-unijis-truetype.pdf", "日本語のテキスト、１２３。\n", 1, ""},
+    {"cid-unigb-truetype.pdf", "中文文本，测试。\n", 1, ""},
+    {"cid-gbk-truetype.pdf", "中文编码，测试\n", 1, ""},
+    {"cid-unijis-tounicode-truetype.pdf", "日本語のテキスト、１２３。\n", 1, ""},
+    {"cid-unijis-tounicode-cff.pdf", "日本語AB\n", 1, ""},
+    {"cid-identity-cff.pdf", "日本語AA0\uFE00\uE000\n", 0.7,
+     "CID 632 is 0 U+FE00 in the collection's map, where pdftotext's table has nothing for it, and CID 65000 has no "
+     "character at all: ours writes it as a private value that draws its glyph"},
+    {"rtl-glyph-by-glyph.pdf",
+     "שלום עולם זהו טקסט\nספר\nחדש\n\uFEE3\uFEAE\uFEA3\uFE92\uFE8E \uFE91\uFE8E\uFEDF\uFECC\uFE8E\uFEDF\uFEE2\n"
+     "Left to right.\n",
+     1, ""},
+};
+
+TEST(PdfRoadText, TheTextFixturesReadAndDrawAsTheirSources) {
+  const TempDir work;
+  for (const TTextFixture& fixture : kTextFixtures) {
+    SCOPED_TRACE(fixture.File);
+    const fs::path file = ::tests::DataDir() / "pdf" / "text" / fixture.File;
+    const fs::path html = work / "fixture.html", pdf = work / "fixture.pdf";
+    fs::remove(pdf);
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(file), U16(html)));
+    EXPECT_EQ(HtmlTextElements(::tests::ReadFileText(html)), fixture.HtmlText);
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(file), U16(pdf)));
+    const std::string theirs = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null"),
+                      ours = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+    EXPECT_GE(::tests::pdf::FoldedCharactersInOrder(theirs, ours), 1.0) << ours;
+    const double share = ::tests::pdf::FoldedCharactersInOrder(ours, theirs);
+    const double ink = InkSimilarity(FirstPageGray(file), FirstPageGray(pdf));
+    std::printf("%-26s our PDF's text %.1f%% pdftotext's of the source%s%s; ink %.3f of the source's\n", fixture.File,
+                100 * share, *fixture.Reason ? ": " : "", fixture.Reason, ink);
+    EXPECT_GE(share, fixture.PdfShare) << ours;
+    EXPECT_GE(ink, kMinFirstPageInk);
+    // The reader's plain text (its text mode) keeps pdftotext's characters in order too.
+    platform::TBufferedFileStream stream(file, platform::FileMode::OpenRead, 32768);
+    const std::string plain =
+        platform::StringToUtf8(vyk::THtDocumentConverter::GetConverter(u".pdf")->StreamtoText(stream, nullptr, nullptr));
+    EXPECT_GE(::tests::pdf::FoldedCharactersInOrder(theirs, plain), 1.0) << plain;
   }
 }
 

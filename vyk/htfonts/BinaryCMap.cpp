@@ -371,28 +371,46 @@ void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Pa
   }
 }
 
-THtCMap* LoadCMapResource(std::u16string_view Name) {
-  const std::string key = UpperAscii(Name);
+namespace {
+
+// The cached CMap parsed under Key (its name, upper case), made with Unicode values in
+// place of GB CIDs when GBUnicode; null for none or damaged data, which is not cached.
+THtCMap* CachedCMap(const std::string& CacheKey, const std::string& Key, bool GBUnicode) {
   {
     std::shared_lock read(FontTablesLock());
     if (gCMapCache) {
-      auto it = gCMapCache->find(key);
+      auto it = gCMapCache->find(CacheKey);
       if (it != gCMapCache->end()) return it->second.get();
     }
   }
   std::unique_ptr<THtCMap> map;
   try {
-    map = ParseWithParents(key, 0);
+    map = ParseWithParents(Key, 0);
     if (!map) return nullptr;
-    if (key.starts_with("GB")) map = GBToUnicode(*map);
+    if (GBUnicode && Key.starts_with("GB")) map = GBToUnicode(*map);
     map->Sort();
   } catch (const std::exception&) {
-    return nullptr;  // damaged data is not cached
+    return nullptr;
   }
   std::unique_lock write(FontTablesLock());
   if (!gCMapCache) gCMapCache = new std::map<std::string, std::unique_ptr<THtCMap>>();
-  auto [it, added] = gCMapCache->try_emplace(key, std::move(map));
+  auto [it, added] = gCMapCache->try_emplace(CacheKey, std::move(map));
   return it->second.get();
+}
+
+}  // namespace
+
+THtCMap* LoadCMapResource(std::u16string_view Name) {
+  const std::string key = UpperAscii(Name);
+  return CachedCMap(key, key, true);
+}
+
+THtCMap* LoadCMapCIDs(std::u16string_view Name) {
+  const std::string name = UpperAscii(Name);
+  if (!name.starts_with("GB")) return LoadCMapResource(Name);
+  // Cached beside the maps of LoadCMapResource, under a key no name comes to (theirs
+  // are upper case).
+  return CachedCMap("cids " + name, name, false);
 }
 
 THtCMap* LoadCMapToUnicode(std::u16string_view Name, std::u16string_view Collection) {

@@ -34,6 +34,11 @@ void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Pa
 // holds none or its data is damaged. The map belongs to the cache.
 THtCMap* LoadCMapResource(std::u16string_view Name);
 
+// The CMap of that name with its codes' CIDs, as LoadCMapResource gives it for every
+// CMap but the GB ones, whose CIDs it gives in place of their Unicode values. Null as
+// there; the map belongs to the cache.
+THtCMap* LoadCMapCIDs(std::u16string_view Name);
+
 // The predefined CMap Name read through to Unicode (ISO 32000-1, 9.10.2): each code's
 // CID in the character collection Collection ("Adobe-Japan1") mapped by that
 // collection's UCS2 CMap. Identity-H and Identity-V give the UCS2 map itself (the code

@@ -128,6 +128,12 @@ uint16_t TPDFFont::GIDtoCID(uint16_t GID) {
   return static_cast<uint16_t>(bits);
 }
 
+uint32_t TPDFFont::CIDOutputCharacter(uint32_t CID) const {
+  if (!CIDOutput) return 0;
+  const auto at = std::lower_bound(CIDOutput->begin(), CIDOutput->end(), std::pair<uint32_t, uint32_t>{CID, 0});
+  return at != CIDOutput->end() && at->first == CID ? at->second : 0;
+}
+
 bool TPDFFont::HasCID(uint32_t CID) const {
   if (CIDSet.empty() || CID / 8 >= CIDSet.size()) return true;
   return (CIDSet[CID / 8] & (0x80 >> (CID % 8))) != 0;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "vyk/htcanvas/BaseFont.h"
@@ -128,6 +130,13 @@ class TPDFFont : public THtBaseFont {
   // The codes' CIDs when an encoding CMap gives them (a predefined or embedded one):
   // a composite font's widths are by CID. Null where codes are CIDs.
   const THtCMap* CIDMap = nullptr;
+  // The character each CID of the embedded program is written as, by ascending CID,
+  // where the codes read through their character collection's Unicode values (a
+  // predefined or Identity CMap without ToUnicode); the web font maps these characters
+  // to the CIDs' glyphs. Empty otherwise.
+  std::optional<std::vector<std::pair<uint32_t, uint32_t>>> CIDOutput;
+  // The character CID is written as by CIDOutput; 0 for none.
+  uint32_t CIDOutputCharacter(uint32_t CID) const;
   int32_t CodeOffset = 0;
   TPDFDecodeMode DecodeMode = dmRawCodes;
   THtCMap* EncodingMap = nullptr;

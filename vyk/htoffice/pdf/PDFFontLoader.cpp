@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htfonts/BinaryCMap.h"
 #include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
@@ -249,12 +251,10 @@ constexpr int32_t kSymbolicFlag = 4;
 // Longest Registry or Ordering read for a character collection's name.
 constexpr size_t kMaxCollectionNamePart = 32;
 
-// A composite font drawn without its program, with a predefined CMap (or Identity) and
-// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
-// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
-// characters no reader knows. Answers whether the font now decodes so.
-bool UseCollectionUnicode(TPDFFont& Font) {
-  auto* type0 = dynamic_cast<TPDFType0Font*>(&Font);
+// The CMap name and character collection ("Adobe-Japan1") of a composite font with a
+// named encoding and no ToUnicode map; false for any other font.
+bool CollectionOf(const TPDFFont& Font, std::string& CMapName, std::string& Collection) {
+  const auto* type0 = dynamic_cast<const TPDFType0Font*>(&Font);
   if (!type0 || !type0->Descendant || Font.ToUnicodeMap || Font.EncodingKind != 1) return false;
   auto* name = PdfCast<TPDFNameObject>(Font.Encoding);
   auto* info = PdfCast<TPDFDictionary>(type0->Descendant->GetObject("CIDSystemInfo"));
@@ -263,13 +263,155 @@ bool UseCollectionUnicode(TPDFFont& Font) {
   if (registry.empty() || ordering.empty() || registry.size() > kMaxCollectionNamePart ||
       ordering.size() > kMaxCollectionNamePart)
     return false;
-  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(name->Name()),
-                                   platform::AsciiToString(registry + "-" + ordering));
+  CMapName = name->Name();
+  Collection = registry + "-" + ordering;
+  return true;
+}
+
+// A composite font drawn without its program, with a predefined CMap (or Identity) and
+// no ToUnicode map: its codes' CIDs read through the Unicode values of the descendant's
+// character collection (ISO 32000-1, 9.10.2), where the CIDs alone would write
+// characters no reader knows. Answers whether the font now decodes so.
+bool UseCollectionUnicode(TPDFFont& Font) {
+  std::string cmapName, collection;
+  if (!CollectionOf(Font, cmapName, collection)) return false;
+  THtCMap* map = LoadCMapToUnicode(platform::AsciiToString(cmapName), platform::AsciiToString(collection));
   if (!map) return false;
   Font.SetEncodingMap(map, true);
   Font.HasEncodingCMap = true;
   Font.BytesPerCode = map->CodeSpaceBytes;
   Font.DecodeMode = dmEncodingMap;
+  return true;
+}
+
+// The CIDs the embedded program of a composite font draws, ascending, CID 0 left out:
+// a CFF program's by its charset, a TrueType program's through CIDToGIDMap (or as its
+// glyph ids) when they name a glyph of the program.
+std::vector<uint32_t> ProgramCIDs(const TPDFFont& Font) {
+  std::vector<uint32_t> cids;
+  const TPDFFontStream& program = *Font.FontProgram;
+  if (const TCFFFont* cff = program.CFFFont.get(); cff && program.Kind != fpSfnt) {
+    for (size_t k = 1; k < cff->Glyphs.size(); ++k)
+      cids.push_back(cff->IsCID ? cff->Glyphs[k].Code : static_cast<uint32_t>(k));
+  } else if (const TOTFFont* otf = program.OTFFont.get()) {
+    const uint32_t glyphs = otf->GlyphCount();
+    const size_t entries = Font.CIDToGIDMap.size() / 2;
+    if (entries > 0) {
+      for (size_t cid = 1; cid < entries; ++cid) {
+        const uint32_t glyph = uint32_t{Font.CIDToGIDMap[2 * cid]} << 8 | Font.CIDToGIDMap[2 * cid + 1];
+        if (glyph != 0 && glyph < glyphs) cids.push_back(static_cast<uint32_t>(cid));
+      }
+    } else {
+      for (uint32_t cid = 1; cid < glyphs; ++cid)
+        if (Font.HasCID(cid)) cids.push_back(cid);
+    }
+  }
+  std::sort(cids.begin(), cids.end());
+  cids.erase(std::unique(cids.begin(), cids.end()), cids.end());
+  return cids;
+}
+
+// The Unicode value of a CID in its collection's map, 0 for none or for a sequence
+// (Sequence then holds it).
+uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String** Sequence) {
+  *Sequence = nullptr;
+  const THtCMapRec* r = CIDUnicode.Find(CID);
+  if (!r) return 0;
+  if (!r->Ligature.empty()) {
+    *Sequence = &r->Ligature;
+    return 0;
+  }
+  const uint64_t value = uint64_t{r->CBase} + (CID - r->CStart);
+  return value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
+}
+
+// The first and last private-use values a CID of the program takes when its
+// collection gives it no character to draw by.
+constexpr uint32_t kFirstPrivateOutput = 0xE000;
+constexpr uint32_t kLastPrivateOutput = 0xF8FF;
+
+// A composite font drawn with its embedded program, with a predefined CMap (or
+// Identity) and no ToUnicode map: as without a program, its codes' CIDs read through
+// their collection's Unicode values (ISO 32000-1, 9.10.2), where before they were
+// written as CIDs or private values that no reader can search. The web font draws each
+// of the program's CIDs from the character it is written as (a sequence's first), the
+// lowest CID keeping a character that several share (half-width, proportional and
+// vertical forms: the text reads right, the forms draw alike). A CID the collection
+// gives no character is written as a private value that draws its glyph (rather than
+// as its CID, which reads as some unrelated character). Answers whether the font now
+// decodes so.
+bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
+  std::string cmapName, collection;
+  if (!Font.FontProgram || !CollectionOf(Font, cmapName, collection)) return false;
+  const bool identity = cmapName == "Identity-H" || cmapName == "Identity-V";
+  // The codes' CIDs (the GB maps decode to Unicode values in place of them).
+  const THtCMap* codeCIDs = identity ? nullptr : LoadCMapCIDs(platform::AsciiToString(cmapName));
+  if (!identity && !codeCIDs) return false;
+  const THtCMap* cidUnicode = LoadCMapToUnicode(u"Identity-H", platform::AsciiToString(collection));
+  if (!cidUnicode) return false;
+
+  const std::vector<uint32_t> cids = ProgramCIDs(Font);
+  std::vector<bool> taken(0x110000);
+  std::vector<uint32_t> values(cids.size());
+  for (size_t i = 0; i < cids.size(); ++i) {
+    const String* sequence = nullptr;
+    uint32_t value = CollectionValue(*cidUnicode, cids[i], &sequence);
+    // A sequence draws by its first character (one of 16 bits).
+    if (sequence && ((*sequence)[0] < 0xD800 || (*sequence)[0] > 0xDFFF)) value = (*sequence)[0];
+    values[i] = value;
+    if (value != 0) taken[value] = true;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> output;
+  output.reserve(cids.size());
+  // The CIDs that draw by a private value and read as nothing else, ascending.
+  std::vector<uint32_t> privateCIDs;
+  uint32_t nextPrivate = kFirstPrivateOutput;
+  for (size_t i = 0; i < cids.size(); ++i) {
+    if (values[i] == 0) {
+      while (nextPrivate <= kLastPrivateOutput && taken[nextPrivate]) ++nextPrivate;
+      if (nextPrivate > kLastPrivateOutput) continue;
+      values[i] = nextPrivate;
+      taken[nextPrivate] = true;
+      if (const THtCMapRec* r = cidUnicode->Find(cids[i]); !r || r->Ligature.empty()) privateCIDs.push_back(cids[i]);
+    }
+    output.emplace_back(cids[i], values[i]);
+  }
+
+  // The codes read as without a program, through the map shared by every font of this
+  // CMap and collection; only when a CID of the program draws by a private value does
+  // the font take its own copy with that value added for the CID's codes.
+  THtCMap* shared = LoadCMapToUnicode(platform::AsciiToString(cmapName), platform::AsciiToString(collection));
+  if (!shared) return false;
+  THtCMap* decode = shared;
+  if (!privateCIDs.empty()) {
+    decode = new THtCMap();
+    decode->Records() = shared->List();
+    decode->CodeSpaceBytes = shared->CodeSpaceBytes;
+    const auto addPrivate = [&](uint32_t Code, uint32_t CID) {
+      if (!std::binary_search(privateCIDs.begin(), privateCIDs.end(), CID)) return;
+      const auto at = std::lower_bound(output.begin(), output.end(), std::pair<uint32_t, uint32_t>{CID, 0});
+      if (at != output.end() && at->first == CID) decode->AddRec(Code, Code, static_cast<int32_t>(at->second));
+    };
+    if (identity) {
+      for (const uint32_t cid : privateCIDs) addPrivate(cid, cid);
+    } else {
+      uint64_t work = 0;
+      for (const THtCMapRec& r : codeCIDs->List()) {
+        if (!r.Ligature.empty()) continue;
+        for (uint64_t code = r.CStart; code <= r.CEnd && ++work <= kMaxCMapExpandedCodes; ++code)
+          addPrivate(static_cast<uint32_t>(code), static_cast<uint32_t>(r.CBase + (code - r.CStart)));
+      }
+    }
+    decode->Sort();
+  }
+  Font.BytesPerCode = identity ? 2 : codeCIDs->CodeSpaceBytes;
+  Font.SetEncodingMap(decode, decode == shared);
+  // Widths are by CID.
+  Font.CIDMap = codeCIDs;
+  Font.CIDOutput = std::move(output);
+  Font.HasEncodingCMap = true;
+  Font.DecodeMode = dmEncodingMap;
+  Font.CodeOffset = 0;
   return true;
 }
 
@@ -398,6 +540,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   }
   // Steps 5 and 6.
   LoadEncoding(Document, Page, font);
+  if (font.HasFontProgram()) UseCollectionUnicodeWithProgram(font);
   if (font.EncodingKind == 2 || font.EncodingKind == 3) SetToUnicodeCodeBytes(font, 1);
   // Step 7.
   if (font.DecodeMode == dmRawCodes) {

@@ -52,6 +52,9 @@ enum TPDFOutputItemKind : uint8_t {
 // (one right-to-left stretch, whatever order the bidi algorithm finds for it), neutrals
 // alone, or anything else.
 enum class TPDFRunDirection : uint8_t { RightToLeft, Neutral, Other };
+// RightToLeft for right-to-left letters among neutrals, Neutral for neutrals alone,
+// Other when a left-to-right letter is among them.
+TPDFRunDirection RunDirection(std::u16string_view Text);
 
 struct TPDFOutputItem {
   uint8_t Kind = okText;
@@ -145,6 +148,14 @@ class TPDFOutput {
   void EndPlainLine(bool Break);
   // Appends a character with its extra shift; false when the run is full.
   bool AddRunChar(char16_t Ch, double Dx);
+  // Puts Chars, without shifts, before the run's characters (a piece drawn at the run's
+  // left); false when the run has no room for them.
+  bool PrependRunChars(std::u16string_view Chars);
+  // The digits of the run's dx values at its scale, and the largest shift its dx list
+  // leaves out.
+  void RunPrecision(int32_t& Digits, double& Threshold) const;
+  // No shift between the run's characters that its dx list would write.
+  bool RunWithoutShifts() const;
   // After FlushText added a text item: items of one baseline that read right to left
   // are kept in reading order among themselves.
   void PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline);
@@ -207,6 +218,9 @@ class TPDFOutput {
   // right-to-left characters.
   int32_t PlainLineStart = 0;
   bool PlainLineRtl = false;
+  // Plain text: the run goes before the line's text so far (right-to-left words drawn
+  // from the right; the line is kept in drawing order until EndPlainLine).
+  bool RunBeforeLine = false;
   // Written with a transform attribute.
   bool RunFlipped = false;
   THtMatrixData RunMatrix = HtIdentityMatrix();

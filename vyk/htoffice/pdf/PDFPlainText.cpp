@@ -19,11 +19,12 @@ void TPDFProcessor::ShowPlainText() {
   TPDFFont& font = *State->Font;
   THtMatrixData m;
   double unit = 1;
-  TextSpace(m, unit);
+  const bool flipped = TextSpace(m, unit);
   bool sameRun = false;
   double gap = 0;
   if (!RunGap(m, sameRun, gap)) return;
   StyleChanged = StyleChanged && &font != out.RunFont;
+  if (PrependRightToLeft(m, flipped)) return;
   if (sameRun && !StyleChanged && !font.Widths.empty() && out.RunCount > 0 && gap != 0 && out.RunAdvance > -gap) {
     out.RunDx[static_cast<size_t>(out.RunCount) - 1] += gap * unit;
     out.RunAdvance += gap;
@@ -34,7 +35,16 @@ void TPDFProcessor::ShowPlainText() {
     // edge, then the line's text) is another word: without a blank the two run together.
     const bool movedBack = out.RunCount > 0 && std::fabs(m.Data[5] - out.RunEnd.Y) <= 1 &&
                            out.RunEnd.X - m.Data[4] > std::max(out.RunFontSize, 1.0);
+    // A right-to-left word drawn back to the left of one before it goes before the line:
+    // the line stays in drawing order, which EndPlainLine turns into reading order.
+    const bool beforeLine =
+        movedBack && !flipped &&
+        RunDirection(std::u16string_view(out.RunText.data(), static_cast<size_t>(out.RunCount))) ==
+            TPDFRunDirection::RightToLeft &&
+        RunDirection(std::u16string_view(Line->Text.data(), static_cast<size_t>(Line->Count))) ==
+            TPDFRunDirection::RightToLeft;
     out.FlushPlainText();
+    out.RunBeforeLine = beforeLine;
     // Deliberately no blank without a gap: the first run of a page has no size yet.
     out.RunGapSpace = (gap != 0 && std::fabs(gap * unit) >= out.RunFontSize / 6) || movedBack;
     out.RunStartOffset = 0;

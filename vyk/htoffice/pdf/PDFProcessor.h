@@ -317,6 +317,9 @@ class TPDFProcessor : public TObject {
   bool RunGap(const THtMatrixData& M, bool& SameRun, double& Gap) const;
   void AdvanceTextMatrix(double Advance);
   void AppendLine(const THtMatrixData& M, double Unit, double S, double& Advance);
+  // Right-to-left text shown piece by piece from the right: the line goes before the
+  // run's characters when it ends where the run starts; true when it did.
+  bool PrependRightToLeft(const THtMatrixData& M, bool Flipped);
   // The loop of the text mode: only the text operators act.
   void ExecuteText();
   // Td, TD and Tm in the text mode: a line break when the text moved to another line.

@@ -277,6 +277,8 @@ void TPDFProcessor::ShowText() {
   const double s = State->FontSize / 1000;
   double advance = 0;
 
+  if (PrependRightToLeft(m, flipped)) return;
+
   const bool singleBlank = sameRun && StyleChanged && line.Count == 1 && line.Text[0] == u' ' && out.RunCount > 0 &&
                            font.SpaceWidth != 0 && out.RunFont && font.SpaceWidth == out.RunFont->SpaceWidth;
   if (singleBlank && out.RunCount < kPdfMaxRunChars) {
@@ -358,6 +360,51 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
   Advance += font.TextWidth(line, static_cast<float>(size));
   out.RunAdvance += Advance;
   out.RunEnd = M.TransformPoint(TPointF{static_cast<float>(Advance), 0});
+}
+
+// Producers that place right-to-left text glyph by glyph show it in reading order,
+// each piece to the left of the one before: joined only forwards, every glyph was an
+// element of its own, and the page read its line backwards. A piece in the run's style
+// on its baseline, upright, without shifts of its own, whose end meets the run's start
+// (as closely as the run's dx list would place it), joins the run before its
+// characters, which stay in drawing order: FlushText writes a right-to-left run without
+// shifts in reading order, from its new start.
+bool TPDFProcessor::PrependRightToLeft(const THtMatrixData& M, bool Flipped) {
+  TPDFOutput& out = *Output;
+  const TPDFLine& line = *Line;
+  if (out.RunCount == 0 || line.Count == 0 || StyleChanged || Flipped || out.RunFlipped) return false;
+  if (M.Data[1] != 0 || M.Data[2] != 0 || M.Data[0] <= 0 || !M.SameScaleRotate(&out.RunMatrix)) return false;
+  if (State->CharSpacing != 0 || line.Adjust[0] != 0) return false;
+  std::u16string_view text(line.Text.data(), static_cast<size_t>(line.Count));
+  for (int32_t i = 1; i <= line.Count; ++i)
+    if (line.Adjust[static_cast<size_t>(i)] != 0 || (State->WordSpacing != 0 && text[static_cast<size_t>(i) - 1] == u' '))
+      return false;
+  const TPDFRunDirection piece = RunDirection(text);
+  const TPDFRunDirection run = RunDirection(std::u16string_view(out.RunText.data(), static_cast<size_t>(out.RunCount)));
+  if (piece == TPDFRunDirection::Other || run == TPDFRunDirection::Other ||
+      (piece != TPDFRunDirection::RightToLeft && run != TPDFRunDirection::RightToLeft))
+    return false;
+  if (!out.RunWithoutShifts()) return false;
+  int32_t digits = 0;
+  double threshold = 0;
+  out.RunPrecision(digits, threshold);
+  const double startX = out.RunMatrix.Data[4] + out.RunStartOffset * out.RunMatrix.Data[0];
+  if (std::fabs(M.Data[5] - out.RunMatrix.Data[5]) > threshold) return false;
+  const double advance = State->Font->TextWidth(line, static_cast<float>(std::fabs(State->FontSize)));
+  if (std::fabs(M.Data[4] + advance * M.Data[0] - startX) > threshold) return false;
+  String chars(text);
+  if (out.HTMLMode)
+    for (char16_t& c : chars) {
+      if (c == u'\t') c = 0x2005;
+      if (c == 0x00AD) c = u'-';
+    }
+  if (!out.PrependRunChars(chars)) return false;
+  out.RunMatrix.Data[4] = M.Data[4];
+  out.RunMatrix.Data[5] = M.Data[5];
+  out.RunStartOffset = 0;
+  out.RunAdvance += advance;
+  AdvanceTextMatrix(advance);
+  return true;
 }
 
 void TPDFProcessor::ShowType3Text() {

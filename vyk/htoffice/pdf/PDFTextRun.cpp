@@ -21,6 +21,8 @@ constexpr char16_t kLeftToRightMark = 0x200E;
 // Text items of one line that are put in reading order among themselves at most.
 constexpr size_t kMaxRightToLeftGroup = 256;
 
+}  // namespace
+
 TPDFRunDirection RunDirection(std::u16string_view Text) {
   bool rtl = false;
   for (const char16_t c : Text) {
@@ -31,8 +33,6 @@ TPDFRunDirection RunDirection(std::u16string_view Text) {
   return rtl ? TPDFRunDirection::RightToLeft : TPDFRunDirection::Neutral;
 }
 
-}  // namespace
-
 bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   if (RunCount >= kPdfMaxRunChars) return false;
   if (static_cast<int32_t>(RunText.size()) <= RunCount) RunText.resize(static_cast<size_t>(RunCount) + 256);
@@ -42,6 +42,44 @@ bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   RunText[static_cast<size_t>(RunCount)] = Ch;
   RunDx[static_cast<size_t>(RunCount)] = Dx;
   ++RunCount;
+  return true;
+}
+
+bool TPDFOutput::PrependRunChars(std::u16string_view Chars) {
+  const int32_t n = static_cast<int32_t>(Chars.size());
+  if (n == 0) return true;
+  if (RunCount + n > kPdfMaxRunChars) return false;
+  const size_t total = static_cast<size_t>(RunCount + n);
+  if (RunText.size() < total) RunText.resize(total + 256);
+  if (RunDx.size() < total) RunDx.resize(std::min<size_t>(kPdfMaxRunChars, total + 256));
+  std::copy_backward(RunText.begin(), RunText.begin() + RunCount, RunText.begin() + RunCount + n);
+  std::copy_backward(RunDx.begin(), RunDx.begin() + RunCount, RunDx.begin() + RunCount + n);
+  std::copy(Chars.begin(), Chars.end(), RunText.begin());
+  std::fill(RunDx.begin(), RunDx.begin() + n, 0.0);
+  RunCount += n;
+  return true;
+}
+
+void TPDFOutput::RunPrecision(int32_t& Digits, double& Threshold) const {
+  const int32_t scale = static_cast<int32_t>(
+      std::clamp(std::round(std::max(std::fabs(RunMatrix.Data[0]), std::fabs(RunMatrix.Data[1]))), 1.0f, 11.0f));
+  Digits = 1;
+  Threshold = 0.2;
+  if (scale >= 11) {
+    Digits = 3;
+    Threshold = 0.001;
+  } else if (scale >= 3) {
+    Digits = 2;
+    Threshold = 0.3 / scale;
+  }
+}
+
+bool TPDFOutput::RunWithoutShifts() const {
+  int32_t digits = 0;
+  double threshold = 0;
+  RunPrecision(digits, threshold);
+  for (int32_t j = 0; j + 1 < RunCount; ++j)
+    if (std::fabs(RunDx[static_cast<size_t>(j)]) > threshold) return false;
   return true;
 }
 
@@ -63,17 +101,9 @@ void TPDFOutput::FlushText() {
   TFastString& b = ScratchBuffer;
   b.Clear();
   b.Add(u"<text class=\"").Add(RunClass).AddChar(u'"');
-  const int32_t scale = static_cast<int32_t>(
-      std::clamp(std::round(std::max(std::fabs(RunMatrix.Data[0]), std::fabs(RunMatrix.Data[1]))), 1.0f, 11.0f));
   int32_t digits = 1;
   double threshold = 0.2;
-  if (scale >= 11) {
-    digits = 3;
-    threshold = 0.001;
-  } else if (scale >= 3) {
-    digits = 2;
-    threshold = 0.3 / scale;
-  }
+  RunPrecision(digits, threshold);
   int32_t last = -1;
   for (int32_t j = RunCount - 2; j >= 0; --j)
     if (std::fabs(RunDx[static_cast<size_t>(j)]) > threshold) {
@@ -139,9 +169,10 @@ void TPDFOutput::FlushText() {
   RunFlipped = false;
 }
 
-// The items of a line drawn left to right that read right to left go into the page in
-// reading order too, so that the page's text reads as the source does: each such run,
-// and each run of neutrals after one, goes before those of its line already there.
+// The items of a line that read right to left go into the page in reading order too,
+// so that the page's text reads as the source does: each such run, and each run of
+// neutrals after one, goes before those of its line already there that lie to its left
+// (all of them for a line drawn left to right; none for one drawn from the right).
 void TPDFOutput::PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline) {
   const size_t last = OutputItems.size() - 1;
   const bool joins = FRightToLeftGroup != kNoGroup && FRightToLeftGroupEnd + 1 == last &&
@@ -164,18 +195,31 @@ void TPDFOutput::PlaceInReadingOrder(TPDFRunDirection Direction, float Baseline)
     return sum;
   };
   const int64_t before = countedSize();
-  std::rotate(OutputItems.begin() + static_cast<std::ptrdiff_t>(FRightToLeftGroup),
+  size_t at = FRightToLeftGroup;
+  const float left = OutputItems[last].ItemBounds.Left;
+  while (at < last && OutputItems[at].ItemBounds.Left >= left) ++at;
+  std::rotate(OutputItems.begin() + static_cast<std::ptrdiff_t>(at),
               OutputItems.begin() + static_cast<std::ptrdiff_t>(last), OutputItems.end());
   CountedSize += countedSize() - before;
 }
 
 void TPDFOutput::FlushPlainText() {
   if (RunCount == 0) return;
-  const char16_t end = TextBuffer.TotalLength() > 0 ? TextBuffer.LastChar() : 0;
-  if (end == u'-' || end == 0x00AD)
-    TextBuffer.DeletefromEnd(1);
-  else if (RunGapSpace)
-    TextBuffer.AddChar(u' ');
+  // A run put before the line: the line's text so far follows it after a blank.
+  String rest;
+  if (RunBeforeLine && TextBuffer.TotalLength() > PlainLineStart) {
+    const int32_t length = TextBuffer.TotalLength();
+    TextBuffer.ToStringFrom(rest, PlainLineStart + 1);  // counted from 1
+    TextBuffer.DeletefromEnd(length - PlainLineStart);
+  }
+  RunBeforeLine = false;
+  if (rest.empty()) {
+    const char16_t end = TextBuffer.TotalLength() > 0 ? TextBuffer.LastChar() : 0;
+    if (end == u'-' || end == 0x00AD)
+      TextBuffer.DeletefromEnd(1);
+    else if (RunGapSpace)
+      TextBuffer.AddChar(u' ');
+  }
   const double gap = RunFontSize / 6;
   for (int32_t i = 0; i < RunCount; ++i) {
     if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
@@ -188,6 +232,7 @@ void TPDFOutput::FlushPlainText() {
       TextBuffer.AddChar(c);
     }
   }
+  if (!rest.empty()) TextBuffer.AddChar(u' ').Add(rest);
   RunCount = 0;
   RunGapSpace = true;
 }
@@ -204,6 +249,7 @@ void TPDFOutput::EndPlainLine(bool Break) {
   if (Break) TextBuffer.AddChar(u'\r');
   PlainLineStart = TextBuffer.TotalLength();
   PlainLineRtl = false;
+  RunBeforeLine = false;
 }
 
 }  // namespace vyk

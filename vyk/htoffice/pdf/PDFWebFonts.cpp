@@ -28,6 +28,8 @@ namespace {
 constexpr uint32_t kTab = 9;
 constexpr uint32_t kTabCharacter = 0x2005;
 constexpr uint32_t kMaxCharacter = 0x10FFFF;
+// Codes of a ToUnicode map followed to their glyphs through a CMap, at most.
+constexpr uint64_t kMaxWebFontCodes = uint64_t{1} << 20;
 
 // What one font's web font is made of: characters to glyphs, and the glyphs reached
 // (bit i is bit i mod 8 of byte i div 8).
@@ -163,23 +165,57 @@ void MapCFFProgram(TPDFFont& Font, TCFFFont& Program, TWebFontMap& Out) {
     }
     return;
   }
+  if (Font.FontKind == fkType0 && Font.CIDOutput) {
+    // Each CID's glyph from the character the CID is written as, in CID order: the
+    // lowest CID keeps a character several share.
+    std::vector<std::pair<uint32_t, size_t>> byCID;
+    for (size_t k = 1; k < Program.Glyphs.size() && k < glyphs; ++k)
+      byCID.emplace_back(Program.IsCID ? Program.Glyphs[k].Code : static_cast<uint32_t>(k), k);
+    std::sort(byCID.begin(), byCID.end());
+    for (const auto& [cid, k] : byCID) {
+      width(k, static_cast<int32_t>(cid));
+      const uint32_t character = Font.CIDOutputCharacter(cid);
+      if (character == 0) continue;
+      Out.Add(character, static_cast<uint32_t>(k));
+      Out.Used[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
+    }
+    return;
+  }
   if (Font.FontKind == fkType0) {
     const THtCMap* map = Font.DecodeMode == dmEncodingMap ? Font.EncodingMap
                          : Font.DecodeMode == dmToUnicode ? Font.ToUnicodeMap
                                                           : nullptr;
+    // Under a CMap whose codes are not CIDs, the ToUnicode map is read by the first code
+    // of each CID.
+    std::map<uint32_t, uint32_t> codeOfCID;
+    const bool byCode = Font.DecodeMode == dmToUnicode && Font.CIDMap && map;
+    if (byCode) {
+      uint64_t work = 0;
+      for (const THtCMapRec& r : map->List())
+        for (uint64_t c = r.CStart; c <= r.CEnd && ++work <= kMaxWebFontCodes; ++c)
+          if (uint32_t cid = 0; RecordValue(Font.CIDMap, static_cast<uint32_t>(c), cid))
+            codeOfCID.emplace(cid, static_cast<uint32_t>(c));
+    }
     for (size_t k = 0; k < Program.Glyphs.size() && k < glyphs; ++k) {
       TCFFGlyph& g = Program.Glyphs[k];
       const uint32_t code = Program.IsCID || Font.DecodeMode == dmToUnicode ? g.Code : static_cast<uint32_t>(k);
       if (Program.IsCID) width(k, static_cast<int32_t>(code));
       uint32_t character = (code + offset) & 0xFFFF;
       if (Font.DecodeMode != dmRawCodes) {
-        const THtCMapRec* r = map ? map->Find(code) : nullptr;
+        uint32_t lookup = code;
+        bool reached = true;
+        if (byCode) {
+          const auto at = codeOfCID.find(code);
+          reached = at != codeOfCID.end();
+          if (reached) lookup = at->second;
+        }
+        const THtCMapRec* r = map && reached ? map->Find(lookup) : nullptr;
         if (r && !r->Ligature.empty()) {
           g.Text = r->Ligature;
           continue;
         }
         if (r) {
-          character = r->CBase + (code - r->CStart);
+          character = r->CBase + (lookup - r->CStart);
           if (!Program.IsCID) width(k, static_cast<int32_t>(r->CStart));
         } else {
           character = code + offset > 65520 ? code : code + offset;
@@ -209,6 +245,16 @@ void MapCompositeProgram(TPDFFont& Font, TOTFFont& Program, TWebFontMap& Out) {
   const auto entry = [&](size_t Cid) {
     return static_cast<uint32_t>(Font.CIDToGIDMap[2 * Cid] << 8 | Font.CIDToGIDMap[2 * Cid + 1]);
   };
+  if (Font.CIDOutput) {
+    // Each CID's glyph (through CIDToGIDMap, whatever the CMap) from the character the
+    // CID is written as, in CID order: the lowest CID keeps a character several share.
+    for (const auto& [cid, character] : *Font.CIDOutput) {
+      const uint32_t glyph = mapEntries == 0 ? cid : cid < mapEntries ? entry(cid) : 0;
+      if (glyph == 0 || glyph >= glyphs || !Out.MarkUsed(glyph)) continue;
+      Out.Add(character, glyph);
+    }
+    return;
+  }
   if (Font.DecodeMode == dmEncodingMap) {
     if (UsesCIDToGIDMap(Font)) {
       for (size_t cid = 0; cid < std::max<size_t>(mapEntries, glyphs); ++cid) {
@@ -231,6 +277,21 @@ void MapCompositeProgram(TPDFFont& Font, TOTFFont& Program, TWebFontMap& Out) {
       const uint32_t character = CodeToCharacter(Font, Font.ToUnicodeMap, Code);
       if (Out.MarkUsed(Glyph) && Glyph != 0) Out.Add(character, Glyph);
     };
+    if (const THtCMap* cids = Font.CIDMap; cids && Font.ToUnicodeMap) {
+      // Codes are not CIDs (a predefined or embedded CMap): each code of the ToUnicode
+      // map reaches its glyph through its CID, where taking the codes for CIDs mapped
+      // the characters to other glyphs and the text drew in a fallback family.
+      Out.MarkUsed(0);
+      uint64_t work = 0;
+      for (const THtCMapRec& r : Font.ToUnicodeMap->List())
+        for (uint64_t code = r.CStart; code <= r.CEnd && ++work <= kMaxWebFontCodes; ++code) {
+          uint32_t cid = 0;
+          if (!RecordValue(cids, static_cast<uint32_t>(code), cid)) continue;
+          const uint32_t glyph = mapEntries == 0 ? cid : cid < mapEntries ? entry(cid) : 0;
+          add(static_cast<uint32_t>(code), glyph);
+        }
+      return;
+    }
     if (mapEntries > 0) {
       for (size_t cid = 0; cid < mapEntries; ++cid) add(static_cast<uint32_t>(cid), entry(cid));
       return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htfonts/OTFFont.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -13,6 +14,7 @@
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htpdf/PDFWriter.h"
+#include "vyk/htutils/Digests.h"
 
 namespace tests::pdf {
 
@@ -360,6 +362,17 @@ std::string StandalonePageSvg(vyk::TPDFDocument& Document, vyk::TPDFPage& Page, 
                             platform::StringToUtf8(css.AsString());
   if (const size_t at = svg.find("<style>"); at != std::string::npos) svg.insert(at + 7, rules);
   return svg;
+}
+
+std::unique_ptr<vyk::TOTFFont> FirstRuleFont(const std::u16string& CSS) {
+  const size_t from = CSS.find(u"base64,");
+  const size_t to = CSS.find(u"')", from);
+  if (from == std::u16string::npos || to == std::u16string::npos) return nullptr;
+  const THtBytes woff = vyk::HtBase64Decode(std::u16string_view(CSS).substr(from + 7, to - from - 7));
+  platform::TMemoryStream stream(std::vector<uint8_t>(woff.begin(), woff.end()));
+  auto font = std::make_unique<vyk::TOTFFont>();
+  font->LoadFromStreamOrWOFF(stream);
+  return font;
 }
 
 }  // namespace tests::pdf

@@ -19,6 +19,7 @@
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 
 namespace vyk {
+class TOTFFont;
 class TPDFDictionary;
 class TPDFDocument;
 class TPDFPage;
@@ -172,5 +173,9 @@ class TWarningLog {
   std::string Text() const;
   static std::vector<std::string> Lines;
 };
+
+// The font of the first @font-face rule of a style sheet, read back from its WOFF data;
+// null without one.
+std::unique_ptr<vyk::TOTFFont> FirstRuleFont(const std::u16string& CSS);
 
 }  // namespace tests::pdf

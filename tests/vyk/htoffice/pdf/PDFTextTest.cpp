@@ -273,6 +273,36 @@ TEST_F(PDFTextTest, TheRunsOfARightToLeftLineGoInReadingOrder) {
   EXPECT_LT(lines.find("\uFEF4\uFE94"), lines.find("\u0627\uFE91")) << lines;
 }
 
+// Right-to-left text placed glyph by glyph from the right, in reading order: a piece
+// whose end meets the run's start joins it as one element in reading order, placed
+// from its left end; pieces whose positions do not agree stay apart, the right one
+// first. F5's glyphs are 5 pixels wide at 10 points.
+TEST_F(PDFTextTest, RightToLeftGlyphsPlacedFromTheRightJoinInReadingOrder) {
+  const std::string glyphs =
+      "BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 35 50 Tm <0002> Tj 1 0 0 1 30.05 50 Tm <0003> Tj "
+      "1 0 0 1 25 50 Tm <0004> Tj ET";
+  EXPECT_EQ(Texts(glyphs),
+            "<text class=\"f0\" y=\"50\" x=\"25\" style=\"unicode-bidi:normal\">\uFE94\uFEF4\uFE91\u0627</text>\r");
+  // Pieces of more than one glyph, each in drawing order, join the same way: the line
+  // reads from its right end.
+  EXPECT_EQ(Texts("BT /F5 10 Tf 1 0 0 1 40 50 Tm <00010002> Tj 1 0 0 1 30 50 Tm <00030004> Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"30\" style=\"unicode-bidi:normal\">\uFEF4\uFE94\u0627\uFE91</text>\r");
+  // A gap: two elements, the right one first.
+  const std::string gap = Texts("BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 30 50 Tm <0002> Tj ET");
+  EXPECT_EQ(Count(gap, "<text"), 2) << gap;
+  EXPECT_LT(gap.find("\uFE94"), gap.find("\uFEF4")) << gap;
+  // Not joined: a left-to-right letter, another baseline, another style, a piece with
+  // shifts of its own.
+  for (const char* content :
+       {"BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 35 50 Tm <0005> Tj ET",
+        "BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 35 52 Tm <0002> Tj ET",
+        "BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj /F5 12 Tf 1 0 0 1 34 50 Tm <0002> Tj ET",
+        "BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 30 50 Tm [<0002> -1000 <0003>] TJ ET"}) {
+    SCOPED_TRACE(content);
+    EXPECT_EQ(Count(Texts(content), "<text"), 2);
+  }
+}
+
 // --- the text mode ---
 
 // Each line's right-to-left stretches are put in reading order, the words of a line
@@ -285,6 +315,19 @@ TEST_F(PDFTextTest, PlainTextGivesRightToLeftLinesInReadingOrder) {
   // Left-to-right text around it keeps its place; a number reads left to right.
   EXPECT_EQ(Plain("BT /F5 10 Tf 10 50 Td <0005000100020006000600030005> Tj ET"),
             "\r\u200EA\uFE91" "11" "\uFEF4\uFE94A");
+}
+
+// Right-to-left text drawn from the right reads in order in plain text too: glyphs
+// whose positions meet join their run, and a word drawn back to the left of the one
+// before goes before it on the line.
+TEST_F(PDFTextTest, PlainTextReadsRightToLeftTextDrawnFromTheRight) {
+  EXPECT_EQ(Plain("BT /F5 10 Tf 1 0 0 1 40 50 Tm <0001> Tj 1 0 0 1 35 50 Tm <0002> Tj 1 0 0 1 30 50 Tm <0003> Tj "
+                  "1 0 0 1 25 50 Tm <0004> Tj ET"),
+            "\r\u200E\uFE94\uFEF4\uFE91\u0627");
+  EXPECT_EQ(Plain("BT /F5 10 Tf 1 0 0 1 60 50 Tm <00010002> Tj 1 0 0 1 30 50 Tm <00030004> Tj ET"),
+            "\r\u200E\uFEF4\uFE94 \u0627\uFE91");
+  // Left-to-right words drawn back on the line keep their content order.
+  EXPECT_EQ(Plain("BT /F1 10 Tf 1 0 0 1 60 50 Tm (AB) Tj 1 0 0 1 20 50 Tm (CD) Tj ET"), "\rAB CD");
 }
 
 TEST_F(PDFTextTest, PlainTextHasBlanksAtWordGaps) {

@@ -26,18 +26,6 @@ using namespace vyk;
 
 std::string FixtureFont(const char* Name) { return ReadFileText(DataDir() / "fonts" / Name); }
 
-// The font of the first @font-face rule of CSS, read back from its WOFF data.
-std::unique_ptr<TOTFFont> FirstRuleFont(const std::u16string& CSS) {
-  const size_t from = CSS.find(u"base64,");
-  const size_t to = CSS.find(u"')", from);
-  if (from == std::u16string::npos || to == std::u16string::npos) return nullptr;
-  const THtBytes woff = HtBase64Decode(std::u16string_view(CSS).substr(from + 7, to - from - 7));
-  platform::TMemoryStream stream(std::vector<uint8_t>(woff.begin(), woff.end()));
-  auto font = std::make_unique<TOTFFont>();
-  font->LoadFromStreamOrWOFF(stream);
-  return font;
-}
-
 // Fonts whose objects 8 (ToUnicode), 9 (program) and 10 (CIDToGIDMap) are their own.
 class WebFonts : public ::testing::Test {
  protected:
