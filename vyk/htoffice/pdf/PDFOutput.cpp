@@ -202,9 +202,11 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
   OpenPendingClip();
   if (Matrix) Path.Transform(*Matrix);
   TPDFOutputItem* last = nullptr;
+  size_t lastIndex = 0;
   for (size_t i = OutputItems.size(); i-- > 0;)
     if (OutputItems[i].Kind != okText) {
       last = &OutputItems[i];
+      lastIndex = i;
       break;
     }
   if (!ForceNew && last && last->Kind == okPath && last->Head == Head) {
@@ -214,7 +216,7 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
     // An item counted already grows here: its growth is counted as it comes, so that
     // one element of many merged paths is held to the limit too.
     if (CountsSize()) {
-      if (last - OutputItems.data() < CountedItems) CountedSize += static_cast<int64_t>(data.size()) + 1;
+      if (static_cast<int64_t>(lastIndex) < CountedItems) CountedSize += static_cast<int64_t>(data.size()) + 1;
       CheckSize(LastItemSize());
     }
     return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -170,7 +171,9 @@ class TPDFOutput {
   bool PendingClipIsRect = false;
   bool PendingClipEvenOdd = false;
   TRectF PendingClipRect;
-  std::vector<TPDFOutputItem> OutputItems;
+  // A deque: a page's items are never moved as they grow, and the list never holds
+  // twice its length (or two copies of itself while it grows).
+  std::deque<TPDFOutputItem> OutputItems;
   // WriteItems lets each item's texts go once they are written, so that a page's
   // drawing is not held twice while it is written (the page road sets it). In HTML mode
   // the drawing's elements are then also written as soon as nothing can change them
