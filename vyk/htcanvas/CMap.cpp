@@ -213,7 +213,7 @@ bool THtCMap::UnambiguousNames() const {
         consistent = false;
         return false;
       }
-      held = &r.Name;
+      held = &r.Name.str();
       return true;
     });
     if (!within) return false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,15 +17,77 @@ namespace vyk {
 
 using platform::String;
 
+// A record's name or ligature: most records have neither, so an empty one is a null
+// pointer and a record stays small (a map of a few thousand ranges is held per font).
+// It reads as the String it holds.
+class THtCMapText {
+ public:
+  THtCMapText() = default;
+  THtCMapText(const String& Text) { Set(Text); }
+  THtCMapText(String&& Text) { Set(std::move(Text)); }
+  THtCMapText(const char16_t* Text) { Set(String(Text)); }
+  THtCMapText(const THtCMapText& Other) { *this = Other; }
+  THtCMapText(THtCMapText&&) noexcept = default;
+  THtCMapText& operator=(const THtCMapText& Other) {
+    if (this != &Other) FText = Other.FText ? std::make_unique<String>(*Other.FText) : nullptr;
+    return *this;
+  }
+  THtCMapText& operator=(THtCMapText&&) noexcept = default;
+  THtCMapText& operator=(const String& Text) {
+    Set(Text);
+    return *this;
+  }
+  THtCMapText& operator=(String&& Text) {
+    Set(std::move(Text));
+    return *this;
+  }
+  THtCMapText& operator=(const char16_t* Text) {
+    Set(String(Text));
+    return *this;
+  }
+
+  const String& str() const { return FText ? *FText : Empty(); }
+  operator const String&() const { return str(); }
+  operator std::u16string_view() const { return str(); }
+  bool empty() const { return !FText; }
+  size_t size() const { return str().size(); }
+  size_t length() const { return str().size(); }
+  const char16_t* data() const { return str().data(); }
+  const char16_t* c_str() const { return str().c_str(); }
+  char16_t operator[](size_t Index) const { return str()[Index]; }
+  String::const_iterator begin() const { return str().begin(); }
+  String::const_iterator end() const { return str().end(); }
+
+  friend bool operator==(const THtCMapText& A, const THtCMapText& B) { return A.str() == B.str(); }
+  friend bool operator==(const THtCMapText& A, const String& B) { return A.str() == B; }
+  friend bool operator==(const THtCMapText& A, std::u16string_view B) { return std::u16string_view(A.str()) == B; }
+  friend bool operator==(const THtCMapText& A, const char16_t* B) { return A.str() == B; }
+
+ private:
+  static const String& Empty() {
+    static const String empty;
+    return empty;
+  }
+  template <class S>
+  void Set(S&& Text) {
+    if (Text.empty())
+      FText.reset();
+    else
+      FText = std::make_unique<String>(std::forward<S>(Text));
+  }
+
+  std::unique_ptr<String> FText;
+};
+
 struct THtCMapRec {
   uint32_t CStart = 0;
   // Inclusive.
   uint32_t CEnd = 0;
   // The value of CStart: code c maps to c + CBase - CStart.
   uint32_t CBase = 0;
-  String Name;
+  THtCMapText Name;
   // When not empty the code maps to this text instead of a value.
-  String Ligature;
+  THtCMapText Ligature;
 };
 using PCMAPRec = THtCMapRec*;
 using THtCMAPRecs = std::vector<THtCMapRec>;

@@ -187,6 +187,52 @@ class TWidthFont : public THtBaseFont {
   uint32_t UnicodetoGID(uint32_t Code) override { return Code - 0x40; }
 };
 
+// A record's name and ligature read as the strings they were given; a copy has its own,
+// and an empty one holds nothing (a record is a fraction of its old 80 bytes).
+TEST(CMap, RecordTextsReadAsStringsAndCopyDeep) {
+  static_assert(sizeof(THtCMapRec) <= 32);
+  THtCMap map;
+  map.AddRec(0x41, 0x41, 0, u"f\u0069", u"fi");
+  map.AddRec(0x42, 0x43, 0x62, u"", u"bee");
+  map.AddRec(0x44, 0x44, 0x64);
+  map.Sort();
+  const THtCMapRec* fi = map.Find(0x41);
+  ASSERT_NE(fi, nullptr);
+  EXPECT_EQ(fi->Ligature, u"fi");
+  EXPECT_EQ(fi->Ligature, String(u"fi"));
+  EXPECT_EQ(fi->Ligature.size(), 2u);
+  EXPECT_EQ(fi->Name, u"fi");
+  String joined;
+  for (const char16_t c : fi->Ligature) joined += c;
+  joined += fi->Ligature;
+  EXPECT_EQ(joined, u"fifi");
+  const THtCMapRec* bee = map.Find(0x43);
+  ASSERT_NE(bee, nullptr);
+  EXPECT_TRUE(bee->Ligature.empty());
+  EXPECT_EQ(bee->Ligature, u"");
+  EXPECT_EQ(bee->Name.str(), u"bee");
+  EXPECT_TRUE(map.Find(0x44)->Name.empty());
+  EXPECT_EQ(map.Find(0x44)->Name.data()[0], u'\0');
+  // A copy is its own: changing it leaves the map's record as it was.
+  THtCMapRec copy = *fi;
+  copy.Ligature = String(u"ffi");
+  copy.Name = u"";
+  EXPECT_EQ(copy.Ligature, u"ffi");
+  EXPECT_TRUE(copy.Name.empty());
+  EXPECT_EQ(fi->Ligature, u"fi");
+  EXPECT_EQ(fi->Name, u"fi");
+  int32_t index = -1;
+  EXPECT_TRUE(map.FindLigature(u"fi", index));
+  EXPECT_EQ(index, 0);
+  EXPECT_TRUE(map.FindName(u"bee", index));
+  EXPECT_EQ(index, 1);
+  THtCMap assigned;
+  assigned.Assign(map, 0);
+  ASSERT_EQ(assigned.Count(), 3);
+  EXPECT_EQ(assigned.List()[0].Ligature, u"fi");
+  EXPECT_EQ(assigned.DecodeANSIBytes({0x41, 0x42}), u"fib");
+}
+
 TEST(BaseFont, AnswersZeroAndSumsWidthsThroughItsSlots) {
   THtBaseFont base;
   EXPECT_EQ(base.TextWidth(u"Hello"), 0);

@@ -1,6 +1,7 @@
 #include "vyk/htoffice/pdf/PDFDocument.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/BufferedFileStream.h"
@@ -105,6 +106,42 @@ void TPDFDocument::RemoveObject(TPDFObject* Object) {
     }
 }
 
+void TPDFDocument::DropObjectsReadSince(size_t Count) {
+  if (Count >= FObjects.size() || !HasInput()) return;
+  std::unordered_set<const TPDFObject*> dropped;
+  for (size_t i = Count; i < FObjects.size(); ++i) {
+    TPDFObject* object = FObjects[i].get();
+    auto* indirect = PdfCast<TPDFIndirectObject>(object);
+    auto* stream = PdfCast<TPDFStreamObject>(indirect ? indirect->Content() : object);
+    // The type as written: a lookup here could read objects in turn.
+    const TPDFObject* type = stream && stream->Dictionary() ? stream->Dictionary()->GetRaw("Type") : nullptr;
+    if (type && type->Kind() == TPDFKind::Name && static_cast<const TPDFNameObject*>(type)->Name() == "ObjStm") return;
+    dropped.insert(object);
+  }
+  for (size_t i = Count; i < FObjects.size(); ++i) {
+    TPDFObject* object = FObjects[i].get();
+    // An emptied slot reads as no registration (the table has no removal).
+    if (CachedObject(object->FObjNum) == object) FObjectCache.Add(ObjectKey(object->FObjNum), nullptr);
+  }
+  for (auto it = FReadElsewhere.begin(); it != FReadElsewhere.end();)
+    it = dropped.count(it->second) ? FReadElsewhere.erase(it) : std::next(it);
+  FObjects.resize(Count);
+}
+
+TPDFTransientReads::TPDFTransientReads(TPDFDocument* ADocument)
+    : FDocument(ADocument),
+      FCount(ADocument ? ADocument->ObjectCount() : 0),
+      FWarnings(PdfWarningsGiven()),
+      FFailures(ADocument ? ADocument->ReadFailures() : 0),
+      FExceptions(std::uncaught_exceptions()) {}
+
+TPDFTransientReads::~TPDFTransientReads() {
+  if (!FDocument || PdfWarningsGiven() != FWarnings || FDocument->ReadFailures() != FFailures ||
+      std::uncaught_exceptions() != FExceptions)
+    return;
+  FDocument->DropObjectsReadSince(FCount);
+}
+
 const TPDFPage* TPDFDocument::PageAt(int32_t Index) const { return FPages[static_cast<size_t>(Index)].get(); }
 
 TPDFPage* TPDFDocument::Pages(int32_t Index) const {
@@ -144,6 +181,7 @@ TPDFObject* TPDFDocument::GetObjectByNumber(uint32_t Number) {
     }
   } catch (const platform::Exception& e) {
     if (IsFatalException(e) || !OnError || !OnError(this, e)) throw;
+    ++FReadFailures;
     result = nullptr;
   }
   if (!CachedObject(Number) && FXRefComplete) FReadElsewhere.emplace(Number, result);

@@ -97,6 +97,16 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   int64_t Location(int64_t Number) const;
   // Whether a newer cross-reference section marked Number free.
   bool IsFree(int64_t Number) const;
+  // How many objects the document holds: those read after it may be let go again
+  // (TPDFTransientReads).
+  size_t ObjectCount() const { return FObjects.size(); }
+  // Reads that failed and were passed over (OnError answered true).
+  uint64_t ReadFailures() const { return FReadFailures; }
+  // Lets go every object read since the document held Count, unless one of them is an
+  // object stream (its objects would be expanded again on every later read) or there is
+  // no input left to read them again from. Later lookups read them again, as the first
+  // time. Nothing may keep a pointer into them.
+  void DropObjectsReadSince(size_t Count);
 
   // --- pages, outline and the whole document's output ---
   // The page; an index outside the list raises EListError.
@@ -262,6 +272,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   std::unordered_map<uint32_t, TPDFObject*> FReadElsewhere;
   // The numbers being read right now, innermost last.
   std::vector<uint32_t> FReading;
+  uint64_t FReadFailures = 0;
   // Set once every cross-reference section is read: misses are final from then on.
   bool FXRefComplete = false;
   // The page dictionaries the tree walk reached, with their last index.
@@ -297,6 +308,26 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // The window tokenizer reading an object now, innermost: a nested read starts with
   // its object number and nesting, as one tokenizer over the whole input would.
   TPDFTokenizer* FWindowReader = nullptr;
+};
+
+// Objects first read while it lives are let go when it ends, for reads whose objects
+// nothing keeps once they are used (a shading drawn as a gradient: its dictionary and
+// functions), so that a page of many such drawings does not hold them all. Nothing is
+// let go when a warning was given or a read failed meanwhile (a read again would tell it
+// again) or the scope ends by an exception.
+class TPDFTransientReads {
+ public:
+  explicit TPDFTransientReads(TPDFDocument* ADocument);
+  ~TPDFTransientReads();
+  TPDFTransientReads(const TPDFTransientReads&) = delete;
+  TPDFTransientReads& operator=(const TPDFTransientReads&) = delete;
+
+ private:
+  TPDFDocument* FDocument;
+  size_t FCount = 0;
+  uint64_t FWarnings = 0;
+  uint64_t FFailures = 0;
+  int FExceptions = 0;
 };
 
 // The "PDF" row of the converter registry: PDF files to HTML and text.

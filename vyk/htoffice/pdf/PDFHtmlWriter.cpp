@@ -133,6 +133,8 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   TUtf8StreamWriter out(Stream);
   TFastString css(16384);
   TPDFHtmlBuffer page(16384);
+  // A huge page's markup waits in a temporary file while its fonts are built.
+  page.SpillPast(kPdfPageSpillBytes);
   WriteFixedStyles(css);
   int32_t classes = 0;
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.

@@ -66,6 +66,7 @@ TPDFOutputItem* TPDFOutput::AddItem(uint8_t Kind) {
       CountedSize += ItemSize(OutputItems[static_cast<size_t>(CountedItems)]);
     CheckSize(0);
   }
+  if (Kind == okPath || Kind == okImage || Kind == okGroupStart) WriteSettledShapes();
   TPDFOutputItem& item = OutputItems.emplace_back();
   item.Kind = Kind;
   return &item;
@@ -201,9 +202,11 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
   OpenPendingClip();
   if (Matrix) Path.Transform(*Matrix);
   TPDFOutputItem* last = nullptr;
+  size_t lastIndex = 0;
   for (size_t i = OutputItems.size(); i-- > 0;)
     if (OutputItems[i].Kind != okText) {
       last = &OutputItems[i];
+      lastIndex = i;
       break;
     }
   if (!ForceNew && last && last->Kind == okPath && last->Head == Head) {
@@ -213,7 +216,7 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
     // An item counted already grows here: its growth is counted as it comes, so that
     // one element of many merged paths is held to the limit too.
     if (CountsSize()) {
-      if (last - OutputItems.data() < CountedItems) CountedSize += static_cast<int64_t>(data.size()) + 1;
+      if (static_cast<int64_t>(lastIndex) < CountedItems) CountedSize += static_cast<int64_t>(data.size()) + 1;
       CheckSize(LastItemSize());
     }
     return;
@@ -327,48 +330,61 @@ void EmptyItem(TPDFOutputItem& Item) {
 
 }  // namespace
 
-void TPDFOutput::WriteItems() {
-  // Groups the page leaves open are closed after its last item, so that the markup
-  // stays balanced.
-  int32_t open = 0;
+void TPDFOutput::WriteShapes(size_t End, TPDFHtmlBuffer& Out) {
   const auto done = [this](TPDFOutputItem& Item) {
     if (ReleaseWrittenItems) EmptyItem(Item);
   };
-  for (size_t i = 0; i < OutputItems.size(); ++i) {
+  size_t i = FShapesWritten;
+  for (; i < End; ++i) {
     TPDFOutputItem& item = OutputItems[i];
-    if (item.Kind == okText) {
-      const String href = item.Href.empty() ? String() : SafeHref(item.Href);
-      if (!href.empty()) TextBuffer.Add(u"<a href=\"").Add(href).Add(u"\">");
-      TextBuffer.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
-      if (!href.empty()) TextBuffer.Add(u"</a>");
-      done(item);
-      continue;
-    }
+    if (item.Kind == okText) continue;
     // A group of one path is the path with the clip as its attribute; so is a group
     // the page ends inside after one path.
     if (item.Kind == okGroupStart && i + 1 < OutputItems.size() && OutputItems[i + 1].Kind == okPath &&
         (i + 2 == OutputItems.size() || OutputItems[i + 2].Kind == okGroupEnd)) {
       TPDFOutputItem& path = OutputItems[i + 1];
-      SVGBuffer.Add(path.Head).Add(path.Body).AddAscii(path.PathData).Add(path.BodyEnd);
-      SVGBuffer.Add(u" clip-path=\"url(#cl").Add(item.ClipId).Add(u")\"").Add(path.Tail).AddChar(u'\r');
+      Out.Add(path.Head).Add(path.Body).AddAscii(path.PathData).Add(path.BodyEnd);
+      Out.Add(u" clip-path=\"url(#cl").Add(item.ClipId).Add(u")\"").Add(path.Tail).AddChar(u'\r');
       done(item);
       done(path);
       if (i + 2 < OutputItems.size()) done(OutputItems[i + 2]);
       i += 2;
       continue;
     }
-    if (item.Kind == okGroupStart) ++open;
+    if (item.Kind == okGroupStart) ++FOpenGroups;
     if (item.Kind == okGroupEnd) {
-      if (open == 0) {
+      if (FOpenGroups == 0) {
         done(item);
         continue;
       }
-      --open;
+      --FOpenGroups;
     }
-    SVGBuffer.Add(item.Head).Add(item.Body).AddAscii(item.PathData).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
+    Out.Add(item.Head).Add(item.Body).AddAscii(item.PathData).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
     done(item);
   }
-  for (; open > 0; --open) SVGBuffer.Add(u"</g>\r");
+  FShapesWritten = std::max(FShapesWritten, i);
+}
+
+void TPDFOutput::WriteSettledShapes() {
+  if (!ReleaseWrittenItems || !HTMLMode || OutputItems.size() < 2) return;
+  // A group's start looks at the two items after it.
+  WriteShapes(OutputItems.size() - 2, ShapesBuffer);
+}
+
+void TPDFOutput::WriteItems() {
+  SVGBuffer.Grab(ShapesBuffer);
+  WriteShapes(OutputItems.size(), SVGBuffer);
+  // Groups the page leaves open are closed after its last item, so that the markup
+  // stays balanced.
+  for (; FOpenGroups > 0; --FOpenGroups) SVGBuffer.Add(u"</g>\r");
+  for (TPDFOutputItem& item : OutputItems) {
+    if (item.Kind != okText) continue;
+    const String href = item.Href.empty() ? String() : SafeHref(item.Href);
+    if (!href.empty()) TextBuffer.Add(u"<a href=\"").Add(href).Add(u"\">");
+    TextBuffer.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
+    if (!href.empty()) TextBuffer.Add(u"</a>");
+    if (ReleaseWrittenItems) EmptyItem(item);
+  }
 }
 
 void TPDFOutput::Finish() {

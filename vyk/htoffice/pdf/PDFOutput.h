@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -181,10 +182,16 @@ class TPDFOutput {
   bool PendingClipIsRect = false;
   bool PendingClipEvenOdd = false;
   TRectF PendingClipRect;
-  std::vector<TPDFOutputItem> OutputItems;
+  // A deque: a page's items are never moved as they grow, and the list never holds
+  // twice its length (or two copies of itself while it grows).
+  std::deque<TPDFOutputItem> OutputItems;
   // WriteItems lets each item's texts go once they are written, so that a page's
-  // drawing is not held twice while it is written (the page road sets it).
+  // drawing is not held twice while it is written (the page road sets it). In HTML mode
+  // the drawing's elements are then also written as soon as nothing can change them
+  // any more (WriteSettledShapes), into ShapesBuffer, which Finish puts after the
+  // definitions.
   bool ReleaseWrittenItems = false;
+  TPDFHtmlBuffer ShapesBuffer{8192};
   // The text items among the first FTextScanned output items, also by the 64-pixel bands
   // their height covers (FWideTexts: too tall or not finite), so that each of a page's
   // thousands of links looks only at the texts beside it.
@@ -242,6 +249,16 @@ class TPDFOutput {
   void WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtMatrixData& PageMatrix);
   void WriteDefinitions();
   void WriteItems();
+  // The drawing's items (all but text) from FShapesWritten up to End into Out.
+  void WriteShapes(size_t End, TPDFHtmlBuffer& Out);
+  // Before an item that can never be taken back (a path, a picture, a group's start) is
+  // added: every item two or more before it is settled. Paths merge only into the last
+  // drawn item, and only a group end at the end of the list is ever taken back.
+  void WriteSettledShapes();
+
+  size_t FShapesWritten = 0;
+  // Groups opened and not yet closed among the items written.
+  int32_t FOpenGroups = 0;
 
   std::unordered_set<std::string> FWarned;
 };

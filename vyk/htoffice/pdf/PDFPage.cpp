@@ -171,6 +171,7 @@ void TPDFPage::Interpret(const THtMatrixData& Matrix, TPDFPageDrawing& Drawing) 
 void TPDFPage::WriteSVG(TPDFHtmlBuffer& Builder) {
   TPDFPageDrawing drawing;
   drawing.HtmlMode = true;
+  drawing.Svg.SpillPast(Builder.SpillThreshold());
   Interpret(PageMatrix, drawing);
   // A page done holds no decoded stream: a long document's would all stay otherwise.
   ReleaseContentData();

@@ -103,6 +103,9 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
   TPDFOutput output(Page.Document, &Page);
   output.HTMLMode = Drawing.HtmlMode;
   output.ReleaseWrittenItems = true;
+  // The page's markup spills as the drawing it goes into does.
+  output.ShapesBuffer.SpillPast(Drawing.Svg.SpillThreshold());
+  output.SVGBuffer.SpillPast(Drawing.Svg.SpillThreshold());
   {
     TPDFProcessor processor(Content, &Page, Resources, &output);
     processor.Execute(Matrix);

@@ -103,6 +103,8 @@ void TPDFProcessor::gs() {
 
 void TPDFProcessor::sh() {
   if (!ImagesOn() || !Resources || !Output) return;
+  // What the shading reads serves this gradient alone.
+  const TPDFTransientReads transient(Document);
   TPDFObject* entry = Resources->GetObject("Shading");
   if (!entry) return;
   auto* shadings = PdfCast<TPDFDictionary>(entry);
@@ -215,6 +217,7 @@ void TPDFProcessor::PaintPattern() {
     InPattern = wasInPattern;
     return;
   }
+  const TPDFTransientReads transient(Document);
   if (auto* shading = PdfCast<TPDFDictionary>(dict->GetObject("Shading")))
     ShadingToGradient(shading, *Path, &State->CTM);
 }

@@ -48,7 +48,7 @@ bool SameSize(double A, double B) { return A == B || std::fabs(A - B) <= 1e-12 *
 const String* GlyphName(const THtCMap& Map, uint32_t Code) {
   const THtCMapRec* r = Map.Find(Code);
   if (!r || r->Name.empty()) return nullptr;
-  return &r->Name;
+  return &r->Name.str();
 }
 
 }  // namespace

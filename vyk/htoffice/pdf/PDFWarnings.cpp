@@ -41,6 +41,8 @@ std::string DescribeException(const std::exception& E) { return ExceptionClassNa
 
 namespace {
 
+thread_local uint64_t tWarningsGiven = 0;
+
 // Only a non-fatal exception of the system's own class is swallowed.
 template <class F>
 void Guarded(F&& Action) {
@@ -53,19 +55,24 @@ void Guarded(F&& Action) {
 
 }  // namespace
 
+uint64_t PdfWarningsGiven() { return tWarningsGiven; }
+
 void ReportWarning(const String& Text) {
+  ++tWarningsGiven;
   Guarded([&] {
     if (const TPdfWarningProc sink = PdfWarningSink) sink(Text);
   });
 }
 
 void ReportWarning(std::string_view Utf8Text) {
+  ++tWarningsGiven;
   Guarded([&] {
     if (const TPdfWarningProc sink = PdfWarningSink) sink(platform::Utf8ToString(Utf8Text));
   });
 }
 
 void ReportPageWarning(const IPDFDocument* Document, const TPDFPage* Page, std::string_view Utf8Text) {
+  ++tWarningsGiven;
   Guarded([&] {
     if (const TPdfWarningProc sink = PdfPageWarningSink)
       sink(platform::Utf8ToString("page " + std::to_string(PageNumberOf(Document, Page)) + ": " +

@@ -42,6 +42,8 @@ std::string DescribeException(const std::exception& E);
 
 // Each runs the sink under a guard: a non-fatal exception of the system's class is
 // dropped, everything else passes on.
+// Warnings given so far on the calling thread.
+uint64_t PdfWarningsGiven();
 void ReportWarning(const String& Text);
 void ReportWarning(std::string_view Utf8Text);
 void ReportPageWarning(const IPDFDocument* Document, const TPDFPage* Page, std::string_view Utf8Text);

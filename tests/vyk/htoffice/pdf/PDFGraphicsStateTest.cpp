@@ -105,6 +105,59 @@ TEST_F(PDFGraphicsStateTest, AnAxialShadingBecomesALinearGradientOverTheClip) {
   EXPECT_EQ(doc.Svg("/NoFunction sh"), "");
 }
 
+// What a shading reads serves its gradient alone: it is let go once the gradient is
+// written and read again by the next one, which comes out the same. A read that warned
+// keeps its objects, so that drawing again does not warn again.
+TEST_F(PDFGraphicsStateTest, AShadingsObjectsAreLetGoOnceItsGradientIsWritten) {
+  TImageDoc doc({{"/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8",
+                  std::string("\xFF\x00\x00\x00\x80\xFF", 6)},
+                 {"/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x80"},
+                 {"", "a"},
+                 {"", "b"}},
+                "",
+                std::string(kShadings) +
+                    " /XObject << /Im 11 0 R >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 "
+                    "/ColorSpace /DeviceRGB /Coords [0 0 1 0] /Function 10 0 R >> >> >>");
+  const size_t before = doc.Doc->ObjectCount();
+  const std::string first = doc.Svg("/Sampled sh");
+  EXPECT_NE(first.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0080ff\"/>"), std::string::npos)
+      << first;
+  EXPECT_EQ(doc.Doc->ObjectCount(), before);
+  const std::string pattern = doc.Svg("/Pattern cs /P scn 0 0 5 5 re f");
+  EXPECT_NE(pattern.find("stop-color=\"#0080ff\""), std::string::npos) << pattern;
+  EXPECT_EQ(doc.Doc->ObjectCount(), before);
+  // The next gradient reads the function again and gives the same stops.
+  std::string second = doc.Svg("/Sampled sh");
+  for (size_t at = 0; (at = second.find("grad2", at)) != std::string::npos;) second.replace(at, 5, "grad0");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(doc.Doc->ObjectCount(), before);
+  // A picture is kept with its stream: objects read outside a shading stay.
+  doc.Svg("q 10 0 0 10 0 0 cm /Im Do Q");
+  const size_t withPicture = doc.Doc->ObjectCount();
+  EXPECT_GT(withPicture, before);
+  EXPECT_TRUE(Warnings.empty());
+  // The guard itself: a read let go, one kept for a warning given meanwhile and one kept
+  // for the exception that ends the scope.
+  {
+    const TPDFTransientReads transient(doc.Doc.get());
+    ASSERT_NE(doc.Doc->GetObjectByNumber(12), nullptr);
+  }
+  EXPECT_EQ(doc.Doc->ObjectCount(), withPicture);
+  {
+    const TPDFTransientReads transient(doc.Doc.get());
+    ASSERT_NE(doc.Doc->GetObjectByNumber(12), nullptr);
+    ReportPageWarning(doc.Doc.get(), doc.Doc->Pages(0), "a warning");
+  }
+  EXPECT_EQ(doc.Doc->ObjectCount(), withPicture + 1);
+  try {
+    const TPDFTransientReads transient(doc.Doc.get());
+    ASSERT_NE(doc.Doc->GetObjectByNumber(13), nullptr);
+    throw EInvalidCast();
+  } catch (const EInvalidCast&) {
+  }
+  EXPECT_EQ(doc.Doc->ObjectCount(), withPicture + 2);
+}
+
 TEST_F(PDFGraphicsStateTest, ShWithoutAClipWritesEmptyPathDataAndIdsRunAcrossPages) {
   TImageDoc doc({}, "", kShadings);
   const std::string first = doc.Svg("/Axial sh");

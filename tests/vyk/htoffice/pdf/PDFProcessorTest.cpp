@@ -413,7 +413,13 @@ TEST_F(PDFProcessorTest, AnOutputThatLetsItsItemsGoWritesTheSameMarkup) {
   TRun(*Doc, content, HtIdentityMatrix(), &kept).Execute();
   Doc->FClipCounter = 0;
   TRun(*Doc, content, HtIdentityMatrix(), &released).Execute();
-  ASSERT_EQ(kept.OutputItems[1].PathData, released.OutputItems[1].PathData);
+  // The same items; those already settled are written and let go before the end.
+  ASSERT_EQ(kept.OutputItems.size(), released.OutputItems.size());
+  for (size_t i = 0; i < kept.OutputItems.size(); ++i)
+    EXPECT_EQ(kept.OutputItems[i].Kind, released.OutputItems[i].Kind) << i;
+  EXPECT_TRUE(released.OutputItems[1].PathData.empty());
+  EXPECT_GT(released.ShapesBuffer.TotalLength(), 0);
+  EXPECT_EQ(kept.ShapesBuffer.TotalLength(), 0);
   kept.Finish();
   released.Finish();
   EXPECT_GT(kept.SVGBuffer.TotalLength(), 100);
