@@ -82,6 +82,18 @@ void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
         d += PropsToCSS(e);
     conditional.push_back((type == u"firstRow" ? u" tr:first-child > td {" : u" td:first-child {") + d + u"} ");
   }
+  // A table style's own cell alignment belongs to the table's cells: CSS does not pass
+  // vertical-align down from a table, and Word centres them (ECMA-376 17.7.6).
+  if (Style->GetAttribute(u"w:type") == u"table") {
+    TCSSStyleSet cell;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      TDOCXNode::ParseStyle(static_cast<const THtXMLNode*>(*it)->NodebyName(u"w:tcPr"), cell, this, false);
+    TDOCXNode::ParseStyle(Style->NodebyName(u"w:tcPr"), cell, this, false);
+    if (const String align = cell.GetValue(u"vertical-align"); !align.empty()) {
+      const String own = u".s_" + DocxStyleIdToClass(id);
+      conditional.insert(conditional.begin(), u"> tr > td, " + own + u" > tbody > tr > td {vertical-align:" + align + u"} ");
+    }
+  }
   if (platform::SameText(id, u"Hyperlink")) {
     v.SetValue(u"text-decoration", u"");
     v.SetValue(u"color", u"");
