@@ -181,11 +181,10 @@ void TDOCXDocument::BuildDocumentCSS() {
   AppendCss(u".pagefooter {position: running(footer);  font-size: 10px; left: 0%; width: 100%; }\r\n");
   AppendCss(u".pagenum:before {content:counter(page)}");
   AppendCss(u".pagecount:before {content:counter(pagecount)}");
-  // A footnote shows the mark the reader gave it (its format, or the run's own text),
-  // raised in front of its text and where it is referenced.
-  if (!FNotes[0].ById.empty())
-    AppendCss(u".docfn:before {content:attr(data-mark);vertical-align:super;font-size:smaller} "
-              u".docfn:after {content:attr(data-mark)}");
+  // On paper a footnote shows the mark the reader gave it (its format, or the run's own
+  // text) where it is referenced; its text puts the mark in front of itself.
+  if (!FNotes[0].ById.empty() && !ForBrowser)
+    AppendCss(u".docfn:before {content:none} .docfn:after {content:attr(data-mark)}");
   AppendCss(u"@media print {.docheader, .docfooter {display: none} .bottomanchor {position:fixed!important;bottom:0px;}}");
   AppendCss(
       u"@media screen {.pageheader, .pagefooter {display: none} .bottomanchor {position:relative;} .docbody "
