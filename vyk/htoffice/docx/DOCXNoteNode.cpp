@@ -54,10 +54,12 @@ String NoteAnchorId(int32_t Which, int32_t Anchor, bool Reference) {
          platform::AsciiToString(std::to_string(Anchor));
 }
 
-// A link to a note's anchor around its mark.
-void WriteNoteLink(int32_t Which, int32_t Anchor, bool ToReference, const String& Mark, TFastString& Out) {
+// A link to a note's anchor around its mark; a reference's first link is the anchor the
+// note links back to.
+void WriteNoteLink(int32_t Which, int32_t Anchor, bool ToReference, const String& Mark, TFastString& Out,
+                   bool Anchored = false) {
   Out.Add(u"<a href=\"#").Add(NoteAnchorId(Which, Anchor, ToReference)).AddChar(u'"');
-  if (!ToReference) Out.Add(u" id=\"").Add(NoteAnchorId(Which, Anchor, true)).AddChar(u'"');
+  if (Anchored) Out.Add(u" id=\"").Add(NoteAnchorId(Which, Anchor, true)).AddChar(u'"');
   Out.AddChar(u'>').Add(HtEscapeHTML(Mark)).Add(u"</a>");
 }
 
@@ -216,7 +218,7 @@ void TDOCXNoteReferenceNode::AsHTML(TFastString& Out) {
   // endnote does, and a footnote is a span the paged layout moves to the page's foot.
   if (which == 1 || doc->ForBrowser) {
     if (doc->ForBrowser)
-      WriteNoteLink(which, given.Anchor, false, given.Mark, Out);
+      WriteNoteLink(which, given.Anchor, false, given.Mark, Out, true);
     else
       Out.Add(HtEscapeHTML(given.Mark));
     kind.Waiting.push_back(given);

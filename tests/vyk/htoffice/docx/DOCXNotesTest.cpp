@@ -206,7 +206,7 @@ TEST(DOCXNotes, ForABrowserNotesFollowTheTextWithLinks) {
   const std::string html = NotesHtml({body, footnotes, endnotes, "", ""}, true, &css);
   EXPECT_NE(html.find("<div class=\"docpara \">a<a href=\"#docfn1\" id=\"docfnref1\">1</a>b"
                       "<a href=\"#docen1\" id=\"docenref1\">i</a><a href=\"#docfn2\" id=\"docfnref2\">2</a>"
-                      "<a href=\"#docfn1\" id=\"docfnref1\">1</a></div>"
+                      "<a href=\"#docfn1\">1</a></div>"
                       "<div class=\"footnotes\" style=\"margin-top:1em\"><hr>"
                       "<div id=\"docfn1\"><div class=\"docpara \"><a href=\"#docfnref1\">1</a>two</div></div>"
                       "<div id=\"docfn2\"><div class=\"docpara \"><a href=\"#docfnref2\">2</a>one</div></div></div>"
