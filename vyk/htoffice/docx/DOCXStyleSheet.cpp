@@ -218,6 +218,8 @@ void TDOCXDocument::BuildDocumentCSS() {
     }
   AppendCss(u"body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}");
   AppendCss(u".docpara{white-space:pre-wrap;tab-interval:48px;}");
+  // Word breaks a word longer than its line where the line ends.
+  AppendCss(u".docpara{overflow-wrap:break-word}");
   // List items take the defaults of the class but keep their spaces collapsed.
   AppendCss(u"li.docpara{white-space:normal}");
   AppendCss(u"td,th{vertical-align:top}.sdt{display:inline}");

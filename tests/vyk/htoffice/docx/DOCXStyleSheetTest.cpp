@@ -216,6 +216,9 @@ TEST(DocxDocumentCss, FixedRulesFirstAndLastAndThePageRule) {
       "h1,h2,h3,h4,h5,h6 {font-weight:inherit}",
       "body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}",
       ".docpara{white-space:pre-wrap;tab-interval:48px;}",
+      // A word longer than its line breaks at the line's end, as Word breaks it (a long
+      // address in a text box ran past the box).
+      ".docpara{overflow-wrap:break-word}",
       // List items take the defaults without keeping their spaces.
       "li.docpara{white-space:normal}",
       "td,th{vertical-align:top}.sdt{display:inline}",
