@@ -580,6 +580,8 @@ bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
       file.Commit();
       return true;
     }
+    // Read by a browser, not paged: office readers write their notes after the text.
+    const vyk::TBrowserOutputScope browser;
     const String html = ReaderHtml(ASource, format);
     std::string bytes = "\xEF\xBB\xBF";
     bytes += platform::StringToUtf8(html);

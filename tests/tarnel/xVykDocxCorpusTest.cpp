@@ -76,7 +76,8 @@ constexpr const char* kTables =
 constexpr const char* kRightToLeft =
     "right-to-left Arabic runs: pdftotext -raw gives their glyphs in drawing order, not the markup's logical order";
 constexpr const char* kNotes =
-    "its footnotes are drawn at the page's foot, apart from where the markup references them";
+    "its footnotes are drawn at the foot of their pages, among the endnotes and the text after them; the markup holds "
+    "every note after the text";
 // Files below kMinWordsInOrder, each with the share it reaches meanwhile.
 constexpr TTextShortfall kTextShortfalls[] = {
     {"command_11113.docx", 0.33, "a run of color emoji: only the first is drawn as a glyph pdftotext reads"},
@@ -97,7 +98,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
     // second page, as LibreOffice's do, read after the first page's table.
     {"document_bug65738.docx", 0.74, kBands},
     {"document_headerFooter.docx", 0.5, kBands},
-    {"document_table_footnotes.docx", 0.83, kNotes},
     {"docx_0_level_headers.docx", 0.76,
      "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "
      "do"},
@@ -105,7 +105,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "its one page is a title page without bands of its own, so the markup's header and footer text is not drawn (as "
      "in LibreOffice's), and the dash labels of its list: each tabs to its item's 7.1 pt hanging indent, as in "
      "LibreOffice's, but the stop falls on a whole pixel, 1.2 pt after the dash, and pdftotext joins the two"},
-    {"docx_golden_custom_style_preserve.docx", 0.77, kNotes},
     {"docx_image_vml_as_object.docx", 0.6,
      "the object's picture is a metafile that draws its labels as text; the markup holds a picture"},
     {"docx_instrText_hyperlink.docx", 0.76,
@@ -114,7 +113,7 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_lists_restarting.docx", 0.66,
      "its labels are spans in the level's font, and the markup's text also holds the numbers of the list markers "
      "those items do not draw"},
-    {"docx_notes.docx", 0.89, kNotes},
+    {"docx_notes.docx", 0.8, kNotes},
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},
     {"integration_stress001.docx", 0.85, kTables},

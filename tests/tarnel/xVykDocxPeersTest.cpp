@@ -68,8 +68,9 @@ constexpr TSample kSample[] = {
     // contents run together, and the contents page is not put on a page of its own.
     // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
     // does (one page fewer than before); paragraphs in table cells keep their spacing
-    // (three pages more).
-    {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
+    // (three pages more); its footnotes' paragraphs keep their own formatting (one page
+    // more).
+    {"integration_stress010.docx", -21, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},

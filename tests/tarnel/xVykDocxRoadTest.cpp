@@ -261,6 +261,33 @@ TEST(DocxRoad, FooterPageFieldsNumberEachPage) {
   }
 }
 
+// An HTML destination is read by a browser: the notes follow the text, each note once,
+// each reference a link to its note. The same package's PDF keeps its footnotes at the
+// foot of their pages (DocxPages.PageFieldsAndNotesPrintWhereWordPrintsThem).
+TEST(DocxRoad, TheHtmlDestinationPutsTheNotesAfterTheText) {
+  const TempDir work;
+  const fs::path html = work / "notes.html";
+  ASSERT_TRUE(ConvertDocumentToHTML(U16(::tests::DataDir() / "office" / "docx" / "notes-and-page-fields.docx"), U16(html)));
+  const std::string text = ::tests::ReadFileText(html);
+  EXPECT_EQ(text.find("float:footnote"), std::string::npos);
+  const size_t notes = text.find("<div class=\"footnotes\"");
+  ASSERT_NE(notes, std::string::npos);
+  EXPECT_LT(text.find("Body page"), notes);
+  EXPECT_LT(notes, text.find("<div class=\"endnotes\""));
+  const auto count = [&](const std::string& Piece) {
+    size_t n = 0;
+    for (size_t at = text.find(Piece); at != std::string::npos; at = text.find(Piece, at + 1)) ++n;
+    return n;
+  };
+  for (const char* note : {"First footnote opens.", "Third footnote.", "First endnote.", "Second endnote."})
+    EXPECT_EQ(count(note), 1u) << note;
+  // Footnote 3 is referenced twice; its note and its first reference each hold an anchor once.
+  EXPECT_EQ(count("<a href=\"#docfn1\""), 2u);
+  EXPECT_EQ(count("id=\"docfnref1\""), 1u);
+  EXPECT_EQ(count("<div id=\"docfn1\">"), 1u);
+  EXPECT_EQ(count("<a href=\"#docfnref1\">3</a>"), 1u);
+}
+
 #ifdef HTML_TO_PDF_PROGRAM
 TEST(DocxRoad, TheConversionProgramWritesTheTextToATxtDestination) {
   const TempDir work;

@@ -507,6 +507,13 @@ float BorderPickPx(TBaseElementStyle* P, const TCSSToken* Pick, PCSSValue V) {
 float TBaseElementStyle::BorderSidePx(TBaseElementStyle* P, int32_t Side) {
   PCSSValue v = nullptr;
   const TCSSToken* pick = BorderSidePick(P, Side, 0, v);
+  // A side whose style is none or hidden has no width ("border-left:none" beside a
+  // drawn bottom border drew a medium left one).
+  PCSSValue styled = nullptr;
+  if (const TCSSToken* style = BorderSidePick(P, Side, 1, styled)) {
+    const int32_t ls = LineStyleOf(*style);
+    if (ls == lsNone || ls == lsHidden) return 0;
+  }
   return BorderPickPx(P, pick, v);
 }
 

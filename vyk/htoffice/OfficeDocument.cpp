@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/BufferedFileStream.h"
@@ -101,7 +102,19 @@ THtOfficeDocument* TOfficeObject::GetDocument() { return dynamic_cast<THtOfficeD
 
 // --- THtOfficeDocument
 
-THtOfficeDocument::THtOfficeDocument() { Html.SetLengthLimit(MaxHtmlLength, RaiseTooLarge); }
+namespace {
+
+thread_local bool tBrowserOutput = false;
+
+}  // namespace
+
+TBrowserOutputScope::TBrowserOutputScope() : FWas(std::exchange(tBrowserOutput, true)) {}
+
+TBrowserOutputScope::~TBrowserOutputScope() { tBrowserOutput = FWas; }
+
+THtOfficeDocument::THtOfficeDocument() : ForBrowser(tBrowserOutput) {
+  Html.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
+}
 
 // The own stream goes (a unique pointer) after the container of a binary reader, which
 // reads it; an external one is left as it is.

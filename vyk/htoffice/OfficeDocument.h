@@ -93,6 +93,19 @@ struct THtTOCRec {
 using THtOfficeErrorEvent = std::function<bool(THtOfficeDocument* Document, const std::exception& E)>;
 
 // A document or a part of one that can be shown on its own.
+// While it lives, the office readers its thread makes write their HTML for a browser
+// (THtOfficeDocument::ForBrowser); scopes nest.
+class TBrowserOutputScope {
+ public:
+  TBrowserOutputScope();
+  ~TBrowserOutputScope();
+  TBrowserOutputScope(const TBrowserOutputScope&) = delete;
+  TBrowserOutputScope& operator=(const TBrowserOutputScope&) = delete;
+
+ private:
+  bool FWas;
+};
+
 class TOfficeObject : public TObject {
  public:
   // The size in CSS pixels; a document's is that of its first part.
@@ -171,6 +184,10 @@ class THtOfficeDocument : public TOfficeObject {
   bool TextMode = false;
   int64_t InputSize = 0;
   bool EditableFormFields = false;
+  // The HTML goes to a browser, not to the paged layout: notes follow the text with
+  // links from their marks. A reader made while a TBrowserOutputScope lives on its
+  // thread starts with it set.
+  bool ForBrowser = false;
   std::vector<THtTOCRec> TOC;
   int32_t StylePageLimit = 0;
 

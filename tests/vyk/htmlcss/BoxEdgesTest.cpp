@@ -75,6 +75,28 @@ TEST(BoxEdges, BordersMarginsPaddingsInPixels) {
   EXPECT_EQ(Edges(doc, u"d")->MarginLeft, 0.0f);
 }
 
+// A side whose style is none or hidden is no border, whatever width it would take: a
+// cell with "border-left:none" beside a drawn bottom border showed a medium left one.
+TEST(BoxEdges, ASideWithoutAStyleHasNoWidth) {
+  TComputedDocument doc(
+      u"<div id=a style='border-left:none;border-bottom:solid black 1px'>x</div>"
+      u"<div id=b style='border:4px solid;border-right:hidden;border-top-style:none'>y</div>"
+      u"<div id=c style='border-left:2px dotted;border-left-style:none'>z</div>"
+      u"<div id=d style='border-left-style:none;border-left:2px dotted'>w</div>");
+  const struct {
+    const char16_t* Id;
+    float Sides[4];  // top, right, bottom, left
+  } cases[] = {{u"a", {0, 0, 1, 0}}, {u"b", {0, 0, 4, 4}}, {u"c", {0, 0, 0, 0}}, {u"d", {0, 0, 0, 2}}};
+  for (const auto& k : cases) {
+    TStyledHTMLNode* e = Edges(doc, k.Id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->BorderTop, k.Sides[0]) << StyleU8(String(k.Id));
+    EXPECT_EQ(e->BorderRight, k.Sides[1]) << StyleU8(String(k.Id));
+    EXPECT_EQ(e->BorderBottom, k.Sides[2]) << StyleU8(String(k.Id));
+    EXPECT_EQ(e->BorderLeft, k.Sides[3]) << StyleU8(String(k.Id));
+  }
+}
+
 TEST(BoxEdges, RectanglesFromTheMarginBox) {
   TComputedDocument doc(u"<div id=a style='margin: 10px; padding: 5px; border: 2px solid'>x</div>");
   TStyledHTMLNode* a = Edges(doc, u"a");

@@ -293,33 +293,45 @@ class TDOCXDocument : public TOODocument {
   // --- footnotes and endnotes (DOCXNoteNode.cpp) ---
   // A note numbering starts at most here; a larger start is 1.
   static constexpr int32_t kMaxNoteStart = 1000000;
+  // A note given its mark: the mark, the note, and the number of its anchors (its
+  // reference's and its own, for the links of HTML written for a browser).
+  struct TDocxGivenNote {
+    String Mark;
+    THtXMLNode* Note = nullptr;
+    int32_t Anchor = 0;
+  };
   // One kind of notes, [0] footnotes and [1] endnotes: the part the main part's
   // relationships name and its own relationships, its notes by w:id (no separators),
-  // the numbering, the marks given so far by w:id, and the endnotes waiting for the end
-  // of the body with their marks.
+  // the numbering (restarted in each section or not; the section of the last number),
+  // the notes given marks so far by w:id, and the notes waiting for the end of the body
+  // (endnotes, and footnotes too when the HTML is for a browser).
   struct TDocxNoteKind {
     std::unique_ptr<THtXMLNode> Part;
     std::unique_ptr<TOORelations> Relations;
     std::unordered_map<String, THtXMLNode*> ById;
     String Format;
     int32_t Start = 1;
+    bool RestartEachSection = false;
+    int32_t Section = 0;
     int32_t Numbered = 0;
-    std::unordered_map<String, String> Marks;
-    std::vector<std::pair<String, THtXMLNode*>> Waiting;
+    std::unordered_map<String, TDocxGivenNote> Marks;
+    std::vector<TDocxGivenNote> Waiting;
   };
   TDocxNoteKind FNotes[2];
-  // The note being written (0 a footnote, 1 an endnote, -1 none), its mark, and how
-  // many notes are being written inside one another.
+  // The note being written (0 a footnote, 1 an endnote, -1 none), its mark and anchor,
+  // and how many notes are being written inside one another.
   int32_t FNoteKind = -1;
   String FNoteMark;
+  int32_t FNoteAnchor = 0;
   int32_t FNoteDepth = 0;
   // Loads both notes parts and reads their numbering (after the sections are listed).
   void LoadNotesParts();
   // The mark of the next numbered note of a kind: ECMA-376's format from its start.
   String NextNoteMark(int32_t Which);
-  // A note's text: a footnote's paragraphs as spans, an endnote's as blocks.
-  void WriteNote(int32_t Which, THtXMLNode* Note, const String& Mark, TFastString& Out);
-  // The endnotes referenced so far, in order of reference, in a block of their own.
+  // A note's text: its paragraphs as the body writes its own.
+  void WriteNote(int32_t Which, const TDocxGivenNote& Given, TFastString& Out);
+  // The notes waiting for the end of the body, in order of reference, a block of their
+  // own for each kind: the endnotes, and the footnotes before them for a browser.
   void WriteEndnotes(TFastString& Out);
 
   // --- embedded fonts (DOCXEmbeddedFonts.cpp) ---

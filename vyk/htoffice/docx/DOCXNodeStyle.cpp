@@ -208,6 +208,9 @@ void ApplyChild(const THtNode* PX, const THtNode* E, std::u16string_view Name, T
       } else if (Name == u"tcBorders") {
         TDOCXNode::ParseBorders(E, Style);
       } else if (Name == u"textDirection") {
+        // A paragraph's own direction turns only a frame's text: Word lays a body
+        // paragraph out across the page whatever it says.
+        if (PX->Tag() == u"w:pPr" && !PX->NodebyName(u"w:framePr")) return;
         if (val == u"lrTb")
           Style.SetValue(u"writing-mode", u"");
         else if (val == u"tbRl" || val == u"lrTbV" || val == u"tbRlV" || val == u"tbLrV")

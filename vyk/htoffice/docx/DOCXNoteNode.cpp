@@ -1,5 +1,6 @@
 #include "vyk/htoffice/docx/DOCXNoteNode.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/rtl/ZipArchive.h"
@@ -47,14 +48,27 @@ bool IsSeparator(const THtNode* Note) {
   return type == u"separator" || type == u"continuationSeparator" || type == u"continuationNotice";
 }
 
-bool IsParagraph(const THtNode* Node) { return Node->Tag() == u"w:p"; }
+// The ids of a note's anchors in HTML for a browser: the note's own, and its reference's.
+String NoteAnchorId(int32_t Which, int32_t Anchor, bool Reference) {
+  return String(Which == 1 ? u"docen" : u"docfn") + (Reference ? u"ref" : u"") +
+         platform::AsciiToString(std::to_string(Anchor));
+}
+
+// A link to a note's anchor around its mark; a reference's first link is the anchor the
+// note links back to.
+void WriteNoteLink(int32_t Which, int32_t Anchor, bool ToReference, const String& Mark, TFastString& Out,
+                   bool Anchored = false) {
+  Out.Add(u"<a href=\"#").Add(NoteAnchorId(Which, Anchor, ToReference)).AddChar(u'"');
+  if (Anchored) Out.Add(u" id=\"").Add(NoteAnchorId(Which, Anchor, true)).AddChar(u'"');
+  Out.AddChar(u'>').Add(HtEscapeHTML(Mark)).Add(u"</a>");
+}
 
 // The state of the note being written, put back afterwards, also when writing raises.
 class TNoteScope {
  public:
-  TNoteScope(TDOCXDocument& D, TDOCXDocument::TDocxNoteKind& Kind, int32_t Which, const String& Mark)
-      : FDoc(D), FKind(D.FNoteKind), FMark(std::exchange(D.FNoteMark, Mark)), FLists(D.FListStack),
-        FRels(D.DocumentRels, Kind.Relations) {
+  TNoteScope(TDOCXDocument& D, TDOCXDocument::TDocxNoteKind& Kind, int32_t Which, const TDOCXDocument::TDocxGivenNote& Given)
+      : FDoc(D), FKind(D.FNoteKind), FMark(std::exchange(D.FNoteMark, Given.Mark)),
+        FAnchor(std::exchange(D.FNoteAnchor, Given.Anchor)), FLists(D.FListStack), FRels(D.DocumentRels, Kind.Relations) {
     D.FNoteKind = Which;
     ++D.FNoteDepth;
   }
@@ -62,6 +76,7 @@ class TNoteScope {
     --FDoc.FNoteDepth;
     FDoc.FNoteKind = FKind;
     FDoc.FNoteMark = std::move(FMark);
+    FDoc.FNoteAnchor = FAnchor;
   }
   TNoteScope(const TNoteScope&) = delete;
   TNoteScope& operator=(const TNoteScope&) = delete;
@@ -77,6 +92,7 @@ class TNoteScope {
   TDOCXDocument& FDoc;
   int32_t FKind;
   String FMark;
+  int32_t FAnchor;
   // The note's lists are its own: the body's open lists stay open around it.
   const TDOCXListStackScope FLists;
   TSwap FRels;
@@ -110,12 +126,14 @@ void TDOCXDocument::LoadNotesParts() {
     }, [&](const THtNode* Node) { return Node->Tag() != kNoteTags[k]; });
     // ECMA-376 17.11.11 and 17.11.17: the settings' note properties, then the last
     // section's. A format the reader does not count in is decimal; a start that is no
-    // whole number from 1 is 1. Restarts are not followed: the notes count on.
+    // whole number from 1 is 1.
     String format = u"decimal";
     if (k == 1) format = u"lowerRoman";
     int32_t start = 1;
+    String restart;
     const auto read = [&](const THtNode* Props) {
       if (!Props) return;
+      if (const THtNode* r = Props->FindNode(u"w:numRestart")) restart = HtTrim(r->GetAttribute(u"w:val"));
       if (const THtNode* f = Props->FindNode(u"w:numFmt"))
         format = IsOrderedListFormat(DocxListFormat(f->GetAttribute(u"w:val"))) ? f->GetAttribute(u"w:val")
                                                                               : String(u"decimal");
@@ -128,54 +146,45 @@ void TDOCXDocument::LoadNotesParts() {
     if (!FSectPrList.empty()) read(static_cast<THtNode*>(FSectPrList.back())->NodebyName(kNoteProps[k]));
     kind.Format = format;
     kind.Start = start;
+    // ECMA-376 17.11.19: eachSect starts again in every section. eachPage counts on:
+    // the marks are given before the pages are made.
+    kind.RestartEachSection = restart == u"eachSect";
   }
 }
 
 String TDOCXDocument::NextNoteMark(int32_t Which) {
   TDocxNoteKind& kind = FNotes[Which];
+  if (kind.RestartEachSection && kind.Section != FParagraphCount) kind.Numbered = 0;
+  kind.Section = FParagraphCount;
   const int32_t n = kind.Start + kind.Numbered++;
   return DocxFormatListNumber(DocxListFormat(kind.Format), n);
 }
 
-void TDOCXDocument::WriteNote(int32_t Which, THtXMLNode* Note, const String& Mark, TFastString& Out) {
+void TDOCXDocument::WriteNote(int32_t Which, const TDocxGivenNote& Given, TFastString& Out) {
   TDocxNoteKind& kind = FNotes[Which];
-  const TNoteScope scope(*this, kind, Which, Mark);
-  if (Which == 1) {
-    // After the body: the note's paragraphs as the body writes its own.
-    static_cast<TDOCXNode*>(Note)->TDOCXNode::AsHTML(Out);
-    TDOCXPNode::CloseOpenLists(*this, Out);
-    return;
-  }
-  // Inside a paragraph: each paragraph of the note a span of its style, a line break
-  // between them, as the Word reader writes its notes.
-  bool first = true;
-  DocxFindBelow(Note, [&](THtNode* Node) {
-    if (!IsParagraph(Node)) return false;
-    if (!first) Out.Add(u"<br>");
-    first = false;
-    auto* para = static_cast<TDOCXNode*>(Node);
-    String classes = u"docpara";
-    if (const String id = para->GetStyleId(); !id.empty())
-      classes += u" " + FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id));
-    Out.Add(u"<span class=\"").Add(HtEscapeHTML(classes)).Add(u"\">");
-    for (int32_t i = 0; i < para->Count(); ++i)
-      if (auto* child = dynamic_cast<TDOCXNode*>(para->GetNode(i));
-          child && !child->Tag().empty() && child->Tag() != u"w:pPr")
-        child->AsHTML(Out);
-    Out.Add(u"</span>");
-    return false;
-  }, [](const THtNode* Node) { return !IsParagraph(Node); });
+  const TNoteScope scope(*this, kind, Which, Given);
+  // The note's paragraphs as the body writes its own, with their formatting; its mark
+  // where its text puts it (w:footnoteRef, w:endnoteRef).
+  static_cast<TDOCXNode*>(Given.Note)->TDOCXNode::AsHTML(Out);
+  TDOCXPNode::CloseOpenLists(*this, Out);
 }
 
 void TDOCXDocument::WriteEndnotes(TFastString& Out) {
-  TDocxNoteKind& kind = FNotes[1];
-  if (kind.Waiting.empty()) return;
-  Out.Add(u"<div class=\"endnotes\" style=\"margin-top:1em\">");
-  // Taken first: a reference inside an endnote writes its mark only.
-  const auto waiting = std::move(kind.Waiting);
-  kind.Waiting.clear();
-  for (const auto& [mark, note] : waiting) WriteNote(1, note, mark, Out);
-  Out.Add(u"</div>");
+  for (const int32_t which : {0, 1}) {
+    TDocxNoteKind& kind = FNotes[which];
+    if (kind.Waiting.empty()) continue;
+    Out.Add(which == 1 ? u"<div class=\"endnotes\" style=\"margin-top:1em\">"
+                       : u"<div class=\"footnotes\" style=\"margin-top:1em\"><hr>");
+    // Taken first: a reference inside a note writes its mark only.
+    const auto waiting = std::move(kind.Waiting);
+    kind.Waiting.clear();
+    for (const TDocxGivenNote& given : waiting) {
+      if (ForBrowser) Out.Add(u"<div id=\"").Add(NoteAnchorId(which, given.Anchor, false)).Add(u"\">");
+      WriteNote(which, given, Out);
+      if (ForBrowser) Out.Add(u"</div>");
+    }
+    Out.Add(u"</div>");
+  }
 }
 
 // --- the nodes
@@ -190,7 +199,10 @@ void TDOCXNoteReferenceNode::AsHTML(TFastString& Out) {
   const String id = GetAttribute(u"w:id");
   // A note referenced again shows its mark, once written.
   if (const auto seen = kind.Marks.find(id); seen != kind.Marks.end()) {
-    Out.Add(HtEscapeHTML(seen->second));
+    if (doc->ForBrowser)
+      WriteNoteLink(which, seen->second.Anchor, false, seen->second.Mark, Out);
+    else
+      Out.Add(HtEscapeHTML(seen->second.Mark));
     return;
   }
   if (doc->FNoteDepth >= kMaxNoteDepth || InHeader() || InFooter()) return;
@@ -199,21 +211,31 @@ void TDOCXNoteReferenceNode::AsHTML(TFastString& Out) {
   // ECMA-376 17.11.13: with customMarkFollows the run's text after the reference is
   // the mark, and the note takes no number.
   const bool custom = HasAttribute(u"w:customMarkFollows") && !DocxIsOff(GetAttribute(u"w:customMarkFollows"));
-  const String mark = custom ? String() : doc->NextNoteMark(which);
-  kind.Marks.emplace(id, mark);
-  if (which == 1) {
-    Out.Add(HtEscapeHTML(mark));
-    kind.Waiting.emplace_back(mark, found->second);
+  const TDOCXDocument::TDocxGivenNote given{custom ? String() : doc->NextNoteMark(which), found->second,
+                                            int32_t(kind.Marks.size()) + 1};
+  kind.Marks.emplace(id, given);
+  // For a browser every note follows the text, its mark a link to it; on paper an
+  // endnote does, and a footnote is a span the paged layout moves to the page's foot.
+  if (which == 1 || doc->ForBrowser) {
+    if (doc->ForBrowser)
+      WriteNoteLink(which, given.Anchor, false, given.Mark, Out, true);
+    else
+      Out.Add(HtEscapeHTML(given.Mark));
+    kind.Waiting.push_back(given);
     return;
   }
-  Out.Add(u"<span class=\"docfn\" data-mark=\"").Add(HtEscapeHTML(mark)).Add(u"\" style=\"float:footnote\">");
-  doc->WriteNote(0, found->second, mark, Out);
+  Out.Add(u"<span class=\"docfn\" data-mark=\"").Add(HtEscapeHTML(given.Mark)).Add(u"\" style=\"float:footnote\">");
+  doc->WriteNote(0, given, Out);
   Out.Add(u"</span>");
 }
 
 void TDOCXNoteMarkNode::AsHTML(TFastString& Out) {
   TDOCXDocument* doc = OwnerDocument();
-  if (doc && doc->FNoteKind == 1) Out.Add(HtEscapeHTML(doc->FNoteMark));
+  if (!doc || doc->FNoteKind < 0) return;
+  if (doc->ForBrowser)
+    WriteNoteLink(doc->FNoteKind, doc->FNoteAnchor, true, doc->FNoteMark, Out);
+  else
+    Out.Add(HtEscapeHTML(doc->FNoteMark));
 }
 
 }  // namespace vyk

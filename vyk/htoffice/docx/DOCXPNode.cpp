@@ -303,6 +303,18 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
     if (listed(PreviousSibling()) && AutoSpacing(u"w:beforeAutospacing")) FStyle.SetValue(u"margin-top", u"0");
     if (listed(NextSibling()) && AutoSpacing(u"w:afterAutospacing")) FStyle.SetValue(u"margin-bottom", u"0");
   }
+  // 5c. automatic spacing in a table cell: Word leaves none before the cell's first
+  // block and none after its last.
+  if (dynamic_cast<TDOCXTableCellNode*>(Parent())) {
+    const auto block = [](THtNode* Node) { return dynamic_cast<TDOCXPNode*>(Node) || Node->Tag() == u"w:tbl"; };
+    const auto none = [&](THtNode* Node, bool Forward) {
+      for (; Node; Node = Forward ? Node->NextSibling() : Node->PreviousSibling())
+        if (block(Node)) return false;
+      return true;
+    };
+    if (none(PreviousSibling(), false) && AutoSpacing(u"w:beforeAutospacing")) FStyle.SetValue(u"margin-top", u"0");
+    if (none(NextSibling(), true) && AutoSpacing(u"w:afterAutospacing")) FStyle.SetValue(u"margin-bottom", u"0");
+  }
   // 6. light text on a dark background
   if (FStyle.GetValue(u"color").empty()) {
     const String background = FStyle.GetValue(u"background-color");

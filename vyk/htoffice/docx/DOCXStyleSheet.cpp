@@ -82,6 +82,18 @@ void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
         d += PropsToCSS(e);
     conditional.push_back((type == u"firstRow" ? u" tr:first-child > td {" : u" td:first-child {") + d + u"} ");
   }
+  // A table style's own cell alignment belongs to the table's cells: CSS does not pass
+  // vertical-align down from a table, and Word centres them (ECMA-376 17.7.6).
+  if (Style->GetAttribute(u"w:type") == u"table") {
+    TCSSStyleSet cell;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      TDOCXNode::ParseStyle(static_cast<const THtXMLNode*>(*it)->NodebyName(u"w:tcPr"), cell, this, false);
+    TDOCXNode::ParseStyle(Style->NodebyName(u"w:tcPr"), cell, this, false);
+    if (const String align = cell.GetValue(u"vertical-align"); !align.empty()) {
+      const String own = u".s_" + DocxStyleIdToClass(id);
+      conditional.insert(conditional.begin(), u"> tr > td, " + own + u" > tbody > tr > td {vertical-align:" + align + u"} ");
+    }
+  }
   if (platform::SameText(id, u"Hyperlink")) {
     v.SetValue(u"text-decoration", u"");
     v.SetValue(u"color", u"");
@@ -169,11 +181,10 @@ void TDOCXDocument::BuildDocumentCSS() {
   AppendCss(u".pagefooter {position: running(footer);  font-size: 10px; left: 0%; width: 100%; }\r\n");
   AppendCss(u".pagenum:before {content:counter(page)}");
   AppendCss(u".pagecount:before {content:counter(pagecount)}");
-  // A footnote shows the mark the reader gave it (its format, or the run's own text),
-  // raised in front of its text and where it is referenced.
-  if (!FNotes[0].ById.empty())
-    AppendCss(u".docfn:before {content:attr(data-mark);vertical-align:super;font-size:smaller} "
-              u".docfn:after {content:attr(data-mark)}");
+  // On paper a footnote shows the mark the reader gave it (its format, or the run's own
+  // text) where it is referenced; its text puts the mark in front of itself.
+  if (!FNotes[0].ById.empty() && !ForBrowser)
+    AppendCss(u".docfn:before {content:none} .docfn:after {content:attr(data-mark)}");
   AppendCss(u"@media print {.docheader, .docfooter {display: none} .bottomanchor {position:fixed!important;bottom:0px;}}");
   AppendCss(
       u"@media screen {.pageheader, .pagefooter {display: none} .bottomanchor {position:relative;} .docbody "
@@ -207,6 +218,8 @@ void TDOCXDocument::BuildDocumentCSS() {
     }
   AppendCss(u"body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}");
   AppendCss(u".docpara{white-space:pre-wrap;tab-interval:48px;}");
+  // Word breaks a word longer than its line where the line ends.
+  AppendCss(u".docpara{overflow-wrap:break-word}");
   // List items take the defaults of the class but keep their spaces collapsed.
   AppendCss(u"li.docpara{white-space:normal}");
   AppendCss(u"td,th{vertical-align:top}.sdt{display:inline}");

@@ -263,7 +263,8 @@ void TDOCXWordShapeNode::AsHTML(TFastString& Out) {
       Out.Add(CenteredTransformCss(m, w, h));
   }
   // 12. The text.
-  Out.Add(u"font-weight:normal;font-style:normal;text-decoration:none;");
+  // The anchor paragraph's run formatting stays outside: Word's text box text has none of it.
+  Out.Add(u"font-weight:normal;font-style:normal;text-decoration:none;text-transform:none;");
   const TCSSWritingMode direction = TextDirection();
   if (direction == wmVerticalRL) Out.Add(u"writing-mode:vertical-rl;");
   if (direction == wmVerticalLR) Out.Add(u"writing-mode:vertical-lr;");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/StyleIndexer.h"
@@ -175,6 +176,37 @@ TEST(DOCXParagraph, AutomaticSpacingLeavesNoRoomBetweenListItems) {
       << html;
   const std::string css = platform::StringToUtf8(doc->FStyleIndexer->AsCSS());
   EXPECT_NE(css.find("{margin-bottom:14pt;margin-top:14pt;}"), std::string::npos) << css;
+}
+
+// In a table cell Word leaves no automatic spacing before the cell's first paragraph and
+// none after its last; the paragraphs between keep theirs, and spacing that is not
+// automatic stays. A header cell of docx_table_header_rowspan grew by 14 pt.
+TEST(DOCXParagraph, AutomaticSpacingStopsAtTheEdgesOfATableCell) {
+  const std::string autoBoth = P("<w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"100\" "
+                                 "w:afterAutospacing=\"1\"/>");
+  const auto cell = [](const std::string& Inner) {
+    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + Inner + "</w:tc></w:tr></w:tbl>";
+  };
+  struct TCase {
+    std::string Cell;
+    std::vector<std::string> Styles;
+  };
+  for (const TCase& c : {
+           TCase{autoBoth, {"margin-bottom:0;margin-top:0;"}},
+           {autoBoth + autoBoth + autoBoth,
+            {"margin-bottom:14pt;margin-top:0;", "margin-bottom:14pt;margin-top:14pt;", "margin-bottom:0;margin-top:14pt;"}},
+           {P("<w:spacing w:before=\"100\" w:after=\"100\"/>"), {"margin-bottom:5pt;margin-top:5pt;"}},
+       }) {
+    const std::string html = Html(cell(c.Cell));
+    size_t at = 0;
+    for (const std::string& style : c.Styles) {
+      at = html.find("<div class=\"docpara \" style=\"" + style + "\">x</div>", at);
+      ASSERT_NE(at, std::string::npos) << style << "\n" << html;
+      ++at;
+    }
+  }
+  // Outside a table the same paragraph keeps its automatic spacing.
+  EXPECT_NE(Html(autoBoth).find("style=\"margin-bottom:14pt;margin-top:14pt;\""), std::string::npos);
 }
 
 TEST(DOCXParagraph, SectionEndsBreakThePageUnlessTheNextSectionIsContinuous) {

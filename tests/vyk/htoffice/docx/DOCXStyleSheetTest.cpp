@@ -136,6 +136,36 @@ TEST(DocxStyleClasses, FirstRowAndFirstColumnRulesOfATableStyle) {
   EXPECT_EQ(platform::StringToUtf8(doc->FStyleIndexer->AsCSS()).find("s_X"), std::string::npos);
 }
 
+// A table style's cell alignment reaches the table's own cells (CSS does not inherit
+// vertical-align from the table), from the style or its base; the nearest wins. The
+// header cells of docx_table_header_rowspan sat at the top where Word centres them.
+TEST(DocxStyleClasses, ATableStylesCellAlignmentIsItsCells) {
+  const std::string base = Style("Base", "<w:tcPr><w:vAlign w:val=\"bottom\"/></w:tcPr>", "table");
+  const std::string cellRule = "> tr > td, .s_X > tbody > tr > td {vertical-align:";
+  struct TCase {
+    std::string Styles;
+    std::string Align;  // empty: no cell rule
+  };
+  for (const TCase& c : {
+           TCase{Style("X", "<w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>", "table"), "middle"},
+           {base + Style("X", "<w:basedOn w:val=\"Base\"/>", "table"), "bottom"},
+           {base + Style("X", "<w:basedOn w:val=\"Base\"/><w:tcPr><w:vAlign w:val=\"top\"/></w:tcPr>", "table"), "top"},
+           {Style("X", "<w:tcPr><w:shd w:fill=\"FF0000\"/></w:tcPr>", "table"), ""},
+           {Style("X", "<w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>"), ""},
+       }) {
+    const auto doc = Load(c.Styles);
+    const std::vector<std::string> lines = CssLines(*doc);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.starts_with(".s_X " + cellRule); });
+    if (c.Align.empty()) {
+      EXPECT_EQ(at, lines.end()) << c.Styles;
+      continue;
+    }
+    ASSERT_NE(at, lines.end()) << c.Styles << "\n" << platform::StringToUtf8(doc->FCss);
+    EXPECT_EQ(*at, ".s_X " + cellRule + c.Align + "} ");
+  }
+}
+
 TEST(DocxStyleClasses, TheDefaultTableStyleIsTheLastOne) {
   const auto doc = Load(Style("T1", "", "table") + "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"T2\"/>" +
                         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"P\"/>" +
@@ -186,6 +216,9 @@ TEST(DocxDocumentCss, FixedRulesFirstAndLastAndThePageRule) {
       "h1,h2,h3,h4,h5,h6 {font-weight:inherit}",
       "body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}",
       ".docpara{white-space:pre-wrap;tab-interval:48px;}",
+      // A word longer than its line breaks at the line's end, as Word breaks it (a long
+      // address in a text box ran past the box).
+      ".docpara{overflow-wrap:break-word}",
       // List items take the defaults without keeping their spaces.
       "li.docpara{white-space:normal}",
       "td,th{vertical-align:top}.sdt{display:inline}",

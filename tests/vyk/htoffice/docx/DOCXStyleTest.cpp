@@ -152,6 +152,11 @@ TEST_F(DocxParseStyle, WritingModeAndWrapping) {
   EXPECT_EQ(Fresh({u"<w:tcPr><w:noWrap/></w:tcPr>"}), u"white-space:nowrap;");
   EXPECT_EQ(Fresh({u"<w:tcPr><w:noWrap/><w:textDirection w:val=\"tbRl\"/></w:tcPr>"}), u"writing-mode:vertical-lr;");
   EXPECT_EQ(Fresh({u"<w:pPr><w:wordWrap w:val=\"off\"/></w:pPr>"}), u"white-space:nowrap;");
+  // A body paragraph's direction is not followed (integration_stress011's committee
+  // line stood on its side over the title); a framed paragraph's is.
+  EXPECT_EQ(Fresh({u"<w:pPr><w:textDirection w:val=\"tbRlV\"/></w:pPr>"}), u"");
+  EXPECT_EQ(Fresh({u"<w:pPr><w:framePr w:w=\"2000\"/><w:textDirection w:val=\"tbRl\"/></w:pPr>"}),
+            u"writing-mode:vertical-lr;");
 }
 
 TEST_F(DocxParseStyle, CellWidthAndNestedContainers) {

@@ -450,7 +450,7 @@ TEST(DOCXWordShape, TextInsetsOfRectanglesEllipsesAndPictures) {
                                    {"eaVert", "writing-mode:vertical-rl;"}, {"vert", "writing-mode:vertical-rl;"}}) {
     auto v = Load(Shape(Xfrm(200, 100) + Preset("rect"), TextBox("V") + "<wps:bodyPr vert=\"" + std::string(vert) + "\"/>"));
     EXPECT_NE(ShapeHtml(v).find(std::string("padding:5px 5px 5px 5px;") +
-                                "font-weight:normal;font-style:normal;text-decoration:none;" + mode),
+                                "font-weight:normal;font-style:normal;text-decoration:none;text-transform:none;" + mode),
               std::string::npos)
         << vert;
   }
