@@ -184,7 +184,7 @@ THtMetaImageRec* ImageRecord(const std::vector<uint8_t>& Data) {
 
 TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
   const THtTextStyle style;
-  THtBrush background(0xFFFFFFFF);
+  THtBrush background(0xFFFFFFFF), red(0xFFFF0000);
   THtPen pen(0xFF000000, 1);
   const std::vector<uint8_t> clearPng = OnePixelPng(6, {0x20, 0x40, 0x60, 0});
   ASSERT_GT(clearPng.size(), 28u);
@@ -212,6 +212,10 @@ TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
       {"a picture of 28 bytes", [&](THtMetaList& L) { L.Add(ImageRecord({clearPng.begin(), clearPng.begin() + 28})); },
        ".."},
       {"a stroked rectangle", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(5, 5, 50, 50, nullptr, &pen)); }, ".."},
+      // A box of colour the page before did not fill: the rest of a table row that page
+      // cut. Before, a page of it alone was taken for blank and the rest was lost.
+      {"a box of colour", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 300, 144, &red, nullptr)); }, ".."},
+      {"a white box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 300, 144, &background, nullptr)); }, ".x"},
       {"an ellipse", [&](THtMetaList& L) { L.Add(new THtMetaEllipseRec(5, 5, 50, 50, &background, nullptr)); }, ".."},
       {"words", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u" end ", TRectF{0, 0, 9, 9}, nullptr, style)); }, ".."},
   };
@@ -221,6 +225,23 @@ TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
     c.Last(doc.Page(1));
     DisableTrailingBlankPages(doc.Doc());
     EXPECT_EQ(doc.Disabled(), c.Disabled) << c.Name;
+  }
+}
+
+// A box of colour that every page fills alike is a page background (or a band's): the
+// last page holding only it shows nothing. The same colour in a box of another size (the
+// rest of a cut row, below its first part) is the document's.
+TEST(VykDriver, BoxesOfColourThePageBeforeFilledAlikeAreNoContent) {
+  const THtTextStyle style;
+  THtBrush tint(0xFFEEEEFF), red(0xFFFF0000);
+  for (const bool rest : {false, true}) {
+    PagedDocument doc(2);
+    for (int32_t p = 0; p < 2; ++p) doc.Page(p).Add(new THtMetaRectRec(70, 70, 654, 983, &tint, nullptr));
+    doc.Page(0).Add(new THtMetaTextRec(u"Chapter", TRectF{0, 0, 90, 20}, nullptr, style));
+    doc.Page(0).Add(new THtMetaRectRec(70, 797, 300, 256, &red, nullptr));
+    if (rest) doc.Page(1).Add(new THtMetaRectRec(70, 70, 300, 144, &red, nullptr));
+    DisableTrailingBlankPages(doc.Doc());
+    EXPECT_EQ(doc.Disabled(), rest ? ".." : ".x");
   }
 }
 
@@ -842,6 +863,42 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
   const std::string text = RunTool("pdftotext '" + out.string() + "' -");
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// One table per band of a wide sheet, each later band starting a page: the first band
+// longer than a page, its last row cut at the page foot, and a later band that shows
+// nothing. Every row prints, and the page holding the rest of the last row (its
+// background) is kept; before, that page was taken for blank with the band's and the
+// rest was lost.
+TEST(VykDriver, TheLastRowOfABandGoesOnBeforeTheNextBandsPage) {
+  const TempDir dir;
+  std::string rows;
+  for (int i = 0; i < 36; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
+  rows += "<tr style='height:200px'><td style='background:#fcc; vertical-align:top'>last</td></tr>";
+  ::tests::WriteFileText(dir / "in.html",
+                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
+                             rows +
+                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
+                             "page-break-before:always'><tr style='height:27px'><td></td></tr></table></body></html>");
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  for (int i = 0; i < 36; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
+  EXPECT_NE(text.find("last"), std::string::npos);
+  // The rest of the last row fills the top of the second page with its colour.
+  RunTool("pdftoppm -r 24 -f 2 -l 2 '" + out.string() + "' '" + (dir / "page").string() + "'");
+  const std::string ppm = ::tests::ReadFileText(dir / "page-2.ppm");
+  int width = 0, height = 0, depth = 0, read = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &read), 3);
+  int tinted = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(ppm.data() + read + 1 + (size_t(y) * width + x) * 3);
+      tinted += p[0] > 240 && p[1] > 190 && p[1] < 220 && p[2] > 190 && p[2] < 220;
+    }
+  EXPECT_GT(tinted, 50);
 }
 
 // The words of a PDF with their boxes, as pdftotext -bbox lists them.
