@@ -185,6 +185,7 @@ TElement* ChildTagged(TElement* E, std::u16string_view Tag) {
 }  // namespace
 
 void TTableElement::Prepare() {
+  NextPictureSerial();
   Caption = ChildTagged(this, u"caption");
   ResetStructure();
   for (int32_t i = 0; i < Count(); ++i) {
