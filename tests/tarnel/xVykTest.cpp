@@ -901,6 +901,29 @@ TEST(VykDriver, TheLastRowOfABandGoesOnBeforeTheNextBandsPage) {
   EXPECT_GT(tinted, 50);
 }
 
+// The same bands with a text-less last row higher than the page, and a later band with
+// text: every row of both prints. Before, the first page holding only that row's box
+// ended the paging, and the later band was lost.
+TEST(VykDriver, ATextlessRowHigherThanThePageEndsNoPaging) {
+  const TempDir dir;
+  std::string rows;
+  for (int i = 0; i < 30; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
+  rows += "<tr style='height:2500px'><td></td></tr>";
+  ::tests::WriteFileText(dir / "in.html",
+                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
+                             rows +
+                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
+                             "page-break-before:always'><tr><td>band2</td></tr></table></body></html>");
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
+  EXPECT_NE(text.find("band2"), std::string::npos) << text;
+  // 810 px of rows and 2500 of the last row: its pages, then the band's own.
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "5");
+}
+
 // The words of a PDF with their boxes, as pdftotext -bbox lists them.
 std::string WordBoxes(const std::filesystem::path& Pdf) {
   std::istringstream rows(RunTool("pdftotext -bbox '" + Pdf.string() + "' -"));

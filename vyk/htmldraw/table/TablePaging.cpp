@@ -383,10 +383,14 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
       SetFlag(efCompletelyDrawn, false, true, false, nullptr);
     }
   }
-  // Rows placed here while more follow are what this page shows of the table, rows with
-  // nothing in them too: else a page of empty rows ends the paging, and the rest of the
-  // table and all after it are lost.
-  if (LastBodyRow >= FirstBodyRow && LastBodyRow < Body->Count() - 1) d->PageHasBlockContent = true;
+  // Rows placed here while more of the table follows (more rows, or the rest of the last
+  // row), and the rest of a row the page before cut, are what this page shows of the
+  // table, rows with nothing in them too: else a page of empty rows ends the paging, and
+  // the rest of the table and all after it are lost (a text-less last row higher than
+  // the page ended it, and the next band's table with it).
+  const bool carriedRest = CutRowGoesOn >= 0 && CutRowGoesOn == FirstBodyRow && CutRowRest >= 0.5f;
+  if (LastBodyRow >= FirstBodyRow && (LastBodyRow < Body->Count() - 1 || !HasFlag(efCompletelyDrawn) || carriedRest))
+    d->PageHasBlockContent = true;
   LastBodyRow += headers;
   return true;
 }
