@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
@@ -865,27 +866,36 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
 }
 
-// One table per band of a wide sheet, each later band starting a page: the first band
-// longer than a page, its last row cut at the page foot, and a later band that shows
-// nothing. Every row prints, and the page holding the rest of the last row (its
-// background) is kept; before, that page was taken for blank with the band's and the
-// rest was lost.
+// Two bands of a wide sheet, one table each, the second starting a page: the first of
+// Rows rows of 27 px and then LastRow, the second holding SecondRow. Converted through
+// the driver into Dir; every row of the first prints. Answers the PDF and its text.
+std::pair<std::filesystem::path, std::string> ConvertBands(const TempDir& Dir, int Rows, const std::string& LastRow,
+                                                           const std::string& SecondRow) {
+  std::string rows;
+  for (int i = 0; i < Rows; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
+  ::tests::WriteFileText(Dir / "in.html",
+                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
+                             rows + LastRow +
+                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
+                             "page-break-before:always'>" +
+                             SecondRow + "</table></body></html>");
+  const std::filesystem::path out = Dir / "out.pdf";
+  EXPECT_TRUE(HtmlToPdfEntry(U16(Dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  for (int i = 0; i < Rows; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
+  return {out, text};
+}
+
+// The first band longer than a page, its last row cut at the page foot, and a later band
+// that shows nothing: the page holding the rest of the last row (its background) is
+// kept; before, that page was taken for blank with the band's and the rest was lost.
 TEST(VykDriver, TheLastRowOfABandGoesOnBeforeTheNextBandsPage) {
   const TempDir dir;
-  std::string rows;
-  for (int i = 0; i < 36; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
-  rows += "<tr style='height:200px'><td style='background:#fcc; vertical-align:top'>last</td></tr>";
-  ::tests::WriteFileText(dir / "in.html",
-                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
-                             rows +
-                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
-                             "page-break-before:always'><tr style='height:27px'><td></td></tr></table></body></html>");
-  const std::filesystem::path out = dir / "out.pdf";
-  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
-  EXPECT_EQ(QpdfProblems(out), "");
+  const auto [out, text] =
+      ConvertBands(dir, 36, "<tr style='height:200px'><td style='background:#fcc; vertical-align:top'>last</td></tr>",
+                   "<tr style='height:27px'><td></td></tr>");
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
-  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
-  for (int i = 0; i < 36; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
   EXPECT_NE(text.find("last"), std::string::npos);
   // The rest of the last row fills the top of the second page with its colour.
   RunTool("pdftoppm -r 24 -f 2 -l 2 '" + out.string() + "' '" + (dir / "page").string() + "'");
@@ -901,24 +911,12 @@ TEST(VykDriver, TheLastRowOfABandGoesOnBeforeTheNextBandsPage) {
   EXPECT_GT(tinted, 50);
 }
 
-// The same bands with a text-less last row higher than the page, and a later band with
-// text: every row of both prints. Before, the first page holding only that row's box
-// ended the paging, and the later band was lost.
+// A text-less last row higher than the page, and a later band with text: every row of
+// both prints. Before, the first page holding only that row's box ended the paging,
+// and the later band was lost.
 TEST(VykDriver, ATextlessRowHigherThanThePageEndsNoPaging) {
   const TempDir dir;
-  std::string rows;
-  for (int i = 0; i < 30; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
-  rows += "<tr style='height:2500px'><td></td></tr>";
-  ::tests::WriteFileText(dir / "in.html",
-                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
-                             rows +
-                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
-                             "page-break-before:always'><tr><td>band2</td></tr></table></body></html>");
-  const std::filesystem::path out = dir / "out.pdf";
-  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
-  EXPECT_EQ(QpdfProblems(out), "");
-  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
-  for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
+  const auto [out, text] = ConvertBands(dir, 30, "<tr style='height:2500px'><td></td></tr>", "<tr><td>band2</td></tr>");
   EXPECT_NE(text.find("band2"), std::string::npos) << text;
   // 810 px of rows and 2500 of the last row: its pages, then the band's own.
   EXPECT_EQ(PdfInfoField(out, "Pages"), "5");
