@@ -226,6 +226,10 @@ class TPdfCanvas {
   // characters (punctuation, digits) the main face lacks are best taken from a face of
   // the script around them.
   TPdfFontTrueType* ContextFallBackFace(uint32_t Context, uint32_t CodePoint, TPdfFontTrueType* MainFont);
+  // The WinAnsi face of the colour face layout measures an emoji cluster in (the face
+  // fontconfig gives it), when the document has no emoji family of its own; none for
+  // other clusters, or when fallback is off or the family is not installed.
+  TPdfFontTrueType* EmojiFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
   // Synthetic bold: a stroke of the fill colour around the glyphs of a bold face that
   // has no bold of its own.
   bool NeedFakeBold(std::u16string_view Text);

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/String.h"
+#include "platform/text/Coverage.h"
 #include "platform/text/FontFace.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfDocument.h"
@@ -468,6 +469,22 @@ TPdfFontTrueType* TPdfCanvas::ContextFallBackFace(uint32_t Context, uint32_t Cod
     if (font->WinAnsiFont()->Face().HasChar(CodePoint)) return font->WinAnsiFont();
   }
   return nullptr;
+}
+
+TPdfFontTrueType* TPdfCanvas::EmojiFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont) {
+  if (!FDoc || !MainFont || !FDoc->HasFontFallBack() || !FDoc->EmojiFallBackName().empty() ||
+      !platform::text::IsEmojiCluster(Cluster))
+    return nullptr;
+  TPdfFontTrueType* main = MainFont->WinAnsiFont();
+  platform::text::TFaceRequest request;
+  request.Weight = main->Style() & pfsBold ? 700 : 400;
+  request.Italic = (main->Style() & pfsItalic) != 0;
+  const auto face = platform::text::FallbackFaceFor(Cluster, nullptr, request);
+  if (!face) return nullptr;
+  const int32_t index = FDoc->GetTrueTypeFontIndex(face->FamilyName());
+  TPdfFontTrueType* font = index >= 0 ? FallBackFont(index, main->Style()) : nullptr;
+  if (!font || font->WinAnsiFont() == main) return nullptr;
+  return font->WinAnsiFont();
 }
 
 bool TPdfCanvas::RouteAstralChar(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,

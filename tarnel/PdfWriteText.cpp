@@ -375,7 +375,9 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
     } else if (!FaceHasCluster(*main, Text, i, next)) {
       const uint32_t missing = FirstMissing(*main, Text, i, next);
       if (missing >= 0x10000) {
-        face = nullptr;  // astral: the routed road knows the emoji and math faces
+        // Astral: the routed road knows the math faces and the document's emoji family;
+        // without that family an emoji draws in the colour face layout measured it in.
+        face = Canvas.EmojiFallBackFace(Text.substr(size_t(i), size_t(next - i)), main);
       } else if (lastOther && FaceHasCluster(*lastOther, Text, i, next)) {
         face = lastOther;
       } else {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <typeinfo>
 
 #include "base/ReplacingFile.h"
@@ -273,6 +274,19 @@ bool IsBlankPixelImage(vyk::THtMetaCanvasRec* ARec) {
          (bitmap->GetPixel(0, 0) >> 24) == 0;
 }
 
+namespace {
+
+// A filled rectangle that shows: a gradient, or a plain fill other than the white of
+// the paper.
+bool FillShows(const vyk::THtMetaRectRec& Rect) {
+  if (!Rect.Fill || Rect.w <= 0 || Rect.h <= 0) return false;
+  if (Rect.Brush && Rect.Brush->Kind != vyk::hbSolid) return true;
+  const uint32_t color = Rect.Brush ? Rect.Brush->Color() : Rect.BrushColor;
+  return (color >> 24) != 0 && (color & 0xFFFFFF) != 0xFFFFFF;
+}
+
+}  // namespace
+
 bool PageHasVisibleContent(vyk::THtPage* APage) {
   auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
   if (!page) return true;
@@ -300,14 +314,8 @@ bool PageDrawsAnything(vyk::THtPage* APage) {
   auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
   if (!page || !page->Meta) return false;
   vyk::THtMetaList* list = page->Meta.get();
-  for (int32_t i = 0; i < list->Count(); ++i) {
-    auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(list->GetRec(i));
-    if (!rect || !rect->Fill || rect->w <= 0 || rect->h <= 0) continue;
-    // A gradient shows; a plain fill shows unless it is the white of the paper.
-    if (rect->Brush && rect->Brush->Kind != vyk::hbSolid) return true;
-    const uint32_t color = rect->Brush ? rect->Brush->Color() : rect->BrushColor;
-    if ((color >> 24) != 0 && (color & 0xFFFFFF) != 0xFFFFFF) return true;
-  }
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(list->GetRec(i)); rect && FillShows(*rect)) return true;
   return false;
 }
 
@@ -319,12 +327,43 @@ bool DocumentDrawsAnything(vyk::THtDocument* ADoc) {
   return false;
 }
 
+namespace {
+
+// The boxes of colour a page fills, each by its size and colour.
+std::vector<std::tuple<float, float, uint32_t>> ShowingFills(vyk::THtPage* APage) {
+  std::vector<std::tuple<float, float, uint32_t>> fills;
+  auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
+  if (!page || !page->Meta) return fills;
+  for (int32_t i = 0; i < page->Meta->Count(); ++i)
+    if (auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(page->Meta->GetRec(i)); rect && FillShows(*rect))
+      fills.emplace_back(rect->w, rect->h, rect->Brush ? rect->Brush->Color() : rect->BrushColor);
+  std::sort(fills.begin(), fills.end());
+  return fills;
+}
+
+// A box of colour the page before did not fill alike: the rest of a table row or cell
+// that page cut, a box of the document's own. A page background, or a band's, is the
+// same box on every page.
+bool PageHasOwnFill(vyk::THtPage* APage, vyk::THtPage* ABefore) {
+  const auto fills = ShowingFills(APage);
+  if (fills.empty()) return false;
+  const auto before = ShowingFills(ABefore);
+  return std::any_of(fills.begin(), fills.end(),
+                     [&](const auto& F) { return !std::binary_search(before.begin(), before.end(), F); });
+}
+
+}  // namespace
+
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc) {
   if (!ADoc || !ADoc->Surface) return;
   vyk::THtCanvas* canvas = ADoc->Surface;
   const int32_t count = canvas->PageCount();
+  const auto blankAt = [&](int32_t Index) {
+    vyk::THtPage* page = canvas->GetPage(Index);
+    return !PageHasVisibleContent(page) && !(Index > 0 && PageHasOwnFill(page, canvas->GetPage(Index - 1)));
+  };
   int32_t blank = 0;
-  while (blank < count && !PageHasVisibleContent(canvas->GetPage(count - 1 - blank))) ++blank;
+  while (blank < count && blankAt(count - 1 - blank)) ++blank;
   // A document blank throughout keeps its pages: an empty result would say less.
   if (blank == 0 || blank == count) return;
   for (int32_t i = count - blank; i < count; ++i) canvas->GetPage(i)->Disabled = true;

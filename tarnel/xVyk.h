@@ -116,6 +116,8 @@ bool PageDrawsAnything(vyk::THtPage* APage);
 bool DocumentDrawsAnything(vyk::THtDocument* ADoc);
 // A picture of one fully transparent pixel (PNG or GIF).
 bool IsBlankPixelImage(vyk::THtMetaCanvasRec* ARec);
+// The pages at the end without visible content, or without a box of colour other than
+// those the page before fills alike (a page background), are disabled.
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc);
 
 // The per-process graphics-object quota (registry value "GDIProcessHandleQuota" as

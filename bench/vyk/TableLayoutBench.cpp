@@ -7,6 +7,8 @@
 // out and paged as plain blocks: one div a row holding the row's 8 texts, through the
 // same line breaker and paging driver. It measures what the table machinery adds over
 // ordinary block flow on the same words. Both report rows per second and pages.
+// A second pair pages a clipped box of long preformatted rich text, in a table cell and
+// in the body.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -85,5 +87,33 @@ void BM_PlainBlocks10000PagedA4(benchmark::State& State) {
   PageAtA4(State, markup);
 }
 BENCHMARK(BM_PlainBlocks10000PagedA4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A clipped box of long rich text, as sheets once wrote a cell's text cut at a band's
+// edge: a div with a width, white-space: pre and overflow: hidden around 10,000 lines of
+// two spans each. Inside a table cell the row goes on over some 180 pages; each page
+// used to walk the whole row for pictures (quadratic in the lines). The same div in the
+// body is the comparison.
+std::u16string ClippedRichText() {
+  std::string s = "<div style='width:300px; white-space:pre; overflow:hidden'>";
+  for (int32_t i = 0; i < kRows; ++i)
+    s += "<span style='color:#800000'>line " + std::to_string(i) + " </span><span style='font-weight:bold'>bold " +
+         std::to_string(i) + "</span> tail\n";
+  return platform::Utf8ToString(s + "</div>");
+}
+
+void BM_ClippedPreText10000LinesInACellPagedA4(benchmark::State& State) {
+  static const std::u16string markup =
+      u"<body><table style='table-layout:fixed; width:600px'><tr><td style='white-space:pre'>x</td>"
+      u"<td style='white-space:pre'>" +
+      ClippedRichText() + u"</td></tr></table></body>";
+  PageAtA4(State, markup);
+}
+BENCHMARK(BM_ClippedPreText10000LinesInACellPagedA4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClippedPreText10000LinesPagedA4(benchmark::State& State) {
+  static const std::u16string markup = u"<body>" + ClippedRichText() + u"</body>";
+  PageAtA4(State, markup);
+}
+BENCHMARK(BM_ClippedPreText10000LinesPagedA4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

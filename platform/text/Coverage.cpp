@@ -17,15 +17,17 @@ char32_t CodePointAt(std::u16string_view Text, size_t& i) {
 }
 
 // Drawn in emoji presentation: an emoji-presentation base not asked for as text, or
-// an emoji selector or skin-tone modifier in the cluster.
+// an emoji base with the emoji selector or a skin-tone modifier (a letter with the
+// selector stays text).
 bool EmojiCluster(std::u16string_view Cluster) {
   size_t i = 0;
   const char32_t base = CodePointAt(Cluster, i);
   bool emoji = u_hasBinaryProperty(base, UCHAR_EMOJI_PRESENTATION);
+  const bool emojiBase = emoji || u_hasBinaryProperty(base, UCHAR_EMOJI);
   while (i < Cluster.size()) {
     const char32_t c = CodePointAt(Cluster, i);
     if (c == 0xFE0E) return false;
-    if (c == 0xFE0F || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) emoji = true;
+    if (emojiBase && (c == 0xFE0F || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER))) emoji = true;
   }
   return emoji;
 }
@@ -123,6 +125,21 @@ std::vector<TCoverRun> SplitClusters(std::u16string_view Text, const std::shared
 
 }  // namespace
 
+bool IsEmojiCluster(std::u16string_view Cluster) { return !Cluster.empty() && EmojiCluster(Cluster); }
+
+std::shared_ptr<const TFontFace> FallbackFaceFor(std::u16string_view Cluster,
+                                                 const std::shared_ptr<const TFontFace>& Primary,
+                                                 const TFaceRequest& Request) {
+  if (Cluster.empty()) return nullptr;
+  size_t i = 0;
+  const char32_t base = CodePointAt(Cluster, i);
+  const auto location = FindFallbackFace(base, Request, EmojiCluster(Cluster));
+  if (!location) return nullptr;
+  auto candidate = TFontFace::OpenInstalled(*location);
+  if (!candidate || candidate.get() == Primary.get() || !candidate->HasChar(base)) return nullptr;
+  return candidate;
+}
+
 std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
                                        const TFaceRequest& Request) {
   // Fallback faces already chosen for this text are tried before asking fontconfig.
@@ -132,23 +149,18 @@ std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shar
     if (Suits(*Primary, Cluster, emoji)) return Primary;
     for (const auto& face : used)
       if (Suits(*face, Cluster, emoji)) return face;
-    size_t i = 0;
-    const char32_t base = CodePointAt(Cluster, i);
-    if (auto location = FindFallbackFace(base, Request, emoji)) {
-      auto candidate = TFontFace::OpenInstalled(*location);
-      if (candidate && candidate.get() != Primary.get() && candidate->HasChar(base)) {
-        used.push_back(candidate);
-        return candidate;
-      }
-    }
-    return nullptr;
+    auto candidate = FallbackFaceFor(Cluster, Primary, Request);
+    if (candidate) used.push_back(candidate);
+    return candidate;
   });
 }
 
 std::vector<TCoverRun> SplitByFaces(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
                                     const TFacePicker& Pick) {
   return SplitClusters(Text, Primary, [&](std::u16string_view Cluster) -> std::shared_ptr<const TFontFace> {
-    if (FaceHoldsText(*Primary, Cluster)) return Primary;
+    // As SplitByCoverage: an emoji in emoji presentation is not the primary face's
+    // unless that face draws in colour.
+    if (Suits(*Primary, Cluster, EmojiCluster(Cluster))) return Primary;
     return Pick ? Pick(Cluster) : nullptr;
   });
 }

@@ -29,9 +29,18 @@ struct TCoverRun {
 std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
                                        const TFaceRequest& Request);
 
+// Whether Cluster shows in emoji presentation, and so goes to a colour face.
+bool IsEmojiCluster(std::u16string_view Cluster);
+
+// The installed face fontconfig gives a cluster the primary face does not suit (for an
+// emoji, a colour face first); none when no other face holds its first character.
+std::shared_ptr<const TFontFace> FallbackFaceFor(std::u16string_view Cluster,
+                                                 const std::shared_ptr<const TFontFace>& Primary,
+                                                 const TFaceRequest& Request);
+
 // The same split with the caller choosing the fallback: each cluster goes to the
-// primary face when it holds it, else to the face Pick gives for it, else (none) to
-// the primary face.
+// primary face when it holds it (an emoji: when the face also draws in colour), else
+// to the face Pick gives for it, else (none) to the primary face.
 using TFacePicker = std::function<std::shared_ptr<const TFontFace>(std::u16string_view Cluster)>;
 std::vector<TCoverRun> SplitByFaces(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
                                     const TFacePicker& Pick);

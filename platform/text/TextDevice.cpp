@@ -70,6 +70,10 @@ TDeviceFont::TDeviceFont(const TLogFont& LogFont, std::shared_ptr<const TFontFac
 }
 
 std::shared_ptr<const TFontFace> TDeviceFont::LinkFaceFor(std::u16string_view Text) const {
+  // An emoji measures in the colour face the drawn records give it (LayOutWithFallback):
+  // measured in the first link with a plain glyph, its record would not match its
+  // advances, and the text would lose its fallback faces.
+  if (IsEmojiCluster(Text)) return FallbackFaceFor(Text, FFace, RequestOf(FLogFont));
   if (!FLinksRead) {
     FLinksRead = true;
     for (std::u16string& family : FontLinks(FFaceName, RequestOf(FLogFont)))

@@ -67,6 +67,7 @@ class TDeviceFont {
 
   // The first face of the link list that holds every character of Text (default
   // ignorables aside); none when no link does. Faces are opened as they are needed.
+  // An emoji cluster takes the colour face fontconfig gives it, as drawing does.
   std::shared_ptr<const TFontFace> LinkFaceFor(std::u16string_view Text) const;
 
   // The advance of every code unit of Text in whole pixels at the font's em, as the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -14,6 +15,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/text/FontMatch.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
@@ -381,6 +383,66 @@ TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
   const std::string text = RunTool("pdftotext -layout '" + file.string() + "' -");
   for (const char* word : {"Quarterly report", "Revenue grew", "strongly", "every region.", "More details"})
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+}
+
+// A run of emoji in a face without them: each reads back from the PDF, and each that a
+// face with outlines holds is drawn. Before, every emoji went to the routed road, which
+// knows no emoji family unless the document names one, and was written as glyph 0 of
+// the run's own face: nothing drawn, nothing read.
+TEST(HtTarnelExport, EveryEmojiOfARunReadsAndDraws) {
+  for (const char* tool : {"pdftotext", "pdftoppm"})
+    if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const auto emoji = platform::text::FindFallbackFace(0x1F60F, {}, true);
+  ASSERT_TRUE(emoji);
+  ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  // The emoji face has bitmaps only: DejaVu Sans stands in for it with outlines.
+  const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
+  ASSERT_TRUE(outlines && outlines->Coverage && outlines->Coverage->Has(0x1F60F) && outlines->Coverage->Has(0x1F612));
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"Liberation Serif\"; margin: 20px'>"
+      u"A: \U0001F60F \U0001F612 \U0001F60F\u200B\U0001F612 end</p></body></html>",
+      u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "emoji.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string text = RunTool("pdftotext '" + file.string() + "' -");
+  // (The zero-width space between the pair is drawn as nothing.)
+  EXPECT_NE(text.find("A: \U0001F60F \U0001F612 \U0001F60F\U0001F612 end"), std::string::npos) << text;
+  EXPECT_NE(RunTool("pdffonts '" + file.string() + "'").find("+NotoColorEmoji"), std::string::npos);
+  // Ink in each emoji's box (the pair's two halves apart).
+  struct TBox {
+    double Left, Top, Right, Bottom;
+  };
+  std::vector<TBox> boxes;
+  const std::string bbox = RunTool("pdftotext -bbox '" + file.string() + "' -");
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto at = std::sregex_iterator(bbox.begin(), bbox.end(), word); at != std::sregex_iterator(); ++at) {
+    const std::string w = (*at)[5].str();
+    if (w == "A:" || w == "end") continue;
+    const TBox b{std::stod((*at)[1].str()), std::stod((*at)[2].str()), std::stod((*at)[3].str()), std::stod((*at)[4].str())};
+    if (w.size() > 4) {
+      const double middle = (b.Left + b.Right) / 2;
+      boxes.push_back({b.Left, b.Top, middle, b.Bottom});
+      boxes.push_back({middle, b.Top, b.Right, b.Bottom});
+    } else {
+      boxes.push_back(b);
+    }
+  }
+  ASSERT_EQ(boxes.size(), 4u) << bbox;
+  RunTool("pdftoppm -r 72 -gray -f 1 -l 1 '" + file.string() + "' '" + (dir / "page").string() + "'");
+  const std::string pgm = ::tests::ReadFileText(dir / "page-1.pgm");
+  int width = 0, height = 0, depth = 0, read = 0;
+  ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &depth, &read), 3);
+  ASSERT_EQ(pgm.size(), size_t(read) + 1 + size_t(width) * size_t(height));
+  const auto dark = [&](int X, int Y) { return uint8_t(pgm[size_t(read) + 1 + size_t(Y) * size_t(width) + size_t(X)]) < 128; };
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    int ink = 0;
+    for (int x = int(boxes[k].Left) + 2; x < int(boxes[k].Right) - 2; ++x)
+      for (int y = int(boxes[k].Top); y < int(boxes[k].Bottom); ++y) ink += dark(x, y);
+    EXPECT_GT(ink, 40) << "emoji " << k;
+  }
 }
 
 // Letters placed by an SVG dx list, as the PDF reader writes each line of a page: the

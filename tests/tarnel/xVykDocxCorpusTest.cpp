@@ -80,7 +80,9 @@ constexpr const char* kNotes =
     "every note after the text";
 // Files below kMinWordsInOrder, each with the share it reaches meanwhile.
 constexpr TTextShortfall kTextShortfalls[] = {
-    {"command_11113.docx", 0.33, "a run of color emoji: only the first is drawn as a glyph pdftotext reads"},
+    {"command_11113.docx", 0.33,
+     "its emoji are parted by zero-width spaces and variation selectors, which the markup's words keep and the "
+     "PDF's text leaves out"},
     {"command_9002.docx", 0.86, kTables},
     {"command_9358.docx", 0.76, kTables},
     {"document_60293.docx", 0.62, kBands},

@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
@@ -184,7 +185,7 @@ THtMetaImageRec* ImageRecord(const std::vector<uint8_t>& Data) {
 
 TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
   const THtTextStyle style;
-  THtBrush background(0xFFFFFFFF);
+  THtBrush background(0xFFFFFFFF), red(0xFFFF0000);
   THtPen pen(0xFF000000, 1);
   const std::vector<uint8_t> clearPng = OnePixelPng(6, {0x20, 0x40, 0x60, 0});
   ASSERT_GT(clearPng.size(), 28u);
@@ -212,6 +213,10 @@ TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
       {"a picture of 28 bytes", [&](THtMetaList& L) { L.Add(ImageRecord({clearPng.begin(), clearPng.begin() + 28})); },
        ".."},
       {"a stroked rectangle", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(5, 5, 50, 50, nullptr, &pen)); }, ".."},
+      // A box of colour the page before did not fill: the rest of a table row that page
+      // cut. Before, a page of it alone was taken for blank and the rest was lost.
+      {"a box of colour", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 300, 144, &red, nullptr)); }, ".."},
+      {"a white box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 300, 144, &background, nullptr)); }, ".x"},
       {"an ellipse", [&](THtMetaList& L) { L.Add(new THtMetaEllipseRec(5, 5, 50, 50, &background, nullptr)); }, ".."},
       {"words", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u" end ", TRectF{0, 0, 9, 9}, nullptr, style)); }, ".."},
   };
@@ -221,6 +226,23 @@ TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
     c.Last(doc.Page(1));
     DisableTrailingBlankPages(doc.Doc());
     EXPECT_EQ(doc.Disabled(), c.Disabled) << c.Name;
+  }
+}
+
+// A box of colour that every page fills alike is a page background (or a band's): the
+// last page holding only it shows nothing. The same colour in a box of another size (the
+// rest of a cut row, below its first part) is the document's.
+TEST(VykDriver, BoxesOfColourThePageBeforeFilledAlikeAreNoContent) {
+  const THtTextStyle style;
+  THtBrush tint(0xFFEEEEFF), red(0xFFFF0000);
+  for (const bool rest : {false, true}) {
+    PagedDocument doc(2);
+    for (int32_t p = 0; p < 2; ++p) doc.Page(p).Add(new THtMetaRectRec(70, 70, 654, 983, &tint, nullptr));
+    doc.Page(0).Add(new THtMetaTextRec(u"Chapter", TRectF{0, 0, 90, 20}, nullptr, style));
+    doc.Page(0).Add(new THtMetaRectRec(70, 797, 300, 256, &red, nullptr));
+    if (rest) doc.Page(1).Add(new THtMetaRectRec(70, 70, 300, 144, &red, nullptr));
+    DisableTrailingBlankPages(doc.Doc());
+    EXPECT_EQ(doc.Disabled(), rest ? ".." : ".x");
   }
 }
 
@@ -842,6 +864,62 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
   const std::string text = RunTool("pdftotext '" + out.string() + "' -");
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// Two bands of a wide sheet, one table each, the second starting a page: the first of
+// Rows rows of 27 px and then LastRow, the second holding SecondRow. Converted through
+// the driver into Dir; every row of the first prints. Answers the PDF and its text.
+std::pair<std::filesystem::path, std::string> ConvertBands(const TempDir& Dir, int Rows, const std::string& LastRow,
+                                                           const std::string& SecondRow) {
+  std::string rows;
+  for (int i = 0; i < Rows; ++i) rows += "<tr style='height:27px'><td>row" + std::to_string(i) + "</td></tr>";
+  ::tests::WriteFileText(Dir / "in.html",
+                         "<html><body><table style='border-collapse:collapse; table-layout:fixed; width:300px'>" +
+                             rows + LastRow +
+                             "</table><table style='border-collapse:collapse; table-layout:fixed; width:200px; "
+                             "page-break-before:always'>" +
+                             SecondRow + "</table></body></html>");
+  const std::filesystem::path out = Dir / "out.pdf";
+  EXPECT_TRUE(HtmlToPdfEntry(U16(Dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  for (int i = 0; i < Rows; ++i) EXPECT_NE(text.find("row" + std::to_string(i) + "\n"), std::string::npos) << i;
+  return {out, text};
+}
+
+// The first band longer than a page, its last row cut at the page foot, and a later band
+// that shows nothing: the page holding the rest of the last row (its background) is
+// kept; before, that page was taken for blank with the band's and the rest was lost.
+TEST(VykDriver, TheLastRowOfABandGoesOnBeforeTheNextBandsPage) {
+  const TempDir dir;
+  const auto [out, text] =
+      ConvertBands(dir, 36, "<tr style='height:200px'><td style='background:#fcc; vertical-align:top'>last</td></tr>",
+                   "<tr style='height:27px'><td></td></tr>");
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
+  EXPECT_NE(text.find("last"), std::string::npos);
+  // The rest of the last row fills the top of the second page with its colour.
+  RunTool("pdftoppm -r 24 -f 2 -l 2 '" + out.string() + "' '" + (dir / "page").string() + "'");
+  const std::string ppm = ::tests::ReadFileText(dir / "page-2.ppm");
+  int width = 0, height = 0, depth = 0, read = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &read), 3);
+  int tinted = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(ppm.data() + read + 1 + (size_t(y) * width + x) * 3);
+      tinted += p[0] > 240 && p[1] > 190 && p[1] < 220 && p[2] > 190 && p[2] < 220;
+    }
+  EXPECT_GT(tinted, 50);
+}
+
+// A text-less last row higher than the page, and a later band with text: every row of
+// both prints. Before, the first page holding only that row's box ended the paging,
+// and the later band was lost.
+TEST(VykDriver, ATextlessRowHigherThanThePageEndsNoPaging) {
+  const TempDir dir;
+  const auto [out, text] = ConvertBands(dir, 30, "<tr style='height:2500px'><td></td></tr>", "<tr><td>band2</td></tr>");
+  EXPECT_NE(text.find("band2"), std::string::npos) << text;
+  // 810 px of rows and 2500 of the last row: its pages, then the band's own.
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "5");
 }
 
 // The words of a PDF with their boxes, as pdftotext -bbox lists them.

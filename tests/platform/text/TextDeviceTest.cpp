@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
 
 namespace platform::text {
@@ -81,6 +83,36 @@ TEST(TDeviceFont, TextsMeasuredAgainGiveTheirFirstAdvances) {
   std::vector<int32_t> partial;
   ASSERT_TRUE(device.TextExtentEx(texts[5], partial));
   EXPECT_EQ(partial.back(), width);
+}
+
+// Emoji in emoji presentation measure in the colour face their drawn records use, also
+// where a face of the link list (DejaVu Sans) has a plain glyph for them: measured
+// there, the record did not match its advances and the text lost its fallback faces.
+TEST(TDeviceFont, EmojiMeasureInTheColourFaceTheirRecordsDrawThemIn) {
+  const auto emojiFace = FindFallbackFace(0x1F60F, {}, true);
+  ASSERT_TRUE(emojiFace);
+  ASSERT_EQ(emojiFace->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  const auto plain = FindFace(u"DejaVu Sans", {});
+  ASSERT_TRUE(plain && plain->Coverage && plain->Coverage->Has(0x1F60F) && plain->Coverage->Has(0x1F612));
+  const auto font = TimesAt(1000);
+  ASSERT_NE(font, nullptr);
+  TTextDevice device;
+  device.Select(font);
+  // Three emoji in a row, text after them, and one alone.
+  const std::u16string text = u"A:\U0001F60F\U0001F4D6\U0001F44C end \U0001F612";
+  std::vector<int32_t> advances;
+  font->Advances(text, advances);
+  ASSERT_EQ(advances.size(), text.size());
+  const std::vector<TTextOutRecord> records = device.RecordDrawText(text, false);
+  std::u16string emoji;
+  for (const TTextOutRecord& r : records) {
+    ASSERT_FALSE(r.GlyphIndices) << StringToUtf8(r.Text);
+    ASSERT_EQ(r.Advances.size(), r.Text.size());
+    for (size_t i = 0; i < r.Text.size(); ++i)
+      EXPECT_EQ(r.Advances[i], advances[size_t(r.Start) + i]) << StringToUtf8(r.Text) << " " << i;
+    if (r.Font->Face()->File() == emojiFace->File) emoji += r.Text;
+  }
+  EXPECT_EQ(emoji, u"\U0001F60F\U0001F4D6\U0001F44C\U0001F612");
 }
 
 }  // namespace

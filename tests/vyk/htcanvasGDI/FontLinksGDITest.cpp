@@ -74,6 +74,37 @@ TEST(THtGdiFontLinks, PiecesOfAMixedText) {
   EXPECT_TRUE(FontLinkPieces(*font, u"a\u0001漢", linked).empty());
 }
 
+// Each emoji of a run, one after another, takes the colour face: also those DejaVu Sans
+// (Times New Roman's first link with them) has a plain glyph for. Before, only the
+// emoji no plain face held kept it, the others fell back to the font's own face.
+TEST(THtGdiFontLinks, EveryEmojiOfARunTakesTheColourFace) {
+  const auto emoji = platform::text::FindFallbackFace(0x1F60F, {}, true);
+  ASSERT_TRUE(emoji);
+  ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  ASSERT_TRUE(Holds(u"DejaVu Sans", 0x1F60F));
+  TGdiFonts fonts;
+  THtFontGDI* font = fonts.Get(u"Times New Roman", 16);
+  const String text = u"A:\U0001F60F\U0001F4D6\U0001F44C end \U0001F612";
+  bool linked = true;
+  const THtGdiMapPieces pieces = FontLinkPieces(*font, text, linked);
+  String colour;
+  for (const THtGdiMapPiece& p : pieces) {
+    EXPECT_FALSE(p.Slot) << p.Offs;
+    if (p.Color) {
+      EXPECT_EQ(p.Family, u"Noto Color Emoji");
+      colour += text.substr(size_t(p.Offs), size_t(p.Count));
+    }
+  }
+  EXPECT_EQ(colour, u"\U0001F60F\U0001F4D6\U0001F44C\U0001F612");
+  // The map of the whole text, word by word, gives every emoji the face.
+  THtFallbackMap map;
+  ASSERT_TRUE(font->MeasureFallbackMap(text, map));
+  String mapped;
+  for (const THtFallbackSeg& seg : map)
+    if (seg.ColorFace) mapped += text.substr(size_t(seg.Start - 1), size_t(seg.Count));
+  EXPECT_EQ(mapped, colour);
+}
+
 TEST(THtGdiFontLinks, MapFacesAndTheirRefusals) {
   TGdiFonts fonts;
   THtFontGDI* font = fonts.Get(u"Arial", 20);

@@ -96,6 +96,7 @@ TRectF CellBox(TElement* Row, TElement* C) {
 
 void TTableElement::BeforeCalcLayout() {
   TElement::BeforeCalcLayout();
+  NextPictureSerial();
   FirstBodyRow = 0;
   LastDoneBodyRow = CutRowGoesOn = CutRowCutOffAt = -1;
   CutRowRest = CutRowCutOff = 0;

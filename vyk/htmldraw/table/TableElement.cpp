@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -185,6 +186,7 @@ TElement* ChildTagged(TElement* E, std::u16string_view Tag) {
 }  // namespace
 
 void TTableElement::Prepare() {
+  NextPictureSerial();
   Caption = ChildTagged(this, u"caption");
   ResetStructure();
   for (int32_t i = 0; i < Count(); ++i) {
@@ -366,7 +368,10 @@ void TTableElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
 // The table's rows in print fold into its subtree's mark.
 int64_t TTableElement::WithPagedRows(int64_t Mark) const {
   const uint64_t m = uint64_t(Mark);
-  return int64_t((m * 31 + uint64_t(int64_t(FirstBodyRow) + 1)) * 31 + uint64_t(int64_t(LastDoneBodyRow) + 2));
+  const uint64_t rows = (m * 31 + uint64_t(int64_t(FirstBodyRow) + 1)) * 31 + uint64_t(int64_t(LastDoneBodyRow) + 2);
+  // The rest of a row higher than the page shrinks from page to page: each is progress.
+  const auto rest = [](float R) { return uint64_t(std::isfinite(R) ? std::llround(double(R) * 16) : 0); };
+  return int64_t(((rows * 31 + uint64_t(int64_t(CutRowGoesOn) + 2)) * 31 + rest(CutRowRest)) * 31 + rest(HeaderRest));
 }
 
 int64_t TTableElement::PagerStateMark() { return WithPagedRows(TElement::PagerStateMark()); }

@@ -77,6 +77,10 @@ class TTableElement : public TElement {
   float CutRowRest = 0;
   float CutRowCutOff = 0;
   int32_t CutRowCutOffAt = -1;
+  // Grows at each layout run and each rebuild of the rows: a row's NoPicturesSerial of
+  // an earlier value says nothing.
+  uint32_t PictureSerial = 1;
+  void NextPictureSerial() { PictureSerial = PictureSerial == UINT32_MAX ? 1 : PictureSerial + 1; }
   // Per column (row): bit 0 first of its group, bit 1 last of its group.
   std::vector<uint8_t> ColGroupEdges;
   std::vector<uint8_t> RowGroupEdges;
@@ -311,6 +315,8 @@ class TTableElement : public TElement {
 
 // Children looked at by FitGroupToRows on this thread: a deterministic count for the tests.
 extern thread_local constinit int64_t HtTableGroupFitSteps;
+// Elements looked at by the page slice's search for a row's pictures on this thread.
+extern thread_local constinit int64_t HtRowPictureSteps;
 
 // A body row group: a "tbody", the group a table makes for rows outside one, or a plain
 // element of display table-row-group.

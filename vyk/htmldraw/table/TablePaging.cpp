@@ -17,6 +17,8 @@
 
 namespace vyk {
 
+thread_local constinit int64_t HtRowPictureSteps = 0;
+
 float TablePlacedRowHeight(TTableRow* R);
 void TablePlaceRow(TTableRow* R, float Top);
 
@@ -57,19 +59,21 @@ bool HasVisibleContent(TElement* E, int32_t Depth) {
 }
 
 // The tallest picture under E: replaced elements displayed as blocks or with a flow of
-// their own count, the rest is searched inside.
-void TallestPicture(TElement* E, int32_t Depth, float& Height, TElement*& First, float AtLeast) {
+// their own count, the rest is searched inside. Pictures counts those met.
+void TallestPicture(TElement* E, int32_t Depth, float& Height, TElement*& First, float AtLeast, int32_t& Pictures) {
   if (!E || Depth > kVisibleContentDepth) return;
+  HtRowPictureSteps += E->Count();
   for (int32_t i = 0; i < E->Count(); ++i) {
     TElement* c = TElement::From(E->ChildNodes(i));
     if (!Shown(c)) continue;
     const TDisplayStyle d = c->BaseStyle()->Display();
     if (IsPicture(c) && (d == dsBlock || d == dsTable || d == dsListItem || c->SelfFlow)) {
+      ++Pictures;
       const float h = c->CalcHeight();
       Height = std::max(Height, h);
       if (!First && AtLeast > 0 && h >= AtLeast) First = c;
     } else {
-      TallestPicture(c, Depth + 1, Height, First, AtLeast);
+      TallestPicture(c, Depth + 1, Height, First, AtLeast, Pictures);
     }
   }
 }
@@ -85,12 +89,17 @@ bool TTableElement::KeepRowForImage(TTableRow* R) {
   if (!R || NoCellImageRowFit() || !Document) return false;
   const float rowH = R->CalcHeight();
   if (rowH > Document->PageBottom()) return false;
+  // A row found without pictures in this layout run has none still: the walk is not
+  // made again for each page the row goes on to.
+  if (R->NoPicturesSerial == PictureSerial) return false;
   float tallest = 0;
   TElement* first = nullptr;
-  TallestPicture(R, 0, tallest, first, 0);
+  int32_t pictures = 0;
+  TallestPicture(R, 0, tallest, first, 0, pictures);
+  if (pictures == 0) R->NoPicturesSerial = PictureSerial;
   if (tallest <= 0 || tallest < rowH / 2) return false;
   float again = 0;
-  TallestPicture(R, 0, again, first, tallest);
+  TallestPicture(R, 0, again, first, tallest, pictures);
   if (!first) return false;
   // Anything visible before the picture in its cell means the picture is not first.
   for (TElement* e = first; e && e != R; e = e->GetParent()) {
@@ -374,10 +383,14 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
       SetFlag(efCompletelyDrawn, false, true, false, nullptr);
     }
   }
-  // Rows placed here while more follow are what this page shows of the table, rows with
-  // nothing in them too: else a page of empty rows ends the paging, and the rest of the
-  // table and all after it are lost.
-  if (LastBodyRow >= FirstBodyRow && LastBodyRow < Body->Count() - 1) d->PageHasBlockContent = true;
+  // Rows placed here while more of the table follows (more rows, or the rest of the last
+  // row), and the rest of a row the page before cut, are what this page shows of the
+  // table, rows with nothing in them too: else a page of empty rows ends the paging, and
+  // the rest of the table and all after it are lost (a text-less last row higher than
+  // the page ended it, and the next band's table with it).
+  const bool carriedRest = CutRowGoesOn >= 0 && CutRowGoesOn == FirstBodyRow && CutRowRest >= 0.5f;
+  if (LastBodyRow >= FirstBodyRow && (LastBodyRow < Body->Count() - 1 || !HasFlag(efCompletelyDrawn) || carriedRest))
+    d->PageHasBlockContent = true;
   LastBodyRow += headers;
   return true;
 }

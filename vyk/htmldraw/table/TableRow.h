@@ -29,6 +29,9 @@ class TTableRow : public TElement {
   float MaxTopBorder = 0;
   float MaxBottomBorder = 0;
   TTableElement* Table = nullptr;
+  // The table's picture serial when a walk found no picture in the row: a page slice
+  // asks the row again on every page, and the walk costs the row's whole content.
+  uint32_t NoPicturesSerial = 0;
 
   // The first cell child whose columns hold Index.
   TTableCell* Cells(int32_t Index) const;

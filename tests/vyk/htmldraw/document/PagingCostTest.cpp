@@ -146,6 +146,27 @@ std::string StrokesOf(TPagedDocument& Doc, uint32_t Pen) {
   return out;
 }
 
+// A row of long preformatted rich text in a clipped box, going on over many pages: its
+// pictures are looked for once, not over the whole row again on every page (a sheet's
+// cell of 10,000 such lines took seconds, 100,000 minutes). A row with a picture is
+// still asked each page, and a picture first in its cell still keeps its row whole.
+TEST(PagingCost, ARowWithoutPicturesIsSearchedOnce) {
+  constexpr int32_t kLines = 2000;
+  TPagedDocument doc(kBody + u"<table cellpadding=0><tr><td><div style='width:300px; white-space:pre; overflow:hidden'>" +
+                     Repeat("<span>line #</span> <b>bold #</b>\n", kLines) + u"</div></td></tr></table></body>");
+  const int64_t start = HtRowPictureSteps;
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const int32_t pages = doc.Canvas.PageCount();
+  EXPECT_GT(pages, 50);
+  // About 4 elements a line; a walk a page was pages times that.
+  EXPECT_LT(HtRowPictureSteps - start, 3 * 4 * kLines);
+  const std::vector<std::string> texts = doc.PageTexts();
+  std::string all;
+  for (const std::string& t : texts) all += t + "|";
+  for (int32_t i : {0, 1, kLines / 2, kLines - 1})
+    EXPECT_NE(all.find("line " + std::to_string(i) + "|"), std::string::npos) << i;
+}
+
 TEST(PagingCost, BorderedGroupsOfAPageAreFoundFromItsRows) {
   // A page draws the borders of the groups its rows belong to, looked up from the rows
   // instead of over all groups of the table: one-row and two-row groups in turn, 18 px

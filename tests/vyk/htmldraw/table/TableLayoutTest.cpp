@@ -221,6 +221,26 @@ TEST(TableLayout, RowsHeldWholeForAPicture) {
   }
 }
 
+// A row found without pictures is not searched again in the same layout run; a picture
+// put in it is found by the next run.
+TEST(TableLayout, ARowWithoutPicturesIsAskedOncePerLayout) {
+  TLaidOutTable t(u"<table><tr><td id=c>text</td><td></td></table>");
+  t.D.Doc.Doc->FPageBottom = 1000;
+  t.D.Doc.Doc->PageHeightPixels = 1000;
+  const int64_t start = HtRowPictureSteps;
+  EXPECT_FALSE(t.Table()->KeepRowForImage(t.Table()->Row(0)));
+  const int64_t once = HtRowPictureSteps - start;
+  EXPECT_GT(once, 0);
+  EXPECT_FALSE(t.Table()->KeepRowForImage(t.Table()->Row(0)));
+  EXPECT_EQ(HtRowPictureSteps - start, once);
+  TElement* cell = t.D.Doc.ById(u"c");
+  ASSERT_NE(cell, nullptr);
+  cell->SetInnerHTML(u"<img style='display:block; width:10px; height:60px'>");
+  t.D.Doc.Doc->CalcSize(800, 600);
+  t.D.Doc.Doc->FPageBottom = 1000;
+  EXPECT_TRUE(t.Table()->KeepRowForImage(t.Table()->Row(0)));
+}
+
 // Fixture tables: auto and fixed layout, spans, separated and collapsed borders.
 struct TGeometryCase {
   const char* Name;

@@ -358,6 +358,69 @@ const TCutRowCase kCarriedBoxCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(CarriedBoxes, TablePagingCutRow, testing::ValuesIn(kCarriedBoxCases), CaseName<TCutRowCase>);
 
+// The last row's rest goes on after the table's page whatever follows: nothing, or a
+// table that starts a page of its own (one table per band of a wide sheet), with text or
+// with none. 400 px below a row of 20: 236 on the first page, the rest on the second.
+struct TLastRowCase {
+  const char* Name;
+  String After;
+  std::vector<std::string> Pages, Fills;
+};
+
+const String kTallLastRow = u"<table cellpadding=0><tr><td style='background: rgb(40,0,0)'>a</td></tr>"
+                            u"<tr><td style='height:400px; background: rgb(50,0,0)'>t</td></tr></table>";
+
+const TLastRowCase kLastRowCases[] = {
+    {"nothing after it", u"", {"a|t", ""}, {"40@17 50@37", "50@17"}},
+    {"a table on a page of its own",
+     u"<table cellpadding=0 style='page-break-before:always'><tr><td style='background: rgb(60,0,0)'>b</td></tr></table>",
+     {"a|t", "", "b"}, {"40@17 50@37", "50@17", "60@17"}},
+    {"an empty table on a page of its own",
+     u"<table cellpadding=0 style='page-break-before:always'><tr><td></td></tr></table>", {"a|t", "", ""},
+     {"40@17 50@37", "50@17", ""}},
+};
+
+// A last row without text higher than the page: its pages show only its box, and are
+// still the table's. Before, the first of them ended the paging, and the rest of the row
+// and the next table were lost (the rest also counted no progress from page to page).
+const TLastRowCase kTextlessLastRowCases[] = {
+    {"higher than two pages, then a table on a page of its own",
+     u"<table cellpadding=0><tr><td style='background: rgb(40,0,0)'>a</td></tr>"
+     u"<tr><td style='height:700px; background: rgb(50,0,0)'></td></tr></table>"
+     u"<table cellpadding=0 style='page-break-before:always'><tr><td style='background: rgb(60,0,0)'>b</td></tr></table>",
+     {"a", "", "", "b"}, {"40@17 50@37", "50@17", "50@17", "60@17"}},
+    // 700 px below a row of 20: 236, 258 and 206.
+    {"higher than two pages, nothing after",
+     u"<table cellpadding=0><tr><td style='background: rgb(40,0,0)'>a</td></tr>"
+     u"<tr><td style='height:700px; background: rgb(50,0,0)'></td></tr></table>",
+     {"a", "", ""}, {"40@17 50@37", "50@17", "50@17"}},
+};
+
+class TablePagingLastRow : public testing::TestWithParam<TLastRowCase> {};
+
+TEST_P(TablePagingLastRow, GoesOnBeforeWhatFollows) {
+  const TLastRowCase& c = GetParam();
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'>" + kTallLastRow + c.After + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageTexts(), c.Pages);
+  EXPECT_EQ(doc.PageFills(), c.Fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablePagingLastRow, testing::ValuesIn(kLastRowCases), CaseName<TLastRowCase>);
+
+class TablePagingTextlessLastRow : public testing::TestWithParam<TLastRowCase> {};
+
+TEST_P(TablePagingTextlessLastRow, PagesThroughToWhatFollows) {
+  const TLastRowCase& c = GetParam();
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:20px'>" + c.After + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageTexts(), c.Pages);
+  EXPECT_EQ(doc.PageFills(), c.Fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablePagingTextlessLastRow, testing::ValuesIn(kTextlessLastRowCases),
+                         CaseName<TLastRowCase>);
+
 INSTANTIATE_TEST_SUITE_P(ClippedRows, TablePagingCutRow, testing::ValuesIn(kClippedRowCases), CaseName<TCutRowCase>);
 
 }  // namespace
