@@ -695,11 +695,44 @@ class TSheetHtmlWriter {
     }
     if (cell.IsHtml)
       FS.Add(cell.Text);
-    else
+    else if (!FilledText(cell, xf, C, cols))
       HtAddEncodedEntities(FS, cell.Text);
     if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // A number format's fill ("* ", "*-") fills the cell whatever its alignment: the text
+  // before the fill at its left edge, the rest at its right and the fill's character
+  // repeated between them. A text wider than the cell is written as it is. Answers
+  // whether the fill was written.
+  bool FilledText(const TExcelCell& Cell, int32_t XF, int32_t C, int32_t Cols) {
+    if (Cell.FillAt == kNoCellFill || Cell.FillAt > Cell.Text.size()) return false;
+    const double fontPx = FFlows.Of(XF).FontPx * FScale;
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const double room = width - kCellPadding;
+    if (room <= 0 || EstimatedWidth(Cell.Text, false, fontPx) > room) return false;
+    const std::u16string_view text = Cell.Text;
+    FS.Add(u"<span class=\"xfl\">");
+    HtAddEncodedEntities(FS, text.substr(0, Cell.FillAt));
+    FS.Add(u"</span><span class=\"xfr\">");
+    HtAddEncodedEntities(FS, text.substr(Cell.FillAt));
+    FS.Add(u"</span>");
+    const char16_t fill = Cell.FillChar;
+    if (fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF)) {
+      // Enough of the character for the room both texts leave, as narrow as a point
+      // (a quarter of the font size), and one more; the box beside them clips the rest.
+      constexpr int64_t kMostFillChars = 512;
+      const double each = std::max(fontPx / 4, 1.0);
+      const double left = room - EstimatedWidth(Cell.Text, false, fontPx);
+      const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(left / each) + 1, 1, kMostFillChars);
+      FS.Add(u"<div class=\"xhp\">");
+      HtAddEncodedEntities(FS, String(static_cast<size_t>(count), fill));
+      FS.Add(u"</div>");
+    }
+    return true;
   }
 
   // Text that runs on past the band's last column is cut at the band's edge, as a

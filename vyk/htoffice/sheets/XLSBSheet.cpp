@@ -16,6 +16,7 @@
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetCss.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -249,6 +250,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         default:
           break;
       }
+      TSheetFill fill;
       if (numeric) {
         cell.Kind = 1;
         cell.Numeric = true;
@@ -256,12 +258,13 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         const int32_t numFmtId = TextMode || xf == kNoCellXF ? 0 : CellNumFmtId(xf);
         if (numFmtId != 0) {
           // The format sees the whole value, not its six decimals.
-          text = FormatCellValue(FullNumberText(cell.Value), numFmtId, false);
+          text = FormatCellValue(FullNumberText(cell.Value), numFmtId, false, &fill);
           cell.Kind = BuiltinNumberFormatKind(numFmtId);
         }
       }
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
+      cell.SetFill(fill.At, fill.Char);
       return;
     }
     switch (Type) {

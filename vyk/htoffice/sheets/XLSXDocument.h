@@ -30,6 +30,7 @@ class TExcelSheet;
 class THtSAXXMLParser;
 struct TCSSStyleSet;
 struct TExcelCell;
+struct TSheetFill;
 
 struct TXlsxSharedString {
   String Text;
@@ -153,7 +154,7 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // else the built-in one; Custom says which.
   String NumFmtCode(int32_t Id, bool& Custom);
   // The display text of value text ValueText under format Id.
-  String FormatCellValue(const String& ValueText, int32_t Id, bool TextCell);
+  String FormatCellValue(const String& ValueText, int32_t Id, bool TextCell, TSheetFill* Fill = nullptr);
 
   // --- conditional formats (XLSXConditional.cpp) ---
   // Conditional formatting rules a sheet applies at most, counted once per range.

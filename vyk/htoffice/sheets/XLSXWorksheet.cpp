@@ -12,6 +12,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -320,6 +321,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         }
       }
       const bool textCell = cell.Kind == 0 || type == u"str" || type == u"inlineStr";
+      TSheetFill fill;
       // A Boolean shows as its word, as a spreadsheet shows it: the file keeps it as 1 or 0.
       if (cell.Kind == 2 && (text == u"1" || text == u"0")) {
         cell.Value = text == u"1" ? 1 : 0;
@@ -333,7 +335,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         }
         // A Boolean's 1 or 0 is no number to format.
         if (numFmtId != 0 && !isHtml && cell.Kind != 2) {
-          text = FormatCellValue(text, numFmtId, textCell);
+          text = FormatCellValue(text, numFmtId, textCell, &fill);
           cell.Kind = BuiltinNumberFormatKind(numFmtId);
         } else if (IsDigitString(text)) {
           cell.Kind = 1;
@@ -345,6 +347,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
       cell.IsHtml = isHtml;
+      cell.SetFill(fill.At, fill.Char);
     }
   }
   FSheet->FRowCount = highest + 1;

@@ -96,6 +96,41 @@ TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
   EXPECT_NE(html.find("<td class=\"x0 xp\"><div"), std::string::npos);
 }
 
+// A number format's fill fills the cell whatever its alignment: the text before it at
+// the left edge, the rest at the right, a fill other than a blank repeated between them
+// and clipped; a text too wide for its cell, or a fill past the text, writes the text.
+TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 120;
+  vyk::TExcelCell& money = SetText(sheet, 0, 0, u"$1,234.50");
+  money.Kind = 1;
+  money.SetFill(1, u' ');
+  SetText(sheet, 1, 0, u"12.50").SetFill(0, u'*');
+  SetText(sheet, 2, 0, u"7").SetFill(5, u'-');
+  SetText(sheet, 3, 0, u"<b>").SetFill(1, u' ');
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("<td class=\"x0 xpr\"><span class=\"xfl\">$</span>"
+                      "<span class=\"xfr\">1,234.50</span></td>"),
+            std::string::npos)
+      << html;
+  const std::string starred = Between(html, "<span class=\"xfr\">12.50</span>", "</td>");
+  EXPECT_TRUE(starred.starts_with("<div class=\"xhp\">***")) << starred;
+  EXPECT_EQ(starred.find_first_not_of('*', 17), starred.size() - 6) << starred;
+  EXPECT_NE(html.find(">7</td>"), std::string::npos);
+  // The parts are escaped as any text is.
+  EXPECT_NE(html.find("xfl\">&lt;</span><span class=\"xfr\">b&gt;</span>"), std::string::npos) << html;
+  // The text keeps no trace of the fill.
+  EXPECT_EQ(Text(sheet).substr(0, 10), "$1,234.50 ");
+  // Too wide for its cell.
+  sheet.FCols[0].Width = 30;
+  EXPECT_NE(Html(sheet).find(">$1,234.50</td>"), std::string::npos);
+  // And a reused cell given no fill writes plain text again.
+  SetText(sheet, 0, 0, u"$1,234.50").SetFill(-1, u' ');
+  sheet.FCols[0].Width = 120;
+  EXPECT_NE(Html(sheet).find(">$1,234.50</td>"), std::string::npos);
+}
+
 TEST(SheetHtml, SpansCountOnlyShownColumnsAndRows) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
