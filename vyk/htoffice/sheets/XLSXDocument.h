@@ -211,6 +211,10 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // The drawing FDrawingRelId names among the relationships of worksheet part PartName,
   // read once the sheet's columns have their widths.
   void ReadSheetDrawing(const String& PartName);
+  // The pivot tables among the relationships of worksheet part PartName: the data
+  // cells they fill in the plain format show in their data field's format.
+  void ReadSheetPivotTables(const String& PartName);
+  void ApplyPivotFormats(const THtXMLNode& Definition);
 };
 
 class TXLSXConverterInt : public TBaseConverterInt {
