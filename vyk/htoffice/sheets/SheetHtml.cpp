@@ -242,7 +242,8 @@ std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet
     return std::max(own, plain) * Scale;
   };
   const auto isTitle = [&](int32_t R) { return TitleLast >= 0 && R >= Sheet.FTitleFirstRow && R <= TitleLast; };
-  double titles = 0;
+  // The row of column letters printed headings repeat on every page counts as a title.
+  double titles = Sheet.FShowHeaders ? kPlainRowPx * Scale : 0;
   for (int32_t r = Sheet.FTitleFirstRow; TitleLast >= 0 && r <= TitleLast; ++r)
     if (!RowIsSkipped(Hidden, r)) titles += height(r);
   const double least = plain * Scale;
@@ -888,6 +889,9 @@ String TExcelSheet::GetHTML() {
     // The first band keeps the sheet's id; the others are its parts, each on pages of
     // its own after the band before. A manual page break ends the table, and the rows
     // after it go on in another of the same band from the next page.
+    const bool headed = FShowHeaders || titleLast >= 0;
+    const String headingCell = u"<td style=\"font-size: " + (scale == 1 ? String(u"10") : HtFloatToStr(10 * scale, 2)) +
+                               u"px; color: gray; text-align: center\">";
     const auto openTable = [&](bool NewPage) {
       FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
       if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
@@ -909,16 +913,23 @@ String TExcelSheet::GetHTML() {
           FS.Add(u"<col/>");
       }
       FS.Add(u"</colgroup>");
-      // The print titles head the band's table, which the pages repeat as they go on.
-      if (titleLast >= 0) {
+      // The column letters of printed headings and the print titles head the band's
+      // table, which the pages repeat as they go on.
+      if (headed) {
         FS.Add(u"<thead>");
-        for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+        if (FShowHeaders) {
+          FS.Add(u"<tr >\r\n").Add(headingCell).Add(u"</td>");
+          for (int32_t c = first; c <= last; ++c)
+            if (!ColHidden(c)) FS.Add(headingCell).Add(SheetColumnLetters(c)).Add(u"</td>");
+          FS.Add(u"</tr>\r\n");
+        }
+        for (int32_t r = FTitleFirstRow; titleLast >= 0 && r <= titleLast; ++r)
           if (!RowIsHidden(r)) writer.Row(r);
         FS.Add(u"</thead><tbody>");
       }
     };
     const auto closeTable = [&] {
-      if (titleLast >= 0) FS.Add(u"</tbody>");
+      if (headed) FS.Add(u"</tbody>");
       FS.Add(u"</table>");
     };
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its

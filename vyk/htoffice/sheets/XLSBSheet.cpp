@@ -48,6 +48,7 @@ constexpr int32_t kBrtWsDim = 148;
 constexpr int32_t kBrtMergeCell = 176;
 constexpr int32_t kBrtWsFmtInfo = 485;
 constexpr int32_t kBrtPageSetup = 478;
+constexpr int32_t kBrtPrintOptions = 477;
 
 // A column a cell or a dimension makes is this wide (pixels).
 constexpr float kNewColumnWidth = 64;
@@ -338,6 +339,14 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         for (int32_t r = r1; r <= lastRow; ++r)
           for (int32_t c = c1; c <= c2; ++c)
             if (r != r1 || c != c1) CellAt(r, c).Covered = true;
+        break;
+      }
+      case kBrtPrintOptions: {
+        // Bit 2 fPrintHeaders, bit 3 fPrintGrid.
+        if (R.Left() < 2) return;
+        const uint16_t flags = R.U16();
+        sheet.FShowHeaders = (flags & 0x4) != 0;
+        sheet.FGridLines = (flags & 0x8) != 0;
         break;
       }
       case kBrtPageSetup: {

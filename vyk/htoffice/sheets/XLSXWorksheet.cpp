@@ -137,6 +137,11 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
       while (parser.Next() && parser.Level >= level)
         if (parser.EventType() == seTagStart && parser.TagNS() == u"brk")
           FSheet->AddRowBreak(IntOr(parser.GetAttr(u"id"), 0));
+    } else if (tag == u"printOptions") {
+      // Grid lines print when both their attributes say so; gridLinesSet is true unless given.
+      FSheet->FShowHeaders = IsTrue(parser.GetAttr(u"headings"));
+      const String set = parser.GetAttr(u"gridLinesSet");
+      FSheet->FGridLines = IsTrue(parser.GetAttr(u"gridLines")) && (set.empty() || IsTrue(set));
     } else if (tag == u"pageSetUpPr") {
       FSheet->FFitToPage = IsTrue(parser.GetAttr(u"fitToPage"));
     } else if (tag == u"customSheetViews") {

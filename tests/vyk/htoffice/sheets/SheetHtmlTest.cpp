@@ -12,6 +12,7 @@
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 
 namespace tests::sheets {
 namespace {
@@ -288,7 +289,33 @@ TEST(SheetHtml, HeadersNumberTheRowsInGrey) {
   EXPECT_NE(html.find("<tr >\r\n<td style=\"font-size: 10px; color: gray\">1</td><td class=\"x0 xp\">a</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td style=\"font-size: 10px; color: gray\">3</td>"), std::string::npos);
-  EXPECT_EQ(Occurrences(html, "color: gray"), 2u);
+  // The column letters head the table, above the first row, once (the pages repeat them).
+  const std::string heading = "<td style=\"font-size: 10px; color: gray; text-align: center\">";
+  EXPECT_NE(html.find("</colgroup><thead><tr >\r\n" + heading + "</td>" + heading + "A</td></tr>\r\n</thead><tbody><tr >"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Occurrences(html, "color: gray"), 4u);
+  EXPECT_EQ(Occurrences(html, "<thead>"), 1u);
+  // Hidden columns have no letter; those past Z take two.
+  SetText(sheet, 0, 27, u"ab");
+  for (vyk::TExcelCol& col : sheet.FCols) col.Width = 10;
+  sheet.FCols[1].Hidden = true;
+  const std::string wide = Html(sheet);
+  EXPECT_NE(wide.find(heading + "A</td>" + heading + "C</td>"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(heading + "Z</td>" + heading + "AA</td>" + heading + "AB</td>"), std::string::npos) << wide;
+  // Without headings, neither letters nor numbers.
+  sheet.FShowHeaders = false;
+  EXPECT_EQ(Occurrences(Html(sheet), "color: gray"), 0u);
+}
+
+TEST(SheetPrint, ColumnLettersOfTheGrid) {
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(0)), "A");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(25)), "Z");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(26)), "AA");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(701)), "ZZ");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(702)), "AAA");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(16383)), "XFD");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(-5)), "A");
 }
 
 TEST(SheetHtml, RowHeightsAgainstTheDefault) {
