@@ -170,11 +170,15 @@ inline std::string Run(const uint8_t* Data, size_t Size) {
     switch (in.Byte() % 16) {
       case 0: {
         const int32_t r = in.Row(), c = in.Col();
-        const uint8_t kind = static_cast<uint8_t>(in.Byte() % 7);
+        const uint32_t kindByte = in.Byte();
+        const uint8_t kind = static_cast<uint8_t>(kindByte % 7);
         const platform::String text = in.Text();
         if (vyk::TExcelCell* made = cell(r, c)) {
           made->Kind = kind;
           made->Text = text;
+          // The top kinds also give the text a number format's fill, anywhere in it or
+          // past its end.
+          if (kindByte >= 224) made->SetFill(static_cast<int32_t>(kindByte & 15), kindByte & 16 ? u'-' : u' ');
         }
         break;
       }
