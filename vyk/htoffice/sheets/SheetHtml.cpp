@@ -705,35 +705,61 @@ class TSheetHtmlWriter {
 
   // A number format's fill ("* ", "*-") fills the cell whatever its alignment: the text
   // before the fill at its left edge, the rest at its right and the fill's character
-  // repeated between them. A text wider than the cell is written as it is. Answers
-  // whether the fill was written.
+  // repeated between them. All of it stays in the text's flow (a box between both parts
+  // as wide as the room they leave), so that the cell reads in its place among the
+  // others. A text wider than the cell is written as it is. Answers whether the fill was
+  // written.
   bool FilledText(const TExcelCell& Cell, int32_t XF, int32_t C, int32_t Cols) {
     if (Cell.FillAt == kNoCellFill || Cell.FillAt > Cell.Text.size()) return false;
-    const double fontPx = FFlows.Of(XF).FontPx * FScale;
+    const TTextFlow& flow = FFlows.Of(XF);
+    const double fontPx = flow.FontPx * FScale;
     double width = 0;
     for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
       if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
     const double room = width - kCellPadding;
-    if (room <= 0 || EstimatedWidth(Cell.Text, false, fontPx) > room) return false;
     const std::u16string_view text = Cell.Text;
-    FS.Add(u"<span class=\"xfl\">");
-    HtAddEncodedEntities(FS, text.substr(0, Cell.FillAt));
-    FS.Add(u"</span><span class=\"xfr\">");
-    HtAddEncodedEntities(FS, text.substr(Cell.FillAt));
-    FS.Add(u"</span>");
+    const std::u16string_view before = text.substr(0, Cell.FillAt), after = text.substr(Cell.FillAt);
+    const double used = FilledTextWidth(flow, fontPx, before) + FilledTextWidth(flow, fontPx, after);
+    if (room <= 0 || used > room) return false;
     const char16_t fill = Cell.FillChar;
-    if (fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF)) {
-      // Enough of the character for the room both texts leave, as narrow as a point
-      // (a quarter of the font size), and one more; the box beside them clips the rest.
+    const bool drawn = fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF);
+    // A blank fill at an end only aligns the text.
+    if (!drawn && (before.empty() || after.empty())) {
+      FS.Add(before.empty() ? u"<div class=\"xfr\">" : u"<div class=\"xfl\">");
+      HtAddEncodedEntities(FS, text);
+      FS.Add(u"</div>");
+      return true;
+    }
+    // A pixel less than the room, so that rounding never pushes the text onto a second line.
+    const int64_t gap = std::max<int64_t>(static_cast<int64_t>(std::floor(room - used)) - 1, 0);
+    FS.Add(u"<div class=\"xfl\">");
+    HtAddEncodedEntities(FS, before);
+    FS.Add(u"<span class=\"xfs\" style=\"width:").Add(gap).Add(u"px\">");
+    if (drawn) {
+      // Enough of the character for the gap at a quarter of the font size each (as
+      // narrow as a point), and one more; the box clips the rest.
       constexpr int64_t kMostFillChars = 512;
       const double each = std::max(fontPx / 4, 1.0);
-      const double left = room - EstimatedWidth(Cell.Text, false, fontPx);
-      const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(left / each) + 1, 1, kMostFillChars);
-      FS.Add(u"<div class=\"xhp\">");
+      const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(gap) / each) + 1, 1, kMostFillChars);
       HtAddEncodedEntities(FS, String(static_cast<size_t>(count), fill));
-      FS.Add(u"</div>");
     }
+    FS.Add(u"</span>");
+    HtAddEncodedEntities(FS, after);
+    FS.Add(u"</div>");
     return true;
+  }
+
+  // The width of a part of a filled text in the face its format draws it in; past the
+  // texts a sheet measures, or without the face, the estimate with room to spare.
+  double FilledTextWidth(const TTextFlow& Flow, double FontPx, std::u16string_view Text) {
+    if (Text.empty()) return 0;
+    constexpr double kEstimateSpare = 1.5;
+    const double estimate = EstimatedWidth(Text, false, FontPx) * kEstimateSpare;
+    if (FMeasuredFills >= kMeasuredRunOns || Text.size() > kMeasuredLineChars) return estimate;
+    ++FMeasuredFills;
+    const std::u16string_view family = Flow.Family.empty() ? std::u16string_view(kPlainFace) : Flow.Family;
+    const double measured = FWidths.ListPx(family, FontPx * 72 / 96, Flow.Bold, Flow.Italic, Text);
+    return measured > 0 ? measured : estimate;
   }
 
   // Text that runs on past the band's last column is cut at the band's edge, as a
@@ -816,6 +842,9 @@ class TSheetHtmlWriter {
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
   TTextFlows FFlows;
+  // The parts of filled texts measured so far, in their faces.
+  TTextWidths FWidths;
+  int32_t FMeasuredFills = 0;
 };
 
 }  // namespace

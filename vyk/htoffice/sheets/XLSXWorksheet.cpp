@@ -276,7 +276,8 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         continue;
       }
       // A cell without a reference is the one after the cell before it in its row.
-      int32_t cellRow = r, cellCol = lastCol + 1;
+      // (a column past the grid stays past it, without overflowing)
+      int32_t cellRow = r, cellCol = static_cast<int32_t>(std::min<int64_t>(int64_t{lastCol} + 1, INT32_MAX));
       if (Parser.Attributes()->Indexof(u"r") >= 0) ParseCellRef(Parser.GetAttr(u"r"), cellRow, cellCol);
       lastCol = cellCol;
       if (cellRow < 0 || cellCol < 0 || IsBadCellRef(cellRow, cellCol)) {

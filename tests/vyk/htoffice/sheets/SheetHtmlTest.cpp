@@ -4,6 +4,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,10 @@ TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
 }
 
 // A number format's fill fills the cell whatever its alignment: the text before it at
-// the left edge, the rest at the right, a fill other than a blank repeated between them
-// and clipped; a text too wide for its cell, or a fill past the text, writes the text.
+// the left edge, the rest at the right, a box as wide as the room they leave between
+// them (holding a fill other than a blank, repeated and clipped); all in the text's flow,
+// so that the cell reads in its place. A blank fill at an end only aligns the text; a
+// text too wide for its cell, or a fill past the text, writes the text.
 TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -110,17 +113,27 @@ TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   SetText(sheet, 1, 0, u"12.50").SetFill(0, u'*');
   SetText(sheet, 2, 0, u"7").SetFill(5, u'-');
   SetText(sheet, 3, 0, u"<b>").SetFill(1, u' ');
+  SetText(sheet, 4, 0, u"left").SetFill(0, u' ');
+  SetText(sheet, 5, 0, u"right").SetFill(5, u' ');
   const std::string html = Html(sheet);
-  EXPECT_NE(html.find("<td class=\"x0 xpr\"><span class=\"xfl\">$</span>"
-                      "<span class=\"xfr\">1,234.50</span></td>"),
-            std::string::npos)
-      << html;
-  const std::string starred = Between(html, "<span class=\"xfr\">12.50</span>", "</td>");
-  EXPECT_TRUE(starred.starts_with("<div class=\"xhp\">***")) << starred;
-  EXPECT_EQ(starred.find_first_not_of('*', 17), starred.size() - 6) << starred;
+  const auto gap = [&](const std::string& Before) {
+    const std::string from = "<div class=\"xfl\">" + Before + "<span class=\"xfs\" style=\"width:";
+    const size_t at = html.find(from);
+    return at == std::string::npos ? -1 : std::atoi(html.c_str() + at + from.size());
+  };
+  // The room of 120 px less the padding and both texts.
+  EXPECT_GT(gap("$"), 60) << html;
+  EXPECT_LT(gap("$"), 110);
+  EXPECT_NE(html.find("px\"></span>1,234.50</div></td>"), std::string::npos) << html;
+  const std::string starred = Between(html, "<div class=\"xfl\"><span class=\"xfs\" style=\"width:", "</div>");
+  EXPECT_NE(starred.find("px\">****"), std::string::npos) << starred;
+  EXPECT_TRUE(starred.ends_with("*</span>12.50")) << starred;
   EXPECT_NE(html.find(">7</td>"), std::string::npos);
   // The parts are escaped as any text is.
-  EXPECT_NE(html.find("xfl\">&lt;</span><span class=\"xfr\">b&gt;</span>"), std::string::npos) << html;
+  EXPECT_GT(gap("&lt;"), 0);
+  EXPECT_NE(html.find("px\"></span>b&gt;</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<div class=\"xfr\">left</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<div class=\"xfl\">right</div>"), std::string::npos) << html;
   // The text keeps no trace of the fill.
   EXPECT_EQ(Text(sheet).substr(0, 10), "$1,234.50 ");
   // Too wide for its cell.

@@ -206,7 +206,8 @@ TEST(XLSXStyles, TheStyleSheetHasOneClassPerFormatInNameOrder) {
       ".xr{text-align:right}.sheettable .xhp{overflow:hidden;white-space:pre}.sheettable .xhr{text-align:right}"
       ".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
       "text-align:right}"
-      ".sheettable .xfl{float:left;white-space:pre}.sheettable .xfr{float:right;white-space:pre}";
+      ".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
+      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
   EXPECT_EQ(styles, fixed + ".sheettable .x0{}\r\n.sheettable .x1{background-color:#00FF00;border-top:solid black "
                             "thin;color:#FF0000;font-weight:bold;text-align:right;text-decoration:underline;"
                             "white-space:pre-wrap;}\r\n");
