@@ -236,10 +236,12 @@ std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet
     shown += open > 0 ? 1 : 0;
   }
   const double plain = std::max(Sheet.FDefRowHeight, kPlainRowPx);
+  // The table of a sheet printing its headings draws a border of a pixel between rows.
+  const double ruled = Sheet.FShowHeaders ? 1 : 0;
   const auto height = [&](int32_t R) {
     const TExcelRow* row = Sheet.FRows.Find(R);
     const double own = row ? RowHeightPx(*row) : 0;
-    return std::max(own, plain) * Scale;
+    return std::max(own, plain) * Scale + ruled;
   };
   const auto isTitle = [&](int32_t R) { return TitleLast >= 0 && R >= Sheet.FTitleFirstRow && R <= TitleLast; };
   // The row of column letters printed headings repeat on every page counts as a title.

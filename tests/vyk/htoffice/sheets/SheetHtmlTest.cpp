@@ -643,12 +643,16 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     const char* Name;
     std::vector<int32_t> Filled;  // rows of the second column holding text
     std::vector<size_t> Tables;   // rows of each of the second band's tables
+    // Printed headings: a row of column letters heads every page (and each table), and
+    // a pixel of border lies between rows, so a page holds fewer rows.
+    bool Headings = false;
   } kCases[] = {
       {"pages 2 and 3 blank", {10, 150}, {48, 7}},
       {"only the last page", {150}, {7}},
       {"none blank", {10, 60, 100}, {101}},
       {"first, third and fifth", {0, 96, 192}, {48, 48, 1}},
       {"a merge reaching a page", {}, {48, 1}},
+      {"headings: pages 2 and 3 blank", {10, 150}, {46, 17}, true},
   };
   for (const auto& c : kCases) {
     TPlainDocument doc;
@@ -656,6 +660,7 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     sheet.FDefColWidth = 600;
     sheet.FDefRowHeight = 20;
     sheet.FPageSize = u"A4 portrait";
+    sheet.FShowHeaders = c.Headings;
     for (int32_t r = 0; r < 200; ++r) SetText(sheet, r, 0, u"a" + U16(std::to_string(r)));
     for (const int32_t r : c.Filled) SetText(sheet, r, 1, u"b" + U16(std::to_string(r)));
     if (c.Filled.empty()) {
@@ -672,7 +677,7 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     EXPECT_EQ(Occurrences(html, "page-break-before: always;"), c.Tables.size()) << c.Name;
     for (const int32_t r : c.Filled) EXPECT_NE(html.find(">b" + std::to_string(r) + "<"), std::string::npos) << c.Name;
     // The first band keeps all its rows.
-    EXPECT_EQ(Occurrences(Between(html, "id=\"sheet0\"", "</table>"), "<tr "), 200u) << c.Name;
+    EXPECT_EQ(Occurrences(Between(html, "id=\"sheet0\"", "</table>"), "<tr "), c.Headings ? 201u : 200u) << c.Name;
   }
 }
 
