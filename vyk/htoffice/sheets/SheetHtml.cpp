@@ -336,6 +336,9 @@ struct TTextFlow {
   bool Wraps = false;
   // It aligns the text other than to the left (right, centre, justified).
   bool Aligned = false;
+  // It sets text-align; RightAligned: to the right.
+  bool SaysAlign = false;
+  bool RightAligned = false;
   double FontPx = 11;
   // The font-family list it names (empty: the page's plain face), bold, italic.
   String Family;
@@ -361,6 +364,8 @@ class TTextFlows {
           if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
         } else if (item.Name == u"text-align") {
           flow.Aligned = item.Value != u"left" && item.Value != u"start";
+          flow.SaysAlign = true;
+          flow.RightAligned = item.Value == u"right" || item.Value == u"end";
         } else if (item.Name == u"font-family") {
           flow.Family = item.Value;
         } else if (item.Name == u"font-weight") {
@@ -721,11 +726,14 @@ class TSheetHtmlWriter {
     const double room = width - kCellPadding;
     const std::u16string_view text = Cell.Text;
     const std::u16string_view before = text.substr(0, Cell.FillAt), after = text.substr(Cell.FillAt);
-    const double used = FilledTextWidth(flow, fontPx, before) + FilledTextWidth(flow, fontPx, after);
-    if (room <= 0 || used > room) return false;
     const char16_t fill = Cell.FillChar;
     const bool drawn = fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF);
-    // A blank fill at an end only aligns the text.
+    // A blank fill at an end only aligns the text: nothing to write where the cell
+    // aligns it so already (a number to the right, unless its format says otherwise).
+    const bool right = flow.SaysAlign ? flow.RightAligned : Cell.Kind == 1;
+    if (!drawn && ((before.empty() && right) || (after.empty() && !right && !flow.Aligned))) return false;
+    const double used = FilledTextWidth(flow, fontPx, before) + FilledTextWidth(flow, fontPx, after);
+    if (room <= 0 || used > room) return false;
     if (!drawn && (before.empty() || after.empty())) {
       FS.Add(before.empty() ? u"<div class=\"xfr\">" : u"<div class=\"xfl\">");
       HtAddEncodedEntities(FS, text);

@@ -101,8 +101,9 @@ TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
 // A number format's fill fills the cell whatever its alignment: the text before it at
 // the left edge, the rest at the right, a box as wide as the room they leave between
 // them (holding a fill other than a blank, repeated and clipped); all in the text's flow,
-// so that the cell reads in its place. A blank fill at an end only aligns the text; a
-// text too wide for its cell, or a fill past the text, writes the text.
+// so that the cell reads in its place. A blank fill at an end only aligns the text, where
+// the cell does not already; a text too wide for its cell, or a fill past the text,
+// writes the text.
 TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -115,6 +116,9 @@ TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   SetText(sheet, 3, 0, u"<b>").SetFill(1, u' ');
   SetText(sheet, 4, 0, u"left").SetFill(0, u' ');
   SetText(sheet, 5, 0, u"right").SetFill(5, u' ');
+  vyk::TExcelCell& number = SetText(sheet, 6, 0, u"9.5");
+  number.Kind = 1;
+  number.SetFill(0, u' ');
   const std::string html = Html(sheet);
   const auto gap = [&](const std::string& Before) {
     const std::string from = "<div class=\"xfl\">" + Before + "<span class=\"xfs\" style=\"width:";
@@ -133,7 +137,10 @@ TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   EXPECT_GT(gap("&lt;"), 0);
   EXPECT_NE(html.find("px\"></span>b&gt;</div>"), std::string::npos) << html;
   EXPECT_NE(html.find("<div class=\"xfr\">left</div>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<div class=\"xfl\">right</div>"), std::string::npos) << html;
+  // Where the cell aligns the text so already, nothing is added: a number to the right,
+  // other text to the left.
+  EXPECT_NE(html.find(">right</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">9.5</td>"), std::string::npos) << html;
   // The text keeps no trace of the fill.
   EXPECT_EQ(Text(sheet).substr(0, 10), "$1,234.50 ");
   // Too wide for its cell.
