@@ -170,11 +170,15 @@ inline std::string Run(const uint8_t* Data, size_t Size) {
     switch (in.Byte() % 16) {
       case 0: {
         const int32_t r = in.Row(), c = in.Col();
-        const uint8_t kind = static_cast<uint8_t>(in.Byte() % 7);
+        const uint32_t kindByte = in.Byte();
+        const uint8_t kind = static_cast<uint8_t>(kindByte % 7);
         const platform::String text = in.Text();
         if (vyk::TExcelCell* made = cell(r, c)) {
           made->Kind = kind;
           made->Text = text;
+          // The top kinds also give the text a number format's fill, anywhere in it or
+          // past its end.
+          if (kindByte >= 224) made->SetFill(static_cast<int32_t>(kindByte & 15), kindByte & 16 ? u'-' : u' ');
         }
         break;
       }
@@ -304,8 +308,13 @@ inline std::string Run(const uint8_t* Data, size_t Size) {
     if (rows != Occurrences(html, u"</tr>")) return "a row left open";
     const std::u16string& text = html;
     const size_t second = text.find(u"<table ", text.find(u"<table ") + 1);
-    const size_t firstRows = Occurrences(text.substr(0, second == std::u16string::npos ? text.size() : second), u"<tr ");
-    if (rows > firstRows * tables) return "a later band with more rows than the first";
+    // A table of a sheet printing its headings opens with a row of column letters, whose
+    // corner cell is empty.
+    const auto sheetRows = [](const std::u16string& Html) {
+      return Occurrences(Html, u"<tr ") - Occurrences(Html, u"color: gray; text-align: center\"></td>");
+    };
+    const size_t firstRows = sheetRows(text.substr(0, second == std::u16string::npos ? text.size() : second));
+    if (sheetRows(text) > firstRows * tables) return "a later band with more rows than the first";
     if (static_cast<int64_t>(firstRows) > sheet.FRowCount) return "more rows written than the sheet has";
     if (Occurrences(html, u"<td") != Occurrences(html, u"</td>")) return "a cell left open";
   } catch (const vyk::EHtOfficeTooLarge&) {

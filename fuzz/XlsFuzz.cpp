@@ -7,6 +7,10 @@
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
+// Sheets measure their run-on and filled texts in installed fonts: fontconfig keeps its
+// configuration to the end of the process, as it does in the tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   // The markup module's tables, as the start-up list fills them before any reader runs.

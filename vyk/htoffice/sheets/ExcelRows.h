@@ -30,6 +30,8 @@ inline constexpr int32_t kSheetColumnLimit = 16384;
 
 // The cell format index of a cell that has none of its own.
 inline constexpr uint16_t kNoCellXF = 0xFFFF;
+// A cell whose text holds no fill.
+inline constexpr uint16_t kNoCellFill = 0xFFFF;
 
 struct TExcelCell {
   // The display text: plain, or markup when IsHtml.
@@ -55,7 +57,18 @@ struct TExcelCell {
   uint16_t XF = kNoCellXF;
   // Columns and rows merged from this cell (0 or 1: none).
   uint16_t ColSpan = 0;
+  // Where the number format's fill stands in Text (kNoCellFill: none), and the
+  // character it repeats: the text before stands at the cell's left edge, the rest at
+  // its right.
+  uint16_t FillAt = kNoCellFill;
   int32_t RowSpan = 0;
+  char16_t FillChar = 0;
+
+  void SetFill(int32_t At, char16_t Char) {
+    const bool kept = At >= 0 && At < kNoCellFill;
+    FillAt = kept ? static_cast<uint16_t>(At) : kNoCellFill;
+    FillChar = kept ? Char : char16_t{0};
+  }
 };
 
 // The cells of one row, index = column.

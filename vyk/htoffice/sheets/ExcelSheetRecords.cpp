@@ -227,7 +227,9 @@ class TSheetWalk {
   void NumberCell(TExcelCell& Cell, int32_t XF, const String& Format, uint8_t Kind, double Value) {
     if (const String* custom = CustomFormat(XF)) {
       if (D.FDate1904 && FormatShowsDate(*custom, Value)) Value += k1904Shift;
-      Cell.Text = FormatNumberBySections(*custom, SheetNumberText(u"", Value), Value);
+      TSheetFill fill;
+      Cell.Text = FormatNumberBySections(*custom, SheetNumberText(u"", Value), Value, &fill);
+      Cell.SetFill(fill.At, fill.Char);
       Cell.Format = *custom;
       Cell.Value = Value;
       Cell.Kind = Kind;
@@ -241,7 +243,9 @@ class TSheetWalk {
     double plain = Value;
     const String general = SheetNumberText(u"", plain);
     Cell.Text = SheetNumberText(Format, Value);
-    if (Kind == kFormatNumber && !Format.empty()) Cell.Text = FormatNumberBySections(Format, general, plain);
+    TSheetFill fill;
+    if (Kind == kFormatNumber && !Format.empty()) Cell.Text = FormatNumberBySections(Format, general, plain, &fill);
+    Cell.SetFill(fill.At, fill.Char);
     Cell.Format = Format;
     Cell.Value = Value;
     Cell.Kind = Kind;

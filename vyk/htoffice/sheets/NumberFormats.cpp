@@ -16,6 +16,10 @@ namespace {
 constexpr double kFirstSerialPastDates = 2958466;
 // Elapsed units and month/minute choices apply below this magnitude.
 constexpr double kElapsedLimit = 1e11;
+// Where the fill stands in a translated picture; a literal of the code never holds it.
+constexpr char16_t kFillMark = u'\x1B';
+
+bool IsDigitPlaceholder(char16_t C) { return C == u'#' || C == u'0' || C == u'?'; }
 
 char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
 
@@ -315,6 +319,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
   std::vector<TXlsxTok> tokens;
   int32_t placeholders = 0;
   const auto add = [&](char16_t Kind, String Text, int32_t Count = 0) {
+    if (Kind == u'l' || Kind == u'$') std::erase(Text, kFillMark);
     if ((Kind == u'l' || Kind == u'$') && Text.empty()) return;
     tokens.push_back(TXlsxTok{Kind, std::move(Text), Count});
   };
@@ -330,6 +335,11 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       i += 2;
     } else if (c == u'*') {
       if (i + 1 < n && Section[i + 1] == u' ' && !tokens.empty() && tokens.back().Kind == u'$') add(u'l', u" ");
+      // A section fills once: a later "*x" only takes its character's place.
+      if (i + 1 < n && Traits.Fill == 0) {
+        Traits.Fill = Section[i + 1];
+        add(u'f', {});
+      }
       i += 2;
     } else if (c == u'_') {
       i += 2;
@@ -373,9 +383,9 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
     } else {
       // An exponent keeps its case, as the sheet shows it.
       const bool exponent = c == u'E' && i + 1 < n && (Section[i + 1] == u'+' || Section[i + 1] == u'-');
-      const char16_t f = c == u'?' ? u'#' : exponent ? c : Lower(c);
+      const char16_t f = exponent ? c : Lower(c);
       // Placeholders past the limit are dropped before they reach the formatter.
-      if (f != u'#' && f != u'0') add(u'c', String(1, f));
+      if (!IsDigitPlaceholder(f)) add(u'c', String(1, f));
       else if (placeholders++ < kMaxSectionPlaceholders) add(u'c', String(1, f));
       ++i;
     }
@@ -394,13 +404,13 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       if (tokens[k].Kind != u'c') continue;
       const char16_t f = tokens[k].Text[0];
       if (f == u'.') afterPoint = true;
-      if (f == u'#' || f == u'0') digitBefore = true;
+      if (IsDigitPlaceholder(f)) digitBefore = true;
       if (f != u',' || !digitBefore) continue;
       bool digitFollows = false;
       for (size_t j = k + 1; j < tokens.size() && !afterPoint; ++j) {
         if (tokens[j].Kind != u'c') continue;
         const char16_t g = tokens[j].Text[0];
-        if (g == u'#' || g == u'0') {
+        if (IsDigitPlaceholder(g)) {
           digitFollows = true;
           break;
         }
@@ -412,14 +422,14 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       --k;
     }
   }
-  bool currencyOnly = !tokens.empty();
+  bool currencyOnly = std::any_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) { return T.Kind != u'f'; });
   for (const TXlsxTok& t : tokens) {
     switch (t.Kind) {
       case u'c': {
         const char16_t f = t.Text[0];
         if (f == u'@') Traits.Text = true;
         if (f == u'%') Traits.Percent = true;
-        if (f == u'#' || f == u'0') Traits.Digits = true;
+        if (IsDigitPlaceholder(f)) Traits.Digits = true;
         if (f == u'd' || f == u'h' || f == u'm' || f == u's' || f == u'y') Traits.DateTime = true;
         if (f != u' ') currencyOnly = false;
         break;
@@ -437,13 +447,14 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         currencyOnly = false;
         break;
       case u'$':
+      case u'f':
         break;
       default:
         currencyOnly = false;
         break;
     }
   }
-  Traits.Empty = tokens.empty();
+  Traits.Empty = std::all_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) { return T.Kind == u'f'; });
   String format;
   if (currencyOnly && !Traits.Text && !Traits.DateTime && !Traits.Digits) {
     Traits.Digits = true;
@@ -490,6 +501,10 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         format += t.Text;
         Display += t.Text;
         break;
+      case u'f':
+        format += QuoteFormatLiteral(String(1, kFillMark));
+        Traits.FillAt = Display.size();
+        break;
       default:
         break;
     }
@@ -528,7 +543,7 @@ std::vector<TPicturePiece> PictureList(std::u16string_view Picture) {
       const size_t end = std::min(Picture.find(c, i + 1), Picture.size());
       for (size_t k = i + 1; k < end; ++k) put(u'l', Picture[k]);
       i = end;
-    } else if (c == u'#' || c == u'0') {
+    } else if (IsDigitPlaceholder(c)) {
       put(u'#', c);
     } else if (c >= u'1' && c <= u'9' && !pieces.empty() && pieces.back().Kind == u'/') {
       put(u'9', c);
@@ -610,6 +625,21 @@ bool FractionText(std::u16string_view Picture, double Value, String& Out) {
   }
   if (wholeAt != SIZE_MAX && num >= den) whole += num / den, num %= den;
   const auto digits = [](int64_t N) { return platform::AsciiToString(std::to_string(N)); };
+  // A run of placeholders wider than its digits: "0" pads with zeros, "?" with blanks,
+  // the numerator's on its left and the denominator's on its right.
+  const auto padded = [](String Digits, const String& Run, bool Left) {
+    String pad;
+    for (size_t k = 0; k + Digits.size() < Run.size(); ++k) {
+      const char16_t p = Run[Left ? k : Digits.size() + k];
+      if (p == u'0') pad.push_back(u'0');
+      else if (p == u'?') pad.push_back(kDigitBlank);
+    }
+    return Left ? pad + Digits : Digits + pad;
+  };
+  const auto blanks = [](const String& Run) {
+    return String(static_cast<size_t>(std::count(Run.begin(), Run.end(), u'?')), kDigitBlank);
+  };
+  const bool fractionShows = num != 0 || wholeAt == SIZE_MAX;
   Out.clear();
   if (Value < 0 && (whole != 0 || num != 0)) Out.push_back(u'-');
   for (size_t k = 0; k < pieces.size(); ++k) {
@@ -617,14 +647,18 @@ bool FractionText(std::u16string_view Picture, double Value, String& Out) {
     if (k == wholeAt) {
       if (whole != 0 || num == 0 || piece.Text.find(u'0') != String::npos) Out += digits(whole);
     } else if (wholeAt != SIZE_MAX && k > wholeAt && k < numAt) {
-      // The text between the whole part and the fraction only stands between both.
-      if ((whole != 0 || pieces[wholeAt].Text.find(u'0') != String::npos) && num != 0) Out += piece.Text;
+      // The text between the whole part and the fraction only stands between both, or
+      // where a "?" of the numerator keeps the fraction's place.
+      const bool bothShow = (whole != 0 || pieces[wholeAt].Text.find(u'0') != String::npos) && num != 0;
+      if (bothShow || pieces[numAt].Text.find(u'?') != String::npos) Out += piece.Text;
     } else if (k == numAt) {
-      if (num != 0 || wholeAt == SIZE_MAX) Out += digits(num);
+      Out += fractionShows ? padded(digits(num), piece.Text, true) : blanks(piece.Text);
     } else if (k == bar) {
-      if (num != 0 || wholeAt == SIZE_MAX) Out += u"/";
+      if (fractionShows) Out += u"/";
+      else if (!blanks(pieces[numAt].Text).empty()) Out += kDigitBlank;
     } else if (k == denAt) {
-      if (num != 0 || wholeAt == SIZE_MAX) Out += digits(den);
+      if (piece.Kind == u'9') Out += fractionShows ? digits(den) : String();
+      else Out += fractionShows ? padded(digits(den), piece.Text, false) : blanks(piece.Text);
     } else {
       Out += piece.Text;
     }
@@ -632,25 +666,139 @@ bool FractionText(std::u16string_view Picture, double Value, String& Out) {
   return true;
 }
 
+// The picture with each "?" outside its quoted texts read as "#": for the formatters,
+// which know no blank placeholder.
+String WithoutBlankPlaceholders(std::u16string_view Picture) {
+  String out(Picture);
+  char16_t quote = 0;
+  for (char16_t& c : out) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'?') {
+      c = u'#';
+    }
+  }
+  return out;
+}
+
+// Value in a decimal picture that holds a "?" placeholder: each "?" a digit would not
+// fill writes a blank as wide as one ("0" a zero, "#" nothing), on the left of the whole
+// part and on the right of the decimals, so that points line up down a column. False for
+// a picture without "?" or with an exponent, which HtFormatFloat writes.
+bool BlankPaddedText(std::u16string_view Picture, double Value, String& Out) {
+  String whole, decimals;
+  bool point = false, grouped = false, question = false;
+  char16_t quote = 0;
+  for (size_t i = 0; i < Picture.size(); ++i) {
+    const char16_t c = Picture[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (IsDigitPlaceholder(c)) {
+      question = question || c == u'?';
+      (point ? decimals : whole).push_back(c);
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else if (c == u',' && !point && !whole.empty()) {
+      grouped = true;
+    } else if ((c == u'E' || c == u'e') && i + 1 < Picture.size() && (Picture[i + 1] == u'+' || Picture[i + 1] == u'-')) {
+      return false;
+    }
+  }
+  if (!question) return false;
+  // The rounded digits, from the formatter that rounds every other picture.
+  String digitsPicture = u"0";
+  if (!decimals.empty()) digitsPicture += u"." + String(decimals.size(), u'0');
+  const String rounded = HtFormatFloat(digitsPicture, std::fabs(Value));
+  const size_t dot = rounded.find(u'.');
+  String intDigits = rounded.substr(0, dot);
+  const String fracDigits = dot == String::npos ? String() : rounded.substr(dot + 1);
+  const bool zero = intDigits.find_first_not_of(u'0') == String::npos &&
+                    fracDigits.find_first_not_of(u'0') == String::npos;
+  if (intDigits == u"0") intDigits.clear();
+  // The whole part, from its units up.
+  String wholeText;
+  const size_t slots = std::max(whole.size(), intDigits.size());
+  for (size_t k = 0; k < slots; ++k) {
+    char16_t ch = 0;
+    if (k < intDigits.size()) ch = intDigits[intDigits.size() - 1 - k];
+    else if (const char16_t p = whole[whole.size() - 1 - k]; p == u'0') ch = u'0';
+    else if (p == u'?') ch = kDigitBlank;
+    if (ch == 0) continue;
+    if (grouped && k > 0 && k % 3 == 0 && !wholeText.empty())
+      wholeText.insert(wholeText.begin(), ch == kDigitBlank ? kSeparatorBlank : static_cast<char16_t>(kSheetGroupSeparator));
+    wholeText.insert(wholeText.begin(), ch);
+  }
+  // The decimals: trailing zeros are what "0" keeps, "?" blanks and "#" drops.
+  const size_t significant = fracDigits.find_last_not_of(u'0') == String::npos ? 0 : fracDigits.find_last_not_of(u'0') + 1;
+  Out.clear();
+  if (Value < 0 && !zero) Out.push_back(u'-');
+  bool wholeWritten = false, afterPoint = false;
+  size_t decimal = 0;
+  quote = 0;
+  for (const char16_t c : Picture) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else Out.push_back(c);
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (IsDigitPlaceholder(c) && !afterPoint) {
+      if (!wholeWritten) Out += wholeText;
+      wholeWritten = true;
+    } else if (IsDigitPlaceholder(c)) {
+      if (decimal < significant) Out.push_back(fracDigits[decimal]);
+      else if (c == u'0') Out.push_back(u'0');
+      else if (c == u'?') Out.push_back(kDigitBlank);
+      ++decimal;
+    } else if (c == u'.' && !afterPoint) {
+      if (!wholeWritten) Out += wholeText;
+      wholeWritten = afterPoint = true;
+      Out.push_back(u'.');
+    } else if (c != u',') {
+      Out.push_back(c);
+    }
+  }
+  return true;
+}
+
+// Text as the section wrote it, its fill mark taken out and where it stood told to Fill.
+String TakeFill(String Text, char16_t FillChar, TSheetFill* Fill) {
+  const size_t at = Text.find(kFillMark);
+  if (at == String::npos) return Text;
+  std::erase(Text, kFillMark);
+  if (Fill) *Fill = TSheetFill{static_cast<int32_t>(at), FillChar};
+  return Text;
+}
+
 }  // namespace
 
-String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value) {
+String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value,
+                              TSheetFill* Fill) {
+  if (Fill) *Fill = TSheetFill();
   bool keepSign;
   TXlsxSectionTraits traits;
   String display;
   const String format = TranslateChosenSection(Code, ValueText, Value, keepSign, traits, display);
   if (traits.Unsupported) return SheetGeneralText(Value);
   if (traits.Empty) return {};
-  if (traits.Text) return display;
+  if (traits.Text) {
+    if (Fill && traits.Fill != 0) *Fill = TSheetFill{static_cast<int32_t>(traits.FillAt), traits.Fill};
+    return display;
+  }
   if (!traits.DateTime) {
     double v = (traits.Percent ? Value * 100 : Value) / traits.Scale;
     if (!(keepSign && traits.Digits)) v = std::fabs(v);
-    if (String fraction; FractionText(format, v, fraction)) return fraction;
-    return HtFormatFloat(format, v, kSheetGroupSeparator);
+    if (String fraction; FractionText(format, v, fraction)) return TakeFill(std::move(fraction), traits.Fill, Fill);
+    if (String padded; BlankPaddedText(format, v, padded)) return TakeFill(std::move(padded), traits.Fill, Fill);
+    return TakeFill(HtFormatFloat(WithoutBlankPlaceholders(format), v, kSheetGroupSeparator), traits.Fill, Fill);
   }
   if (std::fabs(Value) >= kFirstSerialPastDates) return SheetGeneralText(Value);
-  if (traits.Elapsed && Value < 0) return u"-" + HtFormatDateTime(format, -Value);
-  return HtFormatDateTime(format, Value);
+  const String picture = WithoutBlankPlaceholders(format);
+  if (traits.Elapsed && Value < 0) return TakeFill(u"-" + HtFormatDateTime(picture, -Value), traits.Fill, Fill);
+  return TakeFill(HtFormatDateTime(picture, Value), traits.Fill, Fill);
 }
 
 bool FormatShowsDate(std::u16string_view Code, double Value) {
@@ -661,7 +809,8 @@ bool FormatShowsDate(std::u16string_view Code, double Value) {
   return traits.DateTime && !traits.Unsupported && !traits.Elapsed;
 }
 
-String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueText) {
+String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueText, TSheetFill* Fill) {
+  if (Fill) *Fill = TSheetFill();
   const TXlsxSections sections = SplitFormatSections(Bounded(Code));
   std::u16string_view section;
   if (sections.size() >= 4) {
@@ -676,7 +825,9 @@ String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueT
   TXlsxSectionTraits traits;
   String display;
   TranslateFormatSection(section, ValueText, 0, traits, display);
-  return traits.Unsupported ? String(ValueText) : display;
+  if (traits.Unsupported) return String(ValueText);
+  if (Fill && traits.Fill != 0) *Fill = TSheetFill{static_cast<int32_t>(traits.FillAt), traits.Fill};
+  return display;
 }
 
 }  // namespace vyk

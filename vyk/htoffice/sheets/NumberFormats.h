@@ -36,6 +36,10 @@ struct TXlsxSectionTraits {
   bool Elapsed = false;
   bool Unsupported = false;
   bool Digits = false;
+  // The character a fill ("*x") repeats, 0 without one.
+  char16_t Fill = 0;
+  // Where the fill stands in the display text of a text cell.
+  size_t FillAt = 0;
   // The number is divided by this before it is written: each comma after the last digit
   // placeholder of the number (not between two of its integer digits) scales by 1000.
   double Scale = 1;
@@ -67,6 +71,18 @@ inline constexpr int32_t kMaxSectionPlaceholders = 64;
 // Only the first "@" placeholders of a section write the value text.
 inline constexpr int32_t kMaxTextPlaceholders = 8;
 
+// A fill ("*x") in the text a format wrote: the text before At stands at the cell's left
+// edge, the rest at its right, and Char repeats between them to fill the cell.
+struct TSheetFill {
+  int32_t At = -1;
+  char16_t Char = 0;
+};
+
+// What a "?" placeholder writes for an insignificant digit: a blank as wide as a digit.
+inline constexpr char16_t kDigitBlank = u'\u2007';
+// And for a group separator between such blanks: a blank as wide as the separator.
+inline constexpr char16_t kSeparatorBlank = u'\u2008';
+
 // The Japanese spelling of General (G/標準) replaced by "General".
 String NormalizeGeneralFormat(std::u16string_view Code);
 // Blanks and "*x" / "_x" pairs removed, the code is General (any case).
@@ -88,9 +104,11 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
                               TXlsxSectionTraits& Traits, String& Display);
 // The text quoted so that the formatters write it as it is.
 String QuoteFormatLiteral(std::u16string_view Text);
-String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value);
+// Fill, when given, says where the text holds the section's fill (At -1 without one).
+String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value,
+                              TSheetFill* Fill = nullptr);
 // Value under Code writes a date or time (the section chosen for it has date parts).
 bool FormatShowsDate(std::u16string_view Code, double Value);
-String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueText);
+String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueText, TSheetFill* Fill = nullptr);
 
 }  // namespace vyk

@@ -236,13 +236,16 @@ std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet
     shown += open > 0 ? 1 : 0;
   }
   const double plain = std::max(Sheet.FDefRowHeight, kPlainRowPx);
+  // The table of a sheet printing its headings draws a border of a pixel between rows.
+  const double ruled = Sheet.FShowHeaders ? 1 : 0;
   const auto height = [&](int32_t R) {
     const TExcelRow* row = Sheet.FRows.Find(R);
     const double own = row ? RowHeightPx(*row) : 0;
-    return std::max(own, plain) * Scale;
+    return std::max(own, plain) * Scale + ruled;
   };
   const auto isTitle = [&](int32_t R) { return TitleLast >= 0 && R >= Sheet.FTitleFirstRow && R <= TitleLast; };
-  double titles = 0;
+  // The row of column letters printed headings repeat on every page counts as a title.
+  double titles = Sheet.FShowHeaders ? kPlainRowPx * Scale : 0;
   for (int32_t r = Sheet.FTitleFirstRow; TitleLast >= 0 && r <= TitleLast; ++r)
     if (!RowIsSkipped(Hidden, r)) titles += height(r);
   const double least = plain * Scale;
@@ -333,6 +336,9 @@ struct TTextFlow {
   bool Wraps = false;
   // It aligns the text other than to the left (right, centre, justified).
   bool Aligned = false;
+  // It sets text-align; RightAligned: to the right.
+  bool SaysAlign = false;
+  bool RightAligned = false;
   double FontPx = 11;
   // The font-family list it names (empty: the page's plain face), bold, italic.
   String Family;
@@ -358,6 +364,8 @@ class TTextFlows {
           if (const double px = FontSizePx(item.Value); px > 0) flow.FontPx = std::min(px, 1000.0);
         } else if (item.Name == u"text-align") {
           flow.Aligned = item.Value != u"left" && item.Value != u"start";
+          flow.SaysAlign = true;
+          flow.RightAligned = item.Value == u"right" || item.Value == u"end";
         } else if (item.Name == u"font-family") {
           flow.Family = item.Value;
         } else if (item.Name == u"font-weight") {
@@ -695,11 +703,73 @@ class TSheetHtmlWriter {
     }
     if (cell.IsHtml)
       FS.Add(cell.Text);
-    else
+    else if (!FilledText(cell, xf, C, cols))
       HtAddEncodedEntities(FS, cell.Text);
     if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // A number format's fill ("* ", "*-") fills the cell whatever its alignment: the text
+  // before the fill at its left edge, the rest at its right and the fill's character
+  // repeated between them. All of it stays in the text's flow (a box between both parts
+  // as wide as the room they leave), so that the cell reads in its place among the
+  // others. A text wider than the cell is written as it is. Answers whether the fill was
+  // written.
+  bool FilledText(const TExcelCell& Cell, int32_t XF, int32_t C, int32_t Cols) {
+    if (Cell.FillAt == kNoCellFill || Cell.FillAt > Cell.Text.size()) return false;
+    const TTextFlow& flow = FFlows.Of(XF);
+    const double fontPx = flow.FontPx * FScale;
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const double room = width - kCellPadding;
+    const std::u16string_view text = Cell.Text;
+    const std::u16string_view before = text.substr(0, Cell.FillAt), after = text.substr(Cell.FillAt);
+    const char16_t fill = Cell.FillChar;
+    const bool drawn = fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF);
+    // A blank fill at an end only aligns the text: nothing to write where the cell
+    // aligns it so already (a number to the right, unless its format says otherwise).
+    const bool right = flow.SaysAlign ? flow.RightAligned : Cell.Kind == 1;
+    if (!drawn && ((before.empty() && right) || (after.empty() && !right && !flow.Aligned))) return false;
+    const double used = FilledTextWidth(flow, fontPx, before) + FilledTextWidth(flow, fontPx, after);
+    if (room <= 0 || used > room) return false;
+    if (!drawn && (before.empty() || after.empty())) {
+      FS.Add(before.empty() ? u"<div class=\"xfr\">" : u"<div class=\"xfl\">");
+      HtAddEncodedEntities(FS, text);
+      FS.Add(u"</div>");
+      return true;
+    }
+    // A pixel less than the room, so that rounding never pushes the text onto a second line.
+    const int64_t gap = std::max<int64_t>(static_cast<int64_t>(std::floor(room - used)) - 1, 0);
+    FS.Add(u"<div class=\"xfl\">");
+    HtAddEncodedEntities(FS, before);
+    FS.Add(u"<span class=\"xfs\" style=\"width:").Add(gap).Add(u"px\">");
+    if (drawn) {
+      // Enough of the character for the gap at a quarter of the font size each (as
+      // narrow as a point), and one more; the box clips the rest.
+      constexpr int64_t kMostFillChars = 512;
+      const double each = std::max(fontPx / 4, 1.0);
+      const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(gap) / each) + 1, 1, kMostFillChars);
+      HtAddEncodedEntities(FS, String(static_cast<size_t>(count), fill));
+    }
+    FS.Add(u"</span>");
+    HtAddEncodedEntities(FS, after);
+    FS.Add(u"</div>");
+    return true;
+  }
+
+  // The width of a part of a filled text in the face its format draws it in; past the
+  // texts a sheet measures, or without the face, the estimate with room to spare.
+  double FilledTextWidth(const TTextFlow& Flow, double FontPx, std::u16string_view Text) {
+    if (Text.empty()) return 0;
+    constexpr double kEstimateSpare = 1.5;
+    const double estimate = EstimatedWidth(Text, false, FontPx) * kEstimateSpare;
+    if (FMeasuredFills >= kMeasuredRunOns || Text.size() > kMeasuredLineChars) return estimate;
+    ++FMeasuredFills;
+    const std::u16string_view family = Flow.Family.empty() ? std::u16string_view(kPlainFace) : Flow.Family;
+    const double measured = FWidths.ListPx(family, FontPx * 72 / 96, Flow.Bold, Flow.Italic, Text);
+    return measured > 0 ? measured : estimate;
   }
 
   // Text that runs on past the band's last column is cut at the band's edge, as a
@@ -782,6 +852,9 @@ class TSheetHtmlWriter {
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
   TTextFlows FFlows;
+  // The parts of filled texts measured so far, in their faces.
+  TTextWidths FWidths;
+  int32_t FMeasuredFills = 0;
 };
 
 }  // namespace
@@ -855,6 +928,9 @@ String TExcelSheet::GetHTML() {
     // The first band keeps the sheet's id; the others are its parts, each on pages of
     // its own after the band before. A manual page break ends the table, and the rows
     // after it go on in another of the same band from the next page.
+    const bool headed = FShowHeaders || titleLast >= 0;
+    const String headingCell = u"<td style=\"font-size: " + (scale == 1 ? String(u"10") : HtFloatToStr(10 * scale, 2)) +
+                               u"px; color: gray; text-align: center\">";
     const auto openTable = [&](bool NewPage) {
       FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
       if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
@@ -876,16 +952,23 @@ String TExcelSheet::GetHTML() {
           FS.Add(u"<col/>");
       }
       FS.Add(u"</colgroup>");
-      // The print titles head the band's table, which the pages repeat as they go on.
-      if (titleLast >= 0) {
+      // The column letters of printed headings and the print titles head the band's
+      // table, which the pages repeat as they go on.
+      if (headed) {
         FS.Add(u"<thead>");
-        for (int32_t r = FTitleFirstRow; r <= titleLast; ++r)
+        if (FShowHeaders) {
+          FS.Add(u"<tr >\r\n").Add(headingCell).Add(u"</td>");
+          for (int32_t c = first; c <= last; ++c)
+            if (!ColHidden(c)) FS.Add(headingCell).Add(SheetColumnLetters(c)).Add(u"</td>");
+          FS.Add(u"</tr>\r\n");
+        }
+        for (int32_t r = FTitleFirstRow; titleLast >= 0 && r <= titleLast; ++r)
           if (!RowIsHidden(r)) writer.Row(r);
         FS.Add(u"</thead><tbody>");
       }
     };
     const auto closeTable = [&] {
-      if (titleLast >= 0) FS.Add(u"</tbody>");
+      if (headed) FS.Add(u"</tbody>");
       FS.Add(u"</table>");
     };
     // A sheet of one band writes all its rows; of several, band 1 keeps the rows its

@@ -344,12 +344,16 @@ void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas) {
   }
 }
 
+String SheetColumnLetters(int32_t Col) {
+  String letters;
+  for (int64_t c = int64_t{std::max(Col, 0)} + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+  return letters;
+}
+
 String SheetAreasText(const std::vector<TSheetArea>& Areas) {
   const auto cellText = [](int32_t Col, int32_t Row) {
-    String letters;
-    for (int32_t c = Col + 1; c > 0; c = (c - 1) / 26)
-      letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
-    return u"$" + letters + u"$" + platform::AsciiToString(std::to_string(int64_t{Row} + 1));
+    return u"$" + SheetColumnLetters(Col) + u"$" + platform::AsciiToString(std::to_string(int64_t{Row} + 1));
   };
   String text;
   for (const TSheetArea& area : Areas) {

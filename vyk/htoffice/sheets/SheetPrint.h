@@ -99,6 +99,9 @@ void ReadFormulaAreas(std::span<const uint8_t> Tokens, int32_t RowBytes, std::ve
 inline constexpr int32_t kMaxPrintTitleRows = 64;
 void SetPrintTitles(TExcelSheet& Sheet, const std::vector<TSheetArea>& Areas);
 
+// The letters that head column Col (from 0): A .. Z, AA ...
+String SheetColumnLetters(int32_t Col);
+
 // Areas as a print-area formula ParseSheetAreas reads back ("$A$1:$C$9,$E$2:$E$2").
 String SheetAreasText(const std::vector<TSheetArea>& Areas);
 

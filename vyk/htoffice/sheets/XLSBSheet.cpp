@@ -16,6 +16,7 @@
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetCss.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -47,6 +48,7 @@ constexpr int32_t kBrtWsDim = 148;
 constexpr int32_t kBrtMergeCell = 176;
 constexpr int32_t kBrtWsFmtInfo = 485;
 constexpr int32_t kBrtPageSetup = 478;
+constexpr int32_t kBrtPrintOptions = 477;
 
 // A column a cell or a dimension makes is this wide (pixels).
 constexpr float kNewColumnWidth = 64;
@@ -249,6 +251,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         default:
           break;
       }
+      TSheetFill fill;
       if (numeric) {
         cell.Kind = 1;
         cell.Numeric = true;
@@ -256,12 +259,13 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         const int32_t numFmtId = TextMode || xf == kNoCellXF ? 0 : CellNumFmtId(xf);
         if (numFmtId != 0) {
           // The format sees the whole value, not its six decimals.
-          text = FormatCellValue(FullNumberText(cell.Value), numFmtId, false);
+          text = FormatCellValue(FullNumberText(cell.Value), numFmtId, false, &fill);
           cell.Kind = BuiltinNumberFormatKind(numFmtId);
         }
       }
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
+      cell.SetFill(fill.At, fill.Char);
       return;
     }
     switch (Type) {
@@ -335,6 +339,14 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         for (int32_t r = r1; r <= lastRow; ++r)
           for (int32_t c = c1; c <= c2; ++c)
             if (r != r1 || c != c1) CellAt(r, c).Covered = true;
+        break;
+      }
+      case kBrtPrintOptions: {
+        // Bit 2 fPrintHeaders, bit 3 fPrintGrid.
+        if (R.Left() < 2) return;
+        const uint16_t flags = R.U16();
+        sheet.FShowHeaders = (flags & 0x4) != 0;
+        sheet.FGridLines = (flags & 0x8) != 0;
         break;
       }
       case kBrtPageSetup: {

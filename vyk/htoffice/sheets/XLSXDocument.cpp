@@ -198,8 +198,10 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
     if (!Package || Package->IndexOf(platform::StringToUtf8(part)) < 0)
       throw EHtOfficeFileCorrupted(u"The worksheet part " + part + u" is missing");
     LoadBinaryPart(part, SheetBuilder);
-  } else
+  } else {
     ReadWorksheet(part);
+    ReadSheetPivotTables(part);
+  }
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)
     if (col.Width == 0) col.Width = PlainColumnPx();

@@ -30,6 +30,7 @@ class TExcelSheet;
 class THtSAXXMLParser;
 struct TCSSStyleSet;
 struct TExcelCell;
+struct TSheetFill;
 
 struct TXlsxSharedString {
   String Text;
@@ -153,7 +154,7 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // else the built-in one; Custom says which.
   String NumFmtCode(int32_t Id, bool& Custom);
   // The display text of value text ValueText under format Id.
-  String FormatCellValue(const String& ValueText, int32_t Id, bool TextCell);
+  String FormatCellValue(const String& ValueText, int32_t Id, bool TextCell, TSheetFill* Fill = nullptr);
 
   // --- conditional formats (XLSXConditional.cpp) ---
   // Conditional formatting rules a sheet applies at most, counted once per range.
@@ -210,6 +211,10 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // The drawing FDrawingRelId names among the relationships of worksheet part PartName,
   // read once the sheet's columns have their widths.
   void ReadSheetDrawing(const String& PartName);
+  // The pivot tables among the relationships of worksheet part PartName: the data
+  // cells they fill in the plain format show in their data field's format.
+  void ReadSheetPivotTables(const String& PartName);
+  void ApplyPivotFormats(const THtXMLNode& Definition);
 };
 
 class TXLSXConverterInt : public TBaseConverterInt {

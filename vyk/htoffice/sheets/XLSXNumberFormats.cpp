@@ -32,18 +32,20 @@ int32_t TXLSXDocument::CellNumFmtId(int32_t XF) {
   return id;
 }
 
-String TXLSXDocument::FormatCellValue(const String& ValueText, int32_t Id, bool TextCell) {
+String TXLSXDocument::FormatCellValue(const String& ValueText, int32_t Id, bool TextCell, TSheetFill* Fill) {
+  if (Fill) *Fill = TSheetFill();
   bool custom;
   const String found = NumFmtCode(Id, custom);
   const String code = BuiltinFormatOverride(found, Id, custom);
   if (code.find_first_not_of(u'\\') == String::npos || ValueText.empty()) return ValueText;
+  // A text shows through the text section, whatever it reads as.
+  if (TextCell) return FormatTextBySections(code, ValueText, Fill);
   double value;
   if (!StrictStrToFloat(ValueText, value)) return ValueText;
   if (value == 0 && !ValueText.starts_with(u"0")) return ValueText;
-  if (TextCell) return FormatTextBySections(code, ValueText);
   // A date of the 1904 system; a time of day and elapsed time count no epoch.
   if (FDate1904 && FormatShowsDate(code, value)) value += k1904Shift;
-  return FormatNumberBySections(code, ValueText, value);
+  return FormatNumberBySections(code, ValueText, value, Fill);
 }
 
 }  // namespace vyk

@@ -12,6 +12,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
@@ -136,6 +137,11 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
       while (parser.Next() && parser.Level >= level)
         if (parser.EventType() == seTagStart && parser.TagNS() == u"brk")
           FSheet->AddRowBreak(IntOr(parser.GetAttr(u"id"), 0));
+    } else if (tag == u"printOptions") {
+      // Grid lines print when both their attributes say so; gridLinesSet is true unless given.
+      FSheet->FShowHeaders = IsTrue(parser.GetAttr(u"headings"));
+      const String set = parser.GetAttr(u"gridLinesSet");
+      FSheet->FGridLines = IsTrue(parser.GetAttr(u"gridLines")) && (set.empty() || IsTrue(set));
     } else if (tag == u"pageSetUpPr") {
       FSheet->FFitToPage = IsTrue(parser.GetAttr(u"fitToPage"));
     } else if (tag == u"customSheetViews") {
@@ -270,7 +276,8 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         continue;
       }
       // A cell without a reference is the one after the cell before it in its row.
-      int32_t cellRow = r, cellCol = lastCol + 1;
+      // (a column past the grid stays past it, without overflowing)
+      int32_t cellRow = r, cellCol = static_cast<int32_t>(std::min<int64_t>(int64_t{lastCol} + 1, INT32_MAX));
       if (Parser.Attributes()->Indexof(u"r") >= 0) ParseCellRef(Parser.GetAttr(u"r"), cellRow, cellCol);
       lastCol = cellCol;
       if (cellRow < 0 || cellCol < 0 || IsBadCellRef(cellRow, cellCol)) {
@@ -320,6 +327,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         }
       }
       const bool textCell = cell.Kind == 0 || type == u"str" || type == u"inlineStr";
+      TSheetFill fill;
       // A Boolean shows as its word, as a spreadsheet shows it: the file keeps it as 1 or 0.
       if (cell.Kind == 2 && (text == u"1" || text == u"0")) {
         cell.Value = text == u"1" ? 1 : 0;
@@ -333,7 +341,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         }
         // A Boolean's 1 or 0 is no number to format.
         if (numFmtId != 0 && !isHtml && cell.Kind != 2) {
-          text = FormatCellValue(text, numFmtId, textCell);
+          text = FormatCellValue(text, numFmtId, textCell, &fill);
           cell.Kind = BuiltinNumberFormatKind(numFmtId);
         } else if (IsDigitString(text)) {
           cell.Kind = 1;
@@ -345,6 +353,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
       cell.IsHtml = isHtml;
+      cell.SetFill(fill.At, fill.Char);
     }
   }
   FSheet->FRowCount = highest + 1;

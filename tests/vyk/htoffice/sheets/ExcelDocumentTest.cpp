@@ -195,7 +195,9 @@ TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {
       "bottom;word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
       ".xr{text-align:right}.sheettable .xhp{overflow:hidden;white-space:pre}.sheettable "
       ".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
-      ".xpr{white-space:pre;overflow:visible;text-align:right}";
+      ".xpr{white-space:pre;overflow:visible;text-align:right}"
+      ".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
+      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
   EXPECT_EQ(platform::StringToUtf8(Load(Workbook({}, {"A"}))->GetStyles()), fixed);
   const auto doc = Load(Workbook(Cat({Rec(0x00E0, TBytes(20)), Rec(0x00E0, TBytes(20))}), {"A"}));
   // An XF of zeros aligns to the top and does not wrap.

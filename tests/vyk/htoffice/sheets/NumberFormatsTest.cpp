@@ -81,24 +81,101 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       // A date writes its comma.
       {u"mmmm d, yyyy", 43845, "January 15, 2020"},
       // Fractions: the nearest with as many denominator digits as the code has, or the
-      // code's own denominator; without a whole part the fraction is improper.
-      {u"# ?/?", 0.25, "1/4"},
+      // code's own denominator; without a whole part the fraction is improper. A "?" the
+      // digits leave writes a digit-wide blank, so that the bars line up down a column; a
+      // whole number keeps the fraction's place in blanks.
+      {u"# ?/?", 0.25, " 1/4"},
       {u"# ?/?", 2.5, "2 1/2"},
-      {u"# ?/?", 3, "3"},
-      {u"# ?/?", 0, "0"},
+      {u"# ?/?", 3, "3 \u2007\u2007\u2007"},
+      {u"# ?/?", 0, "0 \u2007\u2007\u2007"},
       {u"# ?/?", -1.75, "-1 3/4"},
       {u"# ?\?/??", 3.14159, "3 14/99"},
-      {u"# ?\?/??", 0.333, "1/3"},
+      {u"# ?\?/??", 0.333, " \u20071/3\u2007"},
+      {u"# ?\?/??", 3.5, "3 \u20071/2\u2007"},
       {u"?/?", 1.5, "3/2"},
-      {u"# ?/8", 0.3, "2/8"},
-      {u"# ?/8", 0.375, "3/8"},
+      {u"# ?/8", 0.3, " 2/8"},
+      {u"# ?/8", 0.375, " 3/8"},
       {u"0 ?/16\" in\"", 1.0625, "1 1/16 in"},
-      {u"# ?/?", 0.96, "1"},
+      {u"# ?/?", 0.96, "1 \u2007\u2007\u2007"},
       {u"0 ?/?", 0.5, "0 1/2"},
       {u"0.00 \"km/h\"", 3.5, "3.50 km/h"},
   };
   for (const TNumberCase& c : cases)
     EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+// A "?" writes a digit-wide blank where a digit would be no more than padding: left of
+// the whole part, right of the decimals and, between blanks, in place of a group
+// separator (as LibreOffice and the sheet itself print them).
+TEST(NumberFormats, BlankPlaceholdersKeepTheirDigitsWidth) {
+  const std::vector<TNumberCase> cases = {
+      {u"0.0?", 5, "5.0\u2007"},
+      {u"0.0?", 5.25, "5.25"},
+      {u"??0.00", 5, "\u2007\u20075.00"},
+      {u"??0.00", 12345.678, "12345.68"},
+      {u"#,##0.00??", 1234.5, "1,234.50\u2007\u2007"},
+      {u"?.??", 0.5, "\u2007.5\u2007"},
+      {u"?,??0", 5, "\u2007\u2008\u2007\u20075"},
+      {u"?,??0", 12345, "12,345"},
+      {u"0.0?;(0.0?)", -1.5, "(1.5\u2007)"},
+      {u"0.??", -0.001, "0.\u2007\u2007"},
+      {u"0.??%", 0.125, "12.5\u2007%"},
+      {u"?\" kg\"", 3, "3 kg"},
+      // The zero section of an accounting code: its dash, then two blanks.
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)", 0, "-\u2007\u2007"},
+      // An exponent is written as "#" would be; a "?" in a date has no digit to pad.
+      {u"0.??E+00", 12345, "1.23E+04"},
+      {u"0.?\"?\"", 2, "2.\u2007?"},
+  };
+  for (const TNumberCase& c : cases)
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+// A fill ("*x") repeats its character over the room the cell leaves: the formatter says
+// where it stands in the text and which character it repeats; the text itself is what a
+// text export shows.
+TEST(NumberFormats, AFillSaysWhereItStands) {
+  const struct {
+    std::u16string Code;
+    double Value;
+    std::string Text;
+    int32_t At;
+    char16_t Char;
+  } cases[] = {
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 1234.5, "$1,234.50", 1, u' '},
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", -1234.5, "$(1,234.50)", 1, u' '},
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 0, "$-\u2007\u2007", 1, u' '},
+      // After a currency bracket the text keeps a blank before the fill.
+      {u"[$\u20AC-407]* #,##0.00", 1234.5, "\u20AC 1,234.50", 2, u' '},
+      {u"**0.00", 12.5, "12.50", 0, u'*'},
+      {u"0*-", 7, "7", 1, u'-'},
+      // The first fill of a section counts; a later one is dropped.
+      {u"0*-\" \"*.", 7, "7 ", 1, u'-'},
+      {u"* 0;-* 0", -3, "-3", 1, u' '},
+      {u"mm/dd* ", 43845, "01/15", 5, u' '},
+      // Without a fill, none is told.
+      {u"#,##0.00", 3, "3.00", -1, 0},
+      // A fill alone is an empty section.
+      {u"0;* ", -3, "", -1, 0},
+  };
+  for (const auto& c : cases) {
+    vyk::TSheetFill fill{99, u'x'};
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value, &fill)), c.Text) << U8(c.Code) << " " << c.Value;
+    EXPECT_EQ(fill.At, c.At) << U8(c.Code) << " " << c.Value;
+    EXPECT_EQ(fill.Char, c.Char) << U8(c.Code) << " " << c.Value;
+  }
+  // A text cell's fill, after the text of its "@" or before it.
+  vyk::TSheetFill fill;
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;0;0;@*.", u"text", &fill)), "text");
+  EXPECT_EQ(fill.At, 4);
+  EXPECT_EQ(fill.Char, u'.');
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;0;0;\"[\"* @", u"ab", &fill)), "[ab");
+  EXPECT_EQ(fill.At, 1);
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;0;0;@", u"ab", &fill)), "ab");
+  EXPECT_EQ(fill.At, -1);
+  // A text holding the writer's own fill mark keeps no stray mark.
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"\"a\x1B\"* 0", u"", 5, &fill)), "a5");
+  EXPECT_EQ(fill.At, 1);
 }
 
 // General shows as many decimals as eleven characters hold beside the whole part (the

@@ -4,6 +4,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetPrint.h"
 
 namespace tests::sheets {
 namespace {
@@ -94,6 +96,60 @@ TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
   }
   EXPECT_NE(html.find("<td class=\"x0 xpr\">7</td>"), std::string::npos);
   EXPECT_NE(html.find("<td class=\"x0 xp\"><div"), std::string::npos);
+}
+
+// A number format's fill fills the cell whatever its alignment: the text before it at
+// the left edge, the rest at the right, a box as wide as the room they leave between
+// them (holding a fill other than a blank, repeated and clipped); all in the text's flow,
+// so that the cell reads in its place. A blank fill at an end only aligns the text, where
+// the cell does not already; a text too wide for its cell, or a fill past the text,
+// writes the text.
+TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 120;
+  vyk::TExcelCell& money = SetText(sheet, 0, 0, u"$1,234.50");
+  money.Kind = 1;
+  money.SetFill(1, u' ');
+  SetText(sheet, 1, 0, u"12.50").SetFill(0, u'*');
+  SetText(sheet, 2, 0, u"7").SetFill(5, u'-');
+  SetText(sheet, 3, 0, u"<b>").SetFill(1, u' ');
+  SetText(sheet, 4, 0, u"left").SetFill(0, u' ');
+  SetText(sheet, 5, 0, u"right").SetFill(5, u' ');
+  vyk::TExcelCell& number = SetText(sheet, 6, 0, u"9.5");
+  number.Kind = 1;
+  number.SetFill(0, u' ');
+  const std::string html = Html(sheet);
+  const auto gap = [&](const std::string& Before) {
+    const std::string from = "<div class=\"xfl\">" + Before + "<span class=\"xfs\" style=\"width:";
+    const size_t at = html.find(from);
+    return at == std::string::npos ? -1 : std::atoi(html.c_str() + at + from.size());
+  };
+  // The room of 120 px less the padding and both texts.
+  EXPECT_GT(gap("$"), 60) << html;
+  EXPECT_LT(gap("$"), 110);
+  EXPECT_NE(html.find("px\"></span>1,234.50</div></td>"), std::string::npos) << html;
+  const std::string starred = Between(html, "<div class=\"xfl\"><span class=\"xfs\" style=\"width:", "</div>");
+  EXPECT_NE(starred.find("px\">****"), std::string::npos) << starred;
+  EXPECT_TRUE(starred.ends_with("*</span>12.50")) << starred;
+  EXPECT_NE(html.find(">7</td>"), std::string::npos);
+  // The parts are escaped as any text is.
+  EXPECT_GT(gap("&lt;"), 0);
+  EXPECT_NE(html.find("px\"></span>b&gt;</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<div class=\"xfr\">left</div>"), std::string::npos) << html;
+  // Where the cell aligns the text so already, nothing is added: a number to the right,
+  // other text to the left.
+  EXPECT_NE(html.find(">right</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">9.5</td>"), std::string::npos) << html;
+  // The text keeps no trace of the fill.
+  EXPECT_EQ(Text(sheet).substr(0, 10), "$1,234.50 ");
+  // Too wide for its cell.
+  sheet.FCols[0].Width = 30;
+  EXPECT_NE(Html(sheet).find(">$1,234.50</td>"), std::string::npos);
+  // And a reused cell given no fill writes plain text again.
+  SetText(sheet, 0, 0, u"$1,234.50").SetFill(-1, u' ');
+  sheet.FCols[0].Width = 120;
+  EXPECT_NE(Html(sheet).find(">$1,234.50</td>"), std::string::npos);
 }
 
 TEST(SheetHtml, SpansCountOnlyShownColumnsAndRows) {
@@ -253,7 +309,33 @@ TEST(SheetHtml, HeadersNumberTheRowsInGrey) {
   EXPECT_NE(html.find("<tr >\r\n<td style=\"font-size: 10px; color: gray\">1</td><td class=\"x0 xp\">a</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td style=\"font-size: 10px; color: gray\">3</td>"), std::string::npos);
-  EXPECT_EQ(Occurrences(html, "color: gray"), 2u);
+  // The column letters head the table, above the first row, once (the pages repeat them).
+  const std::string heading = "<td style=\"font-size: 10px; color: gray; text-align: center\">";
+  EXPECT_NE(html.find("</colgroup><thead><tr >\r\n" + heading + "</td>" + heading + "A</td></tr>\r\n</thead><tbody><tr >"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Occurrences(html, "color: gray"), 4u);
+  EXPECT_EQ(Occurrences(html, "<thead>"), 1u);
+  // Hidden columns have no letter; those past Z take two.
+  SetText(sheet, 0, 27, u"ab");
+  for (vyk::TExcelCol& col : sheet.FCols) col.Width = 10;
+  sheet.FCols[1].Hidden = true;
+  const std::string wide = Html(sheet);
+  EXPECT_NE(wide.find(heading + "A</td>" + heading + "C</td>"), std::string::npos) << wide;
+  EXPECT_NE(wide.find(heading + "Z</td>" + heading + "AA</td>" + heading + "AB</td>"), std::string::npos) << wide;
+  // Without headings, neither letters nor numbers.
+  sheet.FShowHeaders = false;
+  EXPECT_EQ(Occurrences(Html(sheet), "color: gray"), 0u);
+}
+
+TEST(SheetPrint, ColumnLettersOfTheGrid) {
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(0)), "A");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(25)), "Z");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(26)), "AA");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(701)), "ZZ");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(702)), "AAA");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(16383)), "XFD");
+  EXPECT_EQ(U8(vyk::SheetColumnLetters(-5)), "A");
 }
 
 TEST(SheetHtml, RowHeightsAgainstTheDefault) {
@@ -568,12 +650,16 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     const char* Name;
     std::vector<int32_t> Filled;  // rows of the second column holding text
     std::vector<size_t> Tables;   // rows of each of the second band's tables
+    // Printed headings: a row of column letters heads every page (and each table), and
+    // a pixel of border lies between rows, so a page holds fewer rows.
+    bool Headings = false;
   } kCases[] = {
       {"pages 2 and 3 blank", {10, 150}, {48, 7}},
       {"only the last page", {150}, {7}},
       {"none blank", {10, 60, 100}, {101}},
       {"first, third and fifth", {0, 96, 192}, {48, 48, 1}},
       {"a merge reaching a page", {}, {48, 1}},
+      {"headings: pages 2 and 3 blank", {10, 150}, {46, 17}, true},
   };
   for (const auto& c : kCases) {
     TPlainDocument doc;
@@ -581,6 +667,7 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     sheet.FDefColWidth = 600;
     sheet.FDefRowHeight = 20;
     sheet.FPageSize = u"A4 portrait";
+    sheet.FShowHeaders = c.Headings;
     for (int32_t r = 0; r < 200; ++r) SetText(sheet, r, 0, u"a" + U16(std::to_string(r)));
     for (const int32_t r : c.Filled) SetText(sheet, r, 1, u"b" + U16(std::to_string(r)));
     if (c.Filled.empty()) {
@@ -597,7 +684,7 @@ TEST(SheetHtml, ALaterBandPrintsNoBlankPage) {
     EXPECT_EQ(Occurrences(html, "page-break-before: always;"), c.Tables.size()) << c.Name;
     for (const int32_t r : c.Filled) EXPECT_NE(html.find(">b" + std::to_string(r) + "<"), std::string::npos) << c.Name;
     // The first band keeps all its rows.
-    EXPECT_EQ(Occurrences(Between(html, "id=\"sheet0\"", "</table>"), "<tr "), 200u) << c.Name;
+    EXPECT_EQ(Occurrences(Between(html, "id=\"sheet0\"", "</table>"), "<tr "), c.Headings ? 201u : 200u) << c.Name;
   }
 }
 

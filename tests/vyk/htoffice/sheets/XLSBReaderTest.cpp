@@ -422,6 +422,26 @@ TEST_F(TXlsbReader, ThePageSetupGivesThePaperOrientationAndScale) {
   }
 }
 
+// BrtPrintOptions: bit 2 prints the row and column headings, bit 3 the grid lines (the
+// corpus's files write 0x0010, the unused bit); a record too short sets nothing.
+TEST_F(TXlsbReader, PrintOptionsAskForHeadingsAndGridLines) {
+  const struct {
+    std::string Record;
+    bool Headings, Grid;
+  } cases[] = {
+      {XlsbRecord(477, TXlsbBody{}.U16(0x0010)), false, false},
+      {XlsbRecord(477, TXlsbBody{}.U16(0x0014)), true, false},
+      {XlsbRecord(477, TXlsbBody{}.U16(0x000C)), true, true},
+      {XlsbRecord(477, TXlsbBody{}.U8(0x0C)), false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = Load(XlsbBook(XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a")) + c.Record));
+    EXPECT_EQ(doc->Sheet(0).FShowHeaders, c.Headings) << c.Record.size();
+    EXPECT_EQ(doc->Sheet(0).FGridLines, c.Grid) << c.Record.size();
+  }
+}
+
 // BrtName of "_xlnm.Print_Area" local to the sheet (itab 0) gives the sheet its areas,
 // rows 4 bytes wide, and "_xlnm.Print_Titles" its title rows; a workbook-wide one, another name, and names cut short give none
 // and refuse nothing.

@@ -717,6 +717,31 @@ TEST_F(TXLSXReader, PageMarginsReachTheSheet) {
   EXPECT_EQ(LoadSheet(data)->Sheet(0).FMargins, plain);
 }
 
+// printOptions: headings="1" prints the row and column headings; grid lines print when
+// gridLines and gridLinesSet (true unless given) both say so. A custom view's options
+// are the view's, not the sheet's.
+TEST_F(TXLSXReader, PrintOptionsAskForHeadingsAndGridLines) {
+  const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>";
+  const struct {
+    std::string Options;
+    bool Headings, Grid;
+  } cases[] = {
+      {"<printOptions headings=\"1\"/>", true, false},
+      {"<printOptions headings=\"true\" gridLines=\"1\"/>", true, true},
+      {"<printOptions gridLines=\"1\" gridLinesSet=\"0\"/>", false, false},
+      {"<printOptions headings=\"0\" gridLines=\"true\" gridLinesSet=\"1\"/>", false, true},
+      {"<customSheetViews><customSheetView guid=\"{1}\"><printOptions headings=\"1\"/></customSheetView>"
+       "</customSheetViews>",
+       false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    const auto doc = LoadSheet(data + c.Options);
+    EXPECT_EQ(doc->Sheet(0).FShowHeaders, c.Headings) << c.Options;
+    EXPECT_EQ(doc->Sheet(0).FGridLines, c.Grid) << c.Options;
+  }
+}
+
 // Print areas are defined names local to a sheet by its place in the list: each reaches
 // its own sheet; a name of another kind, a global one, a place past the sheets or a
 // damaged formula sets none. printarea.xlsx (openpyxl) prints B3:E20 of its first sheet.

@@ -117,6 +117,78 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   EXPECT_EQ(cells[6].Kind, 1);
 }
 
+// A pivot table's data cells are stored in the plain format; each shows in its data
+// field's format (its own numFmtId, else its source field's), the field told by each
+// column item (or row item, when the values run down the rows). Row labels, cells of a
+// format of their own and cells outside the table keep theirs.
+TEST(XLSXNumberFormats, PivotTableDataCellsShowInTheirFieldsFormat) {
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const std::string rows =
+      "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>Year</t></is></c><c r=\"C2\" t=\"inlineStr\"><is><t>Cost</t>"
+      "</is></c><c r=\"D2\" t=\"inlineStr\"><is><t>Share</t></is></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><v>2005</v></c><c r=\"C3\"><v>1234.5</v></c><c r=\"D3\" s=\"0\"><v>0.25</v></c>"
+      "<c r=\"E3\"><v>7.125</v></c></row>"
+      "<row r=\"4\"><c r=\"B4\"><v>2006</v></c><c r=\"C4\"><v>99</v></c><c r=\"D4\" s=\"1\"><v>0.5</v></c></row>";
+  const auto load = [&](const std::string& Pivot, const std::string& Target) {
+    TBook book{{"S"}, {Worksheet("<sheetData>" + rows + "</sheetData>")}};
+    book.Styles = Styles({"0.0%"}, {0, 2});
+    book.Extra = {{"xl/worksheets/_rels/sheet1.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/pivotTable\" Target=\"" + Target + "\"/>"
+                   "</Relationships>"},
+                  {"xl/pivotTables/pivotTable1.xml", Pivot}};
+    auto doc = std::make_unique<TXLSXDocument>();
+    const std::string zip = ZipArchiveBytes(book.Entries());
+    doc->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
+    return doc;
+  };
+  const std::string fields =
+      "<pivotFields><pivotField axis=\"axisRow\"/><pivotField dataField=\"1\"/>"
+      "<pivotField dataField=\"1\" numFmtId=\"164\"/></pivotFields>";
+  const std::string data =
+      "<dataFields><dataField name=\"Sum of Cost\" fld=\"1\" numFmtId=\"4\"/><dataField name=\"Share\" fld=\"2\"/>"
+      "</dataFields>";
+  const std::string across = "<pivotTableDefinition xmlns=\"" + kMain +
+                             "\"><location ref=\"B2:D4\" firstHeaderRow=\"0\" firstDataRow=\"1\" firstDataCol=\"1\"/>" +
+                             fields + "<colFields><field x=\"-2\"/></colFields><colItems><i><x/></i><i i=\"1\"><x v=\"1\"/>"
+                             "</i></colItems>" + data + "</pivotTableDefinition>";
+  const auto text = [](const TXLSXDocument& Doc, int32_t Row, int32_t Col) {
+    return U8(Doc.Sheet(0).FRows.Find(Row)->Cells[Col].Text);
+  };
+  const auto doc = load(across, "../pivotTables/pivotTable1.xml");
+  EXPECT_EQ(text(*doc, 2, 1), "2005");
+  EXPECT_EQ(text(*doc, 2, 2), "1,234.50");
+  EXPECT_EQ(text(*doc, 2, 3), "25.0%");
+  EXPECT_EQ(text(*doc, 3, 2), "99.00");
+  // A format of the cell's own stands; outside the table nothing changes.
+  EXPECT_EQ(text(*doc, 3, 3), "0.50");
+  EXPECT_EQ(text(*doc, 2, 4), "7.125");
+  EXPECT_EQ(doc->Sheet(0).FRows.Find(2)->Cells[2].Kind, 1);
+  // The values down the rows: row items name the fields.
+  const std::string down = "<pivotTableDefinition xmlns=\"" + kMain +
+                           "\"><location ref=\"B2:D4\" firstHeaderRow=\"0\" firstDataRow=\"1\" firstDataCol=\"1\"/>" +
+                           fields + "<rowFields><field x=\"0\"/><field x=\"-2\"/></rowFields><rowItems><i><x/></i>"
+                           "<i i=\"1\"><x/></i></rowItems>" + data + "</pivotTableDefinition>";
+  const auto rowsDoc = load(down, "../pivotTables/pivotTable1.xml");
+  EXPECT_EQ(text(*rowsDoc, 2, 2), "1,234.50");
+  EXPECT_EQ(text(*rowsDoc, 2, 3), "0.25");
+  EXPECT_EQ(text(*rowsDoc, 3, 2), "9900.0%");
+  // A missing part, a location that names no range and a table without formats change
+  // nothing.
+  for (const auto& [pivot, target] : std::vector<std::pair<std::string, std::string>>{
+           {across, "../pivotTables/none.xml"},
+           {"<pivotTableDefinition xmlns=\"" + kMain + "\"><location ref=\"B2\"/>" + fields + data +
+                "</pivotTableDefinition>",
+            "../pivotTables/pivotTable1.xml"},
+           {"<pivotTableDefinition xmlns=\"" + kMain + "\"><location ref=\"B2:D4\" firstDataRow=\"1\" "
+                "firstDataCol=\"1\"/></pivotTableDefinition>",
+            "../pivotTables/pivotTable1.xml"}}) {
+    const auto plain = load(pivot, target);
+    EXPECT_EQ(text(*plain, 2, 2), "1234.5") << pivot;
+    EXPECT_EQ(text(*plain, 2, 3), "0.25") << pivot;
+  }
+}
+
 TEST(XLSXNumberFormats, DatesOfThe1904System) {
   const std::string styles = Styles({"yyyy-mm-dd", "[h]:mm"}, {164, 165, 20});
   const std::string data =
