@@ -238,8 +238,9 @@ struct TSignature<R (*)(A...)> {
 
 template <class F, class R, class... A, size_t... I>
 void MakeInvoke(THtNativeRoutine& Routine, F Callable, std::index_sequence<I...>) {
-  (Routine.ParamCodes.push_back(TypeCode<A>()), ...);
-  (Routine.ParamByRef.push_back(std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>), ...);
+  // Made whole, each in one allocation.
+  Routine.ParamCodes = {TypeCode<A>()...};
+  Routine.ParamByRef = {(std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)...};
   Routine.ResultCode = TypeCode<R>();
   Routine.Invoke = [Callable](std::vector<THtNativeValue>& Args, THtNativeValue& Result) mutable {
     std::tuple<TBare<A>...> locals{FromSlot<A>(Args[I])...};

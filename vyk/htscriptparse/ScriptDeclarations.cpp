@@ -39,7 +39,7 @@ bool IsReserved(const TScriptToken& T, TReservedType R) { return T.TokenType == 
 
 }  // namespace
 
-int32_t THtScriptParser::TypeCodeOfName(const String& Name) {
+int32_t THtScriptParser::TypeCodeOfName(std::u16string_view Name) {
   struct TEntry {
     std::u16string_view Name;
     int32_t Code;

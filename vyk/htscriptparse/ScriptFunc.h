@@ -73,6 +73,8 @@ class TFuncParams {
     return FItems[Index];
   }
   const TFuncParam& operator[](size_t Index) const { return Index < FItems.size() ? FItems[Index] : None(); }
+  // Room for N, made in one go where the count is known beforehand.
+  void Reserve(size_t N) { FItems.reserve(N); }
 
  private:
   static const TFuncParam& None() {
@@ -145,6 +147,11 @@ class TScriptFunc : public TObject {
   const String& Name() const { return fName; }
   // Sets the name as written and its lower-case key.
   void SetName(const String& Value);
+  // The same with the lower-case form already made (a name of ASCII alone).
+  void SetName(std::u16string_view Value, std::u16string_view Lower) {
+    FunName.assign(Lower);
+    fName.assign(Value);
+  }
   TScriptStatement* Body() const { return fBody.get(); }
   void SetBody(std::unique_ptr<TScriptStatement> ABody);
   // Counts as class-level in lookups: a constructor, a class method or one bound to no

@@ -290,7 +290,7 @@ class THtScriptParser : public TObject {
   // The value of a literal token (a constant's name gives the constant's value).
   void TokenToValue(const TScriptToken& Token, Variant& Value);
   // The type code of a lower-case type name; "array" is 8192, completed by "of".
-  static int32_t TypeCodeOfName(const String& Name);
+  static int32_t TypeCodeOfName(std::u16string_view Name);
   // Reads to the next token that is no comment or blank and reports Msg when it is not of
   // an allowed type; false when the text ended without RaiseAtEnd.
   bool ExpectToken(std::initializer_list<TScriptTokenType> Allowed, std::u16string_view Msg, bool RaiseAtEnd);

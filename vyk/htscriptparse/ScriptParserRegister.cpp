@@ -1,5 +1,6 @@
 // What a host registers with a parser: functions, objects, constants, enumerations and
 // classes.
+#include <algorithm>
 #include <atomic>
 
 #include "vyk/htscriptparse/NativeCall.h"
@@ -64,6 +65,16 @@ class TPlainDeclaration {
     SkipSpaces();
     return FAt < FText.size() ? FText[FAt] : u'\0';
   }
+  // At least as many as the parameters the text declares: one more than the separators
+  // after the first "(" (a quoted default may hold more).
+  size_t ParameterBound() const {
+    const size_t open = FText.find(u'(');
+    if (open == std::u16string_view::npos) return 0;
+    size_t n = 1;
+    for (size_t i = open + 1; i < FText.size() && FText[i] != u')'; ++i)
+      if (FText[i] == u',' || FText[i] == u';') ++n;
+    return std::min<size_t>(n, kMaxScriptParams);
+  }
   // The character after the next one, without moving.
   char16_t PeekSecond() const { return FAt + 1 < FText.size() ? FText[FAt + 1] : u'\0'; }
   bool Take(char16_t C) {
@@ -75,22 +86,27 @@ class TPlainDeclaration {
     SkipSpaces();
     return FAt == FText.size();
   }
-  // A name; its lower-case form (A to Z only, as the tokenizer makes it) and its entry
-  // in the word table. A name the tokenizer would read as a call (followed by "(") is
-  // refused where Call is false.
-  bool Name(String& Original, String& Lower, const TReservedWord*& Word, bool Call = false) {
+  // A name, as a view of the text; its lower-case form (A to Z only, as the tokenizer
+  // makes it) is Lower() until the next name, and Word its entry in the word table. A
+  // name the tokenizer would read as a call (followed by "(") is refused where Call is
+  // false. Read without making texts: most of a registration is names.
+  bool Name(std::u16string_view& Original, const TReservedWord*& Word, bool Call = false) {
     SkipSpaces();
     const size_t from = FAt;
     if (FAt >= FText.size() || !IsNameStart(FText[FAt])) return false;
     while (FAt < FText.size() && (IsNameStart(FText[FAt]) || (FText[FAt] >= u'0' && FText[FAt] <= u'9'))) ++FAt;
     if (FAt < FText.size() && (FText[FAt] >= 128 || FText[FAt] == u'.')) return false;
-    Original.assign(FText.substr(from, FAt - from));
-    Lower = Original;
-    for (char16_t& c : Lower)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    Word = FindReservedWord(Lower);
+    if (FAt - from > kLongestName) return false;
+    Original = FText.substr(from, FAt - from);
+    for (size_t i = 0; i < Original.size(); ++i) {
+      const char16_t c = Original[i];
+      FLower[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    }
+    FLowerSize = Original.size();
+    Word = FindReservedWord(Lower());
     return Call || Peek() != u'(';
   }
+  std::u16string_view Lower() const { return {FLower, FLowerSize}; }
   // A default value: a decimal number, a quoted text without quotes inside, true,
   // false, nil or null.
   bool Value(TScriptToken& Token) {
@@ -118,9 +134,10 @@ class TPlainDeclaration {
       FAt = close + 1;
       return true;
     }
-    String original;
+    std::u16string_view original;
     const TReservedWord* word = nullptr;
-    if (!Name(original, Token.Name, word)) return false;
+    if (!Name(original, word)) return false;
+    Token.Name.assign(Lower());
     if (word) {
       if (word->TokenType != ttBoolValue) return false;
       Token.TokenType = ttBoolValue;
@@ -133,8 +150,12 @@ class TPlainDeclaration {
  private:
   static bool IsNameStart(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_'; }
 
+  // Longer names go to the full parser.
+  static constexpr size_t kLongestName = 64;
   std::u16string_view FText;
   size_t FAt = 0;
+  char16_t FLower[kLongestName];
+  size_t FLowerSize = 0;
 };
 
 }  // namespace
@@ -146,54 +167,61 @@ int64_t HtPlainRegistrationCount() { return gPlainRegistrations.load(std::memory
 TScriptFunc* THtScriptParser::ReadPlainRegistration(const String& Declaration, bool IsGlobal) {
   if (gFullRegistrationParse.load(std::memory_order_relaxed)) return nullptr;
   TPlainDeclaration d(Declaration);
-  String name, lower;
+  std::u16string_view name;
   const TReservedWord* word = nullptr;
-  if (!d.Name(name, lower, word, true) || word) return nullptr;
+  if (!d.Name(name, word, true) || word) return nullptr;
   // A second global function of the name is the full parser's to refuse.
   if (IsGlobal) {
+    const std::u16string_view lower = d.Lower();
+    auto holds = [lower](const THtProcList* List) {
+      const THtProcBucket* b = List->FindLowerBucket(lower);
+      return b && b->Items.Count() > 0;
+    };
     THtScriptParser* global = fScriptGlobal;
-    if (ProcList->FindProc(name, false) || (global && global != this && global->ProcList->FindProc(name, false)))
-      return nullptr;
+    if (holds(ProcList.get()) || (global && global != this && holds(global->ProcList.get()))) return nullptr;
   }
-  // A type name: its code and class; an array type is the full parser's.
-  auto readType = [&](int32_t& Code, TScriptClass*& Class, String& TypeName) {
-    String original;
+  auto f = std::make_unique<TScriptFunc>(false);
+  f->SetName(name, d.Lower());
+  // A type name: its code and class, and its lower-case name where TypeName is given;
+  // an array type is the full parser's.
+  auto readType = [&](int32_t& Code, TScriptClass*& Class, String* TypeName) {
+    std::u16string_view original;
     const TReservedWord* w = nullptr;
-    if (!d.Name(original, TypeName, w) || (w && w->TokenType != ttVarType)) return false;
-    Code = TypeCodeOfName(TypeName);
+    if (!d.Name(original, w) || (w && w->TokenType != ttVarType)) return false;
+    const std::u16string_view lower = d.Lower();
+    Code = TypeCodeOfName(lower);
     Class = nullptr;
     if (Code == 8192) return false;
-    if (Code == kScriptObjectType) Class = FindClassbyName(TypeName);
+    if (TypeName) TypeName->assign(lower);
+    if (Code == kScriptObjectType) Class = FindClassbyName(String(lower));
     return true;
   };
-  auto f = std::make_unique<TScriptFunc>(false);
-  f->SetName(name);
   f->Owner = this;
+  f->Params.Reserve(d.ParameterBound());
   if (d.Take(u'(') && !d.Take(u')')) {
     for (;;) {
       // A group: names, each after its own modifier (var or const), then their type and
       // a default value.
       do {
-        String original, pl;
+        std::u16string_view original;
         const TReservedWord* w = nullptr;
-        if (!d.Name(original, pl, w)) return nullptr;
+        if (!d.Name(original, w)) return nullptr;
         bool byReference = false;
         if (w) {
           if (w->TokenType != ttReserved || (w->Kind != rtVar && w->Kind != rtConst)) return nullptr;
           byReference = w->Kind == rtVar;
-          if (!d.Name(original, pl, w) || w) return nullptr;
+          if (!d.Name(original, w) || w) return nullptr;
         }
         if (f->ParamCount >= kMaxScriptParams) return nullptr;
         TFuncParam& p = f->Params[static_cast<size_t>(f->ParamCount)];
         p.VarFlag = byReference;
-        p.Name = std::move(original);
+        p.Name.assign(original);
         ++f->ParamCount;
       } while (d.Take(u','));
       if (!d.Take(u':') || d.Peek() == u'=') return nullptr;
       int32_t code = 0;
       TScriptClass* c = nullptr;
-      String typeName;
-      if (!readType(code, c, typeName)) return nullptr;
+      if (!readType(code, c, nullptr)) return nullptr;
       for (int32_t i = f->ParamCount - 1; i >= 0 && f->Params[static_cast<size_t>(i)].ParamType == 0; --i) {
         f->Params[static_cast<size_t>(i)].ParamType = code;
         f->Params[static_cast<size_t>(i)].ParamClass = c;
@@ -214,7 +242,7 @@ TScriptFunc* THtScriptParser::ReadPlainRegistration(const String& Declaration, b
   }
   if (d.Take(u':')) {
     if (d.Peek() == u'=') return nullptr;
-    if (!readType(f->ResultType, f->ResultClass, f->DeclaredResultType)) return nullptr;
+    if (!readType(f->ResultType, f->ResultClass, &f->DeclaredResultType)) return nullptr;
   }
   d.Take(u';');
   if (!d.AtEnd()) return nullptr;

@@ -108,6 +108,8 @@ class THtProcList {
   // The first function of the name that takes these argument types (0: not known).
   TScriptFunc* FindOverload(const String& AName, const std::vector<int32_t>& AParamTypes, bool ClassOnly) const;
   THtProcBucket* FindBucket(const String& AName) const;
+  // The bucket of a name already in lower case.
+  THtProcBucket* FindLowerBucket(std::u16string_view LowerName) const { return FBuckets.Find(LowerName); }
   // Deletes the bucket of the name with its functions; false when there is none.
   bool DeleteBucket(const String& AName);
   // Appends every function of every bucket.
