@@ -403,7 +403,13 @@ TEST(ScriptDeclarations, PlainRegistrationsReadAsTheFullParserReadsThem) {
       {u"Many(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, "
        u"c5, c6, c7, c8, c9: integer)",
        true},
+      // Names up to 64 characters are read in place; a longer one goes to the full parser.
+      {u"A234567890123456789012345678901234567890123456789012345678901234(B234567890123456789012345678901234567890"
+       u"123456789012345678901234: Integer = 7): TDateTime",
+       true},
       // Whatever else the full parser reads.
+      {u"A2345678901234567890123456789012345678901234567890123456789012345(b: Integer): Integer", false},
+      {u"Long(B2345678901234567890123456789012345678901234567890123456789012345: Integer)", false},
       {u"Integer(v: variant): Integer", false},
       {u"RoundTo(const AValue: Extended; const ADigit: integer = -2): extended", false},
       {u"Sum(a: array of Integer): Integer", false},
