@@ -258,31 +258,34 @@ const THtMethodInfo* THtTypeInfo::FindMethod(const String& AName) const {
 }
 
 void HtApplyDeclaredParams(THtMethodInfo& Method) {
-  const String& d = Method.Declaration;
+  // Views into the declaration: it is read once per registered method, making no text
+  // until a name is stored.
+  const std::u16string_view d = Method.Declaration;
   const size_t open = d.find(u'(');
-  const size_t close = open == String::npos ? String::npos : d.find(u')', open);
-  if (close == String::npos) return;
-  auto trim = [](String S) {
+  const size_t close = open == std::u16string_view::npos ? std::u16string_view::npos : d.find(u')', open);
+  if (close == std::u16string_view::npos) return;
+  auto trim = [](std::u16string_view S) {
     const size_t b = S.find_first_not_of(u" \t\r\n");
-    if (b == String::npos) return String();
+    if (b == std::u16string_view::npos) return std::u16string_view();
     return S.substr(b, S.find_last_not_of(u" \t\r\n") - b + 1);
   };
   struct TDeclared {
-    String Name;
+    std::u16string_view Name;
     bool Out;
   };
   std::vector<TDeclared> declared;
-  const String list = d.substr(open + 1, close - open - 1);
+  declared.reserve(Method.Params.size());
+  const std::u16string_view list = d.substr(open + 1, close - open - 1);
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(u';', start);
-    if (end == String::npos) end = list.size();
-    String group = trim(list.substr(start, end - start));
+    if (end == std::u16string_view::npos) end = list.size();
+    std::u16string_view group = trim(list.substr(start, end - start));
     start = end + 1;
     if (group.empty()) continue;
     group = trim(group.substr(0, group.find(u':')));
     bool out = false;
-    for (const String modifier : {String(u"out "), String(u"var "), String(u"const "), String(u"constref ")})
+    for (const std::u16string_view modifier : {u"out ", u"var ", u"const ", u"constref "})
       if (group.size() > modifier.size() && platform::SameText(group.substr(0, modifier.size()), modifier)) {
         out = modifier == u"out ";
         group = trim(group.substr(modifier.size()));
@@ -291,7 +294,7 @@ void HtApplyDeclaredParams(THtMethodInfo& Method) {
     size_t at = 0;
     while (at <= group.size()) {
       size_t comma = group.find(u',', at);
-      if (comma == String::npos) comma = group.size();
+      if (comma == std::u16string_view::npos) comma = group.size();
       declared.push_back({trim(group.substr(at, comma - at)), out});
       at = comma + 1;
     }
@@ -300,7 +303,7 @@ void HtApplyDeclaredParams(THtMethodInfo& Method) {
   if (declared.size() != Method.Params.size()) return;
   for (size_t i = 0; i < declared.size(); ++i) {
     THtParamInfo& p = Method.Params[i];
-    p.Name = declared[i].Name;
+    p.Name.assign(declared[i].Name);
     if (declared[i].Out && (p.Flags & pfVar) != 0) p.Flags = static_cast<uint8_t>((p.Flags & ~pfVar) | pfOut);
   }
 }

@@ -506,6 +506,19 @@ TEST(RTTIMethodScript, ParametersAreNamedAfterTheDeclaration) {
     EXPECT_EQ(m.Params[i].Name, names[i]) << i;
     EXPECT_EQ(m.Params[i].Flags, flags[i]) << i;
   }
+  // Modifiers in any case, followed by a blank; a group without a name names an empty
+  // one; empty groups count for nothing.
+  THtMethodInfo odd;
+  odd.Declaration = u"procedure R(VAR a; Out\tb: Integer; : Integer;;  c , d : string; OUT e)";
+  for (uint8_t flags : std::vector<uint8_t>{pfVar, pfVar, 0, 0, 0, pfVar})
+    odd.Params.push_back(THtParamInfo{String(), flags});
+  HtApplyDeclaredParams(odd);
+  const char16_t* oddNames[] = {u"a", u"Out\tb", u"", u"c", u"d", u"e"};
+  const uint8_t oddFlags[] = {pfVar, pfVar, 0, 0, 0, pfOut};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(odd.Params[i].Name, oddNames[i]) << i;
+    EXPECT_EQ(odd.Params[i].Flags, oddFlags[i]) << i;
+  }
   // A declaration listing other parameters than the C++ ones names none.
   THtMethodInfo other;
   other.Declaration = u"procedure Q(out A: TObject)";
