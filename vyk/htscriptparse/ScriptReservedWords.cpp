@@ -144,12 +144,24 @@ static_assert(AllWordsAreKeyed());
 
 }  // namespace
 
+namespace {
+
+// Whether the word is Name, its length never measured: every name looked up is compared
+// with the few words of its first two characters.
+bool IsWord(std::u16string_view Name, const char16_t* Word) {
+  for (size_t i = 0; i < Name.size(); ++i)
+    if (Word[i] == u'\0' || Word[i] != Name[i]) return false;
+  return Word[Name.size()] == u'\0';
+}
+
+}  // namespace
+
 const TReservedWord* FindReservedWord(std::u16string_view Name) {
   if (Name.size() < 2 || !IsKey(Name[0]) || !IsKey(Name[1])) return nullptr;
   const uint32_t key = KeyOf(Name[0], Name[1]);
   const size_t first = static_cast<size_t>(Name[0] - kFirstKey);
   for (size_t i = kFirstStart[first]; i < kFirstStart[first + 1] && kSortedKeys[i] <= key; ++i)
-    if (kSortedKeys[i] == key && Name == kWords[kByKey[i]].Word) return &kWords[kByKey[i]];
+    if (kSortedKeys[i] == key && IsWord(Name, kWords[kByKey[i]].Word)) return &kWords[kByKey[i]];
   return nullptr;
 }
 

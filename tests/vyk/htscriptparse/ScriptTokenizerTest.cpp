@@ -416,6 +416,12 @@ TEST(ScriptTokenizer, TheWordTable) {
   EXPECT_EQ(FindReservedWord(u"operator")->Kind, rtFunc);
   EXPECT_EQ(FindReservedWord(u"procedure")->Kind, rtProc);
   EXPECT_EQ(FindReservedWord(u"inline")->Kind, rtNone);
+  // A word's beginning, a longer name and a word with a NUL after it are no words.
+  for (const std::u16string_view name :
+       {std::u16string_view(u"functio"), std::u16string_view(u"functions"), std::u16string_view(u"be"),
+        std::u16string_view(u"function\0", 9), std::u16string_view(u"do\0x", 4)})
+    EXPECT_EQ(FindReservedWord(name), nullptr) << StringToUtf8(String(name));
+  EXPECT_NE(FindReservedWord(std::u16string_view(u"dox", 2)), nullptr);
 }
 
 }  // namespace
