@@ -58,29 +58,6 @@ uint32_t GlyphOfCode(const TPDFFont& Font, uint32_t Code, uint32_t GlyphCount) {
   return glyph > 0 && glyph < GlyphCount ? glyph : 0;
 }
 
-// The first (3, 1) or (3, 10) subtable, else the first Unicode-platform one.
-const TCMAPFormatTable* UnicodeSubtable(const TOTFFont& Program) {
-  const TOTFCMAPTable* cmap = Program.cmap;
-  if (!cmap) return nullptr;
-  // Records sharing an offset share the subtable the first of them read.
-  std::vector<const TCMAPFormatTable*> ofRecord;
-  size_t next = 0;
-  for (size_t i = 0; i < cmap->Encodings.size(); ++i) {
-    const TCMAPFormatTable* table = nullptr;
-    for (size_t k = 0; k < i && !table; ++k)
-      if (cmap->Encodings[k].offset == cmap->Encodings[i].offset) table = ofRecord[k];
-    if (!table && next < cmap->Subtables.size()) table = cmap->Subtables[next++].get();
-    ofRecord.push_back(table);
-  }
-  for (size_t i = 0; i < ofRecord.size(); ++i) {
-    const TCMAPEncodingRec& e = cmap->Encodings[i];
-    if (ofRecord[i] && e.platformID == 3 && (e.encodingID == 1 || e.encodingID == 10)) return ofRecord[i];
-  }
-  for (size_t i = 0; i < ofRecord.size(); ++i)
-    if (ofRecord[i] && cmap->Encodings[i].platformID == 0) return ofRecord[i];
-  return nullptr;
-}
-
 // The value a colliding record moves to: its first code moved by the offset, or its
 // index when that passes 16 bits; -1 when neither is a Unicode value.
 int64_t PrivateValue(uint32_t CStart, size_t Index, int32_t Offset) {
@@ -180,6 +157,28 @@ void CopyRecords(const THtCMap& Source, THtCMap& Target) {
 }
 
 }  // namespace
+
+const TCMAPFormatTable* UnicodeSubtable(const TOTFFont& Program) {
+  const TOTFCMAPTable* cmap = Program.cmap;
+  if (!cmap) return nullptr;
+  // Records sharing an offset share the subtable the first of them read.
+  std::vector<const TCMAPFormatTable*> ofRecord;
+  size_t next = 0;
+  for (size_t i = 0; i < cmap->Encodings.size(); ++i) {
+    const TCMAPFormatTable* table = nullptr;
+    for (size_t k = 0; k < i && !table; ++k)
+      if (cmap->Encodings[k].offset == cmap->Encodings[i].offset) table = ofRecord[k];
+    if (!table && next < cmap->Subtables.size()) table = cmap->Subtables[next++].get();
+    ofRecord.push_back(table);
+  }
+  for (size_t i = 0; i < ofRecord.size(); ++i) {
+    const TCMAPEncodingRec& e = cmap->Encodings[i];
+    if (ofRecord[i] && e.platformID == 3 && (e.encodingID == 1 || e.encodingID == 10)) return ofRecord[i];
+  }
+  for (size_t i = 0; i < ofRecord.size(); ++i)
+    if (ofRecord[i] && cmap->Encodings[i].platformID == 0) return ofRecord[i];
+  return nullptr;
+}
 
 bool RangesSortedAndDisjoint(const THtCMap& Map) {
   int64_t last = -1;
