@@ -347,10 +347,10 @@ TEST(PdfRoadText, ArabicAndHebrewReadBackThroughOurOwnPdf) {
   const TempDir work;
   const fs::path source = work / "rtl.html", pdf = work / "rtl.pdf", html = work / "rtl-back.html";
   // Beh, teh, noon, yeh, lam, meem in isolated, initial, medial and final forms; lam-alef
-  // inside a word; Hebrew with its final letters.
+  // final inside a word and isolated at a word's start; Hebrew with its final letters.
   const std::string text[] = {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
                               "\u0628 \u0628\u0628\u0628 \u0628\u064A\u062A \u0646\u0628\u064A \u062A\u0645\u0644",
-                              "\u0633\u0644\u0627\u0645 \u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645",
+                              "\u0633\u0644\u0627\u0645 \u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0644\u0627\u0639\u0628",
                               "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E1\u05E4\u05E8 \u05DE\u05DC\u05DA"};
   std::string body;
   for (const std::string& line : text) body += "<p dir='rtl'>" + line + "</p>";
