@@ -325,6 +325,20 @@ uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String**
   return value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
 }
 
+// The font decodes through Decode (two-byte codes under Identity, CIDs as the codes
+// then), its widths by the CIDs of CodeCIDs, and its web font draws each CID from the
+// character Output gives it.
+void DecodeByCIDOutput(TPDFFont& Font, THtCMap* Decode, bool Shared, const THtCMap* CodeCIDs,
+                       std::vector<std::pair<uint32_t, uint32_t>>&& Output) {
+  Font.BytesPerCode = CodeCIDs ? CodeCIDs->CodeSpaceBytes : 2;
+  Font.SetEncodingMap(Decode, Shared);
+  Font.CIDMap = CodeCIDs;
+  Font.CIDOutput = std::move(Output);
+  Font.HasEncodingCMap = true;
+  Font.DecodeMode = dmEncodingMap;
+  Font.CodeOffset = 0;
+}
+
 // The first and last private-use values a CID of the program takes when its
 // collection gives it no character to draw by.
 constexpr uint32_t kFirstPrivateOutput = 0xE000;
@@ -404,14 +418,7 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
     }
     decode->Sort();
   }
-  Font.BytesPerCode = identity ? 2 : codeCIDs->CodeSpaceBytes;
-  Font.SetEncodingMap(decode, decode == shared);
-  // Widths are by CID.
-  Font.CIDMap = codeCIDs;
-  Font.CIDOutput = std::move(output);
-  Font.HasEncodingCMap = true;
-  Font.DecodeMode = dmEncodingMap;
-  Font.CodeOffset = 0;
+  DecodeByCIDOutput(Font, decode, decode == shared, codeCIDs, std::move(output));
   return true;
 }
 
@@ -501,13 +508,7 @@ bool UseProgramUnicode(const TPDFDocument& Document, TPDFFont& Font) {
     runValue = value;
   }
   decode->Sort();
-  Font.BytesPerCode = 2;
-  Font.SetEncodingMap(decode, false);
-  Font.CIDMap = nullptr;
-  Font.CIDOutput = std::move(output);
-  Font.HasEncodingCMap = true;
-  Font.DecodeMode = dmEncodingMap;
-  Font.CodeOffset = 0;
+  DecodeByCIDOutput(Font, decode, false, nullptr, std::move(output));
   return true;
 }
 
