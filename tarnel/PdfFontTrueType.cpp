@@ -394,6 +394,26 @@ bool TPdfFontTrueType::IsCharMissing(char16_t aWideChar, uint16_t aWidth) {
   return used.Width == 0 && used.Glyph == 0;
 }
 
+// The Arabic presentation forms the face maps to kept glyphs go into the subset's cmap:
+// ToUnicode gives every positional glyph its letter, and a reader that must tell the
+// glyphs apart by character (a web font made from the program) finds their forms there.
+void TPdfFontTrueType::AddPresentationForms(std::vector<uint16_t>& CmapChars) {
+  std::vector<uint16_t> glyphs;
+  bool arabic = false;
+  for (size_t i = 0; i < fUsedWide.size(); ++i) {
+    glyphs.push_back(fUsedWide[i].Glyph);
+    arabic = arabic || (fUsedWideChar[i] >= 0x0600 && fUsedWideChar[i] <= 0x06FF) ||
+             (fUsedWideChar[i] >= 0xFB50 && fUsedWideChar[i] <= 0xFEFC);
+  }
+  for (const TShaped& s : fUsedShaped) glyphs.push_back(s.Glyph);
+  if (!arabic && fUsedShaped.empty()) return;
+  std::sort(glyphs.begin(), glyphs.end());
+  for (char16_t form = 0xFB50; form <= 0xFEFC; ++form) {
+    const uint16_t glyph = GetGlyphOfChar(form);
+    if (glyph != 0 && std::binary_search(glyphs.begin(), glyphs.end(), glyph)) CmapChars.push_back(form);
+  }
+}
+
 uint16_t TPdfFontTrueType::GetGlyphOfChar(char16_t aWideChar) {
   TPdfFontTrueType* unicode = fWinAnsiFont->CreateUnicodeFont();
   auto e = std::lower_bound(unicode->fCharMap.begin(), unicode->fCharMap.end(), static_cast<uint16_t>(aWideChar),
@@ -613,7 +633,9 @@ void TPdfFontTrueType::EmbedFontProgram() {
     }
     std::sort(keep.begin(), keep.end());
     keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-    if (CreateFontPackage(data, flags, faceIndex, keep, winAnsiChars, program, fSubsetGlyphs)) {
+    std::vector<uint16_t> cmapChars = winAnsiChars;
+    if (!fStandIn) AddPresentationForms(cmapChars);
+    if (CreateFontPackage(data, flags, faceIndex, keep, cmapChars, program, fSubsetGlyphs)) {
       StripFontTables(program);
       subset = true;
     }

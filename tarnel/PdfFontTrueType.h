@@ -95,6 +95,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   int32_t FindOrAddUsedAstral(uint32_t aCodePoint);
   uint16_t GetWideCharWidth(char16_t aWideChar);
   uint16_t GetGlyphOfChar(char16_t aWideChar);
+  void AddPresentationForms(std::vector<uint16_t>& CmapChars);
   // Whether the font lacks the character measured at Width (1/1000 em): a WinAnsi
   // character when its width is 0; any other one, registered in the table of used
   // characters, when its entry has neither a width nor a glyph.

@@ -20,6 +20,10 @@ by object around a subset of an installed Debian font:
   (Noto Naskh Arabic) as Identity-H fonts with ToUnicode maps, each glyph shown by its
   own Tm in reading order, right to left, as some producers write such text; a line
   with a word gap and no blank glyph; and a Latin line drawn the same way.
+- cid-identity-truetype.pdf: Arabic presentation forms (Noto Naskh Arabic) under
+  Identity-H and the Identity ordering without a ToUnicode map, glyph by glyph right to
+  left: a no-break space drawn with the space glyph U+0020 maps too; on a line of its
+  own a glyph no character maps.
 
 The collections' maps are read from poppler-data (/usr/share/poppler). Needs fontTools
 (python3-fonttools, scripts/setup.sh) and fonts-noto-cjk, fonts-droid-fallback,
@@ -266,11 +270,11 @@ def write_cff_font_fixture(file_name, wanted, cids, encoding, hex_codes, to_unic
     w.finish_page(file_name, {"F1": font_id}, "BT /F1 24 Tf 1 0 0 1 20 120 Tm <%s> Tj ET" % hex_codes)
 
 
-def identity_font(writer, path, characters, base_name):
+def identity_font(writer, path, characters, base_name, to_unicode=True, glyph_names=()):
     """An Identity-H font over a subset of path whose codes are the subset's glyph ids,
-    with a ToUnicode map; returns the font and a function giving a character's code and
-    advance in thousandths."""
-    font = subset_font(TTFont(path, recalcTimestamp=False), characters)
+    with a ToUnicode map unless to_unicode is false; returns the font and a table giving
+    a character's (or a kept glyph name's) code and advance in thousandths."""
+    font = subset_font(TTFont(path, recalcTimestamp=False), characters, glyph_names)
     best = font.getBestCmap()
     order = font.getGlyphOrder()
     upm = font["head"].unitsPerEm
@@ -278,6 +282,7 @@ def identity_font(writer, path, characters, base_name):
     for c in characters:
         name = best[ord(c)]
         info[c] = (order.index(name), round(font["hmtx"][name][0] * 1000 / upm))
+    glyphs = {name: (order.index(name), round(font["hmtx"][name][0] * 1000 / upm)) for name in glyph_names}
     data = io.BytesIO()
     font.save(data)
     program = writer.stream(data.getvalue(), " /Length1 %d" % len(data.getvalue()))
@@ -288,16 +293,18 @@ def identity_font(writer, path, characters, base_name):
              "%d beginbfchar" % len(info)]
     lines += ["<%04X> <%04X>" % (gid, ord(c)) for c, (gid, _) in sorted(info.items(), key=lambda i: i[1][0])]
     lines += ["endbfchar", "endcmap CMapName currentdict /CMap defineresource pop end end"]
-    to_unicode = writer.stream("\n".join(lines).encode())
+    to_unicode_map = writer.stream("\n".join(lines).encode())
     descriptor = writer.add("<< /Type /FontDescriptor /FontName /%s /Flags 4 /FontBBox [-500 -500 1500 1200] "
                             "/ItalicAngle 0 /Ascent 900 /Descent -300 /CapHeight 700 /StemV 80 /FontFile2 %d 0 R >>"
                             % (base_name, program))
     descendant = writer.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /%s /CIDSystemInfo << /Registry (Adobe) "
                             "/Ordering (Identity) /Supplement 0 >> /FontDescriptor %d 0 R /DW 1000 /W %s "
                             "/CIDToGIDMap /Identity >>" % (base_name, descriptor,
-                                                            widths_array({g: a for g, a in info.values()})))
-    font_id = writer.add("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H /DescendantFonts [%d 0 R] "
-                         "/ToUnicode %d 0 R >>" % (base_name, descendant, to_unicode))
+                                                            widths_array({g: a for g, a in list(info.values()) +
+                                                                          list(glyphs.values())})))
+    font_id = writer.add("<< /Type /Font /Subtype /Type0 /BaseFont /%s /Encoding /Identity-H /DescendantFonts [%d 0 R]%s >>"
+                         % (base_name, descendant, " /ToUnicode %d 0 R" % to_unicode_map if to_unicode else ""))
+    info.update(glyphs)
     return font_id, info
 
 
@@ -340,6 +347,24 @@ def write_rtl_fixture():
     w.finish_page("rtl-glyph-by-glyph.pdf", {"F1": hebrew, "F2": arabic, "F3": latin}, content)
 
 
+# "مرحبا" and "باب" in presentation forms, in reading order, around a no-break space (the
+# program's space glyph, which U+0020 maps too); a glyph that no character maps.
+IDENTITY_LINE = ["\uFEE3", "\uFEAE", "\uFEA3", "\uFE92", "\uFE8E", "\u00A0", "\uFE91", "\uFE8E", "\uFE90"]
+IDENTITY_UNMAPPED = "uni066E.init"
+
+
+def write_identity_truetype_fixture():
+    """cid-identity-truetype.pdf: an Identity-H CIDFontType2 of the Identity ordering
+    (Noto Naskh Arabic) without a ToUnicode map, each glyph by its own Tm right to
+    left."""
+    w = PdfWriter()
+    font, info = identity_font(w, ARABIC, sorted(set(IDENTITY_LINE) | {" "}), "NotoNaskhArabic", to_unicode=False,
+                               glyph_names=[IDENTITY_UNMAPPED])
+    w.finish_page("cid-identity-truetype.pdf", {"F1": font},
+                  "BT %s %s ET" % (glyph_by_glyph("F1", info, IDENTITY_LINE, 380, 120, 24),
+                                   glyph_by_glyph("F1", info, [IDENTITY_UNMAPPED], 380, 60, 24)))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_truetype_fixture("cid-unijis-truetype.pdf", "日本語のテキスト、１２３。", "UniJIS-UCS2-H", "Adobe-Japan1", 6,
@@ -353,6 +378,7 @@ def main():
     write_cff_fixture()
     write_cff_tounicode_fixture()
     write_rtl_fixture()
+    write_identity_truetype_fixture()
 
 
 if __name__ == "__main__":

@@ -337,6 +337,42 @@ TEST(PdfRoadText, TheTextFixturesReadAndDrawAsTheirSources) {
   }
 }
 
+// Arabic and Hebrew through our own road and back: HTML, our PDF, the reader's HTML.
+// Our PDF's ToUnicode map gives every positional glyph its letter; the reader tells the
+// glyphs of one letter apart by the presentation forms the subset's cmap keeps for
+// them, so each letter of every form reads as itself (before, all but the first glyph
+// of a letter read as private values: "مرحبا" as "رحب"). pdftotext of our PDF reads the
+// same words.
+TEST(PdfRoadText, ArabicAndHebrewReadBackThroughOurOwnPdf) {
+  const TempDir work;
+  const fs::path source = work / "rtl.html", pdf = work / "rtl.pdf", html = work / "rtl-back.html";
+  // Beh, teh, noon, yeh, lam, meem in isolated, initial, medial and final forms; lam-alef
+  // final inside a word and isolated at a word's start; Hebrew with its final letters.
+  const std::string text[] = {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+                              "\u0628 \u0628\u0628\u0628 \u0628\u064A\u062A \u0646\u0628\u064A \u062A\u0645\u0644",
+                              "\u0633\u0644\u0627\u0645 \u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0644\u0627\u0639\u0628",
+                              "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E1\u05E4\u05E8 \u05DE\u05DC\u05DA"};
+  std::string body;
+  for (const std::string& line : text) body += "<p dir='rtl'>" + line + "</p>";
+  ::tests::WriteFileText(source, "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+                                 "<body style='font-size:24pt'>" +
+                                     body + "</body></html>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(source), U16(pdf)));
+  ASSERT_TRUE(ConvertDocumentToHTML(U16(pdf), U16(html)));
+  const std::string back = HtmlTextElements(::tests::ReadFileText(html)),
+                    extracted = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+  for (const std::string& line : text) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(::tests::pdf::FoldedCharactersInOrder(line, back), 1.0) << back;
+    EXPECT_EQ(::tests::pdf::FoldedCharactersInOrder(line, extracted), 1.0) << extracted;
+  }
+  // Nothing reads as a private value, and nothing more than the source's letters.
+  for (const char32_t c : ::tests::pdf::FoldedCharacters(back)) EXPECT_FALSE(c >= 0xE000 && c <= 0xF8FF) << int(c);
+  std::string all;
+  for (const std::string& line : text) all += line;
+  EXPECT_EQ(::tests::pdf::FoldedCharactersInOrder(back, all), 1.0) << back;
+}
+
 // A family named with a style suffix ("Calibri Light", measured in Calibri's stand-in)
 // draws in that family too: drawn in the fallback face, wider, its words covered the
 // blank after them ("Title1").

@@ -10,6 +10,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htfonts/BinaryCMap.h"
 #include "vyk/htfonts/CFFFont.h"
+#include "vyk/htfonts/CMAPFormatTable.h"
 #include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/PdfEncoding.h"
@@ -287,9 +288,8 @@ bool UseCollectionUnicode(TPDFFont& Font) {
 // The CIDs the embedded program of a composite font draws, ascending, CID 0 left out:
 // a CFF program's by its charset, a TrueType program's through CIDToGIDMap (or as its
 // glyph ids) when they name a glyph of the program.
-std::vector<uint32_t> ProgramCIDs(const TPDFFont& Font) {
+std::vector<uint32_t> ProgramCIDs(const TPDFFont& Font, const TPDFFontStream& program) {
   std::vector<uint32_t> cids;
-  const TPDFFontStream& program = *Font.FontProgram;
   if (const TCFFFont* cff = program.CFFFont.get(); cff && program.Kind != fpSfnt) {
     for (size_t k = 1; k < cff->Glyphs.size(); ++k)
       cids.push_back(cff->IsCID ? cff->Glyphs[k].Code : static_cast<uint32_t>(k));
@@ -325,6 +325,20 @@ uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String**
   return value <= 0x10FFFF ? static_cast<uint32_t>(value) : 0;
 }
 
+// The font decodes through Decode (two-byte codes under Identity, CIDs as the codes
+// then), its widths by the CIDs of CodeCIDs, and its web font draws each CID from the
+// character Output gives it.
+void DecodeByCIDOutput(TPDFFont& Font, THtCMap* Decode, bool Shared, const THtCMap* CodeCIDs,
+                       std::vector<std::pair<uint32_t, uint32_t>>&& Output) {
+  Font.BytesPerCode = CodeCIDs ? CodeCIDs->CodeSpaceBytes : 2;
+  Font.SetEncodingMap(Decode, Shared);
+  Font.CIDMap = CodeCIDs;
+  Font.CIDOutput = std::move(Output);
+  Font.HasEncodingCMap = true;
+  Font.DecodeMode = dmEncodingMap;
+  Font.CodeOffset = 0;
+}
+
 // The first and last private-use values a CID of the program takes when its
 // collection gives it no character to draw by.
 constexpr uint32_t kFirstPrivateOutput = 0xE000;
@@ -350,7 +364,7 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
   const THtCMap* cidUnicode = LoadCMapToUnicode(u"Identity-H", platform::AsciiToString(collection));
   if (!cidUnicode) return false;
 
-  const std::vector<uint32_t> cids = ProgramCIDs(Font);
+  const std::vector<uint32_t> cids = ProgramCIDs(Font, *Font.FontProgram);
   std::vector<bool> taken(0x110000);
   std::vector<uint32_t> values(cids.size());
   for (size_t i = 0; i < cids.size(); ++i) {
@@ -404,14 +418,97 @@ bool UseCollectionUnicodeWithProgram(TPDFFont& Font) {
     }
     decode->Sort();
   }
-  Font.BytesPerCode = identity ? 2 : codeCIDs->CodeSpaceBytes;
-  Font.SetEncodingMap(decode, decode == shared);
-  // Widths are by CID.
-  Font.CIDMap = codeCIDs;
-  Font.CIDOutput = std::move(output);
-  Font.HasEncodingCMap = true;
-  Font.DecodeMode = dmEncodingMap;
-  Font.CodeOffset = 0;
+  DecodeByCIDOutput(Font, decode, decode == shared, codeCIDs, std::move(output));
+  return true;
+}
+
+// A composite font of the Identity ordering under Identity-H or -V, with an embedded
+// TrueType program and no ToUnicode map: its CIDs name no characters, so each reads as
+// the character the program's own Unicode cmap gives its glyph (the lowest where
+// several give one glyph), as poppler reads such fonts. A CID whose glyph no character
+// reaches keeps the private value it had (CID + 0xE000), which draws its glyph. Answers
+// whether the font now decodes so. Text mode loads no programs: there the program is
+// read for its cmap alone.
+bool UseProgramUnicode(const TPDFDocument& Document, TPDFFont& Font) {
+  std::string cmapName, collection;
+  if (!CollectionOf(Font, cmapName, collection) || (cmapName != "Identity-H" && cmapName != "Identity-V") ||
+      !collection.ends_with("-Identity"))
+    return false;
+  std::unique_ptr<TPDFFontStream> cmapOnly;
+  const TPDFFontStream* source = Font.FontProgram;
+  if (!source && Document.TextMode && Font.FontDescriptor) {
+    if (auto* stream = PdfCast<TPDFStreamObject>(Font.FontDescriptor->GetObject("FontFile2"))) {
+      cmapOnly = std::make_unique<TPDFFontStream>(stream, fpSfnt);
+      source = cmapOnly.get();
+    }
+  }
+  if (!source || source->Kind != fpSfnt) return false;
+  const TOTFFont* program = source->OTFFont.get();
+  const TCMAPFormatTable* subtable = program ? UnicodeSubtable(*program) : nullptr;
+  if (!subtable) return false;
+  const uint32_t glyphs = program->GlyphCount();
+  // Glyph to its lowest character.
+  std::vector<uint32_t> glyphCharacter(glyphs, 0);
+  const uint32_t last = std::min<uint32_t>(std::max<uint32_t>(subtable->LastCode(), 0xFFFF), 0x10FFFF);
+  bool any = false;
+  for (uint32_t c = 1; c <= last; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const uint16_t g = subtable->CharToGlyph(c);
+    if (g == 0 || g >= glyphs || glyphCharacter[g] != 0) continue;
+    glyphCharacter[g] = c;
+    any = true;
+  }
+  if (!any) return false;
+  const size_t mapEntries = Font.CIDToGIDMap.size() / 2;
+  const auto glyphOf = [&](uint32_t CID) -> uint32_t {
+    if (mapEntries == 0) return CID;
+    return CID < mapEntries ? uint32_t{Font.CIDToGIDMap[2 * size_t{CID}]} << 8 | Font.CIDToGIDMap[2 * size_t{CID} + 1]
+                            : 0;
+  };
+  const std::vector<uint32_t> cids = ProgramCIDs(Font, *source);
+  std::vector<bool> taken(0x110000);
+  std::vector<uint32_t> values(cids.size(), 0);
+  for (size_t i = 0; i < cids.size(); ++i) {
+    const uint32_t g = glyphOf(cids[i]);
+    if (g > 0 && g < glyphs) values[i] = glyphCharacter[g];
+    if (values[i] != 0) taken[values[i]] = true;
+  }
+  // The private values; one a character already took moves to plane 15's private use.
+  uint32_t nextPrivate = 0xF0000;
+  std::vector<std::pair<uint32_t, uint32_t>> output;
+  output.reserve(cids.size());
+  for (size_t i = 0; i < cids.size(); ++i) {
+    uint32_t value = values[i];
+    if (value == 0) {
+      value = cids[i] + kFirstPrivateOutput;
+      if (taken[value]) {
+        while (nextPrivate <= 0xFFFFD && taken[nextPrivate]) ++nextPrivate;
+        if (nextPrivate > 0xFFFFD) continue;
+        value = nextPrivate;
+      }
+      taken[value] = true;
+    }
+    output.emplace_back(cids[i], value);
+  }
+  // Every code, the program's CIDs by their values and the rest by their private ones,
+  // in ranges of consecutive values.
+  auto* decode = new THtCMap();
+  decode->CodeSpaceBytes = 2;
+  size_t at = 0;
+  uint32_t runStart = 0, runValue = kFirstPrivateOutput;
+  for (uint32_t code = 1; code <= 0x10000; ++code) {
+    uint32_t value = code + kFirstPrivateOutput;
+    if (code <= 0xFFFF) {
+      while (at < output.size() && output[at].first < code) ++at;
+      if (at < output.size() && output[at].first == code) value = output[at].second;
+    }
+    if (code <= 0xFFFF && value == runValue + (code - runStart)) continue;
+    decode->AddRec(runStart, code - 1, static_cast<int32_t>(runValue));
+    runStart = code;
+    runValue = value;
+  }
+  decode->Sort();
+  DecodeByCIDOutput(Font, decode, false, nullptr, std::move(output));
   return true;
 }
 
@@ -540,7 +637,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   }
   // Steps 5 and 6.
   LoadEncoding(Document, Page, font);
-  if (font.HasFontProgram()) UseCollectionUnicodeWithProgram(font);
+  if (!(font.HasFontProgram() && UseCollectionUnicodeWithProgram(font))) UseProgramUnicode(Document, font);
   if (font.EncodingKind == 2 || font.EncodingKind == 3) SetToUnicodeCodeBytes(font, 1);
   // Step 7.
   if (font.DecodeMode == dmRawCodes) {
@@ -572,7 +669,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     SetToUnicodeShift(font, 0);
     if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
   }
-  const bool collectionUnicode = !font.HasFontProgram() && UseCollectionUnicode(font);
+  const bool collectionUnicode = !font.HasFontProgram() && !font.CIDOutput && UseCollectionUnicode(font);
   if (font.DecodeMode == dmEncodingMap) UseBuiltInEncoding(font);
   // Step 14.
   const uint32_t spaceGlyph = font.UnicodetoGID(32);

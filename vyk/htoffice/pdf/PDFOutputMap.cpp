@@ -22,7 +22,7 @@ constexpr size_t kArabicForms = kArabicFormLast - kArabicFormFirst + 1;
 constexpr size_t kArabicLetters = kArabicLetterLast - kArabicLetterFirst + 1;
 
 struct TArabicLetter {
-  // The letter also comes from a range or a text: its codes are not positional glyphs.
+  // The letter also comes from a range: its codes are not positional glyphs.
   bool InRange = false;
   bool FormDone = false;
   int32_t FirstEntry = -1;
@@ -58,29 +58,6 @@ uint32_t GlyphOfCode(const TPDFFont& Font, uint32_t Code, uint32_t GlyphCount) {
   return glyph > 0 && glyph < GlyphCount ? glyph : 0;
 }
 
-// The first (3, 1) or (3, 10) subtable, else the first Unicode-platform one.
-const TCMAPFormatTable* UnicodeSubtable(const TOTFFont& Program) {
-  const TOTFCMAPTable* cmap = Program.cmap;
-  if (!cmap) return nullptr;
-  // Records sharing an offset share the subtable the first of them read.
-  std::vector<const TCMAPFormatTable*> ofRecord;
-  size_t next = 0;
-  for (size_t i = 0; i < cmap->Encodings.size(); ++i) {
-    const TCMAPFormatTable* table = nullptr;
-    for (size_t k = 0; k < i && !table; ++k)
-      if (cmap->Encodings[k].offset == cmap->Encodings[i].offset) table = ofRecord[k];
-    if (!table && next < cmap->Subtables.size()) table = cmap->Subtables[next++].get();
-    ofRecord.push_back(table);
-  }
-  for (size_t i = 0; i < ofRecord.size(); ++i) {
-    const TCMAPEncodingRec& e = cmap->Encodings[i];
-    if (ofRecord[i] && e.platformID == 3 && (e.encodingID == 1 || e.encodingID == 10)) return ofRecord[i];
-  }
-  for (size_t i = 0; i < ofRecord.size(); ++i)
-    if (ofRecord[i] && cmap->Encodings[i].platformID == 0) return ofRecord[i];
-  return nullptr;
-}
-
 // The value a colliding record moves to: its first code moved by the offset, or its
 // index when that passes 16 bits; -1 when neither is a Unicode value.
 int64_t PrivateValue(uint32_t CStart, size_t Index, int32_t Offset) {
@@ -104,11 +81,9 @@ bool ScanArabic(const THtCMap& ToUnicode, int32_t Offset, TArabicStep& Step) {
     const THtCMapRec& r = list[i];
     if (r.CEnd < r.CStart) continue;
     MarkForms(int64_t{r.CStart} + Offset, int64_t{r.CEnd} + Offset, Step.UsedForms);
-    if (!r.Ligature.empty()) {
-      for (const char16_t c : r.Ligature)
-        if (IsLetter(c)) Step.Letters[c - kArabicLetterFirst].InRange = true;
-      continue;
-    }
+    // A ligature (lam-alef) keeps its text; the letters' own positional glyphs still
+    // take their forms, each checked against the program's cmap.
+    if (!r.Ligature.empty()) continue;
     const int64_t low = r.CBase, high = int64_t{r.CBase} + (r.CEnd - r.CStart);
     MarkForms(low, high, Step.UsedForms);
     if (r.CEnd > r.CStart) {
@@ -126,7 +101,9 @@ bool ScanArabic(const THtCMap& ToUnicode, int32_t Offset, TArabicStep& Step) {
 }
 
 // A colliding record of the Arabic step: a positional glyph of a letter takes its own
-// presentation form when the letter's first glyph found one.
+// presentation form. The letter's first glyph takes its form too when it has one; else
+// (an isolated glyph the program maps by the letter alone) it keeps the letter, which
+// no other glyph of it shows then.
 void UseArabicForm(TPDFFont& Font, THtCMap& Map, uint32_t Value, THtCMapRec& Rec, TArabicStep& Step) {
   if (!IsLetter(Value)) return;
   TArabicLetter& letter = Step.Letters[Value - kArabicLetterFirst];
@@ -137,7 +114,6 @@ void UseArabicForm(TPDFFont& Font, THtCMap& Map, uint32_t Value, THtCMapRec& Rec
     letter.Form = FindPresentationForm(Font, firstCode, Value, Step.UsedForms);
     if (letter.Form) Step.UsedForms[letter.Form - kArabicFormFirst] = true;
   }
-  if (!letter.Form) return;
   if (const uint32_t form = FindPresentationForm(Font, Rec.CStart, Value, Step.UsedForms)) {
     Rec.CBase = form;
     Step.UsedForms[form - kArabicFormFirst] = true;
@@ -170,7 +146,7 @@ void MakeOutputUnique(TPDFFont& Font, THtCMap& Map, TArabicStep* Arabic) {
   }
   if (Arabic)
     for (const TArabicLetter& letter : Arabic->Letters)
-      if (letter.Count > 0) records[static_cast<size_t>(letter.FirstEntry)].CBase = letter.Form;
+      if (letter.Count > 0 && letter.Form) records[static_cast<size_t>(letter.FirstEntry)].CBase = letter.Form;
   if (!splits.empty()) SplitRanges(Map, splits, offset);
 }
 
@@ -181,6 +157,28 @@ void CopyRecords(const THtCMap& Source, THtCMap& Target) {
 }
 
 }  // namespace
+
+const TCMAPFormatTable* UnicodeSubtable(const TOTFFont& Program) {
+  const TOTFCMAPTable* cmap = Program.cmap;
+  if (!cmap) return nullptr;
+  // Records sharing an offset share the subtable the first of them read.
+  std::vector<const TCMAPFormatTable*> ofRecord;
+  size_t next = 0;
+  for (size_t i = 0; i < cmap->Encodings.size(); ++i) {
+    const TCMAPFormatTable* table = nullptr;
+    for (size_t k = 0; k < i && !table; ++k)
+      if (cmap->Encodings[k].offset == cmap->Encodings[i].offset) table = ofRecord[k];
+    if (!table && next < cmap->Subtables.size()) table = cmap->Subtables[next++].get();
+    ofRecord.push_back(table);
+  }
+  for (size_t i = 0; i < ofRecord.size(); ++i) {
+    const TCMAPEncodingRec& e = cmap->Encodings[i];
+    if (ofRecord[i] && e.platformID == 3 && (e.encodingID == 1 || e.encodingID == 10)) return ofRecord[i];
+  }
+  for (size_t i = 0; i < ofRecord.size(); ++i)
+    if (ofRecord[i] && cmap->Encodings[i].platformID == 0) return ofRecord[i];
+  return nullptr;
+}
 
 bool RangesSortedAndDisjoint(const THtCMap& Map) {
   int64_t last = -1;
@@ -274,10 +272,12 @@ uint32_t FindPresentationForm(TPDFFont& Font, uint32_t Code, uint32_t Letter, co
 bool CheckUniqueOutput(TPDFFont& Font) {
   TOTFFont* program = Program(Font);
   if (!program || program->GlyphCount() == 0 || !Font.ToUnicodeMap) return true;
+  // The plain map, as ToUnicode gives it: with colliding codes already moved to private
+  // values every glyph would show a character of its own, and positional glyphs of one
+  // letter would never take their forms.
   TPDFCMap trial;
   CopyRecords(*Font.ToUnicodeMap, trial);
   trial.Sort();
-  MakeOutputUnique(Font, trial, nullptr);
   std::vector<bool> shown(kUnicodeValues);
   const auto once = [&](uint64_t Character) {
     if (Character == u'\t') Character = 0x2005;

@@ -14,6 +14,8 @@ namespace vyk {
 class THtCMap;
 struct THtCMapRec;
 class TPDFFont;
+class TCMAPFormatTable;
+class TOTFFont;
 
 // A code that must leave its range: the record's index in the map and the code.
 struct TPdfCodeSplit {
@@ -38,6 +40,9 @@ inline constexpr uint32_t kArabicFormLast = 0xFEFC;
 inline constexpr uint32_t kArabicLetterFirst = 0x0620;
 inline constexpr uint32_t kArabicLetterLast = 0x06FF;
 
+// The program's first (3, 1) or (3, 10) cmap subtable, else its first Unicode-platform
+// one; none without.
+const TCMAPFormatTable* UnicodeSubtable(const TOTFFont& Program);
 // For a font with a ToUnicode map and no encoding map: the output map becomes the
 // font's encoding map (its own), and the font decodes through it.
 void BuildOutputMap(TPDFFont& Font);

@@ -224,5 +224,39 @@ TEST(CollectionText, ACIDWithoutACharacterDrawsByAPrivateValue) {
   }
 }
 
+// Identity-H and the Identity ordering over a TrueType program, no ToUnicode map: the
+// CIDs (glyph ids) read as the characters the program's own cmap gives their glyphs, a
+// no-break space as U+0020, the lower of the two characters of the space glyph; a glyph
+// no character reaches keeps its private value, CID + 0xE000 (before, every CID did).
+TEST(CollectionText, IdentityOrderingOverATrueTypeProgramReadsThroughTheProgramsCmap) {
+  auto document = OpenFixture("cid-identity-truetype.pdf");
+  TPDFFont* font = PageFont(*document, "F1");
+  ASSERT_TRUE(font && font->HasFontProgram() && font->FontProgram->OTFFont && !font->ToUnicodeMap);
+  const TOTFFont& program = *font->FontProgram->OTFFont;
+  ASSERT_TRUE(program.cmap);
+  const std::u16string text = u"\uFEE3\uFEAE\uFEA3\uFE92\uFE8E\u00A0\uFE91\uFE8E\uFE90";
+  std::vector<uint32_t> cids;
+  for (const char16_t c : text) cids.push_back(program.cmap->CharToGlyph(c));
+  ASSERT_EQ(cids[5], program.cmap->CharToGlyph(u' '));
+  // The one glyph no character maps.
+  std::vector<bool> mapped(program.GlyphCount());
+  for (uint32_t c = 1; c <= 0xFFFF; ++c)
+    if (const uint16_t g = program.cmap->CharToGlyph(c); g < mapped.size()) mapped[g] = true;
+  uint32_t unmapped = 0;
+  for (uint32_t g = 1; g < mapped.size(); ++g)
+    if (!mapped[g]) unmapped = g;
+  ASSERT_NE(unmapped, 0u);
+  cids.push_back(unmapped);
+  std::u16string expected = text;
+  expected[5] = u' ';
+  expected += static_cast<char16_t>(0xE000 + unmapped);
+  EXPECT_EQ(Decoded(*font, Codes(cids)), expected);
+
+  // The web font draws each character with the CID's own glyph.
+  const std::unique_ptr<TOTFFont> web = WebFont(*document);
+  ASSERT_TRUE(web && web->cmap);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(web->cmap->CharToGlyph(expected[i]), cids[i]) << i;
+}
+
 }  // namespace
 }  // namespace tests::pdf

@@ -107,12 +107,51 @@ TEST_F(OutputMaps, PositionalGlyphsOfOneLetterTakeTheirPresentationForms) {
   EXPECT_EQ(Decoded(font, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5}), (std::u16string{0xFE8F, 0xFE90, 0xFE91, 0xFE92, 0xE002}));
 }
 
-// When the plain output is already unique the positional glyphs take private values.
-TEST_F(OutputMaps, PositionalGlyphsKeepPrivateValuesWhenThePlainMapIsUnique) {
-  TPDFFont& font = Load("3 beginbfchar <0001> <0628> <0002> <0628> <0003> <0628> endbfchar", kType0, true);
-  EXPECT_TRUE(CheckUniqueOutput(font));
-  EXPECT_EQ(Decoded(font, {0, 1, 0, 2, 0, 3}), (std::u16string{0x0628, 0xE002, 0xE003}));
+// The plain output map is ToUnicode's as it stands: positional glyphs of one letter
+// that all draw show that letter twice, so they take their forms (before, the trial
+// map had moved them to private values already, found every glyph unique and wrote
+// the private values U+0628, U+E002, U+E003).
+struct TArabicCase {
+  const char* CMap;
+  std::vector<uint8_t> Bytes;
+  bool Unique;
+  std::u16string Text;
+};
+
+class OutputMapArabic : public OutputMaps, public ::testing::WithParamInterface<TArabicCase> {};
+
+TEST_P(OutputMapArabic, PositionalGlyphsReadAsTheirForms) {
+  TPDFFont& font = Load(GetParam().CMap, kType0, true);
+  ASSERT_TRUE(font.FontProgram && font.FontProgram->Loaded());
+  EXPECT_EQ(CheckUniqueOutput(font), GetParam().Unique);
+  EXPECT_EQ(Decoded(font, GetParam().Bytes), GetParam().Text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputMapArabic,
+    ::testing::Values(
+        // Three positional glyphs of beh.
+        TArabicCase{"3 beginbfchar <0001> <0628> <0002> <0628> <0003> <0628> endbfchar",
+                    {0, 1, 0, 2, 0, 3},
+                    false,
+                    std::u16string{0xFE8F, 0xFE90, 0xFE91}},
+        // The letter's first code draws glyph 0, which no form names: it keeps the
+        // letter, the others take their forms (before, all but the first were private);
+        // code 5 draws A, no glyph of beh, and takes a private value.
+        TArabicCase{"4 beginbfchar <0000> <0628> <0002> <0628> <0003> <0628> <0005> <0628> endbfchar",
+                    {0, 0, 0, 2, 0, 3, 0, 5},
+                    false,
+                    std::u16string{0x0628, 0xFE90, 0xFE91, 0xE005}},
+        // A ligature holding beh (lam-alef's case) keeps its text and leaves beh's own
+        // glyphs their forms (before, the ligature made them private).
+        TArabicCase{"3 beginbfchar <0001> <0628> <0004> <0628> <0005> <06280627> endbfchar",
+                    {0, 1, 0, 4, 0, 5},
+                    false,
+                    std::u16string{0xFE8F, 0xFE92, 0x0628, 0x0627}},
+        // The second code lies past the program's glyphs and draws nothing: the plain
+        // map is unique, and that code takes a private value.
+        TArabicCase{"2 beginbfchar <0001> <0628> <0040> <0628> endbfchar", {0, 1, 0, 0x40}, true,
+                    std::u16string{0x0628, 0xE040}}));
 
 TEST_F(OutputMaps, FindPresentationFormSkipsUsedFormsAndForeignLetters) {
   TPDFFont& font = Load("2 beginbfchar <0001> <0628> <0002> <0628> endbfchar", kType0, true);

@@ -219,5 +219,23 @@ TEST(PDFTextCorpus, TheScriptAndSymbolSamplesAgreeWithPdftotext) {
   }
 }
 
+// ThuluthFeatures.pdf labels its samples in Times New Roman, a CID font of the Identity
+// ordering without ToUnicode whose program has a Unicode cmap: the labels read as words
+// (they were private values; pdftotext gives the glyph ids as characters, "RWOHVV)RUPV").
+// Its Arabic fonts have only a symbol and a Mac cmap and keep their private values.
+TEST(PDFTextCorpus, IdentityFontsWithoutToUnicodeReadThroughTheirProgramsCmap) {
+  const fs::path file = PdfCorpusDir() / "ThuluthFeatures.pdf";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+  const auto data = ReadPdfFile(file);
+  ASSERT_TRUE(data);
+  TPDFDocument doc;
+  doc.SetTextMode(true);
+  doc.LoadFromBytes(*data);
+  const std::string text = platform::StringToUtf8(doc.AsText(nullptr));
+  for (const char* label : {"Dotless Forms", "Contextual Forms", "Islamic Ligature", "Ctrl + Alt + v", "Wide Forms",
+                            "Farther Diacritics", "Chrct Alt 2"})
+    EXPECT_NE(text.find(label), std::string::npos) << label << " in:\n" << text;
+}
+
 }  // namespace
 }  // namespace tests::pdf
