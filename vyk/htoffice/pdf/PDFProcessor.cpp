@@ -185,7 +185,7 @@ TPDFStreamedForm::TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed) {
   const size_t limit = PdfStreamDataLimit(FReader ? FReaderLength : FRaw.size());
   const std::unique_ptr<TPDFInflater> measuring = inflater();
   TPDFInflater& measure = *measuring;
-  std::vector<uint8_t> scratch(65536);
+  std::vector<uint8_t> scratch(16384);
   size_t total = 0;
   uint8_t last = 0;
   bool inlineImage = false;
