@@ -75,7 +75,7 @@ TWrittenTable WriteTable(TOTFTable& Table) {
   platform::TMemoryStream buffer;
   Table.SaveToStream(buffer);
   Table.Saved = true;
-  TWrittenTable w{Table.Tag, buffer.Bytes()};
+  TWrittenTable w{Table.Tag, buffer.TakeBytes()};
   if (w.Tag == OTFTag("head") && w.Bytes.size() >= 12) std::fill(w.Bytes.begin() + 8, w.Bytes.begin() + 12, 0);
   w.Checksum = OTFChecksum(w.Bytes.data(), w.Bytes.size());
   return w;
@@ -305,6 +305,20 @@ void TOTFFont::AddWOFFFontFace(std::u16string_view FamilyName, TFastString& Buil
     Builder.Add(HtBase64Encode(piece));
   }
   Builder.Add(u"') format('woff');}");
+}
+
+void TOTFFont::AddWOFFFontFace(std::u16string_view FamilyName, std::string& Utf8) {
+  platform::TMemoryStream woff;
+  SaveToWOFF(woff);
+  const std::string family = platform::StringToUtf8(FamilyName);
+  constexpr std::string_view head = "@font-face {font-family: '", source = "';src:url('data:font/woff;base64,",
+                             tail = "') format('woff');}";
+  // Sized once: a string grown by doubling holds its old and new text as it grows.
+  Utf8.reserve(Utf8.size() + head.size() + family.size() + source.size() + (woff.Bytes().size() + 2) / 3 * 4 +
+               tail.size());
+  Utf8.append(head).append(family).append(source);
+  HtBase64EncodeAppend(woff.TakeBytes(), Utf8);
+  Utf8.append(tail);
 }
 
 }  // namespace vyk
