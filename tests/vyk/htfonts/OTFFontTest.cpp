@@ -245,13 +245,9 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
 
 // Text-like bytes that compress, of length N.
 TBytes Compressible(size_t N) {
-  TBytes b(N);
-  uint32_t x = 777;
-  for (size_t i = 0; i < N; ++i) {
-    x = x * 1103515245u + 12345u;
-    b[i] = static_cast<uint8_t>("glyf data, loca."[(x >> 16) % 16]);
-  }
-  return b;
+  std::string text;
+  for (size_t i = 0; text.size() < N; ++i) text += "glyph " + std::to_string(i * 7919 % 997) + ", ";
+  return TBytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(N));
 }
 
 TEST(OTFFont, WOFFTablesDeflateInWindowsFittedToTheirLength) {
