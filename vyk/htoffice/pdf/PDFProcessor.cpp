@@ -223,7 +223,7 @@ bool TPDFProcessor::WindowCut() const {
 }
 
 void TPDFProcessor::Refill(size_t Keep) {
-  constexpr size_t kStep = 65536;
+  constexpr size_t kStep = 16384;
   FWindow.erase(FWindow.begin(), FWindow.begin() + static_cast<std::ptrdiff_t>(std::min(Keep, FWindow.size())));
   // At least doubled: operands that never end cost linear time, not quadratic.
   const size_t want = std::min(std::max(kStep, FWindow.size()), FSourceTotal - FSourceTaken);
