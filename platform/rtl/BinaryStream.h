@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -46,6 +47,11 @@ class TMemoryStream : public TStream {
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
   const std::vector<uint8_t>& Bytes() const { return FData; }
+  // The bytes handed over without a copy; the stream is left empty.
+  std::vector<uint8_t> TakeBytes() {
+    FPosition = 0;
+    return std::exchange(FData, {});
+  }
 
  private:
   std::vector<uint8_t> FData;

@@ -138,6 +138,8 @@ class TOTFFont {
   void SaveToWOFF(platform::TStream& Stream);
   String AsWOFFFontFace(std::u16string_view FamilyName);
   void AddWOFFFontFace(std::u16string_view FamilyName, TFastString& Builder);
+  // The same rule appended to Utf8 as UTF-8: a rule is mostly Base64, held in 8 bits.
+  void AddWOFFFontFace(std::u16string_view FamilyName, std::string& Utf8);
 
   // --- subsetting (OTFFontSubset.cpp) ---
   // Makes the font the TrueType program a PDF file embeds for Glyphs: their outlines

@@ -63,6 +63,35 @@ void CompressAtLevel(const THtBytes& Src, THtBytes& Dest, int Level) {
   Dest.resize(size);
 }
 
+// Default-level deflate with a window and hash no larger than Src needs: zlib's own
+// sizes take about 268 kB whatever the input, where a font table of a few kB needs a
+// tenth of that. A window of at least the input and the lookahead finds the same
+// matches; any inflater with the full window reads the stream.
+void CompressFitted(const THtBytes& Src, THtBytes& Dest) {
+  constexpr size_t kLookahead = 262;
+  int windowBits = 9;
+  while (windowBits < MAX_WBITS && (size_t{1} << windowBits) < Src.size() + kLookahead) ++windowBits;
+  // A smaller hash and symbol buffer than zlib's 8: over the PDF corpus's font tables
+  // the output grows by half a per cent, the largest state shrinks by 100 kB.
+  const int memLevel = std::clamp(windowBits - 8, 2, 6);
+  z_stream z{};
+  int result = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY);
+  if (result != Z_OK) throw EZCompressionError(std::string_view(zError(result)));
+  Dest.resize(deflateBound(&z, static_cast<uLong>(Src.size())));
+  z.next_in = const_cast<Bytef*>(Src.data());
+  z.avail_in = static_cast<uInt>(Src.size());
+  z.next_out = Dest.data();
+  z.avail_out = static_cast<uInt>(Dest.size());
+  result = deflate(&z, Z_FINISH);
+  const size_t written = z.total_out;
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) {
+    Dest.clear();
+    throw EZCompressionError(std::string_view(zError(result == Z_OK ? Z_BUF_ERROR : result)));
+  }
+  Dest.resize(written);
+}
+
 }  // namespace
 
 // --- THtZIP ---
@@ -96,7 +125,8 @@ void THtZIP::ZDecompress(const THtBytes& Src, THtBytes& Dest) { RequireImplement
 // --- TDefZipImplementation ---
 
 void TDefZipImplementation::Compress(const THtBytes& Src, THtBytes& Dest, bool) {
-  CompressAtLevel(Src, Dest, Z_DEFAULT_COMPRESSION);
+  if (Src.size() > std::numeric_limits<uInt>::max() / 2) return CompressAtLevel(Src, Dest, Z_DEFAULT_COMPRESSION);
+  CompressFitted(Src, Dest);
 }
 
 void TDefZipImplementation::Decompress(const THtBytes& Src, THtBytes& Dest) {

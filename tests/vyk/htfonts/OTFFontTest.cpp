@@ -243,6 +243,64 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
   }
 }
 
+// Text-like bytes that compress, of length N.
+TBytes Compressible(size_t N) {
+  std::string text;
+  for (size_t i = 0; text.size() < N; ++i) text += "glyph " + std::to_string(i * 7919 % 997) + ", ";
+  return TBytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(N));
+}
+
+TEST(OTFFont, WOFFTablesDeflateInWindowsFittedToTheirLength) {
+  // Each compressed table's zlib header names the smallest window (at least 512 bytes,
+  // at most 32 kB) holding the table and deflate's 262-byte lookahead; the file reads
+  // back to the same tables.
+  const size_t lengths[] = {300, 1000, 4000, 20000, 100000};
+  std::vector<std::pair<std::string, TBytes>> tables;
+  for (size_t i = 0; i < std::size(lengths); ++i)
+    tables.emplace_back(std::string("tab") + char('a' + i), Compressible(lengths[i]));
+  TOTFFont font;
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables(tables), OTFTag("OTTO")));
+  const TBytes woff = SavedWOFF(font);
+  size_t checked = 0;
+  for (size_t i = 0; i < U16At(woff, 12); ++i) {
+    const size_t at = 44 + 20 * i;
+    const std::string tag(woff.begin() + at, woff.begin() + at + 4);
+    const uint32_t offset = U32At(woff, at + 4), packed = U32At(woff, at + 8), length = U32At(woff, at + 12);
+    if (tag.substr(0, 3) != "tab") continue;
+    ASSERT_LT(packed, length) << tag;
+    const int windowBits = (woff[offset] >> 4) + 8;
+    EXPECT_EQ(woff[offset] & 15, 8) << tag;                               // deflate
+    EXPECT_EQ((woff[offset] * 256 + woff[offset + 1]) % 31, 0) << tag;    // header check
+    EXPECT_GE(size_t{1} << windowBits, std::min<size_t>(length + 262, 32768)) << tag;
+    if (windowBits > 9) EXPECT_LT(size_t{1} << (windowBits - 1), length + 262) << tag;
+    ++checked;
+  }
+  EXPECT_EQ(checked, std::size(lengths));
+  TOTFFont again;
+  platform::TMemoryStream in(woff);
+  again.LoadFromStreamOrWOFF(in);
+  const TBytes sfnt = SavedSfnt(again);
+  for (const auto& [tag, bytes] : tables) EXPECT_EQ(TableBytes(sfnt, tag.c_str()), bytes) << tag;
+  EXPECT_EQ(FileChecksum(sfnt), 0xB1B0AFBAu);
+}
+
+TEST(OTFFont, AFontFaceRuleOfALargeFontIsTheWholeFilesBase64) {
+  // The rule's Base64 is written in pieces; they join to the text of the whole file,
+  // whatever the file's length modulo the piece.
+  TOTFFontHeaderTable::SetClock([]() -> int64_t { return 3'000'000'000; });
+  struct ClockReset { ~ClockReset() { TOTFFontHeaderTable::SetClock(nullptr); } } reset;
+  for (size_t n : {size_t{3071}, size_t{3072}, size_t{9000}, size_t{9217}}) {
+    TOTFFont font;
+    font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"aaaa", Noise(n)}}), OTFTag("OTTO")));
+    const String base64 = HtBase64Encode(SavedWOFF(font));
+    TFastString builder;
+    font.AddWOFFFontFace(u"F", builder);
+    EXPECT_EQ(builder.AsString(),
+              u"@font-face {font-family: 'F';src:url('data:font/woff;base64," + base64 + u"') format('woff');}")
+        << n;
+  }
+}
+
 TEST(OTFFont, BrokenWOFFFilesAreRefused) {
   TOTFFont font;
   font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"cccc", TBytes(4000, 7)}}), OTFTag("OTTO")));

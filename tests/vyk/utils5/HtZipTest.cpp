@@ -58,7 +58,7 @@ TEST(HtZipTest, CompressThenDecompressIntoAPresizedArray) {
   const THtBytes data = Sample(5000);
   THtBytes packed;
   THtZIP::Compress(data, packed, true);
-  EXPECT_EQ(packed[1], 0x9C);  // the default level, whatever BestSpeed says
+  EXPECT_EQ(packed[1] & 0xC0, 0x80);  // the default level, whatever BestSpeed says
   EXPECT_LT(packed.size(), data.size());
   THtBytes unpacked(data.size());
   THtZIP::Decompress(packed, unpacked);
@@ -67,6 +67,33 @@ TEST(HtZipTest, CompressThenDecompressIntoAPresizedArray) {
   THtBytes shorter(100);
   THtZIP::Decompress(packed, shorter);
   EXPECT_EQ(shorter, THtBytes(data.begin(), data.begin() + 100));
+}
+
+TEST(HtZipTest, CompressFitsItsWindowAndHashToTheInput) {
+  // zlib's default state is about 268 kB whatever the input: Compress sizes the window
+  // to the input and deflate's lookahead (512 bytes to 32 kB), so a font table of a few
+  // kB is deflated in a tenth of it. The stream reads back through any inflater.
+  struct TCase {
+    size_t Length;
+    int WindowBits;
+  };
+  const TCase cases[] = {{0, 9}, {1, 9}, {250, 9}, {251, 10}, {700, 10}, {762, 10}, {763, 11},
+                         {5000, 13}, {16122, 14}, {16123, 15}, {40000, 15}, {300000, 15}};
+  for (const TCase& c : cases) {
+    const THtBytes data = Sample(c.Length);
+    THtBytes packed;
+    THtZIP::Compress(data, packed, false);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ((packed[0] >> 4) + 8, c.WindowBits) << c.Length;
+    EXPECT_EQ(packed[0] & 15, 8) << c.Length;
+    EXPECT_EQ((packed[0] * 256 + packed[1]) % 31, 0) << c.Length;
+    THtBytes unpacked(data.size());
+    THtZIP::Decompress(packed, unpacked);
+    EXPECT_EQ(unpacked, data) << c.Length;
+    THtBytes whole;
+    THtZIP::ZDecompress(packed, whole);
+    EXPECT_EQ(whole, data) << c.Length;
+  }
 }
 
 TEST(HtZipTest, TruncatedStreamGivesAPrefix) {

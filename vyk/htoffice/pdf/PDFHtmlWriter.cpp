@@ -140,12 +140,24 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   // The pages' characters, as Html would count them: the limits are those of GetStyledHTML.
   int64_t length = 0;
   const int64_t ceiling = Html.LengthLimit();
+  // A page's font rules, in 8 bits: they come between the rules left in css (the fixed
+  // ones, before the first page) and the page's classes.
+  TWebFontRules fontRules;
+  TFastString classRules(16384);
   const auto writeStyles = [&] {
-    if (css.TotalLength() == 0) return;
+    if (css.TotalLength() == 0 && fontRules.empty() && classRules.TotalLength() == 0) return;
     out.Write(u"<style>");
     WriteChunks(css, out);
+    for (std::string& rule : fontRules) {
+      out.WriteRaw(rule);
+      std::string().swap(rule);
+    }
+    WriteChunks(classRules, out);
     out.Write(u"</style>");
-    css.ClearandLeaveSpace();
+    // Only the fixed rules were in it.
+    css.Clear();
+    fontRules.clear();
+    classRules.ClearandLeaveSpace();
   };
   try {
     for (const std::unique_ptr<TPDFPage>& p : FPages) {
@@ -156,8 +168,8 @@ void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
       // The page's kept buffer is written without a look at the ceiling.
       if (length > ceiling) RaiseHtmlTooLarge();
       CheckHtmlLimit(length);
-      if (webFonts) BuildNewWebFonts(*this, css);
-      WriteClassesSince(*FStyleIndexer, classes, css);
+      if (webFonts) BuildNewWebFonts(*this, fontRules);
+      WriteClassesSince(*FStyleIndexer, classes, classRules);
       classes = FStyleIndexer->Counter;
       writeStyles();
       page.TakeChunks([&](const char* Bytes, int32_t Count) {

@@ -185,7 +185,7 @@ TPDFStreamedForm::TPDFStreamedForm(TPDFStreamObject& Form, bool Allowed) {
   const size_t limit = PdfStreamDataLimit(FReader ? FReaderLength : FRaw.size());
   const std::unique_ptr<TPDFInflater> measuring = inflater();
   TPDFInflater& measure = *measuring;
-  std::vector<uint8_t> scratch(65536);
+  std::vector<uint8_t> scratch(16384);
   size_t total = 0;
   uint8_t last = 0;
   bool inlineImage = false;
@@ -223,7 +223,7 @@ bool TPDFProcessor::WindowCut() const {
 }
 
 void TPDFProcessor::Refill(size_t Keep) {
-  constexpr size_t kStep = 65536;
+  constexpr size_t kStep = 16384;
   FWindow.erase(FWindow.begin(), FWindow.begin() + static_cast<std::ptrdiff_t>(std::min(Keep, FWindow.size())));
   // At least doubled: operands that never end cost linear time, not quadratic.
   const size_t want = std::min(std::max(kStep, FWindow.size()), FSourceTotal - FSourceTaken);

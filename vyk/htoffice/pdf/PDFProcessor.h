@@ -102,7 +102,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
 // encryption), it decodes whole within its limit and holds no "BI" (no inline image,
 // whose data are read past the tokens). Its decoded bytes are then never held whole;
 // any other form is inactive here and decoded as before.
-inline constexpr size_t kPdfStreamFormFrom = 256 * 1024;
+inline constexpr size_t kPdfStreamFormFrom = 64 * 1024;
 
 class TPDFStreamedForm {
  public:

@@ -387,14 +387,18 @@ TOTFSourceMetrics MetricsOf(const TPDFFont& Font) {
 
 const String& FamilyOf(const TPDFFont& Font) { return Font.FamilyName.empty() ? Font.FontName : Font.FamilyName; }
 
-void AddRule(TOTFFont& Program, const TPDFFont& Font, TFastString& CSS) {
-  Program.AddWOFFFontFace(CssEscapeFontFace(FamilyOf(Font)), CSS);
-  CSS.Add(u"\r\n");
+// Each rule its own UTF-8 string, so that the page's rules are never copied as they
+// gather.
+void AddRule(TOTFFont& Program, const TPDFFont& Font, TWebFontRules& CSS) {
+  std::string rule;
+  Program.AddWOFFFontFace(CssEscapeFontFace(FamilyOf(Font)), rule);
+  rule += "\r\n";
+  CSS.push_back(std::move(rule));
 }
 
 // The common end of B and C: the program completed with the map as its cmap, written,
 // and given its own cmap and all its glyphs back.
-void WriteSfntRule(TOTFFont& Program, const TPDFFont& Font, const TWebFontMap& Out, TFastString& CSS) {
+void WriteSfntRule(TOTFFont& Program, const TPDFFont& Font, const TWebFontMap& Out, TWebFontRules& CSS) {
   const std::vector<TOTFCodeRange> ranges = Out.Ranges();
   std::unique_ptr<TOTFTable> kept;
   if (!ranges.empty() && Program.cmap) kept = Program.ExtractTable(Program.cmap);
@@ -415,7 +419,7 @@ void WriteSfntRule(TOTFFont& Program, const TPDFFont& Font, const TWebFontMap& O
   restore();
 }
 
-void WriteCFFRule(TPDFFontStream& Stream, TPDFFont& Font, TFastString& CSS) {
+void WriteCFFRule(TPDFFontStream& Stream, TPDFFont& Font, TWebFontRules& CSS) {
   TCFFFont& cff = *Stream.CFFFont;
   if (!Stream.OTFFont) Stream.OTFFont = std::make_unique<TOTFFont>();
   TOTFFont& otf = *Stream.OTFFont;
@@ -448,7 +452,7 @@ void WriteCFFRule(TPDFFontStream& Stream, TPDFFont& Font, TFastString& CSS) {
 }
 
 // The rules of the stream's fonts from index From on.
-void WriteStreamRules(TPDFFontStream& Stream, size_t From, TFastString& CSS) {
+void WriteStreamRules(TPDFFontStream& Stream, size_t From, TWebFontRules& CSS) {
   if (!Stream.Loaded()) return;
   const bool cff = Stream.Kind != fpSfnt;
   for (size_t i = From; i < Stream.FFonts.size(); ++i) {
@@ -528,11 +532,16 @@ void AssignLigatureCodes(TPDFFont& Font) {
 }
 
 void BuildWebFonts(TPDFDocument& Document, TFastString& CSS) {
+  TWebFontRules rules;
   for (const std::unique_ptr<TPDFFontStream>& stream : Document.FFontPrograms)
-    if (stream) WriteStreamRules(*stream, 0, CSS);
+    if (stream) WriteStreamRules(*stream, 0, rules);
+  for (std::string& rule : rules) {
+    CSS.Add(platform::Utf8ToString(rule));
+    std::string().swap(rule);
+  }
 }
 
-void BuildNewWebFonts(TPDFDocument& Document, TFastString& CSS) {
+void BuildNewWebFonts(TPDFDocument& Document, TWebFontRules& CSS) {
   for (const std::unique_ptr<TPDFFontStream>& stream : Document.FFontPrograms) {
     if (!stream) continue;
     if (stream->WebFontsWritten < stream->FFonts.size()) {

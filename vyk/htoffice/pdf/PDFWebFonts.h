@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vyk {
 
@@ -26,11 +28,14 @@ uint32_t CodeToCharacter(const TPDFFont& Font, const THtCMap* Map, uint32_t Code
 // private value when nothing else takes it and the code draws a glyph, so that the
 // web font can reach the ligature glyph.
 void AssignLigatureCodes(TPDFFont& Font);
+// The @font-face rules, one UTF-8 string each, in the order written.
+using TWebFontRules = std::vector<std::string>;
+
 // Appends the @font-face rules of every font with a program to CSS.
 void BuildWebFonts(TPDFDocument& Document, TFastString& CSS);
 // The same for the fonts loaded since the last call (each stream counts the fonts it
 // has written), so that a document written page by page gives each rule once; each
 // program written is then released (TPDFFontStream::Release).
-void BuildNewWebFonts(TPDFDocument& Document, TFastString& CSS);
+void BuildNewWebFonts(TPDFDocument& Document, TWebFontRules& CSS);
 
 }  // namespace vyk

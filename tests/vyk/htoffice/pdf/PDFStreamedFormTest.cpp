@@ -118,6 +118,8 @@ TEST_F(PDFStreamedForm, ALargeFlateFormDrawsAsItsWholeBytesDraw) {
       {"CutShort", deflated.substr(0, deflated.size() * 2 / 3)},
       // Damaged data fail as they fail decoded whole (the page then lacks the form).
       {"Damaged", damaged},
+      // A form of the smallest size that streams.
+      {"Smallest", Deflate(content.substr(0, kPdfStreamFormFrom))},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -148,7 +150,8 @@ TEST_F(PDFStreamedForm, FormsItCannotStreamAreDecodedWholeAsBefore) {
       // An inline image's data are read past the tokens.
       {"InlineImage", "/Filter /FlateDecode",
        Deflate(content + "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80\nEI\n" + content.substr(0, 1000))},
-      {"Small", "/Filter /FlateDecode", Deflate(content.substr(0, 100000))},
+      // Just under the size forms stream from.
+      {"Small", "/Filter /FlateDecode", Deflate(content.substr(0, kPdfStreamFormFrom - 1))},
       {"TwoFilters", "/Filter [/FlateDecode /FlateDecode]", Deflate(Deflate(content))},
   };
   for (const TCase& c : cases) {

@@ -186,7 +186,7 @@ TEST_F(WebFonts, AProgramLetGoAfterItsRulesIsReadAgainForTheNextFontOnIt) {
     ~TClock() { TOTFFontHeaderTable::SetClock(nullptr); }
   } clock;
   const std::string program = FixtureFont("TessivoGlyph36.ttf");
-  const auto loadBoth = [&](TPDFDocument& Doc, TRegisteredObjects& Objects, TFastString* Between) {
+  const auto loadBoth = [&](TPDFDocument& Doc, TRegisteredObjects& Objects, TWebFontRules* Between) {
     Objects.Register(30, TRegisteredObjects::StreamText(program));
     TPDFObject* a = Objects.Register(31, TRegisteredObjects::Renumbered(kSharingProgram, {{9, 30}}));
     TPDFObject* b = Objects.Register(32, TRegisteredObjects::Renumbered(kSharingProgram, {{9, 30}}));
@@ -201,13 +201,14 @@ TEST_F(WebFonts, AProgramLetGoAfterItsRulesIsReadAgainForTheNextFontOnIt) {
     EXPECT_TRUE(second.FontProgram->Loaded());
     EXPECT_EQ(second.FontProgram->FFonts.size(), 2u);
   };
-  TFastString spread;
+  TWebFontRules spread;
   loadBoth(Document, Objects, &spread);
   BuildNewWebFonts(Document, spread);
   EXPECT_FALSE(Document.FFontPrograms.front()->Loaded());
-  TFastString again;
+  EXPECT_EQ(spread.size(), 2u);
+  TWebFontRules again;
   BuildNewWebFonts(Document, again);
-  EXPECT_EQ(again.TotalLength(), 0);
+  EXPECT_TRUE(again.empty());
 
   // Each rule is the one a document with that font alone writes. (Written from one
   // program completed for both, the second font's name table took the first's
@@ -222,7 +223,8 @@ TEST_F(WebFonts, AProgramLetGoAfterItsRulesIsReadAgainForTheNextFontOnIt) {
     BuildWebFonts(doc, css);
     return css.AsString();
   };
-  const std::u16string rules = spread.AsString();
+  std::u16string rules;
+  for (const std::string& rule : spread) rules += platform::Utf8ToString(rule);
   EXPECT_EQ(rules, alone(31) + alone(32));
   EXPECT_NE(rules.find(u"'ABCDEF+G31'"), std::u16string::npos);
   EXPECT_NE(rules.find(u"'ABCDEF+G32'"), std::u16string::npos);
