@@ -318,7 +318,7 @@ uint32_t CollectionValue(const THtCMap& CIDUnicode, uint32_t CID, const String**
   const THtCMapRec* r = CIDUnicode.Find(CID);
   if (!r) return 0;
   if (!r->Ligature.empty()) {
-    *Sequence = &r->Ligature;
+    *Sequence = &r->Ligature.str();
     return 0;
   }
   const uint64_t value = uint64_t{r->CBase} + (CID - r->CStart);
