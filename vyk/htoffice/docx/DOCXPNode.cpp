@@ -137,9 +137,7 @@ bool TDOCXPNode::AutoSpacing(std::u16string_view Attribute) {
 }
 
 void TDOCXPNode::MirrorBidiParagraph(TCSSStyleSet& Set) {
-  // Deliberately not in the bands: the layout sets a right-to-left band table against
-  // the page's edge, where right-aligned text would be cut.
-  if (InHeader() || InFooter() || !IsBidi(nullptr, -1)) return;
+  if (!IsBidi(nullptr, -1)) return;
   TDOCXDocument* doc = OwnerDocument();
   // ECMA-376 17.3.1.6: w:bidi turns w:jc and w:ind, so left is the paragraph's start,
   // on the right. The style's values are turned too, under the paragraph's own.

@@ -314,5 +314,26 @@ TEST(DOCXParagraph, ARightToLeftParagraphsSidesAreItsStartAndEnd) {
   }
 }
 
+// A header band's right-to-left paragraph is turned as the body's are.
+TEST(DOCXParagraph, ARightToLeftParagraphOfAHeaderIsTurnedToo) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+      "Target=\"header1.xml\"/></Relationships>";
+  const std::string header = "<w:hdr" + kWNs + ">" + P("<w:bidi/><w:ind w:left=\"720\"/>", "<w:r><w:t>h</w:t></w:r>") +
+                             "</w:hdr>";
+  const std::string body = P("") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/></w:sectPr>";
+  const std::string html = platform::StringToUtf8(
+      LoadDocx(DocxBytes(DocumentPart(body), {{"word/_rels/document.xml.rels", rels}, {"word/header1.xml", header}}),
+               false)
+          ->GetHTML());
+  const size_t band = html.find("<div class=\"pageheader\"");
+  ASSERT_NE(band, std::string::npos) << html;
+  EXPECT_NE(html.find("margin-left:0;margin-right:0;padding-right:36pt;tab-stops:left 48px ;text-align:right;\">h</div>",
+                      band),
+            std::string::npos)
+      << html.substr(band, 400);
+}
+
 }  // namespace
 }  // namespace tests::office
