@@ -56,12 +56,19 @@ float THtDocument::PageBottom() const {
 TWholeBandLayout::TWholeBandLayout(THtDocument* D, TElement* ABand) : FDoc(D), FSaved(D ? D->FPageBottom : 0) {
   if (!D) return;
   D->FPageBottom = kBandPageBottom;
+  if (ABand) MarkBandWhole(ABand);
   TElement* c = ABand ? TElement::From(ABand->Container) : nullptr;
   if (!c || c == ABand) return;
   FContainer = c;
   FSavedRight = c->OuterRect.Right;
   c->OuterRect.Right = c->OuterRect.Left + D->PageWidthPixels;
   c->CalcRects();
+}
+
+void MarkBandWhole(TElement* ABand) {
+  // Cleared first: setting the mark down a subtree stops at a node that has it.
+  ABand->SetFlag(efCompletelyDrawn, false);
+  ABand->SetFlag(efCompletelyDrawn, true, false, true, nullptr);
 }
 
 TWholeBandLayout::~TWholeBandLayout() {

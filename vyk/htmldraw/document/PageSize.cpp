@@ -205,6 +205,7 @@ void THtDocument::GetPageBounds(TCSSOrientation AOrientation, const String& ASiz
       c->CalcRects();
     }
     band->SizeFlags = SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+    MarkBandWhole(band);
     band->CalcBoxes(c ? c->SelfFlow.get() : nullptr);
     band->PositionFromLine(nullptr);
     band->BeforeCalcLayout();

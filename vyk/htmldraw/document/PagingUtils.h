@@ -24,7 +24,7 @@ std::vector<TElement*> ChosenRunningBands(THtDocument* D);
 // whole. A footer band sits below the text's page bottom, where a table inside it would
 // find no room for a single row. With ABand, the band's container also spans the sheet
 // for that time, so that the band's percentages take the sheet's width, as when the
-// sheet was settled, and not the text's.
+// sheet was settled, and not the text's, and the band starts wholly drawn (MarkBandWhole).
 class TWholeBandLayout {
  public:
   explicit TWholeBandLayout(THtDocument* D, TElement* ABand = nullptr);
@@ -38,6 +38,10 @@ class TWholeBandLayout {
   TElement* FContainer = nullptr;
   float FSavedRight = 0;
 };
+// The band and everything in it marked wholly drawn before it is laid out: a table left
+// with its mark cleared (before the first page, or by an earlier page) reads as cut off at
+// the page foot and places its first row alone, so a tall header band measured one row.
+void MarkBandWhole(TElement* ABand);
 // The leading integer of S (optional sign); Default when S holds none.
 int32_t PagingIntDef(std::u16string_view S, int32_t Default);
 

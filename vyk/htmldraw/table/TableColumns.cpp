@@ -194,22 +194,19 @@ float TTableColumns::TotalPixels() const {
 }
 
 float TTableColumns::TotalMinWidth() const {
+  // The least width giving every column and every spanning cell its minimum: each column
+  // edge, taken left to right, as far right as the widest of what ends there asks. Taken
+  // span length by span length, a chain of overlapping spans of different lengths gave
+  // the columns they share to each span again (a header table's 657 px measured 866).
   const size_t n = Cols.size();
+  const size_t longest = size_t(LongestMinSpan());
   std::vector<float> e(n + 1, 0);
-  for (size_t i = 0; i < n; ++i) e[i + 1] = e[i] + Cols[i].MinWidth;
-  for (size_t k = 1;; ++k) {
-    bool any = false;
-    for (size_t j = 0; j < n; ++j) {
-      if (Cols[j].FSpanMinWidths.size() <= k) continue;
-      any = true;
-      if (j + k + 1 > n) continue;
-      const float need = e[j] + Cols[j].FSpanMinWidths[k];
-      if (need > e[j + k + 1]) {
-        const float d = need - e[j + k + 1];
-        for (size_t x = j + k + 1; x <= n; ++x) e[x] += d;
-      }
-    }
-    if (!any) break;
+  for (size_t x = 1; x <= n; ++x) {
+    e[x] = e[x - 1] + Cols[x - 1].MinWidth;
+    // FSpanMinWidths[k] is the span of k + 1 columns from its column, ending at edge x.
+    for (size_t k = 1; k < longest && k < x; ++k)
+      if (const TTableColumn& c = Cols[x - k - 1]; c.FSpanMinWidths.size() > k)
+        e[x] = std::max(e[x], e[x - k - 1] + c.FSpanMinWidths[k]);
   }
   return e[n];
 }

@@ -170,8 +170,10 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       TMeasure m;
       m.Init(s);
       m.Decode(ts);
-      if (TabJumping ? m.PxF() > X + epsilon : float(m.Px()) > X) {
-        stop = TabJumping ? m.PxF() : float(m.Px());
+      // Where the stop is, to the fraction of a pixel: a stop in points rounded to whole
+      // pixels set its text up to half a pixel off.
+      if (m.PxF() > X + epsilon) {
+        stop = m.PxF();
         found = true;
         break;
       }

@@ -45,6 +45,13 @@ void RemoveEntry(TCSSStyleSet& Style, std::u16string_view Name) {
 
 String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
 
+// A length of the reader's own writing ("12.5pt", "0", none) that is zero.
+bool ZeroLength(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c >= u'1' && c <= u'9') return false;
+  return true;
+}
+
 }  // namespace
 
 String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
@@ -127,6 +134,36 @@ bool TDOCXPNode::AutoSpacing(std::u16string_view Attribute) {
   for (const THtXMLNode* s : chain)
     if (read(s->NodebyName(u"w:pPr/w:spacing"), on)) return on;
   return false;
+}
+
+void TDOCXPNode::MirrorBidiParagraph(TCSSStyleSet& Set) {
+  if (!IsBidi(nullptr, -1)) return;
+  TDOCXDocument* doc = OwnerDocument();
+  // ECMA-376 17.3.1.6: w:bidi turns w:jc and w:ind, so left is the paragraph's start,
+  // on the right. The style's values are turned too, under the paragraph's own.
+  TCSSStyleSet inherited;
+  THtXMLNode* style = StyleNode();
+  if (!style && GetStyleId().empty() && doc) style = doc->DefaultParagraphStyle();
+  TDocxLiNodes chain;
+  if (doc) doc->StyleChain(style, chain);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ParseStyle((*it)->NodebyName(u"w:pPr"), inherited, doc, true);
+  const auto value = [&](std::u16string_view Name) {
+    const String own = Set.GetValue(Name);
+    return own.empty() ? inherited.GetValue(Name) : own;
+  };
+  const String align = value(u"text-align");
+  if (align.empty() || align == u"left")
+    Set.SetValue(u"text-align", u"right");
+  else if (align == u"right")
+    Set.SetValue(u"text-align", u"left");
+  // The reader writes a right indent as padding, a negative one (or w:end) as a margin.
+  const String left = value(u"margin-left"), marginRight = value(u"margin-right");
+  const String right = ZeroLength(marginRight) ? value(u"padding-right") : marginRight;
+  if (ZeroLength(left) && ZeroLength(right)) return;
+  Set.SetValue(u"margin-left", ZeroLength(right) ? String(u"0") : right);
+  const bool negative = left.starts_with(u"-");
+  Set.SetValue(u"padding-right", ZeroLength(left) || negative ? String(u"0") : left);
+  Set.SetValue(u"margin-right", negative ? left : String(u"0"));
 }
 
 float TDOCXPNode::MarkFontSizePt() {
@@ -374,6 +411,8 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // A label its mark or level hides draws no marker either.
   if (numbered && taken && tag == u"li" && DocxLabelHidden(*this, *numbering, level))
     FStyle.SetValue(u"list-style-type", u"none");
+  // 14b. a right-to-left paragraph
+  if (!(numbered && taken)) MirrorBidiParagraph(FStyle);
   // 15. the style attribute
   const String declarations = FStyle.AsString();
   if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');

@@ -111,6 +111,10 @@ class TDOCXPNode : public TDOCXNode {
   // w:bidi of the paragraph, else of the level, else of the style chain (the default
   // paragraph style's without a style), else of the document defaults; false without one.
   bool IsBidi(TDOCXNumbering* Numbering, int32_t Level);
+  // A right-to-left paragraph (w:bidi) that is no list item: its alignment
+  // and indents, its own or its style's, name its start and end. Its runs keep their
+  // own directions.
+  void MirrorBidiParagraph(TCSSStyleSet& Set);
   // The size of the label's font in points: the level's run, Set, the style chain's
   // runs, the document defaults; 10 when none reads above 0.
   float LabelFontSizePt(TDOCXNumbering* Numbering, int32_t Level, const TCSSStyleSet& Set);

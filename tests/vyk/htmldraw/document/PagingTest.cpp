@@ -514,6 +514,32 @@ TEST(Paging, RunningBandsAreDrawnOnEveryPageAndWidenTheMargins) {
   EXPECT_TRUE(doc.Doc->PageHasBlockContent);
 }
 
+// A band holding a table taller than the page margin: the body starts below the header
+// band and ends above the footer band on every page, the first too. Before the first
+// page the tables' marks were still cleared from the layout before paging, so each read
+// as cut off at the page foot and was measured by its first row alone: the body started
+// 20 px down, under the header's tall second row.
+TEST(Paging, BandTablesTallerThanTheMarginsPushTheBodyAway) {
+  const String html =
+      u"<style>body { margin: 0 } td { padding: 0 }</style>"
+      u"<div style='position: running(heading)'><table style='border-collapse: collapse'>"
+      u"<tr><td><div style='width: 50px; height: 20px; background: rgb(70,0,0)'></div></td></tr>"
+      u"<tr><td><div style='width: 50px; height: 60px; background: rgb(71,0,0)'></div></td></tr></table></div>"
+      u"<div style='position: running(footer)'><table style='border-collapse: collapse'>"
+      u"<tr><td><div style='width: 50px; height: 10px; background: rgb(80,0,0)'></div></td></tr>"
+      u"<tr><td><div style='width: 50px; height: 30px; background: rgb(81,0,0)'></div></td></tr></table></div>" +
+      Blocks(5, 80);
+  TFixedPitchPages d(html);
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(d.Doc.Doc->PageMargins[0], 80);
+  EXPECT_EQ(d.Doc.Doc->PageMargins[2], 40);
+  // 288 - 80 - 40 = 168 px: two 80 px blocks a page, the first at the header's foot; the
+  // footer band's rows end at the sheet's foot.
+  EXPECT_EQ(d.Doc.PageFills(), (std::vector<std::string>{"80@248 81@258 70@0 71@20 10@80 11@160",
+                                                          "80@248 81@258 70@0 71@20 12@80 13@160",
+                                                          "80@248 81@258 70@0 71@20 14@80"}));
+}
+
 // Body content is laid out before paging starts, when there is no page yet: its page
 // counter printed 0 on every page. Each line shows the page it is drawn on, two-digit
 // numbers too, and a running band keeps showing its own page.

@@ -115,6 +115,23 @@ TEST(TableColumns, PercentColumnsAreScaledToAHundred) {
   EXPECT_EQ(percents({30, 30}, false), "50 50");
 }
 
+// A header table's columns (their minima the cells' set widths) and spans of three, three
+// and two columns in a chain: the least total gives each span what it lacks once,
+// 86 + 120 + 17 + 212 + 17 + 206 + 2. Taken span length by span length it was 866 px, and
+// a table set to 657 px ran past the page's edge.
+TEST(TableColumns, AChainOfOverlappingSpansIsCountedOnce) {
+  TColumnsFixture f({86, 120, 17, 0, 17, 0, 0}, {86, 120, 17, 0, 17, 0, 0});
+  f.C.Cols[1].SetSpanMinWidth(3, 349);
+  f.C.Cols[3].SetSpanMinWidth(3, 435);
+  f.C.Cols[5].SetSpanMinWidth(2, 208);
+  EXPECT_FLOAT_EQ(f.C.TotalMinWidth(), 660);
+  // A span the columns already cover asks for nothing more.
+  f.C.Cols[0].SetSpanMinWidth(2, 150);
+  EXPECT_FLOAT_EQ(f.C.TotalMinWidth(), 660);
+  f.C.Cols[0].SetSpanMinWidth(7, 700);
+  EXPECT_FLOAT_EQ(f.C.TotalMinWidth(), 700);
+}
+
 TEST(TableColumns, TotalsRespectSpans) {
   TColumnsFixture f({50, 50, 50}, {10, 10, 10});
   f.C.Cols[0].SetSpanMinWidth(2, 50);

@@ -60,6 +60,16 @@ const TWidthCase kWidthCases[] = {
     // A span's width is shared over the columns it covers. Difference: the spacing
     // between the spanned columns is not taken off first (browsers give 40 40, table 86).
     {"span", u"<table><tr><td>a<td>b<tr><td colspan=2>abcdefghij</table>", 800, "41 41", 88},
+    // A set width, set columns and spans of three and two columns that share the third,
+    // each as wide as its columns: all fits. Taken span length by span length, the
+    // shorter span's width was counted again under the longer one, and the table took
+    // 410 px (a header table ran past the page's edge so).
+    {"overlapping spans",
+     u"<style>td { padding: 0 }</style><table style='border-collapse:collapse; width:220px'>"
+     u"<col width=10><col width=10><col width=190><col width=10>"
+     u"<tr><td colspan=3 style='width:210px'>a<td style='width:10px'>b"
+     u"<tr><td style='width:10px'>c<td style='width:10px'>d<td colspan=2 style='width:200px'>e</table>",
+     800, "10 10 190 10", 220},
 };
 
 class TableWidths : public testing::TestWithParam<TWidthCase> {};

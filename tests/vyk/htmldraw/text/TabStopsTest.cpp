@@ -89,6 +89,12 @@ const TStopCase kStopCases[] = {
     {"keyword after a length", u"tab-stops:96px right 192px", u"abcd", 100, 0, 160},
     {"left keyword after a right stop", u"tab-stops:right 96px left 144px 192px", u"abcd", 150, 0, 192},
     {"no stops and no interval", u"tab-interval:1px", u"ab", 30, 0, 30},
+    // A stop keeps its fraction of a pixel (7.1 pt is 9.4667 px): it was rounded to 9 px,
+    // and a pen between the two went past it.
+    {"fractional left stop", u"tab-stops:left 9.47px", u"ab", 0, 0, 9.47f},
+    {"left stop in points", u"tab-stops:left 7.1pt", u"ab", 0, 0, 7.1f * 96 / 72},
+    {"pen just short of a fractional stop", u"tab-stops:left 9.47px 48px", u"ab", 9.2f, 0, 9.47f},
+    {"fractional right stop", u"tab-stops:right 100.5px", u"abcd", 10, 0, 68.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, TabStop, testing::ValuesIn(kStopCases), CaseName<TStopCase>);

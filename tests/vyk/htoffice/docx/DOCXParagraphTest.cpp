@@ -274,5 +274,66 @@ TEST(DOCXParagraph, SettingTheStyleCreatesThePropertiesFirst) {
   EXPECT_EQ(para->HTMLTag(), u"div");
 }
 
+// In a right-to-left paragraph (w:bidi) left and right name its start and end: it is
+// aligned at the right unless it asks for its end, and its start indent (w:left, its own
+// or its style's) stands at the right. A right indent is written as padding, so it moves
+// to the left margin and the left indent takes its place. It came out aligned and
+// indented as a left-to-right paragraph.
+TEST(DOCXParagraph, ARightToLeftParagraphsSidesAreItsStartAndEnd) {
+  const std::string styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs +
+                             "><w:style w:type=\"paragraph\" w:styleId=\"Deep\"><w:name w:val=\"Deep\"/>"
+                             "<w:pPr><w:ind w:left=\"1440\" w:right=\"720\"/><w:jc w:val=\"left\"/></w:pPr></w:style>"
+                             "</w:styles>";
+  struct TCase {
+    const char* Name;
+    std::string Props;
+    const char* Style;
+  };
+  for (const TCase& c : {
+           TCase{"plain", "<w:bidi/>", "text-align:right;"},
+           {"aligned at its end", "<w:bidi/><w:jc w:val=\"right\"/>", "text-align:left;"},
+           {"centred", "<w:bidi/><w:jc w:val=\"center\"/>", "text-align:center;"},
+           {"justified", "<w:bidi/><w:jc w:val=\"both\"/>", "text-align:justify;"},
+           {"both indents", "<w:bidi/><w:ind w:left=\"720\" w:right=\"1440\"/>",
+            "margin-left:72pt;margin-right:0;padding-right:36pt;tab-stops:left 48px ;text-align:right;"},
+           {"a negative start indent", "<w:bidi/><w:ind w:left=\"-360\"/>",
+            "margin-left:0;margin-right:-18pt;padding-right:0;tab-stops:left -24px ;text-align:right;"},
+           {"the style's indents and alignment", "<w:pStyle w:val=\"Deep\"/><w:bidi/>",
+            "margin-left:36pt;margin-right:0;padding-right:72pt;tab-stops:left 96px ;text-align:right;"},
+           {"its own over its style's", "<w:pStyle w:val=\"Deep\"/><w:bidi/><w:ind w:left=\"0\" w:right=\"0\"/>",
+            "margin-left:0pt;padding-right:0pt;tab-stops:left 0px ;text-align:right;"},
+           {"left to right", "<w:ind w:left=\"720\"/><w:bidi w:val=\"0\"/>", "margin-left:36pt;tab-stops:left 48px ;"},
+       }) {
+    const std::string html = platform::StringToUtf8(
+        LoadDocx(DocxBytes(DocumentPart(P(c.Props)), {{"word/styles.xml", styles}}), false)->GetHTML());
+    const size_t at = html.find("<div class=\"docpara");
+    ASSERT_NE(at, std::string::npos) << c.Name << "\n" << html;
+    const size_t style = html.find("style=\"", at);
+    const std::string got = style == std::string::npos ? "" : html.substr(style + 7, html.find('"', style + 7) - style - 7);
+    EXPECT_EQ(got, c.Style) << c.Name << "\n" << html.substr(at, 200);
+  }
+}
+
+// A header band's right-to-left paragraph is turned as the body's are.
+TEST(DOCXParagraph, ARightToLeftParagraphOfAHeaderIsTurnedToo) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+      "Target=\"header1.xml\"/></Relationships>";
+  const std::string header = "<w:hdr" + kWNs + ">" + P("<w:bidi/><w:ind w:left=\"720\"/>", "<w:r><w:t>h</w:t></w:r>") +
+                             "</w:hdr>";
+  const std::string body = P("") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/></w:sectPr>";
+  const std::string html = platform::StringToUtf8(
+      LoadDocx(DocxBytes(DocumentPart(body), {{"word/_rels/document.xml.rels", rels}, {"word/header1.xml", header}}),
+               false)
+          ->GetHTML());
+  const size_t band = html.find("<div class=\"pageheader\"");
+  ASSERT_NE(band, std::string::npos) << html;
+  EXPECT_NE(html.find("margin-left:0;margin-right:0;padding-right:36pt;tab-stops:left 48px ;text-align:right;\">h</div>",
+                      band),
+            std::string::npos)
+      << html.substr(band, 400);
+}
+
 }  // namespace
 }  // namespace tests::office
