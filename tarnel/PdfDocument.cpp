@@ -361,7 +361,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
   fObjectsWritten = true;
   // Fonts learn at the end which characters the pages drew; standard fonts are done.
   for (size_t i = 0; i < FFontList.size(); ++i)
-    if (FFontList[i]->TrueTypeFontsIndex() > 0) FFontList[i]->PrepareForSaving();
+    FFontList[i]->PrepareForSaving();
   if (FUseOutlines) FOutlineRoot->Save();
   if (fFileFormat > pdf14) FTrailer->ToCrossReference(this);
   PackAhead(*FXref, [this](TPdfObject* Object) { return Object == FTrailer->CrossReference(); });

@@ -12,6 +12,7 @@
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontBitmap.h"
 #include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfWrite.h"
@@ -96,28 +97,74 @@ void TPdfFontTrueType::ChooseOutlineStandIn() {
   }
 }
 
-void TPdfFontTrueType::AddWinAnsiToUnicode() {
-  std::string lines;
-  int32_t n = 0;
+bool TPdfFontTrueType::DrawsBitmaps() const {
+  const TPdfFontTrueType* c = fWinAnsiFont;
+  if (c->fDrawsBitmaps == 0) {
+    const platform::text::TFontFace& face = Face();
+    const bool bitmaps = !face.TableData("CBDT").empty() || !face.TableData("sbix").empty();
+    c->fDrawsBitmaps = bitmaps && FaceLacksOutlines() ? 2 : 1;
+  }
+  return c->fDrawsBitmaps == 2;
+}
+
+TPdfFontBitmap* TPdfFontTrueType::BitmapFontOf(uint16_t Glyph, uint8_t& Code, uint16_t& Width) {
+  TPdfFontTrueType* c = fWinAnsiFont;
+  if (c != this) return c->BitmapFontOf(Glyph, Code, Width);
+  Width = GlyphWidth(Glyph);
+  if (const auto known = fBitmapCodes.find(Glyph); known != fBitmapCodes.end()) {
+    Code = static_cast<uint8_t>(known->second & 0xFF);
+    return fBitmapFonts[known->second >> 8];
+  }
+  if (fBitmapFonts.empty() || fBitmapFonts.back()->Full())
+    fBitmapFonts.push_back(static_cast<TPdfFontBitmap*>(fDoc->RegisterFont(std::make_unique<TPdfFontBitmap>(fDoc, this))));
+  Code = fBitmapFonts.back()->AddGlyph(Glyph, Width);
+  fBitmapCodes.emplace(Glyph, static_cast<uint32_t>((fBitmapFonts.size() - 1) << 8 | Code));
+  return fBitmapFonts.back();
+}
+
+std::u16string TPdfFontTrueType::TextOfGlyph(uint16_t Glyph) {
+  TPdfFontTrueType* c = fWinAnsiFont;
+  if (std::u16string text = GlyphLogicalText(Glyph); !text.empty()) return text;
+  for (const TAstral& a : c->fUsedAstral)
+    if (a.Glyph == Glyph) {
+      const uint32_t v = a.CodePoint - 0x10000;
+      return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+    }
+  for (size_t i = 0; i < c->fUsedWide.size(); ++i)
+    if (c->fUsedWide[i].Glyph == Glyph) return std::u16string(1, c->fUsedWideChar[i]);
+  for (const TMapEntry& e : c->CreateUnicodeFont()->fCharMap)
+    if (e.Used.Glyph == Glyph) return std::u16string(1, static_cast<char16_t>(e.Code));
+  return {};
+}
+
+std::string ByteCodesToUnicode(std::string_view Name, const std::vector<std::pair<uint8_t, std::u16string>>& Codes) {
   std::string text = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n<<\n/Registry (" +
-                     ShortCut() + ")\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName/" + ShortCut() +
+                     std::string(Name) + ")\n/Ordering (UCS)\n/Supplement 0\n>> def\n/CMapName/" + std::string(Name) +
                      " def\n/CMapType 2 def\n1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
-  const auto flush = [&] {
-    if (n) text += std::to_string(n) + " beginbfchar\n" + lines + "endbfchar\n";
-    lines.clear();
-    n = 0;
-  };
+  // At most 100 entries a block.
+  for (size_t from = 0; from < Codes.size(); from += 99) {
+    const size_t to = std::min(Codes.size(), from + 99);
+    text += std::to_string(to - from) + " beginbfchar\n";
+    for (size_t i = from; i < to; ++i) {
+      text += "<" + Hex4(Codes[i].first).substr(2) + "> <";
+      for (const char16_t unit : Codes[i].second) text += Hex4(unit);
+      text += ">\n";
+    }
+    text += "endbfchar\n";
+  }
+  text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+  return text;
+}
+
+void TPdfFontTrueType::AddWinAnsiToUnicode() {
+  std::vector<std::pair<uint8_t, std::u16string>> codes;
   for (int32_t code = 32; code < 256; ++code) {
     if (!fWinAnsiUsed.test(static_cast<size_t>(code))) continue;
-    const char16_t ch = WinAnsiToUnicode(static_cast<uint8_t>(code));
-    if (!ch) continue;
-    lines += "<" + Hex4(uint32_t(code)).substr(2) + "> <" + Hex4(ch) + ">\n";
-    if (++n == 99) flush();
+    if (const char16_t ch = WinAnsiToUnicode(static_cast<uint8_t>(code)))
+      codes.emplace_back(static_cast<uint8_t>(code), std::u16string(1, ch));
   }
-  flush();
-  text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
   TPdfStream* toUnicode = fDoc->Xref()->Add(std::make_unique<TPdfStream>(fDoc));
-  toUnicode->Writer().Add(text);
+  toUnicode->Writer().Add(ByteCodesToUnicode(ShortCut(), codes));
   FData->AddItem("ToUnicode", toUnicode);
 }
 

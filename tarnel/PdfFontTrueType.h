@@ -27,6 +27,7 @@ namespace tarnel {
 
 class TPdfDictionary;
 class TPdfDocument;
+class TPdfFontBitmap;
 class TPdfStream;
 class TShapedWords;
 
@@ -137,6 +138,17 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   static std::u16string NormalizeKC(char16_t Unit);
 
   void PrepareForSaving() override;
+
+  // --- faces of colour bitmaps (PdfFontStandIn.cpp) ---
+  // The face has colour bitmaps (CBDT, sbix) and no outlines: its glyphs are drawn
+  // through Type 3 fonts.
+  bool DrawsBitmaps() const;
+  // The Type 3 font and code that draw a glyph of such a face, with the glyph's width;
+  // the code is given on first use, and a font made when the last one is full.
+  TPdfFontBitmap* BitmapFontOf(uint16_t Glyph, uint8_t& Code, uint16_t& Width);
+  // The text a glyph reads as: what shaping recorded, else a used character's that has
+  // it, else the first character of the map that reaches it; empty for none.
+  std::u16string TextOfGlyph(uint16_t Glyph);
 
  private:
   struct TGsubEdge {
@@ -261,7 +273,15 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   std::vector<TGlyphTextChoice> fGlyphChoices;
   uint16_t fZwspGlyph = 0;
   bool fZwspChecked = false;
+  // Whether the face draws through Type 3 fonts: 0 not asked yet, 1 no, 2 yes.
+  mutable uint8_t fDrawsBitmaps = 0;
+  // Those fonts, and each glyph's place in them (font index times 256 plus the code).
+  std::vector<TPdfFontBitmap*> fBitmapFonts;
+  std::unordered_map<uint16_t, uint32_t> fBitmapCodes;
 };
+
+// A ToUnicode map of one-byte codes, each with its text.
+std::string ByteCodesToUnicode(std::string_view Name, const std::vector<std::pair<uint8_t, std::u16string>>& Codes);
 
 // The characters of a format 4 "cmap" subtable (at Sub) with their glyphs, ascending,
 // each once; none when the subtable is not format 4 or runs past the table.

@@ -208,6 +208,9 @@ class TPdfWrite {
   uint64_t fHashWord = 0;
   TPdfFontTrueType* fRunFont = nullptr;
   uint8_t fRunRoute = 0;
+  // The face of colour bitmaps a shaped piece is drawn in, while it is: its glyphs go
+  // through its Type 3 fonts, not the page's font.
+  TPdfFontTrueType* fBitmapFace = nullptr;
   uint8_t Tmp[kBufferSize];
 };
 

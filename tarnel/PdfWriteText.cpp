@@ -19,6 +19,7 @@
 #include "platform/text/FontFace.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontBitmap.h"
 #include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
@@ -160,6 +161,18 @@ TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
   TPdfFont* font = page ? page->Font() : nullptr;
   return font ? font->AsTrueType() : nullptr;
 }
+
+// The writer's face of colour bitmaps, set for a scope.
+class TBitmapFaceScope {
+ public:
+  TBitmapFaceScope(TPdfFontTrueType*& Slot, TPdfFontTrueType* Face) : FSlot(Slot) { FSlot = Face; }
+  ~TBitmapFaceScope() { FSlot = nullptr; }
+  TBitmapFaceScope(const TBitmapFaceScope&) = delete;
+  TBitmapFaceScope& operator=(const TBitmapFaceScope&) = delete;
+
+ private:
+  TPdfFontTrueType*& FSlot;
+};
 
 float PageFontSize(TPdfCanvas& Canvas) { return Canvas.CurrentPage() ? Canvas.CurrentPage()->FontSize() : 0; }
 
@@ -417,7 +430,9 @@ void TPdfWrite::AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t 
   const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
   const bool shapeSimple = Canvas.Doc()->ShapeSimpleText();
   const float size = PageFontSize(Canvas);
-  if (!RTL && shapeSimple && !Face->IsSymbolFont() && IsSimpleRun(chars) && AddWinAnsiWords(chars, Face, Canvas))
+  const bool bitmaps = Face->DrawsBitmaps();
+  if (!RTL && shapeSimple && !bitmaps && !Face->IsSymbolFont() && IsSimpleRun(chars) &&
+      AddWinAnsiWords(chars, Face, Canvas))
     return;
   platform::text::TGlyphPlacement placement;
   Face->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
@@ -464,12 +479,19 @@ void TPdfWrite::AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t 
     run.Advances.clear();
     run.Offsets.clear();
   }
-  Canvas.SetPDFFont(Face->CreateUnicodeFont(), size);
-  if (Canvas.Doc()->GlyphLogicalToUnicode())
-    AddShapedGlyphs(run, Face, Canvas);
-  else
-    AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
-              run.Placed ? run.Offsets.data() : nullptr);
+  // A face of colour bitmaps selects its Type 3 fonts glyph by glyph.
+  TPdfFont* const before = Canvas.CurrentPage() ? Canvas.CurrentPage()->Font() : nullptr;
+  {
+    const TBitmapFaceScope scope(fBitmapFace, bitmaps ? Face : nullptr);
+    if (!bitmaps) Canvas.SetPDFFont(Face->CreateUnicodeFont(), size);
+    if (Canvas.Doc()->GlyphLogicalToUnicode())
+      AddShapedGlyphs(run, Face, Canvas);
+    else
+      AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
+                run.Placed ? run.Offsets.data() : nullptr);
+  }
+  // Text after the piece finds the page's font, not a Type 3 font it knows nothing of.
+  if (bitmaps && before) Canvas.SetPDFFont(before, size);
 }
 
 namespace {
@@ -768,21 +790,58 @@ void TPdfWrite::AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdf
 
 TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Canvas, const uint16_t* Attrs,
                                 const int32_t* Advances, const TPdfGlyphOffset* Offsets) {
-  TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
+  TPdfFontTrueType* font = fBitmapFace ? fBitmapFace : PageTrueTypeFont(Canvas);
   if (Glyphs.empty() || !font) return *this;
-  TPdfFontTrueType* unicode = font->CreateUnicodeFont();
+  // A face of colour bitmaps draws through Type 3 fonts of one-byte codes; the others
+  // through their Unicode face, whose codes are two bytes.
+  TPdfFontTrueType* const bitmaps = font->DrawsBitmaps() ? font->WinAnsiFont() : nullptr;
+  TPdfFontTrueType* const unicode = bitmaps ? nullptr : font->CreateUnicodeFont();
   const float size = PageFontSize(Canvas);
-  Canvas.SetPDFFont(unicode, size);
+  struct TCode {
+    TPdfFont* Font;
+    uint16_t Code, Width;
+  };
+  auto codeOf = [&](size_t i) {
+    TCode c{unicode, 0, 0};
+    if (bitmaps) {
+      uint8_t code = 0;
+      c.Font = bitmaps->BitmapFontOf(Glyphs[i], code, c.Width);
+      c.Code = code;
+    } else {
+      c.Code = unicode->RegisterGlyph(Glyphs[i], c.Width);
+    }
+    return c;
+  };
+  auto addCode = [&](uint16_t Code) {
+    if (!bitmaps) {
+      AddHex4(Code);
+      return;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char digits[2] = {kDigits[Code >> 4 & 15], kDigits[Code & 15]};
+    Add(digits, 2);
+  };
+  TPdfFont* selected = nullptr;
+  auto select = [&](TPdfFont* Font) {
+    if (Font == selected) return;
+    Canvas.SetPDFFont(Font, size);
+    selected = Font;
+  };
+  if (unicode) select(unicode);
   auto visible = [&](size_t i) { return !Attrs || !(Attrs[i] & kPdfGlyphInvisible); };
   auto plain = [&] {
     bool open = false;
     for (size_t i = 0; i < Glyphs.size(); ++i) {
       if (!visible(i)) continue;
-      uint16_t width;
-      const uint16_t id = unicode->RegisterGlyph(Glyphs[i], width);
+      const TCode c = codeOf(i);
+      if (open && c.Font != selected) {
+        Add(std::string_view("> Tj\n"));
+        open = false;
+      }
+      select(c.Font);
       if (!open) Add('<');
       open = true;
-      AddHex4(id);
+      addCode(c.Code);
     }
     if (open) Add(std::string_view("> Tj\n"));
   };
@@ -795,11 +854,10 @@ TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Ca
     bool needed = false;
     for (size_t i = 0; i < Glyphs.size() && !needed; ++i) {
       if (visible(i)) {
-        uint16_t w;
-        unicode->RegisterGlyph(Glyphs[i], w);
+        const TCode c = codeOf(i);
         const TPdfGlyphOffset o = Offsets ? Offsets[i] : TPdfGlyphOffset{};
         if (o.dv != 0 || std::llabs(sum - o.du) > 1) needed = true;
-        sum += w;
+        sum += c.Width;
       }
       sum -= Advances[i];
     }
@@ -815,11 +873,11 @@ TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Ca
       pending -= Advances[i];
       continue;
     }
-    uint16_t w;
-    const uint16_t id = unicode->RegisterGlyph(Glyphs[i], w);
+    const TCode c = codeOf(i);
     const TPdfGlyphOffset o = Offsets ? Offsets[i] : TPdfGlyphOffset{};
     int64_t adjust = pending - o.du;
-    if (o.dv != rise) {
+    // A new rise, or another Type 3 font, ends the array.
+    if (o.dv != rise || c.Font != selected) {
       if (hex) Add('>');
       hex = false;
       if (array) {
@@ -830,8 +888,11 @@ TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Ca
         Add(std::string_view("] TJ\n"));
         array = false;
       }
-      AddWithSpace(o.dv * double{size} / 1000, 3).Add(std::string_view("Ts\n"));
-      rise = o.dv;
+      select(c.Font);
+      if (o.dv != rise) {
+        AddWithSpace(o.dv * double{size} / 1000, 3).Add(std::string_view("Ts\n"));
+        rise = o.dv;
+      }
     }
     if (!array) Add('[');
     array = true;
@@ -843,8 +904,8 @@ TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Ca
     }
     if (!hex) Add('<');
     hex = true;
-    AddHex4(id);
-    pending = o.du + w + adjust - Advances[i];
+    addCode(c.Code);
+    pending = o.du + c.Width + adjust - Advances[i];
   }
   if (hex) Add('>');
   if (std::llabs(pending) > 1) {
@@ -950,6 +1011,16 @@ void TPdfWrite::AddRoutedCodePoint(uint32_t CodePoint, TPdfCanvas& Canvas, TPdfF
   if (doc->PDFA() != pdfaNone && !route.Found && !doc->HasFontFallBack())
     throw platform::Exception(std::string_view(
         "PDFA expects font fallback to be enabled, and the required font is not available on this system"));
+  if (route.Found && route.Font && route.Font->DrawsBitmaps()) {
+    // A colour bitmap glyph, in a Type 3 font of its own.
+    CloseFontRun(Canvas, &NextLine);
+    if (NextLine) Canvas.MoveToNextLine();
+    NextLine = false;
+    const uint16_t glyph = route.Glyph;
+    const TBitmapFaceScope scope(fBitmapFace, route.Font);
+    AddGlyphs(std::span<const uint16_t>(&glyph, 1), Canvas, nullptr, nullptr, nullptr);
+    return;
+  }
   StartFontRun(Canvas, route.Font ? route.Font : Font, route.Route, NextLine);
   AddHex4(route.OutputGlyph);
 }

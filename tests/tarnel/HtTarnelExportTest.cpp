@@ -5,6 +5,7 @@
 #include "tarnel/HtTarnelExport.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/xVyk.h"
@@ -385,6 +387,52 @@ TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
+// The words pdftotext finds in a PDF file, with their boxes (points from the top left).
+struct TWordBox {
+  std::string Word;
+  double Left, Top, Right, Bottom;
+};
+std::vector<TWordBox> WordBoxes(const std::filesystem::path& File, int Page) {
+  std::vector<TWordBox> boxes;
+  const std::string p = std::to_string(Page);
+  const std::string bbox = RunTool("pdftotext -f " + p + " -l " + p + " -bbox '" + File.string() + "' -");
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto at = std::sregex_iterator(bbox.begin(), bbox.end(), word); at != std::sregex_iterator(); ++at)
+    boxes.push_back({(*at)[5].str(), std::stod((*at)[1].str()), std::stod((*at)[2].str()), std::stod((*at)[3].str()),
+                     std::stod((*at)[4].str())});
+  return boxes;
+}
+
+// Page 1 of a PDF file rendered at 72 dpi by pdftoppm, as RGB pixels.
+struct TRgbPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  // Pixels of the box whose channels differ by more than 50 (colour), and those darker
+  // than 200 in some channel (ink).
+  int Coloured(const TWordBox& Box) const { return Count(Box, [](int Lo, int Hi) { return Hi - Lo > 50; }); }
+  int Inked(const TWordBox& Box) const { return Count(Box, [](int Lo, int) { return Lo < 200; }); }
+  template <class F>
+  int Count(const TWordBox& B, F Test) const {
+    int n = 0;
+    for (int y = std::max(0, int(B.Top)); y < std::min(Height, int(B.Bottom)); ++y)
+      for (int x = std::max(0, int(B.Left)); x < std::min(Width, int(B.Right)); ++x) {
+        const auto* p = reinterpret_cast<const uint8_t*>(Pixels.data()) + 3 * (size_t(y) * size_t(Width) + size_t(x));
+        n += Test(std::min({p[0], p[1], p[2]}), std::max({p[0], p[1], p[2]})) ? 1 : 0;
+      }
+    return n;
+  }
+};
+TRgbPage RenderRgb(const std::filesystem::path& File, const std::filesystem::path& Dir) {
+  RunTool("pdftoppm -r 72 -f 1 -l 1 '" + File.string() + "' '" + (Dir / "rgb").string() + "'");
+  const std::string ppm = ::tests::ReadFileText(Dir / "rgb-1.ppm");
+  TRgbPage page;
+  int depth = 0, read = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &page.Width, &page.Height, &depth, &read) != 3) return {};
+  page.Pixels = ppm.substr(size_t(read) + 1);
+  if (page.Pixels.size() != 3 * size_t(page.Width) * size_t(page.Height)) return {};
+  return page;
+}
+
 // A run of emoji in a face without them: each reads back from the PDF, and each that a
 // face with outlines holds is drawn. Before, every emoji went to the routed road, which
 // knows no emoji family unless the document names one, and was written as glyph 0 of
@@ -410,27 +458,21 @@ TEST(HtTarnelExport, EveryEmojiOfARunReadsAndDraws) {
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
   // (The zero-width space between the pair is drawn as nothing.)
   EXPECT_NE(text.find("A: \U0001F60F \U0001F612 \U0001F60F\U0001F612 end"), std::string::npos) << text;
-  EXPECT_NE(RunTool("pdffonts '" + file.string() + "'").find("+NotoColorEmoji"), std::string::npos);
+  // The colour face's bitmaps, through a Type 3 font.
+  EXPECT_NE(RunTool("pdffonts '" + file.string() + "'").find("Type 3"), std::string::npos);
   // Ink in each emoji's box (the pair's two halves apart).
-  struct TBox {
-    double Left, Top, Right, Bottom;
-  };
-  std::vector<TBox> boxes;
-  const std::string bbox = RunTool("pdftotext -bbox '" + file.string() + "' -");
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto at = std::sregex_iterator(bbox.begin(), bbox.end(), word); at != std::sregex_iterator(); ++at) {
-    const std::string w = (*at)[5].str();
-    if (w == "A:" || w == "end") continue;
-    const TBox b{std::stod((*at)[1].str()), std::stod((*at)[2].str()), std::stod((*at)[3].str()), std::stod((*at)[4].str())};
-    if (w.size() > 4) {
+  std::vector<TWordBox> boxes;
+  for (const TWordBox& b : WordBoxes(file, 1)) {
+    if (b.Word == "A:" || b.Word == "end") continue;
+    if (b.Word.size() > 4) {
       const double middle = (b.Left + b.Right) / 2;
-      boxes.push_back({b.Left, b.Top, middle, b.Bottom});
-      boxes.push_back({middle, b.Top, b.Right, b.Bottom});
+      boxes.push_back({b.Word, b.Left, b.Top, middle, b.Bottom});
+      boxes.push_back({b.Word, middle, b.Top, b.Right, b.Bottom});
     } else {
       boxes.push_back(b);
     }
   }
-  ASSERT_EQ(boxes.size(), 4u) << bbox;
+  ASSERT_EQ(boxes.size(), 4u);
   RunTool("pdftoppm -r 72 -gray -f 1 -l 1 '" + file.string() + "' '" + (dir / "page").string() + "'");
   const std::string pgm = ::tests::ReadFileText(dir / "page-1.pgm");
   int width = 0, height = 0, depth = 0, read = 0;
@@ -443,6 +485,100 @@ TEST(HtTarnelExport, EveryEmojiOfARunReadsAndDraws) {
       for (int y = int(boxes[k].Top); y < int(boxes[k].Bottom); ++y) ink += dark(x, y);
     EXPECT_GT(ink, 40) << "emoji " << k;
   }
+}
+
+// Emoji that no installed face with outlines holds drew as the stand-in's empty box: the
+// colour face has bitmaps only, which no TrueType program carries. They now paint the
+// face's bitmaps through a Type 3 font, in colour where the picture has colour, and read
+// back as themselves.
+TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
+  for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
+    if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const auto emoji = platform::text::FindFallbackFace(0x1F4D6, {}, true);
+  ASSERT_TRUE(emoji);
+  ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
+  ASSERT_TRUE(outlines && outlines->Coverage);
+  for (const char32_t cp : {U'\U0001F4D6', U'\U0001F90D', U'\U0001F1EB'}) ASSERT_FALSE(outlines->Coverage->Has(cp));
+  // An open book, a white heart, the OK hand and a flag (two letters, one glyph).
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"DejaVu Sans\"; margin: 20px'>"
+      u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 end</p></body></html>",
+      u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "emoji.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string text = RunTool("pdftotext '" + file.string() + "' -");
+  EXPECT_NE(text.find("A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 end"), std::string::npos) << text;
+  const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
+  EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
+  const TRgbPage page = RenderRgb(file, dir.Path());
+  ASSERT_GT(page.Width, 0);
+  std::vector<TWordBox> boxes;
+  for (const TWordBox& b : WordBoxes(file, 1))
+    if (b.Word != "A:" && b.Word != "end") boxes.push_back(b);
+  ASSERT_EQ(boxes.size(), 4u);
+  // The box holds the glyph, on the line's baseline: about 1.25 em wide.
+  for (const TWordBox& b : boxes) EXPECT_NEAR(b.Right - b.Left, 30 * 1.245, 1.5) << b.Word;
+  EXPECT_GT(page.Coloured(boxes[0]), 60) << "book";
+  EXPECT_GT(page.Inked(boxes[1]), 50) << "white heart";
+  EXPECT_LT(page.Coloured(boxes[1]), 10) << "white heart";
+  EXPECT_GT(page.Coloured(boxes[2]), 200) << "hand";
+  EXPECT_GT(page.Coloured(boxes[3]), 200) << "flag";
+}
+
+// More emoji than a Type 3 font has codes fill a second font; a glyph drawn on two pages
+// is one font's and one picture's, which both pages use.
+TEST(HtTarnelExport, ManyEmojiFillType3FontsThatPagesShare) {
+  for (const char* tool : {"pdftotext", "pdffonts"})
+    if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const auto colour = platform::text::FindFallbackFace(0x1F600, {}, true);
+  const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
+  ASSERT_TRUE(colour && outlines && outlines->Coverage);
+  const auto face = platform::text::TFontFace::OpenInstalled(*colour);
+  ASSERT_TRUE(face);
+  // Emoji shown as emoji by default, each a glyph of the colour face that DejaVu lacks.
+  std::u16string all, first;
+  int count = 0;
+  for (char32_t cp = 0x1F300; cp < 0x1FB00 && count < 300; ++cp) {
+    if (!u_hasBinaryProperty(UChar32(cp), UCHAR_EMOJI_PRESENTATION) || !face->GlyphIndex(cp) ||
+        outlines->Coverage->Has(cp))
+      continue;
+    const char16_t pair[2] = {char16_t(0xD800 + ((cp - 0x10000) >> 10)), char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+    all.append(pair, 2);
+    all += u' ';
+    if (count++ < 10) first.append(pair, 2);
+  }
+  ASSERT_EQ(count, 300);
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body><p style='font: 16px \"DejaVu Sans\"'>" + all +
+          u"</p><p style='page-break-before: always; font: 16px \"DejaVu Sans\"'>" + first + u"</p></body></html>",
+      u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "many.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
+  size_t type3 = 0;
+  for (size_t at = fonts.find("Type 3"); at != std::string::npos; at = fonts.find("Type 3", at + 1)) ++type3;
+  EXPECT_EQ(type3, 2u) << fonts;
+  // One picture a glyph, each with its soft mask: 300, not 310.
+  const std::string bytes(pdf.begin(), pdf.end());
+  size_t masks = 0;
+  for (size_t at = bytes.find("/SMask "); at != std::string::npos; at = bytes.find("/SMask ", at + 1)) ++masks;
+  EXPECT_EQ(masks, 300u);
+  // Every emoji reads back, in order, on both pages.
+  std::u16string spaceless;
+  for (const char16_t unit : all)
+    if (unit != u' ') spaceless += unit;
+  std::string words, second;
+  for (const TWordBox& b : WordBoxes(file, 1)) words += b.Word;
+  for (const TWordBox& b : WordBoxes(file, 2)) second += b.Word;
+  EXPECT_EQ(words, platform::StringToUtf8(spaceless));
+  EXPECT_EQ(second, platform::StringToUtf8(first));
 }
 
 // Letters placed by an SVG dx list, as the PDF reader writes each line of a page: the

@@ -7,6 +7,7 @@
 #include <hb-subset.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -583,10 +584,11 @@ TEST(FontPackage, StrippedDirectoryAndFailures) {
 }
 
 // A colour emoji face has bitmaps and no outlines: embedded whole (11 MB) it was a font
-// program poppler refuses ("Couldn't create a font"), its text unreadable. It goes in as
-// a subset of an installed face with outlines for the same characters: the codes stay
-// the face's glyphs (with its widths) and reach the stand-in's through the CID map; the
-// WinAnsi face's text gets a ToUnicode map of its own.
+// program poppler refuses ("Couldn't create a font"), its text unreadable. Its WinAnsi
+// text goes in as a subset of an installed face with outlines for the same characters,
+// with a ToUnicode map of its own; its emoji go in as a Type 3 font whose glyph paints
+// the face's bitmap, at the face's width (before, the stand-in's outline drew them, and
+// an emoji no outline face holds drew as an empty box).
 TEST(PdfFontTrueTypeFile, AFaceWithoutOutlinesIsEmbeddedAsOneThatHasThem) {
   if (platform::process::FindProgram("pdffonts").empty() || platform::process::FindProgram("pdftotext").empty() ||
       platform::process::FindProgram("pdftoppm").empty())
@@ -598,9 +600,11 @@ TEST(PdfFontTrueTypeFile, AFaceWithoutOutlinesIsEmbeddedAsOneThatHasThem) {
   const std::string fonts = RunTool("pdffonts '" + path.string() + "' 2>&1");
   EXPECT_EQ(fonts.find("rror"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("+SegoeUIEmoji"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
   for (const TPdfFontRow& row : PdfFontRows(path)) {
     EXPECT_TRUE(row.Embedded) << row.Name;
-    EXPECT_TRUE(row.Subset) << row.Name;
+    // A Type 3 font has no program to subset, nor a name to tag.
+    if (row.Name != "[none]") EXPECT_TRUE(row.Subset) << row.Name;
   }
   EXPECT_LT(std::filesystem::file_size(path), 200000u);
   // Poppler makes a font of every program and reads the text back.
@@ -608,30 +612,26 @@ TEST(PdfFontTrueTypeFile, AFaceWithoutOutlinesIsEmbeddedAsOneThatHasThem) {
   const std::string text = RunTool("pdftotext '" + path.string() + "' -");
   EXPECT_NE(text.find("BW:"), std::string::npos) << text;
   EXPECT_NE(text.find("\xF0\x9F\x98\x8A"), std::string::npos) << text;
-  // The emoji's code names the stand-in's glyph for the character, not glyph 0.
+  // The emoji's glyph procedure (beside the reserved "m" and the face's space, which has
+  // no bitmap): the face's width, its bitmap painted.
   const std::vector<uint8_t> bytes = FileBytes(path.string());
   const std::string pdf(bytes.begin(), bytes.end());
-  size_t at = std::string::npos;
-  for (size_t cid = pdf.find("/CIDFontType2"); cid != std::string::npos && at == std::string::npos;
-       cid = pdf.find("/CIDFontType2", cid + 1)) {
-    const size_t end = pdf.find("endobj", cid);
-    const size_t name = pdf.find("SegoeUIEmoji", cid);
-    if (name < end) at = pdf.find("/CIDToGIDMap ", cid);
-    if (at > end) at = std::string::npos;
-  }
-  ASSERT_NE(at, std::string::npos);
-  std::string map = StreamData(pdf, std::atoi(pdf.c_str() + at + 13));
-  // Written as one PNG row of the Sub filter past 99 bytes (ISO 32000-1, 7.4.4.4).
-  if (!map.empty() && map[0] == 1) {
-    map.erase(0, 1);
-    for (size_t i = 2; i < map.size(); ++i) map[i] = char(uint8_t(map[i]) + uint8_t(map[i - 2]));
-  }
+  const size_t type3 = pdf.find("/Subtype/Type3");
+  ASSERT_NE(type3, std::string::npos);
+  const std::string font = pdf.substr(type3, pdf.find("endobj", type3) - type3);
   const platform::text::TFaceRequest request;
   const auto face = platform::text::TFontFace::OpenInstalled(*platform::text::FindFace(u"Segoe UI Emoji", request));
   ASSERT_TRUE(face && face->Color());
-  const uint32_t smile = face->GlyphIndex(0x1F60A);
-  ASSERT_GE(map.size(), 2u * smile + 2);
-  EXPECT_NE((uint8_t(map[2u * smile]) << 8) | uint8_t(map[2u * smile + 1]), 0);
+  const long width = std::lround(face->GlyphAdvance(face->GlyphIndex(0x1F60A), 1000));
+  const size_t image = font.find("/XObject<</I");
+  ASSERT_NE(image, std::string::npos) << font;
+  const int code = std::atoi(font.c_str() + image + 12);
+  EXPECT_EQ(font.find(" R/I", image), std::string::npos) << "one picture: " << font;
+  const size_t proc = font.find("/c" + std::to_string(code) + " ");
+  ASSERT_NE(proc, std::string::npos) << font;
+  const std::string glyph = StreamData(pdf, std::atoi(font.c_str() + proc + 3 + std::to_string(code).size()));
+  EXPECT_EQ(glyph.rfind(std::to_string(width) + " 0 d0\nq ", 0), 0u) << glyph;
+  EXPECT_NE(glyph.find(" cm /I" + std::to_string(code) + " Do Q"), std::string::npos) << glyph;
 }
 
 }  // namespace
