@@ -387,10 +387,13 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
       face = pieces.back().Face;
     } else if (!FaceHasCluster(*main, Text, i, next)) {
       const uint32_t missing = FirstMissing(*main, Text, i, next);
-      if (missing >= 0x10000) {
-        // Astral: the routed road knows the math faces and the document's emoji family;
-        // without that family an emoji draws in the colour face layout measured it in.
-        face = Canvas.EmojiFallBackFace(Text.substr(size_t(i), size_t(next - i)), main);
+      // Without the document's emoji family an emoji draws in the colour face layout
+      // measured it in, in the Basic Multilingual Plane too (a coffee cup, a check mark
+      // in a box, a heart with the emoji selector).
+      TPdfFontTrueType* const emoji = Canvas.EmojiFallBackFace(Text.substr(size_t(i), size_t(next - i)), main);
+      if (missing >= 0x10000 || emoji) {
+        // Astral: the routed road knows the math faces and the document's emoji family.
+        face = emoji;
       } else if (lastOther && FaceHasCluster(*lastOther, Text, i, next)) {
         face = lastOther;
       } else {

@@ -499,11 +499,13 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
   const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
   ASSERT_TRUE(outlines && outlines->Coverage);
-  for (const char32_t cp : {U'\U0001F4D6', U'\U0001F90D', U'\U0001F1EB'}) ASSERT_FALSE(outlines->Coverage->Has(cp));
-  // An open book, a white heart, the OK hand and a flag (two letters, one glyph).
+  for (const char32_t cp : {U'\U0001F4D6', U'\U0001F90D', U'\U0001F1EB', U'\u2705'})
+    ASSERT_FALSE(outlines->Coverage->Has(cp));
+  // An open book, a white heart, the OK hand, a flag (two letters, one glyph) and a check
+  // mark in a box, which is in the Basic Multilingual Plane (it was neither drawn nor read).
   const THtBytes pdf = THtDocument::HTMLtoPDF(
       u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"DejaVu Sans\"; margin: 20px'>"
-      u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 end</p></body></html>",
+      u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end</p></body></html>",
       u"", nullptr);
   ASSERT_GT(pdf.size(), 100u);
   const ::tests::TempDir dir;
@@ -511,7 +513,7 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
-  EXPECT_NE(text.find("A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 end"), std::string::npos) << text;
+  EXPECT_NE(text.find("A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end"), std::string::npos) << text;
   const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
   EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
   const TRgbPage page = RenderRgb(file, dir.Path());
@@ -519,7 +521,7 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   std::vector<TWordBox> boxes;
   for (const TWordBox& b : WordBoxes(file, 1))
     if (b.Word != "A:" && b.Word != "end") boxes.push_back(b);
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 5u);
   // The box holds the glyph, on the line's baseline: about 1.25 em wide.
   for (const TWordBox& b : boxes) EXPECT_NEAR(b.Right - b.Left, 30 * 1.245, 1.5) << b.Word;
   EXPECT_GT(page.Coloured(boxes[0]), 60) << "book";
@@ -527,6 +529,7 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   EXPECT_LT(page.Coloured(boxes[1]), 10) << "white heart";
   EXPECT_GT(page.Coloured(boxes[2]), 200) << "hand";
   EXPECT_GT(page.Coloured(boxes[3]), 200) << "flag";
+  EXPECT_GT(page.Coloured(boxes[4]), 200) << "check mark";
 }
 
 // More emoji than a Type 3 font has codes fill a second font; a glyph drawn on two pages
