@@ -101,7 +101,9 @@ bool TPdfFontTrueType::DrawsBitmaps() const {
   const TPdfFontTrueType* c = fWinAnsiFont;
   if (c->fDrawsBitmaps == 0) {
     const platform::text::TFontFace& face = Face();
-    const bool bitmaps = !face.TableData("CBDT").empty() || !face.TableData("sbix").empty();
+    // An sbix picture's size is its PNG's own, unbounded: only an installed face's are
+    // decoded. CBDT metrics are bytes.
+    const bool bitmaps = !face.TableData("CBDT").empty() || (face.Installed() && !face.TableData("sbix").empty());
     c->fDrawsBitmaps = bitmaps && FaceLacksOutlines() ? 2 : 1;
   }
   return c->fDrawsBitmaps == 2;
