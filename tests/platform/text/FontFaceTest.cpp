@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "platform/text/Coverage.h"
 #include "platform/text/FontFace.h"
+#include "platform/text/GlyphBitmap.h"
 
 namespace platform::text {
 namespace {
@@ -245,6 +247,40 @@ TEST(TFontFace, SharedAcrossThreads) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// The colour emoji face's pictures come from its strike, not premultiplied; a face of
+// outlines has none, and neither has a glyph without a picture or one past the bound.
+TEST(TColorBitmapReader, ReadsAStrikesPicturesNotPremultiplied) {
+  const auto emoji = Installed("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  ASSERT_TRUE(emoji && emoji->Color());
+  TColorBitmapReader reader(*emoji);
+  TColorGlyphBitmap bitmap;
+  ASSERT_TRUE(reader.Read(emoji->GlyphIndex(0x1F4D6), 512, bitmap));
+  EXPECT_EQ(bitmap.PixelsPerEm, 109);
+  EXPECT_GT(bitmap.Width, 100);
+  EXPECT_GT(bitmap.Height, 100);
+  ASSERT_EQ(bitmap.Pixels.size(), 4u * size_t(bitmap.Width) * size_t(bitmap.Height));
+  // The picture sits on the baseline: its top above it, its foot below.
+  EXPECT_GT(bitmap.Top, 0);
+  EXPECT_LT(bitmap.Top - bitmap.Height, 0);
+  // Edge pixels half covered keep their full colour: a premultiplied channel never
+  // passes its alpha.
+  size_t opaque = 0, brighter = 0;
+  for (size_t i = 0; i < bitmap.Pixels.size(); i += 4) {
+    const uint8_t a = bitmap.Pixels[i + 3];
+    opaque += a == 255;
+    brighter += a > 0 && a < 255 && std::max({bitmap.Pixels[i], bitmap.Pixels[i + 1], bitmap.Pixels[i + 2]}) > a;
+  }
+  EXPECT_GT(opaque, 1000u);
+  EXPECT_GT(brighter, 0u);
+  EXPECT_FALSE(reader.Read(emoji->GlyphIndex(0x1F4D6), bitmap.Width - 1, bitmap));
+  EXPECT_FALSE(reader.Read(emoji->GlyphIndex(' '), 512, bitmap));
+  EXPECT_FALSE(reader.Read(0xFFFF, 512, bitmap));
+  const auto sans = Installed(kSans);
+  ASSERT_TRUE(sans);
+  TColorBitmapReader outlines(*sans);
+  EXPECT_FALSE(outlines.Read(sans->GlyphIndex('A'), 512, bitmap));
 }
 
 }  // namespace
