@@ -112,6 +112,25 @@ bool TPdfFontTrueType::DrawsBitmaps() const {
 TPdfFontBitmap* TPdfFontTrueType::BitmapFontOf(uint16_t Glyph, uint8_t& Code, uint16_t& Width) {
   TPdfFontTrueType* c = fWinAnsiFont;
   if (c != this) return c->BitmapFontOf(Glyph, Code, Width);
+  // One face under several families (the colour face as itself and as the stand-in of
+  // a family a document names) or styles: its first font draws the glyphs of them all,
+  // each picture once, and learns the text the others' glyphs stand for.
+  if (!fBitmapOwner) {
+    fBitmapOwner = this;
+    for (const auto& font : fDoc->FontList())
+      if (TPdfFontTrueType* t = font->AsTrueType(); t && t->fWinAnsiFont == t && &t->Face() == &Face()) {
+        fBitmapOwner = t;
+        break;
+      }
+  }
+  if (fBitmapOwner != this) {
+    if (fBitmapOwner->GlyphLogicalTextIndex(Glyph) < 0 && !fBitmapOwner->fBitmapGlyphText.contains(Glyph))
+      if (const std::u16string text = TextOfGlyph(Glyph); !text.empty()) {
+        fBitmapOwner->AddGlyphLogicalText(Glyph, text);
+        fBitmapOwner->AddBitmapGlyphText(Glyph, text);
+      }
+    return fBitmapOwner->BitmapFontOf(Glyph, Code, Width);
+  }
   Width = GlyphWidth(Glyph);
   if (const auto known = fBitmapCodes.find(Glyph); known != fBitmapCodes.end()) {
     Code = static_cast<uint8_t>(known->second & 0xFF);
@@ -124,8 +143,14 @@ TPdfFontBitmap* TPdfFontTrueType::BitmapFontOf(uint16_t Glyph, uint8_t& Code, ui
   return fBitmapFonts.back();
 }
 
+void TPdfFontTrueType::AddBitmapGlyphText(uint16_t Glyph, std::u16string_view Text) {
+  TPdfFontTrueType* c = fWinAnsiFont;
+  if (Text.size() > 8) c->fBitmapGlyphText.try_emplace(Glyph, Text);
+}
+
 std::u16string TPdfFontTrueType::TextOfGlyph(uint16_t Glyph) {
   TPdfFontTrueType* c = fWinAnsiFont;
+  if (const auto known = c->fBitmapGlyphText.find(Glyph); known != c->fBitmapGlyphText.end()) return known->second;
   if (std::u16string text = GlyphLogicalText(Glyph); !text.empty()) return text;
   for (const TAstral& a : c->fUsedAstral)
     if (a.Glyph == Glyph) {

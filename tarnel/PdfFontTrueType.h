@@ -149,6 +149,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // The text a glyph reads as: what shaping recorded, else a used character's that has
   // it, else the first character of the map that reaches it; empty for none.
   std::u16string TextOfGlyph(uint16_t Glyph);
+  // A bitmap glyph's text of more units than a glyph's text holds; the first one stays.
+  void AddBitmapGlyphText(uint16_t Glyph, std::u16string_view Text);
 
  private:
   struct TGsubEdge {
@@ -277,6 +279,10 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   mutable uint8_t fDrawsBitmaps = 0;
   // Those fonts, and each glyph's place in them (font index times 256 plus the code).
   std::vector<TPdfFontBitmap*> fBitmapFonts;
+  // The WinAnsi face of the same face whose Type 3 fonts draw this one's glyphs (itself
+  // when it came first); none before the first glyph.
+  TPdfFontTrueType* fBitmapOwner = nullptr;
+  std::unordered_map<uint16_t, std::u16string> fBitmapGlyphText;
   std::unordered_map<uint16_t, uint32_t> fBitmapCodes;
 };
 

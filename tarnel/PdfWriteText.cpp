@@ -662,6 +662,9 @@ void TPdfWrite::AddShapedGlyphs(TShapedRun& run, TPdfFontTrueType* Font, TPdfCan
       std::u16string text(run.Chars.substr(size_t(run.cs[size_t(k)]), size_t(run.cnt[size_t(k)])));
       if (run.Reversed && text.size() >= 2 && text.size() <= 8) std::reverse(text.begin(), text.end());
       Font->AddGlyphLogicalText(run.Glyphs[size_t(only)], text);
+      // An emoji sequence of one picture (a family, a person at work) runs longer.
+      if (text.size() > 8 && text.size() <= size_t(kMaxClusterChars) && Font->DrawsBitmaps())
+        Font->AddBitmapGlyphText(run.Glyphs[size_t(only)], text);
     } else if (v > 1) {
       multi = true;
       // Unlike spans only where a glyph has no character of its own, every cluster of

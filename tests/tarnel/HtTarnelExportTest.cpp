@@ -502,10 +502,13 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   for (const char32_t cp : {U'\U0001F4D6', U'\U0001F90D', U'\U0001F1EB', U'\u2705'})
     ASSERT_FALSE(outlines->Coverage->Has(cp));
   // An open book, a white heart, the OK hand, a flag (two letters, one glyph) and a check
-  // mark in a box, which is in the Basic Multilingual Plane (it was neither drawn nor read).
+  // mark in a box, which is in the Basic Multilingual Plane (it was neither drawn nor read);
+  // then a family of four, one picture for eleven units of text.
+  const std::u16string kFamily = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
   const THtBytes pdf = THtDocument::HTMLtoPDF(
       u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"DejaVu Sans\"; margin: 20px'>"
-      u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end</p></body></html>",
+      u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end</p>"
+      u"<p style='font: 40px \"DejaVu Sans\"; margin: 20px'>B: " + kFamily + u" end</p></body></html>",
       u"", nullptr);
   ASSERT_GT(pdf.size(), 100u);
   const ::tests::TempDir dir;
@@ -514,14 +517,15 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
   EXPECT_NE(text.find("A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end"), std::string::npos) << text;
+  EXPECT_NE(text.find("B: " + platform::StringToUtf8(kFamily) + " end"), std::string::npos) << text;
   const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
   EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
   const TRgbPage page = RenderRgb(file, dir.Path());
   ASSERT_GT(page.Width, 0);
   std::vector<TWordBox> boxes;
   for (const TWordBox& b : WordBoxes(file, 1))
-    if (b.Word != "A:" && b.Word != "end") boxes.push_back(b);
-  ASSERT_EQ(boxes.size(), 5u);
+    if (b.Word != "A:" && b.Word != "B:" && b.Word != "end") boxes.push_back(b);
+  ASSERT_EQ(boxes.size(), 6u);
   // The box holds the glyph, on the line's baseline: about 1.25 em wide.
   for (const TWordBox& b : boxes) EXPECT_NEAR(b.Right - b.Left, 30 * 1.245, 1.5) << b.Word;
   EXPECT_GT(page.Coloured(boxes[0]), 60) << "book";
@@ -530,6 +534,35 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   EXPECT_GT(page.Coloured(boxes[2]), 200) << "hand";
   EXPECT_GT(page.Coloured(boxes[3]), 200) << "flag";
   EXPECT_GT(page.Coloured(boxes[4]), 200) << "check mark";
+  EXPECT_GT(page.Inked(boxes[5]), 200) << "family";
+}
+
+// The colour face under two families (its own, as the fallback of a face without emoji,
+// and the one a document names for its emoji runs) draws through one Type 3 font: each
+// picture once.
+TEST(HtTarnelExport, AColourFaceUnderTwoFamiliesDrawsEachPictureOnce) {
+  for (const char* tool : {"pdftotext", "pdffonts"})
+    if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const auto named = platform::text::FindFace(u"Segoe UI Emoji", {});
+  ASSERT_TRUE(named);
+  ASSERT_EQ(named->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body><p style='font: 20px \"DejaVu Sans\"'>a \U0001F4D6\U0001F90D</p>"
+      u"<p style='font: 20px \"Segoe UI Emoji\"'>\U0001F4D6\U0001F90D</p></body></html>",
+      u"", nullptr);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "two.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string text = RunTool("pdftotext '" + file.string() + "' -");
+  EXPECT_NE(text.find("a \U0001F4D6\U0001F90D\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\U0001F4D6\U0001F90D"), std::string::npos) << text;
+  const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
+  EXPECT_EQ(fonts.find("Type 3"), fonts.rfind("Type 3")) << fonts;
+  const std::string bytes(pdf.begin(), pdf.end());
+  size_t masks = 0;
+  for (size_t at = bytes.find("/SMask "); at != std::string::npos; at = bytes.find("/SMask ", at + 1)) ++masks;
+  EXPECT_EQ(masks, 2u);
 }
 
 // More emoji than a Type 3 font has codes fill a second font; a glyph drawn on two pages
