@@ -387,6 +387,21 @@ TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
+// The HTML converted to PDF and written to Dir/Name; an empty path when nothing came out.
+std::filesystem::path PdfOfHtml(const std::u16string& Html, const ::tests::TempDir& Dir, const std::string& Name) {
+  const THtBytes pdf = THtDocument::HTMLtoPDF(Html, u"", nullptr);
+  if (pdf.size() <= 100) return {};
+  const std::filesystem::path file = Dir / Name;
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  return file;
+}
+
+size_t Occurrences(std::string_view Text, std::string_view Needle) {
+  size_t n = 0;
+  for (size_t at = Text.find(Needle); at != std::string_view::npos; at = Text.find(Needle, at + 1)) ++n;
+  return n;
+}
+
 // The words pdftotext finds in a PDF file, with their boxes (points from the top left).
 struct TWordBox {
   std::string Word;
@@ -443,17 +458,16 @@ TEST(HtTarnelExport, EveryEmojiOfARunReadsAndDraws) {
   const auto emoji = platform::text::FindFallbackFace(0x1F60F, {}, true);
   ASSERT_TRUE(emoji);
   ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
-  // The emoji face has bitmaps only: DejaVu Sans stands in for it with outlines.
+  // The emoji face has bitmaps only; DejaVu Sans, which stood in for it with outlines
+  // before its bitmaps were drawn, holds both.
   const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
   ASSERT_TRUE(outlines && outlines->Coverage && outlines->Coverage->Has(0x1F60F) && outlines->Coverage->Has(0x1F612));
-  const THtBytes pdf = THtDocument::HTMLtoPDF(
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = PdfOfHtml(
       u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"Liberation Serif\"; margin: 20px'>"
       u"A: \U0001F60F \U0001F612 \U0001F60F\u200B\U0001F612 end</p></body></html>",
-      u"", nullptr);
-  ASSERT_GT(pdf.size(), 100u);
-  const ::tests::TempDir dir;
-  const std::filesystem::path file = dir / "emoji.pdf";
-  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+      dir, "emoji.pdf");
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
   // (The zero-width space between the pair is drawn as nothing.)
@@ -505,15 +519,13 @@ TEST(HtTarnelExport, EmojiWithoutAnOutlineFaceDrawTheirColourBitmaps) {
   // mark in a box, which is in the Basic Multilingual Plane (it was neither drawn nor read);
   // then a family of four, one picture for eleven units of text.
   const std::u16string kFamily = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
-  const THtBytes pdf = THtDocument::HTMLtoPDF(
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = PdfOfHtml(
       u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"DejaVu Sans\"; margin: 20px'>"
       u"A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end</p>"
       u"<p style='font: 40px \"DejaVu Sans\"; margin: 20px'>B: " + kFamily + u" end</p></body></html>",
-      u"", nullptr);
-  ASSERT_GT(pdf.size(), 100u);
-  const ::tests::TempDir dir;
-  const std::filesystem::path file = dir / "emoji.pdf";
-  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+      dir, "emoji.pdf");
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
   EXPECT_NE(text.find("A: \U0001F4D6 \U0001F90D \U0001F44C \U0001F1EB\U0001F1F7 \u2705 end"), std::string::npos) << text;
@@ -546,23 +558,19 @@ TEST(HtTarnelExport, AColourFaceUnderTwoFamiliesDrawsEachPictureOnce) {
   const auto named = platform::text::FindFace(u"Segoe UI Emoji", {});
   ASSERT_TRUE(named);
   ASSERT_EQ(named->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
-  const THtBytes pdf = THtDocument::HTMLtoPDF(
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = PdfOfHtml(
       u"<!DOCTYPE html><html><body><p style='font: 20px \"DejaVu Sans\"'>a \U0001F4D6\U0001F90D</p>"
       u"<p style='font: 20px \"Segoe UI Emoji\"'>\U0001F4D6\U0001F90D</p></body></html>",
-      u"", nullptr);
-  const ::tests::TempDir dir;
-  const std::filesystem::path file = dir / "two.pdf";
-  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+      dir, "two.pdf");
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string text = RunTool("pdftotext '" + file.string() + "' -");
   EXPECT_NE(text.find("a \U0001F4D6\U0001F90D\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n\U0001F4D6\U0001F90D"), std::string::npos) << text;
   const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
-  EXPECT_EQ(fonts.find("Type 3"), fonts.rfind("Type 3")) << fonts;
-  const std::string bytes(pdf.begin(), pdf.end());
-  size_t masks = 0;
-  for (size_t at = bytes.find("/SMask "); at != std::string::npos; at = bytes.find("/SMask ", at + 1)) ++masks;
-  EXPECT_EQ(masks, 2u);
+  EXPECT_EQ(Occurrences(fonts, "Type 3"), 1u) << fonts;
+  EXPECT_EQ(Occurrences(::tests::ReadFileText(file), "/SMask "), 2u);
 }
 
 // More emoji than a Type 3 font has codes fill a second font; a glyph drawn on two pages
@@ -588,24 +596,17 @@ TEST(HtTarnelExport, ManyEmojiFillType3FontsThatPagesShare) {
     if (count++ < 10) first.append(pair, 2);
   }
   ASSERT_EQ(count, 300);
-  const THtBytes pdf = THtDocument::HTMLtoPDF(
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = PdfOfHtml(
       u"<!DOCTYPE html><html><body><p style='font: 16px \"DejaVu Sans\"'>" + all +
           u"</p><p style='page-break-before: always; font: 16px \"DejaVu Sans\"'>" + first + u"</p></body></html>",
-      u"", nullptr);
-  ASSERT_GT(pdf.size(), 100u);
-  const ::tests::TempDir dir;
-  const std::filesystem::path file = dir / "many.pdf";
-  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+      dir, "many.pdf");
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(QpdfProblems(file), "");
   const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
-  size_t type3 = 0;
-  for (size_t at = fonts.find("Type 3"); at != std::string::npos; at = fonts.find("Type 3", at + 1)) ++type3;
-  EXPECT_EQ(type3, 2u) << fonts;
+  EXPECT_EQ(Occurrences(fonts, "Type 3"), 2u) << fonts;
   // One picture a glyph, each with its soft mask: 300, not 310.
-  const std::string bytes(pdf.begin(), pdf.end());
-  size_t masks = 0;
-  for (size_t at = bytes.find("/SMask "); at != std::string::npos; at = bytes.find("/SMask ", at + 1)) ++masks;
-  EXPECT_EQ(masks, 300u);
+  EXPECT_EQ(Occurrences(::tests::ReadFileText(file), "/SMask "), 300u);
   // Every emoji reads back, in order, on both pages.
   std::u16string spaceless;
   for (const char16_t unit : all)
