@@ -591,5 +591,33 @@ TEST(GlyphTextFuzzCorpus, EveryFileKeepsTheInvariants) {
   EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "glyphtext", fuzz::GlyphTextForFuzzing), 5);
 }
 
+// A document that names its emoji family routes emoji character by character; when that
+// family is the colour face of bitmaps, the routed emoji is its bitmap through a Type 3
+// font (it was the stand-in's glyph, an empty box for an emoji no outline face holds).
+TEST(CanvasText, TheRoutedRoadDrawsAColourFacesEmojiAsItsBitmap) {
+  if (platform::process::FindProgram("pdftotext").empty() || platform::process::FindProgram("pdffonts").empty())
+    GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs them)";
+  auto doc = NewDoc(false);
+  doc->SetEmojiFallBackName("Segoe UI Emoji");
+  ASSERT_TRUE(doc->HasFontFallBack());
+  TPdfCanvas& c = *doc->Canvas();
+  c.SetFont("Liberation Serif", 24);
+  c.TextOutW(40, 100, u"A \U0001F4D6 B \U0001F90D C");
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "routed.pdf";
+  ASSERT_TRUE(doc->SaveToFile(file));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string fonts = RunTool("pdffonts '" + file.string() + "'");
+  EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
+  // (pdftotext takes a serif face's narrow spaces for none, with or without emoji.)
+  std::string text = RunTool("pdftotext '" + file.string() + "' -");
+  std::erase(text, ' ');
+  EXPECT_NE(text.find("A\U0001F4D6B\U0001F90DC"), std::string::npos) << text;
+  // Two pictures, each painted by its glyph's procedure.
+  const std::string bytes = ::tests::ReadFileText(file);
+  EXPECT_EQ(bytes.find("/SMask ", bytes.find("/SMask ", bytes.find("/SMask ") + 1) + 1), std::string::npos);
+  EXPECT_NE(bytes.find("/SMask ", bytes.find("/SMask ") + 1), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarnel::tests
