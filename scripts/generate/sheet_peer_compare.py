@@ -12,7 +12,8 @@ Usage: sheet_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
 
 report.tsv has one row a file: our pages and LibreOffice's, the share of LibreOffice's
 non-empty CSV cells (every sheet, row by row; exported after the measured runs) found in
-our PDF's text in the same order (each within WINDOW characters of the one before),
+our PDF's text in the same order (each within WINDOW characters of the one before; both
+texts without the blanks beside a sign, see squeezed),
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
 LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
@@ -82,6 +83,14 @@ def folded(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
+def squeezed(text):
+    """Text folded and without the blanks beside a sign ("$ -" reads as "$-"): a number
+    format's padding blank, which LibreOffice's CSV leaves out where both PDFs print
+    it, or a fill, is no miss. A blank between two letters or digits stays: "1 234" is
+    not "1234"."""
+    return re.sub(r" (?=[^\w ])|(?<=[^\w ]) ", "", folded(text))
+
+
 def csv_grids(folder, stem):
     """LibreOffice's non-empty cells, a list per sheet in file order of (row, column,
     text), row by row."""
@@ -129,7 +138,8 @@ def in_order_share(cells, text, printed=False):
     cell cut at its column's edge counts by its first half."""
     if not cells:
         return None
-    text = folded(text)
+    text = squeezed(text)
+    cells = [squeezed(c) for c in cells]
     at, found = 0, 0
     for k, c in enumerate(cells):
         i = text.find(c, at, at + WINDOW + len(c))
@@ -164,9 +174,10 @@ def in_band_order_share(sheets, text):
     total = sum(len(cells) for cells in sheets)
     if not total:
         return None
-    text = folded(text)
+    text = squeezed(text)
     at, found = 0, 0
     for waiting in sheets:
+        waiting = [squeezed(c) for c in waiting]
         for _ in range(BAND_PASSES):
             later = []
             for c in waiting:

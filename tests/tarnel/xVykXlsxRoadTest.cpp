@@ -108,21 +108,29 @@ TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
   EXPECT_EQ(second.find("gamma"), std::string::npos);
 }
 
-// The right edge of each word of a PDF's first page (pdftotext -bbox), by its text.
-std::map<std::string, double> WordRightEdges(const fs::path& Pdf) {
-  std::map<std::string, double> edges;
+struct TWordBox {
+  double Right = 0;
+  double Top = 0;
+};
+
+// The right edge and top of each word of a PDF's first page (pdftotext -bbox), by its text.
+std::map<std::string, TWordBox> WordBoxes(const fs::path& Pdf) {
+  std::map<std::string, TWordBox> boxes;
   std::istringstream lines(RunTool("pdftotext -bbox -f 1 -l 1 -enc UTF-8 '" + Pdf.string() + "' -"));
   for (std::string line; std::getline(lines, line);) {
-    const size_t x = line.find("xMax=\""), end = line.find("\">"), close = line.find("</word>");
-    if (line.find("<word ") == std::string::npos || x == std::string::npos || close == std::string::npos) continue;
-    edges[line.substr(end + 2, close - end - 2)] = std::atof(line.c_str() + x + 6);
+    const size_t x = line.find("xMax=\""), y = line.find("yMin=\""), end = line.find("\">"), close = line.find("</word>");
+    if (line.find("<word ") == std::string::npos || x == std::string::npos || y == std::string::npos ||
+        close == std::string::npos)
+      continue;
+    boxes[line.substr(end + 2, close - end - 2)] = {std::atof(line.c_str() + x + 6), std::atof(line.c_str() + y + 6)};
   }
-  return edges;
+  return boxes;
 }
 
 // "#,##0_);(#,##0)": a positive number leaves a blank as wide as ")" after it, so that it
 // lines up with the negative one's digits, and its text holds no ")". Numbers in custom
-// formats stand at the right of their cells, a number stored as text at the left.
+// formats stand at the right of their cells, a number stored as text at the left. A pad
+// makes its row no taller.
 TEST(XlsxRoadFiles, APaddedNumberLinesUpWithItsNegative) {
   const TempDir work;
   using namespace ::tests::sheets;
@@ -143,15 +151,15 @@ TEST(XlsxRoadFiles, APaddedNumberLinesUpWithItsNegative) {
   const std::string text = RunTool("pdftotext -raw -enc UTF-8 '" + pdf.string() + "' -");
   EXPECT_NE(text.find("1,234\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("1,234)"), std::string::npos) << text;
-  const std::map<std::string, double> right = WordRightEdges(pdf);
-  ASSERT_TRUE(right.contains("1,234") && right.contains("(5,678)") && right.contains("9012.0") && right.contains("3456"))
-      << text;
+  const std::map<std::string, TWordBox> box = WordBoxes(pdf);
+  ASSERT_TRUE(box.contains("1,234") && box.contains("(5,678)") && box.contains("9012.0") && box.contains("3456")) << text;
   // The blank is a ")" wide: a few points at this size, less than a digit.
-  const double blank = right.at("(5,678)") - right.at("1,234");
+  const double blank = box.at("(5,678)").Right - box.at("1,234").Right;
   EXPECT_GT(blank, 2) << blank;
   EXPECT_LT(blank, 5.5) << blank;
-  EXPECT_NEAR(right.at("9012.0"), right.at("(5,678)"), 1);
-  EXPECT_LT(right.at("3456"), right.at("1,234") - 100);
+  EXPECT_NEAR(box.at("9012.0").Right, box.at("(5,678)").Right, 1);
+  EXPECT_LT(box.at("3456").Right, box.at("1,234").Right - 100);
+  EXPECT_NEAR(box.at("(5,678)").Top - box.at("1,234").Top, box.at("9012.0").Top - box.at("(5,678)").Top, 0.05);
 }
 
 // The openpyxl fixtures of a sheet wider than its page: wide.xlsx (A4 portrait) prints

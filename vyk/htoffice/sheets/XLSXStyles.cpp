@@ -33,7 +33,9 @@ constexpr char16_t kSheetStyles[] =
     u".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
     u"text-align:right}"
     u".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
-    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}.sheettable .xpad{visibility:hidden}";
+    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}"
+    // A pad's box adds no height to its line: without it the layout grew every row.
+    u".sheettable .xpad{visibility:hidden;line-height:0}";
 
 // The built-in date and time formats, which keep the cell's own alignment.
 constexpr int32_t kDateFormatIds[] = {14, 15, 16, 20, 21, 22, 30, 45, 46, 47, 49, 55};
