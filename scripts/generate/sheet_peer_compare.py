@@ -12,8 +12,8 @@ Usage: sheet_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
 
 report.tsv has one row a file: our pages and LibreOffice's, the share of LibreOffice's
 non-empty CSV cells (every sheet, row by row; exported after the measured runs) found in
-our PDF's text in the same order (each within WINDOW characters of the one before; both
-texts without the blanks beside a sign, see squeezed),
+our PDF's text in the same order (each within WINDOW characters of the one before; a
+blank beside a sign may be there or not, see find_cell),
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
 LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
@@ -31,6 +31,7 @@ sheet_peer_compare.sh installs the peers and calls this.
 """
 import bisect
 import csv
+import functools
 import glob
 import hashlib
 import json
@@ -83,12 +84,32 @@ def folded(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
-def squeezed(text):
-    """Text folded and without the blanks beside a sign ("$ -" reads as "$-"): a number
-    format's padding blank, which LibreOffice's CSV leaves out where both PDFs print
-    it, or a fill, is no miss. A blank between two letters or digits stays: "1 234" is
-    not "1234"."""
-    return re.sub(r" (?=[^\w ])|(?<=[^\w ]) ", "", folded(text))
+@functools.lru_cache(maxsize=65536)
+def cell_pattern(cell):
+    """A folded cell as a pattern in which a blank beside a sign may be there or not: "$-"
+    matches "$ -" and "( 1 )" "(1)". A blank between two letters or digits stays as it
+    is ("1 234" is not "1234"), and the blanks stay inside the cell's own text."""
+    chars = re.sub(r" (?=[^\w ])|(?<=[^\w ]) ", "", cell)
+    out = []
+    for k, ch in enumerate(chars):
+        out.append(re.escape(ch))
+        if k + 1 < len(chars) and not (re.match(r"\w", ch) and re.match(r"\w", chars[k + 1])) and \
+                ch != " " and chars[k + 1] != " ":
+            out.append(" ?")
+    return re.compile("".join(out))
+
+
+def find_cell(text, cell, start, end):
+    """Where cell stands in text[start:end], and how long it is there: as it is, or else
+    with blanks beside its signs (a number format's padding, which LibreOffice's CSV
+    leaves out where both PDFs print it) put in or left out; (-1, 0) when not found."""
+    i = text.find(cell, start, end)
+    if i >= 0:
+        return i, len(cell)
+    if re.fullmatch(r"[\w ]*", cell):
+        return -1, 0
+    m = cell_pattern(cell).search(text, start, end)
+    return (m.start(), m.end() - m.start()) if m else (-1, 0)
 
 
 def csv_grids(folder, stem):
@@ -138,25 +159,24 @@ def in_order_share(cells, text, printed=False):
     cell cut at its column's edge counts by its first half."""
     if not cells:
         return None
-    text = squeezed(text)
-    cells = [squeezed(c) for c in cells]
+    text = folded(text)
     at, found = 0, 0
     for k, c in enumerate(cells):
-        i = text.find(c, at, at + WINDOW + len(c))
+        i, n = find_cell(text, c, at, at + WINDOW + len(c))
         if i < 0 and printed and len(c) >= CLIPPED_FROM:
             c = c[:max(CLIPPED_LEAST, len(c) // 2)]
-            i = text.find(c, at, at + WINDOW + len(c))
+            i, n = find_cell(text, c, at, at + WINDOW + len(c))
         if i < 0:
             continue
         if printed and i > at:
             nearer = 0
             for d in cells[k + 1:k + 1 + AHEAD]:
-                j = text.find(d, at, i)
+                j, _ = find_cell(text, d, at, i)
                 nearer += j >= 0
             if nearer * 2 > min(AHEAD, len(cells) - k - 1):
                 continue
         found += 1
-        at = i + len(c)
+        at = i + n
     return found / len(cells)
 
 
@@ -174,17 +194,16 @@ def in_band_order_share(sheets, text):
     total = sum(len(cells) for cells in sheets)
     if not total:
         return None
-    text = squeezed(text)
+    text = folded(text)
     at, found = 0, 0
     for waiting in sheets:
-        waiting = [squeezed(c) for c in waiting]
         for _ in range(BAND_PASSES):
             later = []
             for c in waiting:
-                i = text.find(c, at, at + BAND_WINDOW + len(c))
+                i, n = find_cell(text, c, at, at + BAND_WINDOW + len(c))
                 if i >= 0:
                     found += 1
-                    at = i + len(c)
+                    at = i + n
                 else:
                     later.append(c)
             if not later or len(later) == len(waiting):

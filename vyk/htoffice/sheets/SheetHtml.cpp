@@ -301,9 +301,17 @@ void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
 
 // A cell's plain text, its pads (Padded) each a blank as wide as its character: the
 // character kept in the line but drawn without ink, so that a PDF's text leaves it out.
-void AddCellText(TFastString& FS, std::u16string_view Text, bool Padded) {
+// A padded Number stays on one line, as a number does: its pads would otherwise take it
+// past a cell it fits and the cell would wrap it.
+void AddCellText(TFastString& FS, std::u16string_view Text, bool Padded, bool Number = false) {
   if (!Padded) {
     HtAddEncodedEntities(FS, Text);
+    return;
+  }
+  if (Number) {
+    FS.Add(u"<span class=\"xpn\">");
+    AddCellText(FS, Text, true);
+    FS.Add(u"</span>");
     return;
   }
   for (size_t at = 0; at < Text.size();) {
@@ -730,7 +738,7 @@ class TSheetHtmlWriter {
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else if (!FilledText(cell, xf, C, cols))
-      AddCellText(FS, cell.Text, cell.Padded);
+      AddCellText(FS, cell.Text, cell.Padded, number);
     if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
@@ -831,14 +839,18 @@ class TSheetHtmlWriter {
     const int64_t height = ShownRowsHeight(R, std::max(Rows, 1)) - kCellPadding;
     if (height <= 0) return 0;
     const int64_t enough = static_cast<int64_t>(static_cast<double>(height) / (fontPx * kLineHeight)) + 1;
-    const int64_t lines = EstimatedLines(Cell.Text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
+    // Pads hang on their text ("_)" after a number, "_(" before it): they make no line of
+    // their own, and a number that fits without them is no nearer its edge.
+    const String unpadded = Cell.Padded ? WithoutPads(Cell.Text) : String();
+    const std::u16string_view text = Cell.Padded ? std::u16string_view(unpadded) : std::u16string_view(Cell.Text);
+    const int64_t lines = EstimatedLines(text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
     if (lines >= 2 && static_cast<double>(lines) * fontPx * kLineHeight > static_cast<double>(height))
       return static_cast<int32_t>(height);
     // A cell whose format does not wrap keeps one line in a spreadsheet, cut at its edge,
     // but wraps here by default: one that comes near its edge is boxed when a second line
     // would not fit its rows.
     if (!flow.SaysWrap && wraps && static_cast<double>(height) < 2 * fontPx * kLineHeight &&
-        EstimatedWidth(Cell.Text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
+        EstimatedWidth(text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
       return static_cast<int32_t>(height);
     return 0;
   }

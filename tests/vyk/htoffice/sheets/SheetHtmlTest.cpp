@@ -163,7 +163,8 @@ TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
 // A number format's pad ("_)") is a blank as wide as its character: the character in a
 // box drawn without ink, in the text's flow (a fill's parts too), so that a PDF's text
 // leaves it out; the sheet's text leaves it out too. A cell that holds no pads writes
-// its text as it is, a mark included.
+// its text as it is, a mark included. Pads count for no line of their own: a number
+// that fits its cell without them gets no clipping box.
 TEST(SheetHtml, APadIsItsCharacterDrawnWithoutInk) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -174,12 +175,23 @@ TEST(SheetHtml, APadIsItsCharacterDrawnWithoutInk) {
   SetText(sheet, 1, 0, u"\x1C<$\x1C\U0001F600").SetFill(3, u' ', true);
   SetText(sheet, 2, 0, u"a\x1C)");
   const std::string html = Html(sheet);
-  EXPECT_NE(html.find("<td class=\"x0 xpr\">1,234<span class=\"xpad\">)</span></td>"), std::string::npos) << html;
+  // A padded number keeps to one line.
+  EXPECT_NE(html.find("<td class=\"x0 xpr\"><span class=\"xpn\">1,234<span class=\"xpad\">)</span></span></td>"),
+            std::string::npos)
+      << html;
   EXPECT_NE(html.find("<div class=\"xfl\"><span class=\"xpad\">&lt;</span>$<span class=\"xfs\""), std::string::npos)
       << html;
   EXPECT_NE(html.find("</span><span class=\"xpad\">&#x01F600;</span></div>"), std::string::npos) << html;
   EXPECT_NE(html.find(">a\x1C)</td>"), std::string::npos) << html;
   EXPECT_EQ(Text(sheet).substr(0, 9), "1,234 $ a");
+  // A column 55 px wide: "123,456" is not near its edge by the estimate, with its pads
+  // it would be, and a cell before a filled one would be boxed.
+  sheet.FCols[0].Width = 55;
+  SetText(sheet, 0, 0, u"\x1C(123,456\x1C)").SetFill(-1, 0, true);
+  SetText(sheet, 0, 1, u"n");
+  const std::string narrow = Html(sheet);
+  EXPECT_NE(narrow.find("<span class=\"xpn\"><span class=\"xpad\">(</span>123,456"), std::string::npos) << narrow;
+  EXPECT_EQ(narrow.find("overflow:hidden\"><span class=\"xpn\">"), std::string::npos) << narrow;
 }
 
 TEST(SheetHtml, SpansCountOnlyShownColumnsAndRows) {
