@@ -103,11 +103,10 @@ def find_cell(text, cell, start, end):
     """Where cell stands in text[start:end], and how long it is there: as it is, or else
     with blanks beside its signs (a number format's padding, which LibreOffice's CSV
     leaves out where both PDFs print it) put in or left out; (-1, 0) when not found."""
-    i = text.find(cell, start, end)
-    if i >= 0:
-        return i, len(cell)
     if re.fullmatch(r"[\w ]*", cell):
-        return -1, 0
+        i = text.find(cell, start, end)
+        return (i, len(cell)) if i >= 0 else (-1, 0)
+    # The first place either way: the cell as it is may stand again farther on.
     m = cell_pattern(cell).search(text, start, end)
     return (m.start(), m.end() - m.start()) if m else (-1, 0)
 
