@@ -12,8 +12,8 @@ Usage: sheet_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
 
 report.tsv has one row a file: our pages and LibreOffice's, the share of LibreOffice's
 non-empty CSV cells (every sheet, row by row; exported after the measured runs) found in
-our PDF's text in the same order (each within WINDOW characters of the one before; a
-blank beside a sign may be there or not, see find_cell),
+our PDF's text in the same order (each within WINDOW characters of the one before; the
+blank after a cell's opening sign may be there or not, see find_cell),
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
 LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
@@ -86,28 +86,24 @@ def folded(text):
 
 @functools.lru_cache(maxsize=65536)
 def cell_pattern(cell):
-    """A folded cell as a pattern in which a blank beside a sign may be there or not: "$-"
-    matches "$ -" and "( 1 )" "(1)". A blank between two letters or digits stays as it
-    is ("1 234" is not "1234"), and the blanks stay inside the cell's own text."""
-    chars = re.sub(r" (?=[^\w ])|(?<=[^\w ]) ", "", cell)
-    out = []
-    for k, ch in enumerate(chars):
-        out.append(re.escape(ch))
-        if k + 1 < len(chars) and not (re.match(r"\w", ch) and re.match(r"\w", chars[k + 1])) and \
-                ch != " " and chars[k + 1] != " ":
-            out.append(" ?")
-    return re.compile("".join(out))
+    """A folded cell that opens with a sign as a pattern in which a blank after that sign
+    may be there or not: "$-" matches "$ -" and "$ 1.50" "$1.50" (a number format's fill,
+    which LibreOffice's CSV leaves out where both PDFs print it); None for another cell.
+    No other blank is optional, so the pattern stays inside the cell's own text."""
+    if len(cell) < 2 or re.match(r"[\w ]", cell[0]):
+        return None
+    return re.compile(re.escape(cell[0]) + " ?" + re.escape(cell[1:].lstrip(" ")))
 
 
 def find_cell(text, cell, start, end):
-    """Where cell stands in text[start:end], and how long it is there: as it is, or else
-    with blanks beside its signs (a number format's padding, which LibreOffice's CSV
-    leaves out where both PDFs print it) put in or left out; (-1, 0) when not found."""
-    if re.fullmatch(r"[\w ]*", cell):
+    """Where cell stands in text[start:end], and how long it is there: as it is, or with
+    or without the blank after its opening sign (cell_pattern), whichever comes first;
+    (-1, 0) when not found."""
+    pattern = cell_pattern(cell)
+    if pattern is None:
         i = text.find(cell, start, end)
         return (i, len(cell)) if i >= 0 else (-1, 0)
-    # The first place either way: the cell as it is may stand again farther on.
-    m = cell_pattern(cell).search(text, start, end)
+    m = pattern.search(text, start, end)
     return (m.start(), m.end() - m.start()) if m else (-1, 0)
 
 
