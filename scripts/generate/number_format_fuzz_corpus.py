@@ -2,7 +2,7 @@
 """Seeds of the number-format fuzz corpus (tests/data/fuzz/number-formats), replayed by
 the tests through fuzz/NumberFormatFuzz.cpp's entry: each seed is a format code, a NUL
 and a value text. They reach the sections and their conditions, colours and locales,
-currencies, quoted and escaped text, fills, fractions, thousands scaling, dates and times, elapsed time, General and
+currencies, quoted and escaped text, fills, pads, fractions, thousands scaling, dates and times, elapsed time, General and
 its Japanese spelling, text sections, brackets left open, and codes longer than any
 workbook stores. Rerun it instead of editing the seeds."""
 import os
@@ -35,6 +35,13 @@ SEEDS = {
     "many-at": ("@" * 300, "12345678901234567890"),
     "no-value": ("0.00", ""),
     "not-a-number": ("0.00", "abc"),
+    "accounting-fill": ("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", "-1234.5"),
+    "blank-placeholders": ("??0.0?;(?,??0.0?)", "-1234.5"),
+    "text-fill": ("0;0;0;@*.", "text"),
+    "fraction-blanks-and-fill": ("# ??/??*-", "3.5"),
+    # Pads of a digit, a space, signs, a character outside the BMP, a control character
+    # and a pad left open at the end.
+    "pads": ("_0#,##0_ _)_-_%_\U0001F600;_(0.0_\x01;_@_", "-12.5"),
 }
 
 

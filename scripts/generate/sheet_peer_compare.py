@@ -12,7 +12,8 @@ Usage: sheet_peer_compare.py [--cache DIR] WORK REPORT CONVERTER FILE...
 
 report.tsv has one row a file: our pages and LibreOffice's, the share of LibreOffice's
 non-empty CSV cells (every sheet, row by row; exported after the measured runs) found in
-our PDF's text in the same order (each within WINDOW characters of the one before),
+our PDF's text in the same order (each within WINDOW characters of the one before; the
+blank after a cell's opening sign may be there or not, see find_cell),
 and the wall time and peak memory of each conversion (GNU time, one run each, ours and
 LibreOffice's interleaved; LibreOffice's profile is made and warmed first), and the same
 share for the text of LibreOffice's own PDF (a sheet printed in bands of columns, pages
@@ -30,6 +31,7 @@ sheet_peer_compare.sh installs the peers and calls this.
 """
 import bisect
 import csv
+import functools
 import glob
 import hashlib
 import json
@@ -82,6 +84,29 @@ def folded(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
+@functools.lru_cache(maxsize=65536)
+def cell_pattern(cell):
+    """A folded cell that opens with a sign as a pattern in which a blank after that sign
+    may be there or not: "$-" matches "$ -" and "$ 1.50" "$1.50" (a number format's fill,
+    which LibreOffice's CSV leaves out where both PDFs print it); None for another cell.
+    No other blank is optional, so the pattern stays inside the cell's own text."""
+    if len(cell) < 2 or re.match(r"[\w ]", cell[0]):
+        return None
+    return re.compile(re.escape(cell[0]) + " ?" + re.escape(cell[1:].lstrip(" ")))
+
+
+def find_cell(text, cell, start, end):
+    """Where cell stands in text[start:end], and how long it is there: as it is, or with
+    or without the blank after its opening sign (cell_pattern), whichever comes first;
+    (-1, 0) when not found."""
+    pattern = cell_pattern(cell)
+    if pattern is None:
+        i = text.find(cell, start, end)
+        return (i, len(cell)) if i >= 0 else (-1, 0)
+    m = pattern.search(text, start, end)
+    return (m.start(), m.end() - m.start()) if m else (-1, 0)
+
+
 def csv_grids(folder, stem):
     """LibreOffice's non-empty cells, a list per sheet in file order of (row, column,
     text), row by row."""
@@ -132,21 +157,21 @@ def in_order_share(cells, text, printed=False):
     text = folded(text)
     at, found = 0, 0
     for k, c in enumerate(cells):
-        i = text.find(c, at, at + WINDOW + len(c))
+        i, n = find_cell(text, c, at, at + WINDOW + len(c))
         if i < 0 and printed and len(c) >= CLIPPED_FROM:
             c = c[:max(CLIPPED_LEAST, len(c) // 2)]
-            i = text.find(c, at, at + WINDOW + len(c))
+            i, n = find_cell(text, c, at, at + WINDOW + len(c))
         if i < 0:
             continue
         if printed and i > at:
             nearer = 0
             for d in cells[k + 1:k + 1 + AHEAD]:
-                j = text.find(d, at, i)
+                j, _ = find_cell(text, d, at, i)
                 nearer += j >= 0
             if nearer * 2 > min(AHEAD, len(cells) - k - 1):
                 continue
         found += 1
-        at = i + len(c)
+        at = i + n
     return found / len(cells)
 
 
@@ -170,10 +195,10 @@ def in_band_order_share(sheets, text):
         for _ in range(BAND_PASSES):
             later = []
             for c in waiting:
-                i = text.find(c, at, at + BAND_WINDOW + len(c))
+                i, n = find_cell(text, c, at, at + BAND_WINDOW + len(c))
                 if i >= 0:
                     found += 1
-                    at = i + len(c)
+                    at = i + n
                 else:
                     later.append(c)
             if not later or len(later) == len(waiting):

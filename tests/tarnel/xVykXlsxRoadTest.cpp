@@ -21,6 +21,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
 #include "tests/tarnel/SheetRoadSupport.h"
+#include "tests/vyk/htoffice/sheets/XlsxTestBook.h"
 
 namespace tarnel::tests {
 namespace {
@@ -105,6 +106,65 @@ TEST(XlsxRoadFiles, TheFixturesCellsComeBackInOrder) {
   const std::string second = RunTool("pdftotext -raw -f 2 -l 2 -enc UTF-8 '" + pdf.string() + "' -");
   for (const char* piece : {"Second", "< & >", "Empty"}) EXPECT_NE(second.find(piece), std::string::npos) << piece;
   EXPECT_EQ(second.find("gamma"), std::string::npos);
+}
+
+struct TWordBox {
+  double Right = 0;
+  double Top = 0;
+};
+
+// The right edge and top of each word of a PDF's first page (pdftotext -bbox), by its text.
+std::map<std::string, TWordBox> WordBoxes(const fs::path& Pdf) {
+  std::map<std::string, TWordBox> boxes;
+  std::istringstream lines(RunTool("pdftotext -bbox -f 1 -l 1 -enc UTF-8 '" + Pdf.string() + "' -"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t x = line.find("xMax=\""), y = line.find("yMin=\""), end = line.find("\">"), close = line.find("</word>");
+    if (line.find("<word ") == std::string::npos || x == std::string::npos || y == std::string::npos ||
+        close == std::string::npos)
+      continue;
+    boxes[line.substr(end + 2, close - end - 2)] = {std::atof(line.c_str() + x + 6), std::atof(line.c_str() + y + 6)};
+  }
+  return boxes;
+}
+
+// "#,##0_);(#,##0)": a positive number leaves a blank as wide as ")" after it, so that it
+// lines up with the negative one's digits, and its text holds no ")". Numbers in custom
+// formats stand at the right of their cells, a number stored as text at the left. A pad
+// makes its row no taller, and a padded number wider than its cell stays whole on its line.
+TEST(XlsxRoadFiles, APaddedNumberLinesUpWithItsNegative) {
+  const TempDir work;
+  using namespace ::tests::sheets;
+  TBook book{{"Pads"},
+             {Worksheet("<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/>"
+                        "<col min=\"2\" max=\"2\" width=\"5\" customWidth=\"1\"/></cols><sheetData>"
+                        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1234</v></c><c r=\"B1\" s=\"1\"><v>123456789</v></c>"
+                        "<c r=\"C1\" t=\"inlineStr\"><is><t>next</t></is></c></row>"
+                        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>-5678</v></c></row>"
+                        "<row r=\"3\"><c r=\"A3\" s=\"2\"><v>9012</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\" s=\"3\" t=\"inlineStr\"><is><t>3456</t></is></c></row>"
+                        "</sheetData>")}};
+  book.Styles = "<styleSheet xmlns=\"" + kMain +
+                "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"#,##0_);(#,##0)\"/>"
+                "<numFmt numFmtId=\"165\" formatCode=\"0.0\"/></numFmts><cellXfs><xf numFmtId=\"0\"/>"
+                "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"3\"/></cellXfs></styleSheet>";
+  const fs::path xlsx = work / "pads.xlsx", pdf = work / "pads.pdf";
+  std::ofstream(xlsx, std::ios::binary) << ZipArchiveBytes(book.Entries());
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(xlsx), U16(pdf)));
+  const std::string text = RunTool("pdftotext -raw -enc UTF-8 '" + pdf.string() + "' -");
+  EXPECT_NE(text.find("1,234 123,456,789\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("1,234)"), std::string::npos) << text;
+  const std::map<std::string, TWordBox> box = WordBoxes(pdf);
+  ASSERT_TRUE(box.contains("1,234") && box.contains("(5,678)") && box.contains("9012.0") && box.contains("3456")) << text;
+  // The blank is a ")" wide: a few points at this size, less than a digit.
+  const double blank = box.at("(5,678)").Right - box.at("1,234").Right;
+  EXPECT_GT(blank, 2) << blank;
+  EXPECT_LT(blank, 5.5) << blank;
+  EXPECT_NEAR(box.at("9012.0").Right, box.at("(5,678)").Right, 1);
+  EXPECT_LT(box.at("3456").Right, box.at("1,234").Right - 100);
+  EXPECT_NEAR(box.at("(5,678)").Top - box.at("1,234").Top, box.at("9012.0").Top - box.at("(5,678)").Top, 0.05);
+  ASSERT_TRUE(box.contains("123,456,789")) << text;
+  // On the first row's line (a second line would stand a line lower).
+  EXPECT_NEAR(box.at("123,456,789").Top, box.at("1,234").Top, 4);
 }
 
 // The openpyxl fixtures of a sheet wider than its page: wide.xlsx (A4 portrait) prints

@@ -26,7 +26,11 @@ constexpr char16_t kSheetStyles[] =
     u".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
     u".xpr{white-space:pre;overflow:visible;text-align:right}"
     u".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
-    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
+    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}"
+    // Pad boxes add no height to their lines (the layout grew every row by a span of
+    // the line height "normal"), and a padded number breaks nowhere, whatever the
+    // cell's word-break.
+    u".sheettable .xpad{visibility:hidden;line-height:0}.sheettable .xpn{white-space:pre;line-height:0;word-break:normal}";
 
 constexpr uint32_t kThemeColors[] = {0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4F81BD,
                                      0xC0504D, 0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646};

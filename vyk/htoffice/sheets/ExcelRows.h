@@ -48,6 +48,9 @@ struct TExcelCell {
   // Value was read as the cell's number (not from a text, a Boolean or an error),
   // whatever Text shows of it.
   bool Numeric = false;
+  // Text holds a number format's pads (kPadMark, then the character drawn as a blank of
+  // its width).
+  bool Padded = false;
   // Columns and rows that Html covers.
   uint16_t HtmlCols = 0;
   uint16_t HtmlRows = 0;
@@ -64,10 +67,11 @@ struct TExcelCell {
   int32_t RowSpan = 0;
   char16_t FillChar = 0;
 
-  void SetFill(int32_t At, char16_t Char) {
+  void SetFill(int32_t At, char16_t Char, bool Pads = false) {
     const bool kept = At >= 0 && At < kNoCellFill;
     FillAt = kept ? static_cast<uint16_t>(At) : kNoCellFill;
     FillChar = kept ? Char : char16_t{0};
+    Padded = Pads;
   }
 };
 

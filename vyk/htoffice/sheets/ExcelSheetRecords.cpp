@@ -113,6 +113,13 @@ class TSheetWalk {
       if (D.FCodePage == 0) D.FCodePage = D.FRecords.FontCodePage();
     }
     FNames = CollectSheetNames(R, D.FIsBiff8, D.FCodePage);
+    // Without a DEFCOLWIDTH a column is 8 characters wide, the format's default: left at 0
+    // the columns took their widths from their texts and a sheet outgrew its page.
+    if (D.FDefColWidth == 0) {
+      constexpr int32_t kDefaultColumnChars = 8;
+      D.FDefColWidth = static_cast<int32_t>(kDefaultColumnChars * (D.DigitWidthPx() + 1));
+    }
+    D.FSheet->FDefColWidth = D.FDefColWidth;
     // A name's sheet is its place among the BOUNDSHEET records of the globals, chart
     // sheets included; a worksheet is found by its BOUNDSHEET's stream position.
     for (int32_t i = 0; i < R.Count(); ++i) {
@@ -195,6 +202,9 @@ class TSheetWalk {
   TExcelCell& BeginCell(const TExcelRecord& r) {
     TExcelCell& cell = D.FSheet->Cell(r.Word(0), r.Word(2));
     cell.XF = r.Word(4);
+    // A cell given again is what its last record says.
+    cell.Numeric = false;
+    cell.SetFill(-1, 0);
     return cell;
   }
 
@@ -229,7 +239,8 @@ class TSheetWalk {
       if (D.FDate1904 && FormatShowsDate(*custom, Value)) Value += k1904Shift;
       TSheetFill fill;
       Cell.Text = FormatNumberBySections(*custom, SheetNumberText(u"", Value), Value, &fill);
-      Cell.SetFill(fill.At, fill.Char);
+      Cell.SetFill(fill.At, fill.Char, fill.Padded);
+      Cell.Numeric = true;
       Cell.Format = *custom;
       Cell.Value = Value;
       Cell.Kind = Kind;
@@ -245,7 +256,8 @@ class TSheetWalk {
     Cell.Text = SheetNumberText(Format, Value);
     TSheetFill fill;
     if (Kind == kFormatNumber && !Format.empty()) Cell.Text = FormatNumberBySections(Format, general, plain, &fill);
-    Cell.SetFill(fill.At, fill.Char);
+    Cell.SetFill(fill.At, fill.Char, fill.Padded);
+    Cell.Numeric = true;
     Cell.Format = Format;
     Cell.Value = Value;
     Cell.Kind = Kind;
@@ -261,9 +273,12 @@ class TSheetWalk {
   void Dispatch(const TExcelRecord& r) {
     TExcelSheet& s = *D.FSheet;
     switch (r.Id) {
-      case rec::kNumber2:
-        BeginCell(r).Text = SheetGeneralText(Float64At(r, 7));
+      case rec::kNumber2: {
+        TExcelCell& cell = BeginCell(r);
+        cell.Text = SheetGeneralText(Float64At(r, 7));
+        cell.Numeric = true;
         break;
+      }
       case rec::kLabel2: {
         TExcelCell& cell = BeginCell(r);
         const size_t n = std::min<size_t>(r.Byte(7), r.Data.size() > 8 ? r.Data.size() - 8 : 0);
@@ -394,6 +409,8 @@ class TSheetWalk {
       D.FSheet = D.FSheets.back().get();
     }
     FFirstWorksheet = false;
+    // Until its own DEFCOLWIDTH, as wide as the sheet before.
+    D.FSheet->FDefColWidth = D.FDefColWidth;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
     D.FSheet->FHidden = false;
     if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) {

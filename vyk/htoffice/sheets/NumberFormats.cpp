@@ -93,6 +93,21 @@ char16_t NearestDatePart(const std::vector<TXlsxTok>& Tokens, int64_t From, int6
   return 0;
 }
 
+bool IsMark(char16_t C) { return C == kFillMark || C == kPadMark; }
+
+bool IsSurrogatePair(char16_t High, char16_t Low) {
+  return High >= 0xD800 && High <= 0xDBFF && Low >= 0xDC00 && Low <= 0xDFFF;
+}
+
+// What "_x" writes: a digit's blank for a digit or a space (as "?" pads), otherwise the
+// pad mark and X, which the sheet draws without ink; nothing for a control character.
+String PadText(std::u16string_view X) {
+  const char16_t c = X[0];
+  if ((c >= u'0' && c <= u'9') || c == u' ') return String(1, kDigitBlank);
+  if (c < u' ' || c == u'\x7F' || (c >= 0xD800 && c <= 0xDFFF && X.size() < 2)) return {};
+  return kPadMark + String(X);
+}
+
 String PaddedNumber(int64_t N, int32_t Width) {
   String digits = platform::AsciiToString(std::to_string(N));
   if (static_cast<int64_t>(digits.size()) < Width) digits.insert(0, static_cast<size_t>(Width) - digits.size(), u'0');
@@ -100,6 +115,20 @@ String PaddedNumber(int64_t N, int32_t Width) {
 }
 
 }  // namespace
+
+String WithoutPads(std::u16string_view Text) {
+  String out;
+  out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != kPadMark) {
+      out.push_back(Text[i]);
+      continue;
+    }
+    if (i + 2 < Text.size() && IsSurrogatePair(Text[i + 1], Text[i + 2])) ++i;
+    ++i;
+  }
+  return out;
+}
 
 String NormalizeGeneralFormat(std::u16string_view Code) {
   if (Code.find(u'標') == std::u16string_view::npos) return String(Code);
@@ -319,8 +348,8 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
   std::vector<TXlsxTok> tokens;
   int32_t placeholders = 0;
   const auto add = [&](char16_t Kind, String Text, int32_t Count = 0) {
-    if (Kind == u'l' || Kind == u'$') std::erase(Text, kFillMark);
-    if ((Kind == u'l' || Kind == u'$') && Text.empty()) return;
+    if (Kind == u'l' || Kind == u'$') std::erase_if(Text, IsMark);
+    if ((Kind == u'l' || Kind == u'$' || Kind == u'u') && Text.empty()) return;
     tokens.push_back(TXlsxTok{Kind, std::move(Text), Count});
   };
   const size_t n = Section.size();
@@ -342,7 +371,10 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       }
       i += 2;
     } else if (c == u'_') {
-      i += 2;
+      // A blank as wide as the character after it: so "#,##0_)" lines up with "(#,##0)".
+      const size_t width = i + 2 < n && IsSurrogatePair(Section[i + 1], Section[i + 2]) ? 2 : 1;
+      if (i + 1 < n) add(u'u', PadText(Section.substr(i + 1, width)));
+      i += 1 + width;
     } else if (c == u'[') {
       const size_t end = std::min(Section.find(u']', i + 1), n);
       const std::u16string_view content = Section.substr(i + 1, end - i - 1);
@@ -422,7 +454,9 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
       --k;
     }
   }
-  bool currencyOnly = std::any_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) { return T.Kind != u'f'; });
+  // Fills and pads show nothing of the number: a section of them alone is empty.
+  const auto blank = [](const TXlsxTok& T) { return T.Kind == u'f' || T.Kind == u'u'; };
+  bool currencyOnly = !std::all_of(tokens.begin(), tokens.end(), blank);
   for (const TXlsxTok& t : tokens) {
     switch (t.Kind) {
       case u'c': {
@@ -448,13 +482,14 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         break;
       case u'$':
       case u'f':
+      case u'u':
         break;
       default:
         currencyOnly = false;
         break;
     }
   }
-  Traits.Empty = std::all_of(tokens.begin(), tokens.end(), [](const TXlsxTok& T) { return T.Kind == u'f'; });
+  Traits.Empty = std::all_of(tokens.begin(), tokens.end(), blank);
   String format;
   if (currencyOnly && !Traits.Text && !Traits.DateTime && !Traits.Digits) {
     Traits.Digits = true;
@@ -468,6 +503,7 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
     switch (t.Kind) {
       case u'l':
       case u'$':
+      case u'u':
         format += QuoteFormatLiteral(t.Text);
         Display += t.Text;
         break;
@@ -484,7 +520,9 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
         } else {
           format += t.Text;
           if (t.Text[0] != u'@') Display += t.Text;
-          else if (textPlaceholders++ < kMaxTextPlaceholders) Display += ValueText;
+          else if (textPlaceholders++ < kMaxTextPlaceholders)
+            // (a mark of the value's own would read as a pad)
+            for (const char16_t ch : ValueText) if (ch != kPadMark) Display.push_back(ch);
         }
         break;
       case u'e': {
@@ -773,11 +811,7 @@ String TakeFill(String Text, char16_t FillChar, TSheetFill* Fill) {
   return Text;
 }
 
-}  // namespace
-
-String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value,
-                              TSheetFill* Fill) {
-  if (Fill) *Fill = TSheetFill();
+String NumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value, TSheetFill* Fill) {
   bool keepSign;
   TXlsxSectionTraits traits;
   String display;
@@ -799,6 +833,19 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
   const String picture = WithoutBlankPlaceholders(format);
   if (traits.Elapsed && Value < 0) return TakeFill(u"-" + HtFormatDateTime(picture, -Value), traits.Fill, Fill);
   return TakeFill(HtFormatDateTime(picture, Value), traits.Fill, Fill);
+}
+
+String TellPads(String Text, TSheetFill* Fill) {
+  if (Fill) Fill->Padded = Text.find(kPadMark) != String::npos;
+  return Text;
+}
+
+}  // namespace
+
+String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value,
+                              TSheetFill* Fill) {
+  if (Fill) *Fill = TSheetFill();
+  return TellPads(NumberBySections(Code, ValueText, Value, Fill), Fill);
 }
 
 bool FormatShowsDate(std::u16string_view Code, double Value) {
@@ -827,7 +874,7 @@ String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueT
   TranslateFormatSection(section, ValueText, 0, traits, display);
   if (traits.Unsupported) return String(ValueText);
   if (Fill && traits.Fill != 0) *Fill = TSheetFill{static_cast<int32_t>(traits.FillAt), traits.Fill};
-  return display;
+  return TellPads(std::move(display), Fill);
 }
 
 }  // namespace vyk

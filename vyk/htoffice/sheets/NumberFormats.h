@@ -73,16 +73,24 @@ inline constexpr int32_t kMaxTextPlaceholders = 8;
 
 // A fill ("*x") in the text a format wrote: the text before At stands at the cell's left
 // edge, the rest at its right, and Char repeats between them to fill the cell.
+// Padded: the text holds pads, each kPadMark followed by the character ("_)" of the
+// format) that stands as a blank of its width, drawn without ink.
 struct TSheetFill {
   int32_t At = -1;
   char16_t Char = 0;
+  bool Padded = false;
 };
+
+// Comes before a pad's character in a formatted text; a format's literals never hold it.
+inline constexpr char16_t kPadMark = u'\x1C';
 
 // What a "?" placeholder writes for an insignificant digit: a blank as wide as a digit.
 inline constexpr char16_t kDigitBlank = u'\u2007';
 // And for a group separator between such blanks: a blank as wide as the separator.
 inline constexpr char16_t kSeparatorBlank = u'\u2008';
 
+// Text as it reads: its pads (kPadMark and the character after it) left out.
+String WithoutPads(std::u16string_view Text);
 // The Japanese spelling of General (G/標準) replaced by "General".
 String NormalizeGeneralFormat(std::u16string_view Code);
 // Blanks and "*x" / "_x" pairs removed, the code is General (any case).

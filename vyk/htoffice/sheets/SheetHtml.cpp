@@ -18,6 +18,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
 #include "vyk/htutils/FastString.h"
@@ -282,8 +283,9 @@ std::vector<std::pair<int32_t, int32_t>> BlankBandPages(const TExcelSheet& Sheet
 
 String IntText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
-// Calls Each with every character of Text that shows (markup: outside its tags), and
-// with 0 at the end; stops when Each answers false.
+// Calls Each with every character of Text that shows or takes room (markup: outside its
+// tags; a pad's character, not its mark), and with 0 at the end; stops when Each answers
+// false.
 template <typename TEach>
 void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
   bool inTag = false;
@@ -292,9 +294,39 @@ void ForEachShownChar(std::u16string_view Text, bool Markup, TEach&& Each) {
       inTag = ch != u'>';
       continue;
     }
-    if (ch != u'\r' && !Each(ch)) return;
+    if (ch != u'\r' && ch != kPadMark && !Each(ch)) return;
   }
   Each(char16_t{0});
+}
+
+// A cell's plain text, its pads (Padded) each a blank as wide as its character: the
+// character kept in the line but drawn without ink, so that a PDF's text leaves it out.
+// A padded Number stays on one line, as a number does: its pads would otherwise take it
+// past a cell it fits and the cell would wrap it.
+void AddCellText(TFastString& FS, std::u16string_view Text, bool Padded, bool Number = false) {
+  if (!Padded) {
+    HtAddEncodedEntities(FS, Text);
+    return;
+  }
+  if (Number) {
+    FS.Add(u"<span class=\"xpn\">");
+    AddCellText(FS, Text, true);
+    FS.Add(u"</span>");
+    return;
+  }
+  for (size_t at = 0; at < Text.size();) {
+    const size_t mark = std::min(Text.find(kPadMark, at), Text.size());
+    HtAddEncodedEntities(FS, Text.substr(at, mark - at));
+    if (mark == Text.size()) break;
+    const bool pair = mark + 2 < Text.size() && Text[mark + 1] >= 0xD800 && Text[mark + 1] <= 0xDBFF;
+    const size_t width = std::min<size_t>(pair ? 2 : 1, Text.size() - mark - 1);
+    if (width > 0) {
+      FS.Add(u"<span class=\"xpad\">");
+      HtAddEncodedEntities(FS, Text.substr(mark + 1, width));
+      FS.Add(u"</span>");
+    }
+    at = mark + 1 + width;
+  }
 }
 
 // The lines Text takes in a column Width pixels wide at a font of FontPx: one a paragraph,
@@ -630,7 +662,7 @@ class TSheetHtmlWriter {
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
-      HtAddEncodedEntities(FS, cell.Text);
+      AddCellText(FS, cell.Text, cell.Padded);
     FS.Add(u"</div></td>");
     return FShown.Next(last + 1);
   }
@@ -666,10 +698,12 @@ class TSheetHtmlWriter {
     Used(xf);
     FS.Add(u"<td class=\"x").Add(xf);
     const bool plainCell = C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty();
+    // A number stands at the right whatever its format (a date too); a text at the left.
+    const bool number = cell.Kind == 1 || cell.Numeric;
     if (plainCell) {
       FS.Add(u" xp");
-      if (cell.Kind == 1) FS.AddChar(u'r');
-    } else if (cell.Kind == 1) {
+      if (number) FS.AddChar(u'r');
+    } else if (number) {
       FS.Add(u" xr");
     }
     FS.AddChar(u'"');
@@ -704,7 +738,7 @@ class TSheetHtmlWriter {
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else if (!FilledText(cell, xf, C, cols))
-      HtAddEncodedEntities(FS, cell.Text);
+      AddCellText(FS, cell.Text, cell.Padded, number);
     if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
@@ -730,20 +764,20 @@ class TSheetHtmlWriter {
     const bool drawn = fill > u' ' && !(fill >= 0xD800 && fill <= 0xDFFF);
     // A blank fill at an end only aligns the text: nothing to write where the cell
     // aligns it so already (a number to the right, unless its format says otherwise).
-    const bool right = flow.SaysAlign ? flow.RightAligned : Cell.Kind == 1;
+    const bool right = flow.SaysAlign ? flow.RightAligned : Cell.Kind == 1 || Cell.Numeric;
     if (!drawn && ((before.empty() && right) || (after.empty() && !right && !flow.Aligned))) return false;
     const double used = FilledTextWidth(flow, fontPx, before) + FilledTextWidth(flow, fontPx, after);
     if (room <= 0 || used > room) return false;
     if (!drawn && (before.empty() || after.empty())) {
       FS.Add(before.empty() ? u"<div class=\"xfr\">" : u"<div class=\"xfl\">");
-      HtAddEncodedEntities(FS, text);
+      AddCellText(FS, text, Cell.Padded);
       FS.Add(u"</div>");
       return true;
     }
     // A pixel less than the room, so that rounding never pushes the text onto a second line.
     const int64_t gap = std::max<int64_t>(static_cast<int64_t>(std::floor(room - used)) - 1, 0);
     FS.Add(u"<div class=\"xfl\">");
-    HtAddEncodedEntities(FS, before);
+    AddCellText(FS, before, Cell.Padded);
     FS.Add(u"<span class=\"xfs\" style=\"width:").Add(gap).Add(u"px\">");
     if (drawn) {
       // Enough of the character for the gap at a quarter of the font size each (as
@@ -754,7 +788,7 @@ class TSheetHtmlWriter {
       HtAddEncodedEntities(FS, String(static_cast<size_t>(count), fill));
     }
     FS.Add(u"</span>");
-    HtAddEncodedEntities(FS, after);
+    AddCellText(FS, after, Cell.Padded);
     FS.Add(u"</div>");
     return true;
   }
@@ -768,7 +802,10 @@ class TSheetHtmlWriter {
     if (FMeasuredFills >= kMeasuredRunOns || Text.size() > kMeasuredLineChars) return estimate;
     ++FMeasuredFills;
     const std::u16string_view family = Flow.Family.empty() ? std::u16string_view(kPlainFace) : Flow.Family;
-    const double measured = FWidths.ListPx(family, FontPx * 72 / 96, Flow.Bold, Flow.Italic, Text);
+    // A pad takes its character's room.
+    String line(Text);
+    std::erase(line, kPadMark);
+    const double measured = FWidths.ListPx(family, FontPx * 72 / 96, Flow.Bold, Flow.Italic, line);
     return measured > 0 ? measured : estimate;
   }
 
@@ -802,14 +839,18 @@ class TSheetHtmlWriter {
     const int64_t height = ShownRowsHeight(R, std::max(Rows, 1)) - kCellPadding;
     if (height <= 0) return 0;
     const int64_t enough = static_cast<int64_t>(static_cast<double>(height) / (fontPx * kLineHeight)) + 1;
-    const int64_t lines = EstimatedLines(Cell.Text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
+    // Pads hang on their text ("_)" after a number, "_(" before it): they make no line of
+    // their own, and a number that fits without them is no nearer its edge.
+    const String unpadded = Cell.Padded ? WithoutPads(Cell.Text) : String();
+    const std::u16string_view text = Cell.Padded ? std::u16string_view(unpadded) : std::u16string_view(Cell.Text);
+    const int64_t lines = EstimatedLines(text, Cell.IsHtml, wraps, width - kCellPadding, fontPx, enough);
     if (lines >= 2 && static_cast<double>(lines) * fontPx * kLineHeight > static_cast<double>(height))
       return static_cast<int32_t>(height);
     // A cell whose format does not wrap keeps one line in a spreadsheet, cut at its edge,
     // but wraps here by default: one that comes near its edge is boxed when a second line
     // would not fit its rows.
     if (!flow.SaysWrap && wraps && static_cast<double>(height) < 2 * fontPx * kLineHeight &&
-        EstimatedWidth(Cell.Text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
+        EstimatedWidth(text, Cell.IsHtml, fontPx) > kNearEdge * (width - kCellPadding))
       return static_cast<int32_t>(height);
     return 0;
   }
@@ -1060,7 +1101,7 @@ String TExcelSheet::AsText(const THtTextCallback& OnText) {
         } while (i <= end && !CellStartsOutput(r, i, lastCol, true, &shown));
         // Rich text adds its text too, not its markup.
         const TExcelCell& cell = cells[c];
-        FS.Add(cell.IsHtml ? HtmlInnerText(cell.Text) : cell.Text).AddChar(u' ');
+        FS.Add(cell.IsHtml ? HtmlInnerText(cell.Text) : cell.Padded ? WithoutPads(cell.Text) : cell.Text).AddChar(u' ');
         c = i;
       }
     }

@@ -265,7 +265,7 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
       }
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
-      cell.SetFill(fill.At, fill.Char);
+      cell.SetFill(fill.At, fill.Char, fill.Padded);
       return;
     }
     switch (Type) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htutils/Numbers.h"
@@ -211,7 +212,7 @@ void TXLSXDocument::ReadConditionalFormatting(THtSAXXMLParser& Parser) {
             if (value.IsNumber)
               value.Number = cell->Value;
             else
-              value.Text = cell->Text;
+              value.Text = cell->Padded ? WithoutPads(cell->Text) : cell->Text;
             if (Holds(rule.Op, value, *first, second ? &*second : nullptr)) ApplyDxf(*cell, rule.DxfId);
           }
         });

@@ -109,7 +109,7 @@ void TXLSXDocument::ApplyPivotFormats(const THtXMLNode& Definition) {
       if (id == 0 || !cell.Numeric || cell.IsHtml || (cell.XF != kNoCellXF && CellNumFmtId(cell.XF) != 0)) continue;
       TSheetFill fill;
       cell.Text = FormatCellValue(cell.Text, id, false, &fill);
-      cell.SetFill(fill.At, fill.Char);
+      cell.SetFill(fill.At, fill.Char, fill.Padded);
       // A number stays aligned as one unless its format makes it a date or time.
       if (const uint8_t kind = BuiltinNumberFormatKind(id); kind != kFormatGeneral) cell.Kind = kind;
     }

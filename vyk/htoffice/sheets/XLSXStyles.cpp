@@ -33,7 +33,11 @@ constexpr char16_t kSheetStyles[] =
     u".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
     u"text-align:right}"
     u".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
-    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
+    u".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}"
+    // Pad boxes add no height to their lines (the layout grew every row by a span of
+    // the line height "normal"), and a padded number breaks nowhere, whatever the
+    // cell's word-break.
+    u".sheettable .xpad{visibility:hidden;line-height:0}.sheettable .xpn{white-space:pre;line-height:0;word-break:normal}";
 
 // The built-in date and time formats, which keep the cell's own alignment.
 constexpr int32_t kDateFormatIds[] = {14, 15, 16, 20, 21, 22, 30, 45, 46, 47, 49, 55};

@@ -342,7 +342,8 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         // A Boolean's 1 or 0 is no number to format.
         if (numFmtId != 0 && !isHtml && cell.Kind != 2) {
           text = FormatCellValue(text, numFmtId, textCell, &fill);
-          cell.Kind = BuiltinNumberFormatKind(numFmtId);
+          // A text stays one, whatever its format: it keeps to the left.
+          cell.Kind = textCell ? kFormatGeneral : BuiltinNumberFormatKind(numFmtId);
         } else if (IsDigitString(text)) {
           cell.Kind = 1;
         } else if (ReadsAsRegionalNumber(text, value)) {
@@ -353,7 +354,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
       cell.IsHtml = isHtml;
-      cell.SetFill(fill.At, fill.Char);
+      cell.SetFill(fill.At, fill.Char, fill.Padded);
     }
   }
   FSheet->FRowCount = highest + 1;

@@ -197,7 +197,7 @@ TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {
       ".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
       ".xpr{white-space:pre;overflow:visible;text-align:right}"
       ".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
-      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
+      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}.sheettable .xpad{visibility:hidden;line-height:0}.sheettable .xpn{white-space:pre;line-height:0;word-break:normal}";
   EXPECT_EQ(platform::StringToUtf8(Load(Workbook({}, {"A"}))->GetStyles()), fixed);
   const auto doc = Load(Workbook(Cat({Rec(0x00E0, TBytes(20)), Rec(0x00E0, TBytes(20))}), {"A"}));
   // An XF of zeros aligns to the top and does not wrap.

@@ -457,6 +457,25 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   EXPECT_EQ(Text(s, 1, 0), "v");
 }
 
+// A sheet without DEFCOLWIDTH has columns 8 characters wide (a pixel each more, 64 px
+// without a font), the format's default; a later sheet keeps the width of the one
+// before until it gives its own.
+TEST(ExcelSheetRecords, WithoutADefaultWidthAColumnIsEightCharacters) {
+  TBytes defWidth;
+  Put16(defWidth, 10);
+  const auto doc = Load(Workbook({}, {"A", "B", "C"},
+                                 {Cat({Label(0, 2, "x")}), Cat({Label(0, 1, "y")}),
+                                  Cat({Rec(0x0055, defWidth), Label(0, 1, "z")})}));
+  ASSERT_EQ(doc->SheetCount(), 3);
+  for (int32_t i = 0; i < 2; ++i) {
+    const vyk::TExcelSheet& s = doc->Sheets(i);
+    EXPECT_EQ(s.FDefColWidth, 64) << i;
+    ASSERT_GE(s.FCols.size(), 2u) << i;
+    EXPECT_EQ(s.FCols[0].Width, 64) << i;
+  }
+  EXPECT_EQ(doc->Sheets(2).FCols[0].Width, 80);
+}
+
 // Column widths count characters of the first font's widest digit: 7 px in 10 pt Arial
 // and 11 pt Calibri (and without a font), 9 px in 12 pt Arial; DEFCOLWIDTH's characters
 // take a pixel more each.
@@ -581,14 +600,22 @@ TEST(ExcelSheetRecords, CustomFormatRecordsRenderTheirCells) {
   EXPECT_EQ(Text(s, 0, 0), "15/01/2020");
   EXPECT_EQ(Text(s, 0, 1), "(5.00)");
   EXPECT_EQ(Text(s, 0, 2), "1,234.50");
-  EXPECT_EQ(Text(s, 1, 0), "65,535");
-  EXPECT_EQ(Text(s, 1, 1), "(4,000,000)");
-  EXPECT_EQ(Text(s, 1, 2), "-");
-  // Built-in codes are read by their sections too: padding leaves no "_)" behind, and
-  // id 38 keeps its red negative section.
+  // Padding ("_(", "_)") keeps its character after the pad mark, drawn as a blank of its
+  // width; the cell says it holds pads.
+  const std::string pad = "\x1C";
+  EXPECT_EQ(Text(s, 1, 0), pad + "(65,535" + pad + ")");
+  EXPECT_EQ(Text(s, 1, 1), pad + "((4,000,000)");
+  EXPECT_EQ(Text(s, 1, 2), pad + "(-" + pad + ")");
+  EXPECT_TRUE(s.FRows.Find(1)->Cells[0].Padded);
+  EXPECT_FALSE(s.FRows.Find(0)->Cells[0].Padded);
+  // Built-in codes are read by their sections too, padding included, and id 38 keeps
+  // its red negative section.
   EXPECT_EQ(Text(s, 2, 0), "(1,234)");
   EXPECT_EQ(Text(s, 2, 1), "(1,234)");
-  EXPECT_EQ(Text(s, 2, 2), "1,234");
+  EXPECT_EQ(Text(s, 2, 2), "1,234" + pad + ")");
+  // Every one is a number, whatever its format: it stands at the right.
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t c = 0; c < 3; ++c) EXPECT_TRUE(s.FRows.Find(r)->Cells[c].Numeric) << r << " " << c;
 }
 
 TEST(ExcelSheetRecords, Biff5LabelsInTheWorkbooksCodePage) {

@@ -16,6 +16,7 @@
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 
 namespace tests::sheets {
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// S without the blanks around it, of any width (the peer pads fills with figure and
+// S (as it reads: its pads left out) without the blanks around it, of any width (the peer pads fills with figure and
 // no-break spaces), and with the peer's minus sign U+2212 as a hyphen.
 std::string Normalized(const std::string& S) {
   static const std::vector<std::string> kBlanks = {" ", "\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x88",
@@ -72,7 +73,7 @@ std::pair<int32_t, int32_t> PeerOrigin(const vyk::TExcelSheet& Sheet, const TCsv
       int same = 0;
       Sheet.FRows.ForEachIn(0, Sheet.RowExtent(), [&](int32_t R, const vyk::TExcelRow& Row) {
         for (int32_t k = 0; k < Row.Cells.StoredCount(); ++k) {
-          const std::string ours = Normalized(platform::StringToUtf8(Row.Cells.Stored(k).Text));
+          const std::string ours = Normalized(platform::StringToUtf8(vyk::WithoutPads(Row.Cells.Stored(k).Text)));
           if (!ours.empty() && ours == PeerCell(Peer, R - dr, Row.Cells.StoredCol(k) - dc)) ++same;
         }
       });
@@ -92,7 +93,7 @@ void CompareSheet(const std::string& Where, const vyk::TExcelSheet& Sheet, const
       if (cell.Covered || !Formatted(cell)) continue;
       const int32_t c = Row.Cells.StoredCol(k);
       const std::string peer = PeerCell(Peer, R - dr, c - dc);
-      const std::string ours = Normalized(platform::StringToUtf8(cell.Text));
+      const std::string ours = Normalized(platform::StringToUtf8(vyk::WithoutPads(cell.Text)));
       ++Tally.Compared;
       if (ours == peer) {
         ++Tally.Same;

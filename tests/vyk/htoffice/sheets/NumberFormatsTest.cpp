@@ -45,9 +45,9 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       // Colours and quoted, escaped and padded text.
       {u"[Red]0.0", 2.25, "2.3"},
       {u"0\\ \"kg\"", 12, "12 kg"},
-      {u"0_)", 4, "4"},
+      {u"0_)", 4, "4\x1C)"},
       // A fill after a currency bracket leaves a blank; after quoted text, none.
-      {u"_(\"$\"* #,##0.00_)", 1234.5, "$1,234.50"},
+      {u"_(\"$\"* #,##0.00_)", 1234.5, "\x1C($1,234.50\x1C)"},
       {u"[$€-407]* #,##0.00", 1234.5, "€ 1,234.50"},
       {u"[$€-407] #,##0.00", 1234.5, "€ 1,234.50"},
       {u"#,##0.00 [$€-407]", 3, "3.00 €"},
@@ -67,8 +67,8 @@ TEST(NumberFormats, NumbersThroughTheirSections) {
       {u"#,###,##0", 1234567, "1,234,567"},
       {u"\"$\"#,##0;[Red]\\-\"$\"#,##0", 53000, "$53,000"},
       {u"\"$\"#,##0;[Red]\\-\"$\"#,##0", -5300, "-$5,300"},
-      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", -65535, "(65,535)"},
-      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", 0, "-"},
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", -65535, "\x1C((65,535)"},
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)", 0, "\x1C(-\x1C)"},
       // A comma after the last digit placeholder scales by a thousand; between integer
       // digits it groups them.
       {u"#,##0,", 1234567, "1,235"},
@@ -122,13 +122,61 @@ TEST(NumberFormats, BlankPlaceholdersKeepTheirDigitsWidth) {
       {u"0.??%", 0.125, "12.5\u2007%"},
       {u"?\" kg\"", 3, "3 kg"},
       // The zero section of an accounting code: its dash, then two blanks.
-      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)", 0, "-\u2007\u2007"},
+      {u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"??_);_(@_)", 0, "\x1C(-\u2007\u2007\x1C)"},
       // An exponent is written as "#" would be; a "?" in a date has no digit to pad.
       {u"0.??E+00", 12345, "1.23E+04"},
       {u"0.?\"?\"", 2, "2.\u2007?"},
   };
   for (const TNumberCase& c : cases)
     EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+// "_x" leaves a blank as wide as x, so that "#,##0_)" lines up with "(#,##0)": a digit's
+// or a space's as "?" writes it, any other character as the pad mark followed by x (the
+// sheet draws it without ink). Its text reads as nothing, and the formatter says the
+// text holds pads.
+TEST(NumberFormats, APadIsABlankAsWideAsItsCharacter) {
+  const struct {
+    std::u16string Code;
+    double Value;
+    std::u16string Text;
+  } cases[] = {
+      {u"#,##0_);(#,##0)", 1234, u"1,234\x1C)"},
+      {u"#,##0_);(#,##0)", -1234, u"(1,234)"},
+      {u"0_-;-0_-", -5, u"-5\x1C-"},
+      {u"_(0.00_)", 2, u"\x1C(2.00\x1C)"},
+      {u"0.0_%", 0.5, u"0.5\x1C%"},
+      {u"0_0", 7, u"7\u2007"},
+      {u"0_ ", 7, u"7\u2007"},
+      {u"mm/dd_)", 43845, u"01/15\x1C)"},
+      {u"_\U0001F600 0", 3, u"\x1C\U0001F600 3"},
+      // A control character, a lone surrogate and a pad at the end pad nothing.
+      {u"0_\x01", 4, u"4"},
+      {u"0_\xD800", 4, u"4"},
+      {u"0_", 4, u"4"},
+      // A section of pads alone is empty; a literal keeps no stray mark.
+      {u"0;_)", -3, u""},
+      {u"0\"\x1C\"", 4, u"4"},
+  };
+  for (const auto& c : cases) {
+    vyk::TSheetFill fill;
+    const String text = vyk::FormatNumberBySections(c.Code, u"", c.Value, &fill);
+    EXPECT_EQ(U8(text), U8(c.Text)) << U8(c.Code) << " " << c.Value;
+    EXPECT_EQ(fill.Padded, c.Text.find(vyk::kPadMark) != std::u16string::npos) << U8(c.Code);
+  }
+  // A text section pads too; a mark in the value itself is dropped, not taken for a pad.
+  vyk::TSheetFill fill;
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;0;0;_(@_)", u"a\x1C" u"b", &fill)), "\x1C(ab\x1C)");
+  EXPECT_TRUE(fill.Padded);
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;0;0;@", u"ab", &fill)), "ab");
+  EXPECT_FALSE(fill.Padded);
+  // With a fill, its place counts the marks before it.
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"_(* 0_)", u"", 5, &fill)), "\x1C(5\x1C)");
+  EXPECT_EQ(fill.At, 2);
+  // What the text reads as.
+  EXPECT_EQ(U8(vyk::WithoutPads(u"\x1C(1,234\x1C)")), "1,234");
+  EXPECT_EQ(U8(vyk::WithoutPads(u"\x1C\U0001F600 3\x1C")), " 3");
+  EXPECT_EQ(U8(vyk::WithoutPads(u"plain")), "plain");
 }
 
 // A fill ("*x") repeats its character over the room the cell leaves: the formatter says
@@ -142,9 +190,10 @@ TEST(NumberFormats, AFillSaysWhereItStands) {
     int32_t At;
     char16_t Char;
   } cases[] = {
-      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 1234.5, "$1,234.50", 1, u' '},
-      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", -1234.5, "$(1,234.50)", 1, u' '},
-      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 0, "$-\u2007\u2007", 1, u' '},
+      // (Each position counts the pad marks before it.)
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 1234.5, "\x1C($1,234.50\x1C)", 3, u' '},
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", -1234.5, "\x1C($(1,234.50)", 3, u' '},
+      {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", 0, "\x1C($-\u2007\u2007\x1C)", 3, u' '},
       // After a currency bracket the text keeps a blank before the fill.
       {u"[$\u20AC-407]* #,##0.00", 1234.5, "\u20AC 1,234.50", 2, u' '},
       {u"**0.00", 12.5, "12.50", 0, u'*'},

@@ -71,24 +71,32 @@ TEST(SheetHtml, TheColumnGroupAndTableWidth) {
 TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
+  // A number stands at the right whatever its format's kind (a custom code's 0, a
+  // date's 4); a text at the left.
   const struct {
     uint8_t Kind;
+    bool Numeric;
     const char16_t* Neighbour;
     const char* Class;
   } kCases[] = {
-      {1, u"", "x0 xpr"}, {1, u"n", "x0 xr"}, {0, u"", "x0 xp"}, {0, u"n", "x0"}, {4, u"", "x0 xp"}, {4, u"n", "x0"},
+      {1, false, u"", "x0 xpr"}, {1, false, u"n", "x0 xr"}, {0, false, u"", "x0 xp"}, {0, false, u"n", "x0"},
+      {4, false, u"", "x0 xp"},  {4, false, u"n", "x0"},    {0, true, u"", "x0 xpr"},  {0, true, u"n", "x0 xr"},
+      {4, true, u"", "x0 xpr"},  {4, true, u"n", "x0 xr"},
   };
-  for (int32_t r = 0; r < 6; ++r) {
-    SetText(sheet, r, 0, u"1").Kind = kCases[r].Kind;
+  constexpr int32_t kRows = static_cast<int32_t>(std::size(kCases));
+  for (int32_t r = 0; r < kRows; ++r) {
+    vyk::TExcelCell& cell = SetText(sheet, r, 0, u"1");
+    cell.Kind = kCases[r].Kind;
+    cell.Numeric = kCases[r].Numeric;
     SetText(sheet, r, 1, kCases[r].Neighbour);
   }
   // A last cell opens up too, and a cell with a drawing.
-  SetText(sheet, 6, 0, u"7").Kind = 1;
-  SetText(sheet, 7, 0, u"8").Html = u"<i></i>";
-  SetText(sheet, 7, 1, u"n");
+  SetText(sheet, kRows, 0, u"7").Kind = 1;
+  SetText(sheet, kRows + 1, 0, u"8").Html = u"<i></i>";
+  SetText(sheet, kRows + 1, 1, u"n");
   const std::string html = Html(sheet);
   size_t at = 0;
-  for (int32_t r = 0; r < 6; ++r) {
+  for (int32_t r = 0; r < kRows; ++r) {
     at = html.find("<td class=\"", at);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(Between(html.substr(at), "<td class=\"", "\""), kCases[r].Class) << r;
@@ -150,6 +158,40 @@ TEST(SheetHtml, AFillPutsItsTextAtBothEdgesOfTheCell) {
   SetText(sheet, 0, 0, u"$1,234.50").SetFill(-1, u' ');
   sheet.FCols[0].Width = 120;
   EXPECT_NE(Html(sheet).find(">$1,234.50</td>"), std::string::npos);
+}
+
+// A number format's pad ("_)") is a blank as wide as its character: the character in a
+// box drawn without ink, in the text's flow (a fill's parts too), so that a PDF's text
+// leaves it out; the sheet's text leaves it out too. A cell that holds no pads writes
+// its text as it is, a mark included. Pads count for no line of their own: a number
+// that fits its cell without them gets no clipping box.
+TEST(SheetHtml, APadIsItsCharacterDrawnWithoutInk) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 120;
+  vyk::TExcelCell& padded = SetText(sheet, 0, 0, u"1,234\x1C)");
+  padded.Numeric = true;
+  padded.SetFill(-1, 0, true);
+  SetText(sheet, 1, 0, u"\x1C<$\x1C\U0001F600").SetFill(3, u' ', true);
+  SetText(sheet, 2, 0, u"a\x1C)");
+  const std::string html = Html(sheet);
+  // A padded number keeps to one line.
+  EXPECT_NE(html.find("<td class=\"x0 xpr\"><span class=\"xpn\">1,234<span class=\"xpad\">)</span></span></td>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<div class=\"xfl\"><span class=\"xpad\">&lt;</span>$<span class=\"xfs\""), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("</span><span class=\"xpad\">&#x01F600;</span></div>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">a\x1C)</td>"), std::string::npos) << html;
+  EXPECT_EQ(Text(sheet).substr(0, 9), "1,234 $ a");
+  // A column 55 px wide: "123,456" is not near its edge by the estimate, with its pads
+  // it would be, and a cell before a filled one would be boxed.
+  sheet.FCols[0].Width = 55;
+  SetText(sheet, 0, 0, u"\x1C(123,456\x1C)").SetFill(-1, 0, true);
+  SetText(sheet, 0, 1, u"n");
+  const std::string narrow = Html(sheet);
+  EXPECT_NE(narrow.find("<span class=\"xpn\"><span class=\"xpad\">(</span>123,456"), std::string::npos) << narrow;
+  EXPECT_EQ(narrow.find("overflow:hidden\"><span class=\"xpn\">"), std::string::npos) << narrow;
 }
 
 TEST(SheetHtml, SpansCountOnlyShownColumnsAndRows) {

@@ -96,7 +96,8 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>-5</v></c><c r=\"B1\" s=\"2\"><v>0.1234</v></c>"
                             "<c r=\"C1\" s=\"3\" t=\"s\"><v>0</v></c><c r=\"D1\" s=\"3\" t=\"inlineStr\"><is><t>9</t>"
                             "</is></c><c r=\"E1\" s=\"4\"><v>43845</v></c><c r=\"F1\" s=\"1\" t=\"b\"><v>1</v></c>"
-                            "<c r=\"G1\"><v>1.23456789</v></c></row>",
+                            "<c r=\"G1\"><v>1.23456789</v></c><c r=\"H1\" s=\"2\" t=\"inlineStr\"><is><t>12</t></is>"
+                            "</c></row>",
                             "<sst xmlns=\"" + kMain + "\"><si><t>007</t></si></sst>");
   const vyk::TExcelCells& cells = doc->Sheet(0).FRows.Find(0)->Cells;
   EXPECT_EQ(U8(cells[0].Text), "(5.00)");
@@ -115,6 +116,10 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   EXPECT_EQ(U8(cells[5].Text), "TRUE");
   EXPECT_EQ(U8(cells[6].Text), "1.23456789");
   EXPECT_EQ(cells[6].Kind, 1);
+  // A text in a number format stays a text, at the left of its cell.
+  EXPECT_EQ(U8(cells[7].Text), "12");
+  EXPECT_EQ(cells[7].Kind, 0);
+  EXPECT_FALSE(cells[7].Numeric);
 }
 
 // A pivot table's data cells are stored in the plain format; each shows in its data

@@ -207,7 +207,7 @@ TEST(XLSXStyles, TheStyleSheetHasOneClassPerFormatInNameOrder) {
       ".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
       "text-align:right}"
       ".sheettable .xfl{text-align:left;white-space:pre}.sheettable .xfr{text-align:right;white-space:pre}"
-      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}";
+      ".sheettable .xfs{display:inline-block;overflow:hidden;vertical-align:top}.sheettable .xpad{visibility:hidden;line-height:0}.sheettable .xpn{white-space:pre;line-height:0;word-break:normal}";
   EXPECT_EQ(styles, fixed + ".sheettable .x0{}\r\n.sheettable .x1{background-color:#00FF00;border-top:solid black "
                             "thin;color:#FF0000;font-weight:bold;text-align:right;text-decoration:underline;"
                             "white-space:pre-wrap;}\r\n");
