@@ -208,6 +208,23 @@ TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
   EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 0.5>>"), 1u);
 }
 
+// A GIF that decodes goes in as its pixels, its transparency as a soft mask; before,
+// every GIF was left out of the file (a footer's QR code never showed).
+TEST(HtTarnelExport, AGifPictureIsDrawnWithItsTransparency) {
+  // 2 x 1: a red pixel and one of the transparent index.
+  const std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+                                      '!', 0xF9, 4, 1, 0, 0, 1, 0, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A,
+                                      0, ';'};
+  std::unique_ptr<THtImage> gif = Picture(bytes);
+  ASSERT_EQ(gif->ImageFormat, ifGIF);
+  THtMetaList page(true);
+  page.Add(new THtMetaImageRec(gif.get(), {}, TRectF{0, 0, 20, 10}, 1));
+  const std::string file = Export({{&page}});
+  EXPECT_EQ(Occurrences(file, "/TarnelImg0 Do"), 1u) << file.substr(0, 3000);
+  EXPECT_NE(file.find("/Width 2"), std::string::npos) << file.substr(0, 3000);
+  EXPECT_EQ(Occurrences(file, "/SMask"), 1u) << file.substr(0, 3000);
+}
+
 // A record of no class the exporter knows (a document's metafile picture is one) draws
 // what it draws on the other canvases: its calls are recorded and replayed inside a
 // saved state, and a text run before it keeps its font selected afterwards.
