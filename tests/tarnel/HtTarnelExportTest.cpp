@@ -402,6 +402,28 @@ TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
+// A private-use character (a symbol font's code) no face of the writer's lists holds is
+// drawn in the installed face that holds it, the one layout measured it in. Before, it
+// was written as the run's own face's empty box (a barcode font's digits).
+TEST(HtTarnelExport, APrivateCharacterTakesTheInstalledFaceThatHoldsIt) {
+  if (RunTool("command -v pdffonts").empty()) GTEST_SKIP() << "pdffonts is not installed";
+  const auto holder = platform::text::FindFallbackFace(0xF6C3, {}, false);
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->File.rfind("/usr/share/fonts/truetype/crosextra/Caladea-", 0), 0u) << holder->File;
+  const auto own = platform::text::FindFace(u"Liberation Serif", {});
+  ASSERT_TRUE(own && own->Coverage && !own->Coverage->Has(0xF6C3));
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body><p style='font: 20px \"Liberation Serif\"'>code \uF6C3 end</p></body></html>", u"",
+      nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "private.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  EXPECT_NE(RunTool("pdffonts '" + file.string() + "'").find("+Caladea"), std::string::npos);
+  EXPECT_NE(RunTool("pdftotext '" + file.string() + "' -").find("code \uF6C3 end"), std::string::npos);
+}
+
 // A run of emoji in a face without them: each reads back from the PDF, and each that a
 // face with outlines holds is drawn. Before, every emoji went to the routed road, which
 // knows no emoji family unless the document names one, and was written as glyph 0 of
