@@ -540,6 +540,18 @@ TEST(Paging, BandTablesTallerThanTheMarginsPushTheBodyAway) {
                                                           "80@248 81@258 70@0 71@20 14@80"}));
 }
 
+// The positioned boxes of a footnote are drawn with it at the page foot: before, a
+// relative span and an absolute block inside a note were drawn on no page.
+TEST(Paging, AFootnotesPositionedBoxesAreDrawnWithIt) {
+  TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a<span style='float:footnote'>n "
+                     u"<span style='position: relative'>R</span><div style='position: relative; height: 20px'>"
+                     u"<div style='position: absolute; left: 5px; top: 0'>A</div></div></span> b</div>");
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"|R|", "|A"}) EXPECT_NE(pages[0].find(text), std::string::npos) << text << " in " << pages[0];
+}
+
 // Body content is laid out before paging starts, when there is no page yet: its page
 // counter printed 0 on every page. Each line shows the page it is drawn on, two-digit
 // numbers too, and a running band keeps showing its own page.
