@@ -6,6 +6,7 @@
 #include "vyk/htoffice/OfficeCssText.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingStory.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/Numbers.h"
@@ -117,11 +118,14 @@ bool TDOCXPNode::FootFrame(const THtXMLNode* Frame) {
   // nothing. A page anchor (the sheet's foot) is left to the general rule.
   const String anchor = Frame->GetAttribute(u"w:vAnchor");
   if (Frame->GetAttribute(u"w:yAlign") != u"bottom" || (!anchor.empty() && anchor != u"margin")) return false;
-  // A section's end stays in the text: no paragraph of the frame's run may end one.
+  // A section's end stays in the text, and a footnote cannot stand in the foot area
+  // itself: no paragraph of the frame's run may end a section or refer to a footnote.
   TDOCXPNode* first = this;
   while (first->SameFrame(first->PreviousSibling())) first = static_cast<TDOCXPNode*>(first->PreviousSibling());
   for (TDOCXPNode* p = first; p; p = p->SameFrame(p->NextSibling()) ? static_cast<TDOCXPNode*>(p->NextSibling()) : nullptr)
-    if (p->NodebyName(u"w:pPr/w:sectPr")) return false;
+    if (p->NodebyName(u"w:pPr/w:sectPr") ||
+        DocxFindBelow(p, [](THtNode* N) { return N->Tag() == u"w:footnoteReference"; }))
+      return false;
   return true;
 }
 

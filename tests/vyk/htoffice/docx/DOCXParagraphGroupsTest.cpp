@@ -133,7 +133,7 @@ TEST(DOCXParagraphGroups, TheFrameCss) {
 // or a number. Its place across the sheet is a band frame's (hAnchor page: x less the
 // 72 pt left margin). Before, it was written as a plain block between its neighbours,
 // mid-page. Frames against the text or the page, in a table cell, and those of a browser's
-// HTML stay plain frame groups; so does a run with a section's end.
+// HTML stay plain frame groups; so does a run with a section's end or a footnote reference.
 TEST(DOCXParagraphGroups, AFrameAtTheMarginsFootStandsInThePagesFootArea) {
   const std::string section = "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" "
                               "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
@@ -159,6 +159,9 @@ TEST(DOCXParagraphGroups, AFrameAtTheMarginsFootStandsInThePagesFootArea) {
                                     P(frame("w:yAlign=\"bottom\" w:vAnchor=\"page\""), "f2"), false},
            {"aligned to the top", P(frame("w:yAlign=\"top\""), "f1") + P(frame("w:yAlign=\"top\""), "f2"), false},
            {"a run that ends a section", P(foot, "f1") + P(foot + "<w:sectPr/>", "f2"), false},
+           // A footnote cannot stand in the foot area itself (it was lost there).
+           {"a run that refers to a footnote",
+            P(foot, "f1") + "<w:p><w:pPr>" + foot + "</w:pPr><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>", false},
        }) {
     auto doc = LoadDocx(DocxBytes(DocumentPart(P("", "a") + c.Body + P("", "b") + section)), false);
     const std::string html = StringToUtf8(doc->GetHTML()), css = StringToUtf8(doc->GetStyles());
