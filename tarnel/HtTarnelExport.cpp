@@ -23,11 +23,14 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfPictures.h"
 #include "tarnel/PdfXref.h"
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
@@ -679,8 +682,19 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
         pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
         break;
       }
-      default:  // other formats are left out of the file
+      default: {
+        // Other pictures that decode (GIF, TIFF, ICO) go in as their pixels, by way of
+        // PNG: the first frame, its transparency kept. Left out, a GIF never showed.
+        if (image->IsVector) break;
+        const auto converter = vyk::THtDocumentConverter::ImageConverter();
+        const std::unique_ptr<vyk::THtBitmapData> decoded = vyk::DecodeBitmapData(bytes);
+        vyk::THtBytes png;
+        if (!converter || !decoded || !converter->EncodePNG(*decoded, png) || png.empty()) break;
+        TPdfBitmap bitmap;
+        const bool loaded = NoTransparency() ? LoadPngBitmap(png, bitmap) : LoadPngBitmapWithAlpha(png, bitmap);
+        if (loaded) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
         break;
+      }
     }
     if (!pdfImage) return;
     name = "TarnelImg" + std::to_string(FImgCounter);

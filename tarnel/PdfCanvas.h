@@ -230,6 +230,10 @@ class TPdfCanvas {
   // fontconfig gives it), when the document has no emoji family of its own; none for
   // other clusters, or when fallback is off or the family is not installed.
   TPdfFontTrueType* EmojiFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
+  // The WinAnsi face of the installed face fontconfig gives a cluster (as layout's font
+  // links do), for one no face of the document's lists holds, such as a symbol font's
+  // private codes; none when fallback is off, no other face holds it, or it is the main.
+  TPdfFontTrueType* InstalledFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
   // Synthetic bold: a stroke of the fill colour around the glyphs of a bold face that
   // has no bold of its own.
   bool NeedFakeBold(std::u16string_view Text);

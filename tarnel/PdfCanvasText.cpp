@@ -475,6 +475,11 @@ TPdfFontTrueType* TPdfCanvas::EmojiFallBackFace(std::u16string_view Cluster, TPd
   if (!FDoc || !MainFont || !FDoc->HasFontFallBack() || !FDoc->EmojiFallBackName().empty() ||
       !platform::text::IsEmojiCluster(Cluster))
     return nullptr;
+  return InstalledFallBackFace(Cluster, MainFont);
+}
+
+TPdfFontTrueType* TPdfCanvas::InstalledFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont) {
+  if (!FDoc || !MainFont || !FDoc->HasFontFallBack() || Cluster.empty()) return nullptr;
   TPdfFontTrueType* main = MainFont->WinAnsiFont();
   platform::text::TFaceRequest request;
   request.Weight = main->Style() & pfsBold ? 700 : 400;

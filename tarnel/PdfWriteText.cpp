@@ -403,6 +403,9 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
         if (!other && Canvas.RouteCodePoint(missing, main, rmProbe, route) && route.Font &&
             route.Font->WinAnsiFont() != main)
           other = route.Font->WinAnsiFont();
+        // No face of the lists: the one layout measured the cluster in, where one holds it.
+        if (!other) other = Canvas.InstalledFallBackFace(Text.substr(size_t(i), size_t(next - i)), main);
+        if (other && !FaceHasCluster(*other, Text, i, next)) other = nullptr;
         if (other) face = lastOther = other;
       }
     }

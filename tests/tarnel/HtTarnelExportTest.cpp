@@ -210,6 +210,23 @@ TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
   EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 0.5>>"), 1u);
 }
 
+// A GIF that decodes goes in as its pixels, its transparency as a soft mask; before,
+// every GIF was left out of the file (a footer's QR code never showed).
+TEST(HtTarnelExport, AGifPictureIsDrawnWithItsTransparency) {
+  // 2 x 1: a red pixel and one of the transparent index.
+  const std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+                                      '!', 0xF9, 4, 1, 0, 0, 1, 0, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A,
+                                      0, ';'};
+  std::unique_ptr<THtImage> gif = Picture(bytes);
+  ASSERT_EQ(gif->ImageFormat, ifGIF);
+  THtMetaList page(true);
+  page.Add(new THtMetaImageRec(gif.get(), {}, TRectF{0, 0, 20, 10}, 1));
+  const std::string file = Export({{&page}});
+  EXPECT_EQ(Occurrences(file, "/TarnelImg0 Do"), 1u) << file.substr(0, 3000);
+  EXPECT_NE(file.find("/Width 2"), std::string::npos) << file.substr(0, 3000);
+  EXPECT_EQ(Occurrences(file, "/SMask"), 1u) << file.substr(0, 3000);
+}
+
 // A record of no class the exporter knows (a document's metafile picture is one) draws
 // what it draws on the other canvases: its calls are recorded and replayed inside a
 // saved state, and a text run before it keeps its font selected afterwards.
@@ -446,6 +463,28 @@ TRgbPage RenderRgb(const std::filesystem::path& File, const std::filesystem::pat
   page.Pixels = ppm.substr(size_t(read) + 1);
   if (page.Pixels.size() != 3 * size_t(page.Width) * size_t(page.Height)) return {};
   return page;
+}
+
+// A private-use character (a symbol font's code) no face of the writer's lists holds is
+// drawn in the installed face that holds it, the one layout measured it in. Before, it
+// was written as the run's own face's empty box (a barcode font's digits).
+TEST(HtTarnelExport, APrivateCharacterTakesTheInstalledFaceThatHoldsIt) {
+  if (RunTool("command -v pdffonts").empty()) GTEST_SKIP() << "pdffonts is not installed";
+  const auto holder = platform::text::FindFallbackFace(0xF6C3, {}, false);
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->File.rfind("/usr/share/fonts/truetype/crosextra/Caladea-", 0), 0u) << holder->File;
+  const auto own = platform::text::FindFace(u"Liberation Serif", {});
+  ASSERT_TRUE(own && own->Coverage && !own->Coverage->Has(0xF6C3));
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body><p style='font: 20px \"Liberation Serif\"'>code \uF6C3 end</p></body></html>", u"",
+      nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "private.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  EXPECT_NE(RunTool("pdffonts '" + file.string() + "'").find("+Caladea"), std::string::npos);
+  EXPECT_NE(RunTool("pdftotext '" + file.string() + "' -").find("code \uF6C3 end"), std::string::npos);
 }
 
 // A run of emoji in a face without them: each reads back from the PDF, and each that a

@@ -81,6 +81,9 @@ TWholeBandLayout::~TWholeBandLayout() {
 }
 
 void THtDocument::RelayoutFromOrigin(TElement* E) {
+  // Laid out whole, out of reach of the page bottom, as a band is: a note is cut by its
+  // own lines (FootNoteWindow), and a table in it otherwise placed none of its rows.
+  const TWholeBandLayout whole(this, nullptr);
   E->SetFlag(efCompletelyDrawn, false);
   MoveTo(E, 0, 0);
   E->CalcBlockBoxes(nullptr);

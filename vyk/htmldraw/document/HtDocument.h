@@ -763,6 +763,9 @@ class THtDocument : public TElement {
   // The last page's pager state equalled the page's before it, or one of the few pages'
   // before that: pages that come back to an earlier state go round in a cycle.
   bool FPagerHashRepeated = false;
+  // The body was drawn to its end while footnotes went on: the pages after it carry the
+  // rest of those notes alone.
+  bool FBodyDone = false;
   // The pager states of the last pages, oldest first.
   std::vector<int64_t> FRecentPagerHashes;
   static constexpr size_t kPagerCycleWindow = 8;

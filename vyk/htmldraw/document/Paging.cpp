@@ -102,6 +102,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   FPagerHashRepeated = false;
   FRecentPagerHashes.clear();
   FFootNoteCarry.clear();
+  FBodyDone = false;
   PagesWithoutProgress = 0;
   PageCountDigits = 1;
   PageWidthMM = APageWidthMM;
@@ -280,8 +281,11 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   FPageContentWidth = textW;
   CalcRects();
   Container = this;
-  CalcLayout();
-  PositionOutOfFlow();
+  // Laid out again after its end, the body would start over on a page of carried notes.
+  if (!FBodyDone) {
+    CalcLayout();
+    PositionOutOfFlow();
+  }
   Changed = false;
   NeedRecalc = false;
 
@@ -291,6 +295,7 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
 
   const bool carryPending = !FFootNoteCarry.empty();
   if (!carryPending && HasFlag(efCompletelyDrawn)) return false;
+  if (HasFlag(efCompletelyDrawn)) FBodyDone = true;
   if (!carryPending && !PageHasInlineContent && !PageHasBlockContent) return false;
   const bool result = RoundPx(PageHeightPixels) - PageMargins[kBottom] >= 0;
 
@@ -459,7 +464,7 @@ void THtDocument::DrawPage(const TRectF& Viewport, const TRectF& Clip) {
     ~TPaintingOff() { F = false; }
   } off{Painting};
   PaintRunningBands();
-  TElement::Draw(FRootFlow.get(), THtDrawInfo{});
+  if (!FBodyDone) TElement::Draw(FRootFlow.get(), THtDrawInfo{});
   PaintPageFootNotes();
   FFootNoteAreaHeight = 0;
   c->BeforeEndScene();

@@ -590,6 +590,10 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   lists.Release();
   if (TStyledHTMLNode* after = After(); after && style->Position() == epRunning && style->Float() == fFootNote) {
     after->Container = NearestBlockParent();
+    // The call mark paints with the text of its line, in that line's layer, not in the
+    // note's own.
+    if (after->BaseStyle() && after->Container && after->Container->BaseStyle())
+      after->BaseStyle()->ZIndex = after->Container->BaseStyle()->ZIndex;
     after->SetAttr(u"title", GetInnerText());
   }
   if (style->FDisplay == dsListItem && Sheet->Marker) ApplyMarker(Sheet);
@@ -714,6 +718,10 @@ void TElement::NormalizeComputedStyle() {
     AddClass(u"footnote");
     AddClass(u"vykfootnote");
     style->FPosition = epRunning;
+    // Painted apart from the text, as a running box is: the layers of the positioned
+    // boxes inside it are its own. Without, they were painted with no page's text.
+    SetFlag(efStackingContext, true);
+    EnsureElementRareData().FZLayers.assign(1, 0);
     if (Document) Document->HasFootNotes = true;
   }
   // 7-8: the container, and displays that depend on it.

@@ -114,6 +114,8 @@ void TDOCXDocument::ReadPackage() {
   FPageMetricCached[0] = FPageMetricCached[1] = false;
   BuildDocumentCSS();
   WriteBody();
+  // Foot frames take the page's foot as footnotes do, without a mark or a number.
+  if (FFootFrames) AppendCss(u".docfoot:before, .docfoot:after {content:none; counter-increment:none}");
 }
 
 void TDOCXDocument::LoadParts() {

@@ -104,6 +104,10 @@ class TDOCXDocument : public TOODocument {
   int32_t FNextId = 0;
   // One rule or declaration block per line.
   String FCss;
+  // A frame at the margin's foot was written as the page's foot matter (DOCXFrameCss.cpp).
+  bool FFootFrames = false;
+  // The frame group being written is one.
+  bool FFootFrameOpen = false;
   std::unique_ptr<TStyleIndexer> FStyleIndexer;
   // The declarations of the .docpara rule; the list labels read them.
   std::unique_ptr<TCSSStyleSet> FDefaultParaStyle;

@@ -107,7 +107,42 @@ void FieldResultHTML(const String& Instruction, const TDOCXDocument* Doc, TFastS
   }
 }
 
+// The first run with text of the result of the field whose instruction Run holds: after
+// the separate mark, among Run's next siblings (a bounded look), before the end mark or
+// a field inside it. None for a result without text.
+const THtNode* ResultRunAfter(const THtNode* Run) {
+  constexpr int32_t kMaxLook = 64;
+  bool separated = false;
+  int32_t looked = 0;
+  for (const THtNode* n = Run ? Run->NextSibling() : nullptr; n && looked < kMaxLook; n = n->NextSibling(), ++looked) {
+    const auto* node = dynamic_cast<const THtXMLNode*>(n);
+    if (!node) continue;
+    if (const THtXMLNode* mark = node->NodebyName(u"w:fldChar")) {
+      const String type = mark->GetAttribute(u"w:fldCharType");
+      if (type == u"separate" && !separated) {
+        separated = true;
+        continue;
+      }
+      return nullptr;
+    }
+    if (separated && node->Tag() == u"w:r" && node->NodebyName(u"w:t")) return n;
+  }
+  return nullptr;
+}
+
+bool PageCountField(const String& Instruction) {
+  return Instruction.starts_with(u"PAGE") || Instruction.starts_with(u"NUMPAGES");
+}
+
 }  // namespace
+
+bool DocxWriteResultInPlace(TDOCXDocument& Document, const THtNode* Run, TFastString& Out) {
+  auto* field = dynamic_cast<TDOCXFieldNode*>(Document.FCurrentField);
+  if (!field || !Run || field->FResultRun != Run) return false;
+  field->FResultRun = nullptr;
+  FieldResultHTML(field->FResultInstruction, &Document, Out);
+  return true;
+}
 
 void DocxSetFieldClock(TDocxClock Clock) { FieldClock = Clock ? Clock : &SystemClock; }
 
@@ -219,7 +254,13 @@ void TDOCXFieldNode::AsHTML(TFastString& Out) {
       FAnchorOpen = true;
     }
   } else if (type == u"end") {
-    if (auto* field = dynamic_cast<TDOCXFieldNode*>(doc->CloseField()); field && field->FAnchorOpen) {
+    auto* field = dynamic_cast<TDOCXFieldNode*>(doc->CloseField());
+    // A result run that wrote nothing (one left out) leaves the live result to the end.
+    if (field && field->FResultRun) {
+      field->FResultRun = nullptr;
+      FieldResultHTML(field->FResultInstruction, doc, Out);
+    }
+    if (field && field->FAnchorOpen) {
       Out.Add(u"</a>");
       field->FAnchorOpen = false;
     }
@@ -234,7 +275,20 @@ void TDOCXInstrNode::Parse(THtmlParser* P) {
     doc->FCurrentField->SetContent(doc->FCurrentField->Content() + Content());
 }
 
-void TDOCXInstrNode::AsHTML(TFastString& Out) { FieldResultHTML(HtTrim(Content()), OwnerDocument(), Out); }
+void TDOCXInstrNode::AsHTML(TFastString& Out) {
+  const String instruction = HtTrim(Content());
+  TDOCXDocument* doc = OwnerDocument();
+  // A page number shows in its result's formatting: the result's run writes it.
+  if (auto* field = doc ? dynamic_cast<TDOCXFieldNode*>(doc->FCurrentField) : nullptr;
+      field && PageCountField(instruction) && !field->FResultRun) {
+    if (const THtNode* run = ResultRunAfter(Parent())) {
+      field->FResultRun = run;
+      field->FResultInstruction = instruction;
+      return;
+    }
+  }
+  FieldResultHTML(instruction, doc, Out);
+}
 
 // --- TDOCXFldSimpleNode
 

@@ -28,6 +28,10 @@ class TDOCXFieldNode : public TDOCXNode {
   String FInstruction;
   // The begin mark wrote the start tag of its link.
   bool FAnchorOpen = false;
+  // The run of a PAGE or NUMPAGES result that writes the live result in place of its
+  // own text, in its own formatting; none once written, or when there is none.
+  const THtNode* FResultRun = nullptr;
+  String FResultInstruction;
 };
 
 // w:instrText: appends its text to the open field's instruction, and writes the live
@@ -40,6 +44,10 @@ class TDOCXInstrNode : public TDOCXTNode {
   void Parse(THtmlParser* P) override;
   void AsHTML(TFastString& Out) override;
 };
+
+// Writes the live result of the open field in place of the text of Run when Run is that
+// field's result run (the result's formatting is Word's); false when it is not.
+bool DocxWriteResultInPlace(TDOCXDocument& Document, const THtNode* Run, TFastString& Out);
 
 // w:textInput of a form field: its default text.
 class TDOCXTextInputNode : public TDOCXNode {

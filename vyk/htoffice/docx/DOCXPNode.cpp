@@ -313,7 +313,17 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   }
   // 3. frame group
   const THtXMLNode* frame = DocxParagraphFramePr(this);
-  if (frame && !SameFrame(PreviousSibling())) Out.Add(u"<div style=\"").Add(HtEscapeHTML(FrameStyle(frame))).Add(u"\">");
+  if (frame && !SameFrame(PreviousSibling())) {
+    // On paper a frame at the margin's foot stands in the page's foot area, as a
+    // footnote does, on the page where the text around it falls. The group's last
+    // paragraph closes what its first opened.
+    if (doc) doc->FFootFrameOpen = FootFrame(frame);
+    if (doc && doc->FFootFrameOpen) {
+      Out.Add(u"<div class=\"docfootframe\"><span class=\"docfoot\" style=\"float:footnote;font-size:inherit;margin-left:0\">");
+      doc->FFootFrames = true;
+    }
+    Out.Add(u"<div style=\"").Add(HtEscapeHTML(FrameStyle(frame))).Add(u"\">");
+  }
   // 4. border group
   bool inBorderGroup = false;
   if (HasBorder() && (SameBorders(PreviousSibling()) || SameBorders(NextSibling()))) {
@@ -441,7 +451,10 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 23. to 25.
   Out.Add(u"</").Add(tag).AddChar(u'>');
   if (inBorderGroup && !SameBorders(NextSibling())) Out.Add(u"</div>");
-  if (frame && !SameFrame(NextSibling())) Out.Add(u"</div>");
+  if (frame && !SameFrame(NextSibling())) {
+    Out.Add(doc && doc->FFootFrameOpen ? u"</div></span></div>" : u"</div>");
+    if (doc) doc->FFootFrameOpen = false;
+  }
   // 26. the number of the section being written
   if (doc && NodebyName(u"w:pPr/w:sectPr")) ++doc->FParagraphCount;
 }

@@ -143,6 +143,12 @@ class TDOCXPNode : public TDOCXNode {
   // vertical position; empty when the frame is placed the general way. AAlign is
   // "center", "right" or empty (DOCXFrameCss.cpp).
   String HeaderFooterFrameCss(const THtXMLNode* Frame, String& AAlign);
+  // A frame of the body aligned to the foot of the margin (w:yAlign bottom), written
+  // for paper, where the page's foot area holds it.
+  bool FootFrame(const THtXMLNode* Frame);
+  // Its box inside that area: its place across the sheet as a band frame's, its width
+  // and height. Empty when it is no such frame (DOCXFrameCss.cpp).
+  String FootFrameCss(const THtXMLNode* Frame, String& AAlign);
 
   // --- properties from imported HTML (DOCXImportParagraph.cpp) ---
   // Indents, spacing, shading and alignment from the laid-out box of Style's element:

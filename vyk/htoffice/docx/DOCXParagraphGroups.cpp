@@ -60,7 +60,8 @@ bool TDOCXPNode::SameBorders(THtNode* Other) {
 
 String TDOCXPNode::FrameStyle(const THtXMLNode* Frame) {
   String align;
-  const String css = HeaderFooterFrameCss(Frame, align);
+  String css = HeaderFooterFrameCss(Frame, align);
+  if (css.empty()) css = FootFrameCss(Frame, align);
   if (css.empty()) return DocxFrameFallbackCss(Frame, OwnerDocument());
   if (!align.empty()) FStyle.SetValue(u"text-align", align);
   return css;

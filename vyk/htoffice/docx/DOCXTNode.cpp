@@ -62,7 +62,10 @@ String TDOCXTNode::SymbolBoxGlyphs(std::u16string_view Text) {
 
 void TDOCXTNode::AsHTML(TFastString& Out) {
   TDOCXDocument* doc = OwnerDocument();
-  if (doc && DocxFieldResultHidden(*doc)) return;
+  if (doc && DocxFieldResultHidden(*doc)) {
+    if (Tag() == u"w:t") DocxWriteResultInPlace(*doc, Parent(), Out);
+    return;
+  }
   const String& tag = Tag();
   const bool formControls = doc && doc->EditableFormFields;
   // A positional tab (headers and footers: left, centre, right) goes to the next stop

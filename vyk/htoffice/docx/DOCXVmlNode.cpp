@@ -68,10 +68,23 @@ void TDOCXVMLNode::ResolveStyle() {
   ApplyCoordinateSpace();
   ApplyGroupSpace();
   TDOCXDocument* doc = OwnerDocument();
+  const String area = Style.GetValue(u"mso-position-vertical-relative");
+  float areaTop = 0, areaBottom = 0, areaPage = 0;
   if (doc && Style.ValueIs(u"mso-position-vertical", u"center") &&
-      VerticalAnchor() == TShapeVPositionAnchor::vaMargin)
+      (area == u"top-margin-area" || area == u"bottom-margin-area") && IsTopShape() &&
+      UniformVerticalPageMetrics(areaTop, areaBottom, areaPage)) {
+    // Centred in the margin area it names, on the sheet: the legacy anchor Word writes
+    // beside it (w10:wrap anchory="margin") would centre it between the margins, which
+    // put a footer's page-number circle below the page.
+    const double start = area == u"top-margin-area" ? 0.0 : double(areaPage) - areaBottom;
+    const double room = area == u"top-margin-area" ? areaTop : areaBottom;
+    SetPx(u"top", start + (room - Style.GetPx(u"height")) / 2, 2);
+    Style.SetValue(u"position", u"fixed");
+  } else if (doc && Style.ValueIs(u"mso-position-vertical", u"center") &&
+             VerticalAnchor() == TShapeVPositionAnchor::vaMargin) {
     SetPx(u"top",
           (double(doc->PageHeightPx()) - doc->FPageMarginTop - doc->FPageMarginBottom - Style.GetPx(u"height")) / 2, 1);
+  }
   if (doc && Style.ValueIs(u"mso-position-horizontal", u"center") &&
       HorizontalAnchor() == TShapeHPositionAnchor::haMargin)
     SetPx(u"left",
@@ -166,6 +179,10 @@ void TDOCXVMLNode::ApplyRotation() {
   // Only a number goes into the transform.
   if (rotation.empty() || !VmlIsDecimal(rotation)) return;
   Style.SetValue(u"transform", u"translate(50%, 50%) rotate(" + rotation + u"deg) translate(-50%, -50%)");
+  // The translations turn the box about its centre from its top left corner; about the
+  // centre, CSS's own origin, the box moved by its width and height (a footer's page
+  // number circle turned half round fell off the page).
+  Style.SetValue(u"transform-origin", u"0 0");
 }
 
 TShapeVPositionAnchor TDOCXVMLNode::VerticalAnchor() const {

@@ -168,7 +168,12 @@ void TDOCXVImageNode::AsHTML(TFastString& Out) {
   String path;
   const THtBytes bytes = doc->RelationPicture(id, path);
   if (EndsWithNoCase(path, u".emf") || EndsWithNoCase(path, u".wmf")) {
-    Out.Add(THtEMFImage::EmfBytesToSvg(bytes, TRect{0, 0, 0, 0}, u"", !doc->Images));
+    // A metafile fills the box its shape gives it, as a bitmap does, whatever its own
+    // size; a shape without both sides leaves it its own.
+    const auto* shape = dynamic_cast<const TDOCXVMLNode*>(Parent());
+    const bool sized = shape && !shape->Style.GetValue(u"width").empty() && !shape->Style.GetValue(u"height").empty();
+    Out.Add(THtEMFImage::EmfBytesToSvg(bytes, TRect{0, 0, 0, 0}, sized ? u"width:100%;height:100%;" : u"",
+                                       !doc->Images));
     return;
   }
   Out.Add(u"<img alt=\"\" style=\"width:100%;height:100%;\"");

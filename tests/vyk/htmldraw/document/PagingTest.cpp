@@ -540,6 +540,54 @@ TEST(Paging, BandTablesTallerThanTheMarginsPushTheBodyAway) {
                                                           "80@248 81@258 70@0 71@20 14@80"}));
 }
 
+// The positioned boxes of a footnote are drawn with it at the page foot: before, a
+// relative span and an absolute block inside a note were drawn on no page.
+TEST(Paging, AFootnotesPositionedBoxesAreDrawnWithIt) {
+  TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a<span style='float:footnote'>n "
+                     u"<span style='position: relative'>R</span><div style='position: relative; height: 20px'>"
+                     u"<div style='position: absolute; left: 5px; top: 0'>A</div></div></span> b</div>");
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"|R|", "|A"}) EXPECT_NE(pages[0].find(text), std::string::npos) << text << " in " << pages[0];
+}
+
+// A table in a footnote is laid out whole, as the note is: before, the note was laid out
+// against the page bottom from the foot area's place, and the table placed none of its
+// rows (its cells were drawn nowhere).
+TEST(Paging, ATableInAFootnoteIsDrawnWithIt) {
+  TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a<span style='float:footnote'>n<table><tr><td>C1</td>"
+                     u"<td>C2</td></tr><tr><td>C3</td><td>C4</td></tr></table>m</span> b</div>");
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, 2 * kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_GE(pages.size(), 1u);
+  EXPECT_EQ(pages[0].rfind("a|1| b|1|n|C1|C2|C3|C4", 0), 0u) << pages[0];
+  std::string all;
+  for (const std::string& p : pages) all += p + "|";
+  EXPECT_NE(all.find("|m|"), std::string::npos) << all;
+  EXPECT_EQ(all.find("a|", 1), std::string::npos) << "the body once: " << all;
+}
+
+// A footnote longer than the foot areas of several pages goes on alone on the pages after
+// the body's end: the body is not laid out and drawn again there. Before, each such page
+// started the body over.
+TEST(Paging, ANoteCarriedPastTheBodysEndGoesOnAlone) {
+  String note;
+  for (int32_t i = 0; i < 120; ++i) note += u"<div>w</div>";
+  TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a<span style='float:footnote'>" + note +
+                     u"</span> b</div>");
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = d.Doc.PageTexts();
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(pages[0].rfind("a|", 0), 0u) << pages[0];
+  size_t notes = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0) EXPECT_EQ(pages[p].find("a|"), std::string::npos) << "page " << p + 1 << ": " << pages[p];
+    for (size_t at = pages[p].find('w'); at != std::string::npos; at = pages[p].find('w', at + 1)) ++notes;
+  }
+  EXPECT_EQ(notes, 120u);
+}
+
 // Body content is laid out before paging starts, when there is no page yet: its page
 // counter printed 0 on every page. Each line shows the page it is drawn on, two-digit
 // numbers too, and a running band keeps showing its own page.

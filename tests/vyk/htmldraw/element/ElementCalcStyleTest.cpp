@@ -3,6 +3,9 @@
 // reports as changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/CSSAnimation.h"
@@ -310,6 +313,37 @@ TEST(ElementCalcStyle, PagedFootnoteIsCleanedAndRuns) {
   ASSERT_NE(f->After(), nullptr);
   EXPECT_EQ(f->After()->Container, doc.ById(u"p"));
   EXPECT_EQ(f->After()->GetAttribute(u"title"), u"Note end");
+}
+
+// A paged footnote is painted apart from the text, as a running box is: it is a
+// stacking context and holds the layer of a positioned box inside it. Before, that
+// layer went to the body, which never paints the note, and the box was lost.
+TEST(ElementCalcStyle, APagedFootnoteHoldsTheLayersOfItsPositionedBoxes) {
+  TTestDocument doc(u"<p>Text<span id=f style='float:footnote'>Note <span id=r style='position:relative'>R</span></span></p>",
+                    [](THtDocument& D) { D.Paged = true; });
+  TElement* f = doc.ById(u"f");
+  TElement* r = doc.ById(u"r");
+  EXPECT_TRUE(f->HasFlag(efStackingContext));
+  EXPECT_EQ(r->BaseStyle()->ZIndex, 1);
+  const std::vector<int32_t>& layers = f->ElementRareData().FZLayers;
+  EXPECT_NE(std::find(layers.begin(), layers.end(), 1), layers.end());
+  EXPECT_EQ(layers.front(), 0);
+}
+
+// A footnote's call mark paints in the layer of the text of its line: in a relatively
+// positioned cell that is the cell's. Before, it took the note's own layer and was
+// drawn before (or after) the text around it, which PDF text then read out of order.
+TEST(ElementCalcStyle, AFootnotesCallMarkTakesTheLayerOfItsLine) {
+  TTestDocument doc(u"<p id=p>a<span id=f style='float:footnote'>n</span> b</p><table><tr><td style='position:relative'>"
+                    u"<div id=q>c<span id=g style='float:footnote'>m</span> d</div></td></tr></table>",
+                    [](THtDocument& D) { D.Paged = true; });
+  doc.Restyle();
+  for (const auto& [note, line] : {std::pair<const char16_t*, const char16_t*>{u"f", u"p"}, {u"g", u"q"}}) {
+    TStyledHTMLNode* mark = doc.ById(note)->After();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->BaseStyle()->ZIndex, doc.ById(line)->BaseStyle()->ZIndex);
+  }
+  EXPECT_EQ(doc.ById(u"q")->BaseStyle()->ZIndex, 1);
 }
 
 TEST(ElementCalcStyle, FootnoteOutsidePagedOutputKeepsItsText) {

@@ -73,6 +73,41 @@ TEST(DOCXFields, WhatEachFieldWrites) {
     EXPECT_EQ(Unspaced(BodyHtml(c.Body)), Wrapped(c.Html)) << c.Body;
 }
 
+// A page number shows in the formatting of its stored result, as Word shows it: the
+// result's run writes the live number in place of its text. Before, it was written by
+// the instruction's run, in that run's formatting (a white 16 pt number in a footer's
+// circle came out small and black; the colour is the font class f0). Without a result
+// run the instruction writes it.
+TEST(DOCXFields, APageNumberTakesItsResultsFormatting) {
+  const std::string white = "<w:rPr><w:b/><w:color w:val=\"FFFFFF\"/></w:rPr>";
+  const std::string begin = InRun("<w:fldChar w:fldCharType=\"begin\"/>");
+  const std::string instr = InRun("<w:instrText> PAGE \\* MERGEFORMAT </w:instrText>");
+  const std::string separate = InRun("<w:fldChar w:fldCharType=\"separate\"/>");
+  const std::string end = InRun("<w:fldChar w:fldCharType=\"end\"/>");
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Html;
+  };
+  for (const TCase& c : {
+           TCase{"the result's run", InPara(begin + instr + separate + "<w:r>" + white + "<w:t>1</w:t></w:r>" + end),
+                 "<span class=\" f0\" style=\"font-weight:bold;\"><span class=\"pagenum\"/></span>"},
+           {"the first run with text after the separate mark",
+            InPara(begin + instr + separate + "<w:r>" + white + "</w:r><w:r><w:rPr><w:i/></w:rPr><w:t>1</w:t></w:r>" +
+                   "<w:r>" + white + "<w:t>2</w:t></w:r>" + end),
+            "<span class=\" f0\" style=\"font-weight:bold;\"></span><span style=\"font-style:italic;\"><span "
+            "class=\"pagenum\"/></span><span class=\" f0\" style=\"font-weight:bold;\"></span>"},
+           {"no result: the instruction's run", InPara(begin + instr + separate + end), "<span class=\"pagenum\"/>"},
+           {"no separate mark", InPara(begin + instr + end), "<span class=\"pagenum\"/>"},
+       }) {
+    const std::string html = Unspaced(BodyHtml(c.Body));
+    EXPECT_EQ(html, Wrapped(c.Html)) << c.Name;
+    size_t n = 0;
+    for (size_t at = html.find("pagenum"); at != std::string::npos; at = html.find("pagenum", at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << c.Name;
+  }
+}
+
 // 2026-03-04 12:00 UTC.
 int64_t FixedClock() { return 1772625600000; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htxml/XMLNode.h"
 
@@ -124,6 +125,65 @@ TEST(DOCXParagraphGroups, TheFrameCss) {
     EXPECT_EQ(StringToUtf8(vyk::DocxFrameFallbackCss(e, doc.get())), c.Css) << StringToUtf8(c.Frame);
   }
   EXPECT_EQ(vyk::DocxFrameFallbackCss(nullptr, nullptr), u"");
+}
+
+// A body frame aligned to the foot of the margin (w:yAlign bottom, no vertical anchor or
+// the margin) goes on paper into the page's foot area, as a footnote does, in an anchor
+// block of its own that takes no line, on the page where its text falls; without a mark
+// or a number. Its place across the sheet is a band frame's (hAnchor page: x less the
+// 72 pt left margin). Before, it was written as a plain block between its neighbours,
+// mid-page. Frames against the text or the page, in a table cell, and those of a browser's
+// HTML stay plain frame groups; so does a run with a section's end or a footnote reference.
+TEST(DOCXParagraphGroups, AFrameAtTheMarginsFootStandsInThePagesFootArea) {
+  const std::string section = "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" "
+                              "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
+  const auto frame = [](const std::string& Extra) {
+    return "<w:framePr w:w=\"2880\" w:h=\"432\" w:wrap=\"around\" w:hAnchor=\"page\" w:x=\"1800\" " + Extra + "/>";
+  };
+  const std::string foot = frame("w:yAlign=\"bottom\"");
+  const std::string open = "<div class=\"docfootframe\"><span class=\"docfoot\" style=\"float:footnote;"
+                           "font-size:inherit;margin-left:0\"><div style=\"margin-left:24px;width:192px;"
+                           "min-height:21.6pt;\">";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    bool Foot;
+  };
+  for (const TCase& c : {
+           TCase{"at the margin's foot", P(foot, "f1") + P(foot, "f2"), true},
+           {"the margin named", P(frame("w:yAlign=\"bottom\" w:vAnchor=\"margin\""), "f1") +
+                                    P(frame("w:yAlign=\"bottom\" w:vAnchor=\"margin\""), "f2"), true},
+           {"against the text", P(frame("w:yAlign=\"bottom\" w:vAnchor=\"text\""), "f1") +
+                                    P(frame("w:yAlign=\"bottom\" w:vAnchor=\"text\""), "f2"), false},
+           {"against the page", P(frame("w:yAlign=\"bottom\" w:vAnchor=\"page\""), "f1") +
+                                    P(frame("w:yAlign=\"bottom\" w:vAnchor=\"page\""), "f2"), false},
+           {"aligned to the top", P(frame("w:yAlign=\"top\""), "f1") + P(frame("w:yAlign=\"top\""), "f2"), false},
+           {"a run that ends a section", P(foot, "f1") + P(foot + "<w:sectPr/>", "f2"), false},
+           // A footnote cannot stand in the foot area itself (it was lost there).
+           {"a run that refers to a footnote",
+            P(foot, "f1") + "<w:p><w:pPr>" + foot + "</w:pPr><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>", false},
+       }) {
+    auto doc = LoadDocx(DocxBytes(DocumentPart(P("", "a") + c.Body + P("", "b") + section)), false);
+    const std::string html = StringToUtf8(doc->GetHTML()), css = StringToUtf8(doc->GetStyles());
+    const std::string rule = ".docfoot:before, .docfoot:after {content:none; counter-increment:none}";
+    if (c.Foot) {
+      EXPECT_NE(html.find("<div class=\"docpara \">a</div>" + open + "<div class=\"docpara \">f1</div>"
+                          "<div class=\"docpara \">f2</div></div></span></div><div class=\"docpara \">b</div>"),
+                std::string::npos)
+          << c.Name << "\n" << html;
+      EXPECT_NE(css.find(rule), std::string::npos) << c.Name;
+    } else {
+      EXPECT_EQ(html.find("docfoot"), std::string::npos) << c.Name << "\n" << html;
+      EXPECT_EQ(css.find(rule), std::string::npos) << c.Name;
+    }
+  }
+  // A frame in a table cell stays where its cell is.
+  const std::string cell = "<w:tbl><w:tr><w:tc>" + P(foot, "f1") + "</w:tc></w:tr></w:tbl>";
+  EXPECT_EQ(Html(cell + P("", "b")).find("docfoot"), std::string::npos);
+  // A browser's HTML has no page foot.
+  vyk::TBrowserOutputScope browser;
+  auto doc = LoadDocx(DocxBytes(DocumentPart(P(foot, "f1") + P("", "b") + section)), false);
+  EXPECT_EQ(StringToUtf8(doc->GetHTML()).find("docfoot"), std::string::npos);
 }
 
 }  // namespace

@@ -266,7 +266,15 @@ TEST(DOCXVmlNodes, AMetafilePictureIsInlineSvg) {
       EXPECT_TRUE(html.starts_with("<svg")) << target << ": " << html.substr(0, 200);
       EXPECT_FALSE(Has(html, "<img")) << html.substr(0, 200);
       EXPECT_TRUE(Has(d.Html, html.substr(0, 100)));
+      // It fills its shape's 75 x 37.5 pt box, not its own size (a 227 x 194 logo was
+      // drawn past its 56.25 x 46.5 pt box).
+      EXPECT_TRUE(Has(html.substr(0, html.find('>')), "style=\"width:100%;height:100%;\"")) << html.substr(0, 300);
+      EXPECT_FALSE(Has(html.substr(0, html.find('>')), " width=\"")) << html.substr(0, 300);
     }
+  // A shape without a size leaves the picture its own.
+  TVmlDoc d = LoadVml(Pict("<v:shape><v:imagedata r:id=\"rId7\"/></v:shape>"), {.Target = "media/image1.emf", .Bytes = bytes});
+  const std::string html = d.Node<vyk::TDOCXVImageNode>();
+  EXPECT_TRUE(Has(html.substr(0, html.find('>')), " width=\"")) << html.substr(0, 300);
 }
 
 

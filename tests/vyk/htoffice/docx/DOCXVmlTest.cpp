@@ -134,6 +134,19 @@ TEST(DOCXVmlBase, CentringAndThePageRelativeLeft) {
   // Page height 1056 px, margins 96 px: (1056 - 192 - 100) / 2.
   EXPECT_EQ(Resolve("<v:rect " + centred + "><w10:wrap anchory=\"margin\"/></v:rect>").Get(u"top"), "382px");
   EXPECT_EQ(Resolve("<v:rect " + centred + "/>").Get(u"top"), "5pt");
+  // Centred in the margin area the shape names, on the sheet, whatever the legacy anchor
+  // beside it: 1056 - 96 + (96 - 100) / 2 and (96 - 100) / 2. Before, it was centred
+  // between the margins, and a footer's shape stood below the page.
+  for (const auto& [area, top] : {std::pair<std::string, std::string>{"bottom-margin-area", "958px"},
+                                  {"top-margin-area", "-2px"}}) {
+    const std::string shape = "<v:rect style=\"position:absolute;top:5pt;height:100px;mso-position-vertical:center;"
+                              "mso-position-vertical-relative:" + area + "\"><w10:wrap anchory=\"margin\"/></v:rect>";
+    for (const char* story : {"w:body", "w:ftr"}) {
+      const TVml v = Resolve(shape, Sections(Section()), story);
+      EXPECT_EQ(v.Get(u"top"), top) << area << " " << story;
+      EXPECT_EQ(v.Get(u"position"), "fixed") << area << " " << story;
+    }
+  }
   EXPECT_EQ(Resolve("<v:rect style=\"left:0;width:100px;mso-position-horizontal:center\"><w10:wrap anchorx=\"margin\"/>"
                     "</v:rect>")
                 .Get(u"left"),
@@ -173,8 +186,12 @@ TEST(DOCXVmlBase, TheStyleTextKeepsOnlyPlainValues) {
   EXPECT_EQ(v.Get(u"behavior"), "");
   EXPECT_EQ(v.Get(u"z-index"), "-3");
   EXPECT_EQ(v.Get(u"transform"), "translate(50%, 50%) rotate(45deg) translate(-50%, -50%)");
+  // From the top left corner, which the translations count from: about CSS's own
+  // centre the box moved by its width and height.
+  EXPECT_EQ(v.Get(u"transform-origin"), "0 0");
   // A rotation that is no number writes no transform.
   EXPECT_EQ(Resolve("<v:rect style=\"rotation:fd45\"/>").Get(u"transform"), "");
+  EXPECT_EQ(Resolve("<v:rect style=\"rotation:fd45\"/>").Get(u"transform-origin"), "");
   // The attribute stays well formed.
   const std::string attr = StringToUtf8(v.Shapes[0]->Style.AsStyleAttr());
   EXPECT_EQ(attr.find('"', 8), attr.size() - 1) << attr;
