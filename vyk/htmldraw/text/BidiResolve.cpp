@@ -149,19 +149,45 @@ void TRunResolver::NumbersLeftToRight() {
       ++i;
       continue;
     }
+    // An inline box's edge inside the number is no character of it: "12<b>34</b>" is
+    // one number, its marks go with the digits.
+    const auto past = [&](size_t K) {
+      while (K < n && FOpp[K] == FOpp[i] && FRuns[K]->IsInlineMark()) ++K;
+      return K < n && FOpp[K] == FOpp[i] ? K : n;
+    };
     size_t j = i;
-    while (j + 1 < n && FOpp[j + 1] == FOpp[i]) {
-      if (digits(j + 1)) {
-        ++j;
-      } else if (j + 2 < n && FOpp[j + 2] == FOpp[i] && FRes[j + 1] == bdRTL && IsNumberSeparatorRun(FRuns[j + 1]) &&
-                 digits(j + 2)) {
-        j += 2;
-      } else {
-        break;
+    while (j + 1 < n) {
+      const size_t k = past(j + 1);
+      if (k == n) break;
+      if (digits(k)) {
+        j = k;
+        continue;
       }
+      const size_t m = k + 1 < n ? past(k + 1) : n;
+      if (m < n && FRes[k] == bdRTL && IsNumberSeparatorRun(FRuns[k]) && digits(m)) {
+        j = m;
+        continue;
+      }
+      break;
     }
-    if (j > i)
-      for (size_t k = i; k <= j; ++k) FRes[k] = bdLTR;
+    if (j > i) {
+      // The edges of a box round digits of the number go with them.
+      const auto within = [&](size_t K, bool Start) {
+        TElement* e = FRuns[K]->E;
+        for (size_t m = i; m <= j; ++m)
+          if (FRuns[m]->E == e && FRuns[m]->IsInlineMark() && FRuns[m]->Flags.Contains(Start ? trfInlineEnd : trfInlineStart))
+            return true;
+        return false;
+      };
+      size_t a = i, z = j;
+      while (a > 0 && FOpp[a - 1] == FOpp[i] && FRuns[a - 1]->Flags.Contains(trfInlineStart) &&
+             FRuns[a - 1]->IsInlineMark() && within(a - 1, true))
+        --a;
+      while (z + 1 < n && FOpp[z + 1] == FOpp[i] && FRuns[z + 1]->Flags.Contains(trfInlineEnd) &&
+             FRuns[z + 1]->IsInlineMark() && within(z + 1, false))
+        ++z;
+      for (size_t k = a; k <= z; ++k) FRes[k] = bdLTR;
+    }
     i = j + 1;
   }
 }

@@ -1,0 +1,86 @@
+// Right-to-left lines on PDF pages, read back with pdftotext: text cut into inline boxes
+// keeps the order the whole paragraph gives it. DejaVu Sans is pinned by file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "conversion/xWeb.h"
+#include "platform/rtl/String.h"
+#include "platform/text/FontMatch.h"
+#include "tests/support/TestSupport.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDejaVuFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string Quoted(const fs::path& File) { return "'" + File.string() + "'"; }
+
+// The words pdftotext finds on the page, left to right within each line as drawn.
+std::vector<std::string> DrawnWords(const fs::path& Pdf) {
+  const std::string bbox = ::tests::CommandOutput("pdftotext -bbox " + Quoted(Pdf) + " - 2>/dev/null");
+  std::vector<std::string> out;
+  static const std::regex word(">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1].str());
+  return out;
+}
+
+// Markup in DejaVu Sans converted to PDF; empty when a tool is missing.
+fs::path Converted(const ::tests::TempDir& Work, const std::string& Body) {
+  const fs::path source = Work / "rtl.html", pdf = Work / "rtl.pdf";
+  ::tests::WriteFileText(source, "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+                                 "<body style=\"font-family:'DejaVu Sans';font-size:16pt\">" +
+                                     Body + "</body></html>");
+  EXPECT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(source.string()), platform::Utf8ToString(pdf.string())));
+  return pdf;
+}
+
+class RtlLinesPdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::tests::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+    const auto face = platform::text::FindFace(u"DejaVu Sans", {});
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->File, kDejaVuFile);
+  }
+};
+
+// A left-to-right stretch of a right-to-left paragraph reads as one word wherever inline
+// boxes cut it. Before, each element's piece was ordered again on its own when drawn:
+// "1 <span>CEDAW</span>/C/BGD/6-7" showed "CEDAWC/BGD/6-7/ 1", and "12<span>34</span>"
+// after Hebrew showed "3412".
+TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
+  const std::string arabic = "\u0639\u0631\u0628\u064A", hebrew = "\u05D0\u05D1";
+  const std::string paragraphs[] = {
+      "1 <span>CEDAW</span>/C/BGD/6-7",
+      "2 CEDAW/C/<span>BGD</span>/6-7",
+      "3 " + arabic + " CEDAW/C/BGD/<b>6-7</b> " + arabic,
+      "4 " + arabic + " <span>CEDAW/C/BGD/6</span>-7 " + arabic,
+      "5 " + arabic + " <i>CEDAW/C/</i>BGD<i>/6-7</i> " + arabic,
+      "6 " + hebrew + " 12<span>34</span>-<span>56</span> " + hebrew,
+  };
+  std::string body;
+  for (const std::string& p : paragraphs) body += "<p dir='rtl'>" + p + "</p>";
+  const ::tests::TempDir work;
+  const std::vector<std::string> words = DrawnWords(Converted(work, body));
+  const auto count = [&](const std::string& W) { return std::count(words.begin(), words.end(), W); };
+  std::string all;
+  for (const std::string& w : words) all += w + " ";
+  EXPECT_EQ(count("CEDAW/C/BGD/6-7"), 5) << all;
+  EXPECT_EQ(count("1234-56"), 1) << all;
+  // Each paragraph's number stands at the right, after the Latin of the first two.
+  for (const char* n : {"1", "2", "3", "4", "5", "6"}) EXPECT_EQ(count(n), 1) << n << " in " << all;
+  ASSERT_GE(words.size(), 4u);
+  EXPECT_EQ(words[0] + " " + words[1] + " " + words[2] + " " + words[3], "CEDAW/C/BGD/6-7 1 CEDAW/C/BGD/6-7 2");
+  const std::string fonts = ::tests::CommandOutput("pdffonts " + Quoted(work / "rtl.pdf") + " 2>/dev/null");
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+}
+
+}  // namespace
+}  // namespace tarnel::tests
