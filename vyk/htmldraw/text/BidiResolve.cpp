@@ -132,6 +132,15 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
     const THtTextRunBidi d = FOpp[i] ? OppositeDir(FBase) : FBase;
     FRuns[i]->Bidi = IsDir(FRes[i]) ? FRes[i] : d;
   }
+  // UAX #9 L1: a tab and the blanks before it stand at the paragraph's level, so the
+  // text on either side of it is ordered as two pieces ("a<tab>b" on a right-to-left
+  // line puts "a" at the first stop, on the right).
+  for (size_t i = n; i-- > 0;) {
+    if (FOpp[i] || !FRuns[i]->Flags.Contains(trfTab) || !IsTextRun(FRuns[i])) continue;
+    FRuns[i]->Bidi = FBase;
+    for (size_t k = i; k-- > 0 && !FOpp[k] && (FRuns[k]->IsInlineMark() || FRuns[k]->IsBlankSpace());)
+      if (FRuns[k]->IsBlankSpace()) FRuns[k]->Bidi = FBase;
+  }
 }
 
 // UAX #9 W4 and I2: European digits, and single separators between them, are one number
