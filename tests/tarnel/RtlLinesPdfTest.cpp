@@ -82,5 +82,26 @@ TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
   EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
 }
 
+// A lam-alef alone in its run (a word of its own, before any other use of the ligature
+// glyph) reads lam, then alef. Its ligature text was kept in reading order where every
+// other right-to-left ligature's is kept reversed, as its glyph is shown: pdftotext
+// read "\u0627\u0644", here and wherever the glyph stood after.
+TEST_F(RtlLinesPdf, ALoneLamAlefReadsInOrder) {
+  const std::string lamAlef = "\u0644\u0627", word = "\u0643\u0644\u0645\u0629";
+  const ::tests::TempDir work;
+  const fs::path pdf = Converted(work, "<p dir='rtl'>" + lamAlef + "</p><p dir='rtl'>" + word + " " + lamAlef + "</p>");
+  const std::string text = ::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+  std::string plain;
+  for (size_t i = 0; i < text.size();) {
+    // The embedding marks pdftotext puts round right-to-left lines.
+    if (text.compare(i, 3, "\u202B") == 0 || text.compare(i, 3, "\u202C") == 0) {
+      i += 3;
+      continue;
+    }
+    plain += text[i++];
+  }
+  EXPECT_EQ(plain.substr(0, plain.find("\n\n")), lamAlef + "\n" + word + " " + lamAlef) << text;
+}
+
 }  // namespace
 }  // namespace tarnel::tests
