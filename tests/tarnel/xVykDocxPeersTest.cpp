@@ -186,6 +186,31 @@ TEST(DocxPeers, TheSampleAgreesWithLibreOfficeAndPandoc) {
   }
 }
 
+// The comparison script reads both sides' words alike: default-ignorable code points
+// dropped (pdftotext's embedding marks round right-to-left lines, zero-width spaces,
+// variation selectors, soft hyphens) and compatibility forms in NFKC (LibreOffice's PDF
+// text splits the lam-alef ligature U+FEFB). Different letters stay different words.
+TEST(DocxPeerCompare, WordsAreComparedWithoutIgnorablesAndInCompatibilityForms) {
+  if (::tests::CommandOutput("command -v python3").empty()) GTEST_SKIP() << "python3 is not installed";
+  const fs::path scripts = ::tests::DataDir().parent_path().parent_path() / "scripts" / "generate";
+  const TempDir work;
+  const fs::path probe = work / "probe.py";
+  ::tests::WriteFileText(probe,
+                         "import sys\n"
+                         "sys.path.insert(0, sys.argv[1])\n"
+                         "from docx_peer_compare import compared_words\n"
+                         "for t in ['\\u202b\\u0643\\u0644\\u0645\\u0629 \\ufefb\\u202c', 'abc\\u200bdef x\\ufe0f',\n"
+                         "          'soft\\u00adhyphen \\ufb01ne', '\\u0627\\u0644 abc def']:\n"
+                         "    print('|'.join(compared_words(t)))\n");
+  const std::string out =
+      ::tests::CommandOutput("python3 '" + probe.string() + "' '" + scripts.string() + "' 2>&1");
+  EXPECT_EQ(out,
+            "\u0643\u0644\u0645\u0629|\u0644\u0627\n"
+            "abcdef|x\n"
+            "softhyphen|fine\n"
+            "\u0627\u0644|abc|def\n");
+}
+
 }  // namespace
 }  // namespace tarnel::tests
 #endif
