@@ -383,6 +383,12 @@ const TTabLineCase kTabLineCases[] = {
     {"right to left right stop", u"direction:rtl;tab-stops:right 200px", u"ab\tcdef", 800, "ab@784 →@632 cdef@600"},
     {"right to left with a tab origin", u"direction:rtl;tab-origin:0;tab-stops:100px right 300px", u"ab\tc\tde", 800,
      "ab@784 →@700 c@692 →@516 de@500"},
+    // The first line's indent stands on the right; with a tab origin the stops are
+    // measured from the edge, without one from where the line starts.
+    {"right to left first-line indent with a tab origin", u"direction:rtl;tab-origin:0;text-indent:40px;tab-stops:100px",
+     u"ab\tc", 800, "ab@744 →@700 c@692"},
+    {"right to left first-line indent", u"direction:rtl;text-indent:40px;tab-stops:100px", u"ab\tc", 800,
+     "ab@744 →@660 c@652"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, TabLines, testing::ValuesIn(kTabLineCases), CaseName<TTabLineCase>);
