@@ -54,7 +54,7 @@ class RtlLinesPdf : public ::testing::Test {
 // A left-to-right stretch of a right-to-left paragraph reads as one word wherever inline
 // boxes cut it. Before, each element's piece was ordered again on its own when drawn:
 // "1 <span>CEDAW</span>/C/BGD/6-7" showed "CEDAWC/BGD/6-7/ 1", and "12<span>34</span>"
-// after Hebrew showed "3412".
+// after Hebrew showed "3412"; "2002-2003" after Arabic read left to right.
 TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
   const std::string arabic = "\u0639\u0631\u0628\u064A", hebrew = "\u05D0\u05D1";
   const std::string paragraphs[] = {
@@ -64,6 +64,10 @@ TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
       "4 " + arabic + " <span>CEDAW/C/BGD/6</span>-7 " + arabic,
       "5 " + arabic + " <i>CEDAW/C/</i>BGD<i>/6-7</i> " + arabic,
       "6 " + hebrew + " 12<span>34</span>-<span>56</span> " + hebrew,
+      // After an Arabic letter digits are an Arabic number, which a minus does not join
+      // to the next: the second number stands on the left, as in Word and LibreOffice.
+      "7 " + arabic + " 2002-2003 " + arabic,
+      "8 " + hebrew + " 2002-2003 " + hebrew,
   };
   std::string body;
   for (const std::string& p : paragraphs) body += "<p dir='rtl'>" + p + "</p>";
@@ -74,8 +78,10 @@ TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
   for (const std::string& w : words) all += w + " ";
   EXPECT_EQ(count("CEDAW/C/BGD/6-7"), 5) << all;
   EXPECT_EQ(count("1234-56"), 1) << all;
+  EXPECT_EQ(count("2003-2002"), 1) << all;
+  EXPECT_EQ(count("2002-2003"), 1) << all;
   // Each paragraph's number stands at the right, after the Latin of the first two.
-  for (const char* n : {"1", "2", "3", "4", "5", "6"}) EXPECT_EQ(count(n), 1) << n << " in " << all;
+  for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8"}) EXPECT_EQ(count(n), 1) << n << " in " << all;
   ASSERT_GE(words.size(), 4u);
   EXPECT_EQ(words[0] + " " + words[1] + " " + words[2] + " " + words[3], "CEDAW/C/BGD/6-7 1 CEDAW/C/BGD/6-7 2");
   const std::string fonts = ::tests::CommandOutput("pdffonts " + Quoted(work / "rtl.pdf") + " 2>/dev/null");

@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/BidiClasses.h"
+#include "vyk/htmldraw/text/BidiReorder.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -31,6 +32,28 @@ bool IsNumberSeparatorRun(const THtLineBlock* B) {
   if (!IsTextRun(B) || B->Bidi != bdNeutral) return false;
   const String t = B->DisplayText();
   return t.size() == 1 && std::u16string_view(u"+-,.:/\u00A0").find(t[0]) != std::u16string_view::npos;
+}
+
+// A letter of the Arabic script (UAX #9 class AL), not its digits or comma.
+bool IsArabicLetter(char16_t C) {
+  if (C == 0x060C || (C >= 0x0660 && C <= 0x0669) || (C >= 0x06F0 && C <= 0x06F9)) return false;
+  return (C >= 0x0600 && C <= 0x08FF) || (C >= 0xFB50 && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFE);
+}
+
+// The nearest strong letter before B in its paragraph is an Arabic one: European
+// digits after it are Arabic numbers (UAX #9 W2).
+bool AfterArabicLetter(const THtLineBlock* B) {
+  int32_t budget = 256;
+  for (const THtLineBlock* p = B->PreviousBlock(); p && budget-- > 0; p = p->PreviousBlock()) {
+    if (!IsTextRun(p) || p->Count <= 0) continue;
+    const String t = p->DisplayText();
+    for (size_t k = t.size(); k-- > 0;) {
+      const THtTextRunBidi c = HtCharBidi(t[k]);
+      if (c == bdLTR) return false;
+      if (c == bdRTL) return IsArabicLetter(t[k]);
+    }
+  }
+  return false;
 }
 
 // Text of an element that lies inside an isolate or override.
@@ -158,6 +181,19 @@ void TRunResolver::NumbersLeftToRight() {
       ++i;
       continue;
     }
+    // After an Arabic letter the digits are an Arabic number: only a common separator
+    // (",", ".", "/", ":", no-break space) joins two of them, a plus or minus does not
+    // (W4), so "2002-2003" reads as two numbers, right to left.
+    const bool arabic = AfterArabicLetter(FRuns[i]);
+    if (arabic && !HasEuropeanDigit(FRuns[i])) {
+      ++i;
+      continue;
+    }
+    const auto joins = [&](size_t K) {
+      if (!arabic) return true;
+      const String t = FRuns[K]->DisplayText();
+      return t != u"+" && t != u"-";
+    };
     // An inline box's edge inside the number is no character of it: "12<b>34</b>" is
     // one number, its marks go with the digits.
     const auto past = [&](size_t K) {
@@ -168,12 +204,13 @@ void TRunResolver::NumbersLeftToRight() {
     while (j + 1 < n) {
       const size_t k = past(j + 1);
       if (k == n) break;
-      if (digits(k)) {
+      if (digits(k) && (!arabic || HasEuropeanDigit(FRuns[k]))) {
         j = k;
         continue;
       }
       const size_t m = k + 1 < n ? past(k + 1) : n;
-      if (m < n && FRes[k] == bdRTL && IsNumberSeparatorRun(FRuns[k]) && digits(m)) {
+      if (m < n && FRes[k] == bdRTL && IsNumberSeparatorRun(FRuns[k]) && joins(k) && digits(m) &&
+          (!arabic || HasEuropeanDigit(FRuns[m]))) {
         j = m;
         continue;
       }
