@@ -60,17 +60,17 @@ constexpr TSample kSample[] = {
     // our table column by column and LibreOffice's row by row.
     {"docx_table_header_rowspan.docx", 0, 0.24, 1.0, {}, nullptr},
     {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
-    // Arabic: right-to-left alignment is not used, and the right-aligned tab stops of
-    // right-to-left lines run together.
+    // Arabic: pdftotext reads LibreOffice's lam-alef ligatures backwards (their text is
+    // kept in reading order, and pdftotext turns a right-to-left word round whole).
     {"integration_stress011.docx", -2, 0.51, 0.94, {0, 1, 6, 5}, kBands},
     {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
-    // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
-    // contents run together, and the contents page is not put on a page of its own.
-    // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
-    // does (one page fewer than before); paragraphs in table cells keep their spacing
-    // (three pages more); its footnotes' paragraphs keep their own formatting (one page
-    // more).
-    {"integration_stress010.docx", -21, 0.53, 0.99, {0, 21, 926, 29},
+    // Arabic: pdftotext reads LibreOffice's lam-alef ligatures backwards, and its
+    // Arabic face is wider than ours. Page 2 prints the small even header, not the first
+    // page's tall one, as LibreOffice does (one page fewer than before); paragraphs in
+    // table cells keep their spacing (three pages more); its footnotes' paragraphs keep
+    // their own formatting (one page more); right-to-left paragraphs' tab stops are
+    // measured from the margin, not the indent (one page fewer).
+    {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
