@@ -91,8 +91,8 @@ IGNORABLE = re.compile("[\u00ad\u034f\u061c\u115f\u1160\u17b4\u17b5\u180b-\u180f
 
 def normalised(text):
     """Text both sides are compared in: default-ignorable code points dropped and
-    compatibility forms taken to NFKC (LibreOffice's PDF text splits the lam-alef
-    ligature U+FEFB into lam and alef, as NFKC does)."""
+    compatibility forms taken to NFKC (a presentation form such as the lam-alef U+FEFB
+    reads as the letters another PDF's text gives for the same ligature)."""
     return unicodedata.normalize("NFKC", IGNORABLE.sub("", text))
 
 

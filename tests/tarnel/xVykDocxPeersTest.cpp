@@ -188,8 +188,9 @@ TEST(DocxPeers, TheSampleAgreesWithLibreOfficeAndPandoc) {
 
 // The comparison script reads both sides' words alike: default-ignorable code points
 // dropped (pdftotext's embedding marks round right-to-left lines, zero-width spaces,
-// variation selectors, soft hyphens) and compatibility forms in NFKC (LibreOffice's PDF
-// text splits the lam-alef ligature U+FEFB). Different letters stay different words.
+// variation selectors, soft hyphens) and compatibility forms in NFKC (the lam-alef
+// U+FEFB as lam and alef). Different letters, or the same in another order, stay
+// different words.
 TEST(DocxPeerCompare, WordsAreComparedWithoutIgnorablesAndInCompatibilityForms) {
   if (::tests::CommandOutput("command -v python3").empty()) GTEST_SKIP() << "python3 is not installed";
   const fs::path scripts = ::tests::DataDir().parent_path().parent_path() / "scripts" / "generate";
