@@ -663,7 +663,10 @@ void TPdfWrite::AddShapedGlyphs(TShapedRun& run, TPdfFontTrueType* Font, TPdfCan
     run.visible[size_t(k)] = v;
     if (v == 1) {
       std::u16string text(run.Chars.substr(size_t(run.cs[size_t(k)]), size_t(run.cnt[size_t(k)])));
-      if (run.Reversed && text.size() >= 2 && text.size() <= 8) std::reverse(text.begin(), text.end());
+      // A right-to-left ligature's text is kept reversed, as its glyph is shown; a run of
+      // one cluster (a lone lam-alef) has no cluster order to tell it by.
+      if ((run.Reversed || (K == 1 && run.RTL)) && text.size() >= 2 && text.size() <= 8)
+        std::reverse(text.begin(), text.end());
       Font->AddGlyphLogicalText(run.Glyphs[size_t(only)], text);
       // An emoji sequence of one picture (a family, a person at work) runs longer.
       if (text.size() > 8 && text.size() <= size_t(kMaxClusterChars) && Font->DrawsBitmaps())

@@ -18,7 +18,8 @@ Usage: docx_peer_compare.py [--cache DIR] [--sample LIST --sample-out DIR] WORK 
 report.tsv has one row a file: pages ours and LibreOffice's (pdfinfo), the share of
 LibreOffice's PDF words (pdftotext, case folded, words with a letter or a digit) ours
 holds in order, the share of pandoc's HTML words (tags stripped) our HTML holds in
-order, the counts of headings, tables, cells and pictures of both HTML files, and wall
+order (both sides of each with Unicode's default-ignorable code points dropped and
+taken to NFKC before they are cut into words), the counts of headings, tables, cells and pictures of both HTML files, and wall
 time and peak memory of each conversion (GNU time, one run each, interleaved; the peers'
 figures of a cached entry are those of the run that kept it). "-" where a side did not
 convert. summary.txt gives the Done-when figures: pages equal and within one, the files
@@ -28,9 +29,11 @@ time and peak ratios. docx_peer_compare.sh installs the peers and calls this.
 import html.parser
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
+import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sheet_peer_compare import cache_entries, keep_run, libreoffice_pdf, pages, show, timed  # noqa: E402
@@ -77,7 +80,27 @@ class HtmlText(html.parser.HTMLParser):
             self.parts.append(data)
 
 
-def html_side(path):
+# Unicode's default-ignorable code points (DerivedCoreProperties.txt): soft hyphens,
+# zero-width spaces and joiners, bidi marks and embeddings (pdftotext puts U+202B and
+# U+202C round right-to-left lines), variation selectors, tags. Each side's text draws
+# or drops them in its own way: they are no letters of a word.
+IGNORABLE = re.compile("[\u00ad\u034f\u061c\u115f\u1160\u17b4\u17b5\u180b-\u180f\u200b-\u200f\u202a-\u202e"
+                       "\u2060-\u206f\u3164\ufe00-\ufe0f\ufeff\uffa0\ufff0-\ufff8\U0001bca0-\U0001bca3"
+                       "\U0001d173-\U0001d17a\U000e0000-\U000e0fff]")
+
+
+def normalised(text):
+    """Text both sides are compared in: default-ignorable code points dropped and
+    compatibility forms taken to NFKC (a presentation form such as the lam-alef U+FEFB
+    reads as the letters another PDF's text gives for the same ligature)."""
+    return unicodedata.normalize("NFKC", IGNORABLE.sub("", text))
+
+
+def compared_words(text):
+    return text_words(normalised(text))
+
+
+def html_side(path, normalise=True):
     """(words, counts) of an HTML file; (None, None) when it is missing."""
     if not path or not os.path.exists(path):
         return None, None
@@ -85,11 +108,16 @@ def html_side(path):
     parser.feed(open(path, encoding="utf-8", errors="replace").read())
     parser.close()
     text = "".join(parser.parts)
-    return text_words(text), parser.counts
+    return (compared_words(text) if normalise else text_words(text)), parser.counts
 
 
-def pdf_words(pdf):
-    return words(pdf) if pdf and os.path.exists(pdf) else []
+def pdf_words(pdf, normalise=True):
+    if not pdf or not os.path.exists(pdf):
+        return []
+    if not normalise:
+        return words(pdf)
+    return compared_words(subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True,
+                                         errors="replace").stdout)
 
 
 def pandoc(src, dst):
@@ -169,7 +197,7 @@ def main():
         our_pages = pages(ours_pdf) if ok else None
         lo_pages = pages(lo_pdf) if m["ok"] else None
         lo_words = pdf_words(lo_pdf) if lo_pages else []
-        share = in_order_share(lo_words, words(ours_pdf)) if our_pages and lo_pages else None
+        share = in_order_share(lo_words, pdf_words(ours_pdf)) if our_pages and lo_pages else None
         ours_w, ours_c = html_side(ours_html if html_ok else None)
         pd_w, pd_c = html_side(pandoc_html if m["pandoc_ok"] else None)
         html_share = in_order_share(pd_w, ours_w) if ours_w is not None and pd_w else None
@@ -194,8 +222,11 @@ def main():
                 os.makedirs(sample_out, exist_ok=True)
                 with open(os.path.join(sample_out, "pages.txt"), "a") as h:
                     h.write("%s\t%s\n" % (name, show(lo_pages)))
-                open(os.path.join(sample_out, stem + ".lo.txt"), "w").write("".join(w + "\n" for w in lo_words))
-                open(os.path.join(sample_out, stem + ".pandoc.txt"), "w").write("".join(w + "\n" for w in pd_w or []))
+                # The tests read the words as pdftotext and the tags give them, not normalised.
+                raw_lo = pdf_words(lo_pdf, False) if lo_pages else []
+                raw_pd = html_side(pandoc_html, False)[0] if m["pandoc_ok"] else None
+                open(os.path.join(sample_out, stem + ".lo.txt"), "w").write("".join(w + "\n" for w in raw_lo))
+                open(os.path.join(sample_out, stem + ".pandoc.txt"), "w").write("".join(w + "\n" for w in raw_pd or []))
                 with open(os.path.join(sample_out, "counts.txt"), "a") as h:
                     h.write("%s\t%s\n" % (name, "\t".join(show(pd_c[k]) if pd_c else "-" for k in keys)))
     with open(os.path.join(report, "report.tsv"), "w") as h:

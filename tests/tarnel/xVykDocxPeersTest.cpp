@@ -60,17 +60,17 @@ constexpr TSample kSample[] = {
     // our table column by column and LibreOffice's row by row.
     {"docx_table_header_rowspan.docx", 0, 0.24, 1.0, {}, nullptr},
     {"document_DiffFirstPageHeadFoot.docx", 0, 0.9, 1.0, {}, nullptr},
-    // Arabic: right-to-left alignment is not used, and the right-aligned tab stops of
-    // right-to-left lines run together.
+    // Arabic: pdftotext reads LibreOffice's lam-alef ligatures backwards (their text is
+    // kept in reading order, and pdftotext turns a right-to-left word round whole).
     {"integration_stress011.docx", -2, 0.51, 0.94, {0, 1, 6, 5}, kBands},
     {"document_VariousPictures.docx", 0, 1.0, 1.0, {}, nullptr},
-    // Arabic: right-to-left alignment is not used, the right-aligned tab stops of the
-    // contents run together, and the contents page is not put on a page of its own.
-    // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
-    // does (one page fewer than before); paragraphs in table cells keep their spacing
-    // (three pages more); its footnotes' paragraphs keep their own formatting (one page
-    // more).
-    {"integration_stress010.docx", -21, 0.53, 0.99, {0, 21, 926, 29},
+    // Arabic: pdftotext reads LibreOffice's lam-alef ligatures backwards, and its
+    // Arabic face is wider than ours. Page 2 prints the small even header, not the first
+    // page's tall one, as LibreOffice does (one page fewer than before); paragraphs in
+    // table cells keep their spacing (three pages more); its footnotes' paragraphs keep
+    // their own formatting (one page more); right-to-left paragraphs' tab stops are
+    // measured from the margin, not the indent (one page fewer).
+    {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
@@ -184,6 +184,32 @@ TEST(DocxPeers, TheSampleAgreesWithLibreOfficeAndPandoc) {
     std::printf("sample %s: pages %d/%d, LibreOffice's words %.2f, pandoc's %.2f, counts %s (pandoc %s)\n", s.File,
                 ours, lo, loShare, pandocShare, Show(mine).c_str(), Show(theirs).c_str());
   }
+}
+
+// The comparison script reads both sides' words alike: default-ignorable code points
+// dropped (pdftotext's embedding marks round right-to-left lines, zero-width spaces,
+// variation selectors, soft hyphens) and compatibility forms in NFKC (the lam-alef
+// U+FEFB as lam and alef). Different letters, or the same in another order, stay
+// different words.
+TEST(DocxPeerCompare, WordsAreComparedWithoutIgnorablesAndInCompatibilityForms) {
+  if (::tests::CommandOutput("command -v python3").empty()) GTEST_SKIP() << "python3 is not installed";
+  const fs::path scripts = ::tests::DataDir().parent_path().parent_path() / "scripts" / "generate";
+  const TempDir work;
+  const fs::path probe = work / "probe.py";
+  ::tests::WriteFileText(probe,
+                         "import sys\n"
+                         "sys.path.insert(0, sys.argv[1])\n"
+                         "from docx_peer_compare import compared_words\n"
+                         "for t in ['\\u202b\\u0643\\u0644\\u0645\\u0629 \\ufefb\\u202c', 'abc\\u200bdef x\\ufe0f',\n"
+                         "          'soft\\u00adhyphen \\ufb01ne', '\\u0627\\u0644 abc def']:\n"
+                         "    print('|'.join(compared_words(t)))\n");
+  const std::string out =
+      ::tests::CommandOutput("python3 '" + probe.string() + "' '" + scripts.string() + "' 2>&1");
+  EXPECT_EQ(out,
+            "\u0643\u0644\u0645\u0629|\u0644\u0627\n"
+            "abcdef|x\n"
+            "softhyphen|fine\n"
+            "\u0627\u0644|abc|def\n");
 }
 
 }  // namespace

@@ -176,6 +176,20 @@ class TInnerPainter {
                   bool Ellipsis);
 };
 
+namespace {
+
+// Every text run of First .. Last was resolved to Dir, left to right or right to left.
+bool ResolvedAs(const THtLineBlock* First, const THtLineBlock* Last, THtTextRunBidi Dir) {
+  if (Dir != bdLTR && Dir != bdRTL) return false;
+  for (const THtLineBlock* n = First; n; n = n->NextBlock()) {
+    if (n->Flags.Contains(trfText) && n->Bidi != Dir) return false;
+    if (n == Last) break;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TInnerPainter::Hidden(TElement* E) const {
   for (TElement* e = E; e; e = e->GetParent()) {
     if (e == Owner) {
@@ -345,7 +359,16 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   if (IsBlank(Text) && !look.Contains(hfsUnderline) && !look.Contains(hfsStrikeOut)) return;
   // The element's shared record, held for the call: no copy of its values.
   const THtSharedTextStyle held = E->TextStyle;
-  const THtTextStyle& style = *held;
+  // The group is drawn in the direction its runs were resolved to on the line: drawn in
+  // the element's, a group cut at an inline box's edge would be ordered again on its own
+  // ("/C/BGD" after a span would put its leading slash on the wrong side).
+  // A line left unresolved keeps neutral runs: the element's direction orders them.
+  std::optional<THtTextStyle> turned;
+  if (const bool rtl = First->Bidi == bdRTL; ResolvedAs(First, Last, First->Bidi) && held->RTL != rtl) {
+    turned = *held;
+    turned->RTL = rtl;
+  }
+  const THtTextStyle& style = turned ? *turned : *held;
   // Made only for a text with a shadow, rare.
   std::optional<TElementShadow> shadow;
   const bool hasShadow = HasTextShadow(E);

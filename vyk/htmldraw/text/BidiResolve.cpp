@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/BidiClasses.h"
+#include "vyk/htmldraw/text/BidiReorder.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -31,6 +32,28 @@ bool IsNumberSeparatorRun(const THtLineBlock* B) {
   if (!IsTextRun(B) || B->Bidi != bdNeutral) return false;
   const String t = B->DisplayText();
   return t.size() == 1 && std::u16string_view(u"+-,.:/\u00A0").find(t[0]) != std::u16string_view::npos;
+}
+
+// A letter of the Arabic script (UAX #9 class AL), not its digits or comma.
+bool IsArabicLetter(char16_t C) {
+  if (C == 0x060C || (C >= 0x0660 && C <= 0x0669) || (C >= 0x06F0 && C <= 0x06F9)) return false;
+  return (C >= 0x0600 && C <= 0x08FF) || (C >= 0xFB50 && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFE);
+}
+
+// The nearest strong letter before B in its paragraph is an Arabic one: European
+// digits after it are Arabic numbers (UAX #9 W2).
+bool AfterArabicLetter(const THtLineBlock* B) {
+  int32_t budget = 256;
+  for (const THtLineBlock* p = B->PreviousBlock(); p && budget-- > 0; p = p->PreviousBlock()) {
+    if (!IsTextRun(p) || p->Count <= 0) continue;
+    const String t = p->DisplayText();
+    for (size_t k = t.size(); k-- > 0;) {
+      const THtTextRunBidi c = HtCharBidi(t[k]);
+      if (c == bdLTR) return false;
+      if (c == bdRTL) return IsArabicLetter(t[k]);
+    }
+  }
+  return false;
 }
 
 // Text of an element that lies inside an isolate or override.
@@ -132,6 +155,15 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
     const THtTextRunBidi d = FOpp[i] ? OppositeDir(FBase) : FBase;
     FRuns[i]->Bidi = IsDir(FRes[i]) ? FRes[i] : d;
   }
+  // UAX #9 L1: a tab and the blanks before it stand at the paragraph's level, so the
+  // text on either side of it is ordered as two pieces ("a<tab>b" on a right-to-left
+  // line puts "a" at the first stop, on the right).
+  for (size_t i = n; i-- > 0;) {
+    if (FOpp[i] || !FRuns[i]->Flags.Contains(trfTab) || !IsTextRun(FRuns[i])) continue;
+    FRuns[i]->Bidi = FBase;
+    for (size_t k = i; k-- > 0 && !FOpp[k] && (FRuns[k]->IsInlineMark() || FRuns[k]->IsBlankSpace());)
+      if (FRuns[k]->IsBlankSpace()) FRuns[k]->Bidi = FBase;
+  }
 }
 
 // UAX #9 W4 and I2: European digits, and single separators between them, are one number
@@ -149,19 +181,59 @@ void TRunResolver::NumbersLeftToRight() {
       ++i;
       continue;
     }
-    size_t j = i;
-    while (j + 1 < n && FOpp[j + 1] == FOpp[i]) {
-      if (digits(j + 1)) {
-        ++j;
-      } else if (j + 2 < n && FOpp[j + 2] == FOpp[i] && FRes[j + 1] == bdRTL && IsNumberSeparatorRun(FRuns[j + 1]) &&
-                 digits(j + 2)) {
-        j += 2;
-      } else {
-        break;
-      }
+    // After an Arabic letter the digits are an Arabic number: only a common separator
+    // (",", ".", "/", ":", no-break space) joins two of them, a plus or minus does not
+    // (W4), so "2002-2003" reads as two numbers, right to left.
+    const bool arabic = AfterArabicLetter(FRuns[i]);
+    if (arabic && !HasEuropeanDigit(FRuns[i])) {
+      ++i;
+      continue;
     }
-    if (j > i)
-      for (size_t k = i; k <= j; ++k) FRes[k] = bdLTR;
+    const auto joins = [&](size_t K) {
+      if (!arabic) return true;
+      const String t = FRuns[K]->DisplayText();
+      return t != u"+" && t != u"-";
+    };
+    // An inline box's edge inside the number is no character of it: "12<b>34</b>" is
+    // one number, its marks go with the digits.
+    const auto past = [&](size_t K) {
+      while (K < n && FOpp[K] == FOpp[i] && FRuns[K]->IsInlineMark()) ++K;
+      return K < n && FOpp[K] == FOpp[i] ? K : n;
+    };
+    size_t j = i;
+    while (j + 1 < n) {
+      const size_t k = past(j + 1);
+      if (k == n) break;
+      if (digits(k) && (!arabic || HasEuropeanDigit(FRuns[k]))) {
+        j = k;
+        continue;
+      }
+      const size_t m = k + 1 < n ? past(k + 1) : n;
+      if (m < n && FRes[k] == bdRTL && IsNumberSeparatorRun(FRuns[k]) && joins(k) && digits(m) &&
+          (!arabic || HasEuropeanDigit(FRuns[m]))) {
+        j = m;
+        continue;
+      }
+      break;
+    }
+    if (j > i) {
+      // The edges of a box round digits of the number go with them.
+      const auto within = [&](size_t K, bool Start) {
+        TElement* e = FRuns[K]->E;
+        for (size_t m = i; m <= j; ++m)
+          if (FRuns[m]->E == e && FRuns[m]->IsInlineMark() && FRuns[m]->Flags.Contains(Start ? trfInlineEnd : trfInlineStart))
+            return true;
+        return false;
+      };
+      size_t a = i, z = j;
+      while (a > 0 && FOpp[a - 1] == FOpp[i] && FRuns[a - 1]->Flags.Contains(trfInlineStart) &&
+             FRuns[a - 1]->IsInlineMark() && within(a - 1, true))
+        --a;
+      while (z + 1 < n && FOpp[z + 1] == FOpp[i] && FRuns[z + 1]->Flags.Contains(trfInlineEnd) &&
+             FRuns[z + 1]->IsInlineMark() && within(z + 1, false))
+        ++z;
+      for (size_t k = a; k <= z; ++k) FRes[k] = bdLTR;
+    }
     i = j + 1;
   }
 }

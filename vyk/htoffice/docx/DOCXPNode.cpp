@@ -138,6 +138,9 @@ bool TDOCXPNode::AutoSpacing(std::u16string_view Attribute) {
 
 void TDOCXPNode::MirrorBidiParagraph(TCSSStyleSet& Set) {
   if (!IsBidi(nullptr, -1)) return;
+  // The paragraph's base direction: its neutrals, numbers, tab stops and first-line
+  // indent go by it.
+  Set.SetValue(u"direction", u"rtl");
   TDOCXDocument* doc = OwnerDocument();
   // ECMA-376 17.3.1.6: w:bidi turns w:jc and w:ind, so left is the paragraph's start,
   // on the right. The style's values are turned too, under the paragraph's own.
@@ -160,10 +163,11 @@ void TDOCXPNode::MirrorBidiParagraph(TCSSStyleSet& Set) {
   const String left = value(u"margin-left"), marginRight = value(u"margin-right");
   const String right = ZeroLength(marginRight) ? value(u"padding-right") : marginRight;
   if (ZeroLength(left) && ZeroLength(right)) return;
+  // Both as margins: under direction rtl the layout reads a padding's sides mirrored,
+  // a browser does not; a margin stands on its own side for both.
   Set.SetValue(u"margin-left", ZeroLength(right) ? String(u"0") : right);
-  const bool negative = left.starts_with(u"-");
-  Set.SetValue(u"padding-right", ZeroLength(left) || negative ? String(u"0") : left);
-  Set.SetValue(u"margin-right", negative ? left : String(u"0"));
+  if (!ZeroLength(value(u"padding-right"))) Set.SetValue(u"padding-right", u"0");
+  Set.SetValue(u"margin-right", ZeroLength(left) ? String(u"0") : left);
 }
 
 float TDOCXPNode::MarkFontSizePt() {

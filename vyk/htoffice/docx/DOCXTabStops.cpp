@@ -281,8 +281,9 @@ bool TDOCXPNode::WordTabCss(TCSSStyleSet& Style) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) DocxApplyTabState((*it)->NodebyName(u"w:pPr"), state);
   }
   if (IsNumbered() && DocxNumId(this) != 0) DocxApplyTabState(ListProps(), state);
+  // A right-to-left paragraph's stops too are measured from its start margin, on the
+  // right; the layout measures from the edge the paragraph's direction starts at.
   DocxApplyTabState(NodebyName(u"w:pPr"), state);
-  if (state.Bidi) return false;
   // A hanging line starts its text at the left indent: Word stops there.
   if (state.HangingIndent > 0 || state.FirstLineIndent < 0) {
     const bool there = std::any_of(state.Stops.begin(), state.Stops.end(),

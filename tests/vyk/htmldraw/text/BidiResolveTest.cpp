@@ -58,6 +58,14 @@ TEST(BidiResolve, NumbersOfSeveralRunsReadLeftToRight) {
       {u"<p id=owner dir=rtl>" + kAlef + u" 12 34</p>", "אב:R _:R 12:R _:R 34:R"},
       {u"<p id=owner dir=rtl>" + kAlef + u" 12- " + kShin + u"</p>", "אב:R _:R 12:R -:R _:R שת:R"},
       {u"<p id=owner dir=rtl>" + kAlef + u" 1 - 2</p>", "אב:R _:R 1:R _:R -:R _:R 2:R"},
+      // An inline box's edges inside the number, or round its digits, go with them.
+      {u"<p id=owner dir=rtl>" + kAlef + u" 12<b>34</b> " + kShin + u"</p>", "אב:R _:R 12:L <b:L 34:L b>:L _:R שת:R"},
+      {u"<p id=owner dir=rtl>" + kAlef + u" 1<b>-</b><i>2</i> " + kShin + u"</p>",
+       "אב:R _:R 1:L <b:L -:L b>:L <i:L 2:L i>:L _:R שת:R"},
+      // After an Arabic letter the digits are Arabic numbers: a minus or a plus joins
+      // none (UAX #9 W2, W4), a common separator does.
+      {u"<p id=owner dir=rtl>\u0627\u0644 1-2</p>", "ال:R _:R 1:R -:R 2:R"},
+      {u"<p id=owner dir=rtl>\u0627\u0644 10:30/12 " + kShin + u"</p>", "ال:R _:R 10:L ::L 30/12:L _:R שת:R"},
       // After Latin the number reads left to right already.
       {u"<p id=owner>ab 1-2 cd</p>", "ab:L _:L 1:L -:L 2:L _:L cd:L"},
   };

@@ -375,6 +375,20 @@ const TTabLineCase kTabLineCases[] = {
      u"a b\t\t\tcdefgh", 320, "a@0  @8 b@16 →→@24\n→@0 cdefgh@100"},
     {"without tab wrap the word moves alone", u"tab-origin:0;tab-stops:100px 200px 300px", u"ab\t\t\tcdefgh", 320,
      "ab@0 →→→@16\ncdefgh@0"},
+    // Right to left the stops are measured from the right edge, a left stop's text runs
+    // on leftwards from it and a right stop's ends there; a tab stands at the line's
+    // level, so the Latin on either side of it is two pieces, the first on the right.
+    {"right to left custom stops", u"direction:rtl;tab-stops:100px 250px", u"ab\tc\td", 800,
+     "ab@784 →@700 c@692 →@550 d@542"},
+    {"right to left right stop", u"direction:rtl;tab-stops:right 200px", u"ab\tcdef", 800, "ab@784 →@632 cdef@600"},
+    {"right to left with a tab origin", u"direction:rtl;tab-origin:0;tab-stops:100px right 300px", u"ab\tc\tde", 800,
+     "ab@784 →@700 c@692 →@516 de@500"},
+    // The first line's indent stands on the right; with a tab origin the stops are
+    // measured from the edge, without one from where the line starts.
+    {"right to left first-line indent with a tab origin", u"direction:rtl;tab-origin:0;text-indent:40px;tab-stops:100px",
+     u"ab\tc", 800, "ab@744 →@700 c@692"},
+    {"right to left first-line indent", u"direction:rtl;text-indent:40px;tab-stops:100px", u"ab\tc", 800,
+     "ab@744 →@660 c@652"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, TabLines, testing::ValuesIn(kTabLineCases), CaseName<TTabLineCase>);

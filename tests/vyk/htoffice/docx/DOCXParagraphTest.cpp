@@ -274,11 +274,11 @@ TEST(DOCXParagraph, SettingTheStyleCreatesThePropertiesFirst) {
   EXPECT_EQ(para->HTMLTag(), u"div");
 }
 
-// In a right-to-left paragraph (w:bidi) left and right name its start and end: it is
-// aligned at the right unless it asks for its end, and its start indent (w:left, its own
-// or its style's) stands at the right. A right indent is written as padding, so it moves
-// to the left margin and the left indent takes its place. It came out aligned and
-// indented as a left-to-right paragraph.
+// A right-to-left paragraph (w:bidi) reads right to left, and left and right name its
+// start and end: it is aligned at the right unless it asks for its end, and its start
+// indent (w:left, its own or its style's) stands at the right. Both indents are margins:
+// under direction rtl the layout reads a padding's sides mirrored. It came out aligned
+// and indented as a left-to-right paragraph, and then with a left-to-right base.
 TEST(DOCXParagraph, ARightToLeftParagraphsSidesAreItsStartAndEnd) {
   const std::string styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs +
                              "><w:style w:type=\"paragraph\" w:styleId=\"Deep\"><w:name w:val=\"Deep\"/>"
@@ -290,18 +290,18 @@ TEST(DOCXParagraph, ARightToLeftParagraphsSidesAreItsStartAndEnd) {
     const char* Style;
   };
   for (const TCase& c : {
-           TCase{"plain", "<w:bidi/>", "text-align:right;"},
-           {"aligned at its end", "<w:bidi/><w:jc w:val=\"right\"/>", "text-align:left;"},
-           {"centred", "<w:bidi/><w:jc w:val=\"center\"/>", "text-align:center;"},
-           {"justified", "<w:bidi/><w:jc w:val=\"both\"/>", "text-align:justify;"},
+           TCase{"plain", "<w:bidi/>", "direction:rtl;text-align:right;"},
+           {"aligned at its end", "<w:bidi/><w:jc w:val=\"right\"/>", "direction:rtl;text-align:left;"},
+           {"centred", "<w:bidi/><w:jc w:val=\"center\"/>", "direction:rtl;text-align:center;"},
+           {"justified", "<w:bidi/><w:jc w:val=\"both\"/>", "direction:rtl;text-align:justify;"},
            {"both indents", "<w:bidi/><w:ind w:left=\"720\" w:right=\"1440\"/>",
-            "margin-left:72pt;margin-right:0;padding-right:36pt;tab-stops:left 48px ;text-align:right;"},
+            "direction:rtl;margin-left:72pt;margin-right:36pt;padding-right:0;tab-stops:left 48px ;text-align:right;"},
            {"a negative start indent", "<w:bidi/><w:ind w:left=\"-360\"/>",
-            "margin-left:0;margin-right:-18pt;padding-right:0;tab-stops:left -24px ;text-align:right;"},
+            "direction:rtl;margin-left:0;margin-right:-18pt;tab-stops:left -24px ;text-align:right;"},
            {"the style's indents and alignment", "<w:pStyle w:val=\"Deep\"/><w:bidi/>",
-            "margin-left:36pt;margin-right:0;padding-right:72pt;tab-stops:left 96px ;text-align:right;"},
+            "direction:rtl;margin-left:36pt;margin-right:72pt;padding-right:0;tab-stops:left 96px ;text-align:right;"},
            {"its own over its style's", "<w:pStyle w:val=\"Deep\"/><w:bidi/><w:ind w:left=\"0\" w:right=\"0\"/>",
-            "margin-left:0pt;padding-right:0pt;tab-stops:left 0px ;text-align:right;"},
+            "direction:rtl;margin-left:0pt;padding-right:0pt;tab-stops:left 0px ;text-align:right;"},
            {"left to right", "<w:ind w:left=\"720\"/><w:bidi w:val=\"0\"/>", "margin-left:36pt;tab-stops:left 48px ;"},
        }) {
     const std::string html = platform::StringToUtf8(
@@ -329,7 +329,7 @@ TEST(DOCXParagraph, ARightToLeftParagraphOfAHeaderIsTurnedToo) {
           ->GetHTML());
   const size_t band = html.find("<div class=\"pageheader\"");
   ASSERT_NE(band, std::string::npos) << html;
-  EXPECT_NE(html.find("margin-left:0;margin-right:0;padding-right:36pt;tab-stops:left 48px ;text-align:right;\">h</div>",
+  EXPECT_NE(html.find("direction:rtl;margin-left:0;margin-right:36pt;tab-stops:left 48px ;text-align:right;\">h</div>",
                       band),
             std::string::npos)
       << html.substr(band, 400);

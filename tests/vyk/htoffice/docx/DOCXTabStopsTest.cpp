@@ -126,12 +126,13 @@ TEST(DOCXTabStops, WhatEachParagraphWrites) {
            {"two stops in a cell are no cell stop",
             InCell(P(Tabs(Tab("left", 720) + Tab("decimal", 1440)))), "[word left 48px decimal 96px ][][][]"},
            {"a decimal stop outside a cell", P(Tabs(Tab("decimal", 1440))), "[word decimal 96px ][][][]"},
-           // Right to left by its own properties, its style or the defaults: the stops
-           // collected, as if it held no tab.
+           // Right to left by its own properties, its style or the defaults: its stops are
+           // measured from its start margin as a left-to-right paragraph's are (they were
+           // written from the indent, as if it held no tab, and moved with it).
            {"own bidi", P("<w:bidi/>" + Tabs(Tab("left", 1440) + Tab("decimal", 2880)), kTabRun),
-            "[word left 96px decimal 192px ][][][]"},
-           {"style bidi", P("<w:pStyle w:val=\"Rtl\"/>" + Tabs(Tab("left", 1440)), kTabRun), "[left 96px ][][][]"},
-           {"defaults bidi", P(Tabs(Tab("left", 1440)), kTabRun), "[left 96px ][][][]", kRtlDefaults},
+            "[word 96px decimal 192px][48px][0px][0px]"},
+           {"style bidi", P("<w:pStyle w:val=\"Rtl\"/>" + Tabs(Tab("left", 1440)), kTabRun), "[96px][48px][0px][0px]"},
+           {"defaults bidi", P(Tabs(Tab("left", 1440)), kTabRun), "[96px][48px][0px][0px]", kRtlDefaults},
            {"bidi switched off", P("<w:pStyle w:val=\"Rtl\"/><w:bidi w:val=\"0\"/>" + Tabs(Tab("left", 1440)), kTabRun),
             "[96px][48px][0px][0px]"},
            // The style's indent and stops, and those of the style it is based on.
