@@ -1466,6 +1466,59 @@ def lists_beside_peer():
 FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
 
 
+def numbered_labels_beside_peer():
+    """Numbered list items whose text LibreOffice places as Word does, small: each
+    numbering one case, its items' first words naming it. Decimal labels that end short
+    of an 18-point hanging indent (from 1., and 9. to 10.), a lower-roman viii. that
+    passes it, labels followed by a blank (w:suff space) and by nothing, a tab without a
+    hanging first line, a custom stop of the level before the indent, "A)" under a
+    36-point hanging indent, a first line indented 18 points, a bullet without a hanging
+    first line, and after a plain paragraph an item of the first list and one of the
+    list without a hanging line; "Origin" starts at the margin. Liberation Serif 11 pt; with its relationships and content types, so that
+    LibreOffice opens it too."""
+    types, rels = styles_and_numbering_parts()
+    cases = [  # (first words, format, text, start, suffix, indent, tabs)
+        ("Alpha", "decimal", "%1.", 1, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Bravo", "decimal", "%1.", 9, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Charlie", "lowerRoman", "%1.", 8, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Delta", "decimal", "%1.", 1, "space", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Echo", "decimal", "%1.", 1, "nothing", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Foxtrot", "decimal", "%1.", 1, "", '<w:ind w:left="720"/>', ""),
+        ("Golf", "decimal", "%1.", 1, "", '<w:ind w:left="1440" w:hanging="720"/>',
+         '<w:tabs><w:tab w:val="left" w:pos="1080"/></w:tabs>'),
+        ("Hotel", "upperLetter", "%1)", 1, "", '<w:ind w:left="720" w:hanging="720"/>', ""),
+        ("India", "decimal", "%1.", 1, "", '<w:ind w:left="0" w:firstLine="360"/>', ""),
+        ("Juliet", "bullet", "\u2022", 1, "", '<w:ind w:left="720"/>', ""),
+    ]
+    abstract, nums, body = "", "", para("Origin starts at the margin.")
+    for i, (word, fmt, text, start, suffix, ind, tabs) in enumerate(cases):
+        abstract += ('<w:abstractNum w:abstractNumId="%d"><w:lvl w:ilvl="0"><w:start w:val="%d"/><w:numFmt '
+                     'w:val="%s"/>%s<w:lvlText w:val="%s"/><w:lvlJc w:val="left"/><w:pPr>%s%s</w:pPr></w:lvl>'
+                     '</w:abstractNum>' % (i, start, fmt, '<w:suff w:val="%s"/>' % suffix if suffix else "", text,
+                                           tabs, ind))
+        nums += '<w:num w:numId="%d"><w:abstractNumId w:val="%d"/></w:num>' % (i + 1, i)
+        for k in range(2):
+            body += para("%s%d item of the list." % (word, k + 1),
+                         '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % (i + 1))
+    # Alpha's and Foxtrot's lists go on after a plain paragraph.
+    body += para("Kilo is a plain paragraph.")
+    for word, num in (("Lima", 1), ("Mike", 6)):
+        body += para("%s3 item of the list." % word,
+                     '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % num)
+    numbering = "<w:numbering %s>%s%s</w:numbering>" % (WNS, abstract, nums)
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
+              'w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '</w:styles>' % WNS)
+    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles), ("word/numbering.xml", numbering)], content_types=types)
+
+
+FIXTURES["numbered-labels-beside-peer.docx"] = numbered_labels_beside_peer
+
+
 
 def cell_margins_beside_peer():
     """Table cells as Word lays them out, small, for LibreOffice to place beside us: a

@@ -109,6 +109,8 @@ class TDOCXDocument : public TOODocument {
   std::unique_ptr<TCSSStyleSet> FDefaultParaStyle;
   // The numbering objects by numId text, made on first use.
   std::unique_ptr<TDOCXNumberingList> FNumberingsById;
+  // The rule that keeps the marker off items writing their labels is in FCss.
+  bool FMarkerOffRuleWritten = false;
   // The open lists; the top is the last.
   std::vector<TDOCXListStackItem> FListStack;
   // The text of the comment whose range is open.
