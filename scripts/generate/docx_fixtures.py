@@ -1722,6 +1722,40 @@ FIXTURES["header-old-prefixes.docx"] = header_old_prefixes
 FIXTURES["notes-and-page-fields.docx"] = notes_and_page_fields
 
 
+def footnotes_each_page():
+    """Footnotes numbered again on each page (w:numRestart eachPage, lower roman): two
+    pages, the first referencing notes Alpha and Bravo, the second Charlie, a note with
+    a custom mark and Delta. On paper the marks read i and ii on each page, the custom
+    note's * taking no number."""
+    ref = '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%d"%s/></w:r>'
+    def text(words):
+        return '<w:r><w:t xml:space="preserve">%s</w:t></w:r>' % words
+    page1 = "<w:p>" + text("First page calls ") + ref % (1, "") + text(" and ") + ref % (2, "") + text(" here.") + "</w:p>"
+    page2 = ('<w:p><w:r><w:br w:type="page"/></w:r>' + text("Second page calls ") + ref % (3, "") + text(" then ")
+             + ref % (4, ' w:customMarkFollows="1"') + text("* and ") + ref % (5, "") + text(" there.") + "</w:p>")
+    body = page1 + page2 + ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" '
+                            'w:bottom="1134" w:left="1134"/></w:sectPr>')
+    notes = ('<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
+             '<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p>'
+             '</w:footnote>')
+    for nid, word in ((1, "Alpha"), (2, "Bravo"), (3, "Charlie"), (4, "Custom"), (5, "Delta")):
+        mark = "" if nid == 4 else '<w:r><w:footnoteRef/></w:r>'
+        notes += ('<w:footnote w:id="%d"><w:p>%s<w:r><w:t xml:space="preserve"> %s note.</w:t></w:r></w:p>'
+                  '</w:footnote>' % (nid, mark, word))
+    footnotes = '<?xml version="1.0" encoding="UTF-8"?><w:footnotes %s>%s</w:footnotes>' % (WNS, notes)
+    settings = ('<?xml version="1.0" encoding="UTF-8"?><w:settings %s><w:footnotePr><w:footnote w:id="-1"/>'
+                '<w:footnote w:id="0"/><w:numFmt w:val="lowerRoman"/><w:numRestart w:val="eachPage"/>'
+                '</w:footnotePr></w:settings>' % WNS)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s>'
+            '<Relationship Id="rId1" Type="%sfootnotes" Target="footnotes.xml"/>'
+            '<Relationship Id="rId4" Type="%ssettings" Target="settings.xml"/></Relationships>' % (RELNS, RT, RT))
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/footnotes.xml", footnotes), ("word/settings.xml", settings)])
+
+
+FIXTURES["footnotes-each-page.docx"] = footnotes_each_page
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)

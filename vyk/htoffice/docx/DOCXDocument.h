@@ -314,6 +314,8 @@ class TDOCXDocument : public TOODocument {
     String Format;
     int32_t Start = 1;
     bool RestartEachSection = false;
+    // w:numRestart eachPage: on paper the pager numbers the footnotes of each page.
+    bool RestartEachPage = false;
     int32_t Section = 0;
     int32_t Numbered = 0;
     std::unordered_map<String, TDocxGivenNote> Marks;
