@@ -1725,8 +1725,9 @@ FIXTURES["notes-and-page-fields.docx"] = notes_and_page_fields
 def footnotes_each_page():
     """Footnotes numbered again on each page (w:numRestart eachPage, lower roman): two
     pages, the first referencing notes Alpha and Bravo, the second Charlie, a note with
-    a custom mark and Delta. On paper the marks read i and ii on each page, the custom
-    note's * taking no number."""
+    a custom mark and Delta. Bravo's note runs on for 70 lines more, onto the second
+    page. On paper the marks read i and ii on each page: the custom note's * and the rest
+    of Bravo's note take no number."""
     ref = '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%d"%s/></w:r>'
     def text(words):
         return '<w:r><w:t xml:space="preserve">%s</w:t></w:r>' % words
@@ -1740,8 +1741,10 @@ def footnotes_each_page():
              '</w:footnote>')
     for nid, word in ((1, "Alpha"), (2, "Bravo"), (3, "Charlie"), (4, "Custom"), (5, "Delta")):
         mark = "" if nid == 4 else '<w:r><w:footnoteRef/></w:r>'
-        notes += ('<w:footnote w:id="%d"><w:p>%s<w:r><w:t xml:space="preserve"> %s note.</w:t></w:r></w:p>'
-                  '</w:footnote>' % (nid, mark, word))
+        more = "".join('<w:p><w:r><w:t xml:space="preserve">Line %d of the %s note.</w:t></w:r></w:p>' % (i, word)
+                       for i in range(70 if nid == 2 else 0))
+        notes += ('<w:footnote w:id="%d"><w:p>%s<w:r><w:t xml:space="preserve"> %s note.</w:t></w:r></w:p>%s'
+                  '</w:footnote>' % (nid, mark, word, more))
     footnotes = '<?xml version="1.0" encoding="UTF-8"?><w:footnotes %s>%s</w:footnotes>' % (WNS, notes)
     settings = ('<?xml version="1.0" encoding="UTF-8"?><w:settings %s><w:footnotePr><w:footnote w:id="-1"/>'
                 '<w:footnote w:id="0"/><w:numFmt w:val="lowerRoman"/><w:numRestart w:val="eachPage"/>'

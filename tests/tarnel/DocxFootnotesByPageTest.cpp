@@ -1,7 +1,8 @@
 // Footnotes numbered again on each page (w:numRestart eachPage) on paper: the pager
 // gives each note the mark of its place among the notes its page starts, both at the
-// call in the text and in front of the note at the page's foot, once it knows the page.
-// The reader's marks counted on through the document (iii and iv on the second page).
+// call in the text and in front of the note at the page's foot, once it knows the page;
+// the rest of a note carried over from the page before keeps its number. The reader's
+// marks counted on through the document (iii and iv on the second page).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,9 +35,11 @@ TEST(DocxFootnotesByPage, EachPageNumbersItsNotesAgain) {
   const std::string first = PageText(pdf, 1), second = PageText(pdf, 2);
   EXPECT_NE(first.find("First page calls i and ii here."), std::string::npos) << first;
   EXPECT_NE(first.find(" i Alpha note. ii Bravo note."), std::string::npos) << first;
-  // The note with its own mark takes no number.
+  // The rest of Bravo's note and the note with its own mark take no number.
   EXPECT_NE(second.find("Second page calls i then * and ii there."), std::string::npos) << second;
-  EXPECT_NE(second.find(" i Charlie note. Custom note. ii Delta note."), std::string::npos) << second;
+  EXPECT_EQ(first.find("Line 69 of"), std::string::npos) << first;
+  EXPECT_NE(second.find("Line 69 of the Bravo note. i Charlie note. Custom note. ii Delta note."), std::string::npos)
+      << second;
   for (const char* counted : {"iii", "iv"}) EXPECT_EQ(second.find(counted), std::string::npos) << second;
   // The text after a call whose mark shrank or grew moves with it: a blank (2.5 pt)
   // after "i" (2.5 pt) and after "ii" (5 pt), where "iii"'s room stood before "then" and
