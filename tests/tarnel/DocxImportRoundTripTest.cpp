@@ -66,13 +66,13 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
     {"/libxslt1-dev/html/EXSLT/APIsymbols.html", kColumnReading, 0.72, 0.99, 0.98},
     {"/libxslt1-dev/html/EXSLT/help.html", kColumnReading, 0.81, 0.99, 0.98},
     {"/libxslt1-dev/html/help.html", kColumnReading, 0.83, 0.99, 0.98},
-    // Its numbered questions' text starts at their hanging indent, as Word's does.
-    {"/libxslt1-dev/html/FAQ.html", kColumnReading, 0.84, 0.99, 0.98},
     {"/libxslt1-dev/html/html/",
      "a pre's long lines run past the page's right edge in the source's own PDF, which so loses their ends (read "
      "past the edge, every word comes back), while the written-back body wraps them (a paragraph cannot refuse to "
      "wrap); pdftotext reads their tab-aligned columns, and the navigation column, in turns",
      0.86, 0.92, 0},
+    // Its numbered questions' text starts at their hanging indent, as Word's does.
+    {"/libxslt1-dev/html/FAQ.html", kColumnReading, 0.84, 0.99, 0.98},
     {"/libxslt1-dev/",
      "as EXSLT/index.html; some pages' source PDFs also lose the ends of lines past the page's right edge",
      0.90, 0.96, 0},

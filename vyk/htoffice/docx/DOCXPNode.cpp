@@ -432,6 +432,8 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // The label shows in the font of the paragraph mark and the level, not the paragraph's.
   const String shownLabel = textLabel.empty() ? textLabel : DocxTextLabelSpan(*this, *numbering, level, textLabel);
   Out.Add(shownLabel).Add(listLabel).Add(headingLabel);
+  // Written; step 22 measures the label's tab as the blank it stands for.
+  if (tabbedLabel && textLabel.ends_with(u"&#9;")) textLabel.replace(textLabel.size() - 4, 4, u" ");
   {
     // 19. and 21.: the story drawings, and their marks cleared after the content.
     const TDOCXDrawingNode::TStoryHoistScope story(this, Out);
@@ -443,8 +445,6 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 21. the drawings hoisted out of the content
   if (hoisted) TDOCXDrawingNode::BodyHoist(this, Out, false);
   // 22. an empty paragraph keeps its line
-  // A label's tab is measured as the blank it stands for.
-  if (tabbedLabel && textLabel.ends_with(u"&#9;")) textLabel.replace(textLabel.size() - 4, 4, u" ");
   if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle))) Out.Add(u"&nbsp;");
   // 23. to 25.
   Out.Add(u"</").Add(tag).AddChar(u'>');
