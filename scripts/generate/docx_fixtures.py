@@ -1466,6 +1466,59 @@ def lists_beside_peer():
 FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
 
 
+def numbered_labels_beside_peer():
+    """Numbered list items whose text LibreOffice places as Word does, small: each
+    numbering one case, its items' first words naming it. Decimal labels that end short
+    of an 18-point hanging indent (from 1., and 9. to 10.), a lower-roman viii. that
+    passes it, labels followed by a blank (w:suff space) and by nothing, a tab without a
+    hanging first line, a custom stop of the level before the indent, "A)" under a
+    36-point hanging indent, a first line indented 18 points, a bullet without a hanging
+    first line, and after a plain paragraph an item of the first list and one of the
+    list without a hanging line; "Origin" starts at the margin. Liberation Serif 11 pt; with its relationships and content types, so that
+    LibreOffice opens it too."""
+    types, rels = styles_and_numbering_parts()
+    cases = [  # (first words, format, text, start, suffix, indent, tabs)
+        ("Alpha", "decimal", "%1.", 1, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Bravo", "decimal", "%1.", 9, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Charlie", "lowerRoman", "%1.", 8, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Delta", "decimal", "%1.", 1, "space", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Echo", "decimal", "%1.", 1, "nothing", '<w:ind w:left="720" w:hanging="360"/>', ""),
+        ("Foxtrot", "decimal", "%1.", 1, "", '<w:ind w:left="720"/>', ""),
+        ("Golf", "decimal", "%1.", 1, "", '<w:ind w:left="1440" w:hanging="720"/>',
+         '<w:tabs><w:tab w:val="left" w:pos="1080"/></w:tabs>'),
+        ("Hotel", "upperLetter", "%1)", 1, "", '<w:ind w:left="720" w:hanging="720"/>', ""),
+        ("India", "decimal", "%1.", 1, "", '<w:ind w:left="0" w:firstLine="360"/>', ""),
+        ("Juliet", "bullet", "\u2022", 1, "", '<w:ind w:left="720"/>', ""),
+    ]
+    abstract, nums, body = "", "", para("Origin starts at the margin.")
+    for i, (word, fmt, text, start, suffix, ind, tabs) in enumerate(cases):
+        abstract += ('<w:abstractNum w:abstractNumId="%d"><w:lvl w:ilvl="0"><w:start w:val="%d"/><w:numFmt '
+                     'w:val="%s"/>%s<w:lvlText w:val="%s"/><w:lvlJc w:val="left"/><w:pPr>%s%s</w:pPr></w:lvl>'
+                     '</w:abstractNum>' % (i, start, fmt, '<w:suff w:val="%s"/>' % suffix if suffix else "", text,
+                                           tabs, ind))
+        nums += '<w:num w:numId="%d"><w:abstractNumId w:val="%d"/></w:num>' % (i + 1, i)
+        for k in range(2):
+            body += para("%s%d item of the list." % (word, k + 1),
+                         '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % (i + 1))
+    # Alpha's and Foxtrot's lists go on after a plain paragraph.
+    body += para("Kilo is a plain paragraph.")
+    for word, num in (("Lima", 1), ("Mike", 6)):
+        body += para("%s3 item of the list." % word,
+                     '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % num)
+    numbering = "<w:numbering %s>%s%s</w:numbering>" % (WNS, abstract, nums)
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
+              'w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '</w:styles>' % WNS)
+    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles), ("word/numbering.xml", numbering)], content_types=types)
+
+
+FIXTURES["numbered-labels-beside-peer.docx"] = numbered_labels_beside_peer
+
+
 
 def cell_margins_beside_peer():
     """Table cells as Word lays them out, small, for LibreOffice to place beside us: a
@@ -1667,6 +1720,43 @@ def notes_and_page_fields():
 FIXTURES["list-fonts-and-labels.docx"] = list_fonts_and_labels
 FIXTURES["header-old-prefixes.docx"] = header_old_prefixes
 FIXTURES["notes-and-page-fields.docx"] = notes_and_page_fields
+
+
+def footnotes_each_page():
+    """Footnotes numbered again on each page (w:numRestart eachPage, lower roman): two
+    pages, the first referencing notes Alpha and Bravo, the second Charlie, a note with
+    a custom mark and Delta. Bravo's note runs on for 70 lines more, onto the second
+    page. On paper the marks read i and ii on each page: the custom note's * and the rest
+    of Bravo's note take no number."""
+    ref = '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%d"%s/></w:r>'
+    def text(words):
+        return '<w:r><w:t xml:space="preserve">%s</w:t></w:r>' % words
+    page1 = "<w:p>" + text("First page calls ") + ref % (1, "") + text(" and ") + ref % (2, "") + text(" here.") + "</w:p>"
+    page2 = ('<w:p><w:r><w:br w:type="page"/></w:r>' + text("Second page calls ") + ref % (3, "") + text(" then ")
+             + ref % (4, ' w:customMarkFollows="1"') + text("* and ") + ref % (5, "") + text(" there.") + "</w:p>")
+    body = page1 + page2 + ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" '
+                            'w:bottom="1134" w:left="1134"/></w:sectPr>')
+    notes = ('<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
+             '<w:footnote w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p>'
+             '</w:footnote>')
+    for nid, word in ((1, "Alpha"), (2, "Bravo"), (3, "Charlie"), (4, "Custom"), (5, "Delta")):
+        mark = "" if nid == 4 else '<w:r><w:footnoteRef/></w:r>'
+        more = "".join('<w:p><w:r><w:t xml:space="preserve">Line %d of the %s note.</w:t></w:r></w:p>' % (i, word)
+                       for i in range(70 if nid == 2 else 0))
+        notes += ('<w:footnote w:id="%d"><w:p>%s<w:r><w:t xml:space="preserve"> %s note.</w:t></w:r></w:p>%s'
+                  '</w:footnote>' % (nid, mark, word, more))
+    footnotes = '<?xml version="1.0" encoding="UTF-8"?><w:footnotes %s>%s</w:footnotes>' % (WNS, notes)
+    settings = ('<?xml version="1.0" encoding="UTF-8"?><w:settings %s><w:footnotePr><w:footnote w:id="-1"/>'
+                '<w:footnote w:id="0"/><w:numFmt w:val="lowerRoman"/><w:numRestart w:val="eachPage"/>'
+                '</w:footnotePr></w:settings>' % WNS)
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s>'
+            '<Relationship Id="rId1" Type="%sfootnotes" Target="footnotes.xml"/>'
+            '<Relationship Id="rId4" Type="%ssettings" Target="settings.xml"/></Relationships>' % (RELNS, RT, RT))
+    return package([("word/document.xml", document(body)), ("word/_rels/document.xml.rels", rels),
+                    ("word/footnotes.xml", footnotes), ("word/settings.xml", settings)])
+
+
+FIXTURES["footnotes-each-page.docx"] = footnotes_each_page
 
 
 def main():

@@ -71,6 +71,8 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "past the edge, every word comes back), while the written-back body wraps them (a paragraph cannot refuse to "
      "wrap); pdftotext reads their tab-aligned columns, and the navigation column, in turns",
      0.86, 0.92, 0},
+    // Its numbered questions' text starts at their hanging indent, as Word's does.
+    {"/libxslt1-dev/html/FAQ.html", kColumnReading, 0.84, 0.99, 0.98},
     {"/libxslt1-dev/",
      "as EXSLT/index.html; some pages' source PDFs also lose the ends of lines past the page's right edge",
      0.90, 0.96, 0},

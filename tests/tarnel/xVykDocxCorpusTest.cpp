@@ -111,9 +111,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "the object's picture is a metafile that draws its labels as text; the markup holds a picture"},
     {"docx_instrText_hyperlink.docx", 0.76,
      "Chinese text: pdftotext parts its lines into words where the page breaks them, the markup holds whole runs"},
-    {"docx_lists_restarting.docx", 0.66,
-     "its labels are spans in the level's font, and the markup's text also holds the numbers of the list markers "
-     "those items do not draw"},
     {"docx_notes.docx", 0.8, kNotes},
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},

@@ -3,6 +3,7 @@
 // does not fit is cut after its last whole line and continues on the next page. Running
 // elements are laid out and drawn as header and footer bands on every page.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "vyk/htcanvas/Canvas.h"
@@ -14,6 +15,8 @@
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -195,8 +198,58 @@ void THtDocument::PlaceCarriedFootNotes() {
 
 void THtDocument::CarryFootNote(TElement* E, THtLineBlock* AStart) { FFootNoteCarry.push_back({E, AStart}); }
 
+namespace {
+
+// The call's new text on its line, which is already laid out: what follows it on the line
+// moves by the width the text gained or lost.
+void RefreshCall(TElement* Call) {
+  std::vector<std::pair<THtLineBlock*, float>> was;
+  for (int32_t i = 0; i < Call->Count(); ++i)
+    if (TElement* c = TElement::From(Call->ChildNodes(i)))
+      for (int32_t k = 0; k < c->LineBlocks.Count(); ++k) was.emplace_back(c->LineBlocks.GetBlock(k), 0.0f);
+  for (auto& [block, width] : was) width = block->XSize();
+  if (!Call->RefreshGeneratedContent()) return;
+  for (const auto& [block, width] : was) {
+    const float delta = block->XSize() - width;
+    if (delta == 0) continue;
+    for (THtLineBlock* b = block->NextBlock(); b && b->Line == block->Line; b = b->NextBlock()) b->SetX(b->X() + delta);
+  }
+}
+
+}  // namespace
+
+void THtDocument::NumberPageFootNotes() {
+  // Before the page is drawn its printed list holds only the notes carried over from the
+  // page before, which keep the number their call was drawn with.
+  int32_t n = 0;
+  for (TElement* e : FPageFootNotes) {
+    if (Listed(PrintedFootNotes, e) || !e->HasAttribute(u"data-page-marks")) continue;
+    int32_t style = -1;
+    if (!HtStrToEnum(u"lst", e->GetAttribute(u"data-page-marks"), TListStyleTypeNames, style) || style < 0)
+      style = lstDecimal;
+    int32_t start = 1;
+    if (!HtTryStrToInt(e->GetAttribute(u"data-page-start"), start)) start = 1;
+    const String mark = TStyledHTMLNode::CounterText(TListStyleType(style), int32_t(std::clamp<int64_t>(
+                                                                                int64_t(start) + n++, INT32_MIN, INT32_MAX)));
+    if (e->GetAttribute(u"data-mark") != mark) {
+      e->SetAttr(u"data-mark", mark);
+      if (TElement* call = TElement::From(e->After())) RefreshCall(call);
+    }
+    // The note's own marks; its text is laid out again below.
+    for (THtNode* d = e->NextNode(); d && d->HasAsParent(e); d = d->NextNode()) {
+      if (!d->HasAttribute(u"data-note-mark")) continue;
+      TElement* span = TElement::From(d);
+      TTextElement* text = span && span->Count() > 0 ? HtAsTextElement(span->ChildNodes(0)) : nullptr;
+      if (!text) continue;
+      text->SetContent(mark);
+      text->PrepareTextContent();
+    }
+  }
+}
+
 void THtDocument::LayoutPageFootNotes() {
   if (FPageFootNotes.empty()) return;
+  NumberPageFootNotes();
   for (TElement* e : FPageFootNotes) {
     RelayoutFromOrigin(e);
     e->PositionOutOfFlow();

@@ -837,6 +837,11 @@ class THtDocument : public TElement {
   void PlaceCarriedFootNotes();
   void CarryFootNote(TElement* E, THtLineBlock* AStart);
   void LayoutPageFootNotes();
+  // Notes numbered by page (their "data-page-marks" names the list style, and
+  // "data-page-start" the first number, else 1) take their place among the notes this
+  // page starts as their mark: "data-mark", the call's generated box and each
+  // "data-note-mark" span of the note's own text.
+  void NumberPageFootNotes();
   void PaintPageFootNotes();
   void PaintRunningBands();
   void PaintBand(TElement* E);

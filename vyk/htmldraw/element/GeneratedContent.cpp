@@ -121,15 +121,22 @@ bool HtFindCounter(TElement* From, std::u16string_view Name, int32_t& Value) {
   return false;
 }
 
-String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator) {
+String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator,
+                        TListStyleType Style) {
   // Each level contributes the counter of the node or of its nearest preceding sibling.
   std::vector<int32_t> values;
   for (THtNode* n = From; n; n = n->Parent())
     if (int32_t v = 0; CounterHereOrBefore(n, Name, v)) values.push_back(v);
+  // A counter no node holds is started at 0 on the element that reads it (CSS Lists 3,
+  // 4.4), whose later siblings and descendants then count on from it.
+  if (values.empty() && From) {
+    From->SetCounter(Name, 0);
+    values.push_back(0);
+  }
   String text;
   for (auto it = values.rbegin(); it != values.rend(); ++it) {
     if (it != values.rbegin()) text += Separator;
-    text += DecimalText(*it);
+    text += TStyledHTMLNode::CounterText(Style, *it);
   }
   return text;
 }
@@ -183,12 +190,17 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
       } else if (is(u"counter")) {
         const TListStyleType style = CounterStyle(args.size() > 1 ? ArgumentText(args[1]) : String());
         int32_t value = 0;
-        if (first == u"list-item")
-          text += TStyledHTMLNode::CounterText(style, ListItemNumber(Owner));
-        else if (HtFindCounter(Owner, first, value))
-          text += TStyledHTMLNode::CounterText(style, value);
+        if (first == u"list-item") {
+          value = ListItemNumber(Owner);
+        } else if (!HtFindCounter(Owner, first, value)) {
+          // Out of scope: the element starts the counter at 0 (CSS Lists 3, 4.4).
+          Owner->SetCounter(first, 0);
+          value = 0;
+        }
+        text += TStyledHTMLNode::CounterText(style, value);
       } else if (is(u"counters")) {
-        text += HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String());
+        text += HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String(),
+                                 CounterStyle(args.size() > 2 ? ArgumentText(args[2]) : String()));
       }
     }
   }

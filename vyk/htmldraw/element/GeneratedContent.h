@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmldraw/forward.h"
 
@@ -36,7 +37,9 @@ int32_t HtCurrentPageNumber(const THtDocument* Document);
 // The counter Name of From, of its preceding siblings, then of each ancestor with its
 // preceding siblings in turn; false when there is none.
 bool HtFindCounter(TElement* From, std::u16string_view Name, int32_t& Value);
-// The values of counters(Name, ...) from From outwards, joined outermost first by Separator.
-String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator);
+// The values of counters(Name, ...) from From outwards in Style, joined outermost first
+// by Separator. When no node holds the counter, From starts it at 0 and the text is "0".
+String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator,
+                        TListStyleType Style = lstDecimal);
 
 }  // namespace vyk

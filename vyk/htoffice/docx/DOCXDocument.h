@@ -113,6 +113,8 @@ class TDOCXDocument : public TOODocument {
   std::unique_ptr<TCSSStyleSet> FDefaultParaStyle;
   // The numbering objects by numId text, made on first use.
   std::unique_ptr<TDOCXNumberingList> FNumberingsById;
+  // The rule that keeps the marker off items writing their labels is in FCss.
+  bool FMarkerOffRuleWritten = false;
   // The open lists; the top is the last.
   std::vector<TDOCXListStackItem> FListStack;
   // The text of the comment whose range is open.
@@ -316,6 +318,8 @@ class TDOCXDocument : public TOODocument {
     String Format;
     int32_t Start = 1;
     bool RestartEachSection = false;
+    // w:numRestart eachPage: on paper the pager numbers the footnotes of each page.
+    bool RestartEachPage = false;
     int32_t Section = 0;
     int32_t Numbered = 0;
     std::unordered_map<String, TDocxGivenNote> Marks;

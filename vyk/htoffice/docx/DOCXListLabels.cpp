@@ -187,18 +187,6 @@ String LabelFamilies(const String& FontFamily) {
   return out.empty() ? String(u"Times New Roman") : out;
 }
 
-// The mark's or the level's run changes a property of the label font from what the
-// item's block shows (the chain over the document defaults): a marker, which takes the
-// item's font, would draw the label otherwise than Word.
-bool MarkerMissesLabelFont(const TDOCXDocument* Document, const TLabelParts& Parts) {
-  for (std::u16string_view name : kLabelSeedProps) {
-    String block = Parts.ChainSet.GetValue(name);
-    if (block.empty() && Document) block = Document->FDefaultParaStyle->GetValue(name);
-    if (Parts.LabelSet.GetValue(name) != block) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String& Measure, String& Display) {
@@ -273,8 +261,8 @@ bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t
   if (!OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"margin-left"), parts.MarginLeft) ||
       !OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"text-indent"), parts.TextIndent))
     return false;
-  // Without a hanging first line the label's tab has no indent to reach.
-  if (!(parts.TextIndent < 0) || parts.MarginLeft + parts.TextIndent < 0) return false;
+  // Without a hanging first line the tab goes on to the next stop, as Word's does.
+  if (parts.MarginLeft + parts.TextIndent < 0) return false;
   WriteLabelTabs(Paragraph, Numbering, Level, parts, false, Set);
   return true;
 }
@@ -447,26 +435,10 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   // 5. to 9.
   double size = 10;
   if (!CommonLabelChecks(Set, parts, size)) return {};
-  // Deliberately a label whose text names a level the marker does not count (a parent's
-  // "%1" in "%1.%2.", or its own placeholder twice) is always a span: the marker would
-  // draw those placeholders as written.
-  if (!Numbering->MarkerShowsPlaceholders(Level)) {
-    // 10. the printed width of the label and the blanks after it
-    const String families = LabelFamilies(parts.LabelSet.GetValue(u"font-family"));
-    const bool bold = platform::SameText(parts.LabelSet.GetValue(u"font-weight"), u"bold");
-    const bool italic = platform::SameText(parts.LabelSet.GetValue(u"font-style"), u"italic");
-    const String measure = platform::SameText(parts.LabelSet.GetValue(u"text-transform"), u"uppercase")
-                               ? AsciiUpper(parts.Measure)
-                               : parts.Measure;
-    const double width = DocxLabelTextWidthInFamilies(families, size, bold, italic, measure);
-    if (!(width > 0)) return {};
-    // 11. a label the marker's room holds stays a marker, unless the marker would draw
-    // it in the item's font where its mark or level sets another (an empty item takes
-    // its mark's font itself)
-    if (!(size < width - ((parts.MarginLeft + parts.TextIndent) * 96 / 72 + 20)) &&
-        (IsEmpty() || !MarkerMissesLabelFont(OwnerDocument(), parts)))
-      return {};
-  }
+  // Deliberately every label these tests pass is a span, however narrow: Word sets the
+  // number, then the level's suffix, a tab to the hanging indent (or the next stop past
+  // the number), a blank or nothing; an inside marker put the text a fixed 20 px past the
+  // first line's start wherever the indent was (3 pt short of an 18 pt one).
   String suffix;
   const String& kind = Numbering->FSuffix[Level];
   if (kind.empty() || kind == u"tab") {

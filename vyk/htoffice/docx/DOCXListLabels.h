@@ -1,6 +1,6 @@
-// List labels that the CSS marker of a list item cannot draw: a label wider than the
-// room its hanging indent leaves, the number of a numbered heading, and the indents of
-// an empty right-to-left list item. The label spans carry the label's own font.
+// List labels that the CSS marker of a list item cannot draw as Word does: a numbered
+// item's label with the tab, blank or nothing after it, the number of a numbered
+// heading, and the indents of an empty right-to-left list item. The label spans carry the label's own font.
 // TDOCXPNode's label members (WideListLabel, HeadingLabel, RtlListIndent, IsBidi,
 // LabelFontSizePt) live in DOCXListLabels.cpp.
 #pragma once
@@ -38,9 +38,9 @@ bool DocxLabelHidden(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t L
 // the label spans take it; empty when the mark's or the level's run hides it.
 String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, const String& Label);
 // Whether the text label of a paragraph at Level ends with a tab, as Word's label does
-// when its level's suffix is a tab and the paragraph hangs its first line: then the tab
-// stops of the label go into Set (a left stop at the margin among them), so that the
-// first line's text starts where the lines below it start. Left to right, left aligned.
+// when its level's suffix is a tab: then the tab stops of the label go into Set (under a
+// hanging first line a left stop at the margin among them, so that the first line's
+// text starts where the lines below it start). Left to right, left aligned.
 bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, TCSSStyleSet& Set);
 // A CSS length in pt or px (after an optional "-") as points; a zero written with stray
 // points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.

@@ -146,9 +146,11 @@ void TDOCXDocument::LoadNotesParts() {
     if (!FSectPrList.empty()) read(static_cast<THtNode*>(FSectPrList.back())->NodebyName(kNoteProps[k]));
     kind.Format = format;
     kind.Start = start;
-    // ECMA-376 17.11.19: eachSect starts again in every section. eachPage counts on:
-    // the marks are given before the pages are made.
+    // ECMA-376 17.11.19: eachSect starts again in every section. eachPage: the marks
+    // given here count on, and on paper the pager numbers each page's footnotes again
+    // once it knows their page (endnotes have no page of their own).
     kind.RestartEachSection = restart == u"eachSect";
+    kind.RestartEachPage = k == 0 && restart == u"eachPage";
   }
 }
 
@@ -224,7 +226,17 @@ void TDOCXNoteReferenceNode::AsHTML(TFastString& Out) {
     kind.Waiting.push_back(given);
     return;
   }
-  Out.Add(u"<span class=\"docfn\" data-mark=\"").Add(HtEscapeHTML(given.Mark)).Add(u"\" style=\"float:footnote\">");
+  // A note numbered by page starts with its page's first mark: the call is measured
+  // with it before the pager gives the mark of its place (most pages hold few notes).
+  const bool byPage = kind.RestartEachPage && !given.Mark.empty();
+  const TListStyleType format = DocxListFormat(kind.Format);
+  const String mark = byPage ? DocxFormatListNumber(format, kind.Start) : given.Mark;
+  Out.Add(u"<span class=\"docfn\" data-mark=\"").Add(HtEscapeHTML(mark)).AddChar(u'"');
+  if (byPage) {
+    Out.Add(u" data-page-marks=\"").Add(TListStyleTypeNames[format].substr(3)).AddChar(u'"');
+    if (kind.Start != 1) Out.Add(u" data-page-start=\"").Add(platform::AsciiToString(std::to_string(kind.Start))).AddChar(u'"');
+  }
+  Out.Add(u" style=\"float:footnote\">");
   doc->WriteNote(0, given, Out);
   Out.Add(u"</span>");
 }
@@ -234,6 +246,8 @@ void TDOCXNoteMarkNode::AsHTML(TFastString& Out) {
   if (!doc || doc->FNoteKind < 0) return;
   if (doc->ForBrowser)
     WriteNoteLink(doc->FNoteKind, doc->FNoteAnchor, true, doc->FNoteMark, Out);
+  else if (doc->FNoteKind == 0 && doc->FNotes[0].RestartEachPage && !doc->FNoteMark.empty())
+    Out.Add(u"<span data-note-mark=\"\">").Add(HtEscapeHTML(doc->FNoteMark)).Add(u"</span>");
   else
     Out.Add(HtEscapeHTML(doc->FNoteMark));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "vyk/htcanvas/SVGWriter.h"
 #include "vyk/htmlpars/Attributes.h"
@@ -210,6 +211,10 @@ void TDOCXNumbering::AddMarkerRule(int32_t Level, TDOCXDocument* Document) const
     content = u"\" \"";
   const String id = FNum ? DocxStyleIdToClass(FNum->GetAttribute(u"w:numId")) : String();
   Document->AppendCss(u".lfm" + id + u"_" + Decimal(Level) + u" li::marker {content:" + content + u"}");
+  // An item that writes its label itself switches its marker off; the content above
+  // would still show, a second time (a ::marker's content needs no list style).
+  if (!std::exchange(Document->FMarkerOffRuleWritten, true))
+    Document->AppendCss(u"ol > li[style*=\"list-style-type:none\"]::marker {content:none}");
 }
 
 void TDOCXNumbering::Advance(int32_t Level) {

@@ -419,12 +419,15 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
       numbered && taken && tag == u"li" && listLabel.empty() && numbering->MarkerShowsPlaceholders(level);
   if (labelAsText) FStyle.SetValue(u"list-style-type", u"none");
   // A bullet's text label ends with a tab to the hanging indent, as Word writes it: with
-  // a blank its item's first line started left of the lines below.
-  const bool tabbedLabel = numbered && taken && tag == u"li" && listLabel.empty() && !labelAsText &&
-                           numbering->HasTextLabel(level) && DocxTextLabelTabs(*this, *numbering, level, FStyle);
+  // a blank its item's first line started left of the lines below. So does the label of
+  // an item its list was interrupted before, which is a block of its own.
+  const bool hiddenLabel = numbered && taken && DocxLabelHidden(*this, *numbering, level);
+  const bool bulletLabel = tag == u"li" && listLabel.empty() && !labelAsText && numbering->HasTextLabel(level);
+  const bool interruptedLabel = tag != u"li" && headingLabel.empty() && numbering && numbering->FInterrupted;
+  const bool tabbedLabel = numbered && taken && !hiddenLabel && (bulletLabel || interruptedLabel) &&
+                           DocxTextLabelTabs(*this, *numbering, level, FStyle);
   // A label its mark or level hides draws no marker either.
-  if (numbered && taken && tag == u"li" && DocxLabelHidden(*this, *numbering, level))
-    FStyle.SetValue(u"list-style-type", u"none");
+  if (hiddenLabel && tag == u"li") FStyle.SetValue(u"list-style-type", u"none");
   // 14b. a right-to-left paragraph
   if (!(numbered && taken)) MirrorBidiParagraph(FStyle);
   // 15. the style attribute
@@ -436,10 +439,15 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
                      : labelAsText                                  ? DocxMarkerFallbackLabel(*numbering, level)
                                                                     : TextLabel();
   if (tabbedLabel && textLabel.ends_with(u' ')) textLabel.replace(textLabel.size() - 1, 1, u"&#9;");
+  // A level whose suffix is nothing puts the text right after its label.
+  if (textLabel.ends_with(u' ') && TDOCXNumbering::ValidLevel(level) && numbering->FSuffix[level] == u"nothing")
+    textLabel.pop_back();
   const bool hoisted = TDOCXDrawingNode::BodyHoist(this, Out, true);
   // The label shows in the font of the paragraph mark and the level, not the paragraph's.
   const String shownLabel = textLabel.empty() ? textLabel : DocxTextLabelSpan(*this, *numbering, level, textLabel);
   Out.Add(shownLabel).Add(listLabel).Add(headingLabel);
+  // Written; step 22 measures the label's tab as the blank it stands for.
+  if (tabbedLabel && textLabel.ends_with(u"&#9;")) textLabel.replace(textLabel.size() - 4, 4, u" ");
   {
     // 19. and 21.: the story drawings, and their marks cleared after the content.
     const TDOCXDrawingNode::TStoryHoistScope story(this, Out);

@@ -99,9 +99,10 @@ class TDOCXPNode : public TDOCXNode {
   int32_t TabOffset(int32_t Index);
 
   // --- list labels (DOCXListLabels.cpp) ---
-  // The label span of a list item whose label is wider than the room its hanging indent
-  // leaves; it switches the item's marker off in Set and may add the label's tab
-  // properties. Empty when the marker can draw the label.
+  // The label span of a numbered list item, followed by its level's suffix as Word puts
+  // it (a tab to the hanging indent, a blank or nothing); it switches the item's marker
+  // off in Set and may add the label's tab properties. Empty when the span cannot show
+  // the label (a centred level, right to left, a symbol font ...).
   String WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSStyleSet& Set);
   // The number of a numbered heading as a span; may add the label's tab properties to
   // Set. Empty when the level or the heading cannot show one.

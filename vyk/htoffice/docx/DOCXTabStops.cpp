@@ -166,6 +166,8 @@ void DocxLabelTabDeclarations(const TDocxLiInts& Positions, const TDocxLiStrs& K
   for (size_t i = 0; i < Positions.size() && i < Kinds.size(); ++i)
     text += Kinds[i] + u" " + Px(Positions[i] / 15.0) + u" ";
   if (text.empty()) text = u"left 0px ";
+  // Decimal stops align as Word's, as the paragraph's own stops do.
+  if (text.find(u"decimal ") != String::npos) text = u"word " + text;
   Style.SetValue(u"tab-stops", text);
   Style.SetValue(u"tab-origin", u"0px");
   Style.SetValue(u"tab-wrap", u"0px");

@@ -57,8 +57,33 @@ const TContentCase kContentCases[] = {
     {"SeveralCountersInOneValue",
      u"<style>p { counter-reset: a 2 b } p::before { content: counter(a) '/' counter(b); counter-increment: a b -3 }"
      u"</style><p id=t>x</p>", "before", "3/-3"},
-    {"MissingCounterAppendsNothing", u"<style>p::before { content: '[' counter(nothing) ']' }</style><p id=t>x</p>",
-     "before", "[]"},
+    // CSS Lists 3, 4.4: a counter no element holds is started at 0 by the element that
+    // reads it (it read "" here); WeasyPrint 57 gives each of these the same text.
+    {"ACounterOutOfScopeIsZero",
+     u"<style>p::before { content: '[' counter(nothing) ']' }</style><p id=t>x</p>", "before", "[0]"},
+    {"ACounterOutOfScopeIsZeroInItsStyle",
+     u"<style>p::before { content: counter(nothing, upper-roman) counter(nothing, lower-alpha) }</style>"
+     u"<p id=t>x</p>", "before", "00"},
+    {"NestedCountersOutOfScopeAreZero",
+     u"<style>p::before { content: '[' counters(nothing, '.') ']' }</style><p id=t>x</p>", "before", "[0]"},
+    {"TheStartedCounterIsReadByTheAfterBox",
+     u"<style>p::before { content: counter(k) } p::after { counter-increment: k 2; content: counter(k) }</style>"
+     u"<p id=t>x</p>", "after", "2"},
+    {"ALaterSiblingCountsOnFromTheStartedCounter",
+     u"<style>.a::before { content: counter(k) } .b { counter-increment: k } .b::before { content: counter(k) }"
+     u"</style><p class=a>x</p><p class=b id=t>y</p>", "before", "1"},
+    {"ACounterInsideAnEarlierSiblingIsOutOfScope",
+     u"<style>.in { counter-increment: w } p::before { content: '#' counter(w) '#' }</style>"
+     u"<div><span class=in>x</span></div><p id=t>y</p>", "before", "#0#"},
+    {"AnEarlierSiblingsIncrementIsInScope",
+     u"<style>.in { counter-increment: w 3 } p::before { content: counter(w) }</style>"
+     u"<div class=in>x</div><p id=t>y</p>", "before", "3"},
+    {"NestedCountersInAStyle",
+     LIST_RULES u"li::before { content: counters(item, '.', upper-roman) }</style><ol><li>a<ol><li>b<li id=t>c"
+                u"</ol></ol>", "before", "I.II"},
+    {"AnOuterCounterOfNestedCountersIsFromAnAncestor",
+     u"<style>div { counter-increment: m 4 } p::before { content: '{' counters(m, '-') '}' }</style>"
+     u"<div><p id=t>x</p></div>", "before", "{4}"},
     {"CounterOfAPrecedingSibling",
      u"<style>h2 { counter-reset: sec 6 } p::before { content: counter(sec) }</style><h2>h</h2><p id=t>x</p>", "before",
      "6"},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/vyk/htmldraw/ElementFixture.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
@@ -250,12 +251,14 @@ TEST(DOCXListLabels, WideListLabels) {
            TItemCase{"a long label gets a span and no marker", P(NumPr(2)), DeepLevels(k11pt),
                  "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
                  "tab-wrap:0px;\"><span class=\"f0\">12.10.11.&#9;</span>"},
-           {"a short label in its hanging indent keeps the marker",
-            P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1, hanging)), "!<span"},
-           // The room is 0 + 20 pixels: "10.  " (23.3 px at 10 pt) exceeds it by less than the
-           // size, "1000.  " (36.7 px) by more.
-           {"a label a little wider than the room keeps the marker", P(NumPr(0)),
-            Numbering(Lvl(0, "decimal", "%1.", 10, hanging)), "!<span"},
+           // However short, a label is a span whose tab reaches the hanging indent, as
+           // Word's does: the marker put the text 20 px past the first line's start.
+           {"a short label in its hanging indent tabs to the indent",
+            P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1, hanging)),
+            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:36pt;tab-interval:48px;tab-origin:0px;"
+            "tab-stops:left 48px ;tab-wrap:0px;text-indent:-36pt;\"><span>1.&#9;</span>item</li>"},
+           {"a label a little wider than the marker's room", P(NumPr(0)),
+            Numbering(Lvl(0, "decimal", "%1.", 10, hanging)), "<span>10.&#9;</span>item</li>"},
            {"a label much wider than the room", P(NumPr(0)), Numbering(Lvl(0, "decimal", "%1.", 1000, hanging)),
             "<span>1000.&#9;</span>"},
            {"a hanging first line stops the label at the margin",
@@ -296,6 +299,21 @@ TEST(DOCXListLabels, WideListLabels) {
   }
 }
 
+// Laid out (as a browser lays it out too), an item whose label is a span of its own has
+// no marker text, though its level's ::marker rule gives one: it showed its number
+// twice. An item left to its marker (a centred one) keeps it.
+TEST(DOCXListLabels, AnItemWithItsOwnLabelHasNoMarkerText) {
+  const auto doc = Load(P(NumPr(0)) + P(NumPr(0) + "<w:jc w:val=\"center\"/>"), Numbering(Lvl(0, "decimal", "%1.")));
+  const platform::String html = doc->GetHTML();
+  vyk::tests::TTestDocument page(u"<style>" + doc->GetStyles() + u"</style>" + html);
+  vyk::TElement* labelled = page.ByTag(u"li", 0);
+  vyk::TElement* marked = page.ByTag(u"li", 1);
+  ASSERT_TRUE(labelled && marked) << StringToUtf8(html);
+  EXPECT_NE(StringToUtf8(html).find("<span>1.&#9;</span>item</li>"), std::string::npos) << StringToUtf8(html);
+  EXPECT_EQ(StringToUtf8(labelled->Content()), "");
+  EXPECT_EQ(StringToUtf8(marked->Content()), "2.  ");
+}
+
 // Where no span is written, a marker that would draw a placeholder as written gives way
 // to a text label with every number; a marker that counts the whole label stays.
 TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
@@ -316,7 +334,8 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
             Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"docpara \" style=\"text-align:center;\">item</li>"},
            {"a deeper level's number keeps the marker", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.")), "!list-style-type:none"},
-           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")), "<li class=\"docpara \"> item</li>"},
+           {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")),
+            "<li class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;\">&#9;item</li>"},
        }) {
     const std::string html = Html(c.Body, c.NumberingXml);
     const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
@@ -325,10 +344,10 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
   }
 }
 
-// A bullet's text label under a hanging first line ends with a tab to the indent, as
-// Word's does, so that the first line's text starts where the wrapped lines start; a
-// stop at the margin takes it there. Without a hanging line, with a blank or no suffix,
-// and right to left it keeps its blank.
+// A bullet's text label ends with a tab, as Word's does: under a hanging first line to
+// the indent, so that the first line's text starts where the wrapped lines start (a
+// stop at the margin takes it there), else to the next stop. With a blank suffix and
+// right to left it keeps its blank; with nothing it has none.
 TEST(DOCXListLabels, ABulletsTextLabelTabsToTheHangingIndent) {
   const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>";
   for (const TItemCase& c : {
@@ -337,16 +356,44 @@ TEST(DOCXListLabels, ABulletsTextLabelTabsToTheHangingIndent) {
                      "tab-wrap:0px;text-indent:-18pt;\">\xE2\x80\xA2&#9;item</li>"},
            {"the paragraph's own indent over the level's hanging", P(NumPr(0) + "<w:ind w:left=\"600\"/>"),
             Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, hanging)), "tab-stops:left 40px ;"},
+           // Without a hanging first line the tab goes to the next default stop.
            {"a first line that does not hang", P(NumPr(0)),
             Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:pPr><w:ind w:left=\"720\"/></w:pPr>")),
-            "\xE2\x80\xA2 item</li>"},
+            "<li class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+            "tab-wrap:0px;\">\xE2\x80\xA2&#9;item</li>"},
            {"a blank after the label", P(NumPr(0)),
             Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:suff w:val=\"space\"/>" + hanging)),
             "\xE2\x80\xA2 item</li>"},
            {"right to left", P(NumPr(0) + "<w:bidi/>"), Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, hanging)),
             "!&#9;"},
+           {"nothing after the label", P(NumPr(0)),
+            Numbering(Lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:suff w:val=\"nothing\"/>" + hanging)),
+            "\xE2\x80\xA2item</li>"},
        }) {
     ExpectPiece(FirstItem(Html(c.Body, c.NumberingXml)), c);
+  }
+}
+
+// After a plain paragraph a list's item is a block with a text label, which ends as its
+// level says, as Word's does: a tab to the hanging indent (it ended with a blank), a
+// blank, or nothing.
+TEST(DOCXListLabels, AnInterruptedItemsLabelEndsWithItsLevelsSuffix) {
+  const std::string hanging = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>";
+  const std::string body = P(NumPr(0)) + P("", "<w:r><w:t>plain</w:t></w:r>") + P(NumPr(0));
+  for (const TItemCase& c : {
+           TItemCase{"a tab", body, Numbering(Lvl(0, "decimal", "%1.", 1, hanging)),
+                     "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;"
+                     "tab-stops:left 48px ;tab-wrap:0px;text-indent:-18pt;\">2.&#9;item</div>"},
+           {"a blank", body, Numbering(Lvl(0, "decimal", "%1.", 1, "<w:suff w:val=\"space\"/>" + hanging)),
+            "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2. item</div>"},
+           {"nothing", body, Numbering(Lvl(0, "decimal", "%1.", 1, "<w:suff w:val=\"nothing\"/>" + hanging)),
+            "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2.item</div>"},
+           {"a tab without a hanging line", body,
+            Numbering(Lvl(0, "decimal", "%1.", 1, "<w:pPr><w:ind w:left=\"720\"/></w:pPr>")),
+            "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+            "tab-wrap:0px;\">2.&#9;item</div>"},
+       }) {
+    ExpectPiece(Html(c.Body, c.NumberingXml), c);
   }
 }
 
@@ -458,17 +505,20 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
   const std::string tabs = "tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;";
   size_t at = 0;
   for (const std::string& piece : {
-           // A short roman label fits its hanging indent: the marker draws it.
-           std::string("<li class=\"docpara s_ListParagraph\" style=\"margin-left:54pt;tab-stops:left 48px ;"
-                       "text-indent:-36pt;\">El Mandato Presidencial</li>"),
-           // After a plain paragraph the numbering's items are blocks with text labels.
+           // A short roman label that fits its hanging indent tabs to it, as LibreOffice
+           // places it (the marker put the text 15 pt short of it).
+           std::string("<li class=\"docpara s_ListParagraph\" style=\"list-style-type:none;margin-left:54pt;"
+                       "tab-interval:48px;tab-origin:0px;tab-stops:left 72px ;tab-wrap:0px;text-indent:-36pt;\">"
+                       "<span class=\"f2\">I.&#9;</span>El Mandato Presidencial</li>"),
+           // After a plain paragraph the numbering's items are blocks with text labels,
+           // which tab to the hanging indent too (a blank stopped 15 pt short of it).
            std::string("<div class=\"docpara \">Texto entre las partes.</div>"),
-           std::string("text-indent:-36pt;\"><span class=\"f2\">III. </span>COMENTARIOS FINALES</div>"),
-           // The mark's 12 pt is not the item's 11 pt: the label is a span in the mark's
-           // size, though the marker's room would hold it.
+           std::string("tab-stops:left 72px ;tab-wrap:0px;text-indent:-36pt;\"><span class=\"f2\">III.&#9;</span>"
+                       "COMENTARIOS FINALES</div>"),
+           // The label is a span in the mark's 12 pt, not the item's 11 pt.
            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:0pt;" + tabs +
                "text-indent:28.4pt;\"><span class=\"f3\">1.&#9;</span>Level 0 item</li>",
-           // 1.1. would fit the room, but the marker cannot count its parent.
+           // 1.1. counts its parent, which no marker could.
            "<li class=\"docpara \" style=\"list-style-type:none;margin-left:0pt;" + tabs +
                "text-indent:28.4pt;\"><span class=\"f3\">1.1.&#9;</span>Level 1 item</li>",
            std::string("<span class=\"f3\">1.1.1.1.1.1.&#9;</span>Level 5 item</li>"),
@@ -478,7 +528,7 @@ TEST(DOCXListLabels, TheCorpusCasesLabelAsThePeerDoes) {
            std::string("<div class=\"docpara \">Between the instances.</div><ol start=\"2\" class=\"lfm9_4\""),
            std::string("<span class=\"f2\">1.1.1.1.2.&#9;</span>The other instance goes on at level 4</li>"),
            // ... and the first, interrupted, goes on from there.
-           std::string("<span class=\"f2\">1.1.1.1.2.1. </span>Back in the first instance</div></ol>"),
+           std::string("<span class=\"f2\">1.1.1.1.2.1.&#9;</span>Back in the first instance</div></ol>"),
            std::string("<div class=\"docpara \" style=\"tab-interval:48px;tab-origin:0px;tab-stops:75.6px;"
                        "tab-wrap:0px;text-indent:28.4pt;\">5.1.1.&#9;A number typed before a tab.</div></div>"),
        }) {
@@ -505,14 +555,21 @@ TEST(DOCXListLabels, ItemsAndTextLabelsTakeTheirFonts) {
   EXPECT_NE(css.find(".docpara {font-family:'Liberation Sans';font-size:11pt;"), std::string::npos) << css;
   const std::string body = html.substr(std::min(html.find("<div class=\"docbody"), html.size()));
   EXPECT_EQ(body.find("<li class=\"\""), std::string::npos) << body;
-  const std::string markFont = ".f1{font-family: 'Liberation Serif'!important;font-size:14pt!important;}";
+  // The labels of the list's items are spans of the default font; the mark's is another.
+  EXPECT_NE(css.find(".f1{font-family: 'Liberation Sans'!important;font-size:11pt!important;}"), std::string::npos)
+      << css;
+  const std::string markFont = ".f2{font-family: 'Liberation Serif'!important;font-size:14pt!important;}";
   EXPECT_NE(css.find(markFont), std::string::npos) << css;
+  const std::string tabs = "tab-interval:48px;tab-origin:0px;tab-stops:left 48px ;tab-wrap:0px;";
   size_t at = 0;
   for (const std::string& piece : {
-           std::string("<li class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">First list item</li>"),
+           "<li class=\"docpara \" style=\"list-style-type:none;margin-left:36pt;" + tabs +
+               "text-indent:-18pt;\"><span class=\"f1\">1.&#9;</span>First list item</li>",
            std::string("<div class=\"docpara \">A plain paragraph between.</div>"),
-           std::string("<span class=\"f1\" style=\"font-weight:bold;\">3. </span>Third item, labelled</div>"),
-           std::string("<span class=\"f1\" style=\"font-weight:bold;\">4. </span>Fourth item, labelled</div>"),
+           // The items after it are blocks whose labels tab to the hanging indent too.
+           "<div class=\"docpara \" style=\"margin-left:36pt;" + tabs +
+               "text-indent:-18pt;\"><span class=\"f2\" style=\"font-weight:bold;\">3.&#9;</span>Third item, labelled</div>",
+           std::string("<span class=\"f2\" style=\"font-weight:bold;\">4.&#9;</span>Fourth item, labelled</div>"),
            std::string("3.1.&#9;</span>Child of a parent that starts at three</li>"),
            std::string("<li class=\"docpara \" style=\"list-style-type:none;margin-left:36pt;text-indent:-18pt;\">"
                        "An item whose level hides its label</li>"),
@@ -523,8 +580,7 @@ TEST(DOCXListLabels, ItemsAndTextLabelsTakeTheirFonts) {
     ASSERT_NE(found, std::string::npos) << piece << "\nafter " << body.substr(at, 400);
     at = found + piece.size();
   }
-  EXPECT_EQ(body.find("5. "), std::string::npos) << body;
-  EXPECT_EQ(body.find("(1)"), std::string::npos) << body;
+  for (const char* hidden : {"5. ", "5.&#9;", "(1)"}) EXPECT_EQ(body.find(hidden), std::string::npos) << body;
 }
 
 }  // namespace tests::office

@@ -178,7 +178,8 @@ TEST(DOCXNotes, NumberingRestartsInEachSectionWhenAsked) {
   const struct {
     const char* Restart;
     const char* Marks;
-  } cases[] = {{"eachSect", "1 2 1"}, {"eachPage", "1 2 3"}, {"continuous", "1 2 3"}, {"", "1 2 3"}};
+  // eachPage: each call starts with a page's first mark, which the pager replaces.
+  } cases[] = {{"eachSect", "1 2 1"}, {"eachPage", "1 1 1"}, {"continuous", "1 2 3"}, {"", "1 2 3"}};
   for (const auto& c : cases) {
     const std::string props =
         *c.Restart ? std::string("<w:footnotePr><w:numRestart w:val=\"") + c.Restart + "\"/></w:footnotePr>" : "";
@@ -192,6 +193,31 @@ TEST(DOCXNotes, NumberingRestartsInEachSectionWhenAsked) {
   const std::string settings = NotesHtml(
       {body, notes, "", "<w:footnotePr><w:numRestart w:val=\"eachSect\"/></w:footnotePr>", ""});
   EXPECT_NE(settings.find(Footnote("1", "three")), std::string::npos) << settings;
+}
+
+// Footnotes numbered by page: on paper each note names its marks' list style (and a
+// start other than 1) for the pager, which gives the marks once it knows the page, and
+// its own mark is a span the pager fills. Endnotes and a browser's notes count on.
+TEST(DOCXNotes, FootnotesNumberedByPageLeaveTheirMarksToThePager) {
+  const std::string footnotes = Note("footnote", 1, NoteParagraph("footnote", "one")) +
+                                Note("footnote", 2, NoteParagraph("footnote", "two"));
+  const std::string endnotes = Note("endnote", 1, NoteParagraph("endnote", "last"));
+  const std::string body = "<w:p>" + FootRef(1) + FootRef(2) + EndRef(1) + "</w:p>";
+  const std::string byPage = "<w:numRestart w:val=\"eachPage\"/>";
+  const std::string html = NotesHtml(
+      {body, footnotes, endnotes, "", "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/><w:numStart w:val=\"3\"/>" +
+                                          byPage + "</w:footnotePr><w:endnotePr>" + byPage + "</w:endnotePr>"});
+  EXPECT_NE(html.find("<span class=\"docfn\" data-mark=\"III\" data-page-marks=\"UpperRoman\" data-page-start=\"3\" "
+                      "style=\"float:footnote\"><div class=\"docpara \"><span data-note-mark=\"\">IV</span>two</div>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("data-page-marks=\"LowerRoman\""), std::string::npos) << html;
+  const std::string decimal = NotesHtml({body, footnotes, "", "", "<w:footnotePr>" + byPage + "</w:footnotePr>"});
+  EXPECT_NE(decimal.find("data-mark=\"1\" data-page-marks=\"Decimal\" style="), std::string::npos) << decimal;
+  const std::string browser =
+      NotesHtml({body, footnotes, "", "", "<w:footnotePr>" + byPage + "</w:footnotePr>"}, true);
+  EXPECT_EQ(browser.find("data-page-marks"), std::string::npos) << browser;
+  EXPECT_EQ(browser.find("data-note-mark"), std::string::npos) << browser;
 }
 
 // For a browser the notes follow the text, footnotes then endnotes, each mark shown once

@@ -427,12 +427,22 @@ std::string Head(const std::string& Id, int Level, const std::string& Type = "de
 
 const std::string kDiv = "<div class=\"docpara \">";
 
-// A level 1 item of "%1.%2." without indents: its label is wider than the marker's
-// room, so it writes the label itself.
-std::string WideItem(const std::string& Label, const std::string& Text) {
+// A numbered item without indents: its label, then a tab to the next default stop, as
+// Word sets it (a marker put the text 20 px in).
+std::string LabelledItem(const std::string& Label, const std::string& Text) {
   return "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
          "tab-wrap:0px;\"><span>" +
          Label + "&#9;</span>" + Text + "</li>";
+}
+
+// An item written as a block or a bullet's text label: its label, then a tab to the next
+// default stop.
+const std::string kTabbed = " style=\"tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;tab-wrap:0px;\">";
+std::string TabbedBlock(const std::string& Label, const std::string& Text) {
+  return "<div class=\"docpara \"" + kTabbed + Label + "&#9;" + Text + "</div>";
+}
+std::string TabbedBullet(const std::string& Label, const std::string& Text) {
+  return "<li class=\"docpara \"" + kTabbed + Label + "&#9;" + Text + "</li>";
 }
 
 TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
@@ -446,20 +456,21 @@ TEST(DOCXLists, ParagraphsOpenAndCloseTheLists) {
   };
   for (const TCase& c : {
            TCase{NP("5", 0, "a") + NP("5", 1, "b") + Para("plain") + NP("5", 0, "c"),
-                 Head("5", 0) + "<li class=\"docpara \">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" + kDiv +
-                     "plain</div>" + kDiv + "2. c</div>"},
+                 Head("5", 0) + LabelledItem("1.", "a") + Head("5", 1) + LabelledItem("1.1.", "b") + "</ol></ol>" + kDiv +
+                     "plain</div>" + TabbedBlock("2.", "c")},
            // Another numbering closes all of the open one, which goes on as blocks.
            {NP("5", 0, "a") + NP("5", 1, "b") + NP("7", 0, "x") + NP("5", 1, "c") + NP("7", 0, "y"),
-            Head("5", 0) + "<li class=\"docpara \">a</li>" + Head("5", 1) + WideItem("1.1.", "b") + "</ol></ol>" +
-                Head("7", 0, "lower-alpha", 3) + "<li class=\"docpara \">x</li>" + kDiv + "1.2. c</div><li class=\"docpara \">y</li></ol>"},
+            Head("5", 0) + LabelledItem("1.", "a") + Head("5", 1) + LabelledItem("1.1.", "b") + "</ol></ol>" +
+                Head("7", 0, "lower-alpha", 3) + LabelledItem("c)", "x") + TabbedBlock("1.2.", "c") + LabelledItem("d)", "y") +
+                "</ol>"},
            // Back to a shallower level closes the deeper lists only.
            {NP("5", 1, "a") + NP("5", 0, "b") + NP("5", 1, "c") + NP("5", 1, "d"),
-            Head("5", 1) + WideItem("1.1.", "a") + "</ol>" + Head("5", 0) + "<li class=\"docpara \">b</li>" + Head("5", 1) +
-                WideItem("1.1.", "c") + WideItem("1.2.", "d") + "</ol></ol>"},
+            Head("5", 1) + LabelledItem("1.1.", "a") + "</ol>" + Head("5", 0) + LabelledItem("1.", "b") + Head("5", 1) +
+                LabelledItem("1.1.", "c") + LabelledItem("1.2.", "d") + "</ol></ol>"},
            // A bullet without text relies on the marker; one with text writes it.
            {NP("8", 0, "a") + NP("8", 1, "b") + NP("8", 1, "c"),
-            "<ul><li class=\"docpara \">a</li><ul style=\"list-style-type:none\"><li class=\"docpara \">o b</li>"
-            "<li class=\"docpara \">o c</li></ul></ul>"},
+            "<ul><li class=\"docpara \">a</li><ul style=\"list-style-type:none\">" + TabbedBullet("o", "b") +
+                TabbedBullet("o", "c") + "</ul></ul>"},
            // Numbering id 0 and levels outside the slots are plain blocks; an undefined id
            // is a plain list.
            {NP("0", 0, "a") + NP("5", 30, "b") + NP("5", -1, "c") + NP("99", 0, "d"),
@@ -475,23 +486,26 @@ TEST(DOCXLists, AnInterruptedChildLevelRestartsAtItsStart) {
       Abstract("0", Lvl(0, "decimal", "%1.") + Lvl(1, "lowerLetter", "%1.%2)", "2")) + Num("5", "0");
   const std::string html =
       Body(part, NP("5", 0, "a") + NP("5", 1, "b") + Para("plain") + NP("5", 0, "c") + NP("5", 1, "d") + NP("5", 1, "e"));
-  EXPECT_NE(html.find(kDiv + "2. c</div>"), std::string::npos) << html;
-  EXPECT_NE(html.find(kDiv + "2.b) d</div>"), std::string::npos) << html;
-  EXPECT_NE(html.find(kDiv + "2.c) e</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find(TabbedBlock("2.", "c")), std::string::npos) << html;
+  EXPECT_NE(html.find(TabbedBlock("2.b)", "d")), std::string::npos) << html;
+  EXPECT_NE(html.find(TabbedBlock("2.c)", "e")), std::string::npos) << html;
 }
 
 TEST(DOCXLists, LevelPropertiesAndOddLevelTexts) {
   const std::string part =
       Abstract("0", Lvl(0, "decimal", "%9 %1.", "1", "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>")) +
       Num("1", "0");
-  // The level's indent fills what the paragraph does not set itself.
+  // The level's indent fills what the paragraph does not set itself. The item after
+  // the plain paragraph is a block whose label tabs to the hanging indent, as Word's.
   EXPECT_EQ(Body(part, NP("1", 0, "a") +
                            "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
                            "<w:ind w:left=\"1440\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>" +
                            Para("plain") + NP("1", 0, "c")),
             Head("1", 0) + "<li class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">a</li>"
                            "<li class=\"docpara \" style=\"margin-left:72pt;tab-stops:left 96px ;text-indent:-18pt;\">b</li></ol>" +
-                kDiv + "plain</div><div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">%9 3. c</div>");
+                kDiv +
+                "plain</div><div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;"
+                "tab-stops:left 48px ;tab-wrap:0px;text-indent:-18pt;\">%9 3.&#9;c</div>");
 }
 
 
@@ -520,11 +534,11 @@ TEST(DOCXLists, HeaderBandsKeepTheirListsToThemselves) {
   const size_t bandEnd = html.find("</div>", html.find("lfm7_0", band));
   // The band's item closes its list inside the band; the body's list is still open
   // after it.
-  EXPECT_NE(html.find("<li class=\"docpara \">h</li></ol>", band), std::string::npos) << html;
+  EXPECT_NE(html.find(LabelledItem("4.", "h") + "</ol>", band), std::string::npos) << html;
   EXPECT_LT(html.find("</ol>", band), bandEnd) << html;
   EXPECT_EQ(html.find("</ol>"), html.find("</ol>", band)) << html;
-  EXPECT_NE(html.find(">b</li><li class=\"docpara \">c</li><div class=\"pageheader\""), std::string::npos) << html;
-  EXPECT_TRUE(html.ends_with("<li class=\"docpara \">h</li></ol></div></ol></div>")) << html;
+  EXPECT_NE(html.find(">b</li>" + LabelledItem("3.", "c") + "<div class=\"pageheader\""), std::string::npos) << html;
+  EXPECT_TRUE(html.ends_with(LabelledItem("4.", "h") + "</ol></div></ol></div>")) << html;
 }
 
 
@@ -617,7 +631,7 @@ TEST(DOCXLists, ManyInstancesShareTheirCounters) {
   const auto doc = Load(part, body);
   const std::string html = StringToUtf8(doc->GetHTML());
   EXPECT_TRUE(html.ends_with(Head("500", 0, "decimal", 500) +
-                             "<li class=\"docpara \">n500</li><ul style=\"list-style-type:none\"><li class=\"docpara \">o b</li>"
+                             LabelledItem("500.", "n500") + "<ul style=\"list-style-type:none\">" + TabbedBullet("o", "b") +
                              "</ul></ol></div>"))
       << html.substr(html.size() - 400);
   // Every instance reads the shared level; each bullet level counted once on its own.

@@ -151,7 +151,7 @@ TEST(DOCXTabStops, WhatEachParagraphWrites) {
            {"the default paragraph style", P("", kTabRun), "[96px][48px][0px][0px]", kDefaultStyle},
            {"the list level's properties",
             P("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>", kTabRun),
-            "[word 48px decimal 120px][48px][0px][0px]", kStyles, 0, true},
+            "[word left 48px decimal 120px ][48px][0px][0px]", kStyles, 0, true},
            // Only the kinds the line builder knows are written.
            {"kinds mended",
             P(Tabs(Tab("bar", 720) + Tab("end", 1440) + Tab("start", 2160) + Tab("num", 2880) + Tab("x;color:red", 3600))),
