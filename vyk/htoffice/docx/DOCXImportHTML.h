@@ -79,6 +79,8 @@ bool HasNonBlankContent(const THtXMLNode* Node);
 int32_t HoistTableParagraphs(THtXMLNode* Parent, THtXMLNode* Table);
 // HoistTableParagraphs for every table below Root, depth first.
 void HoistStrayTableParagraphs(THtXMLNode* Root);
+// Empty paragraphs (w:pPr at most) that stand just before a table below Root, freed.
+void DropEmptyParagraphsBeforeTables(THtXMLNode* Root);
 
 // --- steps of the walk (DOCXImportHTML.cpp)
 void EnsureImportParagraph(TDocxImportCall& S);

@@ -402,5 +402,31 @@ TEST(DOCXImportHTML, ParagraphsLeftInARowMoveBeforeTheirTable) {
           .get()));
 }
 
+// A bordered block of lines keeps its border as the paragraph's (w:pBdr): each side
+// drawn, its width in eighths of a point, its padding as the border's space in points,
+// and the indents holding the border and the padding, as Word draws the border outside
+// them. A bordered block of blocks frames none of its paragraphs.
+TEST(DOCXImportHTML, ABorderedBlockKeepsItsBorder) {
+  TImported pre("<html><body style=\"margin:0\"><pre style=\"margin:0;border:2px solid #00f;border-right:none;"
+                "padding:8px\">line one\nline two</pre></body></html>");
+  const vyk::THtXMLNode* para = pre.Body()->NodebyName(u"w:p");
+  ASSERT_NE(para, nullptr);
+  const vyk::THtXMLNode* borders = para->NodebyName(u"w:pPr/w:pBdr");
+  ASSERT_NE(borders, nullptr) << pre.Xml();
+  EXPECT_EQ(platform::StringToUtf8(borders->Code()),
+            "<w:pBdr><w:top w:color=\"0000ff\" w:space=\"6\" w:sz=\"12\" w:val=\"single\"/><w:left w:color=\"0000ff\" "
+            "w:space=\"6\" w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"0000ff\" w:space=\"6\" w:sz=\"12\" "
+            "w:val=\"single\"/></w:pBdr>");
+  // 8 px of padding and 2 px of border at the start, the padding alone at the end.
+  const vyk::THtXMLNode* ind = para->NodebyName(u"w:pPr/w:ind");
+  ASSERT_NE(ind, nullptr);
+  EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:start")), "150");
+  EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:end")), "120");
+  TImported nested("<html><body><div style=\"border:1px solid red\"><p>a</p><p>b</p></div></body></html>");
+  EXPECT_EQ(nested.Xml().find("w:pBdr"), std::string::npos) << nested.Xml();
+  TImported plain("<html><body><p>a</p></body></html>");
+  EXPECT_EQ(plain.Xml().find("w:pBdr"), std::string::npos) << plain.Xml();
+}
+
 }  // namespace
 }  // namespace tests::office
