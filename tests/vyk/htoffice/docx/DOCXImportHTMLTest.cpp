@@ -80,7 +80,8 @@ const TWalkCase kWalkCases[] = {
      "p(r('a') r(' ')) p p(r('b'))"},
     {"ABlockAfterATableFollowsIt",
      "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
-     "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
+     // The div's paragraph, left empty before the table, is gone.
+     "tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
     // A button shows its label; a checkbox, a hidden field and an image button bring
     // nothing (text boxes: TextBoxesKeepTheirValueAcrossTheirBox).
     {"AButtonsLabelIsText",

@@ -45,7 +45,9 @@ const TTableCase kTableCases[] = {
     {"RowGroupsAddNothingAndSpansReachAcross",
      "<table><thead><tr><td rowspan=\"2\">a</td><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody>"
      "<tfoot><tr><td>e</td><td>f</td></tr></tfoot></table>",
-     "tbl(tr(tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))) tr(tc(p(r('e'))) tc(p(r('f')))))"},
+     // The thead's row is a header row.
+     "tbl(tr(trPr(tblHeader) tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))) tr(tc(p(r('e'))) "
+     "tc(p(r('f')))))"},
     {"ACaptionOnlyTableGoesAndItsCaptionStays", "<table><caption>cap</caption></table><p>next</p>",
      "p(r('cap')) p(r('next'))"},
     {"ARowSpanOfZeroCoversNothing", "<table><tr><td rowspan=\"0\">a</td></tr><tr><td>b</td></tr></table>",
