@@ -609,10 +609,23 @@ void ImportKeptTextTabStops(TDocxImportCall& S, TDOCXPNode& Para) {
 // boxes would each get a frame.
 constexpr double kMaxBorderSpacePt = 31;
 
+bool HasPictureBelow(const TStyledHTMLNode* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(i));
+    if (child && !const_cast<TStyledHTMLNode*>(child)->IsText() && (IsPictureTag(child) || HasPictureBelow(child)))
+      return true;
+  }
+  return false;
+}
+
 void ImportParagraphBorders(TDocxImportCall& S, TDOCXPNode& Para) {
   THtXMLNode* props = Para.Props();
-  // A paragraph taken over from an empty block keeps no border of that block's.
-  if (THtXMLNode* old = props->NodebyName(u"w:pBdr")) props->DeleteChild(old);
+  // A paragraph taken over from an empty block keeps no border of that block's, nor the
+  // small mark that made that block's line a rule's.
+  if (THtXMLNode* old = props->NodebyName(u"w:pBdr")) {
+    props->DeleteChild(old);
+    if (THtXMLNode* size = props->NodebyName(u"w:rPr/w:sz")) size->XMLParent()->DeleteChild(size);
+  }
   TBaseElementStyle* style = S.E->BaseStyle();
   if (!style || !style->BorderPresent() || HasBlockContent(S.E)) return;
   // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
@@ -632,6 +645,10 @@ void ImportParagraphBorders(TDocxImportCall& S, TDOCXPNode& Para) {
     if (side == 3) start = width;
     if (side == 1) end = width;
   }
+  // A bordered box without text (an hr) is a rule, not a line of text: Word gives its
+  // empty paragraph the height of the mark's font, here a point.
+  if (props->NodebyName(u"w:pBdr") && HtIsBlank(ImportCleanText(S.E->InnerText())) && !HasPictureBelow(S.E))
+    DocxOrderedPath(props, u"w:rPr/w:sz")->SetAttr(u"w:val", u"2");
   // The indents measured the text from the margin and padding alone.
   if (THtXMLNode* ind = props->NodebyName(u"w:ind"); ind && (start > 0 || end > 0)) {
     const bool rtl = style->CalculatedDirection == cdRTL;

@@ -423,6 +423,15 @@ TEST(DOCXImportHTML, ABorderedBlockKeepsItsBorder) {
   ASSERT_NE(ind, nullptr);
   EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:start")), "150");
   EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:end")), "120");
+  // A rule is a bordered empty paragraph whose mark is a point high; the text after it
+  // has a paragraph of its own.
+  TImported rule("<html><body><hr><p>after</p></body></html>");
+  const vyk::THtXMLNode* hr = rule.Body()->NodebyName(u"w:p");
+  ASSERT_NE(hr, nullptr);
+  EXPECT_NE(hr->NodebyName(u"w:pPr/w:pBdr/w:top"), nullptr) << rule.Xml();
+  EXPECT_EQ(platform::StringToUtf8(hr->NodebyName(u"w:pPr/w:rPr/w:sz")->GetAttribute(u"w:val")), "2");
+  EXPECT_EQ(rule.Dump(), "p p(r('after'))");
+  EXPECT_EQ(pre.Xml().find("w:sz w:val=\"2\""), std::string::npos);
   TImported nested("<html><body><div style=\"border:1px solid red\"><p>a</p><p>b</p></div></body></html>");
   EXPECT_EQ(nested.Xml().find("w:pBdr"), std::string::npos) << nested.Xml();
   TImported plain("<html><body><p>a</p></body></html>");
