@@ -301,5 +301,19 @@ TEST(TableLayout, FractionalBordersAddNoPixelPerColumn) {
   for (const TTableColumn& c : t.Table()->Columns->Cols) EXPECT_GE(c.Pixels(), 32 + 0.6f + 0.67f - 0.01f) << t.Columns();
 }
 
+// A td given another display keeps its margins, as that box has them: an inline-block
+// td's vertical margins stand in its line (they were dropped); a table cell has none.
+TEST(TableLayout, AnInlineBlockCellKeepsItsMargins) {
+  struct TCase {
+    const char16_t* Cell;
+    float Row;
+  };
+  for (const TCase& c : {TCase{u"<td style='display:inline-block;margin:20px 0;padding:0'>x</td>", 60},
+                         {u"<td style='margin:20px 0;padding:0'>x</td>", 20},
+                         {u"<td style='padding:0'><span style='display:inline-block;margin:20px 0'>x</span></td>", 60}}) {
+    TLaidOutTable t(String(u"<table cellspacing=0><tr>") + c.Cell + u"</tr></table>");
+    EXPECT_FLOAT_EQ(t.RowHeight(0), c.Row) << platform::StringToUtf8(c.Cell);
+  }
+}
 }  // namespace
 }  // namespace vyk::tests

@@ -135,6 +135,18 @@ TEST(DOCXImportTableGrid, AnInlineBlockCellBringsItsBoxToTheCell) {
       << imported.Xml();
 }
 
+// The inline block's vertical margins stand in its cell's line too (the layout dropped
+// them): they come back in the cell's top and bottom margins with its padding.
+TEST(DOCXImportTableGrid, AnInlineBlockCellsMarginsComeBackInItsMargins) {
+  TImported imported("<html><body><table><tr><td style=\"display:inline-block;margin:6px 0;padding:4px\">b</td>"
+                     "</tr></table></body></html>");
+  const vyk::THtXMLNode* cell = imported.Body()->NodebyName(u"w:tbl/w:tr/w:tc");
+  ASSERT_NE(cell, nullptr) << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(cell->NodebyName(u"w:tcPr/w:tcMar/w:top")->GetAttribute(u"w:w")), "150")
+      << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(cell->NodebyName(u"w:tcPr/w:tcMar/w:bottom")->GetAttribute(u"w:w")), "150");
+}
+
 TEST(DOCXImportTableGrid, PercentAndPixelWidths) {
   for (const auto& [style, w, type] : {std::tuple{"width:50%", "2500", "pct"}, {"width:200px", "3000", "dxa"}}) {
     TImported imported(std::string("<html><body><table style=\"") + style +
