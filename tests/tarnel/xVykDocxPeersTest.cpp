@@ -69,8 +69,9 @@ constexpr TSample kSample[] = {
     // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
     // does (one page fewer than before); paragraphs in table cells keep their spacing
     // (three pages more); its footnotes' paragraphs keep their own formatting (one page
-    // more).
-    {"integration_stress010.docx", -21, 0.53, 0.99, {0, 21, 926, 29},
+    // more); a table that runs onto a second page repeats its header rows there, as Word
+    // prints them (one page more).
+    {"integration_stress010.docx", -20, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
