@@ -454,6 +454,21 @@ void DropEmptyParagraphsBeforeTables(THtXMLNode* Root) {
 
 // --- shared helpers
 
+bool ImportedBorderDrawn(TBaseElementStyle* Style, int32_t Side) {
+  const float width = Style->BorderWidthPxOf(Side);
+  return Style->BorderStyleOf(Side) != lsNone && width > 0 && std::isfinite(width);
+}
+
+void SetImportedBorder(THtXMLNode* Parent, std::u16string_view Tag, TBaseElementStyle* Style, int32_t Side,
+                       int64_t SpacePt) {
+  const double eighths = std::clamp(double(Style->BorderWidthPxOf(Side)) * 6, 2.0, 96.0);
+  THtXMLNode* border = DocxOrderedChild(Parent, Tag);
+  border->SetAttr(u"w:val", DocxBorderStyleName(Style->BorderStyleOf(Side)));
+  border->SetAttr(u"w:sz", platform::AsciiToString(std::to_string(std::lround(eighths))));
+  border->SetAttr(u"w:space", platform::AsciiToString(std::to_string(SpacePt)));
+  border->SetAttr(u"w:color", HtColorToHex6(Style->BorderColorOf(Side)));
+}
+
 TBaseElementStyle* DocxImportStyle(const TStyledHTMLNode* E) {
   if (!E) return nullptr;
   if (TBaseElementStyle* style = E->BaseStyle()) return style;
@@ -630,20 +645,14 @@ void ImportParagraphBorders(TDocxImportCall& S, TDOCXPNode& Para) {
   if (!style || !style->BorderPresent() || HasBlockContent(S.E)) return;
   // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
   const float paddings[4] = {S.E->PaddingTop, S.E->FPaddingRight, S.E->PaddingBottom, S.E->FPaddingLeft};
-  const std::pair<std::u16string_view, int32_t> sides[] = {{u"w:top", 0}, {u"w:left", 3}, {u"w:bottom", 2}, {u"w:right", 1}};
   float start = 0, end = 0;
-  for (const auto& [tag, side] : sides) {
-    const float width = style->BorderWidthPxOf(side);
-    if (style->BorderStyleOf(side) == lsNone || !(width > 0) || !std::isfinite(width)) continue;
-    THtXMLNode* border = DocxOrderedChild(DocxOrderedChild(props, u"w:pBdr"), tag);
-    border->SetAttr(u"w:val", DocxBorderStyleName(style->BorderStyleOf(side)));
-    // Eighths of a point, within what a border may be.
-    border->SetAttr(u"w:sz", platform::AsciiToString(std::to_string(std::lround(std::clamp(double(width) * 6, 2.0, 96.0)))));
-    const double space = std::isfinite(paddings[side]) ? std::clamp(double(paddings[side]) * 0.75, 0.0, kMaxBorderSpacePt) : 0;
-    border->SetAttr(u"w:space", platform::AsciiToString(std::to_string(std::lround(space))));
-    border->SetAttr(u"w:color", HtColorToHex6(style->BorderColorOf(side)));
-    if (side == 3) start = width;
-    if (side == 1) end = width;
+  for (const auto& [tag, side] : kDocxImportBorderSides) {
+    if (!ImportedBorderDrawn(style, side)) continue;
+    const float padding = paddings[side];
+    const double space = std::isfinite(padding) ? std::clamp(double(padding) * 0.75, 0.0, kMaxBorderSpacePt) : 0;
+    SetImportedBorder(DocxOrderedChild(props, u"w:pBdr"), tag, style, side, std::lround(space));
+    if (side == 3) start = style->BorderWidthPxOf(side);
+    if (side == 1) end = style->BorderWidthPxOf(side);
   }
   // A bordered box without text (an hr) is a rule, not a line of text: Word gives its
   // empty paragraph the height of the mark's font, here a point.

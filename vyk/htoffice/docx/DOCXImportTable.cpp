@@ -15,12 +15,10 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htoffice/docx/DOCXImportWidth.h"
-#include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSchemaOrder.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
-#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -105,17 +103,9 @@ void ImportCellSpacing(TStyledHTMLNode* E, TDOCXTableNode* Table) {
   spacing->SetAttr(u"w:w", Decimal(RoundedWhole(double(std::min(laidOut->HCellSpacing, 1000)) * 15 / 2)));
   spacing->SetAttr(u"w:type", u"dxa");
   if (!style->BorderPresent()) return;
-  // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
-  const std::pair<std::u16string_view, int32_t> sides[] = {{u"w:top", 0}, {u"w:left", 3}, {u"w:bottom", 2}, {u"w:right", 1}};
-  for (const auto& [tag, side] : sides) {
-    const float width = style->BorderWidthPxOf(side);
-    if (style->BorderStyleOf(side) == lsNone || !(width > 0)) continue;
-    THtXMLNode* border = DocxOrderedChild(DocxOrderedPath(Table, u"w:tblPr/w:tblBorders"), tag);
-    border->SetAttr(u"w:val", DocxBorderStyleName(style->BorderStyleOf(side)));
-    border->SetAttr(u"w:sz", Decimal(RoundedWhole(std::clamp(double(width) * 6, 2.0, 96.0))));
-    border->SetAttr(u"w:space", u"0");
-    border->SetAttr(u"w:color", HtColorToHex6(style->BorderColorOf(side)));
-  }
+  for (const auto& [tag, side] : kDocxImportBorderSides)
+    if (ImportedBorderDrawn(style, side))
+      SetImportedBorder(DocxOrderedPath(Table, u"w:tblPr/w:tblBorders"), tag, style, side, 0);
 }
 
 // The rows of a header group (thead) at the table's start are its header rows, which

@@ -81,8 +81,9 @@ void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
           e->Tag() == u"w:pPr" || e->Tag() == u"w:rPr" || e->Tag() == u"w:tcPr" || e->Tag() == u"w:trPr")
         d += PropsToCSS(e);
     // The first row of the table, not the first of the rows that follow its header rows.
-    conditional.push_back((type == u"firstRow" ? u" :not(thead + tbody) > tr:first-child > td {" : u" td:first-child {") +
-                          d + u"} ");
+    const std::u16string_view selector =
+        type == u"firstRow" ? u" :not(thead + tbody) > tr:first-child > td {" : u" td:first-child {";
+    conditional.push_back(String(selector) + d + u"} ");
   }
   // A table style's own cell alignment belongs to the table's cells: CSS does not pass
   // vertical-align down from a table, and Word centres them (ECMA-376 17.7.6).
