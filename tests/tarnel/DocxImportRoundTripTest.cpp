@@ -66,6 +66,9 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
     {"/libxslt1-dev/html/EXSLT/APIsymbols.html", kColumnReading, 0.72, 0.99, 0.98},
     {"/libxslt1-dev/html/EXSLT/help.html", kColumnReading, 0.81, 0.99, 0.98},
     {"/libxslt1-dev/html/help.html", kColumnReading, 0.83, 0.99, 0.98},
+    // Its rows now stand 2 px apart, as the source's do, and the navigation column's lines
+    // meet the content's at other heights; in drawing order 98%.
+    {"/libxslt1-dev/html/APIchunk0.html", kColumnReading, 0.89, 0.99, 0.98},
     {"/libxslt1-dev/html/html/",
      "a pre's long lines run past the page's right edge in the source's own PDF, which so loses their ends (read "
      "past the edge, every word comes back), while the written-back body wraps them (a paragraph cannot refuse to "
@@ -80,6 +83,11 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "tables of several columns take the grid's widths and break their lines elsewhere, and pdftotext reads some "
      "rows column by column; intl lowest",
      0.96, 0.98, 0},
+    {"/libffi8/html/Index.html",
+     "its index rows stand as far apart as the source's (their cell spacing comes back), but the written-back body "
+     "starts 17 pt lower on the first page, so the break falls eight rows earlier and pdftotext reads the two "
+     "columns of the rows at the break in turns",
+     0.97, 0.99, 0.97},
     {"/libjs-underscore/index.html",
      "the source's own PDF runs its text past the page's right edge and loses the ends of those lines (read past "
      "the edge, 98% in order and every word kept)",

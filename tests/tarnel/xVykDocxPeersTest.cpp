@@ -69,7 +69,9 @@ constexpr TSample kSample[] = {
     // page's tall one, as LibreOffice does (one page fewer than before); paragraphs in
     // table cells keep their spacing (three pages more); its footnotes' paragraphs keep
     // their own formatting (one page more); right-to-left paragraphs' tab stops are
-    // measured from the margin, not the indent (one page fewer).
+    // measured from the margin, not the indent (one page fewer); a table that runs onto
+    // a second page repeats its header rows there, as Word prints them (one page more);
+    // numbered labels tab to their indents. Together these come to one page fewer.
     {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},

@@ -20,6 +20,7 @@
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WordOrder.h"
+#include "tests/support/ZipWriter.h"
 #include "tests/tarnel/PdfTestSupport.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -213,6 +214,50 @@ std::vector<std::string> PageLines(const fs::path& Pdf, int N) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A table's leading header rows (w:tblHeader) stand at the top of every page the table
+// runs onto, as Word prints them; a body row is printed once.
+TEST(DocxRoad, HeaderRowsRepeatOnEachPageOfTheirTable) {
+  const auto cell = [](const std::string& Text) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2880\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>" + Text +
+           "</w:t></w:r></w:p></w:tc>";
+  };
+  std::string rows = "<w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell("Heading") + cell("Value") + "</w:tr>";
+  for (int i = 0; i < 120; ++i) rows += "<w:tr>" + cell("row" + std::to_string(i)) + cell("v") + "</w:tr>";
+  const std::string body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2880\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>" + rows +
+      "</w:tbl><w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+      "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
+  const std::string package = ::tests::ZipArchiveBytes(
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+       {"_rels/.rels",
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml",
+        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>" + body + "</w:body></w:document>"}});
+  const TempDir work;
+  const fs::path docx = work / "header.docx", pdf = work / "header.pdf";
+  {
+    std::ofstream file(docx, std::ios::binary);
+    file << package;
+  }
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(docx), U16(pdf)));
+  const int pages = std::stoi("0" + PdfInfoField(pdf, "Pages"));
+  ASSERT_GE(pages, 3);
+  int bodyRows = 0;
+  for (int n = 1; n <= pages; ++n) {
+    const std::vector<std::string> lines = PageLines(pdf, n);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Heading"), 1) << "page " << n;
+    bodyRows += int(std::count_if(lines.begin(), lines.end(), [](const std::string& L) { return L.starts_with("row"); }));
+  }
+  EXPECT_EQ(bodyRows, 120);
 }
 
 // Hyperlink fields and w:hyperlink by relationship become links to their targets (a

@@ -213,9 +213,14 @@ void TTableCell::NormalizeComputedStyle() {
   TElement::NormalizeComputedStyle();
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
-  s->DeleteProps({cspMargin, cspMarginLeft, cspMarginTop, cspMarginRight, cspMarginBottom});
-  MarginLeft = MarginTop = MarginRight = MarginBottom = 0;
   TTableElement* t = Table();
+  // A table cell has no margins (CSS 2.1 17.5); a cell given another display keeps its
+  // own, as that box has them (a print style's inline-block td lost its vertical ones).
+  const bool otherDisplay = t && s->FDisplay != dsNone && s->FDisplay != dsTableCell && Document && FParent;
+  if (!otherDisplay) {
+    s->DeleteProps({cspMargin, cspMarginLeft, cspMarginTop, cspMarginRight, cspMarginBottom});
+    MarginLeft = MarginTop = MarginRight = MarginBottom = 0;
+  }
   // The padding of HTML's cells; a cell of display table-cell, or an anonymous one, has
   // only its own.
   if (t && t->CellPadding != 0 && t->IsHtmlTable() && !IsAnonymousTableBox()) {

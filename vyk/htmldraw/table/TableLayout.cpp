@@ -131,9 +131,12 @@ void TTableElement::MeasureRowCells(TTableRow* Row, std::vector<bool>& CellDecid
     cell->BaseStyle()->MaxWidth(maxW);
     if (!maxW.GetAuto() && !RelativeMeasureOf(maxW))
       minContent = std::min(minContent, std::max(std::max(0.0f, maxW.PxF()), cell->TStyledHTMLNode::MinWidth()));
-    if (!FixedLayout || !widthSet) col.SetSpanMinWidth(n, std::ceil(minContent + p + b));
-    const float content = cell->MaxContentWidth() + p + b - (widthSet ? overhang : 0);
-    col.SetSpanContentWidth(n, std::ceil(content));
+    // The content's width is rounded up to whole pixels, the padding and borders are kept
+    // as they are: rounded up together, fractional borders (Word's half-point ones are
+    // 0.67 px) added up to a pixel per column, and a table that fits its band did not.
+    if (!FixedLayout || !widthSet) col.SetSpanMinWidth(n, std::ceil(minContent) + p + b);
+    const float content = std::ceil(cell->MaxContentWidth()) + p + b - (widthSet ? overhang : 0);
+    col.SetSpanContentWidth(n, content);
     TMeasure cw = StyleWidth(cell, &ColumnSpace);
     if (!cw.GetAuto()) {
       if (n == 1) {

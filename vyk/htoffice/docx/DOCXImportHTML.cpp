@@ -422,7 +422,52 @@ void HoistStrayTableParagraphs(THtXMLNode* Root) {
   }
 }
 
+// Deliberately an empty paragraph just before a table goes: it is what a block holding
+// the table (a shaded div) opened, which has no line of its own in the page, while Word
+// gives an empty paragraph one, in the block's shading. The table's cells show that
+// shading themselves. One after a table stays, as Word would join the two tables. With a
+// stack of its own, as the hoisting walk.
+void DropEmptyParagraphsBeforeTables(THtXMLNode* Root) {
+  std::vector<THtXMLNode*> stack{Root};
+  while (!stack.empty()) {
+    THtXMLNode* node = stack.back();
+    stack.pop_back();
+    for (int32_t i = node->Count() - 1; i >= 0; --i) {
+      THtXMLNode* child = node->GetNode(i);
+      const bool empty = child->Tag() == u"w:p" && child->Count() <= 1 &&
+                         (child->Count() == 0 || child->GetNode(0)->Tag() == u"w:pPr");
+      const THtXMLNode* next = i + 1 < node->Count() ? node->GetNode(i + 1) : nullptr;
+      // One between two tables keeps them apart: Word joins adjacent tables.
+      const bool afterTable = i > 0 && node->GetNode(i - 1)->Tag() == u"w:tbl";
+      if (empty && !afterTable && next && next->Tag() == u"w:tbl") {
+        if (auto* cell = dynamic_cast<TDOCXTableCellNode*>(node); cell && cell->FImportInlineParagraph == child)
+          cell->FImportInlineParagraph = nullptr;
+        node->DeleteChild(child);
+        continue;
+      }
+      if (child->Tag() == u"w:tbl" || child->Tag() == u"w:tr" || child->Tag() == u"w:tc" || child->Tag() == u"w:sdt" ||
+          child->Tag() == u"w:sdtContent")
+        stack.push_back(child);
+    }
+  }
+}
+
 // --- shared helpers
+
+bool ImportedBorderDrawn(TBaseElementStyle* Style, int32_t Side) {
+  const float width = Style->BorderWidthPxOf(Side);
+  return Style->BorderStyleOf(Side) != lsNone && width > 0 && std::isfinite(width);
+}
+
+void SetImportedBorder(THtXMLNode* Parent, std::u16string_view Tag, TBaseElementStyle* Style, int32_t Side,
+                       int64_t SpacePt) {
+  const double eighths = std::clamp(double(Style->BorderWidthPxOf(Side)) * 6, 2.0, 96.0);
+  THtXMLNode* border = DocxOrderedChild(Parent, Tag);
+  border->SetAttr(u"w:val", DocxBorderStyleName(Style->BorderStyleOf(Side)));
+  border->SetAttr(u"w:sz", platform::AsciiToString(std::to_string(std::lround(eighths))));
+  border->SetAttr(u"w:space", platform::AsciiToString(std::to_string(SpacePt)));
+  border->SetAttr(u"w:color", HtColorToHex6(Style->BorderColorOf(Side)));
+}
 
 TBaseElementStyle* DocxImportStyle(const TStyledHTMLNode* E) {
   if (!E) return nullptr;
@@ -572,6 +617,59 @@ void ImportKeptTextTabStops(TDocxImportCall& S, TDOCXPNode& Para) {
   }
 }
 
+// Deliberately a bordered block of lines (a pre, a framed note) keeps its border as the
+// paragraph's (w:pBdr): the border was lost. Word draws it outside the paragraph's
+// indents, its w:space (points, at most 31) from the text, so the indents take the
+// border and the padding in. A block holding blocks gives its paragraphs none: their
+// boxes would each get a frame.
+constexpr double kMaxBorderSpacePt = 31;
+
+bool HasPictureBelow(const TStyledHTMLNode* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TStyledHTMLNode* child = HtAsStyledNode(E->GetNode(i));
+    if (child && !const_cast<TStyledHTMLNode*>(child)->IsText() && (IsPictureTag(child) || HasPictureBelow(child)))
+      return true;
+  }
+  return false;
+}
+
+void ImportParagraphBorders(TDocxImportCall& S, TDOCXPNode& Para) {
+  THtXMLNode* props = Para.Props();
+  // A paragraph taken over from an empty block keeps no border of that block's, nor the
+  // small mark that made that block's line a rule's.
+  if (THtXMLNode* old = props->NodebyName(u"w:pBdr")) {
+    props->DeleteChild(old);
+    if (THtXMLNode* size = props->NodebyName(u"w:rPr/w:sz")) size->XMLParent()->DeleteChild(size);
+  }
+  TBaseElementStyle* style = S.E->BaseStyle();
+  if (!style || !style->BorderPresent() || HasBlockContent(S.E)) return;
+  // Sides in the style's order: 0 top, 1 right, 2 bottom, 3 left.
+  const float paddings[4] = {S.E->PaddingTop, S.E->FPaddingRight, S.E->PaddingBottom, S.E->FPaddingLeft};
+  float start = 0, end = 0;
+  for (const auto& [tag, side] : kDocxImportBorderSides) {
+    if (!ImportedBorderDrawn(style, side)) continue;
+    const float padding = paddings[side];
+    const double space = std::isfinite(padding) ? std::clamp(double(padding) * 0.75, 0.0, kMaxBorderSpacePt) : 0;
+    SetImportedBorder(DocxOrderedChild(props, u"w:pBdr"), tag, style, side, std::lround(space));
+    if (side == 3) start = style->BorderWidthPxOf(side);
+    if (side == 1) end = style->BorderWidthPxOf(side);
+  }
+  // A bordered box without text (an hr) is a rule, not a line of text: Word gives its
+  // empty paragraph the height of the mark's font, here a point.
+  if (props->NodebyName(u"w:pBdr") && HtIsBlank(ImportCleanText(S.E->InnerText())) && !HasPictureBelow(S.E))
+    DocxOrderedPath(props, u"w:rPr/w:sz")->SetAttr(u"w:val", u"2");
+  // The indents measured the text from the margin and padding alone.
+  if (THtXMLNode* ind = props->NodebyName(u"w:ind"); ind && (start > 0 || end > 0)) {
+    const bool rtl = style->CalculatedDirection == cdRTL;
+    const auto widen = [ind](std::u16string_view Side, float Px) {
+      const int64_t twips = int64_t(DocxTwips(ind->GetAttribute(Side))) + std::llround(double(Px) * 15);
+      ind->SetAttr(Side, platform::AsciiToString(std::to_string(std::clamp<int64_t>(twips, INT32_MIN, INT32_MAX))));
+    };
+    widen(u"w:start", rtl ? end : start);
+    widen(u"w:end", rtl ? start : end);
+  }
+}
+
 void StartImportParagraph(TDocxImportCall& S) {
   // 1.
   if (S.C->Tag() != u"w:p") {
@@ -588,6 +686,7 @@ void StartImportParagraph(TDocxImportCall& S) {
     para->SetNumId(S.N);
   }
   para->ApplyImportedBox(S.E->BaseStyle());
+  ImportParagraphBorders(S, *para);
   // Deliberately an item of a list without markers keeps no room for one: the hanging
   // indent of its numbering put its first line left of its others, and left of the page
   // where the list has no indent of its own.
@@ -685,6 +784,7 @@ void TDOCXDocument::ImportElement(TElement* Element) {
   // 3. and 4.
   ImportHTML(body, Element, 0, grid.get());
   HoistStrayTableParagraphs(body);
+  DropEmptyParagraphsBeforeTables(body);
   // The body's section properties come after its content; the page size wrote them
   // into the empty body first.
   if (THtXMLNode* section = body->NodebyName(u"w:sectPr"); section && section != body->GetNode(body->Count() - 1)) {

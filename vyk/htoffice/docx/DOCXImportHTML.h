@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
@@ -71,6 +72,17 @@ THtXMLNode* DocxImportNearest(THtXMLNode* Node, std::u16string_view A, std::u16s
 // and for one past 32 bits.
 int32_t DocxImportWholeNumber(std::u16string_view Text, int32_t Default);
 
+// The sides of w:pBdr and w:tblBorders in the schema's order, each with its index in the
+// computed style's sides (0 top, 1 right, 2 bottom, 3 left).
+inline constexpr std::pair<std::u16string_view, int32_t> kDocxImportBorderSides[] = {
+    {u"w:top", 0}, {u"w:left", 3}, {u"w:bottom", 2}, {u"w:right", 1}};
+// Style draws a line on side Side: a style other than none, a width above 0.
+bool ImportedBorderDrawn(TBaseElementStyle* Style, int32_t Side);
+// Style's border of side Side as the child Tag of Parent: w:val, w:sz in eighths of a
+// point from 2 to 96, w:space in points, w:color.
+void SetImportedBorder(THtXMLNode* Parent, std::u16string_view Tag, TBaseElementStyle* Style, int32_t Side,
+                       int64_t SpacePt);
+
 // --- paragraphs the import left directly in tables and rows
 // Node holds more than blank text (w:pPr and w:rPr aside).
 bool HasNonBlankContent(const THtXMLNode* Node);
@@ -79,6 +91,8 @@ bool HasNonBlankContent(const THtXMLNode* Node);
 int32_t HoistTableParagraphs(THtXMLNode* Parent, THtXMLNode* Table);
 // HoistTableParagraphs for every table below Root, depth first.
 void HoistStrayTableParagraphs(THtXMLNode* Root);
+// Empty paragraphs (w:pPr at most) that stand just before a table below Root, freed.
+void DropEmptyParagraphsBeforeTables(THtXMLNode* Root);
 
 // --- steps of the walk (DOCXImportHTML.cpp)
 void EnsureImportParagraph(TDocxImportCall& S);

@@ -11,6 +11,7 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 #include "vyk/htoffice/docx/DOCXImportWidth.h"
@@ -77,6 +78,48 @@ uint32_t LaidOutCellBackground(TStyledHTMLNode* Cell) {
   return 0;
 }
 
+// The background of the static blocks a table stands in, which shows between its cells
+// where they stand apart; 0 when all are transparent.
+uint32_t SurroundingBackground(TStyledHTMLNode* Table) {
+  for (TStyledHTMLNode* n = Table->StyledParent(); n && !n->IsText(); n = n->StyledParent()) {
+    TBaseElementStyle* style = n->BaseStyle();
+    if (!style || n->Tag() == u"body" || n->Tag() == u"html" || style->Position() != epStatic) break;
+    const TDisplayStyle d = style->Display();
+    if (d != dsBlock && d != dsListItem) break;
+    if (const uint32_t color = style->BackgroundColor(); color != 0) return color;
+  }
+  return 0;
+}
+
+// A table whose cells stand apart (separate borders with spacing) keeps that: Word's
+// w:tblCellSpacing is half the room it draws between cells and around them, and the
+// table's own border goes round them all (w:tblBorders' outside sides, which the reader
+// puts on the table itself only when its cells stand apart).
+void ImportCellSpacing(TStyledHTMLNode* E, TDOCXTableNode* Table) {
+  auto* laidOut = dynamic_cast<TTableElement*>(E);
+  TBaseElementStyle* style = E->BaseStyle();
+  if (!laidOut || !style || laidOut->Collapsed || laidOut->HCellSpacing <= 0) return;
+  THtXMLNode* spacing = DocxOrderedPath(Table, u"w:tblPr/w:tblCellSpacing");
+  spacing->SetAttr(u"w:w", Decimal(RoundedWhole(double(std::min(laidOut->HCellSpacing, 1000)) * 15 / 2)));
+  spacing->SetAttr(u"w:type", u"dxa");
+  if (!style->BorderPresent()) return;
+  for (const auto& [tag, side] : kDocxImportBorderSides)
+    if (ImportedBorderDrawn(style, side))
+      SetImportedBorder(DocxOrderedPath(Table, u"w:tblPr/w:tblBorders"), tag, style, side, 0);
+}
+
+// The rows of a header group (thead) at the table's start are its header rows, which
+// Word repeats at the top of each page; a header group after body rows is not.
+bool IsLeadingHeaderRow(TStyledHTMLNode* Row, const THtXMLNode* Table) {
+  const TStyledHTMLNode* group = Row->StyledParent();
+  if (!group || group->Tag() != u"thead") return false;
+  for (int32_t i = 0; i < Table->Count(); ++i) {
+    const THtXMLNode* row = Table->GetNode(i);
+    if (row->Tag() == u"w:tr" && !row->NodebyName(u"w:trPr/w:tblHeader")) return false;
+  }
+  return true;
+}
+
 TMeasure WidthOf(TStyledHTMLNode* E) {
   TMeasure m;
   m.Init(E->BaseStyle());
@@ -132,6 +175,9 @@ void ImportTableStep(TDocxImportCall& S) {
   // Deliberately the table's background too: it shows behind every cell without one.
   if (TBaseElementStyle* style = S.E->BaseStyle(); style && style->BackgroundColor() != 0)
     table->SetShading(style->BackgroundColor());
+  else if (const uint32_t around = SurroundingBackground(S.E); around != 0)
+    table->SetShading(around);
+  ImportCellSpacing(S.E, table);
   // 3. and 4.
   if (S.E->GetAttribute(u"align") == u"center") DocxOrderedPath(table, u"w:tblPr/w:jc")->SetAttr(u"w:val", u"center");
   table->Add(u"w:tblGrid");
@@ -149,8 +195,10 @@ void ImportRowStep(TDocxImportCall& S) {
     return;
   }
   // 2. and 3.
+  const bool header = IsLeadingHeaderRow(S.E, table);
   TDOCXTableRowNode* row = table->AddRow();
   if (!row) return;
+  if (header) DocxOrderedPath(row, u"w:trPr/w:tblHeader");
   S.C = row;
   S.G->FCurrentCol = 0;
   AddContinuationCells(row, *S.G);

@@ -80,7 +80,10 @@ void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
       if (const THtNode* e = child->GetNode(k);
           e->Tag() == u"w:pPr" || e->Tag() == u"w:rPr" || e->Tag() == u"w:tcPr" || e->Tag() == u"w:trPr")
         d += PropsToCSS(e);
-    conditional.push_back((type == u"firstRow" ? u" tr:first-child > td {" : u" td:first-child {") + d + u"} ");
+    // The first row of the table, not the first of the rows that follow its header rows.
+    const std::u16string_view selector =
+        type == u"firstRow" ? u" :not(thead + tbody) > tr:first-child > td {" : u" td:first-child {";
+    conditional.push_back(String(selector) + d + u"} ");
   }
   // A table style's own cell alignment belongs to the table's cells: CSS does not pass
   // vertical-align down from a table, and Word centres them (ECMA-376 17.7.6).
@@ -91,7 +94,8 @@ void TDOCXDocument::StyleToClass(const THtXMLNode* Style, bool IsPara) {
     TDOCXNode::ParseStyle(Style->NodebyName(u"w:tcPr"), cell, this, false);
     if (const String align = cell.GetValue(u"vertical-align"); !align.empty()) {
       const String own = u".s_" + DocxStyleIdToClass(id);
-      conditional.insert(conditional.begin(), u"> tr > td, " + own + u" > tbody > tr > td {vertical-align:" + align + u"} ");
+      conditional.insert(conditional.begin(), u"> tr > td, " + own + u" > tbody > tr > td, " + own +
+                                                  u" > thead > tr > td {vertical-align:" + align + u"} ");
     }
   }
   if (platform::SameText(id, u"Hyperlink")) {

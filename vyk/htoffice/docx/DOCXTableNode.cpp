@@ -1,5 +1,6 @@
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vyk/htmlcss/CSSStyleSet.h"
@@ -9,8 +10,10 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXSchemaOrder.h"
+#include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -50,6 +53,36 @@ int32_t ChildElementCount(const THtNode* Node) {
   for (int32_t i = 0; i < Node->Count(); ++i)
     if (!Node->GetNode(i)->Tag().empty()) ++count;
   return count;
+}
+
+// HtParseColor's answer for text it cannot read.
+constexpr uint32_t kUnreadableColor = 1;
+
+// Cell spacing past this many twips (11 inches) is taken as this.
+constexpr int32_t kMaxCellSpacingTwips = 15840;
+
+// A w:tblCellSpacing as twips: dxa (also with no type) or nil; false for pct and auto,
+// which the format says to ignore, and without the element.
+bool SpacingTwips(const THtNode* Spacing, int32_t& Twips) {
+  if (!Spacing) return false;
+  const String type = Spacing->GetAttribute(u"w:type");
+  if (type == u"nil") {
+    Twips = 0;
+    return true;
+  }
+  if (!type.empty() && type != u"dxa") return false;
+  Twips = std::clamp(DocxTwips(Spacing->GetAttribute(u"w:w")), 0, kMaxCellSpacingTwips);
+  return true;
+}
+
+// A shading's fill as a background colour, as cells and paragraphs take it: none for
+// auto, none and white (the page's), nor for a colour that cannot be read.
+String ShadingBackground(const THtNode* Shading) {
+  if (!Shading || !Shading->HasAttribute(u"w:fill")) return {};
+  const String fill = Shading->GetAttribute(u"w:fill");
+  if (fill == u"auto" || fill == u"none" || fill == u"FFFFFF") return {};
+  const uint32_t color = HtParseColor(fill);
+  return color == kUnreadableColor ? String() : HtColorToHTML(color);
 }
 
 constexpr std::u16string_view kPaddingSides[] = {u"padding-top", u"padding-left", u"padding-bottom",
@@ -292,6 +325,49 @@ String TDOCXTableNode::SplitCellPadding(TCSSStyleSet& S) {
   return out;
 }
 
+float TDOCXTableNode::CellSpacingPx() {
+  int32_t table = 0;
+  SpacingTwips(FindTableProp(u"w:tblPr/w:tblCellSpacing"), table);
+  int32_t rows = -1;
+  bool agree = true;
+  for (int32_t i = 0; i < Count() && agree; ++i) {
+    const THtNode* row = GetNode(i);
+    if (row->Tag() != u"w:tr") continue;
+    int32_t own = table;
+    if (!SpacingTwips(row->NodebyName(u"w:trPr/w:tblCellSpacing"), own))
+      SpacingTwips(row->NodebyName(u"w:tblPrEx/w:tblCellSpacing"), own);
+    if (rows >= 0 && own != rows) agree = false;
+    rows = own;
+  }
+  // Word's spacing between two cells, and between a cell and the table's edge, is twice
+  // the value: its HTML import halves a cellspacing attribute into it.
+  return float(rows >= 0 && agree ? rows : table) * 2 / 15;
+}
+
+int32_t TDOCXTableNode::HeaderRowCount() {
+  int32_t headers = 0;
+  const THtNode* next = nullptr;
+  for (int32_t i = 0; i < Count() && !next; ++i) {
+    const THtNode* child = GetNode(i);
+    if (child->Tag() != u"w:tr") {
+      // Rows inside a content control end the header rows a page repeats.
+      if (DocxEntersTableRows(child)) break;
+      continue;
+    }
+    const THtNode* header = child->NodebyName(u"w:trPr/w:tblHeader");
+    if (header && !DocxIsOff(header->GetAttribute(u"w:val")))
+      ++headers;
+    else
+      next = child;
+  }
+  if (headers == 0 || !next) return 0;
+  // A row group ends the row spans in it: a merge running on from the header keeps the
+  // rows together instead.
+  for (int32_t i = 0; i < next->Count(); ++i)
+    if (next->GetNode(i)->Tag() == u"w:tc" && DocxCellVMerged(next->GetNode(i))) return 0;
+  return headers;
+}
+
 // --- the table element
 
 void TDOCXTableNode::AsHTML(TFastString& Out) {
@@ -308,7 +384,13 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
     Out.Add(u" class=\"")
         .Add(HtEscapeHTML(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(styleId))))
         .AddChar(u'"');
-  Out.Add(u" style=\"border-collapse: collapse;");
+  // Cell spacing draws the cells apart, each in a frame of its own (the table's inside
+  // borders) inside the table's outside borders, with the table's shading between them.
+  const float spacing = CellSpacingPx();
+  if (spacing > 0)
+    Out.Add(u" style=\"border-collapse: separate;border-spacing:").Add(Px(spacing)).AddChar(u';');
+  else
+    Out.Add(u" style=\"border-collapse: collapse;");
   if (BidiVisual()) Out.Add(u"direction:rtl;");
   // 3. width
   const String width = TableWidth();
@@ -339,10 +421,29 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
     Out.Add(jc);
   else if (indent != 0)
     Out.Add(u"margin-left:").Add(Px(indent)).AddChar(u';');
+  // The table's own shading is its background, behind the cells without their own (a
+  // table style's comes with its class).
+  if (const String background = ShadingBackground(NodebyName(u"w:tblPr/w:shd")); !background.empty())
+    Out.Add(u"background-color:").Add(background).AddChar(u';');
+  const THtXMLNode* borders = FindTableProp(u"w:tblPr/w:tblBorders");
+  if (spacing > 0 && borders) {
+    TCSSStyleSet outside;
+    ParseBorders(borders, outside);
+    if (BidiVisual()) DocxSwapBorderSides(outside);
+    Out.Add(HtEscapeHTML(outside.AsString()));
+  }
   // 7.
   Out.Add(u"\">");
   // 8. what every cell shares
-  if (const THtXMLNode* borders = FindTableProp(u"w:tblPr/w:tblBorders")) ParseBorders(borders, cells);
+  if (spacing > 0 && borders) {
+    const std::pair<std::u16string_view, std::u16string_view> inside[] = {
+        {u"w:insideH", u"border-top"}, {u"w:insideH", u"border-bottom"},
+        {u"w:insideV", u"border-left"}, {u"w:insideV", u"border-right"}};
+    for (const auto& [tag, property] : inside)
+      if (const THtNode* border = borders->NodebyName(tag)) cells.SetValue(property, BorderValue(border));
+  } else if (borders) {
+    ParseBorders(borders, cells);
+  }
   if (BidiVisual()) {
     DocxSwapBorderSides(cells);
     cells.SetValue(u"direction", u"ltr");
@@ -379,8 +480,19 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
   }
   // Paddings taken out of the class stay inline, also when nothing else is shared.
   if (!split.empty()) FCellStyle = split;
-  // 11. and 12.
-  ChildrenAsHTML(Out);
+  // 11. and 12. The leading header rows are the table's header group, which the pager
+  // repeats at the top of each page the table runs onto.
+  const int32_t headers = HeaderRowCount();
+  int32_t rows = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = dynamic_cast<TDOCXNode*>(GetNode(i));
+    if (!child || child->Tag().empty()) continue;
+    const bool row = child->Tag() == u"w:tr";
+    if (row && headers > 0 && rows == 0) Out.Add(u"<thead>");
+    child->AsHTML(Out);
+    if (row && headers > 0 && ++rows == headers) Out.Add(u"</thead><tbody>");
+  }
+  if (headers > 0) Out.Add(u"</tbody>");
   Out.Add(u"</table>");
 }
 

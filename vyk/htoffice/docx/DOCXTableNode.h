@@ -63,6 +63,13 @@ class TDOCXTableNode : public TDOCXNode {
   // For large tables whose padding differs from the document-wide cell padding: the
   // padding declarations of S, taken out of S; else empty and S unchanged.
   String SplitCellPadding(TCSSStyleSet& S);
+  // The room between the cells and around them in pixels, as Word draws w:tblCellSpacing
+  // (twice its value): the rows' own (w:trPr, else w:tblPrEx) where every row agrees, else
+  // the table's (looked up); 0 without spacing. dxa only.
+  float CellSpacingPx();
+  // How many leading rows repeat at the top of each page (w:trPr/w:tblHeader); 0 when
+  // no row follows them or a merge runs on past them.
+  int32_t HeaderRowCount();
 
   // --- building tables ---
   // A w:gridCol of ColWidth pixels (0: no w:w) in w:tblGrid, created when missing.

@@ -288,5 +288,32 @@ TEST_P(TableGeometry, Pinned) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TableGeometry, testing::ValuesIn(kGeometryCases), CaseName<TGeometryCase>);
 
+// A column's least width is its content's rounded up to whole pixels plus its padding and
+// borders as they are: rounded up together, Word's half-point borders (0.67 px) added up
+// to a pixel per column, and four columns of 32 px took 133 px.
+TEST(TableLayout, FractionalBordersAddNoPixelPerColumn) {
+  String html = u"<table style='border-collapse:collapse;width:1px'><tr>";
+  for (int i = 0; i < 4; ++i) html += u"<td style='padding:0 0.3px;border:0.67px solid'>aaaa";
+  html += u"</table>";
+  TLaidOutTable t(html);
+  // 4 x 32 of text, 4 x 0.6 of padding and the borders between and around the cells.
+  EXPECT_LT(t.Width(), 128 + 2.4f + 5 * 0.67f + 0.01f) << t.Columns();
+  for (const TTableColumn& c : t.Table()->Columns->Cols) EXPECT_GE(c.Pixels(), 32 + 0.6f + 0.67f - 0.01f) << t.Columns();
+}
+
+// A td given another display keeps its margins, as that box has them: an inline-block
+// td's vertical margins stand in its line (they were dropped); a table cell has none.
+TEST(TableLayout, AnInlineBlockCellKeepsItsMargins) {
+  struct TCase {
+    const char16_t* Cell;
+    float Row;
+  };
+  for (const TCase& c : {TCase{u"<td style='display:inline-block;margin:20px 0;padding:0'>x</td>", 60},
+                         {u"<td style='margin:20px 0;padding:0'>x</td>", 20},
+                         {u"<td style='padding:0'><span style='display:inline-block;margin:20px 0'>x</span></td>", 60}}) {
+    TLaidOutTable t(String(u"<table cellspacing=0><tr>") + c.Cell + u"</tr></table>");
+    EXPECT_FLOAT_EQ(t.RowHeight(0), c.Row) << platform::StringToUtf8(c.Cell);
+  }
+}
 }  // namespace
 }  // namespace vyk::tests

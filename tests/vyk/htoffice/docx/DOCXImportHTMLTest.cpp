@@ -80,7 +80,8 @@ const TWalkCase kWalkCases[] = {
      "p(r('a') r(' ')) p p(r('b'))"},
     {"ABlockAfterATableFollowsIt",
      "<html><body><div><table><tr><td>cell</td></tr></table><h2>after</h2></div></body></html>",
-     "p tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
+     // The div's paragraph, left empty before the table, is gone.
+     "tbl(tr(tc(p(r('cell'))))) p(r('after'))"},
     // A button shows its label; a checkbox, a hidden field and an image button bring
     // nothing (text boxes: TextBoxesKeepTheirValueAcrossTheirBox).
     {"AButtonsLabelIsText",
@@ -400,6 +401,41 @@ TEST(DOCXImportHTML, ParagraphsLeftInARowMoveBeforeTheirTable) {
   EXPECT_FALSE(vyk::HasNonBlankContent(
       vyk::THtXMLNode::Create(u"<w:p><w:pPr><w:jc/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t> \t</w:t></w:r></w:p>")
           .get()));
+}
+
+// A bordered block of lines keeps its border as the paragraph's (w:pBdr): each side
+// drawn, its width in eighths of a point, its padding as the border's space in points,
+// and the indents holding the border and the padding, as Word draws the border outside
+// them. A bordered block of blocks frames none of its paragraphs.
+TEST(DOCXImportHTML, ABorderedBlockKeepsItsBorder) {
+  TImported pre("<html><body style=\"margin:0\"><pre style=\"margin:0;border:2px solid #00f;border-right:none;"
+                "padding:8px\">line one\nline two</pre></body></html>");
+  const vyk::THtXMLNode* para = pre.Body()->NodebyName(u"w:p");
+  ASSERT_NE(para, nullptr);
+  const vyk::THtXMLNode* borders = para->NodebyName(u"w:pPr/w:pBdr");
+  ASSERT_NE(borders, nullptr) << pre.Xml();
+  EXPECT_EQ(platform::StringToUtf8(borders->Code()),
+            "<w:pBdr><w:top w:color=\"0000ff\" w:space=\"6\" w:sz=\"12\" w:val=\"single\"/><w:left w:color=\"0000ff\" "
+            "w:space=\"6\" w:sz=\"12\" w:val=\"single\"/><w:bottom w:color=\"0000ff\" w:space=\"6\" w:sz=\"12\" "
+            "w:val=\"single\"/></w:pBdr>");
+  // 8 px of padding and 2 px of border at the start, the padding alone at the end.
+  const vyk::THtXMLNode* ind = para->NodebyName(u"w:pPr/w:ind");
+  ASSERT_NE(ind, nullptr);
+  EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:start")), "150");
+  EXPECT_EQ(platform::StringToUtf8(ind->GetAttribute(u"w:end")), "120");
+  // A rule is a bordered empty paragraph whose mark is a point high; the text after it
+  // has a paragraph of its own.
+  TImported rule("<html><body><hr><p>after</p></body></html>");
+  const vyk::THtXMLNode* hr = rule.Body()->NodebyName(u"w:p");
+  ASSERT_NE(hr, nullptr);
+  EXPECT_NE(hr->NodebyName(u"w:pPr/w:pBdr/w:top"), nullptr) << rule.Xml();
+  EXPECT_EQ(platform::StringToUtf8(hr->NodebyName(u"w:pPr/w:rPr/w:sz")->GetAttribute(u"w:val")), "2");
+  EXPECT_EQ(rule.Dump(), "p p(r('after'))");
+  EXPECT_EQ(pre.Xml().find("w:sz w:val=\"2\""), std::string::npos);
+  TImported nested("<html><body><div style=\"border:1px solid red\"><p>a</p><p>b</p></div></body></html>");
+  EXPECT_EQ(nested.Xml().find("w:pBdr"), std::string::npos) << nested.Xml();
+  TImported plain("<html><body><p>a</p></body></html>");
+  EXPECT_EQ(plain.Xml().find("w:pBdr"), std::string::npos) << plain.Xml();
 }
 
 }  // namespace

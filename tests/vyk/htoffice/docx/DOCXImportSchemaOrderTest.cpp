@@ -47,7 +47,8 @@ void CheckOrder(const THtXMLNode* Root, std::string& Faults, std::u16string_view
 // Markup that makes the import write every kind of property it knows: box, shading,
 // alignment, tab stops, list numbers, run fonts, colours, sizes, styles, shading and
 // positions, tables with widths, alignment, borders, shading, margins, spans and merges,
-// links, floating and positioned pictures, and the page size.
+// header rows, cell spacing, paragraph borders, links, floating and positioned pictures,
+// and the page size.
 std::string EveryPropertyHtml() {
   return "<html><body>"
          "<p style=\"margin:10px 20px;padding:5px;background:#eef;text-align:center\">centred <b>bold</b> <i>it</i> "
@@ -60,7 +61,8 @@ std::string EveryPropertyHtml() {
          "<td rowspan=\"2\" colspan=\"2\" style=\"vertical-align:top;padding:4px;border:2px solid red\">a</td>"
          "<td style=\"vertical-align:bottom\">b</td></tr>"
          "<tr><td style=\"background:#f00\">c</td></tr><tr><td>d</td><td>e</td><td>f</td></tr></table>"
-         "<table style=\"width:200px\"><tr><td>g</td></tr></table>"
+         "<table style=\"width:200px\"><thead><tr><td>h</td></tr></thead><tr><td>g</td></tr></table>"
+         "<pre style=\"border:1px solid #00f;padding:4px\">framed</pre>"
          "<p><a href=\"http://x.test/\">link</a> <img src=\"" +
          PngDataUrl(20, 10) + "\" style=\"float:left\"> <img src=\"" + PngDataUrl(20, 10) +
          "\" style=\"float:right\"> <img src=\"" + PngDataUrl(8, 8) + "\"></p>"

@@ -45,7 +45,9 @@ const TTableCase kTableCases[] = {
     {"RowGroupsAddNothingAndSpansReachAcross",
      "<table><thead><tr><td rowspan=\"2\">a</td><td>b</td></tr></thead><tbody><tr><td>c</td></tr></tbody>"
      "<tfoot><tr><td>e</td><td>f</td></tr></tfoot></table>",
-     "tbl(tr(tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))) tr(tc(p(r('e'))) tc(p(r('f')))))"},
+     // The thead's row is a header row.
+     "tbl(tr(trPr(tblHeader) tc^(p(r('a'))) tc(p(r('b')))) tr(tc~(p) tc(p(r('c')))) tr(tc(p(r('e'))) "
+     "tc(p(r('f')))))"},
     {"ACaptionOnlyTableGoesAndItsCaptionStays", "<table><caption>cap</caption></table><p>next</p>",
      "p(r('cap')) p(r('next'))"},
     {"ARowSpanOfZeroCoversNothing", "<table><tr><td rowspan=\"0\">a</td></tr><tr><td>b</td></tr></table>",
@@ -133,6 +135,18 @@ TEST(DOCXImportTableGrid, AnInlineBlockCellBringsItsBoxToTheCell) {
       << imported.Xml();
 }
 
+// The inline block's vertical margins stand in its cell's line too (the layout dropped
+// them): they come back in the cell's top and bottom margins with its padding.
+TEST(DOCXImportTableGrid, AnInlineBlockCellsMarginsComeBackInItsMargins) {
+  TImported imported("<html><body><table><tr><td style=\"display:inline-block;margin:6px 0;padding:4px\">b</td>"
+                     "</tr></table></body></html>");
+  const vyk::THtXMLNode* cell = imported.Body()->NodebyName(u"w:tbl/w:tr/w:tc");
+  ASSERT_NE(cell, nullptr) << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(cell->NodebyName(u"w:tcPr/w:tcMar/w:top")->GetAttribute(u"w:w")), "150")
+      << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(cell->NodebyName(u"w:tcPr/w:tcMar/w:bottom")->GetAttribute(u"w:w")), "150");
+}
+
 TEST(DOCXImportTableGrid, PercentAndPixelWidths) {
   for (const auto& [style, w, type] : {std::tuple{"width:50%", "2500", "pct"}, {"width:200px", "3000", "dxa"}}) {
     TImported imported(std::string("<html><body><table style=\"") + style +
@@ -203,7 +217,8 @@ TEST(DOCXImportTableGrid, EachCellGetsTheBackgroundItShows) {
       {"<table bgcolor=\"#00ff00\"><tr bgcolor=\"#0000ff\"><td>a</td></tr><tr><td bgcolor=\"red\">b</td></tr>"
        "<tr><td>c</td></tr></table>",
        "0000ff ff0000 00ff00 | 00ff00"},
-      {"<div style=\"background:#ccc\"><table><tr><td>a</td></tr></table></div>", "cccccc | -"},
+      // The block's background shows between the cells too: the table takes it.
+      {"<div style=\"background:#ccc\"><table><tr><td>a</td></tr></table></div>", "cccccc | cccccc"},
       {"<table style=\"background:#0f0\"><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
        "00ff00 | 00ff00"},
       {"<table><tr><td>a</td></tr></table>", "- | -"},
@@ -241,6 +256,72 @@ TEST(DOCXImportTableGrid, AttributeBordersKeepTheirLaidOutWidth) {
               std::string::npos)
         << side << "\n" << other;
   }
+}
+
+std::string AttributeAt(const vyk::THtXMLNode* Node, std::u16string_view Path, std::u16string_view Name) {
+  const vyk::THtXMLNode* found = Node ? Node->NodebyName(Path) : nullptr;
+  return found ? platform::StringToUtf8(found->GetAttribute(Name)) : "-";
+}
+
+// Cells that stand apart keep their room as w:tblCellSpacing, half of it in twips as
+// Word keeps it (HTML's default 2 px too), with the table's own border as w:tblBorders;
+// collapsed borders and a spacing of 0 bring neither. Read back, the cells stand as far
+// apart again.
+TEST(DOCXImportTableGrid, CellSpacingComesBackAsTheTablesCellSpacing) {
+  struct TCase {
+    const char* Markup;
+    const char* Spacing;  // w:tblCellSpacing/@w:w, "-" for none
+    const char* Top;      // w:tblBorders/w:top/@w:sz
+  };
+  for (const TCase& c : {
+           TCase{"<table style=\"border-spacing:4px;border:1px solid #f00\"><tr><td>a</td></tr></table>", "30", "6"},
+           {"<table><tr><td>a</td></tr></table>", "15", "-"},
+           {"<table cellspacing=\"0\"><tr><td>a</td></tr></table>", "-", "-"},
+           {"<table style=\"border-collapse:collapse;border:2px solid red\"><tr><td>a</td></tr></table>", "-", "-"},
+       }) {
+    TImported imported(std::string("<html><body>") + c.Markup + "</body></html>");
+    const vyk::THtXMLNode* table = imported.Body()->NodebyName(u"w:tbl");
+    ASSERT_NE(table, nullptr) << c.Markup;
+    EXPECT_EQ(AttributeAt(table, u"w:tblPr/w:tblCellSpacing", u"w:w"), c.Spacing) << c.Markup << imported.Xml();
+    EXPECT_EQ(AttributeAt(table, u"w:tblPr/w:tblBorders/w:top", u"w:sz"), c.Top) << c.Markup << imported.Xml();
+  }
+  TImported spaced("<html><body><table style=\"border-spacing:4px;border:1px solid #f00\"><tr><td>a</td></tr>"
+                   "</table></body></html>");
+  vyk::TFastString back;
+  static_cast<vyk::TDOCXNode*>(spaced.Body())->AsHTML(back);
+  const std::string html = platform::StringToUtf8(back.AsString());
+  EXPECT_NE(html.find("border-collapse: separate;border-spacing:4px;border:solid #ff0000 .8pt;"), std::string::npos)
+      << html;
+}
+
+// The rows of a leading thead are the table's header rows (w:tblHeader), which Word
+// repeats on each page; body rows and a thead after them are not.
+TEST(DOCXImportTableGrid, TheRowsOfAHeadAreHeaderRows) {
+  TImported imported(
+      "<html><body><table><thead><tr><td>h1</td></tr><tr><td>h2</td></tr></thead><tbody><tr><td>b</td></tr>"
+      "</tbody><tfoot><tr><td>f</td></tr></tfoot></table><table><tr><td>x</td></tr></table></body></html>");
+  std::vector<std::string> marks;
+  vyk::DocxFindBelow(imported.Body(), [&](vyk::THtNode* N) {
+    if (N->Tag() != u"w:tr") return false;
+    const auto* text = static_cast<const vyk::THtXMLNode*>(
+        vyk::DocxFindBelow(N, [](vyk::THtNode* T) { return T->Tag() == u"w:t"; }));
+    marks.push_back((text ? platform::StringToUtf8(text->GetValue()) : std::string()) +
+                    (N->NodebyName(u"w:trPr/w:tblHeader") ? "+" : ""));
+    return false;
+  });
+  EXPECT_EQ(marks, (std::vector<std::string>{"h1+", "h2+", "b", "f", "x"})) << imported.Xml();
+}
+
+// A block holding only a table (a shaded div) opens no empty paragraph before it: Word
+// gave that paragraph a line of its own, shaded. One between two tables stays, as Word
+// would join them.
+TEST(DOCXImportTableGrid, ABlockHoldingATableOpensNoEmptyParagraphBeforeIt) {
+  TImported alone("<html><body><div style=\"background:#ccc\"><table><tr><td>a</td></tr></table></div>"
+                  "<p>after</p></body></html>");
+  EXPECT_EQ(alone.Dump(), "tbl(tr(tc(p(r('a'))))) p(r('after'))");
+  TImported between("<html><body><table><tr><td>a</td></tr></table><div style=\"background:#ccc\"><table><tr>"
+                    "<td>b</td></tr></table></div></body></html>");
+  EXPECT_EQ(between.Dump(), "tbl(tr(tc(p(r('a'))))) p tbl(tr(tc(p(r('b')))))");
 }
 
 }  // namespace

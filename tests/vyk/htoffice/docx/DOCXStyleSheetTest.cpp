@@ -125,7 +125,7 @@ TEST(DocxStyleClasses, FirstRowAndFirstColumnRulesOfATableStyle) {
                               "</w:tblStylePr>",
                               "table"));
   const std::vector<std::string> lines = CssLines(*doc);
-  const auto at = std::find(lines.begin(), lines.end(), ".s_X  tr:first-child > td {font-weight: bold;} ");
+  const auto at = std::find(lines.begin(), lines.end(), ".s_X  :not(thead + tbody) > tr:first-child > td {font-weight: bold;} ");
   ASSERT_NE(at, lines.end()) << platform::StringToUtf8(doc->FCss);
   ASSERT_NE(at, lines.begin());
   EXPECT_TRUE(at[-1].starts_with(".s_X{")) << at[-1];
@@ -141,7 +141,7 @@ TEST(DocxStyleClasses, FirstRowAndFirstColumnRulesOfATableStyle) {
 // header cells of docx_table_header_rowspan sat at the top where Word centres them.
 TEST(DocxStyleClasses, ATableStylesCellAlignmentIsItsCells) {
   const std::string base = Style("Base", "<w:tcPr><w:vAlign w:val=\"bottom\"/></w:tcPr>", "table");
-  const std::string cellRule = "> tr > td, .s_X > tbody > tr > td {vertical-align:";
+  const std::string cellRule = "> tr > td, .s_X > tbody > tr > td, .s_X > thead > tr > td {vertical-align:";
   struct TCase {
     std::string Styles;
     std::string Align;  // empty: no cell rule

@@ -9,9 +9,11 @@
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/docx/DOCXTableCellNode.h"
 #include "vyk/htoffice/docx/DOCXTableNode.h"
 #include "vyk/htoffice/docx/DOCXTableRowNode.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace tests::office {
 namespace {
@@ -564,6 +566,108 @@ TEST(DOCXTableCells, ALongTableMergedInEveryColumn) {
   EXPECT_EQ(Occurrences(html, "rowspan=\"2\""), size_t(kRows / 2 * kColumns));
   // The restart rows are the even ones: band2Horz, which the style does not define.
   EXPECT_EQ(html.find("#aaaaaa"), std::string::npos);
+}
+
+// Cell spacing (w:tblCellSpacing, twice its value apart as Word draws it) separates the
+// cells: the table keeps its outside borders and each cell is framed by the inside ones;
+// the rows' own spacing counts where they all agree, pct is ignored.
+TEST(DOCXTable, CellSpacingDrawsTheCellsApart) {
+  const std::string borders =
+      "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"000000\"/><w:left w:val=\"single\" w:sz=\"8\" "
+      "w:color=\"000000\"/><w:bottom w:val=\"single\" w:sz=\"8\" w:color=\"000000\"/><w:right w:val=\"single\" "
+      "w:sz=\"8\" w:color=\"000000\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"FF0000\"/><w:insideV "
+      "w:val=\"dotted\" w:sz=\"4\" w:color=\"00FF00\"/></w:tblBorders>";
+  const std::string spaced = FirstTable(
+      Html(Table("<w:tblCellSpacing w:w=\"144\" w:type=\"dxa\"/>" + borders, "", Row(Cell("a") + Cell("b")))));
+  const std::string tag = spaced.substr(0, spaced.find('>') + 1);
+  EXPECT_NE(tag.find("border-collapse: separate;border-spacing:19.2px;"), std::string::npos) << tag;
+  EXPECT_NE(tag.find("border:solid #000000 1pt;"), std::string::npos) << tag;
+  EXPECT_NE(spaced.find("<td style=\"border-bottom:solid #ff0000 .5pt;border-left:dotted #00ff00 .5pt;"
+                        "border-right:dotted #00ff00 .5pt;border-top:solid #ff0000 .5pt;\">"),
+            std::string::npos)
+      << spaced;
+  struct TCase {
+    std::string TblPr, Rows, Tag;
+  };
+  const std::string cells = Cell("x");
+  for (const TCase& c : {
+           // No spacing: collapsed borders, the table's on every cell as before.
+           TCase{borders, Row(cells), "border-collapse: collapse;"},
+           {"<w:tblCellSpacing w:w=\"0\" w:type=\"dxa\"/>", Row(cells), "border-collapse: collapse;"},
+           {"<w:tblCellSpacing w:w=\"10\" w:type=\"pct\"/>", Row(cells), "border-collapse: collapse;"},
+           // The rows' own spacing where every row agrees, over the table's.
+           {"<w:tblCellSpacing w:w=\"15\" w:type=\"dxa\"/>",
+            Row(cells, "<w:tblCellSpacing w:w=\"30\" w:type=\"dxa\"/>") +
+                "<w:tr><w:tblPrEx><w:tblCellSpacing w:w=\"30\" w:type=\"dxa\"/></w:tblPrEx>" + cells + "</w:tr>",
+            "border-spacing:4px;"},
+           // Rows that disagree: the table's.
+           {"<w:tblCellSpacing w:w=\"15\" w:type=\"dxa\"/>",
+            Row(cells, "<w:tblCellSpacing w:w=\"30\" w:type=\"dxa\"/>") + Row(cells), "border-spacing:2px;"},
+           // Rows alone.
+           {"", Row(cells, "<w:tblCellSpacing w:w=\"7\"/>"), "border-spacing:.93px;"},
+       }) {
+    const std::string tag = TableTag(Html(Table(c.TblPr, "", c.Rows)));
+    EXPECT_NE(tag.find(c.Tag), std::string::npos) << c.TblPr << c.Rows << "\n" << tag;
+  }
+}
+
+// The table's own shading (w:tblPr/w:shd) is its background, behind the cells without
+// their own; white, auto and unreadable fills bring none.
+TEST(DOCXTable, TheTablesShadingIsItsBackground) {
+  const auto shaded = [](const std::string& Fill) {
+    return TableTag(Html(Table("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Fill + "\"/>", "", Row(Cell("x")))));
+  };
+  EXPECT_NE(shaded("FAFBFE").find("background-color:#fafbfe;"), std::string::npos) << shaded("FAFBFE");
+  for (const char* fill : {"auto", "FFFFFF", "none", "zz"})
+    EXPECT_EQ(shaded(fill).find("background"), std::string::npos) << fill << shaded(fill);
+}
+
+// Leading header rows (w:tblHeader) are the table's header group, which the pager repeats
+// at the top of each page; not when they are all the rows, when a merge runs on past
+// them, or for a header row after a body row.
+TEST(DOCXTable, LeadingHeaderRowsAreTheTablesHeaderGroup) {
+  const std::string header = "<w:tblHeader/>";
+  const std::string two = FirstTable(Html(Table("", "", Row(Cell("h1"), header) + Row(Cell("h2"), header) +
+                                                             Row(Cell("b1")) + Row(Cell("b2"), header))));
+  const size_t head = two.find("<thead>"), h2 = two.find("h2"), body = two.find("</thead><tbody>"),
+               b1 = two.find("b1"), end = two.find("</tbody></table>");
+  ASSERT_NE(head, std::string::npos) << two;
+  EXPECT_LT(two.find("h1"), h2);
+  EXPECT_LT(h2, body);
+  EXPECT_LT(body, b1);
+  EXPECT_LT(two.find("b2"), end);
+  EXPECT_NE(end, std::string::npos) << two;
+  const std::string restart = "<w:vMerge w:val=\"restart\"/>", cont = "<w:vMerge/>";
+  for (const std::string& rows : {
+           Row(Cell("h"), header),
+           Row(Cell("h"), "<w:tblHeader w:val=\"0\"/>") + Row(Cell("b")),
+           Row(Cell("b")) + Row(Cell("h"), header),
+           Row(Cell("h", restart) + Cell("x"), header) + Row(Cell("", cont) + Cell("y")),
+       })
+    EXPECT_EQ(FirstTable(Html(Table("", "", rows))).find("thead"), std::string::npos) << rows;
+}
+
+// A table style's first-row rule stays on the table's first row when the header rows
+// stand in a header group: the first row after them is no first row.
+TEST(DOCXTable, AHeaderGroupKeepsTheFirstRowRuleOnTheFirstRow) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"X\"><w:tblStylePr w:type=\"firstRow\"><w:rPr><w:color "
+      "w:val=\"FF0000\"/></w:rPr></w:tblStylePr></w:style>";
+  const auto doc = Load(Table("<w:tblStyle w:val=\"X\"/>", "",
+                              Row(Cell("head"), "<w:tblHeader/>") + Row(Cell("first")) + Row(Cell("second"))),
+                        styles);
+  vyk::tests::TComputedDocument html(doc->GetHTML(), doc->GetStyles() + doc->FStyleIndexer->AsCSS());
+  html.Doc->CalcSize(800, 600);
+  std::vector<std::pair<std::string, uint32_t>> colors;
+  for (vyk::THtNode* n = html.Doc.get(); n; n = n->NextNode()) {
+    vyk::TStyledHTMLNode* td = vyk::HtAsStyledNode(n);
+    if (!td || td->Tag() != u"td" || !td->BaseStyle()) continue;
+    colors.emplace_back(StringToUtf8(vyk::HtTrim(td->InnerText())), td->BaseStyle()->TextColor());
+  }
+  ASSERT_EQ(colors.size(), 3u);
+  EXPECT_EQ(colors[0], std::make_pair(std::string("head"), 0xFFFF0000u));
+  EXPECT_NE(colors[1].second, 0xFFFF0000u) << colors[1].first;
+  EXPECT_NE(colors[2].second, 0xFFFF0000u) << colors[2].first;
 }
 
 }  // namespace
