@@ -39,7 +39,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 61u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 63u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -246,6 +246,34 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
     EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}), Wrapped(block))
         << c.Run << " " << c.FormControls;
   }
+}
+
+// Word breaks a line after a hyphen-minus between letters and at an optional hyphen, and
+// never at a non-breaking one; the layout keeps a hyphenated word whole unless told.
+TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
+  struct TCase {
+    std::string Run;
+    std::string Expected;
+  };
+  for (const TCase& c : {TCase{"<w:t>Techni</w:t><w:softHyphen/><w:t>cal</w:t>", "Techni&shy;cal"},
+                         {"<w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t>", "a&#8209;b"},
+                         {"<w:t>pre-processing</w:t>", "pre-<wbr>processing"},
+                         {"<w:t>\xD1\x80\xD0\xB0-\xD0\xB8\xD0\xB7</w:t>", "\xD1\x80\xD0\xB0-<wbr>\xD0\xB8\xD0\xB7"},
+                         {"<w:t>a-b-c</w:t>", "a-<wbr>b-<wbr>c"},
+                         // Not between two letters: numbers, a leading or trailing hyphen.
+                         {"<w:t>-5 a-1 x- -y 2-3</w:t>", "-5 a-1 x- -y 2-3"}}) {
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>"), Wrapped(Block(c.Expected))) << c.Run;
+  }
+  // A run of a hyphen alone has its character: no zero-width space after it.
+  EXPECT_EQ(BodyHtml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:softHyphen/></w:r><w:r><w:t>b</w:t></w:r></w:p>"),
+            Wrapped(Block("a&shy;b")));
+  EXPECT_EQ(BodyHtml("<w:p><w:r><w:noBreakHyphen/></w:r></w:p>"), Wrapped(Block("&#8209;")));
+  const auto doc = LoadDocx(DocxBytes(DocumentPart("<w:p><w:r><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/>"
+                                                   "<w:t>b</w:t></w:r></w:p>")),
+                            false);
+  vyk::TFastString text;
+  static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
+  EXPECT_EQ(text.AsString(), u"a-b\r\n");
 }
 
 TEST(DOCXTNode, AsTextIsTheContentAlone) {
