@@ -54,13 +54,17 @@ void WriteSymbol(const THtXMLNode& Sym, TFastString& Out) {
   Out.Add(u"&#").Add(Decimal(code)).AddChar(u';');
 }
 
-// Escaped text with a break opportunity after each hyphen-minus between two letters:
-// Word ends a line there, where the layout keeps a hyphenated word whole.
+bool LetterOrDigit(char16_t C) { return (C >= u'0' && C <= u'9') || HtIsLetter(C); }
+
+// Escaped text with a break opportunity after each hyphen-minus inside a word (between
+// letters or digits, "02-411" too): Word ends a line there, where the layout keeps a
+// hyphenated word whole.
 void AddTextBreakingAtHyphens(const String& Text, TFastString& Out) {
   const String escaped = HtEncodeEntities(Text);
   size_t from = 0;
   for (size_t at = escaped.find(u'-'); at != String::npos; at = escaped.find(u'-', at + 1)) {
-    if (at == 0 || at + 1 >= escaped.size() || !HtIsLetter(escaped[at - 1]) || !HtIsLetter(escaped[at + 1])) continue;
+    if (at == 0 || at + 1 >= escaped.size() || !LetterOrDigit(escaped[at - 1]) || !LetterOrDigit(escaped[at + 1]))
+      continue;
     Out.Add(std::u16string_view(escaped).substr(from, at + 1 - from)).Add(u"<wbr>");
     from = at + 1;
   }

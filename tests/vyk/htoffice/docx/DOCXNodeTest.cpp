@@ -248,7 +248,7 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
   }
 }
 
-// Word breaks a line after a hyphen-minus between letters and at an optional hyphen, and
+// Word breaks a line after a hyphen-minus inside a word and at an optional hyphen, and
 // never at a non-breaking one; the layout keeps a hyphenated word whole unless told.
 TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
   struct TCase {
@@ -260,8 +260,9 @@ TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
                          {"<w:t>pre-processing</w:t>", "pre-<wbr>processing"},
                          {"<w:t>\xD1\x80\xD0\xB0-\xD0\xB8\xD0\xB7</w:t>", "\xD1\x80\xD0\xB0-<wbr>\xD0\xB8\xD0\xB7"},
                          {"<w:t>a-b-c</w:t>", "a-<wbr>b-<wbr>c"},
-                         // Not between two letters: numbers, a leading or trailing hyphen.
-                         {"<w:t>-5 a-1 x- -y 2-3</w:t>", "-5 a-1 x- -y 2-3"}}) {
+                         {"<w:t>TER08-02-411 2014-2015</w:t>", "TER08-<wbr>02-<wbr>411 2014-<wbr>2015"},
+                         // Not inside a word: a leading or trailing hyphen, or one beside a sign.
+                         {"<w:t>-5 x- -y a--b +-1</w:t>", "-5 x- -y a--b +-1"}}) {
     EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>"), Wrapped(Block(c.Expected))) << c.Run;
   }
   // A run of a hyphen alone has its character: no zero-width space after it.
