@@ -54,7 +54,9 @@ constexpr const char* kBands = "ours draws the pictures of the header and footer
 constexpr TSample kSample[] = {
     {"docx_golden_lists.docx", 0, 1.0, 1.0, {}, nullptr},
     {"document_ComplexNumberedLists.docx", 0, 1.0, 1.0, {}, nullptr},
-    {"document_IllustrativeCases.docx", 0, 0.94, 1.0, {0, 8, 48, 0},
+    // Its last table ends near the page foot: LibreOffice's taller rows push the three
+    // empty paragraphs after it onto a fifth page of their own; ours end the fourth.
+    {"document_IllustrativeCases.docx", -1, 0.99, 1.0, {0, 8, 48, 0},
      "the Title-styled paragraph is a styled paragraph here, a heading in pandoc's"},
     // The table fits the page (its cell widths hold their margins), but pdftotext reads
     // our table column by column and LibreOffice's row by row.
