@@ -248,6 +248,14 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
   }
 }
 
+// The text mode's writing of Body.
+std::u16string BodyText(const std::string& Body) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Body)), false);
+  vyk::TFastString text;
+  static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
+  return text.AsString();
+}
+
 // Word breaks a line after a hyphen-minus inside a word and at an optional hyphen, and
 // never at a non-breaking one; the layout keeps a hyphenated word whole unless told.
 TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
@@ -269,21 +277,11 @@ TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
   EXPECT_EQ(BodyHtml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:softHyphen/></w:r><w:r><w:t>b</w:t></w:r></w:p>"),
             Wrapped(Block("a&shy;b")));
   EXPECT_EQ(BodyHtml("<w:p><w:r><w:noBreakHyphen/></w:r></w:p>"), Wrapped(Block("&#8209;")));
-  const auto doc = LoadDocx(DocxBytes(DocumentPart("<w:p><w:r><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/>"
-                                                   "<w:t>b</w:t></w:r></w:p>")),
-                            false);
-  vyk::TFastString text;
-  static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
-  EXPECT_EQ(text.AsString(), u"a-b\r\n");
+  EXPECT_EQ(BodyText("<w:p><w:r><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/><w:t>b</w:t></w:r></w:p>"), u"a-b\r\n");
 }
 
 TEST(DOCXTNode, AsTextIsTheContentAlone) {
-  const auto doc = LoadDocx(DocxBytes(DocumentPart("<w:p><w:r><w:t>a &amp; b</w:t><w:tab/><w:sym w:char=\"41\"/>"
-                                                   "</w:r></w:p>")),
-                            false);
-  vyk::TFastString text;
-  static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
-  EXPECT_EQ(text.AsString(), u"a & b\r\n");
+  EXPECT_EQ(BodyText("<w:p><w:r><w:t>a &amp; b</w:t><w:tab/><w:sym w:char=\"41\"/></w:r></w:p>"), u"a & b\r\n");
 }
 
 TEST(DOCXNode, OwnerDocumentAndDelete) {
