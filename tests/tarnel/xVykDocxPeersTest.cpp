@@ -71,8 +71,11 @@ constexpr TSample kSample[] = {
     // Page 2 prints the small even header, not the first page's tall one, as LibreOffice
     // does (one page fewer than before); paragraphs in table cells keep their spacing
     // (three pages more); its footnotes' paragraphs keep their own formatting (one page
-    // more).
-    {"integration_stress010.docx", -21, 0.53, 0.99, {0, 21, 926, 29},
+    // more); its Arabic runs take the document defaults' complex-script face, which a
+    // run's w:rFonts of a hint alone hid (one page more). Most of what is left is the
+    // Arabic stand-in: LibreOffice draws Traditional Arabic in DejaVu Sans, ours in the
+    // narrower DejaVu Sans Condensed that stands in for Tahoma.
+    {"integration_stress010.docx", -20, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},
