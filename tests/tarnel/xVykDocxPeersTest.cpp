@@ -54,7 +54,9 @@ constexpr const char* kBands = "ours draws the pictures of the header and footer
 constexpr TSample kSample[] = {
     {"docx_golden_lists.docx", 0, 1.0, 1.0, {}, nullptr},
     {"document_ComplexNumberedLists.docx", 0, 1.0, 1.0, {}, nullptr},
-    {"document_IllustrativeCases.docx", 0, 0.94, 1.0, {0, 8, 48, 0},
+    // Its last table ends near the page foot: LibreOffice's taller rows push the three
+    // empty paragraphs after it onto a fifth page of their own; ours end the fourth.
+    {"document_IllustrativeCases.docx", -1, 0.99, 1.0, {0, 8, 48, 0},
      "the Title-styled paragraph is a styled paragraph here, a heading in pandoc's"},
     // The table fits the page (its cell widths hold their margins), but pdftotext reads
     // our table column by column and LibreOffice's row by row.
@@ -71,8 +73,11 @@ constexpr TSample kSample[] = {
     // their own formatting (one page more); right-to-left paragraphs' tab stops are
     // measured from the margin, not the indent (one page fewer); a table that runs onto
     // a second page repeats its header rows there, as Word prints them (one page more);
-    // numbered labels tab to their indents. Together these come to one page fewer.
-    {"integration_stress010.docx", -22, 0.53, 0.99, {0, 21, 926, 29},
+    // numbered labels tab to their indents; its Arabic runs take the document defaults'
+    // complex-script face, which a run's w:rFonts of a hint alone hid. Most of what is
+    // left is the Arabic stand-in: LibreOffice draws Traditional Arabic in DejaVu Sans,
+    // ours in the narrower DejaVu Sans Condensed that stands in for Tahoma.
+    {"integration_stress010.docx", -20, 0.53, 0.99, {0, 21, 926, 29},
      "ours draws the tables and pictures of the header and footer bands and the text boxes' pictures; pandoc leaves them "
      "out"},
     {"docx_image_vml.docx", 0, 1.0, 1.0, {}, nullptr},

@@ -32,9 +32,12 @@ const THtNode* PropsOf(const THtXMLNode* Style) { return Style ? Style->NodebyNa
 
 // The run's own w:rPr, its character style and that style's ancestors, the paragraph
 // style and its ancestors, then the document defaults: the first that holds Name.
-const THtNode* TDOCXRNode::CascadeProperty(std::u16string_view Name) {
-  if (const THtNode* props = NodebyName(u"w:rPr"))
-    if (const THtNode* own = props->NodebyName(Name)) return own;
+const THtNode* TDOCXRNode::CascadeProperty(std::u16string_view Name, std::u16string_view Attribute) {
+  const auto holding = [&](const THtNode* Props) -> const THtNode* {
+    const THtNode* found = Props ? Props->NodebyName(Name) : nullptr;
+    return found && (Attribute.empty() || found->HasAttribute(Attribute)) ? found : nullptr;
+  };
+  if (const THtNode* own = holding(NodebyName(u"w:rPr"))) return own;
   TDOCXDocument* doc = OwnerDocument();
   if (!doc) return nullptr;
   TDocxLiNodes chain;
@@ -46,12 +49,9 @@ const THtNode* TDOCXRNode::CascadeProperty(std::u16string_view Name) {
   for (THtXMLNode* style : {StyleNode(), paraStyle}) {
     doc->StyleChain(style, chain);
     for (const THtXMLNode* entry : chain)
-      if (const THtNode* props = PropsOf(entry))
-        if (const THtNode* found = props->NodebyName(Name)) return found;
+      if (const THtNode* found = holding(PropsOf(entry))) return found;
   }
-  if (doc->StylesXml)
-    if (const THtNode* props = doc->StylesXml->NodebyName(u"w:docDefaults/w:rPrDefault/w:rPr"))
-      return props->NodebyName(Name);
+  if (doc->StylesXml) return holding(doc->StylesXml->NodebyName(u"w:docDefaults/w:rPrDefault/w:rPr"));
   return nullptr;
 }
 
@@ -93,7 +93,8 @@ void TDOCXRNode::ApplyComplexScriptCss() {
     FRunStyle.SetValue(u"font-weight", u"bold");
   if (const THtNode* italic = CascadeProperty(u"w:iCs"); italic && !DocxIsOff(italic->GetAttribute(u"w:val")))
     FRunStyle.SetValue(u"font-style", u"italic");
-  if (const THtNode* fonts = CascadeProperty(u"w:rFonts"); fonts && fonts->HasAttribute(u"w:cs"))
+  // A run's w:rFonts of a hint alone does not hide the face its styles or the defaults give.
+  if (const THtNode* fonts = CascadeProperty(u"w:rFonts", u"w:cs"))
     if (TDOCXDocument* doc = OwnerDocument()) {
       const String face = DocxFontFamilyText(doc->ThemeFont(fonts->GetAttribute(u"w:cs")));
       if (!face.empty()) FRunStyle.SetValue(u"font-family", u"'" + face + u"'");

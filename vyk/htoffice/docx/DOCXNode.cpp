@@ -51,6 +51,8 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"w:tab", "TDOCXTNode", nullptr},
     {u"w:ptab", "TDOCXTNode", nullptr},
     {u"w:sym", "TDOCXTNode", nullptr},
+    {u"w:softhyphen", "TDOCXTNode", nullptr},
+    {u"w:nobreakhyphen", "TDOCXTNode", nullptr},
     {u"w14:checkbox", "TDOCXTNode", nullptr},
     {u"w:checkbox", "TDOCXTNode", nullptr},
     {u"w:instrtext", "TDOCXInstrNode", nullptr},
@@ -106,7 +108,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"a:pic", "TDOCXCanvasShapeNode", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRowsTemplate);
-static_assert(kRowCount == 61);
+static_assert(kRowCount == 63);
 
 TDocxElementRow Rows[kRowCount];
 

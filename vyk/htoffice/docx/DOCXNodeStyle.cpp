@@ -85,11 +85,10 @@ void ParseSpacing(const THtNode* E, TCSSStyleSet& Style, TDOCXDocument* Document
     const String height = DocxExactLineHeight(line);
     if (!height.empty()) Style.SetValue(u"line-height", height);
   } else if (rule == u"atLeast") {
-    const double least = DocxWholeNumber(line) / 240.0;
-    if (!Style.GetValue(u"font-size").empty()) {
-      const double fontPt = Style.GetPx(u"font-size") * 72.0 / 96.0;
-      Style.SetValue(u"line-height", HtFloatToStr(std::max(least, fontPt) * 1.2, 2) + u"pt");
-    }
+    // ECMA-376 Part 1, 17.3.1.33: at least w:line twentieths of a point, and never below a
+    // single line. Read as lines beside a font size in points, it kept the single line
+    // (or, without a font size, the style's spacing) whatever the least height.
+    if (const String least = DocxAtLeastLineHeight(line); !least.empty()) Style.SetValue(u"line-height", least);
   } else {
     Style.SetValue(u"line-height", HtFloatToStr(std::max(0.0, (DocxWholeNumber(line) - 240.0) / 240.0) + 1.2, 2));
   }

@@ -108,6 +108,44 @@ bool TDOCXPNode::IsEmpty() const {
   return !run || run->Count() == 0;
 }
 
+namespace {
+
+// A drawing placed away from the line: a wp:anchor, or a VML shape positioned absolutely.
+bool AnchoredDrawing(const THtNode* D) {
+  if (D->Tag() == u"w:drawing") return DocxFindBelow(D, [](THtNode* N) { return N->Tag() == u"wp:anchor"; }) != nullptr;
+  if (D->Tag() == u"mc:AlternateContent") {
+    const THtNode* choice = D->Count() > 0 ? D->GetNode(0) : nullptr;
+    const THtNode* drawing = choice ? choice->NodebyName(u"w:drawing") : nullptr;
+    return drawing && AnchoredDrawing(drawing);
+  }
+  if (D->Tag() != u"w:pict") return false;
+  for (int32_t i = 0; i < D->Count(); ++i) {
+    const String style = D->GetNode(i)->GetAttribute(u"style");
+    if (style.find(u"position:absolute") != String::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDOCXPNode::HoldsOnlyAnchoredDrawings() const {
+  bool drawing = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const THtNode* child = GetNode(i);
+    const String& tag = child->Tag();
+    if (tag.empty() || tag == u"w:pPr" || tag == u"w:bookmarkStart" || tag == u"w:bookmarkEnd" || tag == u"w:proofErr")
+      continue;
+    if (tag != u"w:r") return false;
+    for (int32_t j = 0; j < child->Count(); ++j) {
+      const THtNode* item = child->GetNode(j);
+      if (item->Tag() == u"w:rPr" || item->Tag() == u"w:lastRenderedPageBreak") continue;
+      if (!AnchoredDrawing(item)) return false;
+      drawing = true;
+    }
+  }
+  return drawing;
+}
+
 bool TDOCXPNode::ContextualSpacing() {
   const THtXMLNode* spacing = NodebyName(u"w:pPr/w:contextualSpacing");
   if (!spacing)
@@ -458,8 +496,11 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   }
   // 21. the drawings hoisted out of the content
   if (hoisted) TDOCXDrawingNode::BodyHoist(this, Out, false);
-  // 22. an empty paragraph keeps its line
-  if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle))) Out.Add(u"&nbsp;");
+  // 22. an empty paragraph keeps its line; so does one of anchored drawings alone, as
+  // Word gives its mark a line (the footer of a page-number shape stood 0 high, and the
+  // body ran into it).
+  if ((IsEmpty() || HoldsOnlyAnchoredDrawings()) && !(listLabel.empty() && TextLabelOverflowsCell(textLabel, FStyle)))
+    Out.Add(u"&nbsp;");
   // 23. to 25.
   Out.Add(u"</").Add(tag).AddChar(u'>');
   if (inBorderGroup && !SameBorders(NextSibling())) Out.Add(u"</div>");

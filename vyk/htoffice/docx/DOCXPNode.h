@@ -53,6 +53,8 @@ class TDOCXPNode : public TDOCXNode {
   String HTMLTag();
   // No w:r at any depth, or the first one has no children.
   bool IsEmpty() const;
+  // Runs of drawings anchored away from the text and nothing else: no line of their own.
+  bool HoldsOnlyAnchoredDrawings() const;
   // The paragraph, or failing that its style, has w:pPr/w:numPr.
   bool IsNumbered();
   // w:ilvl of the numbering element; 0 when absent or no number.

@@ -39,7 +39,10 @@ void AppendSpacing(String& Out, const THtNode* E) {
   if (!E->HasAttribute(u"w:line")) return;
   const String line = E->GetAttribute(u"w:line");
   const String rule = E->GetAttribute(u"w:lineRule");
-  if (rule == u"atLeast" || rule == u"exact" || rule == u"exactly") {
+  if (rule == u"atLeast") {
+    const String height = DocxAtLeastLineHeight(line);
+    if (!height.empty()) Out += u" line-height: " + height + u";";
+  } else if (rule == u"exact" || rule == u"exactly") {
     const String height = DocxExactLineHeight(line);
     if (!height.empty()) Out += u" line-height: " + height + u";";
   } else if (line != u"240") {

@@ -143,8 +143,11 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
     Out.AddChar(u'>');
   }
   ChildrenAsHTML(Out);
-  // A run of a tab, a break, a drawing or a field mark keeps a character of its own.
-  if (!NodebyName(u"w:t") && !NodebyName(u"w:pict")) Out.Add(u"&#8203;");
+  // A run of a tab, a break, a drawing or a field mark keeps a character of its own; a
+  // hyphen is one (a zero-width space after it would break the word there).
+  if (!NodebyName(u"w:t") && !NodebyName(u"w:pict") && !NodebyName(u"w:softHyphen") &&
+      !NodebyName(u"w:noBreakHyphen"))
+    Out.Add(u"&#8203;");
   if (inComment)
     Out.Add(u"</abbr>");
   else if (wrapped)

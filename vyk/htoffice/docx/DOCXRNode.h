@@ -61,8 +61,9 @@ class TDOCXRNode : public TDOCXNode {
 
   // --- right-to-left and complex-script runs (DOCXComplexScript.cpp) ---
   // Name from the run, its character style chain, its paragraph's style chain, then the
-  // document defaults; none when none holds it.
-  const THtNode* CascadeProperty(std::u16string_view Name);
+  // document defaults; none when none holds it. With an Attribute, only an element that
+  // has it counts (the attributes of w:rFonts cascade one by one).
+  const THtNode* CascadeProperty(std::u16string_view Name, std::u16string_view Attribute = {});
   // w:rtl or w:cs on through the cascade, else text of complex-script letters only.
   bool IsComplexScriptRun();
   // For such a run, w:szCs, w:bCs, w:iCs and w:rFonts/@w:cs into FRunStyle.

@@ -139,6 +139,10 @@ void TDOCXDocument::AddDefaultParagraphRule() {
       return false;
     });
   }
+  // Word's single line is the face's own line height. Left undeclared, every run (a span)
+  // took 1.2 times its size in the document's quirks-mode layout, which is 4% more than
+  // Times New Roman's own.
+  if (set.GetValue(u"line-height").empty()) set.SetValue(u"line-height", u"normal");
   AppendCss(u".docpara {" + set.AsString() + u"}");
 }
 

@@ -1,5 +1,6 @@
-// The character-writing node: text (w:t), tabs, symbol characters (w:sym) and the two
-// check boxes (w14:checkbox of content controls, w:checkBox of legacy form fields).
+// The character-writing node: text (w:t), tabs, symbol characters (w:sym), the optional
+// and the non-breaking hyphen, and the two check boxes (w14:checkbox of content
+// controls, w:checkBox of legacy form fields).
 #include <string>
 
 #include "vyk/htmlpars/HtmlOutput.h"
@@ -8,6 +9,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htutils/CharBidi.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -52,6 +54,23 @@ void WriteSymbol(const THtXMLNode& Sym, TFastString& Out) {
   Out.Add(u"&#").Add(Decimal(code)).AddChar(u';');
 }
 
+bool LetterOrDigit(char16_t C) { return (C >= u'0' && C <= u'9') || HtIsLetter(C); }
+
+// Escaped text with a break opportunity after each hyphen-minus inside a word (between
+// letters or digits, "02-411" too): Word ends a line there, where the layout keeps a
+// hyphenated word whole.
+void AddTextBreakingAtHyphens(const String& Text, TFastString& Out) {
+  const String escaped = HtEncodeEntities(Text);
+  size_t from = 0;
+  for (size_t at = escaped.find(u'-'); at != String::npos; at = escaped.find(u'-', at + 1)) {
+    if (at == 0 || at + 1 >= escaped.size() || !LetterOrDigit(escaped[at - 1]) || !LetterOrDigit(escaped[at + 1]))
+      continue;
+    Out.Add(std::u16string_view(escaped).substr(from, at + 1 - from)).Add(u"<wbr>");
+    from = at + 1;
+  }
+  Out.Add(std::u16string_view(escaped).substr(from));
+}
+
 }  // namespace
 
 String TDOCXTNode::SymbolBoxGlyphs(std::u16string_view Text) {
@@ -78,6 +97,16 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
     WriteSymbol(*this, Out);
     return;
   }
+  // Dropped, the optional hyphen lost Word's break inside the word and the
+  // non-breaking one lost its character.
+  if (tag == u"w:softHyphen") {
+    Out.Add(u"&shy;");
+    return;
+  }
+  if (tag == u"w:noBreakHyphen") {
+    Out.Add(u"&#8209;");
+    return;
+  }
   if (tag == u"w14:checkbox" && formControls) {
     Out.Add(u"<input type=\"checkbox\"");
     if (IsChecked(*this, u"w14:checked", u"w14:val")) Out.Add(u" checked");
@@ -86,7 +115,10 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
   }
   if (tag != u"w:checkBox") {
     const auto* run = dynamic_cast<const TDOCXNode*>(Parent());
-    Out.Add(HtEncodeEntities(run && run->IsSymbolFontRun() ? SymbolBoxGlyphs(FContent) : FContent));
+    if (run && run->IsSymbolFontRun())
+      Out.Add(HtEncodeEntities(SymbolBoxGlyphs(FContent)));
+    else
+      AddTextBreakingAtHyphens(FContent, Out);
     ChildrenAsHTML(Out);
     return;
   }
@@ -99,6 +131,11 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
   Out.Add(IsChecked(*this, u"w:checked", u"w:val") ? u"&#9745;" : u"&#9744;");
 }
 
-void TDOCXTNode::AsText(TFastString& Out) { Out.Add(FContent); }
+void TDOCXTNode::AsText(TFastString& Out) {
+  if (Tag() == u"w:noBreakHyphen")
+    Out.AddChar(u'-');
+  else
+    Out.Add(FContent);
+}
 
 }  // namespace vyk

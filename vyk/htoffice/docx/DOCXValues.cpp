@@ -112,6 +112,11 @@ String DocxExactLineHeight(std::u16string_view Text) {
   return Pt(points, 2);
 }
 
+String DocxAtLeastLineHeight(std::u16string_view Text) {
+  const String least = DocxExactLineHeight(Text);
+  return least.empty() ? least : u"max(" + least + u", 1.2em)";
+}
+
 int32_t SectionLengthPx(std::u16string_view Text) {
   double px;
   if (Text.ends_with(u"pt"))

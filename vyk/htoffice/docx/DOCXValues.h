@@ -35,6 +35,9 @@ int32_t DocxTwips(std::u16string_view Text);
 String DocxTwipsToPt(std::u16string_view Text, int32_t Divisor, bool AllowNegative);
 // A line height in twips (or "<n>pt") as "<points>pt"; empty when it gives no height.
 String DocxExactLineHeight(std::u16string_view Text);
+// The CSS line height of an "atLeast" line rule: the greater of that height and a single
+// line (1.2 times the font size); empty where Text is no height.
+String DocxAtLeastLineHeight(std::u16string_view Text);
 // A section length ("<n>pt" or twips) in whole pixels.
 int32_t SectionLengthPx(std::u16string_view Text);
 // The part of a style class name after "s_": "_" for a space, "_" and the hexadecimal

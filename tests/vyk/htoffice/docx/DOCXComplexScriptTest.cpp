@@ -62,6 +62,9 @@ TEST(DOCXComplexScript, RightToLeftRunsTakeTheComplexScriptProperties) {
        "الباب", true, "12pt"},
       {"the style chain's own szCs", "<w:p><w:pPr><w:pStyle w:val=\"Quote\"/></w:pPr><w:r><w:rPr><w:rtl/></w:rPr>"
        "<w:t>ألف</w:t></w:r></w:p>", "ألف", true, "15pt"},
+      // The attributes of w:rFonts cascade one by one: a hint alone hides no face.
+      {"a run's w:rFonts of a hint alone",
+       "<w:p><w:r><w:rPr><w:rFonts w:hint=\"cs\"/><w:rtl/></w:rPr><w:t>جيم</w:t></w:r></w:p>", "جيم", true, "12pt"},
       {"the run's szCs wins", "<w:p><w:r><w:rPr><w:rtl/><w:szCs w:val=\"40\"/></w:rPr><w:t>باء</w:t></w:r></w:p>",
        "باء", true, "20pt"},
       {"w:rtl off", "<w:p><w:r><w:rPr><w:rtl w:val=\"0\"/><w:i/></w:rPr><w:t>Latin</w:t></w:r></w:p>", "Latin", false,

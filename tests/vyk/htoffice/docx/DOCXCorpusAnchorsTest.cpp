@@ -71,7 +71,9 @@ TEST(DOCXCorpusAnchors, TheTextOfEachTextBoxInAlternateContentIsWrittenOnce) {
   int boxes = 0;
   for (const fs::path& file : CorpusPackages()) {
     vyk::TDOCXDocument doc;
-    const std::string html = HtmlOf(file, doc);
+    // The break opportunities after hyphens are no text.
+    std::string html = HtmlOf(file, doc);
+    for (size_t at; (at = html.find("<wbr>")) != std::string::npos;) html.erase(at, 5);
     if (html.empty()) continue;
     const vyk::THtBytes bytes = doc.GetImage(u"word/document.xml");
     const std::string xml(bytes.begin(), bytes.end());

@@ -150,7 +150,7 @@ std::string SpacedBlocks(const std::string& Html) {
         const size_t n = std::strlen(Tag);
         return Html.compare(name, n, Tag) == 0 && (Html[name + n] == ' ' || Html[name + n] == '>');
       };
-      if (!is("span") && !is("abbr") && !is("a")) out += ' ';
+      if (!is("span") && !is("abbr") && !is("a") && !is("wbr")) out += ' ';
     }
     out += Html[i];
   }

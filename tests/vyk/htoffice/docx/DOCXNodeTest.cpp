@@ -39,7 +39,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 61u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 63u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -248,13 +248,40 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
   }
 }
 
-TEST(DOCXTNode, AsTextIsTheContentAlone) {
-  const auto doc = LoadDocx(DocxBytes(DocumentPart("<w:p><w:r><w:t>a &amp; b</w:t><w:tab/><w:sym w:char=\"41\"/>"
-                                                   "</w:r></w:p>")),
-                            false);
+// The text mode's writing of Body.
+std::u16string BodyText(const std::string& Body) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Body)), false);
   vyk::TFastString text;
   static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
-  EXPECT_EQ(text.AsString(), u"a & b\r\n");
+  return text.AsString();
+}
+
+// Word breaks a line after a hyphen-minus inside a word and at an optional hyphen, and
+// never at a non-breaking one; the layout keeps a hyphenated word whole unless told.
+TEST(DOCXTNode, HyphensBreakWhereWordBreaksThem) {
+  struct TCase {
+    std::string Run;
+    std::string Expected;
+  };
+  for (const TCase& c : {TCase{"<w:t>Techni</w:t><w:softHyphen/><w:t>cal</w:t>", "Techni&shy;cal"},
+                         {"<w:t>a</w:t><w:noBreakHyphen/><w:t>b</w:t>", "a&#8209;b"},
+                         {"<w:t>pre-processing</w:t>", "pre-<wbr>processing"},
+                         {"<w:t>\xD1\x80\xD0\xB0-\xD0\xB8\xD0\xB7</w:t>", "\xD1\x80\xD0\xB0-<wbr>\xD0\xB8\xD0\xB7"},
+                         {"<w:t>a-b-c</w:t>", "a-<wbr>b-<wbr>c"},
+                         {"<w:t>TER08-02-411 2014-2015</w:t>", "TER08-<wbr>02-<wbr>411 2014-<wbr>2015"},
+                         // Not inside a word: a leading or trailing hyphen, or one beside a sign.
+                         {"<w:t>-5 x- -y a--b +-1</w:t>", "-5 x- -y a--b +-1"}}) {
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>"), Wrapped(Block(c.Expected))) << c.Run;
+  }
+  // A run of a hyphen alone has its character: no zero-width space after it.
+  EXPECT_EQ(BodyHtml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:softHyphen/></w:r><w:r><w:t>b</w:t></w:r></w:p>"),
+            Wrapped(Block("a&shy;b")));
+  EXPECT_EQ(BodyHtml("<w:p><w:r><w:noBreakHyphen/></w:r></w:p>"), Wrapped(Block("&#8209;")));
+  EXPECT_EQ(BodyText("<w:p><w:r><w:t>a</w:t><w:noBreakHyphen/><w:softHyphen/><w:t>b</w:t></w:r></w:p>"), u"a-b\r\n");
+}
+
+TEST(DOCXTNode, AsTextIsTheContentAlone) {
+  EXPECT_EQ(BodyText("<w:p><w:r><w:t>a &amp; b</w:t><w:tab/><w:sym w:char=\"41\"/></w:r></w:p>"), u"a & b\r\n");
 }
 
 TEST(DOCXNode, OwnerDocumentAndDelete) {

@@ -260,6 +260,35 @@ TEST(DOCXParagraph, QuestionsAboutTheParagraph) {
   EXPECT_EQ(text.AsString(), u"one two\r\n");
 }
 
+// Word gives every paragraph mark a line: one holding only drawings anchored away from
+// the text keeps it (a footer of a page-number shape alone stood 0 high).
+TEST(DOCXParagraph, AParagraphOfAnchoredDrawingsAloneKeepsItsLine) {
+  const std::string oval = "<w:r><w:pict><v:oval style=\"position:absolute;width:10pt;height:10pt\"/></w:pict></w:r>";
+  struct TCase {
+    std::string Runs;
+    bool Alone;
+  };
+  for (const TCase& c : {TCase{oval, true},
+                         {"<w:r><w:rPr><w:noProof/></w:rPr><w:drawing><wp:anchor><wp:extent cx=\"9525\" cy=\"9525\"/>"
+                          "</wp:anchor></w:drawing></w:r>",
+                          true},
+                         {"<w:bookmarkStart w:id=\"0\" w:name=\"b\"/>" + oval + "<w:bookmarkEnd w:id=\"0\"/>", true},
+                         {"<w:r><w:drawing><wp:inline><wp:extent cx=\"9525\" cy=\"9525\"/></wp:inline></w:drawing></w:r>",
+                          false},
+                         {"<w:r><w:pict><v:shape style=\"width:10pt;height:10pt\"/></w:pict></w:r>", false},
+                         {oval + "<w:r><w:t>x</w:t></w:r>", false},
+                         {"<w:hyperlink>" + oval + "</w:hyperlink>", false},
+                         {"<w:r><w:t>x</w:t></w:r>", false},
+                         {"", false}}) {
+    const auto doc = Load("<w:p>" + c.Runs + "</w:p>");
+    auto* p = dynamic_cast<TDOCXPNode*>(doc->BodyNode()->GetNode(0));
+    ASSERT_TRUE(p) << c.Runs;
+    EXPECT_EQ(p->HoldsOnlyAnchoredDrawings(), c.Alone) << c.Runs;
+    const std::string html = platform::StringToUtf8(doc->GetHTML());
+    EXPECT_EQ(html.find("&nbsp;</div>") != std::string::npos, c.Alone || c.Runs.empty()) << html;
+  }
+}
+
 TEST(DOCXParagraph, SettingTheStyleCreatesThePropertiesFirst) {
   const auto doc = Load("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
   auto* para = dynamic_cast<TDOCXPNode*>(doc->BodyNode()->GetNode(0));

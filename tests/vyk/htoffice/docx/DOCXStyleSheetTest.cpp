@@ -177,7 +177,8 @@ TEST(DocxStyleClasses, TheDefaultTableStyleIsTheLastOne) {
 }
 
 TEST(DocxDefaultParagraphRule, DefaultsThenDefaultStyles) {
-  EXPECT_EQ(RuleOf(*Load(""), ".docpara "), "margin-bottom:0;margin-top:0;");
+  // Without a line rule a line is the face's own height ("normal"), as Word's single one.
+  EXPECT_EQ(RuleOf(*Load(""), ".docpara "), "line-height:normal;margin-bottom:0;margin-top:0;");
   const auto doc = Load(
       "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/><w:color w:val=\"111111\"/></w:rPr></w:rPrDefault>"
       "<w:pPrDefault><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:pPrDefault></w:docDefaults>" +
@@ -188,7 +189,13 @@ TEST(DocxDefaultParagraphRule, DefaultsThenDefaultStyles) {
       "</w:rPr></w:style>" +
       "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"Tab\"><w:rPr><w:b/></w:rPr></w:style>");
   // No chain of the default style (no italic), nor the table style's bold.
-  EXPECT_EQ(RuleOf(*doc, ".docpara "), "color:#222222;font-size:12pt;margin-bottom:0;margin-top:0;text-align:center;");
+  EXPECT_EQ(RuleOf(*doc, ".docpara "),
+            "color:#222222;font-size:12pt;line-height:normal;margin-bottom:0;margin-top:0;text-align:center;");
+  // A line rule of the defaults stands.
+  EXPECT_EQ(RuleOf(*Load("<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:line=\"360\"/></w:pPr></w:pPrDefault>"
+                         "</w:docDefaults>"),
+                   ".docpara "),
+            "line-height:1.7;margin-bottom:0;margin-top:0;");
   EXPECT_EQ(doc->FDefaultParaStyle->GetValue(u"font-size"), u"12pt");
 }
 
@@ -212,7 +219,7 @@ TEST(DocxDocumentCss, FixedRulesFirstAndLastAndThePageRule) {
       ".docbody a, .part a {color:inherit;text-decoration:inherit} td {position: relative}",
       ".docbody h1, .docbody h2, .docbody h3 {margin-top: 0; margin-bottom: 0}",
       "@page{size:A4 portrait;margin:10mm 3mm;}",
-      ".docpara {margin-bottom:0;margin-top:0;}",
+      ".docpara {line-height:normal;margin-bottom:0;margin-top:0;}",
       "h1,h2,h3,h4,h5,h6 {font-weight:inherit}",
       "body,table {font-size: 10pt;}ol,ul{padding:0px;margin:0px}",
       ".docpara{white-space:pre-wrap;tab-interval:48px;}",

@@ -102,14 +102,17 @@ TEST_F(DocxParseStyle, LineSpacing) {
                          {u"w:line=\"200\"", u"line-height:1.2;"},
                          {u"w:line=\"360\" w:lineRule=\"exact\"", u"line-height:18pt;"},
                          {u"w:line=\"x\" w:lineRule=\"exactly\"", u""},
-                         {u"w:line=\"360\" w:lineRule=\"atLeast\"", u""},
+                         // At least w:line twentieths of a point, never below a single line.
+                         {u"w:line=\"360\" w:lineRule=\"atLeast\"", u"line-height:max(18pt, 1.2em);"},
+                         {u"w:line=\"23\" w:lineRule=\"atLeast\"", u"line-height:max(1.15pt, 1.2em);"},
+                         {u"w:line=\"x\" w:lineRule=\"atLeast\"", u""},
                          {u"w:before=\"120\" w:after=\"-40\"", u"margin-bottom:-2pt;margin-top:6pt;"}}) {
     EXPECT_EQ(Fresh({u"<w:pPr><w:spacing " + std::u16string(c.Spacing) + u"/></w:pPr>"}), c.Css)
         << platform::StringToUtf8(c.Spacing);
   }
-  // At least: the larger of the factor and the font size in points, times 1.2.
+  // The paragraph's least height replaces its style's spacing, whatever its font size.
   EXPECT_EQ(Fresh({u"<w:rPr><w:sz w:val=\"24\"/></w:rPr>", u"<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"atLeast\"/></w:pPr>"}),
-            u"font-size:12pt;line-height:14.4pt;");
+            u"font-size:12pt;line-height:max(18pt, 1.2em);");
   // Character spacing of a run is not paragraph spacing.
   EXPECT_EQ(Fresh({u"<w:rPr><w:spacing w:before=\"120\" w:line=\"360\"/></w:rPr>"}), u"");
 }
@@ -233,7 +236,8 @@ TEST(DocxPropsToCSS, ExactLiterals) {
            {u"<w:pPr><w:spacing w:line=\"360\"/></w:pPr>", u" line-height: 1.7;"},
            {u"<w:pPr><w:spacing w:line=\"120\"/></w:pPr>", u" line-height: .7;"},
            {u"<w:pPr><w:spacing w:before=\"20\" w:line=\"240\"/></w:pPr>", u" margin-top: 1pt;line-height: 1.2;"},
-           {u"<w:pPr><w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/></w:pPr>", u" line-height: 15pt;"},
+           {u"<w:pPr><w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/></w:pPr>", u" line-height: max(15pt, 1.2em);"},
+           {u"<w:pPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/></w:pPr>", u" line-height: 15pt;"},
            {u"<w:tcPr><w:tcMar><w:left w:w=\"108\" w:type=\"dxa\"/><w:end w:w=\"-5\"/></w:tcMar></w:tcPr>",
             u"padding-left:5.4pt;padding-right:0pt;"},
            {u"<w:pPr><w:jc w:val=\"center\"/><w:jc w:val=\"left\"/><w:textAlignment w:val=\"top\"/></w:pPr>",
