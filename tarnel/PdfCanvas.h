@@ -230,6 +230,10 @@ class TPdfCanvas {
   // fontconfig gives it), when the document has no emoji family of its own; none for
   // other clusters, or when fallback is off or the family is not installed.
   TPdfFontTrueType* EmojiFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
+  // The colour face of an emoji cluster in emoji presentation that MainFont, a face
+  // without colour, has plain glyphs for: the document's emoji family, else the face
+  // above; none for other clusters.
+  TPdfFontTrueType* EmojiPresentationFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
   // Synthetic bold: a stroke of the fill colour around the glyphs of a bold face that
   // has no bold of its own.
   bool NeedFakeBold(std::u16string_view Text);
