@@ -230,6 +230,10 @@ class TPdfCanvas {
   // fontconfig gives it), when the document has no emoji family of its own; none for
   // other clusters, or when fallback is off or the family is not installed.
   TPdfFontTrueType* EmojiFallBackFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
+  // The colour face of an emoji cluster in emoji presentation that MainFont, a face
+  // without colour, has plain glyphs for: the document's emoji family, else the face
+  // above; none for other clusters.
+  TPdfFontTrueType* EmojiPresentationFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont);
   // The WinAnsi face of the installed face fontconfig gives a cluster (as layout's font
   // links do), for one no face of the document's lists holds, such as a symbol font's
   // private codes; none when fallback is off, no other face holds it, or it is the main.

@@ -492,6 +492,17 @@ TPdfFontTrueType* TPdfCanvas::InstalledFallBackFace(std::u16string_view Cluster,
   return font->WinAnsiFont();
 }
 
+TPdfFontTrueType* TPdfCanvas::EmojiPresentationFace(std::u16string_view Cluster, TPdfFontTrueType* MainFont) {
+  if (!FDoc || !MainFont || !FDoc->HasFontFallBack() || MainFont->WinAnsiFont()->Face().Color() ||
+      !platform::text::IsEmojiCluster(Cluster))
+    return nullptr;
+  TPdfFontTrueType* main = MainFont->WinAnsiFont();
+  const std::string named = FDoc->EmojiFallBackName();
+  if (named.empty()) return EmojiFallBackFace(Cluster, main);
+  TPdfFontTrueType* font = FallBackFont(FDoc->GetTrueTypeFontIndex(named), main->Style());
+  return font && font->WinAnsiFont() != main ? font->WinAnsiFont() : nullptr;
+}
+
 bool TPdfCanvas::RouteAstralChar(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,
                                  TPdfGlyphRouteResult& Result) {
   auto ask = [&](TPdfFontTrueType* Font) {

@@ -123,16 +123,31 @@ uint32_t CodePointAt(std::u16string_view Text, int32_t At, int32_t End) {
   return u;
 }
 
-// A character with the marks, joiners and variation selectors that follow it.
+bool IsRegionalIndicator(uint32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
+// A character with the marks, joiners and variation selectors that follow it; an emoji
+// with its skin-tone modifier, its tag characters (a subdivision flag), the pictographs
+// joined to it and, a regional indicator, the one that makes the flag with it: one
+// picture of the colour face.
 int32_t ClusterEnd(std::u16string_view Text, int32_t At, int32_t End) {
-  int32_t i = At + (CodePointAt(Text, At, End) >= 0x10000 ? 2 : 1);
+  const uint32_t base = CodePointAt(Text, At, End);
+  int32_t i = At + (base >= 0x10000 ? 2 : 1);
+  const bool pictograph = u_hasBinaryProperty(static_cast<UChar32>(base), UCHAR_EXTENDED_PICTOGRAPHIC);
+  bool pairOpen = IsRegionalIndicator(base), joined = false;
+  uint32_t last = base;
   while (i < End) {
     const uint32_t cp = CodePointAt(Text, i, End);
     const int8_t type = u_charType(static_cast<UChar32>(cp));
-    const bool joins = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
-                       cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
-                       (cp >= 0xE0100 && cp <= 0xE01EF);
+    const bool joins =
+        type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK || cp == 0x200C ||
+        cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
+        (cp >= 0x1F3FB && cp <= 0x1F3FF && u_hasBinaryProperty(static_cast<UChar32>(last), UCHAR_EMOJI_MODIFIER_BASE)) ||
+        (pictograph && cp >= 0xE0020 && cp <= 0xE007F) || (pairOpen && IsRegionalIndicator(cp)) ||
+        (joined && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EXTENDED_PICTOGRAPHIC));
     if (!joins) break;
+    pairOpen = false;
+    joined = cp == 0x200D;
+    last = cp;
     i += cp >= 0x10000 ? 2 : 1;
   }
   return i;
@@ -385,6 +400,13 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
       dropped = true;
     } else if (IsDefaultIgnorable(first) && !pieces.empty() && !pieces.back().Dropped) {
       face = pieces.back().Face;
+    } else if (TPdfFontTrueType* const shown =
+                   FaceHasCluster(*main, Text, i, next)
+                       ? Canvas.EmojiPresentationFace(Text.substr(size_t(i), size_t(next - i)), main)
+                       : nullptr) {
+      // An emoji in emoji presentation draws in the colour face layout measured it in,
+      // also where the main face has a plain glyph for it.
+      face = shown;
     } else if (!FaceHasCluster(*main, Text, i, next)) {
       const uint32_t missing = FirstMissing(*main, Text, i, next);
       // Without the document's emoji family an emoji draws in the colour face layout

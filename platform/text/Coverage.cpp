@@ -127,6 +127,21 @@ std::vector<TCoverRun> SplitClusters(std::u16string_view Text, const std::shared
 
 bool IsEmojiCluster(std::u16string_view Cluster) { return !Cluster.empty() && EmojiCluster(Cluster); }
 
+bool MayShowEmoji(std::u16string_view Text) {
+  for (size_t i = 0; i < Text.size();) {
+    // Below the first emoji-presentation character (a watch, U+231A) only keycap bases,
+    // which take the selector.
+    if (Text[i] < 0x231A) {
+      ++i;
+      continue;
+    }
+    const char32_t c = CodePointAt(Text, i);
+    if (c == 0xFE0F) return true;
+    if (u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) && !(i < Text.size() && Text[i] == 0xFE0E)) return true;
+  }
+  return false;
+}
+
 std::shared_ptr<const TFontFace> FallbackFaceFor(std::u16string_view Cluster,
                                                  const std::shared_ptr<const TFontFace>& Primary,
                                                  const TFaceRequest& Request) {

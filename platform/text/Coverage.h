@@ -32,6 +32,11 @@ std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shar
 // Whether Cluster shows in emoji presentation, and so goes to a colour face.
 bool IsEmojiCluster(std::u16string_view Cluster);
 
+// Whether some cluster of Text may show in emoji presentation: a cheap look at its code
+// points (an emoji-presentation character not asked for as text, or the emoji selector)
+// before a split into clusters.
+bool MayShowEmoji(std::u16string_view Text);
+
 // The installed face fontconfig gives a cluster the primary face does not suit (for an
 // emoji, a colour face first); none when no other face holds its first character.
 std::shared_ptr<const TFontFace> FallbackFaceFor(std::u16string_view Cluster,

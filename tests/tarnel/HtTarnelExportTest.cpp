@@ -749,5 +749,64 @@ TEST(HtTarnelExport, LaterSectionsTakeTheirOwnHeadersAndMargins) {
   EXPECT_GT(std::stod(bbox.substr(xMin + 6)), 200.0) << bbox.substr(xMin, 80);
 }
 
+// An emoji in emoji presentation draws in the colour face where the main face has a plain
+// glyph for it (DejaVu Sans: the smirk, the heart) and where it takes the emoji selector;
+// with the text selector the heart keeps DejaVu's black glyph. A subdivision flag (a
+// black flag and tag characters) and an emoji with its skin tone are one picture each.
+// Before, the smirk and the heart drew DejaVu's black glyphs, and the flag a black flag
+// and five empty boxes. The layout measures what is drawn: a line of pictures ends
+// inside its box.
+TEST(HtTarnelExport, EmojiPresentationDrawsTheColourFace) {
+  for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
+    if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const auto emoji = platform::text::FindFallbackFace(0x1F60F, {}, true);
+  ASSERT_TRUE(emoji);
+  ASSERT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  const auto outlines = platform::text::FindFace(u"DejaVu Sans", {});
+  ASSERT_TRUE(outlines && outlines->Coverage && outlines->Coverage->Has(0x1F60F) && outlines->Coverage->Has(0x2764));
+  const std::u16string kScotland = u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+  std::u16string many;
+  for (int i = 0; i < 24; ++i) many += u"\U0001F60F ";
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = PdfOfHtml(
+      u"<!DOCTYPE html><html><body style='margin:0'><p style='font: 40px \"DejaVu Sans\"; margin: 20px'>"
+      u"A: \U0001F60F b \u2764\uFE0F c \u2764\uFE0E d " + kScotland + u" e \U0001F44D\U0001F3FD end</p>"
+      u"<p style='font: 20px \"DejaVu Sans\"; margin: 20px; width: 300px'>" + many + u"</p></body></html>",
+      dir, "presentation.pdf");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(QpdfProblems(file), "");
+  const TRgbPage page = RenderRgb(file, dir.Path());
+  ASSERT_GT(page.Width, 0);
+  std::vector<TWordBox> first, second;
+  std::string words;
+  for (const TWordBox& b : WordBoxes(file, 1)) {
+    if (b.Top < 70) words += b.Word + " ";
+    if (static_cast<unsigned char>(b.Word[0]) >= 0x80) (b.Top < 70 ? first : second).push_back(b);
+  }
+  // Each reads back as its text.
+  EXPECT_EQ(words, "A: \U0001F60F b \u2764\uFE0F c \u2764\uFE0E d " + platform::StringToUtf8(kScotland) +
+                       " e \U0001F44D\U0001F3FD end ");
+  ASSERT_EQ(first.size(), 5u);
+  // A picture is 1.245 em wide (30 pt); DejaVu's smirk is about 1.04 em.
+  for (const size_t k : {0, 1, 3, 4}) EXPECT_NEAR(first[k].Right - first[k].Left, 30 * 1.245, 1.5) << first[k].Word;
+  EXPECT_GT(page.Coloured(first[0]), 200) << "smirk";
+  EXPECT_GT(page.Coloured(first[1]), 200) << "heart with the emoji selector";
+  EXPECT_GT(page.Inked(first[2]), 50) << "heart with the text selector";
+  EXPECT_LT(page.Coloured(first[2]), 10) << "heart with the text selector";
+  EXPECT_GT(page.Coloured(first[3]), 200) << "flag";
+  EXPECT_GT(page.Coloured(first[4]), 200) << "thumb with its skin tone";
+  // The line of smirks breaks where the pictures fill the 300 px (225 pt) box.
+  ASSERT_EQ(second.size(), 24u);
+  double right = 0;
+  size_t lines = 0;
+  for (size_t k = 0; k < second.size(); ++k) {
+    right = std::max(right, second[k].Right);
+    if (k == 0 || second[k].Top > second[k - 1].Top + 1) ++lines;
+  }
+  EXPECT_LE(right, (20 + 300) * 0.75 + 0.5);
+  // 18.7 pt a picture and 4.8 pt a space: 9 a line (DejaVu's smirks, 15.6 pt, made 10).
+  EXPECT_EQ(lines, 3u);
+}
+
 }  // namespace
 }  // namespace tarnel::tests

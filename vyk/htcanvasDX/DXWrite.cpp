@@ -33,10 +33,11 @@ char32_t CodePointAt(std::u16string_view Text, size_t& i) {
   return c;
 }
 
-// Joiners, variation selectors and marks travel with the character before them.
+// Joiners, variation selectors, marks and tag characters (of a subdivision flag) travel
+// with the character before them.
 bool JoinsPrevious(char32_t C) {
   return C == 0x200C || C == 0x200D || (C >= 0xFE00 && C <= 0xFE0F) || (C >= 0xE0100 && C <= 0xE01EF) ||
-         platform::text::IsNonSpacingMark(C);
+         (C >= 0xE0020 && C <= 0xE007F) || platform::text::IsNonSpacingMark(C);
 }
 
 // Code points that need no glyph of their own.
@@ -431,9 +432,11 @@ HRESULT TDWriteFontFallback::MapCharacters(IDWTextAnalysisSource& Source, uint32
   const std::shared_ptr<TDWriteFontCollection> system = DWriteFactory().GetSystemFontCollection();
   const TDWriteFontCollection& baseCollection = BaseCollection ? *BaseCollection : *system;
   const std::shared_ptr<TDWriteFont> base = MatchingFont(baseCollection, BaseFamily, Weight, Style, Stretch);
+  // An emoji in emoji presentation is a colour face's, as the other canvases measure it.
   const auto holds = [&](const std::shared_ptr<TDWriteFont>& Font, size_t From) {
     const size_t end = ClusterEnd(text, From);
-    return Font && FontHolds(*Font, text.substr(From, end - From));
+    const std::u16string_view cluster = text.substr(From, end - From);
+    return Font && FontHolds(*Font, cluster) && (Font->Face()->Color() || !platform::text::IsEmojiCluster(cluster));
   };
 
   // The base family while it holds the text.
@@ -467,7 +470,8 @@ HRESULT TDWriteFontFallback::MapCharacters(IDWTextAnalysisSource& Source, uint32
     platform::text::TFaceRequest request;
     request.Weight = std::clamp(Weight, 100, 900);
     request.Italic = IsItalic(Style);
-    if (const auto location = platform::text::FindFallbackFace(first, request, false)) {
+    const bool emoji = platform::text::IsEmojiCluster(text.substr(0, ClusterEnd(text, 0)));
+    if (const auto location = platform::text::FindFallbackFace(first, request, emoji)) {
       std::lock_guard guard(FCache->Lock);
       auto& font = FCache->Fonts[std::make_tuple(location->File, location->Index, Weight, request.Italic)];
       if (!font)

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/Coverage.h"
 #include "platform/text/DisplayOrder.h"
+#include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
 #include "vyk/htcanvas/FontHooks.h"
@@ -397,8 +399,11 @@ THtGdiMapPieces FontLinkPieces(THtFontGDI& Font, std::u16string_view Source, boo
   const bool stripped = text.size() != before;
   Font.ReselectFont();
   std::vector<uint16_t> glyphs;
+  // Text the face has every glyph of needs no pieces, unless an emoji in emoji
+  // presentation takes the colour face from it.
   if (text.empty() || !Font.FFontDC.GlyphIndices(text, glyphs) ||
-      std::find(glyphs.begin(), glyphs.end(), kMissingGlyph) == glyphs.end())
+      (std::find(glyphs.begin(), glyphs.end(), kMissingGlyph) == glyphs.end() &&
+       (Font.Font->Face()->Color() || !platform::text::MayShowEmoji(text))))
     return {};
   std::vector<TTextOutRecord> records = Font.FFontDC.RecordDrawText(text, false);
   for (const TTextOutRecord& r : records)

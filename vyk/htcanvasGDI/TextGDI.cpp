@@ -6,6 +6,7 @@
 // records, and the system's string drawing itself.
 #include "vyk/htcanvasGDI/TextGDI.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -210,8 +211,17 @@ void StripVisibleSelectors(THtFontGDI& Font, String& Text, std::vector<int32_t>&
       --baseStart;
     const String base(charAt(baseStart)), after(charAt(end));
     const String selectors = Text.substr(static_cast<size_t>(i), static_cast<size_t>(end - i));
-    const int32_t with = Extent(Font.FFontDC, base + selectors + after);
-    const int32_t without = Extent(Font.FFontDC, base + after);
+    // The emoji and text selectors after an emoji choose its face: a heart with the emoji
+    // selector is wider as the colour face's, not for a box drawn for the selector.
+    UChar32 baseChar = 0;
+    if (!base.empty()) {
+      int32_t at = 0;
+      U16_NEXT(base.data(), at, static_cast<int32_t>(base.size()), baseChar);
+    }
+    const bool presentation =
+        (selectors == u"\uFE0F" || selectors == u"\uFE0E") && u_hasBinaryProperty(baseChar, UCHAR_EMOJI);
+    const int32_t with = presentation ? 0 : Extent(Font.FFontDC, base + selectors + after);
+    const int32_t without = presentation ? 0 : Extent(Font.FFontDC, base + after);
     if (!(without < with)) {
       for (int32_t k = i; k < end; ++k) {
         out += Text[static_cast<size_t>(k)];

@@ -11,6 +11,7 @@
 #include "platform/graphics/Paint.h"
 #include "platform/graphics/PrivateFontCollection.h"
 #include "platform/graphics/StrokeStyle.h"
+#include "platform/text/Coverage.h"
 #include "platform/text/FallbackLayout.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/TextRun.h"
@@ -76,7 +77,9 @@ int32_t THtCanvasGP::PlaceGlyphs(const TFontFace& Face, std::u16string_view Text
   std::fill_n(P.Glyphs.begin(), n, uint16_t{0});
   std::fill_n(P.GlyphIndices.begin(), n, -1);
   P.GlyphCount = Count;
-  if (!Face.HasGlyphsFor(Text)) return -1;
+  // An emoji in emoji presentation is the colour face's even where this face has a plain
+  // glyph for it: the text is placed as one with a character this face lacks.
+  if (!Face.HasGlyphsFor(Text) || (!Face.Color() && platform::text::MayShowEmoji(Text))) return -1;
   Face.PlaceText(Text, RTL, EditorMode ? TShapeFeatures::ReorderOnly : TShapeFeatures::KerningAndLigatures, P.GR);
   const size_t glyphs = P.GR.Count();
   // More glyphs than characters do not fit the buffers: the placement fails.

@@ -365,7 +365,15 @@ INSTANTIATE_TEST_SUITE_P(
         TFallbackCase{"Arabic", u"Arial", false, u"\u0645\u0631\u062D\u0628\u0627", {{0, 5, u"Tahoma"}},
                       kFonts + "dejavu/DejaVuSansCondensed"},
         TFallbackCase{"ArabicItalic", u"Arial", true, u"x\u0645\u0631\u062D\u0628\u0627",
-                      {{0, 1, u""}, {1, 5, u"DejaVu Sans"}}, kFonts + "dejavu/DejaVuSans"}),
+                      {{0, 1, u""}, {1, 5, u"DejaVu Sans"}}, kFonts + "dejavu/DejaVuSans"},
+        // Emoji in emoji presentation go to the colour face though DejaVu Sans has plain
+        // glyphs for the smirk and the heart; the heart with the text selector stays.
+        TFallbackCase{"EmojiPresentation", u"DejaVu Sans", false, u"a\U0001F60F\u2764\uFE0Fb\u2764\uFE0E",
+                      {{0, 1, u""}, {1, 4, u"Noto Color Emoji"}, {5, 3, u""}}, ""},
+        // A subdivision flag's tag characters go with its black flag.
+        TFallbackCase{"SubdivisionFlag", u"DejaVu Sans", false,
+                      u"a\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F",
+                      {{0, 1, u""}, {1, 14, u"Noto Color Emoji"}}, kFonts + "noto/NotoColorEmoji"}),
     [](const testing::TestParamInfo<TFallbackCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(ScriptFontFallback, MapsHebrewAndArabicRangesByKind) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "platform/rtl/String.h"
 #include "tests/vyk/htcanvasGDI/GDISupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "vyk/htcanvas/TextRun.h"
@@ -174,6 +175,43 @@ TEST(THtCanvasGDIMeasure, SelectorsWithoutWidthStay) {
   EXPECT_EQ(vyk::VariationSelectorLen(u"a\uFE00", 1), 1);
   EXPECT_EQ(vyk::VariationSelectorLen(u"ab", 1), 0);
   EXPECT_EQ(vyk::SelectorMask(u"a\uFE0F\U000E0100b"), (std::vector<bool>{false, true, true, true, false}));
+}
+
+// An emoji in emoji presentation measures in the colour face, also where the font's own
+// face has a plain glyph for it (DejaVu Sans: the smirk, the heart), as the writer draws
+// it; a subdivision flag with its tag characters is one picture; the text selector keeps
+// the plain glyph. Before, the smirk and the heart with the emoji selector (stripped as a
+// selector the face draws) measured as DejaVu's glyphs.
+TEST(THtCanvasGDIMeasure, EmojiPresentationMeasuresInTheColourFace) {
+  TGdiFonts fonts;
+  THtFontGDI* dejavu = fonts.Get(u"DejaVu Sans", 20);
+  THtFontGDI* colour = fonts.Get(u"Noto Color Emoji", 20);
+  ASSERT_TRUE(dejavu && colour);
+  ASSERT_EQ(dejavu->Font->Face()->File(), kDejaVuSans);
+  ASSERT_EQ(colour->Font->Face()->File(), kFontsDir + "noto/NotoColorEmoji.ttf");
+  for (const char32_t c : {U'\U0001F60F', U'\u2764'}) ASSERT_TRUE(dejavu->Font->Face()->HasChar(c));
+  // Noto Color Emoji: 2550 units of 2048 a picture.
+  const float picture = 2550.0f / 2048 * 20;
+  EXPECT_NEAR(Measure(colour, u"\U0001F60F"), picture, 0.05);
+  struct TCase {
+    const char16_t* Text;
+    int Pictures;
+  };
+  const std::u16string scotland = u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+  for (const TCase& c : {TCase{u"\U0001F60F", 1},
+                         {u"\u2764\uFE0F", 1},
+                         {scotland.c_str(), 1},
+                         {u"\U0001F44D\U0001F3FD", 1},
+                         {u"\U0001F469\u200D\U0001F4BB", 1},
+                         {u"\U0001F60F\u2764\uFE0F", 2}})
+    EXPECT_NEAR(Measure(dejavu, c.Text), c.Pictures * picture, 0.05) << platform::StringToUtf8(c.Text);
+  // Plain: the heart alone or with the text selector, the smirk with the text selector.
+  const float heart = Measure(dejavu, u"\u2764");
+  EXPECT_LT(heart, picture - 2);
+  EXPECT_FLOAT_EQ(Measure(dejavu, u"\u2764\uFE0E"), heart);
+  EXPECT_LT(Measure(dejavu, u"\U0001F60F\uFE0E"), picture - 2);
+  // Text around an emoji: the letters' own widths beside the picture.
+  EXPECT_NEAR(Measure(dejavu, u"ab\U0001F60Fcd"), Measure(dejavu, u"abcd") + picture, 0.1);
 }
 
 TEST(THtCanvasGDIMeasure, SpreadShareNeverDrifts) {

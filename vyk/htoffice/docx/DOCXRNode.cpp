@@ -4,6 +4,7 @@
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/docx/DOCXAlternateNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXSchemaOrder.h"
@@ -15,6 +16,17 @@ namespace vyk {
 HT_NODE_CLASS_IMPL(TDOCXRNode, TDOCXNode);
 
 namespace {
+
+// A w:t of the run, or one in the branch of its alternative content that is written.
+bool WritesText(TDOCXRNode& Run) {
+  if (Run.NodebyName(u"w:t")) return true;
+  for (int32_t i = 0; i < Run.Count(); ++i)
+    if (auto* alternate = dynamic_cast<TDOCXAlternateNode*>(Run.GetNode(i))) {
+      TDOCXNode* branch = alternate->WrittenBranch();
+      if (branch != alternate && branch->NodebyName(u"w:t")) return true;
+    }
+  return false;
+}
 
 bool IsBlank(char16_t C) { return C == u' ' || C == u'\t'; }
 
@@ -143,9 +155,11 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
     Out.AddChar(u'>');
   }
   ChildrenAsHTML(Out);
-  // A run of a tab, a break, a drawing or a field mark keeps a character of its own; a
-  // hyphen is one (a zero-width space after it would break the word there).
-  if (!NodebyName(u"w:t") && !NodebyName(u"w:pict") && !NodebyName(u"w:softHyphen") &&
+  // A run of a tab, a break, a drawing or a field mark keeps a character of its own; one
+  // of text (also text in alternative content: an emoji written as a symbol) does not,
+  // so that an emoji selector or joiner in the next run stays with its emoji; a hyphen
+  // is text too (a zero-width space after it would break the word there).
+  if (!WritesText(*this) && !NodebyName(u"w:pict") && !NodebyName(u"w:softHyphen") &&
       !NodebyName(u"w:noBreakHyphen"))
     Out.Add(u"&#8203;");
   if (inComment)

@@ -51,6 +51,17 @@ TEST(DOCXRun, WhatEachRunWrites) {
             "<w:rPr><w:i/></w:rPr><w:t>link</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"end\"/>"
             "</w:r></w:p>",
             "<a href=\"u\" title=\"\">&#8203;&#8203;&#8203;<span style=\"font-style:italic;\">link</span></a>&#8203;"},
+           // An emoji written as a symbol of an emoji face, its text in the fallback, and
+           // the emoji selector in the next run: no zero-width space parts them, which
+           // made the heart a black one (command_11113).
+           {"<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w16se\"><w16se:symEx w16se:font=\"Segoe UI "
+            "Emoji\" w16se:char=\"2764\"/></mc:Choice><mc:Fallback><w:t>\u2764</w:t></mc:Fallback>"
+            "</mc:AlternateContent></w:r><w:r><w:t>\uFE0F</w:t></w:r></w:p>",
+            "\u2764\uFE0F"},
+           // A run whose alternative content writes no text keeps its character.
+           {"<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"w16se\"/><mc:Fallback><w:br/></mc:Fallback>"
+            "</mc:AlternateContent></w:r><w:r><w:t>x</w:t></w:r></w:p>",
+            "<br/>&#8203;x"},
        })
     EXPECT_EQ(BodyHtml(c.Body), InPara(c.Html)) << c.Body;
 }
