@@ -455,6 +455,22 @@ bool TPdfCanvas::RouteBmpChar(char16_t Ch, TPdfFontTrueType* MainFont, TPdfRoute
     Result.Route = grFallBack;
     if (ask(font->WinAnsiFont())) return true;
   }
+  // A styled face often lacks a script its family's upright face holds (an italic
+  // without Arabic): the family's, then the list's, upright faces draw it.
+  const uint8_t style = MainFont->Style();
+  uint8_t tried = style;
+  for (const uint8_t lesser : {uint8_t(style & ~pfsItalic), uint8_t(style & ~(pfsItalic | pfsBold))}) {
+    if (lesser == tried) continue;
+    tried = lesser;
+    std::vector<int32_t> upright{MainFont->TrueTypeFontsIndex() - 1};
+    upright.insert(upright.end(), indices.begin(), indices.end());
+    for (int32_t index : upright) {
+      TPdfFontTrueType* font = index >= 0 ? FallBackFont(index, lesser) : nullptr;
+      if (!font || font->WinAnsiFont() == MainFont->WinAnsiFont()) continue;
+      Result.Route = grFallBack;
+      if (ask(font->WinAnsiFont())) return true;
+    }
+  }
   Result = mainAnswer;
   return false;
 }

@@ -74,18 +74,35 @@ std::shared_ptr<const TFontFace> TDeviceFont::LinkFaceFor(std::u16string_view Te
   // measured in the first link with a plain glyph, its record would not match its
   // advances, and the text would lose its fallback faces.
   if (IsEmojiCluster(Text)) return FallbackFaceFor(Text, FFace, RequestOf(FLogFont));
+  const TFaceRequest styled = RequestOf(FLogFont);
   if (!FLinksRead) {
     FLinksRead = true;
-    for (std::u16string& family : FontLinks(FFaceName, RequestOf(FLogFont)))
-      FLinks.push_back({std::move(family), false, std::nullopt, nullptr});
+    for (std::u16string& family : FontLinks(FFaceName, styled))
+      FLinks.push_back({std::move(family), false, std::nullopt, nullptr, std::nullopt});
+    // A styled face often lacks a script its family's upright face holds (an italic
+    // without Arabic): after the styled links that have the style, the family's and the
+    // links' upright faces, the way the PDF writer falls back.
+    TFaceRequest upright = styled;
+    upright.Italic = false;
+    for (const int weight : {styled.Weight, 400}) {
+      if (upright.Italic == styled.Italic && weight == styled.Weight) continue;
+      upright.Weight = weight;
+      FLinks.push_back({FFaceName, false, std::nullopt, nullptr, upright});
+      for (std::u16string& family : FontLinks(FFaceName, upright))
+        FLinks.push_back({std::move(family), false, std::nullopt, nullptr, upright});
+      if (weight == 400) break;
+    }
   }
   for (TLink& link : FLinks) {
     if (!link.LookedUp) {
       link.LookedUp = true;
-      if (auto location = FindFace(link.Family, RequestOf(FLogFont)); location && location->Coverage)
+      if (auto location = FindFace(link.Family, link.Request ? *link.Request : styled); location && location->Coverage)
         link.Location = std::move(location);
     }
     if (!link.Location) continue;
+    if (!link.Request && FLinks.back().Request &&
+        (link.Location->Italic != styled.Italic || (link.Location->Weight >= 600) != (styled.Weight >= 600)))
+      continue;
     bool holds = true;
     for (size_t i = 0; holds && i < Text.size();) {
       const char32_t c = NextCodePoint(Text, i);

@@ -91,6 +91,7 @@ class TDeviceFont {
     bool LookedUp = false;
     std::optional<TFaceLocation> Location;  // none: not installed, or no coverage known
     std::shared_ptr<const TFontFace> Face;  // opened on first need
+    std::optional<TFaceRequest> Request;    // none: the font's own
   };
   mutable bool FLinksRead = false;
   mutable std::vector<TLink> FLinks;

@@ -451,20 +451,37 @@ HRESULT TDWriteFontFallback::MapCharacters(IDWTextAnalysisSource& Source, uint32
   // The first character's mapping, else an installed face that holds it.
   size_t i = 0;
   const char32_t first = CodePointAt(text, i);
-  for (const TDWriteFallbackMapping& mapping : FMappings) {
-    const bool inRanges = std::any_of(mapping.Ranges.begin(), mapping.Ranges.end(), [&](const TDWriteUnicodeRange& r) {
-      return first >= r.First && first <= r.Last;
-    });
-    if (!inRanges) continue;
-    for (const std::u16string& family : mapping.Families) {
-      const auto font = MatchingFont(mapping.Collection ? *mapping.Collection : *system, family, Weight, Style, Stretch);
-      if (holds(font, 0)) {
-        MappedFont = font;
-        Scale = mapping.Scale;
-        break;
+  const auto fromMappings = [&](int32_t AWeight, TDWriteFontStyle AStyle) {
+    for (const TDWriteFallbackMapping& mapping : FMappings) {
+      const bool inRanges = std::any_of(mapping.Ranges.begin(), mapping.Ranges.end(), [&](const TDWriteUnicodeRange& r) {
+        return first >= r.First && first <= r.Last;
+      });
+      if (!inRanges) continue;
+      for (const std::u16string& family : mapping.Families) {
+        const auto font = MatchingFont(mapping.Collection ? *mapping.Collection : *system, family, AWeight, AStyle, Stretch);
+        if (holds(font, 0)) {
+          MappedFont = font;
+          Scale = mapping.Scale;
+          return;
+        }
       }
     }
-    if (MappedFont) break;
+  };
+  fromMappings(Weight, Style);
+  // A styled face often lacks a script its family's upright face holds (an italic
+  // without Arabic): the base family's, then the mappings', upright faces, the way the
+  // PDF writer falls back, before a face of any family.
+  int32_t triedWeight = Weight;
+  bool triedItalic = IsItalic(Style);
+  for (const int32_t weight : {Weight, int32_t{400}}) {
+    if (MappedFont || (!triedItalic && weight == triedWeight)) continue;
+    triedWeight = weight;
+    triedItalic = false;
+    const auto upright = MatchingFont(baseCollection, BaseFamily, weight, TDWriteFontStyle::Normal, Stretch);
+    if (holds(upright, 0))
+      MappedFont = upright;
+    else
+      fromMappings(weight, TDWriteFontStyle::Normal);
   }
   if (!MappedFont) {
     platform::text::TFaceRequest request;

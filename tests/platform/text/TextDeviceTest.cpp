@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "platform/text/Coverage.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
@@ -113,6 +114,54 @@ TEST(TDeviceFont, EmojiMeasureInTheColourFaceTheirRecordsDrawThemIn) {
     if (r.Font->Face()->File() == emojiFace->File) emoji += r.Text;
   }
   EXPECT_EQ(emoji, u"\U0001F60F\U0001F4D6\U0001F44C\U0001F612");
+}
+
+
+// A styled face without the script of its text (Liberation Serif Italic and DejaVu
+// Sans Oblique have no Arabic) measures it in an upright face of its family or its
+// links that has it, where the styled links had none: measured nowhere, the text
+// took the width of missing glyphs and was drawn by none.
+TEST(TDeviceFont, StyledFacesWithoutAScriptMeasureItInAnUprightFace) {
+  const std::u16string arabic = u"\u0627\u0644\u0635\u0641\u062D\u0629";
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  struct TCase {
+    std::u16string Family;
+    int Weight;
+    bool Italic;
+    std::string Own, Link;  // the files
+  } cases[] = {
+      {u"Times New Roman", 400, true, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
+       dejavu + "DejaVuSans.ttf"},
+      {u"DejaVu Sans", 400, true, dejavu + "DejaVuSans-Oblique.ttf", dejavu + "DejaVuSans.ttf"},
+      {u"DejaVu Sans", 700, true, dejavu + "DejaVuSans-BoldOblique.ttf", dejavu + "DejaVuSans-Bold.ttf"},
+      // Upright requests as before: the first link that holds the text.
+      {u"Times New Roman", 400, false, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+       dejavu + "DejaVuSans.ttf"},
+  };
+  for (const TCase& c : cases) {
+    TLogFont log;
+    log.FaceName = c.Family;
+    log.Height = -1000;
+    log.Weight = c.Weight;
+    log.Italic = c.Italic;
+    const auto font = TDeviceFont::Create(log);
+    ASSERT_NE(font, nullptr);
+    const std::string what = StringToUtf8(c.Family) + " " + std::to_string(c.Weight) + (c.Italic ? " italic" : "");
+    ASSERT_EQ(font->Face()->File(), c.Own) << what;
+    EXPECT_FALSE(FaceHoldsText(*font->Face(), arabic)) << what;
+    const auto link = font->LinkFaceFor(arabic);
+    ASSERT_NE(link, nullptr) << what;
+    EXPECT_EQ(link->File(), c.Link) << what;
+    // The text measures in that face: no advance is the missing glyph's.
+    std::vector<int32_t> advances;
+    font->Advances(arabic, advances);
+    std::vector<int32_t> expected;
+    TLogFont linked = log;
+    linked.FaceName = Utf8ToString(link->FamilyName());
+    linked.Italic = false;
+    TDeviceFont(linked, link, linked.FaceName).Advances(arabic, expected);
+    EXPECT_EQ(advances, expected) << what;
+  }
 }
 
 }  // namespace

@@ -361,11 +361,11 @@ INSTANTIATE_TEST_SUITE_P(
                       kSerifItalic},
         // Arabic: the Times New Roman stand-in has no Arabic, so upright fonts go on to
         // Tahoma; italic fonts go to Tahoma alone, whose oblique stand-in has no Arabic
-        // either, so the installed fonts' fallback takes it.
+        // either, so Tahoma's upright face takes it, the face the PDF writer draws it in.
         TFallbackCase{"Arabic", u"Arial", false, u"\u0645\u0631\u062D\u0628\u0627", {{0, 5, u"Tahoma"}},
                       kFonts + "dejavu/DejaVuSansCondensed"},
         TFallbackCase{"ArabicItalic", u"Arial", true, u"x\u0645\u0631\u062D\u0628\u0627",
-                      {{0, 1, u""}, {1, 5, u"DejaVu Sans"}}, kFonts + "dejavu/DejaVuSans"},
+                      {{0, 1, u""}, {1, 5, u"Tahoma"}}, kFonts + "dejavu/DejaVuSansCondensed"},
         // Emoji in emoji presentation go to the colour face though DejaVu Sans has plain
         // glyphs for the smirk and the heart; the heart with the text selector stays.
         TFallbackCase{"EmojiPresentation", u"DejaVu Sans", false, u"a\U0001F60F\u2764\uFE0Fb\u2764\uFE0E",
