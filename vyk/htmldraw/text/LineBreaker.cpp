@@ -365,6 +365,11 @@ void TLineBreaker::Scan() {
       K.CutsWords = false;
       if (f->CurX + b->LogicalWidth - 0.5f > K.Avail) K.Doc->NoWrapRunKept = true;
     }
+    // A pre run has no soft wrap opportunity: its word-break and overflow-wrap cut nothing.
+    if (b->IsText() && (Cuts(ruledBreak) || ruledCuts) && b->WhiteSpace() == wsPre) {
+      K.WordBreak = wbNormal;
+      K.CutsWords = false;
+    }
     if (!b->IsText() && Seams.PageBreakBefore && Seams.PageBreakBefore(K, b)) return;
     if (b->Flags.Contains(trfBlock) && b->InFlow()) {
       if (K.HasContent && b != K.LineStart) {

@@ -69,6 +69,24 @@ const TBreakCase kBreakCases[] = {
      "|ab\\n| 16\n|\\n| 0\n|cd| 16\n"},
     {"pre-wrap keeps each newline", u"<div id=owner style='white-space:pre-wrap'>ab\n\ncd</div>", 200,
      "|ab[\\n]| 16\n|[\\n]| 0\n|cd| 16\n"},
+    // A pre run has no soft wrap opportunity: word-break and overflow-wrap cut nothing
+    // in it, though the owner wraps around it.
+    {"pre run under break-word stays whole",
+     u"<div id=owner style='word-break:break-word'>ab <span style='white-space:pre'>abcdefgh</span> cd</div>", 40,
+     "|ab[ ]| 16\n|abcdefgh[ ]| 64\n|cd| 16\n"},
+    {"pre run under overflow-wrap stays whole",
+     u"<div id=owner style='overflow-wrap:break-word'>ab <span style='white-space:pre'>abcdefgh</span> cd</div>", 40,
+     "|ab[ ]| 16\n|abcdefgh[ ]| 64\n|cd| 16\n"},
+    {"pre run under break-all stays whole",
+     u"<div id=owner style='word-break:break-all'>ab <span style='white-space:pre'>abcdefgh</span> cd</div>", 40,
+     "|ab[ ]| 16\n|abcdefgh[ ]| 64\n|cd| 16\n"},
+    {"pre run alone under break-word stays whole",
+     u"<div id=owner style='word-break:break-word'><span style='white-space:pre'>abcdefgh</span></div>", 40,
+     "|abcdefgh| 64\n"},
+    // The words around it are cut as before.
+    {"break-word still cuts beside a pre run",
+     u"<div id=owner style='word-break:break-word'>abcdefgh <span style='white-space:pre'>ab</span></div>", 40,
+     "|abcde| 40\n|fgh[ ]| 24\n|ab| 16\n"},
     {"CJK breaks between ideographs", u"<div id=owner>中文文本，没有空格。</div>", 40, "|中文文本，| 40\n|没有空格。| 40\n"},
 };
 
