@@ -521,7 +521,8 @@ class TSplitter {
       }
       // g. after a soft hyphen
       if (At(j - 1) == 0xAD) {
-        if (j < n && MayFollowHyphenationPoint(CodePoint(j))) Run.Flags.Include(trfBreakAfter);
+        // At the end of the text the next inline box's text may follow: a break is allowed.
+        if (j >= n || MayFollowHyphenationPoint(CodePoint(j))) Run.Flags.Include(trfBreakAfter);
         break;
       }
     }

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TSplitString, ::testing::Values(
   TSplitCase{u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", false, "\"U+05E9U+05DCU+05D5U+05DD\" rtl / \" \" sp bl bb ba neutral / \"U+05E2U+05D5U+05DCU+05DD\" rtl"},
   TSplitCase{u"\u0645\u0631\u062D\u0628\u0627", false, "\"U+0645U+0631U+062DU+0628U+0627\" rtl"},
   TSplitCase{u"hy\u00ADphen", false, "\"hyU+00AD\" ba ltr / \"phen\" ltr"},
+  // The text of the next inline box may follow a soft hyphen that ends the text.
+  TSplitCase{u"hy\u00AD", false, "\"hyU+00AD\" ba ltr"},
+  TSplitCase{u"\u00ADphen", false, "\"U+00AD\" ba neutral / \"phen\" ltr"},
   TSplitCase{u"a\u2014b", false, "\"a\" ltr / \"U+2014\" bb ba neutral / \"b\" ltr"},
   TSplitCase{u"e\u0301t\u00E9 \u041F\u0440\u0438\u0432\u0435\u0442", false, "\"eU+0301tU+00E9\" ltr / \" \" sp bl bb ba neutral / \"U+041FU+0440U+0438U+0432U+0435U+0442\" ltr"},
   TSplitCase{u"\u2022 item", false, "\"U+2022\" neutral / \" \" sp bl bb ba neutral / \"item\" ltr"},

@@ -555,14 +555,33 @@ void TLineBreaker::HangTrailingSpaces() {
 }
 
 void TLineBreaker::MarkSoftHyphen() {
+  // The soft hyphen may end an inline box the line ends after, or stand alone in one.
   THtLineBlock* c = K.Cursor;
-  TTextElement* t = HtAsTextElement(c->E);
+  while (c && c != K.LineStart && c->IsInlineMark()) c = c->PreviousBlock();
+  TTextElement* t = c ? HtAsTextElement(c->E) : nullptr;
   if (!t || !c->IsText() || c->Count < 1) return;
   const String& text = t->DisplayText();
   const size_t last = size_t(c->LastChar());  // 1-based
   if (last < 1 || last > text.size() || text[last - 1] != 0xAD) return;
-  if (last < 2 || IsWhiteChar(text[last - 2])) return;
-  if (last < text.size() && IsWhiteChar(text[last])) return;
+  // The characters around it may be another text element's, past inline box edges.
+  const auto beside = [&](bool Before) -> char16_t {
+    const size_t i = Before ? last - 2 : last;
+    if (Before ? last >= 2 : last < text.size()) return text[i];
+    THtLineBlock* b = c;
+    for (int32_t steps = 0; steps < kTrailWalkLimit; ++steps) {
+      if (b == (Before ? K.LineStart : F()->LastBlock)) return 0;
+      b = Before ? b->PreviousBlock() : b->NextBlock();
+      if (!b || !(b->IsInlineMark() || (b->IsText() && b->Count < 1))) break;
+    }
+    const TTextElement* o = b && b->IsText() ? HtAsTextElement(b->E) : nullptr;
+    if (!o || b->Count < 1) return 0;
+    const String& s = o->DisplayText();
+    const size_t at = size_t(Before ? b->LastChar() : b->Start);  // 1-based
+    return at >= 1 && at <= s.size() ? s[at - 1] : 0;
+  };
+  const char16_t before = beside(true);
+  if (before == 0 || IsWhiteChar(before)) return;
+  if (IsWhiteChar(beside(false))) return;
   c->Flags.Include(trfHyphen);
 }
 

@@ -60,6 +60,15 @@ const TBreakCase kBreakCases[] = {
     {"soft hyphen between letters", u"<div id=owner>abc\u00ADdef</div>", 40, "|abc~-| 32\n|def| 24\n"},
     {"soft hyphen after a space", u"<div id=owner style='white-space:pre-wrap'>ab \u00ADcdefgh</div>", 40,
      "|ab ~| 32\n|cdefgh| 48\n"},
+    // A soft hyphen shows its dash wherever it stands beside an inline box's edge.
+    {"soft hyphen starting a span", u"<div id=owner>abc<span>\u00ADdef</span></div>", 40,
+     "|abc~-| 32\n|def| 24\n"},
+    {"soft hyphen ending a span", u"<div id=owner><span>abc\u00AD</span>def</div>", 40,
+     "|abc~-| 32\n|def| 24\n"},
+    {"soft hyphen alone in a span", u"<div id=owner>abc<b>\u00AD</b>def</div>", 40, "|abc~-| 32\n|def| 24\n"},
+    {"soft hyphen after a space in another span",
+     u"<div id=owner style='white-space:pre-wrap'>ab <span>\u00ADcdefgh</span></div>", 40,
+     "|ab ~| 32\n|cdefgh| 48\n"},
     // Every preserved newline is a forced break of its own: two make an empty line.
     {"pre-line keeps each newline", u"<div id=owner style='white-space:pre-line'>ab\n\ncd</div>", 200,
      "|ab\\n| 16\n|\\n| 1\n|cd| 16\n"},

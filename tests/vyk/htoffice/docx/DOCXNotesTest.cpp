@@ -146,6 +146,13 @@ TEST(DOCXNotes, EndnotesFollowTheBodyInTheOrderOfTheirReferences) {
       << NotesHtml({body, "", notes, "", ""});
   const std::string upper = NotesHtml({body, "", notes, "", "<w:endnotePr><w:numFmt w:val=\"upperLetter\"/></w:endnotePr>"});
   EXPECT_NE(upper.find("<div class=\"docpara \">xAyBA</div>"), std::string::npos) << upper;
+  // Note properties without a format (the settings list only the separator notes) keep
+  // the roman count; a bullet format counts in decimal.
+  const std::string kept =
+      NotesHtml({body, "", notes, "<w:endnotePr><w:endnote w:id=\"-1\"/><w:endnote w:id=\"0\"/></w:endnotePr>", ""});
+  EXPECT_NE(kept.find("<div class=\"docpara \">xiyiii</div>"), std::string::npos) << kept;
+  const std::string bullet = NotesHtml({body, "", notes, "", "<w:endnotePr><w:numFmt w:val=\"bullet\"/></w:endnotePr>"});
+  EXPECT_NE(bullet.find("<div class=\"docpara \">x1y21</div>"), std::string::npos) << bullet;
   // Without a notes part the references write nothing.
   EXPECT_NE(NotesHtml({body, "", "", "", ""}).find("<div class=\"docpara \">xy</div></div>"), std::string::npos);
 }
