@@ -97,6 +97,10 @@ void THtDocument::RelayoutFromOrigin(TElement* E) {
 THtFootNoteWindow THtDocument::FootNoteWindow(TElement* E, THtLineBlock* AStart, int32_t ARoom, bool AForce) {
   THtFootNoteWindow w;
   w.Start = AStart;
+  // A table in the note was laid out against the page bottom by the body's pass, too
+  // short (a note that fitted was cut): the whole note is measured laid out whole.
+  const bool whole = !AStart && E->HasNestedTable();
+  if (whole) RelayoutFromOrigin(E);
   w.Height = RoundPx(E->CalcHeight());
   if (!AStart && w.Height <= ARoom) return w;
   if (ARoom <= 0 && !AForce) {
@@ -104,7 +108,7 @@ THtFootNoteWindow THtDocument::FootNoteWindow(TElement* E, THtLineBlock* AStart,
     w.Empty = w.Rest = true;
     return w;
   }
-  if (!AStart) {
+  if (!AStart && !whole) {
     RelayoutFromOrigin(E);
     w.Height = RoundPx(E->CalcHeight());
     if (w.Height <= ARoom) return w;

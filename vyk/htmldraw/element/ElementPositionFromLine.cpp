@@ -142,7 +142,14 @@ void PlacePositioned(TElement* E) {
     case epFixed:
       c = doc->FViewport;
       if (doc->Paged) c = OffsetRectF(c, marginLeft, marginTop);
-      if (doc->Paged && E->IsPageAnchored()) c = doc->FPageContentRect;
+      if (doc->Paged && E->IsPageAnchored()) {
+        c = doc->FPageContentRect;
+      } else if (doc->Paged && E->HasAttribute(u"data-vyk-sheet-fixed")) {
+        // Drawn on the sheet, a box aligned to the margin's foot stands on the text area's
+        // bottom: measured from the viewport's, it fell below the area, off the page.
+        c.Top = doc->FPageContentRect.Top + marginTop;
+        c.Bottom = doc->FPageContentRect.Bottom + marginTop;
+      }
       if (SheetEdgeFixed(E)) {
         c = {0, 0, doc->PageWidthPixels - marginLeft, doc->PageHeightPixels};
         sheetEdge = true;

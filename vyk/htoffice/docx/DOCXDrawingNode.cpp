@@ -256,8 +256,10 @@ TRectF TDOCXDrawingNode::MarginRect() {
 String TDOCXDrawingNode::SheetBottomAttr() {
   String out = u" data-vyk-sheet-fixed=\"1\"";
   const THtXMLNode* align = NodebyName(u"wp:anchor/wp:positionV/wp:align");
-  if (VPositionAnchor() == TShapeVPositionAnchor::vaPage && HPositionAnchor() == TShapeHPositionAnchor::haPage &&
-      align && align->GetValue() == u"bottom" && !FloatRight())
+  // Aligned to the page's foot it stands on the sheet's bottom edge, whatever its
+  // horizontal anchor (a left offset is the text area's either way); a right float
+  // measures from the text area's right and stays on the area's bottom.
+  if (VPositionAnchor() == TShapeVPositionAnchor::vaPage && align && align->GetValue() == u"bottom" && !FloatRight())
     out += u" data-vyk-sheet-edge=\"1\"";
   return out;
 }

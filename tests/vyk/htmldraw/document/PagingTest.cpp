@@ -588,6 +588,61 @@ TEST(Paging, ANoteCarriedPastTheBodysEndGoesOnAlone) {
   EXPECT_EQ(notes, 120u);
 }
 
+// A note that fits the foot area stays whole. Before, its height was read from the body's
+// pass, where its table had not been laid out whole (66 px where it takes 90), and the
+// note was cut on the small sheet: its last line went to a page of its own.
+TEST(Paging, ANoteWithATableThatFitsIsNotCut) {
+  TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a<span style='float:footnote'>n<table><tr><td>C1</td>"
+                     u"<td>C2</td></tr><tr><td>C3</td><td>C4</td></tr></table>m</span> b</div>");
+  d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(d.Doc.PageTexts(), std::vector<std::string>{"a|1| b|1|n|C1|C2|C3|C4|m"});
+}
+
+// A block-level note goes to the foot area as an inline one does, also nested in a block
+// of its own or holding blocks (the reader's foot frames).
+TEST(Paging, ABlockLevelFootnoteStandsInTheFootArea) {
+  struct TCase {
+    const char16_t* Body;
+    const char* Page;
+  };
+  for (const TCase& c : {
+           TCase{u"<div>a</div><div style='float:footnote'>n</div><div>b</div>", "a|1|b|1|n"},
+           {u"<div>a</div><div><div style='float:footnote'><div>f1</div><div>f2</div></div></div><div>b</div>",
+            "a|1|b|1|f1|f2"},
+           {u"<div style='float:footnote'><div>f1</div><div>f2</div></div><div>b</div>", "1|b|1|f1|f2"},
+           {u"<style>.f:before, .f:after {content:none; counter-increment:none}</style><div>a</div><div>"
+            u"<div class=f style='float:footnote;margin-left:0'><div style='margin-left:24px;width:192px'>"
+            u"<div>f1</div><div>f2</div></div></div></div><div>b</div>",
+            "a|b|f1|f2"},
+       }) {
+    TFixedPitchPages d(u"<style>body { margin: 0 }</style>" + String(c.Body));
+    d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    EXPECT_EQ(d.Doc.PageTexts(), std::vector<std::string>{c.Page}) << platform::StringToUtf8(c.Body);
+  }
+}
+
+// A fixed box at the bottom (the reader's bottom-aligned drawings) stands on the bottom of
+// the area it is aligned to: the text area's (258 px tall from 15 px down, so a 30 px box
+// starts at 243), or the sheet's (288 px) for one at the sheet's edge. Before, one drawn
+// on the sheet but aligned to the margin started at 273, past the area and the page.
+TEST(Paging, ABottomAnchoredBoxStandsOnItsAreasBottom) {
+  struct TCase {
+    const char* Attrs;
+    const char* Fills;
+  };
+  for (const TCase& c : {
+           TCase{"", "60@35 50@243"},
+           {" data-vyk-sheet-fixed=1", "60@35 50@243"},
+           {" data-vyk-sheet-fixed=1 data-vyk-sheet-edge=1", "60@35 50@258"},
+       }) {
+    TFixedPitchPages d(u"<style>body { margin: 0 }</style><div>a</div><div" + platform::Utf8ToString(c.Attrs) +
+                       u" style='position:fixed; bottom:0; left:0; width:40px; height:30px; background: rgb(50,0,0)'>"
+                       u"</div><div style='height:20px; background: rgb(60,0,0)'></div>");
+    d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    EXPECT_EQ(d.Doc.PageFills(), std::vector<std::string>{c.Fills}) << c.Attrs;
+  }
+}
+
 // Body content is laid out before paging starts, when there is no page yet: its page
 // counter printed 0 on every page. Each line shows the page it is drawn on, two-digit
 // numbers too, and a running band keeps showing its own page.

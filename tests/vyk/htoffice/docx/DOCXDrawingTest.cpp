@@ -158,7 +158,10 @@ TEST(DOCXDrawing, ABothSidesAnchorAtThePageBottomSitsAtTheSheetEdge) {
   TLoadedDrawing column = Load(Anchor(Position("H", "column", Offset(30)) + bottom));
   ASSERT_NE(column.Node, nullptr);
   EXPECT_TRUE(column.Node->FloatBottom());
+  // Against the column across it stands on the sheet's foot too; before, without the
+  // edge attribute, it was placed as a box aligned to the margin's foot.
   EXPECT_TRUE(StartsWith(DrawingHtml(column), "<div class=\"bottomanchor\" data-vyk-sheet-fixed=\"1\" "
+                                               "data-vyk-sheet-edge=\"1\" "
                                                "style=\"position:absolute;left:30px;width:100px;height:50px;\">"))
       << DrawingHtml(column);
   TLoadedDrawing page = Load(Anchor(Position("H", "page", Offset(30)) + bottom));
