@@ -69,6 +69,9 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
     // Its rows now stand 2 px apart, as the source's do, and the navigation column's lines
     // meet the content's at other heights; in drawing order 98%.
     {"/libxslt1-dev/html/APIchunk0.html", kColumnReading, 0.89, 0.99, 0.98},
+    // Its empty cells and bordered blocks come back as high as the source's, and the
+    // navigation column's lines meet the content's at other heights; in drawing order 98%.
+    {"/libxslt1-dev/html/docbook.html", kColumnReading, 0.89, 0.99, 0.98},
     {"/libxslt1-dev/html/html/",
      "a pre's long lines run past the page's right edge in the source's own PDF, which so loses their ends (read "
      "past the edge, every word comes back), while the written-back body wraps them (a paragraph cannot refuse to "

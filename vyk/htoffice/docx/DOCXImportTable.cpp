@@ -279,9 +279,11 @@ void ImportClosingSteps(TDocxImportCall& S) {
       S.Table = nullptr;
     }
   }
-  // The cell ends with a paragraph.
+  // The cell ends with a paragraph. One the source has not (an empty cell's, one after a
+  // table) takes no line of text: its mark is a point high, as Word gives an empty
+  // paragraph the height of its mark's font.
   if (S.Cell && (S.Cell->Count() == 0 || S.Cell->GetNode(S.Cell->Count() - 1)->Tag() != u"w:p"))
-    S.Cell->Add(u"w:p/w:pPr");
+    DocxOrderedPath(S.Cell->Add(u"w:p/w:pPr"), u"w:rPr/w:sz")->SetAttr(u"w:val", u"2");
   // A row that got no cell goes.
   if (DocxImportDisplay(S.E) == dsTableRow && S.C && S.C != S.Doc->BodyNode() && !S.C->NodebyName(u"w:tc")) {
     if (auto* node = dynamic_cast<TDOCXNode*>(S.C)) node->Delete();

@@ -370,11 +370,14 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   bool inBorderGroup = false;
   if (HasBorder() && (SameBorders(PreviousSibling()) || SameBorders(NextSibling()))) {
     inBorderGroup = true;
-    if (!SameBorders(PreviousSibling())) Out.Add(u"<div style=\"").Add(HtEscapeHTML(BorderCss())).Add(u"\">");
+    if (!SameBorders(PreviousSibling())) Out.Add(u"<div style=\"").Add(HtEscapeHTML(GroupBorderCss())).Add(u"\">");
     FStyle.SetValue(u"border", u"none");
     RemoveEntry(FStyle, u"border-top");
     RemoveEntry(FStyle, u"border-bottom");
   }
+  // Deliberately not for a right-to-left paragraph, whose indents are mirrored below, nor
+  // a numbered one, whose level gives them.
+  if (!IsNumbered() && !IsBidi(nullptr, -1)) SpaceBorders(inBorderGroup);
   // 5. contextual spacing
   const String id = GetStyleId();
   if (ContextualSpacing()) {

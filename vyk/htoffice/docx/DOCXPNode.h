@@ -136,6 +136,11 @@ class TDOCXPNode : public TDOCXNode {
   bool HasBorder();
   // The declarations of the paragraph's border element; empty without one.
   String BorderCss();
+  // Word draws a border w:space points from the text and outside the indents: the
+  // paragraph's own CSS gets the paddings and the margins that put it there. In a group
+  // the shared box holds the top and bottom spaces, which GroupBorderCss adds.
+  void SpaceBorders(bool Grouped);
+  String GroupBorderCss();
   // Other has a border element too, and both give the same top, bottom and whole border.
   bool SameBorders(THtNode* Other);
   // The CSS of a frame group's box: the sheet position of a header or footer frame,

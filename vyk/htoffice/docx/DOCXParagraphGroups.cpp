@@ -3,6 +3,9 @@
 // frame properties in one positioned box. The paragraph's AsHTML opens and closes the
 // shared div elements; these members answer which paragraphs belong together and
 // what the boxes look like.
+#include <algorithm>
+#include <initializer_list>
+
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -27,6 +30,28 @@ THtXMLNode* BorderElement(THtNode* Node) { return OwnOrStyleProperty(Node, u"w:p
 
 bool Present(const THtXMLNode* Frame, std::u16string_view Name) { return !Frame->GetAttribute(Name).empty(); }
 
+// ECMA-376 17.18.2: a border's w:space is a whole number of points, 0 to 31.
+constexpr int32_t kMaxBorderSpacePt = 31;
+
+bool SideDrawn(const THtNode* Side) {
+  const String val = Side->GetAttribute(u"w:val");
+  return val != u"nil" && val != u"none";
+}
+
+double SpacePt(const THtNode* Side) {
+  return std::clamp(DocxWholeNumber(Side->GetAttribute(u"w:space")), 0, kMaxBorderSpacePt);
+}
+
+String Pt(double Value) { return HtFloatToStr(Value, 2) + u"pt"; }
+
+// The indent in points of one side of Ind, the first of Names it has.
+double IndentPt(const THtNode* Ind, std::initializer_list<std::u16string_view> Names) {
+  if (!Ind) return 0;
+  for (std::u16string_view name : Names)
+    if (Ind->HasAttribute(name)) return DocxTwips(Ind->GetAttribute(name)) / 20.0;
+  return 0;
+}
+
 }  // namespace
 
 bool TDOCXPNode::HasBorder() {
@@ -43,6 +68,39 @@ String TDOCXPNode::BorderCss() {
   TCSSStyleSet set;
   ParseBorders(borders, set);
   return set.AsString();
+}
+
+void TDOCXPNode::SpaceBorders(bool Grouped) {
+  const THtXMLNode* borders = BorderElement(this);
+  if (!borders) return;
+  const THtXMLNode* ind = OwnOrStyleProperty(this, u"w:pPr/w:ind");
+  for (int32_t i = 0; i < borders->Count(); ++i) {
+    const THtNode* e = borders->GetNode(i);
+    const std::u16string_view side = DocxSideOf(e->Tag());
+    if (side.empty() || !SideDrawn(e)) continue;
+    const double space = SpacePt(e);
+    if (side == u"top" || side == u"bottom") {
+      // A group's box holds the space once, above its first and below its last line.
+      if (!Grouped && space > 0) FStyle.SetValue(String(u"padding-") + String(side), Pt(space));
+      continue;
+    }
+    if (Grouped) continue;
+    // The text stays at the indent; the space and the line stand outside it.
+    const double width = DocxWholeNumber(e->GetAttribute(u"w:sz")) / 8.0;
+    const double indent = side == u"left" ? IndentPt(ind, {u"w:left", u"w:start"}) : IndentPt(ind, {u"w:right", u"w:end"});
+    const String padding = String(u"padding-") + String(side);
+    if (space > 0 || !FStyle.GetValue(padding).empty()) FStyle.SetValue(padding, Pt(space));
+    FStyle.SetValue(String(u"margin-") + String(side), Pt(indent - space - width));
+  }
+}
+
+String TDOCXPNode::GroupBorderCss() {
+  String css = BorderCss();
+  const THtXMLNode* borders = BorderElement(this);
+  for (std::u16string_view tag : {u"w:top", u"w:bottom"})
+    if (const THtNode* e = borders ? borders->NodebyName(tag) : nullptr; e && SideDrawn(e) && SpacePt(e) > 0)
+      css += String(u"padding-") + String(DocxSideOf(tag)) + u":" + Pt(SpacePt(e)) + u";";
+  return css;
 }
 
 bool TDOCXPNode::SameBorders(THtNode* Other) {

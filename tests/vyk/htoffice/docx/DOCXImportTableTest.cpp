@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/vyk/htoffice/docx/DocxImportSupport.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htoffice/docx/DOCXImportHTML.h"
 
@@ -322,6 +323,38 @@ TEST(DOCXImportTableGrid, ABlockHoldingATableOpensNoEmptyParagraphBeforeIt) {
   TImported between("<html><body><table><tr><td>a</td></tr></table><div style=\"background:#ccc\"><table><tr>"
                     "<td>b</td></tr></table></div></body></html>");
   EXPECT_EQ(between.Dump(), "tbl(tr(tc(p(r('a'))))) p tbl(tr(tc(p(r('b')))))");
+}
+
+// The paragraph an empty cell must hold is none of the source's: its mark is a point high,
+// so the row comes back as high as the source's (a line of text made it a line higher), and
+// a cell with text keeps its line.
+TEST(DOCXImportTableGrid, AnEmptyCellComesBackAsHighAsTheSources) {
+  TImported imported("<html><body><table style=\"border-collapse:collapse\"><tr><td style=\"padding:3px;"
+                     "border:1px solid black\"></td><td style=\"border:1px solid black\"></td></tr><tr><td>b</td>"
+                     "<td></td></tr></table></body></html>");
+  const vyk::THtXMLNode* cell = imported.Body()->NodebyName(u"w:tbl/w:tr/w:tc");
+  ASSERT_NE(cell, nullptr) << imported.Xml();
+  EXPECT_EQ(platform::StringToUtf8(cell->NodebyName(u"w:p/w:pPr/w:rPr/w:sz")->GetAttribute(u"w:val")), "2");
+  vyk::TFastString body;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(body);
+  const vyk::String written = u"<html><head><style>" + imported.Docx->GetStyles() + imported.Docx->FStyleIndexer->AsCSS() +
+                              u"</style></head><body><div class=\"docbody part\">" + body.AsString() + u"</div></body></html>";
+  vyk::tests::TTestDocument back(written, [](vyk::THtDocument& D) { D.CanvasClass = &vyk::THtCanvasGDI::ClassInfo; });
+  back.Doc->CalcSize(794, 1123);
+  for (int32_t row : {0, 1}) {
+    vyk::TElement* source = imported.Layout.ByTag(u"tr", row);
+    vyk::TElement* again = back.ByTag(u"tr", row);
+    ASSERT_TRUE(source && again) << row << platform::StringToUtf8(written);
+    // The point-high mark's line is all that is added.
+    EXPECT_NEAR(again->CalcHeight(), source->CalcHeight(), 2) << row << " " << platform::StringToUtf8(written);
+  }
+  // A cell that ends with a table: the paragraph after it is a point high too.
+  TImported nested("<html><body><table><tr><td><table><tr><td>x</td></tr></table></td></tr></table></body></html>");
+  EXPECT_EQ(nested.Dump(), "tbl(tr(tc(tbl(tr(tc(p(r('x'))))) p)))");
+  const vyk::THtXMLNode* outer = nested.Body()->NodebyName(u"w:tbl/w:tr/w:tc");
+  ASSERT_NE(outer, nullptr) << nested.Xml();
+  const vyk::THtXMLNode* last = static_cast<const vyk::THtXMLNode*>(outer->GetNode(outer->Count() - 1));
+  ASSERT_NE(last->NodebyName(u"w:pPr/w:rPr/w:sz"), nullptr) << nested.Xml();
 }
 
 }  // namespace

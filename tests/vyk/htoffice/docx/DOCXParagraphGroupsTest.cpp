@@ -45,6 +45,8 @@ std::string P(const std::string& Props, const std::string& Text) {
 std::string Bordered(const std::string& Sides, const std::string& Text) { return P("<w:pBdr>" + Sides + "</w:pBdr>", Text); }
 
 const std::string kBoxCss = "border:solid #000000 .5pt;";
+// A paragraph of its own draws its left and right lines outside its indents.
+const std::string kOutside = "margin-left:-.5pt;margin-right:-.5pt;";
 
 TEST(DOCXParagraphGroups, ParagraphsWithTheSameBordersShareOneBox) {
   struct TCase {
@@ -61,12 +63,12 @@ TEST(DOCXParagraphGroups, ParagraphsWithTheSameBordersShareOneBox) {
            {"the second with another bottom",
             Bordered(kBox, "a") + Bordered(Side("top") + Side("left") + Side("bottom", "double") + Side("right"), "b") +
                 Bordered(kBox, "c"),
-            "<div class=\"docpara \" style=\"" + kBoxCss + "\">a</div>"
+            "<div class=\"docpara \" style=\"" + kBoxCss + kOutside + "\">a</div>"
             "<div class=\"docpara \" style=\"border-bottom:double #000000 .5pt;border-left:solid #000000 .5pt;"
-            "border-right:solid #000000 .5pt;border-top:solid #000000 .5pt;\">b</div>"
-            "<div class=\"docpara \" style=\"" + kBoxCss + "\">c</div>"},
+            "border-right:solid #000000 .5pt;border-top:solid #000000 .5pt;" + kOutside + "\">b</div>"
+            "<div class=\"docpara \" style=\"" + kBoxCss + kOutside + "\">c</div>"},
            {"one between plain ones", plain + Bordered(kBox, "a") + plain,
-            "<div class=\"docpara \">p</div><div class=\"docpara \" style=\"" + kBoxCss +
+            "<div class=\"docpara \">p</div><div class=\"docpara \" style=\"" + kBoxCss + kOutside +
                 "\">a</div><div class=\"docpara \">p</div>"},
            // The left and right sides are not compared: the group's box is the first
            // member's, and each keeps its own sides.
@@ -81,6 +83,41 @@ TEST(DOCXParagraphGroups, ParagraphsWithTheSameBordersShareOneBox) {
            {"own and the style's the same", Bordered(kBox, "a") + P("<w:pStyle w:val=\"Boxed\"/>", "b"),
             "<div style=\"" + kBoxCss + "\"><div class=\"docpara \" style=\"border:none;\">a</div>"
             "<div class=\"docpara s_Boxed\" style=\"border:none;\">b</div></div>"},
+       })
+    EXPECT_EQ(Html(c.Body), Wrapped(c.Html)) << c.Name;
+}
+
+// ECMA-376 17.3.1.24: w:space is the distance in points between the border and the text,
+// and the border stands outside the indents: the text stays where the indents put it.
+TEST(DOCXParagraphGroups, ABordersSpaceStandsBetweenItAndTheText) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Html;
+  };
+  const auto spaced = [](const std::string& Name, int Space, int Size = 8) {
+    return "<w:" + Name + " w:val=\"single\" w:sz=\"" + std::to_string(Size) + "\" w:space=\"" + std::to_string(Space) +
+           "\" w:color=\"000000\"/>";
+  };
+  const std::string box = spaced("top", 1) + spaced("left", 4) + spaced("bottom", 1) + spaced("right", 4);
+  const std::string indents = "<w:ind w:left=\"720\" w:right=\"360\"/>";
+  const std::string plain = "<w:p><w:r><w:t>p</w:t></w:r></w:p>";
+  for (const TCase& c : {
+           TCase{"indented, 1 pt lines 4 pt from the text",
+                 P("<w:pBdr>" + box + "</w:pBdr>" + indents, "a"),
+                 "<div class=\"docpara \" style=\"border:solid #000000 1pt;margin-left:31pt;margin-right:13pt;"
+                 "padding-bottom:1pt;padding-left:4pt;padding-right:4pt;padding-top:1pt;tab-stops:left 48px ;\">a</div>"},
+           {"no indents: into the margin", P("<w:pBdr>" + spaced("left", 10, 16) + "</w:pBdr>", "a"),
+            "<div class=\"docpara \" style=\"border-left:solid #000000 2pt;margin-left:-12pt;padding-left:10pt;\">a</div>"},
+           {"past 31 points", P("<w:pBdr>" + spaced("top", 400) + "</w:pBdr>", "a"),
+            "<div class=\"docpara \" style=\"border-top:solid #000000 1pt;padding-top:31pt;\">a</div>"},
+           {"a side without a line keeps no space", P("<w:pBdr>" + spaced("top", 0) + "<w:left w:val=\"nil\" w:space=\"9\"/></w:pBdr>", "a"),
+            "<div class=\"docpara \" style=\"border-left:none;border-top:solid #000000 1pt;\">a</div>"},
+           // A group's box holds the spaces above its first line and below its last.
+           {"a group", P("<w:pBdr>" + box + "</w:pBdr>", "a") + P("<w:pBdr>" + box + "</w:pBdr>", "b") + plain,
+            "<div style=\"border:solid #000000 1pt;padding-top:1pt;padding-bottom:1pt;\">"
+            "<div class=\"docpara \" style=\"border:none;\">a</div><div class=\"docpara \" style=\"border:none;\">b</div></div>"
+            "<div class=\"docpara \">p</div>"},
        })
     EXPECT_EQ(Html(c.Body), Wrapped(c.Html)) << c.Name;
 }
