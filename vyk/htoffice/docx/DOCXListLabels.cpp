@@ -429,9 +429,11 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   if (DocxBidiOf(NodebyName(u"w:pPr"), on) && on) return {};
   BuildLabelSets(*this, *Numbering, Level, parts);
   if (parts.ChainBidiOn) return {};
-  // 4. left aligned
+  // 4. any alignment: a centred or right-aligned item's label tabs the same way, the
+  // line then placed as a whole (its inside marker put the text 20 px on)
   const String align = EitherValue(Set, parts.ChainSet, u"text-align");
-  if (!align.empty() && align != u"left" && align != u"justify") return {};
+  if (!align.empty() && align != u"left" && align != u"justify" && align != u"center" && align != u"right")
+    return {};
   // 5. to 9.
   double size = 10;
   if (!CommonLabelChecks(Set, parts, size)) return {};
