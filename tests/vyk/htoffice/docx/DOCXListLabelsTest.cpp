@@ -397,6 +397,12 @@ TEST(DOCXListLabels, AnInterruptedItemsLabelEndsWithItsLevelsSuffix) {
             "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2. item</div>"},
            {"nothing", body, Numbering(Lvl(0, "decimal", "%1.", 1, "<w:suff w:val=\"nothing\"/>" + hanging)),
             "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2.item</div>"},
+           // A centred one's tab reaches the indent as well (a blank put the text 4 pt
+           // short of LibreOffice's in bug65649's centred headings).
+           {"a tab, centred", P(NumPr(0)) + P("", "<w:r><w:t>plain</w:t></w:r>") + P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
+            Numbering(Lvl(0, "decimal", "%1.", 1, hanging)),
+            "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;"
+            "tab-stops:left 48px ;tab-wrap:0px;text-align:center;text-indent:-18pt;\">2.&#9;item</div>"},
            {"a tab without a hanging line", body,
             Numbering(Lvl(0, "decimal", "%1.", 1, "<w:pPr><w:ind w:left=\"720\"/></w:pPr>")),
             "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
