@@ -1466,6 +1466,22 @@ def lists_beside_peer():
 FIXTURES["lists-beside-peer.docx"] = lists_beside_peer
 
 
+def serif_letter_list_package(body, numbering):
+    """A letter-sized document of Liberation Serif 11 pt with one-inch margins, Body and
+    the numbering part's definitions, which LibreOffice opens too."""
+    types, rels = styles_and_numbering_parts()
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
+              'w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
+              '</w:styles>' % WNS)
+    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+             'w:left="1440"/></w:sectPr>')
+    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
+                    ("word/styles.xml", styles),
+                    ("word/numbering.xml", "<w:numbering %s>%s</w:numbering>" % (WNS, numbering))],
+                   content_types=types)
+
+
 def numbered_labels_beside_peer():
     """Numbered list items whose text LibreOffice places as Word does, small: each
     numbering one case, its items' first words naming it. Decimal labels that end short
@@ -1476,7 +1492,6 @@ def numbered_labels_beside_peer():
     first line, and after a plain paragraph an item of the first list and one of the
     list without a hanging line; "Origin" starts at the margin. Liberation Serif 11 pt; with its relationships and content types, so that
     LibreOffice opens it too."""
-    types, rels = styles_and_numbering_parts()
     cases = [  # (first words, format, text, start, suffix, indent, tabs)
         ("Alpha", "decimal", "%1.", 1, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
         ("Bravo", "decimal", "%1.", 9, "", '<w:ind w:left="720" w:hanging="360"/>', ""),
@@ -1505,18 +1520,38 @@ def numbered_labels_beside_peer():
     for word, num in (("Lima", 1), ("Mike", 6)):
         body += para("%s3 item of the list." % word,
                      '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % num)
-    numbering = "<w:numbering %s>%s%s</w:numbering>" % (WNS, abstract, nums)
-    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" '
-              'w:hAnsi="Liberation Serif"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults>'
-              '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>'
-              '</w:styles>' % WNS)
-    body += ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
-             'w:left="1440"/></w:sectPr>')
-    return package([("word/_rels/document.xml.rels", rels), ("word/document.xml", document(body)),
-                    ("word/styles.xml", styles), ("word/numbering.xml", numbering)], content_types=types)
+    return serif_letter_list_package(body, abstract + nums)
 
 
 FIXTURES["numbered-labels-beside-peer.docx"] = numbered_labels_beside_peer
+
+
+def aligned_labels_beside_peer():
+    """Numbered items of centred and right-aligned paragraphs, small, for LibreOffice to
+    place beside us: a tab after the number under an 18-point hanging indent and a blank
+    after it, centred and right aligned, each item's first words naming it. Liberation
+    Serif 11 pt."""
+    cases = [  # (first words, suffix, paragraph justification)
+        ("Alpha", "", "center"),
+        ("Bravo", "space", "center"),
+        ("Charlie", "", "right"),
+        ("Delta", "space", "right"),
+    ]
+    abstract, nums, body = "", "", para("Origin starts at the margin.")
+    for i, (word, suffix, jc) in enumerate(cases):
+        abstract += ('<w:abstractNum w:abstractNumId="%d"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt '
+                     'w:val="decimal"/>%s<w:lvlText w:val="%%1."/><w:lvlJc w:val="left"/><w:pPr>'
+                     '<w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>'
+                     % (i, '<w:suff w:val="%s"/>' % suffix if suffix else ""))
+        nums += '<w:num w:numId="%d"><w:abstractNumId w:val="%d"/></w:num>' % (i + 1, i)
+        for k in range(2):
+            body += para("%s%d item." % (word, k + 1),
+                         '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr><w:jc w:val="%s"/>'
+                         '</w:pPr>' % (i + 1, jc))
+    return serif_letter_list_package(body, abstract + nums)
+
+
+FIXTURES["aligned-labels-beside-peer.docx"] = aligned_labels_beside_peer
 
 
 

@@ -23,14 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DocxNumberedLabels, TheTextStartsWhereThePeerStartsIt) {
+// The words of the fixture Name on paper; Origin the first line's "Origin".
+void FixtureWords(const char* Name, std::vector<TWord>& Out, const TWord*& Origin) {
   const ::tests::TempDir work;
-  const fs::path source = ::tests::DataDir() / "office" / "docx" / "numbered-labels-beside-peer.docx";
+  const fs::path source = ::tests::DataDir() / "office" / "docx" / Name;
   const fs::path pdf = work.Path() / "labels.pdf";
   ASSERT_TRUE(conversion::HtmlToPdfProc(platform::Utf8ToString(source.string()), platform::Utf8ToString(pdf.string())));
-  const std::vector<TWord> words = Words(pdf);
-  const TWord* origin = Find(words, "Origin");
-  ASSERT_TRUE(origin);
+  Out = Words(pdf);
+  Origin = Find(Out, "Origin");
+  ASSERT_TRUE(Origin);
+}
+
+TEST(DocxNumberedLabels, TheTextStartsWhereThePeerStartsIt) {
+  std::vector<TWord> words;
+  const TWord* origin = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FixtureWords("numbered-labels-beside-peer.docx", words, origin));
   struct TCase {
     const char* What;
     const char* Label;  // the label as pdftotext gives it, or the label joined to the text
@@ -68,6 +75,40 @@ TEST(DocxNumberedLabels, TheTextStartsWhereThePeerStartsIt) {
     ASSERT_TRUE(label && end) << c.What;
     EXPECT_NEAR(label->X - origin->X, c.LabelAt, 0.5) << c.What;
     EXPECT_NEAR(end->X - origin->X, c.EndAt, 0.6) << c.What;
+  }
+}
+
+// Numbered items of centred and right-aligned paragraphs of aligned-labels-beside-peer.docx
+// on paper beside LibreOffice's PDF of it (soffice --headless --convert-to pdf, then
+// pdftotext -bbox), which places them as Word does: the label, then the level's suffix,
+// the line placed as a whole. A tab after the number reaches 18 pt past the label's
+// start (the hanging indent's room), a blank puts the text right after it. The inside
+// marker put the text 17.5 pt past the label's start whatever the suffix (a blank's
+// label 4 pt left of LibreOffice's centred, 7 pt right aligned). Places are from the
+// margin ("Origin").
+TEST(DocxNumberedLabels, CentredAndRightAlignedItemsPlaceTheirLabelsAsThePeer) {
+  std::vector<TWord> words;
+  const TWord* origin = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FixtureWords("aligned-labels-beside-peer.docx", words, origin));
+  struct TCase {
+    const char* What;
+    int32_t LabelN;     // the item's "1." among them, from 1
+    const char* First;  // the item's first word
+    double LabelAt;     // LibreOffice's places, from the margin, in points
+    double FirstAt;
+  };
+  const TCase cases[] = {
+      {"centred, a tab after the number", 1, "Alpha1", 205.3, 223.3},
+      {"centred, a blank after the number", 2, "Bravo1", 208.8, 219.8},
+      {"right aligned, a tab after the number", 3, "Charlie1", 387.1, 405.1},
+      {"right aligned, a blank after the number", 4, "Delta1", 402.7, 413.7},
+  };
+  for (const TCase& c : cases) {
+    const TWord* label = Find(words, "1.", c.LabelN);
+    const TWord* first = Find(words, c.First);
+    ASSERT_TRUE(label && first) << c.What;
+    EXPECT_NEAR(label->X - origin->X, c.LabelAt, 1.0) << c.What;
+    EXPECT_NEAR(first->X - origin->X, c.FirstAt, 1.0) << c.What;
   }
 }
 

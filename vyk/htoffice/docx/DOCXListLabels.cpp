@@ -71,6 +71,13 @@ bool LabelLevelFits(const TDOCXNumbering* Numbering, int32_t Level) {
   return suffix.empty() || suffix == u"tab" || suffix == u"space" || suffix == u"nothing";
 }
 
+// The paragraph alignments a label with its suffix is written for: a centred or
+// right-aligned line's label tabs as a left-aligned one's, the line then placed as a
+// whole (an inside marker or a blank put the text a fixed way on).
+bool LabelAlignmentFits(const String& Align) {
+  return Align.empty() || Align == u"left" || Align == u"justify" || Align == u"center" || Align == u"right";
+}
+
 // What both label spans gather: the texts, the style chain (nearest first), the
 // chain's converted properties and the label's font.
 struct TLabelParts {
@@ -256,8 +263,7 @@ bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t
   BuildLabelSets(Paragraph, Numbering, Level, parts);
   if (parts.ChainBidiOn) return false;
   if (Set.GetValue(u"direction") == u"rtl" || parts.ChainSet.GetValue(u"direction") == u"rtl") return false;
-  const String align = EitherValue(Set, parts.ChainSet, u"text-align");
-  if (!align.empty() && align != u"left" && align != u"justify") return false;
+  if (!LabelAlignmentFits(EitherValue(Set, parts.ChainSet, u"text-align"))) return false;
   if (!OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"margin-left"), parts.MarginLeft) ||
       !OptionalLengthPt(EitherValue(Set, parts.ChainSet, u"text-indent"), parts.TextIndent))
     return false;
@@ -429,9 +435,8 @@ String TDOCXPNode::WideListLabel(TDOCXNumbering* Numbering, int32_t Level, TCSSS
   if (DocxBidiOf(NodebyName(u"w:pPr"), on) && on) return {};
   BuildLabelSets(*this, *Numbering, Level, parts);
   if (parts.ChainBidiOn) return {};
-  // 4. left aligned
-  const String align = EitherValue(Set, parts.ChainSet, u"text-align");
-  if (!align.empty() && align != u"left" && align != u"justify") return {};
+  // 4.
+  if (!LabelAlignmentFits(EitherValue(Set, parts.ChainSet, u"text-align"))) return {};
   // 5. to 9.
   double size = 10;
   if (!CommonLabelChecks(Set, parts, size)) return {};

@@ -40,7 +40,8 @@ String DocxTextLabelSpan(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32
 // Whether the text label of a paragraph at Level ends with a tab, as Word's label does
 // when its level's suffix is a tab: then the tab stops of the label go into Set (under a
 // hanging first line a left stop at the margin among them, so that the first line's
-// text starts where the lines below it start). Left to right, left aligned.
+// text starts where the lines below it start). Left to right, any alignment but a
+// mirrored one.
 bool DocxTextLabelTabs(TDOCXPNode& Paragraph, TDOCXNumbering& Numbering, int32_t Level, TCSSStyleSet& Set);
 // A CSS length in pt or px (after an optional "-") as points; a zero written with stray
 // points ("0.pt", "00px") reads as 0. False for anything else, with Points 0.

@@ -287,7 +287,12 @@ TEST(DOCXListLabels, WideListLabels) {
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.", 1, k11pt)), "!<span"},
            {"a centred level", P(NumPr(2)), DeepLevels(k11pt + "<w:lvlJc w:val=\"center\"/>"), "!&#9;</span>"},
            {"a right to left paragraph", P(NumPr(2) + "<w:bidi/>"), DeepLevels(k11pt), "!&#9;</span>"},
-           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt), "!&#9;</span>"},
+           // Centred and right-aligned items tab the same way, the line placed as a whole.
+           {"a right aligned paragraph", P(NumPr(2) + "<w:jc w:val=\"right\"/>"), DeepLevels(k11pt),
+            "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+            "tab-wrap:0px;text-align:right;\"><span class=\"f0\">12.10.11.&#9;</span>item</li>"},
+           {"a centred paragraph", P(NumPr(2) + "<w:jc w:val=\"center\"/>"), DeepLevels(k11pt),
+            "text-align:center;\"><span class=\"f0\">12.10.11.&#9;</span>item</li>"},
            {"an indent that ends left of the margin", P(NumPr(2) + "<w:ind w:left=\"0\" w:hanging=\"360\"/>"),
             DeepLevels(k11pt), "!&#9;</span>"},
            {"a hidden label", P(NumPr(2)), DeepLevels("<w:rPr><w:vanish/><w:sz w:val=\"22\"/></w:rPr>"), "!<span"},
@@ -301,9 +306,10 @@ TEST(DOCXListLabels, WideListLabels) {
 
 // Laid out (as a browser lays it out too), an item whose label is a span of its own has
 // no marker text, though its level's ::marker rule gives one: it showed its number
-// twice. An item left to its marker (a centred one) keeps it.
+// twice. An item left to its marker (one of a centred level) keeps it.
 TEST(DOCXListLabels, AnItemWithItsOwnLabelHasNoMarkerText) {
-  const auto doc = Load(P(NumPr(0)) + P(NumPr(0) + "<w:jc w:val=\"center\"/>"), Numbering(Lvl(0, "decimal", "%1.")));
+  const auto doc = Load(P(NumPr(0)) + P(NumPr(1)),
+                        Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%2.", 2, "<w:lvlJc w:val=\"center\"/>")));
   const platform::String html = doc->GetHTML();
   vyk::tests::TTestDocument page(u"<style>" + doc->GetStyles() + u"</style>" + html);
   vyk::TElement* labelled = page.ByTag(u"li", 0);
@@ -330,8 +336,11 @@ TEST(DOCXListLabels, ItemsTheirMarkerCannotCountWriteTheirLabel) {
            {"the parent's number alone", P(NumPr(0)) + P(NumPr(1), "<w:r><w:t>sub</w:t></w:r>"),
             Numbering(Lvl(0, "decimal", "%1.", 4) + Lvl(1, "decimal", "%1.", 1, kRoomy)),
             "<li class=\"docpara \" style=\"list-style-type:none;margin-left:72pt;text-indent:-18pt;\">4. sub</li>"},
-           {"its own number only keeps the marker", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
-            Numbering(Lvl(0, "decimal", "%1.")), "<li class=\"docpara \" style=\"text-align:center;\">item</li>"},
+           // A centred item writes its label too, as a left-aligned one does.
+           {"its own number only, centred", P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
+            Numbering(Lvl(0, "decimal", "%1.")),
+            "<li class=\"docpara \" style=\"list-style-type:none;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
+            "tab-wrap:0px;text-align:center;\"><span>1.&#9;</span>item</li>"},
            {"a deeper level's number keeps the marker", P(NumPr(1)),
             Numbering(Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%1.%2.%3.")), "!list-style-type:none"},
            {"a bullet level keeps its own", P(NumPr(0)), Numbering(Lvl(0, "bullet", "%1")),
@@ -388,6 +397,12 @@ TEST(DOCXListLabels, AnInterruptedItemsLabelEndsWithItsLevelsSuffix) {
             "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2. item</div>"},
            {"nothing", body, Numbering(Lvl(0, "decimal", "%1.", 1, "<w:suff w:val=\"nothing\"/>" + hanging)),
             "<div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">2.item</div>"},
+           // A centred one's tab reaches the indent as well (a blank put the text 4 pt
+           // short of LibreOffice's in bug65649's centred headings).
+           {"a tab, centred", P(NumPr(0)) + P("", "<w:r><w:t>plain</w:t></w:r>") + P(NumPr(0) + "<w:jc w:val=\"center\"/>"),
+            Numbering(Lvl(0, "decimal", "%1.", 1, hanging)),
+            "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;"
+            "tab-stops:left 48px ;tab-wrap:0px;text-align:center;text-indent:-18pt;\">2.&#9;item</div>"},
            {"a tab without a hanging line", body,
             Numbering(Lvl(0, "decimal", "%1.", 1, "<w:pPr><w:ind w:left=\"720\"/></w:pPr>")),
             "<div class=\"docpara \" style=\"margin-left:36pt;tab-interval:48px;tab-origin:0px;tab-stops:left 0px ;"
