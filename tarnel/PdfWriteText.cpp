@@ -393,6 +393,9 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
     const char16_t first = Text[size_t(i)];
     TPdfFontTrueType* face = main;
     bool dropped = false;
+    // The first character of the cluster the main face lacks, 0 when it holds them all.
+    const uint32_t missing = FirstMissing(*main, Text, i, next);
+    const bool held = missing == 0;
     if (!complex && IsDroppedInSimpleText(first)) {
       // A soft hyphen shows only where layout broke the line (it then drew a hyphen
       // of its own), and the bidi controls never show.
@@ -401,14 +404,11 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
     } else if (IsDefaultIgnorable(first) && !pieces.empty() && !pieces.back().Dropped) {
       face = pieces.back().Face;
     } else if (TPdfFontTrueType* const shown =
-                   FaceHasCluster(*main, Text, i, next)
-                       ? Canvas.EmojiPresentationFace(Text.substr(size_t(i), size_t(next - i)), main)
-                       : nullptr) {
+                   held ? Canvas.EmojiPresentationFace(Text.substr(size_t(i), size_t(next - i)), main) : nullptr) {
       // An emoji in emoji presentation draws in the colour face layout measured it in,
       // also where the main face has a plain glyph for it.
       face = shown;
-    } else if (!FaceHasCluster(*main, Text, i, next)) {
-      const uint32_t missing = FirstMissing(*main, Text, i, next);
+    } else if (!held) {
       // Without the document's emoji family an emoji draws in the colour face layout
       // measured it in, in the Basic Multilingual Plane too (a coffee cup, a check mark
       // in a box, a heart with the emoji selector).
