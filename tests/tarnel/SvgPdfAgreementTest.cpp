@@ -1,6 +1,6 @@
 // Installed SVG files on the HTML-to-PDF road: a sample of them, each shown as an img
 // picture and inline on a page of the picture's size, converts to a PDF (qpdf finds
-// nothing wrong) whose page pdftoppm renders to pixels that agree with rsvg-convert's
+// nothing wrong) whose page pdftocairo renders to pixels that agree with rsvg-convert's
 // picture of the same file within the figures below.
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ constexpr uintmax_t kMaxFileSize = 200 * 1024;
 constexpr int kMaxSide = 1500;
 // A pixel agrees when no channel differs by more than this from the reference pixel at
 // its place or next to it (the two rasterisers put an antialiased edge a pixel apart,
-// and pdftoppm shades a faint fringe past the edges of shapes on whole pixels).
+// and shade a faint fringe past the edges of shapes differently).
 constexpr int kChannelTolerance = 32;
-// The median file of the sample, on each road, and the worst one (icons of 16 pixels,
-// where pdftoppm and cairo shade hairline sub-paths differently).
-constexpr double kMedianAgreement = 0.99;
-constexpr double kWorstAgreement = 0.90;
+// The median file of the sample, on each road, and the worst one (the tablet layouts,
+// whose labels are text in faces the two find apart).
+constexpr double kMedianAgreement = 0.995;
+constexpr double kWorstAgreement = 0.95;
 
 platform::String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
@@ -68,7 +68,7 @@ double Median(std::vector<double> Figures) {
 }
 
 TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
-  for (const char* tool : {"rsvg-convert", "pdftoppm", "qpdf"})
+  for (const char* tool : {"rsvg-convert", "pdftocairo", "qpdf"})
     if (platform::process::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   const std::vector<fs::path> all = ::tests::InstalledSvgFiles(kMaxFileSize);
   if (all.size() < kSample * 2) GTEST_SKIP() << "only " << all.size() << " SVG files installed";
@@ -102,8 +102,10 @@ TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
       const fs::path pdf = dir / (stem + ".pdf");
       ASSERT_TRUE(HtmlToPdfEntry(U16(dir / (stem + ".html")), U16(pdf)));
       EXPECT_EQ(QpdfProblems(pdf), "");
-      RunTool("pdftoppm -r 96 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(w) + " -H " + std::to_string(h) +
-              " -png '" + pdf.string() + "' '" + (dir / stem).string() + "'");
+      // Drawn with cairo, as the reference draws: poppler's own rasterizer widens fills
+      // thinner than a pixel to a whole one, which a small icon's hairlines are.
+      RunTool("pdftocairo -r 96 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(w) + " -H " + std::to_string(h) +
+              " -png -singlefile '" + pdf.string() + "' '" + (dir / stem).string() + "-1'");
       const std::vector<uint8_t> ours = PngRgb(dir / (stem + "-1.png"));
       ASSERT_EQ(ours.size(), reference.size());
       const double a =

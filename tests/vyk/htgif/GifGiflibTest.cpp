@@ -1,4 +1,5 @@
-// Real GIF files (every one under /usr/share, and the fixtures made with ImageMagick
+// Real GIF files (those the packages of scripts/setup.sh install under /usr/share, from
+// tests/data/installed/gif.txt, and the fixtures made with ImageMagick
 // by scripts/generate/gif_fixtures.sh) decode frame by frame to the pixels giflib
 // reads, animations compose to ImageMagick's coalesced frames, and what the encoder
 // writes decodes with giflib to the pixels it was given.
@@ -13,6 +14,7 @@
 #include <set>
 #include <tuple>
 
+#include "tests/support/InstalledInputs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htgif/GifTestSupport.h"
 
@@ -65,16 +67,12 @@ std::vector<TGiflibFrame> DecodeWithGiflib(const TBytes& Bytes, std::string& Err
 }
 
 std::vector<std::filesystem::path> GifFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& folder : {std::filesystem::path("/usr/share"), ::tests::DataDir() / "gif"}) {
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const auto ext = it->path().extension().string();
-      if ((ext == ".gif" || ext == ".GIF") && it->is_regular_file(ec)) files.push_back(it->path());
-    }
+  std::vector<std::filesystem::path> files = ::tests::InstalledInputs("gif.txt");
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(::tests::DataDir() / "gif", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const auto ext = it->path().extension().string();
+    if ((ext == ".gif" || ext == ".GIF") && it->is_regular_file(ec)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
