@@ -41,6 +41,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
@@ -586,6 +587,20 @@ String LayoutReaderHtml(const String& ASource, const String& AFormat, std::uniqu
 
 }  // namespace
 
+void LoadHtmlFile(vyk::THtDocument& ADoc, const String& ASource) {
+  // Deliberately not the document's own file loading, which reads unmarked bytes in the
+  // ANSI code page: the bytes are decoded as the HTML reader decodes them for the HTML
+  // road (a mark, a meta charset, well-formed UTF-8, else ANSI), so both roads read one
+  // text. The encoding found goes to the parser, so that a meta element does not
+  // decode the text a second time.
+  const std::string raw = vyk::HtFileToRaw(ASource);
+  vyk::THtmlEncoding encoding = vyk::heDefault;
+  uint32_t codePage = 0;
+  String text = vyk::HtDecodeHtmlBytes(raw, encoding, codePage);
+  ADoc.CurrentFile = ASource;
+  ADoc.Parse(text, encoding, static_cast<int32_t>(codePage));
+}
+
 String SourceFormat(const String& ASource) {
   const String ext = ExtensionOf(ASource);
   if (!ext.empty() && vyk::THtDocumentConverter::GetConverter(ext)) return ext;
@@ -687,7 +702,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         // Local files stay inside the document's folder, or inside the wider root the
         // caller named (a manual whose pages share a parent folder).
         if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
-        doc->LoadfromFile(ASource);
+        LoadHtmlFile(*doc, ASource);
       } else {
         ReadNothingOutside(*doc, pictures, reader.get());
         // The text is decoded already: a meta charset in it changes nothing.
