@@ -82,7 +82,10 @@ TEST(FormatQualifier, CompoundFilesByTheirStreams) {
   // Only the message's property stream.
   EXPECT_EQ(FormatOf(Compound({u"__properties_version1.0"})), "MSG");
   EXPECT_EQ(FormatOf(Compound({u"__substg1.0_0037001F"})), "");
-  EXPECT_EQ(FormatOf(Compound({u"workbook"})), "");
+  // Compound files compare names without case (this pinned "" while names were
+  // compared exactly, and such files were refused).
+  EXPECT_EQ(FormatOf(Compound({u"workbook"})), "XLS");
+  EXPECT_EQ(FormatOf(Compound({u"worddocument", u"1Table"})), "DOC");
   // A damaged compound file names nothing, and the stream goes back all the same.
   EXPECT_EQ(FormatOf(Padded("\xD0\xCF\x11\xE0 broken")), "");
   for (const auto& [file, format] : {std::pair{"letter.doc", "DOC"}, {"sheet.xls", "XLS"}, {"slides.ppt", "PPT"}})
