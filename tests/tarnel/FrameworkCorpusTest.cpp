@@ -100,10 +100,8 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"hsmf_ASCII_UTF-8_CP1252_LCID1031_HTML.msg", 0.6,
      "5 words: msgconvert decodes the subject's umlauts as U+FFFD, and shows the HTML body where we show the plain one"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", 0.8, "5 words: msgconvert decodes the subject's umlauts as U+FFFD"},
-    {"hsmf_ASCII_CP1251_LCID1049.msg", 0.4,
-     "5 words: msgconvert decodes the subject as U+FFFD and shows the HTML body; ours reads the CP1251 strings as "
-     "Latin-1 until \"Office framework and simple formats on real files: UTF-8 HTML, metafiles as documents, mail in "
-     "its own code page\" is mended"},
+    {"hsmf_ASCII_CP1251_LCID1049.msg", 0.6,
+     "5 words: msgconvert decodes the subject as U+FFFD and shows the HTML body where we show the plain one"},
     {"hsmf_58214_extracted_attachment.msg", 0.12,
      "the plain body is a pre element whose long lines do not wrap: the PDF cuts them at the page's right edge "
      "(the message reader's fault, its own issue)"},
