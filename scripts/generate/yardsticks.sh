@@ -11,13 +11,13 @@ work=$(mktemp -d)
 yardstick_cleanup() {
   local added
   added=$(comm -13 <(echo "$yardstick_before") <(dpkg-query -W -f='${Package}\n' | sort))
-  [[ -z "$added" ]] || $yardstick_sudo apt-get purge -y $added > /dev/null
+  [[ -z "$added" ]] || $yardstick_sudo apt-get -o DPkg::Lock::Timeout=600 purge -y $added > /dev/null
   rm -rf "$work"
 }
 trap yardstick_cleanup EXIT
 
 yardstick_install() {
-  (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
+  (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "$@"
 }
 
 #   yardstick_installed <package>   whether the package is installed
