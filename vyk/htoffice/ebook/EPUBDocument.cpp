@@ -13,6 +13,7 @@
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/ebook/EpubPaths.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htutils/Digests.h"
@@ -251,7 +252,8 @@ void TEPUBDocument::ReadMetadata() {
 }
 
 void TEPUBDocument::WriteStyles() {
-  String styles = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}";
+  // The book's own style sheets come after the rule for preformatted text, and win.
+  String styles = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}" + String(kPaperWrapsPreformatted);
   for (int32_t i = 0; i < FManifest->Count(); ++i) {
     const THtNode* item = FManifest->ChildNodes(i);
     if (item->Tag().empty() || item->GetAttribute(u"media-type") != u"text/css") continue;

@@ -13,6 +13,7 @@
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/msg/CompressedRtf.h"
 #include "vyk/htoffice/word/W95CodePages.h"
 #include "vyk/htutils/ByteConversions.h"
@@ -482,7 +483,8 @@ void TOutlookMessage::AddEmbeddedMessage(TFastString& Out, const TOutlookMessage
 String TOutlookMessage::GetStyles() {
   return u".msg_head, .msg_attachment_head {border-bottom: solid #ccc 1px; padding: 10px; font-family: Arial; "
          u"font-size: 11pt; color: gray; page-break-before: always} .msg_to {display: inline-block} .msg_subject "
-         u"{font-weight: bold} .MsoNormal {margin: 0 0} ";
+         u"{font-weight: bold} .MsoNormal {margin: 0 0} " +
+         String(kPaperWrapsPreformatted);
 }
 
 THtBytes TOutlookMessage::GetImage(const String& Name) {

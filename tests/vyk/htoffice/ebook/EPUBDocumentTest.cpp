@@ -77,7 +77,9 @@ TEST(EpubPaths, TheRules) {
 TEST(EPUBDocument, AnEpub2BookWithItsStylesAndPictures) {
   const auto d = Load("epub2.epub");
   const String html = d->GetHTML();
-  const String prelude = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}@font-face";
+  const String prelude =
+      u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}"
+      u"@media print {pre {white-space: pre-wrap; overflow-wrap: break-word}}@font-face";
   EXPECT_EQ(html.substr(0, prelude.size()), prelude);
   EXPECT_NE(html.find(u"h1 {color: #036}\n</style><div class=\"part docbody\"><h1>Chapter one</h1>"), String::npos);
   // Both chapters, in order, each followed by an empty paragraph; the chapter named

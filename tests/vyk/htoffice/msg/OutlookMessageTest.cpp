@@ -141,7 +141,9 @@ TEST_F(TOutlookMessageTest, TheHeaderFieldsAndTheirFallbacks) {
   EXPECT_EQ(m->GetStyles(),
             u".msg_head, .msg_attachment_head {border-bottom: solid #ccc 1px; padding: 10px; font-family: Arial; "
             u"font-size: 11pt; color: gray; page-break-before: always} .msg_to {display: inline-block} .msg_subject "
-            u"{font-weight: bold} .MsoNormal {margin: 0 0} ");
+            u"{font-weight: bold} .MsoNormal {margin: 0 0} "
+            // On paper a plain body's long lines wrap: they were cut at the page's edge.
+            u"@media print {pre {white-space: pre-wrap; overflow-wrap: break-word}}");
   EXPECT_EQ(m->GetPartCount(), 0);
 }
 
