@@ -126,17 +126,6 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"quoted.csv", 0.88, "LibreOffice writes the number 12.50 as 12.5 and breaks the two-line cell elsewhere"},
 };
 
-// Files the PDF road converts and the HTML road refuses, with why.
-struct TRoadDifference {
-  const char* File;
-  const char* Reason;
-};
-constexpr TRoadDifference kHtmlRoadRefuses[] = {
-    {"tables.markdown", "the HTML road finds its reader by the extension alone, and .markdown has none; the PDF road "
-                        "reads the first bytes"},
-    {"writer.markdown", "as tables.markdown"},
-};
-
 // The scripts that turn a peer's output into text.
 fs::path Peers() { return DataDir().parent_path() / "tarnel" / "peers"; }
 
@@ -214,10 +203,10 @@ void ConvertsBesideThePeer(const std::vector<fs::path>& Files, TPeer Peer, const
     const TRun pdf = Convert(file, dir / "out.pdf", dir);
     ASSERT_NE(pdf.Exit, 124) << "hangs";
     ASSERT_TRUE(pdf.Exit == 0 || pdf.Exit == 1) << "exit " << pdf.Exit << ": " << pdf.Error;
+    // Both roads read a file alike: the ".markdown" files converted to PDF and were
+    // refused to HTML until the Markdown reader took that extension too.
     const TRun html = Convert(file, dir / "out.html", dir);
-    bool htmlRefuses = false;
-    for (const TRoadDifference& k : kHtmlRoadRefuses) htmlRefuses = htmlRefuses || file.filename() == k.File;
-    EXPECT_EQ(html.Exit, htmlRefuses ? 1 : pdf.Exit) << html.Error;
+    EXPECT_EQ(html.Exit, pdf.Exit) << html.Error;
     if (pdf.Exit == 1) {
       EXPECT_FALSE(pdf.Error.empty()) << "refused without the reader's error";
       ++refused;
