@@ -124,7 +124,11 @@ TEST_F(TMessageCorpus, EveryMessageConvertsWithMsgconvertsFields) {
     if (!expected || !expected->SenderDiffers) {
       EXPECT_EQ(platform::StringToUtf8(m.SenderName), eml.Sender);
     }
-    const std::vector<std::string> ours = Words(platform::StringToUtf8(vyk::THtmlNode::HTMLtoText(m.Body)));
+    const std::string bodyText = platform::StringToUtf8(vyk::THtmlNode::HTMLtoText(m.Body));
+    // No body shows the markup of Word's settings that an RTF body wrapping HTML cuts over
+    // several groups (hsmf_msgClassAppointment.msg printed it before its text).
+    EXPECT_EQ(bodyText.find("UnhideWhenUsed"), std::string::npos);
+    const std::vector<std::string> ours = Words(bodyText);
     const std::vector<std::string> theirs = Words(eml.Body);
     const size_t same = CommonWordCount(ours, theirs);
     const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
