@@ -140,7 +140,8 @@ def peer_pdf(kind, work, out):
     else:
         with open(page, "w") as f:
             f.write("<meta charset='utf-8'><pre style='white-space: pre-wrap'>" + html.escape(value) + "</pre>")
-    soffice(work, side, "--convert-to", "pdf:writer_web_pdf_Export", page)
+    # Imported into Writer as a document: Writer/Web's own export prints empty pages.
+    soffice(work, side, "--infilter=HTML (StarWriter)", "--convert-to", "pdf:writer_pdf_Export", page)
     pdf = os.path.join(side, "peer.pdf")
     if os.path.exists(pdf):
         shutil.copyfile(pdf, out)
