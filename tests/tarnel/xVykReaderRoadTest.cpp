@@ -206,6 +206,37 @@ TEST_F(TReaderRoad, BothRoadsDecodeAnHtmlFileAlike) {
   }
 }
 
+// A file no reader takes is a page only when it is text: a picture or an archive without
+// a reader printed its bytes as mojibake (exit 0) to PDF and was refused to HTML.
+TEST_F(TReaderRoad, BytesNoReaderTakesAreRefusedUnlessTheyAreText) {
+  const std::string png = RedPng();
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Converts;
+  } kCases[] = {
+      {"picture.png", png, false},
+      {"picture", png, false},
+      {"zeros.dat", std::string(64, '\0'), false},
+      {"notes", "plain words, no extension", true},
+      {"utf16", std::string("\xFF\xFEw\0o\0r\0d\0", 10), true},
+      {"bare-utf16", std::string("w\0o\0r\0d\0", 8), true},
+      // A page named so is read as one whatever its bytes.
+      {"odd.html", std::string("<p>a\0b</p>", 11), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(Dir / c.Name, c.Bytes);
+    fs::remove(Dir / "out.pdf");
+    EXPECT_EQ(HtmlToPdfEntry(U16(Dir / c.Name), U16(Dir / "out.pdf")), c.Converts);
+    EXPECT_EQ(fs::exists(Dir / "out.pdf"), c.Converts);
+    if (!c.Converts) {
+      EXPECT_NE(platform::StringToUtf8(HtmlToPdfFailure()).find("no page of text"), std::string::npos);
+      EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / c.Name), U16(Dir / "out.html")));
+    }
+  }
+}
+
 TEST_F(TReaderRoad, RightToLeftTextOfTheReadersHtml) {
   EXPECT_TRUE(TextHasRtlText(u"<p>\u05E9\u05DC</p>"));
   EXPECT_FALSE(TextHasRtlText(u"a\u0628c"));
