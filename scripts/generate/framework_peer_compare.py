@@ -99,7 +99,7 @@ def peer(fmt, path, work):
     os.makedirs(side)
     if fmt in PANDOC:
         text = run(["pandoc", "-f", PANDOC[fmt], "-t", "plain", "--wrap=none", path]).stdout
-        return text, ("html", ["pandoc", "-f", PANDOC[fmt], "-t", "html5", "-s", "--embed-resources", path])
+        return text, ("html", ["pandoc", "-f", PANDOC[fmt], "-t", "html5", "-s", path])
     if fmt == "msg":
         run(["msgconvert", "--outfile", os.path.join(side, "peer.eml"), path], cwd=side)
         eml = os.path.join(side, "peer.eml")
