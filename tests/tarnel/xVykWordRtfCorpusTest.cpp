@@ -31,9 +31,6 @@ constexpr int kBudgetSeconds = 90;
 constexpr TRefusal kRefused[] = {
     {"document_Bug51944.doc", EOutcome::Corrupted, "DirEntry 1Table not found"},
     {"hpsf_TestRobert_Flaherty.doc", EOutcome::Corrupted, "DirEntry WordDocument not found"},
-    // Its streams are named in lower case; refused until "Office framework and simple formats on real files:
-    // UTF-8 HTML, metafiles as documents, mail in its own code page, and text that stays on the page" is mended.
-    {"document_47950_lower.doc", EOutcome::Corrupted, "DirEntry WordDocument not found"},
     {"document_PasswordProtected.doc", EOutcome::Encrypted, "File is encrypted"},
     {"document_password_password_cryptoapi.doc", EOutcome::Encrypted, "File is encrypted"},
     {"document_Bug53380_2.doc", EOutcome::NothingToShow, "The PDF holds nothing to show"},

@@ -297,6 +297,8 @@ class TRTFProcessor {
   TRTFDocument* FDocument = nullptr;
   std::unique_ptr<TRTFTokenizer> FTokenizer;
   bool FTextMode = false;
+  // The document wraps HTML (\fromhtml1 in its header; \htmlrtf regions say so too).
+  bool FFromHtml = false;
 
   TRTFDestination* FDest = nullptr;
   std::unique_ptr<TRTFMainDestination> FMainDest;
