@@ -552,6 +552,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // from the override's counters: the number text's placeholders 0..8 become the
   // numbers of those levels (capped at Ilvl), other characters stay.
   String ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const;
+  // The counters the override counts with: its own, or those of the override it shares them with.
+  std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(TWordListOverrideData& Lfo);
+  const std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(const TWordListOverrideData& Lfo) const;
   // The nearest td above Node (Node itself not counted), none outside tables.
   static THtNode* NearestCell(const THtNode* Node);
   // Drops the open lists of table cells that FNode has left.
@@ -559,8 +562,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
 
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
-  // reaches Normal, Normal's character properties, right-to-left flag and spacing; a
-  // huge PAPX replaces them all with the properties it points to in the Data stream.
+  // reaches Normal, under all of Normal's properties; a huge PAPX replaces them all
+  // with the properties it points to in the Data stream.
   void ResolveParaProps(const TWordPropertyList& Own, TWordPropertyList& Target);
   // In half-points: the first paragraph style with Sti 0 decides; 20 when a Word 97
   // Normal style gives none.
@@ -758,6 +761,12 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // A fast-saved file's pieces out of FC order get new FCs in CP order, with the
   // paragraph and character runs cut at the piece edges and moved with them.
   void PutPiecesInTextOrder();
+  // Paragraph pages whose runs mostly end inside the pieces' text but not on a
+  // paragraph mark describe other bytes than the text's: their paragraph and character
+  // runs are dropped. Then every character of the pieces that no paragraph run holds
+  // goes into paragraphs of the Normal style, cut after each paragraph mark, so that no
+  // character of the text is lost.
+  void MapRunsOntoText();
   // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
   void ReadSinglePiece(TW95CodePages& Model);
   // The first paragraph style with Sti 0, or none.

@@ -45,7 +45,9 @@ TEST(WordDocument, TheIdentChoosesThePath) {
   EXPECT_TRUE(old->IsWord95());
   EXPECT_EQ(old->FCsw, 0);
   EXPECT_EQ(old->FFib95[0], 0xEB);
-  EXPECT_EQ(Utf8(old->GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\"></p></div>");
+  // Without a Normal style the plain text takes Word's 10 points.
+  EXPECT_EQ(Utf8(old->GetHTML()),
+            "<div class=\"part docbody\"><p style=\"white-space: pre-wrap; font-size: 10pt\"></p></div>");
   b.Ident = 0xA5EC;
   b.WithTable = true;
   auto doc = Load(b.Build());
