@@ -555,6 +555,11 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // The counters the override counts with: its own, or those of the override it shares them with.
   std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(TWordListOverrideData& Lfo);
   const std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(const TWordListOverrideData& Lfo) const;
+  // Counts an item of level Ilvl under the override; the level's counter.
+  int32_t CountListItem(TWordListOverrideData& Lfo, int32_t Ilvl);
+  // A numbered heading's number as a span in front of its text, with the TAB or blank
+  // that follows it; the heading keeps its element.
+  void HeadingNumber(const TLVLF& Level, const String& Number);
   // The nearest td above Node (Node itself not counted), none outside tables.
   static THtNode* NearestCell(const THtNode* Node);
   // Drops the open lists of table cells that FNode has left.
