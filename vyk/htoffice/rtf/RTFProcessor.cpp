@@ -223,8 +223,15 @@ void TRTFProcessor::SetCodePage(int32_t CodePage) {
   FTokenizer->SetCodePage(CodePage);
 }
 
+bool TRTFProcessor::HiddenRun() {
+  if (FState->CharStyle.GetValue(u"display") != u"none") return false;
+  FText.Clear();
+  return true;
+}
+
 void TRTFProcessor::FlushText() {
   if (FText.TotalLength() == 0) return;
+  if (HiddenRun()) return;
   if (const double x = ParagraphLineHeight(); x != 0) {
     FlushTextLineHeight(x);
     return;
