@@ -168,6 +168,8 @@ void TWordDocument::ParseWord2() {
   }
   FText.AddBlock(0, static_cast<int32_t>(length), 0, text, true, 0, static_cast<int32_t>(text.size()));
   if (TextMode) return;
+  // No section table is read: the default page with 16 px margins.
+  SetDefaultPageSize();
   std::u16string_view rest(text);
   for (;;) {
     const size_t cut = rest.find(u'\u00AD');

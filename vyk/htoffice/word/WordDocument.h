@@ -481,6 +481,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   void ReadSections(uint32_t Fc, uint32_t Lcb);
   // Gutters into the margins; even-page margins of mirrored or facing pages.
   void ApplyGutter();
+  // A page size that none was read for becomes the A4 page of a section that sets none.
+  void SetDefaultPageSize();
   // Wraps each run of children between column markers of FBodyNode in a CSS column or
   // shifted-margin div; drops the markers.
   void GroupColumns();
@@ -490,6 +492,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // --- fields (WordFields.cpp) ---
   // Some open field is a hidden HTML control whose result is being read.
   bool InsideHiddenControl() const;
+  // A check box form field's box, with a tick when checked.
+  void WriteCheckBox(bool Checked);
   // Explicit line heights for text set in fonts with extra leading (WordExtLeading.cpp).
   void ApplyExtLeading(THtmlNode* Root);
 

@@ -198,6 +198,7 @@ void TWordDocument::ReadSections(uint32_t Fc, uint32_t Lcb) {
   n = static_cast<uint32_t>(std::min<uint64_t>(n, have >= 4 ? (have - 4) / kSedEntrySize : 0));
   if (Fc == 0 || Lcb == 0 || n == 0) {
     FMarginsPx = {kNoSectionMarginPx, kNoSectionMarginPx, kNoSectionMarginPx, kNoSectionMarginPx};
+    SetDefaultPageSize();
     return;
   }
   const size_t sedBase = Fc + 4 * (static_cast<size_t>(n) + 1);
@@ -233,6 +234,12 @@ void TWordDocument::ReadSections(uint32_t Fc, uint32_t Lcb) {
   FPageWidthPx = static_cast<float>(first.PageWidthPx);
   FPageHeightPx = static_cast<float>(first.PageHeightPx);
   FMarginsPx = {first.LeftPx, first.TopPx, first.RightPx, first.BottomPx};
+}
+
+void TWordDocument::SetDefaultPageSize() {
+  // The page of a section that gives none, not a page of no size ("@page {size: 0px 0px}").
+  if (FPageWidthPx <= 0) FPageWidthPx = static_cast<float>(TwipsToPx(kDefaultPageWidthTw));
+  if (FPageHeightPx <= 0) FPageHeightPx = static_cast<float>(TwipsToPx(kDefaultPageHeightTw));
 }
 
 void TWordDocument::ApplyGutter() {

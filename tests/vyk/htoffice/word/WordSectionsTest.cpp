@@ -110,14 +110,25 @@ class TSectionDocument : public vyk::TWordDocument {
   using vyk::TWordDocument::WriteColumnMarkers;
 };
 
-TEST(WordSections, NoSectionTableGivesSixteenPixelMarginsAndKeepsThePage) {
+// A page that no section sizes is a section's default A4 page: it was 0 x 0 px, which
+// the page CSS wrote as "size: 0px 0px".
+TEST(WordSections, NoSectionTableGivesSixteenPixelMarginsAndTheDefaultPage) {
   TSectionDocument doc;
   doc.FTableStream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(64, 0));
   doc.FMarginsPx = {1, 2, 3, 4};
   doc.ReadSections(0, 0);
   EXPECT_EQ(doc.FMarginsPx, (std::array<int32_t, 4>{16, 16, 16, 16}));
   EXPECT_TRUE(doc.FSections.empty());
-  EXPECT_EQ(doc.FPageWidthPx, 0);
+  EXPECT_EQ(doc.FPageWidthPx, 794);
+  EXPECT_EQ(doc.FPageHeightPx, 1123);
+  // A page size given before stays.
+  TSectionDocument sized;
+  sized.FTableStream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(64, 0));
+  sized.FPageWidthPx = 600;
+  sized.FPageHeightPx = 800;
+  sized.ReadSections(0, 0);
+  EXPECT_EQ(sized.FPageWidthPx, 600);
+  EXPECT_EQ(sized.FPageHeightPx, 800);
   // An lcb too small for one section is no table either.
   doc.FMarginsPx = {1, 2, 3, 4};
   doc.ReadSections(8, 19);
