@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -241,6 +242,43 @@ TEST_F(DocRealFiles, CheckBoxesAreDrawn) {
   const int top = int(yes->Top) - 2, bottom = int(yes->Bottom) + 2;
   EXPECT_GT(page.Dark(int(yes->Right) + 1, top, int(no->Left) - 1, bottom, 128), 20);
   EXPECT_GT(page.Dark(int(no->Right) + 1, top, int(done->Left) - 1, bottom, 128), 20);
+}
+
+// Shapes whose anchors are measured from their paragraph but whose own position says the
+// page (as LibreOffice writes them, scripts/generate/word_shape_fixtures.sh) were lifted
+// by the top margin; both stand where their anchor puts them, the WordArt as text of
+// its box's size and the rectangle 9 cm below and 12 cm right of the paragraph's start.
+TEST_F(DocRealFiles, ShapesStandWhereTheirParagraphAnchorsPutThem) {
+  const fs::path pdf = Pdf("word", "shapes.doc");
+  const std::vector<TBox> boxes = Boxes(pdf);
+  const TBox* body = FindBox(boxes, "The");
+  const TBox* art = FindBox(boxes, "DRAFT");
+  ASSERT_TRUE(body && art);
+  // The anchor's rectangle, which LibreOffice writes 166.5 points right and 85 points
+  // below the paragraph's start (the text's own box centred in the shape), 120 points wide.
+  EXPECT_NEAR(art->Left - body->Left, 166.5, 2);
+  EXPECT_NEAR(art->Right - art->Left, 120, 3);
+  EXPECT_GT(art->Top - body->Top, 80);
+  EXPECT_LT(art->Bottom - body->Top, 130);
+  const TPixels page = Render(pdf, Work.Path());
+  ASSERT_GT(page.Width, 0);
+  int left = page.Width, top = page.Height, right = -1, bottom = -1;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x) {
+      const uint8_t* p = page.At(x, y);
+      if (std::abs(p[0] - 0x72) < 12 && std::abs(p[1] - 0x9f) < 12 && std::abs(p[2] - 0xcf) < 12) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+  ASSERT_GE(right, 0);
+  // 12 cm and 9 cm from the paragraph's top left, 4 x 2 cm.
+  EXPECT_NEAR(left - body->Left, 340, 3);
+  EXPECT_NEAR(top - body->Top, 255, 4);
+  EXPECT_NEAR(right - left, 113, 3);
+  EXPECT_NEAR(bottom - top, 57, 3);
 }
 
 // RTF words the fixed table did not hold: hidden text was printed, small capitals

@@ -94,6 +94,8 @@ struct TWordFloatPic {
   uint8_t BelowText = 0;
   // 0 margin, 1 page, 2 text column.
   uint8_t HorzRelation = 0;
+  // 0 margin, 1 page, 2 paragraph.
+  uint8_t VertRelation = 0;
 };
 // A text box: the 1-based positions of its story's first and last character, the CP of
 // the anchor that shows it (0 until one is matched), its shape id, its story text as
