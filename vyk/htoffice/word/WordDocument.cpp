@@ -228,9 +228,10 @@ void TWordDocument::WriteWord95Text() {
   // plain text keeps the lines of the page its margins give.
   int32_t hps = kWord6DefaultSizeHps;
   if (const TWordStyleItem* normal = DefaultSizeStyle())
-    for (const TWordProperty& prop : normal->Props.Props)
+    for (const TWordProperty& prop : normal->Props.Props) {
       if (prop.Sprm == kWord6CHps && prop.Operand.size() >= 2 && prop.AsWord() > 0 && prop.AsWord() < kMaxDefaultFontHps)
         hps = prop.AsWord();
+    }
   p->SetAttr(u"style", u"white-space: pre-wrap; font-size: " + HtFloatToStr(hps / 2.0, 1) + u"pt");
   // AddText drops the cell marks, which ran the words of neighbouring cells together:
   // each run of them (a cell's end, empty cells, a row's end) becomes one blank.

@@ -53,7 +53,9 @@ bool IsSixVariable(uint8_t Code) {
 }
 
 bool IsSixOneByte(uint8_t c) {
-  if ((c >= 4 && c <= 11) || (c >= 65 && c <= 67) || (c >= 85 && c <= 92) || (c >= 98 && c <= 102) ||
+  // Deliberately not 99 and 101 (sprmCHps, sprmCHpsPos), whose 16-bit operands the code
+  // page model reads too: taken as one byte, a style's size was lost with the sprm after it.
+  if ((c >= 4 && c <= 11) || (c >= 65 && c <= 67) || (c >= 85 && c <= 92) || c == 98 || c == 100 || c == 102 ||
       (c >= 117 && c <= 119) || (c >= 150 && c <= 153))
     return true;
   static constexpr uint8_t kCodes[] = {13,  14,  24,  25,  29,  37,  44,  50,  51,  71,  75,  94,  104, 131,

@@ -144,6 +144,17 @@ TEST(WordProperty, WordSixCodesTakeTheirTable) {
   for (const TWordProperty& prop : list.Props) EXPECT_EQ(prop.Group(), 255);
   EXPECT_EQ(vyk::Sprm6OperandSize(187), 12);
   EXPECT_EQ(vyk::Sprm6OperandSize(200), 4);
+  // Word95.doc's Normal: sprmCHps (99) 24 half-points, then sprmCLid (97) 1033; read with
+  // a one-byte size, the size was 24 in one byte and the language id lost.
+  for (uint8_t code : {98, 100, 102}) EXPECT_EQ(vyk::Sprm6OperandSize(code), 1) << int(code);
+  for (uint8_t code : {99, 101}) EXPECT_EQ(vyk::Sprm6OperandSize(code), 2) << int(code);
+  const std::vector<uint8_t> chpx = {0x62, 0x00, 0x5D, 0x00, 0x00, 0x63, 0x18, 0x00, 0x61, 0x09, 0x04};
+  TWordPropertyList normal;
+  size_t at = 0;
+  normal.ReadGrpprl6(chpx, at, static_cast<int32_t>(chpx.size()), false);
+  ASSERT_EQ(normal.Props.size(), 4u);
+  EXPECT_EQ(normal.Find(99)->AsWord(), 24);
+  EXPECT_EQ(normal.Find(97)->AsWord(), 1033);
 }
 
 TEST(WordProperty, LoadFromStreamReadsALengthThenTheGrpprl) {
