@@ -39,6 +39,28 @@ TEST(ConversionProgram, ADestinationOfAnotherTypeIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(::tests::ReadFileText(dir / "out.Html").find("%PDF-"), std::string::npos);
 }
 
+// A PDF of more pages than paging makes (10,000) is delivered cut short: the first
+// pages are written, the notice names the cap, and the exit code is 3, where a result cut
+// short exited 0 as if whole.
+TEST(ConversionProgram, AResultCutShortAtThePageCapExitsWithItsOwnCode) {
+  const TempDir dir;
+  const fs::path source = dir / "pages.pdf";
+  const std::string made = ::tests::CommandOutput(
+      "python3 " + Quote(::tests::DataDir().parent_path().parent_path() / "scripts" / "generate" / "large_inputs.py") +
+      " pdf-pages 10003 " + Quote(source) + " && echo made");
+  ASSERT_EQ(made, "made\n");
+  const TRun run = Convert(source, dir / "out.pdf", dir, 200);
+  EXPECT_EQ(run.Exit, 3) << run.Error;
+  EXPECT_NE(run.Error.find("Only part of this document was converted. Paging stopped: the document needs more than "
+                           "10000 pages"),
+            std::string::npos)
+      << run.Error;
+  EXPECT_EQ(::tests::CommandOutput("pdfinfo " + Quote(dir / "out.pdf") + " | grep '^Pages:' | tr -s ' '"),
+            "Pages: 10000\n");
+  // Its HTML holds every page: the reader's own bound is far larger.
+  EXPECT_EQ(Convert(source, dir / "out.html", dir, 200).Exit, 0);
+}
+
 // Eight conversion processes at once write into one folder, each sweeping it of the
 // temporaries of writers that ended: every conversion that succeeds alone succeeds.
 TEST(ConversionProgram, ConversionsSideBySideIntoOneFolderAllSucceed) {
