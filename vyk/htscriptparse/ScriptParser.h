@@ -205,8 +205,17 @@ class THtScriptParser : public TObject {
   int32_t MaxCallDepth = kDefaultMaxCallDepth;
   int64_t TimeBudgetMs = 0;
   int64_t MaxTextLength = kDefaultMaxTextLength;
+  // One budget for every host run from the first on: the step count and the deadline
+  // start with the first run and carry on through later ones (the asynchronous functions
+  // and the completion and timer functions a host runs after the script), instead of
+  // starting afresh with each. ResetRunLimits starts them again.
+  bool BudgetSpansRuns = false;
+  bool FBudgetStarted = false;
   // The steady clock's milliseconds at which the current run's time is up; 0 for none.
   int64_t FDeadline = 0;
+  // Asynchronous, completion and timer functions of this parser that failed (reported to
+  // the message sink): a host that drains them learns so.
+  std::atomic<int32_t> FAsyncFailures{0};
   // Host runs inside one another (Evaluate inside a run ...); only the outermost one
   // starts the limits afresh, so that no script restarts its own budget.
   int32_t FRunNesting = 0;
@@ -308,8 +317,13 @@ class THtScriptParser : public TObject {
   // Suspends the running thread for Ms milliseconds, never past the run's time limit: a
   // sleep that reaches it ends there with the limit's error.
   void SleepWithinLimits(int64_t Ms);
-  // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction).
+  // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction);
+  // with BudgetSpansRuns only the first run's start counts.
   void StartRunLimits();
+  // The next run starts the budget afresh, also when it spans runs.
+  void ResetRunLimits() { FBudgetStarted = false; }
+  // The steady clock's milliseconds, as the time budget reads them.
+  static int64_t SteadyMilliseconds();
   // A text the script built, against MaxTextLength.
   void CheckTextLength(size_t Length) {
     if (MaxTextLength > 0 && Length > static_cast<uint64_t>(MaxTextLength)) TextTooLong();
