@@ -21,6 +21,7 @@
 #include "platform/rtl/Variant.h"
 #include "vyk/htmlani/MainThreadQueue.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptHostUnits.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
   try {
     startup.Initialize();
     platform::net::SetNetConfiguration(std::move(net));
+    // The built-in library first: a parser made before it exists finds no TObject.Create.
+    vyk::HtScriptGlobal();
     vyk::THtScriptParser parser(platform::Utf8ToString(text.str()));
     if (!units.empty())
       parser.SetOnGetUnit([&units](vyk::THtScriptParser*, const platform::String& Name, platform::String& Text) {

@@ -439,6 +439,8 @@ void THtScriptParser::CheckDeadline() {
 }
 
 void THtScriptParser::TextTooLong() { RaiseLimitError(u"A text grows longer than %d characters", MaxTextLength); }
+void THtScriptParser::ArrayTooLong() { RaiseLimitError(u"An array grows longer than %d elements", MaxArrayLength); }
+void THtScriptParser::ListTooLong() { RaiseLimitError(u"A list grows longer than %d entries", MaxListEntries); }
 
 void THtScriptParser::RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args) {
   const std::vector<std::u16string_view> views(Args.begin(), Args.end());

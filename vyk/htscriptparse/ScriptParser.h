@@ -92,6 +92,10 @@ using TVariantArray = std::vector<Variant>;
 // characters is far past what a document's script needs.
 constexpr int32_t kDefaultMaxCallDepth = 256;
 constexpr int64_t kDefaultMaxTextLength = 16 * 1024 * 1024;
+// An array of 4 M elements takes 32 MB in typed slots, 128 MB as Variants; a list of 1 M
+// entries about as much as its strings or objects take.
+constexpr int64_t kDefaultMaxArrayLength = 4 * 1024 * 1024;
+constexpr int64_t kDefaultMaxListEntries = 1024 * 1024;
 // How many steps pass between two looks at the clock (a power of two).
 constexpr int64_t kTimeCheckSteps = 256;
 // Asynchronous calls and timers of one parser pending at once: each holds a thread.
@@ -201,10 +205,14 @@ class THtScriptParser : public TObject {
   // The run limits a host sets; a script cannot change them. Function activations
   // running inside one another (0 for no bound, which leaves the native stack to decide);
   // milliseconds one run may take (0 for no bound), read on the steady clock with the
-  // step count; characters a text the script builds may hold (0 for no bound).
+  // step count; characters a text the script builds may hold, elements an array may
+  // hold, entries a list (TStrings, TList, TObjectList, a stack, a queue, a collection,
+  // a component's components) may hold (each 0 for no bound).
   int32_t MaxCallDepth = kDefaultMaxCallDepth;
   int64_t TimeBudgetMs = 0;
   int64_t MaxTextLength = kDefaultMaxTextLength;
+  int64_t MaxArrayLength = kDefaultMaxArrayLength;
+  int64_t MaxListEntries = kDefaultMaxListEntries;
   // One budget for every host run from the first on: the step count and the deadline
   // start with the first run and carry on through later ones (the asynchronous functions
   // and the completion and timer functions a host runs after the script), instead of
@@ -327,6 +335,14 @@ class THtScriptParser : public TObject {
   // A text the script built, against MaxTextLength.
   void CheckTextLength(size_t Length) {
     if (MaxTextLength > 0 && Length > static_cast<uint64_t>(MaxTextLength)) TextTooLong();
+  }
+  // An array's length, against MaxArrayLength, before it is made or grows.
+  void CheckArrayLength(size_t Length) {
+    if (MaxArrayLength > 0 && Length > static_cast<uint64_t>(MaxArrayLength)) ArrayTooLong();
+  }
+  // A list's count after it grew, against MaxListEntries, before it grows.
+  void CheckListEntries(size_t Count) {
+    if (MaxListEntries > 0 && Count > static_cast<uint64_t>(MaxListEntries)) ListTooLong();
   }
   // Raises EHtScriptLimitError with Fmt's %d filled by Limit, placed like RaiseScriptError.
   [[noreturn]] void RaiseLimitError(const String& Fmt, int64_t Limit);
@@ -496,6 +512,8 @@ class THtScriptParser : public TObject {
   void ParseLocalVarSection(TScriptFunc* F);
   [[noreturn]] void StepBudgetExceeded();
   [[noreturn]] void TextTooLong();
+  [[noreturn]] void ArrayTooLong();
+  [[noreturn]] void ListTooLong();
   // Gives E the line, position and call stack of where the run is, into its message too.
   void PlaceScriptError(EHtScriptException& E);
   void CheckDeadline();
