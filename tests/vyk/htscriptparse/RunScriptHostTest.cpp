@@ -234,6 +234,17 @@ TEST(RunScriptRunner, ANullGlobalPrints) {
   EXPECT_EQ(r.Out, "x=Null\ny=\nz=Null\n");
 }
 
+// The runner makes the built-in library before its parser: a parser made first would
+// find no constructor of TObject.
+TEST(RunScriptRunner, AScriptMakesObjectsOfTheLibrary) {
+  const TRunResult r = RunScriptText(
+      "var o, l: TObject; n: integer;\nbegin\n  o := TObject.Create;\n  l := TStringList.Create;\n"
+      "  l.Add('a');\n  l.Add('b');\n  n := l.Count;\n  o.Free;\nend\n",
+      {"--print=n"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "n=2\n");
+}
+
 TEST(RunScriptRunner, BudgetsTakeWholeNumbersAndHelpNamesTheDefault) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--steps=-1"}, {"--steps=x"}, {"--time-ms="}, {"--time-ms"}, {"--time"}}) {
