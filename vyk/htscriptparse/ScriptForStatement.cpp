@@ -123,7 +123,7 @@ void TForStatement::Parse() {
   Loop = ParseChild();
 }
 
-bool TForStatement::RunPass(TScriptExitResult& Result) {
+[[gnu::always_inline]] inline bool TForStatement::RunPass(TScriptExitResult& Result) {
   fParser->CountStep();
   const TScriptExitResult r = Loop ? Loop->Run() : erNormal;
   if (r == erBreak) {
@@ -166,7 +166,7 @@ TScriptExitResult TForStatement::RunCounted() {
       // The body may have stored an integer of its own, which is carried on; a value of
       // another kind gives way to the count.
       const int64_t current = stored.VType() == platform::varInteger ? stored.RawInt() : from + pass;
-      stored = Variant(static_cast<int32_t>(static_cast<uint32_t>(current) + 1u));
+      stored.SetInteger(static_cast<int32_t>(static_cast<uint32_t>(current) + 1u));
     }
     return erNormal;
   }
@@ -174,7 +174,7 @@ TScriptExitResult TForStatement::RunCounted() {
   stored = Variant(from);
   const int64_t passes = static_cast<int64_t>(from) - to + 1;
   for (int64_t pass = 0; pass < passes; ++pass) {
-    stored = Variant(static_cast<int32_t>(from - pass));
+    stored.SetInteger(static_cast<int32_t>(from - pass));
     if (!RunPass(result)) return result;
   }
   return erNormal;
