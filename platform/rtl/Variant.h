@@ -264,13 +264,13 @@ struct TVarArrayData : Variant::THeap {
   size_t Count() const noexcept { return IsSlotKind(Element) ? Slots.size() : Items.size(); }
 };
 
-inline const TVarArrayData* Variant::SlotArray() const noexcept {
+[[gnu::always_inline]] inline const TVarArrayData* Variant::SlotArray() const noexcept {
   return IsArray() && IsSlotKind(static_cast<TVarType>(FType & varTypeMask))
              ? static_cast<const TVarArrayData*>(FHeap.get())
              : nullptr;
 }
 
-inline TVarArrayData* Variant::WritableSlotArray() {
+[[gnu::always_inline]] inline TVarArrayData* Variant::WritableSlotArray() {
   if (!IsArray() || !IsSlotKind(static_cast<TVarType>(FType & varTypeMask))) return nullptr;
   // Copies share the array until one of them changes it.
   if (FHeap.use_count() > 1) return &WritableArray();

@@ -271,6 +271,15 @@ class TScriptExpression : public TObject {
   // Integer or a Boolean in place into a variable of that kind, or of none, without
   // hooks), Stored set, no Variant made; otherwise Calc's value, nothing stored.
   Variant CalcIntoPlain(TScriptExpression* TargetExpression, TExVariable* Target, bool& Stored);
+  // Of an assignment's right side (Left its target): the whole assignment at once where
+  // nothing can stop or watch it (no debugger stop possible, the run not halted, both
+  // sides compiled) and this list runs over Integers: into Plain in place (a variable of
+  // the value's kind, or of none, without hooks), or, with Plain none, into the element
+  // of Left's array target (an Integer into an Integer array, a Boolean into a Boolean
+  // array, its index inside). False, nothing done, otherwise.
+  bool AssignDirect(TScriptExpression* Left, TExVariable* Plain);
+  // Whether the list runs over Integers, as far as is known before its first run.
+  bool MayRunOverIntegers() const { return FIntegerList >= 0; }
   // Whether this expression, an assignment's target, is one element of an array variable
   // (a[i]) whose index is an Integer list.
   bool IsElementTarget() {
@@ -506,6 +515,8 @@ class TScriptExpression : public TObject {
     // An element whose index is IndexVariable, or the literal Value when that is none,
     // instead of the value on top.
     bool IndexFused = false;
+    // Of a chain's step after the first: its kind and operator in one (ChainCode).
+    uint8_t Code = 0;
     // The variable, or the array of an element.
     const TExVariable* Variable = nullptr;
     const TExVariable* IndexVariable = nullptr;
@@ -536,6 +547,10 @@ class TScriptExpression : public TObject {
   // operator leaves it to the general path.
   // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
   static inline bool RunIntegerSteps(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // The steps that are no chain, over a stack of their own (out of line, so that its
+  // stack stays out of the frames of the callers' calls).
+  static bool RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+
   // Of an assignment's target that is one element of an array variable alone (a[i], its
   // index an Integer list of its own): that index's steps; 0 not looked at yet, 1 such a
   // target, -1 another.

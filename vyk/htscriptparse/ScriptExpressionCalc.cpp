@@ -420,6 +420,15 @@ void TScriptExpression::MakeIntegerSteps() {
     FIntegerList = 1;
 }
 
+namespace {
+
+// A chain step's kind of operand and operator as one number, so that one dispatch runs
+// it; a not has a number of its own.
+constexpr uint8_t ChainCode(uint8_t Kind, TExOperation Op) { return static_cast<uint8_t>(Kind * 32 + Op); }
+constexpr uint8_t kChainNot = 127;
+
+}  // namespace
+
 bool TScriptExpression::BuildIntegerSteps(const TExItem* Items, int32_t Count, bool Document, TIntegerSteps& Result) {
   std::vector<TIntegerStep>& Steps = Result.List;
   Steps.clear();
@@ -509,8 +518,11 @@ bool TScriptExpression::BuildIntegerSteps(const TExItem* Items, int32_t Count, b
     return S.Kind <= TIntegerStep::kVariable || (S.Kind == TIntegerStep::kElement && S.IndexFused);
   };
   Result.Chain = fusedOperand(Steps[0]) && Steps[0].Op == eoNone;
-  for (size_t k = 1; k < Steps.size() && Result.Chain; ++k)
-    Result.Chain = Steps[k].Kind == TIntegerStep::kNot || (fusedOperand(Steps[k]) && Steps[k].Op != eoNone);
+  for (size_t k = 1; k < Steps.size() && Result.Chain; ++k) {
+    TIntegerStep& s = Steps[k];
+    Result.Chain = s.Kind == TIntegerStep::kNot || (fusedOperand(s) && s.Op != eoNone);
+    s.Code = s.Kind == TIntegerStep::kNot ? kChainNot : ChainCode(s.Kind, s.Op);
+  }
   return true;
 }
 
@@ -624,19 +636,96 @@ using TStep = TScriptExpression::TIntegerStep;
   const TIntegerStep* step = Steps.List.data();
   const TIntegerStep* const end = step + Steps.List.size();
   if (Steps.Chain) {
-    if (!OperandOf(*step, Value, Boolean)) return false;
-    for (++step; step != end; ++step) {
-      if (step->Kind == TIntegerStep::kNot) {
-        // A Boolean's not is logical, an Integer's bitwise.
-        Value = Boolean ? (Value ^ 1) : ~Value;
-        continue;
+    // The common one operand, or two with their operator, of literals and variables.
+    const ptrdiff_t count = end - step;
+    if (count <= 2 && step[count - 1].Kind <= TIntegerStep::kVariable && step->Kind <= TIntegerStep::kVariable) {
+      if (step->Kind == TIntegerStep::kVariable) {
+        if (!ScalarOf(step->Variable, Value, Boolean)) return false;
+      } else {
+        Value = step->Value;
+        Boolean = step->Boolean;
       }
+      if (count == 1) return true;
       int32_t b;
       bool bBoolean;
-      if (!OperandOf(*step, b, bBoolean) || !ApplyIntegerOp(step->Op, Value, Boolean, b, bBoolean)) return false;
+      if (step[1].Kind == TIntegerStep::kVariable) {
+        if (!ScalarOf(step[1].Variable, b, bBoolean)) return false;
+      } else {
+        b = step[1].Value;
+        bBoolean = step[1].Boolean;
+      }
+      return ApplyIntegerOp(step[1].Op, Value, Boolean, b, bBoolean);
     }
+    if (!OperandOf(*step, Value, Boolean)) return false;
+    int32_t v = Value;
+    bool boolean = Boolean;
+    for (++step; step != end; ++step) {
+      int32_t w;
+      bool wBoolean;
+      // Each operator with each kind of operand, as ApplyIntegerOp computes it; a Boolean
+      // meeting one, a zero divisor and the one quotient past Integer leave it.
+#define HT_FETCH_LITERAL \
+  w = step->Value;       \
+  wBoolean = step->Boolean;
+#define HT_FETCH_VARIABLE \
+  if (!ScalarOf(step->Variable, w, wBoolean)) return false;
+#define HT_FETCH_ELEMENT \
+  if (!OperandOf(*step, w, wBoolean)) return false;
+#define HT_CHAIN_CASES(KIND, FETCH)                                                  \
+  case ChainCode(KIND, eoPlus):                                                      \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoMinus):                                                     \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoMul):                                                       \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoDivInt):                                                    \
+    FETCH if (boolean || wBoolean || w == 0 || (w == -1 && v == INT32_MIN)) return false; \
+    v /= w;                                                                          \
+    break;                                                                           \
+  case ChainCode(KIND, eoMod):                                                       \
+    FETCH if (boolean || wBoolean || w == 0 || w == -1) return false;                \
+    v %= w;                                                                          \
+    break;                                                                           \
+  case ChainCode(KIND, eoEq):                                                        \
+  case ChainCode(KIND, eoNotEQ):                                                     \
+  case ChainCode(KIND, eoAbove):                                                     \
+  case ChainCode(KIND, eoAboveEq):                                                   \
+  case ChainCode(KIND, eoLess):                                                      \
+  case ChainCode(KIND, eoLessEq):                                                    \
+    FETCH if (!ApplyIntegerOp(step->Op, v, boolean, w, wBoolean)) return false;      \
+    break;
+      switch (step->Code) {
+        HT_CHAIN_CASES(TIntegerStep::kLiteral, HT_FETCH_LITERAL)
+        HT_CHAIN_CASES(TIntegerStep::kVariable, HT_FETCH_VARIABLE)
+        HT_CHAIN_CASES(TIntegerStep::kElement, HT_FETCH_ELEMENT)
+        case kChainNot:
+          // A Boolean's not is logical, an Integer's bitwise.
+          v = boolean ? (v ^ 1) : ~v;
+          break;
+        default:
+          return false;
+      }
+#undef HT_CHAIN_CASES
+#undef HT_FETCH_ELEMENT
+#undef HT_FETCH_VARIABLE
+#undef HT_FETCH_LITERAL
+    }
+    Value = v;
+    Boolean = boolean;
     return true;
   }
+  return RunIntegerStack(Steps, Value, Boolean);
+}
+
+[[gnu::noinline]] bool TScriptExpression::RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean) {
+  const TIntegerStep* step = Steps.List.data();
+  const TIntegerStep* const end = step + Steps.List.size();
   int32_t stack[kMaxIntegerDepth];
   bool booleans[kMaxIntegerDepth];
   int32_t top = -1;
@@ -823,6 +912,44 @@ Variant TScriptExpression::CalcIntoPlain(TScriptExpression* TargetExpression, TE
     Target->FValue.SetInteger(value);
   }
   return Variant();
+}
+
+bool TScriptExpression::AssignDirect(TScriptExpression* Left, TExVariable* Plain) {
+  THtScriptParser* parser = fParser;
+  if (!parser || !fCompiled || !Left->fCompiled || FIntegerList <= 0 || fIsAssign ||
+      Profile != TScriptProfile::spScript || parser->FHalt || parser->DebugStopPossible())
+    return false;
+  THtRunLock run(parser);
+  int32_t value;
+  bool boolean;
+  if (!RunIntegerSteps(FIntegerSteps, value, boolean)) return false;
+  if (Plain) {
+    const int32_t code = boolean ? varBoolean : varInteger;
+    if ((Plain->fDataType != code && Plain->fDataType != 0) || Plain->FMetaObject || Plain->IsRecord ||
+        Plain->FValue.VType() == kScriptObjectType || Plain->HasSetHook())
+      return false;
+    if (boolean) {
+      Plain->FValue.SetBoolean(value != 0);
+    } else {
+      Plain->FValue.SetInteger(value);
+    }
+  } else {
+    int32_t index;
+    bool booleanIndex;
+    if (Left->FElementTarget <= 0 || !RunIntegerSteps(Left->FIndexSteps, index, booleanIndex) || booleanIndex)
+      return false;
+    Variant& array = Left->FItems[0].Variable->FValue;
+    const TVarType kind = array.VType();
+    if (kind != (boolean ? kBooleanArray : kIntegerArray)) return false;
+    const TVarArrayData* read = array.SlotArray();
+    const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
+    if (at >= read->Slots.size()) return false;
+    array.WritableSlotArray()->Slots[at] = boolean ? Variant(value != 0).SlotBits() : Variant(value).SlotBits();
+  }
+  // Where the general path leaves the run: at the target, the right side's position.
+  parser->CurrentExpression = Left;
+  parser->fDebugLastExecutedPos = ScriptPos;
+  return true;
 }
 
 void TScriptExpression::MakeElementTarget() {

@@ -211,19 +211,8 @@ class THtScriptParser : public TObject {
   int32_t MaxCallDepth = kDefaultMaxCallDepth;
   int64_t TimeBudgetMs = 0;
   int64_t MaxTextLength = kDefaultMaxTextLength;
-  int64_t MaxArrayLength = kDefaultMaxArrayLength;
-  int64_t MaxListEntries = kDefaultMaxListEntries;
-  // One budget for every host run from the first on: the step count and the deadline
-  // start with the first run and carry on through later ones (the asynchronous functions
-  // and the completion and timer functions a host runs after the script), instead of
-  // starting afresh with each. ResetRunLimits starts them again.
-  bool BudgetSpansRuns = false;
-  bool FBudgetStarted = false;
   // The steady clock's milliseconds at which the current run's time is up; 0 for none.
   int64_t FDeadline = 0;
-  // Asynchronous, completion and timer functions of this parser that failed (reported to
-  // the message sink): a host that drains them learns so.
-  std::atomic<int32_t> FAsyncFailures{0};
   // Host runs inside one another (Evaluate inside a run ...); only the outermost one
   // starts the limits afresh, so that no script restarts its own budget.
   int32_t FRunNesting = 0;
@@ -531,6 +520,21 @@ class THtScriptParser : public TObject {
   std::mutex FThreadsLock;
   std::recursive_mutex FRunLock;
   bool FDestroyed = false;
+
+ public:
+  // Further run limits (see MaxTextLength); after the fields the evaluator reads on
+  // every step, which keep their places.
+  int64_t MaxArrayLength = kDefaultMaxArrayLength;
+  int64_t MaxListEntries = kDefaultMaxListEntries;
+  // One budget for every host run from the first on: the step count and the deadline
+  // start with the first run and carry on through later ones (the asynchronous functions
+  // and the completion and timer functions a host runs after the script), instead of
+  // starting afresh with each. ResetRunLimits starts them again.
+  bool BudgetSpansRuns = false;
+  bool FBudgetStarted = false;
+  // Asynchronous, completion and timer functions of this parser that failed (reported to
+  // the message sink): a host that drains them learns so.
+  std::atomic<int32_t> FAsyncFailures{0};
 };
 
 // The calling thread's mark: an address of its own, read without a call, as every

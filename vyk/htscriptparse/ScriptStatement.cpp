@@ -255,9 +255,11 @@ TScriptExitResult TAssignStatement::Run() {
   bool boolean = false, isScalar = false;
   if (FPlainTarget) {
     Left->fIsAssign = true;
+    if (Right->AssignDirect(Left.get(), FPlainTarget)) return erNormal;
     // An Integer or a Boolean goes in place, no Variant made.
-    bool stored;
-    platform::Variant value = Right->CalcIntoPlain(Left.get(), FPlainTarget, stored);
+    bool stored = false;
+    platform::Variant value =
+        Right->MayRunOverIntegers() ? Right->CalcIntoPlain(Left.get(), FPlainTarget, stored) : Right->Calc();
     if (stored) return erNormal;
     size_t kept = 0;
     if (Right->TookAppendTarget(kept)) {
@@ -279,6 +281,7 @@ TScriptExitResult TAssignStatement::Run() {
   Left->fIsAssign = true;
   Left->fAssignOperation = static_cast<TExOperation>(Operation);
   if (Left->IsElementTarget()) {
+    if (Right->AssignDirect(Left.get(), nullptr)) return erNormal;
     // a[i] := x: into the array's slot in place where the value and the element allow.
     platform::Variant value = Right->CalcScalar(scalar, boolean, isScalar);
     const int32_t position = fParser->fDebugLastExecutedPos;
