@@ -179,6 +179,9 @@ class Variant {
   // (whole numbers sign- or zero-extended to 64 bits as their kind says, floats' bits):
   // how a slot of a typed array keeps an element.
   uint64_t SlotBits() const noexcept { return FData.UInt; }
+  // The slot of an Integer and of a Boolean, as Variant(Value).SlotBits() gives them.
+  static constexpr uint64_t SlotBitsOf(int32_t Value) noexcept { return static_cast<uint64_t>(int64_t{Value}); }
+  static constexpr uint64_t SlotBitsOf(bool Value) noexcept { return Value ? 1 : 0; }
   static Variant FromSlot(TVarType Code, uint64_t Bits) noexcept {
     Variant v;
     v.FType = Code;
@@ -233,25 +236,12 @@ class Variant {
 
 // Whether an array of elements of kind Element keeps them as 8-byte slots instead of
 // Variants: the whole numbers, the floats, Booleans, Currency and Dates.
-constexpr bool IsSlotKind(TVarType Element) noexcept {
-  switch (Element) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varBoolean:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-      return true;
-    default:
-      return false;
-  }
+[[gnu::always_inline]] constexpr bool IsSlotKind(TVarType Element) noexcept {
+  constexpr uint32_t kSlotKinds = 1u << varSmallint | 1u << varInteger | 1u << varSingle | 1u << varDouble |
+                                  1u << varCurrency | 1u << varDate | 1u << varBoolean | 1u << varShortInt |
+                                  1u << varByte | 1u << varWord | 1u << varLongWord | 1u << varInt64 |
+                                  1u << varUInt64;
+  return Element < 32 && ((kSlotKinds >> Element) & 1u) != 0;
 }
 
 // What an array keeps on the heap: its low bound, its element kind and its elements,

@@ -944,7 +944,7 @@ bool TScriptExpression::AssignDirect(TScriptExpression* Left, TExVariable* Plain
     const TVarArrayData* read = array.SlotArray();
     const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
     if (at >= read->Slots.size()) return false;
-    array.WritableSlotArray()->Slots[at] = boolean ? Variant(value != 0).SlotBits() : Variant(value).SlotBits();
+    array.WritableSlotArray()->Slots[at] = boolean ? Variant::SlotBitsOf(value != 0) : Variant::SlotBitsOf(value);
   }
   // Where the general path leaves the run: at the target, the right side's position.
   parser->CurrentExpression = Left;
@@ -982,7 +982,7 @@ void TScriptExpression::AssignElement(int32_t Value, bool Boolean, bool Scalar, 
       const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
       if (at < read->Slots.size()) {
         array.WritableSlotArray()->Slots[at] =
-            Boolean ? Variant(Value != 0).SlotBits() : Variant(Value).SlotBits();
+            Boolean ? Variant::SlotBitsOf(Value != 0) : Variant::SlotBitsOf(Value);
         return;
       }
     }
