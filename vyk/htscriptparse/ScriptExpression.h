@@ -550,6 +550,11 @@ class TScriptExpression : public TObject {
   // The steps that are no chain, over a stack of their own (out of line, so that its
   // stack stays out of the frames of the callers' calls).
   static bool RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // A chain of more than two steps, or of elements (out of line, so that the callers'
+  // code stays short).
+  static bool RunIntegerChain(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // RunIntegerSteps for an assignment's right side, a loop's body most often.
+  static inline bool RunLoopSteps(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
 
   // Of an assignment's target that is one element of an array variable alone (a[i], its
   // index an Integer list of its own): that index's steps; 0 not looked at yet, 1 such a

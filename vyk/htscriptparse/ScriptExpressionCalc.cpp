@@ -614,6 +614,14 @@ constexpr TVarType kBooleanArray = varArray | varBoolean;
 
 using TStep = TScriptExpression::TIntegerStep;
 
+// A literal's or a variable's value.
+[[gnu::always_inline]] inline bool ScalarOrLiteral(const TStep& Step, int32_t& Value, bool& Boolean) {
+  if (Step.Kind == TStep::kVariable) return ScalarOf(Step.Variable, Value, Boolean);
+  Value = Step.Value;
+  Boolean = Step.Boolean;
+  return true;
+}
+
 // An operand step's value: a literal's, a variable's, an element's of a fused index.
 [[gnu::always_inline]] inline bool OperandOf(const TStep& Step, int32_t& Value, bool& Boolean) {
   if (Step.Kind == TStep::kLiteral) {
@@ -656,6 +664,45 @@ using TStep = TScriptExpression::TIntegerStep;
       }
       return ApplyIntegerOp(step[1].Op, Value, Boolean, b, bBoolean);
     }
+    return RunIntegerChain(Steps, Value, Boolean);
+  }
+  return RunIntegerStack(Steps, Value, Boolean);
+}
+
+[[gnu::always_inline]] bool TScriptExpression::RunLoopSteps(const TIntegerSteps& Steps, int32_t& Value,
+                                                            bool& Boolean) {
+  // Two or three operands (literals, variables, elements) and their operators, as a
+  // loop's body runs them (r := (r + i) mod n, a[i] := a[i] + i), inline; anything else
+  // as RunIntegerSteps runs it.
+  const TIntegerStep* step = Steps.List.data();
+  const size_t count = Steps.List.size();
+  if (Steps.Chain && count == 3 && step[0].Kind <= TIntegerStep::kVariable &&
+      step[1].Kind <= TIntegerStep::kVariable && step[2].Kind <= TIntegerStep::kVariable &&
+      !(Steps.Hook && *Steps.Hook)) {
+    int32_t w;
+    bool wBoolean;
+    if (!ScalarOrLiteral(step[0], Value, Boolean) || !ScalarOrLiteral(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, Value, Boolean, w, wBoolean) || !ScalarOrLiteral(step[2], w, wBoolean))
+      return false;
+    return ApplyIntegerOp(step[2].Op, Value, Boolean, w, wBoolean);
+  }
+  if (Steps.Chain && (count == 2 || count == 3) && step[1].Kind != TIntegerStep::kNot &&
+      step[count - 1].Kind != TIntegerStep::kNot && !(Steps.Hook && *Steps.Hook)) {
+    int32_t w;
+    bool wBoolean;
+    if (!OperandOf(step[0], Value, Boolean) || !OperandOf(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, Value, Boolean, w, wBoolean))
+      return false;
+    if (count == 2) return true;
+    return OperandOf(step[2], w, wBoolean) && ApplyIntegerOp(step[2].Op, Value, Boolean, w, wBoolean);
+  }
+  return RunIntegerSteps(Steps, Value, Boolean);
+}
+
+[[gnu::noinline]] bool TScriptExpression::RunIntegerChain(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean) {
+  const TIntegerStep* step = Steps.List.data();
+  const TIntegerStep* const end = step + Steps.List.size();
+  {
     if (!OperandOf(*step, Value, Boolean)) return false;
     int32_t v = Value;
     bool boolean = Boolean;
@@ -720,7 +767,6 @@ using TStep = TScriptExpression::TIntegerStep;
     Boolean = boolean;
     return true;
   }
-  return RunIntegerStack(Steps, Value, Boolean);
 }
 
 [[gnu::noinline]] bool TScriptExpression::RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean) {
@@ -922,7 +968,7 @@ bool TScriptExpression::AssignDirect(TScriptExpression* Left, TExVariable* Plain
   THtRunLock run(parser);
   int32_t value;
   bool boolean;
-  if (!RunIntegerSteps(FIntegerSteps, value, boolean)) return false;
+  if (!RunLoopSteps(FIntegerSteps, value, boolean)) return false;
   if (Plain) {
     const int32_t code = boolean ? varBoolean : varInteger;
     if ((Plain->fDataType != code && Plain->fDataType != 0) || Plain->FMetaObject || Plain->IsRecord ||
