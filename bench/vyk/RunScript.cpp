@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
   const std::string lift = timeGiven ? std::string() : "\n(the runner's default time budget; --time-ms=0 runs without one)";
   platform::StartupList startup;
   startup.Add(vyk::ScriptHostStartupUnits());
+  int code = kRan;
   try {
     startup.Initialize();
     platform::net::SetNetConfiguration(std::move(net));
@@ -241,32 +242,36 @@ int main(int argc, char** argv) {
     parser.TimeBudgetMs = timeMs;
     parser.StepBudget = steps;
     parser.BudgetSpansRuns = true;
-    int code = kRan;
-    try {
-      // After the declarations, so that an argument overrides a global's initial value.
-      parser.Parse();
-      for (const auto& [name, value] : assigned) parser.SetVar(platform::Utf8ToString(name), ArgumentValue(value));
-      parser.Run();
-      if (!DrainPendingCalls(parser, parser.FDeadline)) {
-        std::fprintf(stderr, "The script runs longer than %lld ms; pending asynchronous calls and timers: %d%s\n",
-                     static_cast<long long>(timeMs), parser.ThreadCount(), lift.c_str());
+    code = [&] {
+      try {
+        // After the declarations, so that an argument overrides a global's initial value.
+        parser.Parse();
+        for (const auto& [name, value] : assigned) parser.SetVar(platform::Utf8ToString(name), ArgumentValue(value));
+        parser.Run();
+        if (!DrainPendingCalls(parser, parser.FDeadline)) {
+          std::fprintf(stderr, "The script runs longer than %lld ms; pending asynchronous calls and timers: %d%s\n",
+                       static_cast<long long>(timeMs), parser.ThreadCount(), lift.c_str());
+          return kStoppedAtALimit;
+        }
+      } catch (const vyk::EHtScriptLimitError& e) {
+        const bool time = std::string_view(e.what()).starts_with("The script runs longer than");
+        std::fprintf(stderr, "%s%s\n", Trimmed(e.what()).c_str(), time ? lift.c_str() : "");
         return kStoppedAtALimit;
       }
-    } catch (const vyk::EHtScriptLimitError& e) {
-      const bool time = std::string_view(e.what()).starts_with("The script runs longer than");
-      std::fprintf(stderr, "%s%s\n", Trimmed(e.what()).c_str(), time ? lift.c_str() : "");
-      return kStoppedAtALimit;
-    }
-    // A completion or timer function stopped at the budget has been reported like a
-    // failure; the budget is what stopped it.
-    const bool spent = (steps > 0 && parser.FStepsTaken >= steps) ||
-                       (parser.FDeadline != 0 && vyk::THtScriptParser::SteadyMilliseconds() >= parser.FDeadline);
-    if (parser.FAsyncFailures > 0) code = spent ? kStoppedAtALimit : kRaised;
-    for (const std::string& n : printed)
-      std::printf("%s=%s\n", n.c_str(), PrintedValue(parser.GetVar(platform::Utf8ToString(n))).c_str());
-    return code;
+      // A completion or timer function stopped at the budget has been reported like a
+      // failure; the budget is what stopped it.
+      const bool spent = (steps > 0 && parser.FStepsTaken >= steps) ||
+                         (parser.FDeadline != 0 && vyk::THtScriptParser::SteadyMilliseconds() >= parser.FDeadline);
+      for (const std::string& n : printed)
+        std::printf("%s=%s\n", n.c_str(), PrintedValue(parser.GetVar(platform::Utf8ToString(n))).c_str());
+      if (parser.FAsyncFailures > 0) return spent ? kStoppedAtALimit : kRaised;
+      return kRan;
+    }();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", Trimmed(e.what()).c_str());
-    return kRaised;
+    code = kRaised;
   }
+  // The parser is gone; the global parser and the units go before the process ends.
+  startup.Finalize();
+  return code;
 }
