@@ -43,6 +43,7 @@
 #include "vyk/htmldraw/document/RecordedPages.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
@@ -646,6 +647,16 @@ String HtmlResourceRoot() {
   return ResourceRoot;
 }
 
+namespace {
+
+bool IsPdfSource(const String& AFormat) {
+  if (AFormat.empty()) return false;
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  return converter && vyk::IsPdfReaderClass(converter->DocumentClass());
+}
+
+}  // namespace
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
@@ -665,6 +676,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   String readerHtml;
   if (!fromFile) {
     String inlined = LayoutReaderHtml(ASource, format, reader);
+    // A PDF without a page fails as it does on the road to HTML.
+    if (IsPdfSource(format) && inlined.find(u"class=\"part pdfpage\"") == String::npos)
+      throw vyk::EHtOfficeFileCorrupted(vyk::kPdfNoPageMessage);
     readerHtml = pictures.Intern(inlined);
   }
   const vyk::THtCanvasClass canvasClass =
@@ -709,7 +723,10 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
           capNote = e.Message();
         }
         DisableTrailingBlankPages(doc.get());
-        drawsAnything = DocumentDrawsAnything(doc.get());
+        // A PDF's pages are its own: one that draws nothing is delivered as the blank
+        // page it is, not refused (a document without pages fails in its reader).
+        drawsAnything = DocumentDrawsAnything(doc.get()) ||
+                        (IsPdfSource(format) && doc->Surface && doc->Surface->PageCount() > 0);
         if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
       }
     } catch (const platform::Exception& e) {

@@ -75,6 +75,9 @@ struct TPDFOutputItem {
   String Href;
   // The clip a group uses.
   int32_t ClipId = 0;
+  // A text item that is HTML (a form field, free text): written after the page's svg,
+  // where a browser draws it, not inside it.
+  bool Html = false;
 };
 
 class TPDFClip : public TObject {
@@ -165,6 +168,10 @@ class TPDFOutput {
   void RestartRun(const TPointF& Origin);
 
   TFastString TextBuffer{8192};
+  // The HTML items (form fields, free text), for after the page's svg.
+  TFastString HtmlBuffer{1024};
+  // The annotations whose normal appearance the page drew: no element stands for them.
+  std::unordered_set<const TPDFDictionary*> FDrawnAppearances;
   // UTF-8 from the start: a page's drawing is most of what it writes.
   TPDFHtmlBuffer SVGBuffer{8192};
   TFastString ScratchBuffer{1024};
@@ -246,6 +253,8 @@ class TPDFOutput {
   bool CountsSize() const;
   void WriteAnnotations();
   void WriteLink(TPDFDictionary& Annot, const TRectF& R);
+  // A text item whose body is HTML, for after the page's svg.
+  void AddHtmlItem(const String& Html);
   void WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtMatrixData& PageMatrix);
   void WriteDefinitions();
   void WriteItems();

@@ -150,6 +150,9 @@ class TPDFProcessor : public TObject {
   // Runs the form's content in a nested processor over a copy of the state, with the
   // form's matrix before the CTM; also the cell of a tiling pattern.
   void RunForm(TPDFStreamObject& Form);
+  // The normal appearance (ISO 32000-1, 12.5.5) of each annotation of the page that is
+  // not hidden, drawn as a form over the page's content; PageMatrix is the page's CTM.
+  void DrawAnnotationAppearances(const THtMatrixData& PageMatrix);
   // The text mode's BI: the image is passed over undecoded.
   void SkipInlineImage();
 
