@@ -434,12 +434,13 @@ int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, b
 }
 
 int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
-                    TVykPdfBudget* ABudget) {
+                    TVykPdfBudget* ABudget, TBlankPages ABlankPages) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   // Judged before the replay, which may free the document.
-  const bool drawsAnything = DocumentDrawsAnything(ADoc);
+  const bool drawsAnything =
+      DocumentDrawsAnything(ADoc) || (ABlankPages == TBlankPages::Delivered && canvas->PageCount() > 0);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -506,12 +507,14 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
 
 }  // namespace
 
-int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc, nullptr, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc, nullptr, ADest, ABudget, ABlankPages);
 }
 
-int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget, ABlankPages);
 }
 
 // --- the driver
@@ -725,9 +728,10 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         DisableTrailingBlankPages(doc.get());
         // A PDF's pages are its own: one that draws nothing is delivered as the blank
         // page it is, not refused (a document without pages fails in its reader).
+        const TBlankPages blank = IsPdfSource(format) ? TBlankPages::Delivered : TBlankPages::Refused;
         drawsAnything = DocumentDrawsAnything(doc.get()) ||
-                        (IsPdfSource(format) && doc->Surface && doc->Surface->PageCount() > 0);
-        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
+                        (blank == TBlankPages::Delivered && doc->Surface && doc->Surface->PageCount() > 0);
+        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), blank);
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;

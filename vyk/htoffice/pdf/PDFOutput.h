@@ -152,6 +152,10 @@ class TPDFOutput {
   void EndPlainLine(bool Break);
   // Appends a character with its extra shift; false when the run is full.
   bool AddRunChar(char16_t Ch, double Dx);
+  // A word starts at the next character, drawn from X (device pixels) on: the HTML
+  // writes a blank before it and places it there, so that the words a page draws apart
+  // copy and search apart whatever the blank's width.
+  void AddRunBreak(float X);
   // Puts Chars, without shifts, before the run's characters (a piece drawn at the run's
   // left); false when the run has no room for them.
   bool PrependRunChars(std::u16string_view Chars);
@@ -215,6 +219,9 @@ class TPDFOutput {
   // Per character, the extra shift after it beyond its advance: device pixels for an
   // upright run, text space units for one written with a transform.
   std::vector<double> RunDx;
+  // The run's word starts that AddRunBreak set: the index of the word's first character
+  // and its x; upright HTML runs only.
+  std::vector<std::pair<int32_t, float>> RunBreaks;
   // A leading TJ adjustment of the run's first text, in text space units.
   double RunStartOffset = 0;
   // Device pixels.

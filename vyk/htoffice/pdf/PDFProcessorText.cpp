@@ -291,13 +291,21 @@ void TPDFProcessor::ShowText() {
         out.RunAdvance > -gap) {
       out.RunDx[static_cast<size_t>(out.RunCount) - 1] += gap * unit;
       out.RunAdvance += gap;
-      if (unicodeKind && gap * unit >= out.RunFontSize / 6 && !combining) out.AddRunChar(0x200B, 0);
+      if (unicodeKind && gap * unit >= out.RunFontSize / 6 && !combining) {
+        // The HTML places the next word where it starts; plain text reads the gap.
+        if (out.HTMLMode && !flipped)
+          out.AddRunBreak(m.Data[4]);
+        else
+          out.AddRunChar(0x200B, 0);
+      }
       gap = 0;
     }
     if (!(sameRun && !StyleChanged && gap == 0)) {
+      // The word before a gap ends with a blank in the HTML (it ends the element, so its
+      // width moves nothing), with a zero-width space in plain text.
       if (unicodeKind && out.RunCount > 0 && gap * unit >= out.RunFontSize / 6 &&
           IsLetterOrDigit(out.RunText[static_cast<size_t>(out.RunCount) - 1]) && !combining)
-        out.AddRunChar(0x200B, 0);
+        out.AddRunChar(out.HTMLMode && !out.RunFlipped ? u' ' : char16_t(0x200B), 0);
       out.FlushText();
       out.RunStartOffset = 0;
       out.RunFontSize = std::fabs(State->FontSize * (std::fabs(m.Data[2]) + std::fabs(m.Data[3])));
@@ -328,10 +336,16 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
   TPDFLine& line = *Line;
   TPDFFont& font = *State->Font;
   const bool plain = !out.HTMLMode;
-  if (out.RunCount > 0)
+  const bool breaks = !plain && !out.RunFlipped && (font.DecodeMode == dmEncodingMap || font.DecodeMode == dmToUnicode);
+  const double wordGap = out.RunFontSize / 6;
+  if (out.RunCount > 0) {
     out.RunDx[static_cast<size_t>(out.RunCount) - 1] -= line.Adjust[0] * S * Unit;
-  else
+    if (breaks && -line.Adjust[0] * S * Unit >= wordGap && line.Count > 0 && line.Text[0] != u' ' &&
+        out.RunText[static_cast<size_t>(out.RunCount) - 1] != u' ')
+      out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(-line.Adjust[0] * S), 0}).X);
+  } else {
     out.RunStartOffset -= line.Adjust[0] * S;
+  }
   Advance = -line.Adjust[0] * S;
   const double size = std::fabs(State->FontSize);
   // Widths of the codes before character i, for a run restarted inside the text.
@@ -340,6 +354,14 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
     part.Codes.assign(line.Codes.begin(), line.Codes.begin() + std::min(Chars, line.CodeCount));
     part.CodeCount = static_cast<int32_t>(part.Codes.size());
     return static_cast<double>(font.TextWidth(part, static_cast<float>(size)));
+  };
+  // The widths of the first codes, summed as the loop goes (a word's start is placed by it).
+  int32_t codesSummed = 0;
+  double widthSummed = 0;
+  auto widthUpTo = [&](int32_t Chars) {
+    for (const int32_t n = std::min(Chars, line.CodeCount); codesSummed < n; ++codesSummed)
+      widthSummed += font.CodeWidth(line.Codes[static_cast<size_t>(codesSummed)]);
+    return widthSummed * size / 1000.0;
   };
   for (int32_t i = 1; i <= line.Count; ++i) {
     char16_t ch = line.Text[static_cast<size_t>(i) - 1];
@@ -356,6 +378,10 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
       out.AddRunChar(ch, dx);
     }
     Advance += word - adjust + State->CharSpacing;
+    // A move apart inside the text (a TJ number) between two characters that are not
+    // blanks starts a word.
+    if (breaks && i < line.Count && dx >= wordGap && ch != u' ' && line.Text[static_cast<size_t>(i)] != u' ')
+      out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(Advance + widthUpTo(i)), 0}).X);
   }
   Advance += font.TextWidth(line, static_cast<float>(size));
   out.RunAdvance += Advance;

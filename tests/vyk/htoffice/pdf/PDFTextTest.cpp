@@ -119,9 +119,16 @@ TEST_F(PDFTextTest, TwoStringsWhereTheFirstEndsMakeOneElementWithoutDx) {
 }
 
 TEST_F(PDFTextTest, ATJAdjustmentBecomesTheDxAfterItsCharacter) {
-  // -500 at 10 points is half an em: 5 pixels at an upright scale of 1.
+  // -100 at 10 points is a tenth of an em: 1 pixel at an upright scale of 1.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -100 (B)] TJ ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 1\">AB</text>\r");
+  // Half an em is a word's gap: B is a word of its own, after a blank, placed where it
+  // starts (10 + 6.67 for A + 5).
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -500 (B)] TJ ET"),
-            "<text class=\"f0\" y=\"50\" dx=\"10 5\">AB</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">A <tspan x=\"21.7\">B</tspan></text>\r");
+  // Shifts inside a word stay with it; a gap beside a blank needs no other.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -100 (B) -500 (C) -100 (D) -500 ( E)] TJ ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\" dx=\"0 1\">AB <tspan x=\"29.3\" dx=\"0 1 5\">CD E</tspan></text>\r");
   // A leading adjustment moves the start instead.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [-1000 (AB)] TJ ET"), "<text class=\"f0\" y=\"50\" x=\"20\">AB</text>\r");
 }
@@ -133,10 +140,12 @@ TEST_F(PDFTextTest, TextFarFromTheRunsEndStartsANewElement) {
   EXPECT_EQ(Count(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 0 -12 Td (CD) Tj ET"), "<text"), 2);
 }
 
-TEST_F(PDFTextTest, AWordGapOfASixthOfTheSizeInsertsAZeroWidthSpace) {
+// It gave a zero-width space, which a reader copies and searches as no blank at all
+// ("Dynamiclanguagessuchas").
+TEST_F(PDFTextTest, AWordGapOfASixthOfTheSizeStartsAWordAfterABlank) {
   // AB ends at 23.34; CD starts at 26: a gap of 2.66 pixels, above 10 / 6.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 16 0 Td (CD) Tj ET"),
-            "<text class=\"f0\" y=\"50\" dx=\"10 0 2.7\">AB\u200BCD</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">AB <tspan x=\"26\">CD</tspan></text>\r");
   // A narrower gap is absorbed into the dx without one.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 14.5 0 Td (CD) Tj ET"),
             "<text class=\"f0\" y=\"50\" dx=\"10 0 1.2\">ABCD</text>\r");
