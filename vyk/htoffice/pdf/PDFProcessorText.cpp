@@ -167,6 +167,8 @@ void TPDFProcessor::ShowOperands(int32_t Count) {
     } else if (token.Kind == tkNumber) {
       int32_t& adjust = line.Adjust[static_cast<size_t>(line.Count)];
       adjust = static_cast<int32_t>(std::clamp(adjust + std::trunc(Number(i)), -1e9, 1e9));
+      if (line.AdjustAt.empty() || line.AdjustAt.back().first != line.Count)
+        line.AdjustAt.emplace_back(line.Count, line.CodeCount);
     }
   }
   if (ActualTextDepth > 0) {
@@ -355,11 +357,17 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
     part.CodeCount = static_cast<int32_t>(part.Codes.size());
     return static_cast<double>(font.TextWidth(part, static_cast<float>(size)));
   };
-  // The widths of the first codes, summed as the loop goes (a word's start is placed by it).
+  // The widths of the codes before each TJ number, summed as the loop goes: a word that
+  // starts after one is placed by them.
   int32_t codesSummed = 0;
   double widthSummed = 0;
-  auto widthUpTo = [&](int32_t Chars) {
-    for (const int32_t n = std::min(Chars, line.CodeCount); codesSummed < n; ++codesSummed)
+  size_t mark = 0;
+  auto codesBefore = [&](int32_t Chars) {
+    while (mark < line.AdjustAt.size() && line.AdjustAt[mark].first < Chars) ++mark;
+    return mark < line.AdjustAt.size() && line.AdjustAt[mark].first == Chars ? line.AdjustAt[mark].second : -1;
+  };
+  auto widthOfCodes = [&](int32_t Codes) {
+    for (const int32_t n = std::min(Codes, line.CodeCount); codesSummed < n; ++codesSummed)
       widthSummed += font.CodeWidth(line.Codes[static_cast<size_t>(codesSummed)]);
     return widthSummed * size / 1000.0;
   };
@@ -380,8 +388,9 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
     Advance += word - adjust + State->CharSpacing;
     // A move apart inside the text (a TJ number) between two characters that are not
     // blanks starts a word.
-    if (breaks && i < line.Count && dx >= wordGap && ch != u' ' && line.Text[static_cast<size_t>(i)] != u' ')
-      out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(Advance + widthUpTo(i)), 0}).X);
+    if (breaks && i < line.Count && -adjust * Unit >= wordGap && ch != u' ' && line.Text[static_cast<size_t>(i)] != u' ')
+      if (const int32_t codes = codesBefore(i); codes >= 0)
+        out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(Advance + widthOfCodes(codes)), 0}).X);
   }
   Advance += font.TextWidth(line, static_cast<float>(size));
   out.RunAdvance += Advance;
