@@ -151,7 +151,7 @@ TEST(PDFPathPixels, TheCorpusPagesWithoutTextOrImagesAgreeWithPoppler) {
               {"close-path-bug.pdf", 0, ""},
               {"colors.pdf", 0, ""},
               {"colors.pdf", 1, ""},
-              {"gradientfill.pdf", 0, "its fills are shading patterns, which are not painted yet"},
+              {"gradientfill.pdf", 0, ""},
           });
 }
 
