@@ -13,7 +13,9 @@ to HTML (120 s each at most). Then, per file:
     found in ours in the same order (longest common subsequence);
   - html: the same share for the visible text of our HTML: the text of each text element (svg
     text, p, input values, buttons) as a reader copies it, one element a line, so words that
-    carry no blank between them count as one word.
+    carry no blank between them count as one word; html-raw: the same against pdftotext -raw,
+    the source's words in the order its content draws them (the order our HTML keeps), where
+    pdftotext's own reading order (columns, tables, labels) weighs nothing.
 Files poppler cannot render (no page 1) are marked "no-source"; a conversion that fails shows
 its exit code and the last line of its error.
 Prints a line a file and then the medians, the files below 0.9 in pixels, and the refusals.
@@ -197,15 +199,18 @@ def compare(converter, pdf, work):
     row["html"] = code
     row["html_error"] = last_line(err) if code != 0 else ""
     theirs = words(run(["pdftotext", pdf, "-"])[1].decode("utf-8", "replace"), MAX_WORDS)
+    drawn = words(run(["pdftotext", "-raw", pdf, "-"])[1].decode("utf-8", "replace"), MAX_WORDS)
     row["source_words"] = len(theirs)
-    row["pixels"] = row["words"] = row["html_words"] = None
+    row["pixels"] = row["words"] = row["html_words"] = row["html_raw"] = None
     if row["pdf"] == 0:
         if source:
             row["pixels"] = pixel_agreement(source, render(base + ".ours.pdf", base + ".ours", source[:2]))
         ours = words(run(["pdftotext", base + ".ours.pdf", "-"])[1].decode("utf-8", "replace"), MAX_WORDS * 3 // 2)
         row["words"] = in_order(theirs, ours)
     if row["html"] == 0 and os.path.exists(base + ".ours.html"):
-        row["html_words"] = in_order(theirs, words(html_text(base + ".ours.html"), MAX_WORDS * 3 // 2))
+        ours = words(html_text(base + ".ours.html"), MAX_WORDS * 3 // 2)
+        row["html_words"] = in_order(theirs, ours)
+        row["html_raw"] = in_order(drawn, ours)
     return row
 
 
@@ -232,13 +237,14 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for row in pool.map(lambda p: compare(converter, p, work), pdfs):
             rows.append(row)
-            print("%-50s src=%s pdf=%d html=%d pixels=%s words=%s html-words=%s %s" % (
+            print("%-50s src=%s pdf=%d html=%d pixels=%s words=%s html-words=%s html-raw=%s %s" % (
                 row["file"], "y" if row["source"] else "n", row["pdf"], row["html"], figure(row["pixels"]),
-                figure(row["words"]), figure(row["html_words"]), row["pdf_error"] or row["html_error"]), flush=True)
+                figure(row["words"]), figure(row["html_words"]), figure(row["html_raw"]),
+                row["pdf_error"] or row["html_error"]), flush=True)
     if args.tsv:
         with open(args.tsv, "w") as f:
-            keys = ["file", "source", "source_words", "pdf", "html", "pixels", "words", "html_words", "pdf_error",
-                    "html_error"]
+            keys = ["file", "source", "source_words", "pdf", "html", "pixels", "words", "html_words", "html_raw",
+                    "pdf_error", "html_error"]
             f.write("\t".join(keys) + "\n")
             for r in rows:
                 f.write("\t".join(str(r[k]) if r[k] is not None else "" for k in keys) + "\n")
@@ -247,6 +253,7 @@ def main():
     texts = [r for r in rows if r["source_words"] >= 5]
     pdf_words = [r["words"] if r["words"] is not None else 0.0 for r in texts]
     html_words = [r["html_words"] if r["html_words"] is not None else 0.0 for r in texts]
+    html_raw = [r["html_raw"] if r["html_raw"] is not None else 0.0 for r in texts]
     print()
     print("files: %d, poppler renders page 1 of %d" % (len(rows), len(rendered)))
     print("to PDF: %d, to HTML: %d" % (sum(r["pdf"] == 0 for r in rows), sum(r["html"] == 0 for r in rows)))
@@ -254,8 +261,9 @@ def main():
         print("pixels agreeing, median over the %d rendered files (a refusal counts 0): %.3f" % (
             len(pixels), statistics.median(pixels)))
     if texts:
-        print("words in order over the %d files with 5 words or more: PDF median %.3f, HTML median %.3f" % (
-            len(texts), statistics.median(pdf_words), statistics.median(html_words)))
+        print("words in order over the %d files with 5 words or more: PDF median %.3f, HTML median %.3f "
+              "(in drawing order, against pdftotext -raw: %.3f)" % (
+                  len(texts), statistics.median(pdf_words), statistics.median(html_words), statistics.median(html_raw)))
     print("below 0.9 in pixels: " + ", ".join("%s %s" % (r["file"], figure(r["pixels"]))
                                              for r in rendered if (r["pixels"] or 0.0) < 0.9))
     print("refused though poppler renders page 1: " + ", ".join(
