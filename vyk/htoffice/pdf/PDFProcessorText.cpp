@@ -149,9 +149,8 @@ void TPDFProcessor::DoubleQuote() {
 
 void TPDFProcessor::d0() { Type3Advance = static_cast<float>(Number(2)); }
 
-void TPDFProcessor::d1() {
-  Type3Advance = static_cast<float>(std::max(Number(6), 0.0) * State->TextMatrix->Matrix.Data[0]);
-}
+// The text matrix's scale is applied where the text moves on (ShowType3Text), as for d0.
+void TPDFProcessor::d1() { Type3Advance = static_cast<float>(std::max(Number(6), 0.0)); }
 
 // The last Count operands in order: strings decode into the line, numbers adjust the
 // advance after the character decoded last.
@@ -452,11 +451,34 @@ void TPDFProcessor::ShowType3Text() {
     return;
   }
   TPDFLine codes = *Line;
+  // The TJ numbers by the code they come before (ISO 32000-1, 9.4.4).
+  std::vector<double> adjustBefore(static_cast<size_t>(codes.CodeCount) + 1, 0.0);
+  for (const auto& [chars, before] : codes.AdjustAt)
+    if (before >= 0 && before <= codes.CodeCount && chars >= 0 && chars < static_cast<int32_t>(codes.Adjust.size()))
+      adjustBefore[static_cast<size_t>(before)] += codes.Adjust[static_cast<size_t>(chars)];
+  const double size = State->FontSize, scale = State->HorizScale;
+  // Unlike the design this replaces, which moved on by each glyph's own width alone, the
+  // text moves as ISO 32000-1, 9.4.4 says: tx = ((w0 - Tj / 1000) x Tfs + Tc + Tw) x Th,
+  // along the text matrix.
+  const auto advance = [&](double Tx) {
+    THtMatrixData& tm = State->TextMatrix->Matrix;
+    tm.Data[4] = static_cast<float>(tm.Data[4] + Tx * tm.Data[0]);
+    tm.Data[5] = static_cast<float>(tm.Data[5] + Tx * tm.Data[1]);
+    if (tm.Flags == mfIdentity) tm.Flags = mfTranslation;
+  };
+  if (adjustBefore[0] != 0) advance(-adjustBefore[0] / 1000 * size * scale);
   for (int32_t k = 0; k < codes.CodeCount; ++k) {
-    const String* name = GlyphName(*font.EncodingMap, codes.Codes[static_cast<size_t>(k)]);
-    if (!name) continue;
-    auto* proc = PdfCast<TPDFStreamObject>(font.CharProcs->GetObject(platform::StringToUtf8(*name)));
-    if (!proc) continue;
+    const uint16_t code = codes.Codes[static_cast<size_t>(k)];
+    const double spacing =
+        (State->CharSpacing + (code == 32 ? State->WordSpacing : 0) - adjustBefore[static_cast<size_t>(k) + 1] / 1000 * size) *
+        scale;
+    const String* name = GlyphName(*font.EncodingMap, code);
+    auto* proc = name ? PdfCast<TPDFStreamObject>(font.CharProcs->GetObject(platform::StringToUtf8(*name))) : nullptr;
+    if (!proc) {
+      // A glyph that is not there still takes its width.
+      advance(font.CodeWidth(code) * font.FontMatrix.Data[0] * size * scale + spacing);
+      continue;
+    }
     if (++Output->Type3Glyphs > kPdfMaxType3Glyphs) {
       Output->WarnOnce("type 3 glyphs", "it draws more than " + std::to_string(kPdfMaxType3Glyphs) +
                                             " Type 3 glyphs: the further ones are not drawn");
@@ -475,9 +497,7 @@ void TPDFProcessor::ShowType3Text() {
     glyph.State->Assign(*State);
     glyph.Execute(ctm);
     Q();
-    THtMatrixData& after = State->TextMatrix->Matrix;
-    after.Data[4] = static_cast<float>(after.Data[4] + glyph.Type3Advance * font.FontMatrix.Data[0] * State->FontSize);
-    if (after.Flags == mfIdentity) after.Flags = mfTranslation;
+    advance(glyph.Type3Advance * font.FontMatrix.Data[0] * size * scale + spacing);
   }
 }
 

@@ -242,6 +242,17 @@ TEST_F(PDFTextTest, Type3GlyphsDrawTheirProceduresAndInvisibleText) {
   EXPECT_NE(Svg.find("d=\"M10 49h6 v6 h-6 z  M16 49h6 v6 h-6 z \""), std::string::npos) << Svg;
 }
 
+// Type 3 text moved on by each glyph's width alone, so its words came out as a packed
+// grid: the character spacing and TJ numbers move it as any text's.
+TEST_F(PDFTextTest, Type3TextTakesItsCharacterSpacingAndTJNumbers) {
+  Texts("BT /F3 10 Tf 2 Tc 10 50 Td [(a) -500 (a)] TJ ET");
+  // The second square 6 (its width) + 2 (Tc) + 5 (half an em) after the first.
+  EXPECT_NE(Svg.find("d=\"M10 49h6 v6 h-6 z  M23 49h6 v6 h-6 z \""), std::string::npos) << Svg;
+  // In a text matrix that doubles, the moves double too.
+  Texts("BT /F3 10 Tf 2 0 0 2 10 50 Tm [(a) -500 (a)] TJ ET");
+  EXPECT_NE(Svg.find(" M32 "), std::string::npos) << Svg;
+}
+
 TEST_F(PDFTextTest, Type3GlyphsShowingThemselvesStopAtTheDepthBound) {
   Texts("BT /F3 10 Tf 10 50 Td (r) Tj ET");
   ASSERT_EQ(Warnings.size(), 1u);
