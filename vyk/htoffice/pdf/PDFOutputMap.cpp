@@ -96,7 +96,10 @@ class TPrivateValues {
 // moved code never takes the value of a real character.
 int64_t PrivateValue(uint32_t CStart, size_t, int32_t Offset, TPrivateValues& Free) {
   const int64_t value = int64_t{CStart} + Offset;
-  return IsPrivate(value) ? value : Free.Take();
+  if (IsPrivate(value)) return value;
+  // The code's own private value (0xE000 + code) is kept free for it.
+  if (IsPrivate(int64_t{CStart} + kPdfPrivateFirst)) return int64_t{CStart} + kPdfPrivateFirst;
+  return Free.Take();
 }
 
 // Noncharacters and surrogates are no text: a web font cannot map them, so the glyph
