@@ -498,7 +498,11 @@ class THtDocument : public TElement {
   // The background is left as it is; nothing clears the canvas first.
   bool Transparent = false;
   void SetTransparent(bool Value) { Transparent = Value; }
-  uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
+  // Transparent white: no colour set. Painting clears with it made opaque (PaperColor).
+  uint32_t DefaultBackgroundColor = 0x00FFFFFFu;
+  // What a document that is not Transparent clears its canvas with: DefaultBackgroundColor,
+  // opaque when its alpha is 0.
+  uint32_t PaperColor() const;
   int32_t PaintCount = 0;
   std::function<void(THtDocument* Sender)> BeforePaint;
   // Paints the laid-out document onto Canvas: AViewPort and AClipRect in device pixels,
