@@ -143,6 +143,8 @@ void THtDocument::PaintScene(THtCanvas* Canvas, THtCanvasScene AScene) {
     AScene.Canvas = B->Canvas();
     AScene.Bitmap = B.get();
   }
+  // Scroll bars and the host's live controls follow the boxes.
+  if (!Paged) UpdatePositions();
   const float savedScale = AScene.Scale;
   const float savedOffsetX = FDocOffsetX, savedOffsetY = FDocOffsetY;
   if (cached) {
@@ -318,6 +320,7 @@ void THtDocument::RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TR
   if (!FRootFlow) FRootFlow = std::make_unique<TFlow>(this);
   if (ClipIsEmpty(ASurface, AClipRect)) return;
   SelectionRects.clear();
+  UpdatePositions();
   ASurface->SaveState();
   try {
     if (!DoubleBuffered && !Transparent && !Paged && !(BaseStyle() && BaseStyle()->BackgroundPresent())) {
