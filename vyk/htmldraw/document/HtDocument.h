@@ -911,7 +911,9 @@ class THtDocument : public TElement {
   // the element), and tells it of a control it placed.
   std::function<void(THtDocument* Sender, TElement* Element, std::unique_ptr<THtHostedControl>& Control)>
       OnCreateControl;
-  std::function<void(TElement* Element, THtHostedControl* Control)> AfterControlCreated;
+  // A live control was made for Element: the "control" element's hosted control, a
+  // form element's THtFormControl.
+  std::function<void(TElement* Element, TObject* Control)> AfterControlCreated;
 
   // --- the blended selection outline (DocSelectionOutline.cpp)
   // After the body: the collected rectangles merged by row, filled translucent and framed.
