@@ -498,7 +498,11 @@ class THtDocument : public TElement {
   // The background is left as it is; nothing clears the canvas first.
   bool Transparent = false;
   void SetTransparent(bool Value) { Transparent = Value; }
-  uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
+  // Transparent white: no colour set. Painting clears with it made opaque (PaperColor).
+  uint32_t DefaultBackgroundColor = 0x00FFFFFFu;
+  // What a document that is not Transparent clears its canvas with: DefaultBackgroundColor,
+  // opaque when its alpha is 0.
+  uint32_t PaperColor() const;
   int32_t PaintCount = 0;
   std::function<void(THtDocument* Sender)> BeforePaint;
   // Paints the laid-out document onto Canvas: AViewPort and AClipRect in device pixels,
@@ -907,7 +911,9 @@ class THtDocument : public TElement {
   // the element), and tells it of a control it placed.
   std::function<void(THtDocument* Sender, TElement* Element, std::unique_ptr<THtHostedControl>& Control)>
       OnCreateControl;
-  std::function<void(TElement* Element, THtHostedControl* Control)> AfterControlCreated;
+  // A live control was made for Element: the "control" element's hosted control, a
+  // form element's THtFormControl.
+  std::function<void(TElement* Element, TObject* Control)> AfterControlCreated;
 
   // --- the blended selection outline (DocSelectionOutline.cpp)
   // After the body: the collected rectangles merged by row, filled translucent and framed.

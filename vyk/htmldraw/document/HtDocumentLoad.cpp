@@ -255,7 +255,7 @@ void THtDocument::SetCanvasClass(THtCanvasClass Value) {
     DoubleBuffered = newClass->GetFlags().Contains(hcfNeedBuffer);
     ClearSharedImages();
     B.reset();
-    ResetJointMatrix(this);
+    ResetJointMatrix();
     NeedRecalc = true;
   }
   if (FontCollection) FOwnSurface->SetFontCollection(FontCollection);

@@ -663,12 +663,12 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
   c->BlurRect(r, clip.get(), m.PxF());
 }
 
-void ResetJointMatrix(TElement* E) {
-  E->ClearMJoint();
-  if (TElement* b = TElement::From(E->Before())) ResetJointMatrix(b);
-  if (TElement* a = TElement::From(E->After())) ResetJointMatrix(a);
-  for (int32_t i = 0; i < E->Count(); ++i)
-    if (TElement* c = TElement::From(E->ChildNodes(i))) ResetJointMatrix(c);
+void TElement::ResetJointMatrix() {
+  ClearMJoint();
+  if (TElement* b = TElement::From(Before())) b->ResetJointMatrix();
+  if (TElement* a = TElement::From(After())) a->ResetJointMatrix();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = TElement::From(ChildNodes(i))) c->ResetJointMatrix();
 }
 
 }  // namespace vyk

@@ -221,6 +221,22 @@ TEST_F(PDFAnnotationsTest, ANormalAppearanceIsDrawnFittedToTheRectangle) {
   EXPECT_TRUE(Warnings.empty()) << Warnings[0];
 }
 
+// A hex string answers its bytes as a literal one does: rich text written in hex keeps
+// its text (it was lost, the annotation writing nothing).
+TEST_F(PDFAnnotationsTest, FreeTextRichTextInAHexStringKeepsItsText) {
+  const std::string html = Page("[<< /Subtype /FreeText /Rect [72 692 172 722] /RC <3C626F64793E3C703E486578206E6F74653C2F703E3C2F626F64793E> >>]");
+  EXPECT_NE(html.find("left:96px;top:81px;"), std::string::npos) << html;
+  EXPECT_NE(html.find("Hex note"), std::string::npos) << html;
+}
+
+TEST(PDFObjects, AHexStringAnswersItsBytesAsItsValue) {
+  TPDFHexString hex(nullptr, THtBytes{0x41, 0x00, 0xFF});
+  EXPECT_EQ(hex.AsString(), std::string("A\0\xFF", 3));
+  TPDFDictionary dict(nullptr);
+  dict.Add("T", std::make_unique<TPDFHexString>(nullptr, THtBytes{'h', 'i'}));
+  EXPECT_EQ(dict.GetString("T"), "hi");
+}
+
 TEST(PDFAnnotationStrings, FillerBytesAndTextStrings) {
   EXPECT_EQ(StripAESPadding(THtBytes{0x41, 0x42, 0x02, 0x02}), (THtBytes{0x41, 0x42}));
   EXPECT_EQ(StripAESPadding(THtBytes{0x41, 0x42, 0x02, 0x03}), (THtBytes{0x41, 0x42, 0x02, 0x03}));
