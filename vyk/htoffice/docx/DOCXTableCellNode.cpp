@@ -30,8 +30,10 @@ String TwipsOfPx(float Px) { return DocxDecimal(int64_t(HtRoundHalfEven(double(P
 
 // The rows after Row that continue the merge of a restart cell in Column, plus one;
 // rows without a cell there are passed over, the first other cell ends the merge.
-int32_t MergedRows(const THtNode* Row, int32_t Column) {
+// Last is the last row the merge reaches.
+int32_t MergedRows(const THtNode* Row, int32_t Column, const THtNode*& Last) {
   int64_t rows = 1;
+  Last = Row;
   for (THtNode* node = Row->NextSibling(); node; node = node->NextSibling()) {
     auto* row = dynamic_cast<TDOCXTableRowNode*>(node);
     if (!row) continue;
@@ -39,6 +41,7 @@ int32_t MergedRows(const THtNode* Row, int32_t Column) {
     if (!cell) continue;
     if (!DocxCellVMerged(cell)) break;
     ++rows;
+    Last = row;
   }
   return int32_t(std::min<int64_t>(rows, kDocxMaxRowSpan));
 }
@@ -132,6 +135,12 @@ int32_t TDOCXTableCellNode::Column() {
 
 int32_t TDOCXTableCellNode::GridSpan() { return DocxCellGridSpan(this); }
 
+bool TDOCXTableCellNode::IsLastCellOfRow() const {
+  for (const THtNode* node = NextSibling(); node; node = node->NextSibling())
+    if (dynamic_cast<const TDOCXTableCellNode*>(node)) return false;
+  return true;
+}
+
 bool TDOCXTableCellNode::VMerged() { return DocxCellVMerged(this); }
 
 bool TDOCXTableCellNode::VMergeRestart() {
@@ -155,8 +164,14 @@ void TDOCXTableCellNode::AsHTML(TFastString& Out) {
   if (table) {
     const int32_t column = Column();
     // 4. the row span
+    const THtNode* lastRow = row;
     if (row && VMergeRestart())
-      if (const int32_t rows = MergedRows(row, column); rows > 1) Out.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+      if (const int32_t rows = MergedRows(row, column, lastRow); rows > 1)
+        Out.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+    // The table's borders: outside ones on the table's edges, inside ones between cells.
+    if (row)
+      table->EdgeBorders(row, row == table->FFirstRow, column == 0, lastRow == table->FLastRow,
+                         FLastInRowHint != 0 ? FLastInRowHint > 0 : IsLastCellOfRow(), set);
     // 5. the table style's bands
     if (THtXMLNode* style = table->StyleNode()) {
       if (table->UseVBand())

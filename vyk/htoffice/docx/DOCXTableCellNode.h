@@ -56,8 +56,13 @@ class TDOCXTableCellNode : public TDOCXNode {
   // less them.
   void ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Set);
 
+  // No other cell follows in the row.
+  bool IsLastCellOfRow() const;
+
   // The cell's column while its row writes it (-1 outside that).
   int32_t FColumnHint = -1;
+  // While its row writes it: 1 the row's last cell, -1 not; 0 outside that.
+  int8_t FLastInRowHint = 0;
   // Set and read only by the HTML import: the element's text-align, and the paragraph
   // the cell's inline content opened (inline content after it goes on there while it is
   // the cell's last child).
