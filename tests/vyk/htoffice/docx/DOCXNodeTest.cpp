@@ -39,7 +39,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 63u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 72u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -59,12 +59,16 @@ TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
                          {u"a:cxnSp", "TDOCXCanvasShapeNode"},
                          {u"w:footnoteReference", "TDOCXNoteReferenceNode"},
                          {u"w:endnoteRef", "TDOCXNoteMarkNode"},
+                         {u"m:sup", "TDOCXMSubNode"},
+                         {u"m:rad", "TDOCXMRadNode"},
+                         {u"m:bar", "TDOCXMAccentNode"},
+                         {u"w:pgNum", "TDOCXTNode"},
                          {u"W:P", "TDOCXPNode"}}) {
     const vyk::TDocxElementRow* row = vyk::DocxElementRow(c.Tag);
     ASSERT_NE(row, nullptr) << platform::StringToUtf8(c.Tag);
     EXPECT_STREQ(row->ClassName, c.ClassName);
   }
-  for (const char16_t* tag : {u"m:oMathPara", u"w:pPr", u"w:ins", u"w:smartTag", u"m:sup", u""})
+  for (const char16_t* tag : {u"m:oMathPara", u"w:pPr", u"w:ins", u"w:smartTag", u"m:func", u""})
     EXPECT_EQ(vyk::DocxElementRow(tag), nullptr) << platform::StringToUtf8(tag);
 }
 
@@ -231,7 +235,13 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
                          {"<w:t>a<w:x/>b</w:t>", false, "a"},
                          {on, false, "&#9745;"},
                          {off, false, "&#9744;"},
-                         {none, false, "&#9744;"},
+                         // Without w:checked the default state counts (ECMA-376 17.16.7); off
+                         // words are off, whatever the element.
+                         {none, false, "&#9745;"},
+                         {none, true, "<input type=\"checkbox\" checked/>"},
+                         {"<w:checkBox><w:default w:val=\"0\"/></w:checkBox>", false, "&#9744;"},
+                         {"<w:checkBox><w:default w:val=\"1\"/><w:checked w:val=\"false\"/></w:checkBox>", false,
+                          "&#9744;"},
                          {"<w:checkBox><w:checked w:val=\"1\"/></w:checkBox>", false, "&#9745;"},
                          {on, true, "<input type=\"checkbox\" checked/>"},
                          {off, true, "<input type=\"checkbox\"/>"},
