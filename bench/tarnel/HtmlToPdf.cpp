@@ -28,6 +28,7 @@
 #include "tarnel/xVyk.h"
 #include "vyk/Units.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   std::string reason;
   try {
     startup.Initialize();
+    // A document's alternative-format chunks are read with the system's readers.
+    vyk::InstallDocxAltChunkConverter();
     tarnel::SetHtmlResourceRoot(platform::Utf8ToString(root));
     const std::string_view dest = argv[2];
     const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
