@@ -8,6 +8,7 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -19,6 +20,7 @@
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -110,6 +112,38 @@ void DocxCellParagraphSpacing(THtXMLNode* Paragraph, TCSSStyleSet& Style) {
     if (!ChainSetsSpacing(tableChain, attribute)) continue;
     if (const String value = fromTable.GetValue(property); !value.empty()) Style.SetValue(property, value);
   }
+}
+
+void TDOCXTableCellNode::Parse(THtmlParser* P) {
+  if (P->FStackLevel < kDocxFlatCellDepth || P->TagClosed) {
+    TDOCXNode::Parse(P);
+    return;
+  }
+  SetTag(P->Tag);
+  TagType = P->TagType;
+  // Deliberately the cell's nested elements are walked, not kept: the texts of its runs
+  // (w:t) go in order into one run, a blank where a paragraph ends.
+  String text;
+  int32_t open = 0, inText = 0;
+  while (P->NextItem()) {
+    if (P->TagType == htIdent && P->IsCloseTag) {
+      if (open == 0) break;
+      --open;
+      if (P->Tag == u"w:t") inText = std::max(0, inText - 1);
+      if (P->Tag == u"w:p" && !text.empty() && text.back() != u' ') text += u' ';
+      continue;
+    }
+    if (P->Tag.empty()) {
+      if (inText > 0 && (P->TagType == htString || P->TagType == htIdent || P->TagType == htSpace)) text += P->Value;
+      continue;
+    }
+    if (P->TagType != htIdent || P->TagClosed) continue;
+    ++open;
+    if (P->Tag == u"w:t") ++inText;
+  }
+  THtXMLNode* t = Add(u"w:p")->Add(u"w:r")->Add(u"w:t");
+  t->SetAttr(u"xml:space", u"preserve");
+  t->SetContent(HtTrim(text));
 }
 
 int32_t DocxCellGridSpan(const THtNode* Cell) {

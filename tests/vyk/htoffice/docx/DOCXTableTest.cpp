@@ -763,3 +763,27 @@ TEST(DOCXTable, AHeaderGroupKeepsTheFirstRowRuleOnTheFirstRow) {
 
 }  // namespace
 }  // namespace tests::office
+
+namespace tests::office {
+namespace {
+
+// Tables nested past about sixty levels: the deep cell brings its text, paragraph by
+// paragraph, in one paragraph; before, the part's tree stopped at 341 tables (1,024
+// elements) and the innermost text was lost.
+TEST(DOCXTable, ACellNestedPastTheBoundKeepsItsText) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += "<w:tbl><w:tr><w:tc>";
+  body += "<w:p><w:r><w:t>innermost</w:t></w:r><w:r><w:t xml:space=\"preserve\"> words</w:t></w:r></w:p>"
+          "<w:p><w:r><w:t>second</w:t></w:r></w:p>";
+  for (int i = 0; i < 3000; ++i) body += "</w:tc></w:tr></w:tbl>";
+  body += "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
+  const std::string html = Html(body);
+  EXPECT_NE(html.find(">innermost words second<"), std::string::npos) << html.substr(html.size() - 600);
+  EXPECT_NE(html.find(">after<"), std::string::npos);
+  const size_t tables = Occurrences(html, "<table ");
+  EXPECT_GE(tables, 60u);
+  EXPECT_LE(tables, 70u);
+}
+
+}  // namespace
+}  // namespace tests::office
