@@ -9,6 +9,7 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/CharBidi.h"
 #include "vyk/htutils/FastString.h"
@@ -124,8 +125,11 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
   }
   if (tag != u"w:checkBox") {
     const auto* run = dynamic_cast<const TDOCXNode*>(Parent());
+    const auto* textRun = dynamic_cast<const TDOCXRNode*>(run);
     if (run && run->IsSymbolFontRun())
       Out.Add(HtEncodeEntities(SymbolBoxGlyphs(FContent)));
+    else if (textRun && !textRun->FFontFamily.empty())
+      AddTextBreakingAtHyphens(NonUnicodeFontText(textRun->FFontFamily, FContent), Out);
     else
       AddTextBreakingAtHyphens(FContent, Out);
     ChildrenAsHTML(Out);

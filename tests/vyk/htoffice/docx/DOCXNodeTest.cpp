@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htcanvas/FontHooks.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
@@ -214,6 +215,30 @@ TEST(DOCXTNode, SymbolFontRunText) {
   EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\uF085"), u"\u25A1");
   EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\uF07F\uF0F0\uF0FF a"), u"\u25A1\u25A1\u25A1 \u03B1");
   EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\u4E2D"), u"\u4E2D");
+}
+
+// The private-use text of a font without Unicode that is not installed (a barcode
+// font's "*1621563*") is written as typed: no face draws those codes, which showed as
+// empty boxes. An installed font, a symbol font, and text outside printable ASCII keep
+// their characters.
+TEST(DOCXTNode, NonUnicodeFontTextWhereTheFontIsMissing) {
+  const vyk::THtFamilyKnownProc saved = vyk::HtFamilyKnown;
+  vyk::HtFamilyKnown = [](std::u16string_view Family) { return Family == u"Installed Code"; };
+  struct TRestore {
+    vyk::THtFamilyKnownProc Hook;
+    ~TRestore() { vyk::HtFamilyKnown = Hook; }
+  } restore{saved};
+  const std::u16string code = u"\uF02A\uF031\uF036\uF02A";
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", code), u"*16*");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"'C39T30Lfz'", u"\uF02A \uF020\uF031"), u"*  1");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"Installed Code", code), code);
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"Wingdings", code), code);
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"\uF02Aa"), u"\uF02Aa");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"\uF0B7"), u"\uF0B7");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"   "), u"   ");
+  const std::string run = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"C39T30Lfz\" w:hAnsi=\"C39T30Lfz\"/></w:rPr><w:t>"
+                          "\xEF\x80\xAA\xEF\x80\xB1\xEF\x80\xAA</w:t></w:r></w:p>";
+  EXPECT_NE(BodyHtml(run).find(">*1*<"), std::string::npos) << BodyHtml(run);
 }
 
 TEST(DOCXTNode, TabsTextAndCheckBoxes) {
