@@ -146,6 +146,10 @@ struct THtFootNoteWindow {
   int32_t Height = 0;
   bool Empty = false;
   bool Rest = false;
+  // The first note of a page: the pixels above it for the separator its element asks for
+  // ("data-note-separator": its height and the rule's length in pixels), 0 without.
+  int32_t Separator = 0;
+  float SeparatorLength = 0;
 };
 
 // A footnote continued on the next page from Start (nil: its beginning).
