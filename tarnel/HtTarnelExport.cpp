@@ -395,6 +395,8 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
           c->Closepath();
           c->Clip();
           c->NewPath();
+        } else {
+          ClipToPath(*k->Path);
         }
         break;
       }
@@ -410,7 +412,8 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       case THtMetaRecClass::Other:
         DrawOtherRec(r);
         break;
-      case THtMetaRecClass::Shadow:  // shadows draw nothing here
+      case THtMetaRecClass::Shadow:
+        DrawShadowRec(static_cast<vyk::THtMetaShadowRec*>(r));
         break;
     }
   }
@@ -520,12 +523,9 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
 
 // --- paths
 
-void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
-  const vyk::THtCustomPath* path = Rec->Path ? Rec->Path->CustomPath() : nullptr;
-  if (!path) return;
+void THtTarnelExport::AddPathFigures(const vyk::THtCustomPath& Path) {
+  const vyk::THtCustomPath* path = &Path;
   TPdfCanvas* c = FPDF->Canvas();
-  c->GSave();
-  ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
   for (int32_t i = 0; i < path->Count(); ++i) {
     const vyk::THtPathRec& s = *path->GetRec(i);
     const auto& p = s.Points;
@@ -583,6 +583,36 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
         break;
     }
   }
+}
+
+// Deliberately clipped, where the recorded clip with a path once clipped nothing: the
+// rounded corners of a box with overflow hidden, an SVG clip path. The path's own fill
+// rule decides what is inside, as on the raster canvas.
+void THtTarnelExport::ClipToPath(const vyk::THtPath& Path) {
+  TPdfCanvas* c = FPDF->Canvas();
+  const vyk::THtCustomPath* path = Path.CustomPath();
+  c->NewPath();
+  if (!path || path->Count() == 0) {
+    // An empty outline leaves nothing inside.
+    c->Rectangle(0, 0, 0, 0);
+    c->Clip();
+  } else {
+    AddPathFigures(*path);
+    if (Path.FillModeWinding())
+      c->Clip();
+    else
+      c->EoClip();
+  }
+  c->NewPath();
+}
+
+void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
+  const vyk::THtCustomPath* path = Rec->Path ? Rec->Path->CustomPath() : nullptr;
+  if (!path) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->GSave();
+  ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
+  AddPathFigures(*path);
   if (!Rec->Fill) {
     c->Stroke();
   } else if (IsShadedBrush(Rec->Brush.get())) {

@@ -1,0 +1,170 @@
+// What reaches the paper on the HTML-to-PDF road: small documents converted by the
+// driver, their first page rendered by pdftoppm at 96 dpi (a pixel a CSS pixel, the
+// page's 15 px margin before the body) and read back at the places layout gave the
+// boxes: box shadows (hard, blurred, inset) and clips by a path (rounded overflow).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process/Process.h"
+#include "platform/rtl/String.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+
+namespace tarnel::tests {
+namespace {
+
+using ::tests::TempDir;
+
+constexpr int kPageWidthPx = 794, kPageHeightPx = 1123;
+// The page's margin: where the body's top left lands.
+constexpr int kMargin = 15;
+
+bool ToolsInstalled() {
+  for (const char* tool : {"pdftoppm", "qpdf"})
+    if (platform::process::FindProgram(tool).empty()) return false;
+  return true;
+}
+
+#define REQUIRE_TOOLS() \
+  if (!ToolsInstalled()) GTEST_SKIP() << "poppler-utils or qpdf is not installed (scripts/setup.sh installs them)"
+
+struct TRgb {
+  int R = 0, G = 0, B = 0;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TRgb& C) { return Out << C.R << "," << C.G << "," << C.B; }
+
+// The first page of Html converted to PDF, as pixels.
+class TPaper {
+ public:
+  explicit TPaper(const std::string& Html) {
+    ::tests::WriteFileText(FDir / "in.html", Html);
+    const std::filesystem::path pdf = FDir / "out.pdf";
+    EXPECT_TRUE(HtmlToPdfEntry(platform::Utf8ToString((FDir / "in.html").string()),
+                               platform::Utf8ToString(pdf.string())));
+    EXPECT_EQ(QpdfProblems(pdf), "");
+    RunTool("pdftoppm -r 96 -x 0 -y 0 -W " + std::to_string(kPageWidthPx) + " -H " + std::to_string(kPageHeightPx) +
+            " -f 1 -l 1 '" + pdf.string() + "' '" + (FDir / "page").string() + "'");
+    FPixels = ::tests::PpmPixels(FDir / "page-1.ppm", kPageWidthPx, kPageHeightPx);
+    EXPECT_FALSE(FPixels.empty());
+  }
+  // The pixel at (X, Y) of the body's coordinates.
+  TRgb At(int X, int Y) const {
+    X += kMargin;
+    Y += kMargin;
+    if (FPixels.empty() || X < 0 || Y < 0 || X >= kPageWidthPx || Y >= kPageHeightPx) return {};
+    const uint8_t* p = &FPixels[(size_t(Y) * kPageWidthPx + X) * 3];
+    return {p[0], p[1], p[2]};
+  }
+
+ private:
+  TempDir FDir;
+  std::vector<uint8_t> FPixels;
+};
+
+bool IsWhite(const TRgb& C) { return C.R > 245 && C.G > 245 && C.B > 245; }
+bool NearWithin(const TRgb& C, const TRgb& Want, int Tolerance) {
+  return std::abs(C.R - Want.R) <= Tolerance && std::abs(C.G - Want.G) <= Tolerance &&
+         std::abs(C.B - Want.B) <= Tolerance;
+}
+bool Near(const TRgb& C, const TRgb& Want) { return NearWithin(C, Want, 24); }
+
+// Each box 200 x 60 at its own place, positioned absolutely from the body's top left.
+constexpr const char* kShadows =
+    "<!doctype html><html><head><style>body{margin:0} div{position:absolute;width:200px;height:60px}</style>"
+    "</head><body>"
+    "<div style='left:100px;top:100px;background:#fff;box-shadow:10px 10px 0 #f00'></div>"
+    "<div style='left:100px;top:250px;box-shadow:0 0 20px #00f'></div>"
+    "<div style='left:100px;top:400px;box-shadow:inset 0 0 0 10px #0a0'></div>"
+    "<div style='left:400px;top:100px;box-shadow:4px 4px 0 4px rgba(0,0,0,0.5)'></div>"
+    "</body></html>";
+
+// A hard shadow is its box moved by the offsets, seen only where the box does not
+// cover it; before, no shadow reached the PDF at all.
+TEST(VykPaper, AHardShadowIsTheBoxMovedByItsOffsets) {
+  REQUIRE_TOOLS();
+  const TPaper page(kShadows);
+  const TRgb red{255, 0, 0};
+  EXPECT_PRED2(Near, page.At(305, 140), red);  // the strip right of the box
+  EXPECT_PRED2(Near, page.At(200, 165), red);  // the strip below it
+  EXPECT_PRED2(Near, page.At(309, 169), red);  // the moved box's last corner pixel
+  EXPECT_PRED1(IsWhite, page.At(200, 130));    // the box's own white
+  EXPECT_PRED1(IsWhite, page.At(305, 105));    // above where the shadow starts
+  EXPECT_PRED1(IsWhite, page.At(105, 165));    // left of where it starts
+  EXPECT_PRED1(IsWhite, page.At(311, 140));    // past its right edge
+}
+
+// A spread grows the moved box on every side, and a half-transparent colour is drawn
+// half over the paper.
+TEST(VykPaper, ASpreadGrowsTheShadowAndItsAlphaShows) {
+  REQUIRE_TOOLS();
+  const TPaper page(kShadows);
+  const TRgb grey{128, 128, 128};
+  // Box 400..600 x 100..160, shadow 400..608 x 100..168 (moved 4, grown 4).
+  EXPECT_PRED3(NearWithin, page.At(605, 130), grey, 8);
+  EXPECT_PRED3(NearWithin, page.At(500, 166), grey, 8);
+  EXPECT_PRED1(IsWhite, page.At(609, 130));
+  EXPECT_PRED1(IsWhite, page.At(500, 169));
+  // Transparent box: the shadow is not painted under it.
+  EXPECT_PRED1(IsWhite, page.At(500, 130));
+}
+
+// A blurred shadow fades out from the box's edge over about the blur radius and is
+// not painted inside the box, which has no background of its own.
+TEST(VykPaper, ABlurredShadowFadesOutsideTheBoxOnly) {
+  REQUIRE_TOOLS();
+  const TPaper page(kShadows);
+  // Box 100..300 x 250..310; the blur is 20 px (a Gaussian of deviation 10).
+  const TRgb edge = page.At(97, 280), mid = page.At(90, 280), far = page.At(70, 280);
+  EXPECT_LT(edge.R, 170) << edge;  // about half the colour next to the edge
+  EXPECT_GT(edge.B, 240) << edge;
+  EXPECT_GT(mid.R, edge.R) << mid;  // fading outwards
+  EXPECT_LT(mid.R, 240) << mid;
+  EXPECT_PRED1(IsWhite, far);
+  EXPECT_PRED1(IsWhite, page.At(200, 280));  // inside the box
+  EXPECT_PRED1(IsWhite, page.At(110, 280));
+  // The same on all four sides.
+  const TRgb right = page.At(302, 280), top = page.At(200, 247), bottom = page.At(200, 312);
+  for (const TRgb& c : {right, top, bottom}) EXPECT_NEAR(c.R, edge.R, 24) << c;
+}
+
+// An inset shadow is painted inside the box only: with no offset and a 10 px spread, a
+// 10 px band along the inner edge.
+TEST(VykPaper, AnInsetShadowIsABandInsideTheBox) {
+  REQUIRE_TOOLS();
+  const TPaper page(kShadows);
+  const TRgb green{0, 170, 0};
+  // Box 100..300 x 400..460.
+  for (const auto& [x, y] : {std::pair{101, 430}, {108, 430}, {200, 401}, {200, 458}, {298, 430}})
+    EXPECT_PRED2(Near, page.At(x, y), green) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{112, 430}, {200, 430}, {200, 412}, {97, 430}, {200, 463}})
+    EXPECT_PRED1(IsWhite, page.At(x, y)) << x << "," << y;
+}
+
+// A box with rounded corners and overflow hidden clips its child to its rounded
+// outline: the corners stay paper, the rest takes the child's colour. Before, a clip
+// with a path clipped nothing and the child showed whole, beyond the box too.
+TEST(VykPaper, OverflowHiddenClipsToTheRoundedOutline) {
+  REQUIRE_TOOLS();
+  const TPaper page(
+      "<!doctype html><html><head><style>body{margin:0} div{position:absolute}</style></head><body>"
+      "<div style='left:100px;top:100px;width:200px;height:60px;border-radius:30px;overflow:hidden'>"
+      "<div style='left:-50px;top:-50px;width:300px;height:160px;background:#fa0'></div></div>"
+      "</body></html>");
+  const TRgb orange{255, 170, 0};
+  EXPECT_PRED2(Near, page.At(200, 130), orange);
+  EXPECT_PRED2(Near, page.At(102, 130), orange);  // the middle of the rounded left end
+  EXPECT_PRED1(IsWhite, page.At(102, 102));       // a rounded corner
+  EXPECT_PRED1(IsWhite, page.At(297, 157));
+  EXPECT_PRED1(IsWhite, page.At(80, 130));  // the child beyond the box
+  EXPECT_PRED1(IsWhite, page.At(200, 90));
+}
+
+}  // namespace
+}  // namespace tarnel::tests
