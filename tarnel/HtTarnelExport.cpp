@@ -57,6 +57,13 @@ constexpr std::string_view kDefaultEmbeddedTTFIgnore[] = {
 
 uint8_t AlphaOf(uint32_t Color) { return uint8_t(Color >> 24); }
 
+// The run's letter spacing in pixels, within what a page's character spacing takes.
+float LetterSpacingOf(const vyk::THtMetaTextRec& Rec) {
+  const float spacing = Rec.TextStyle->LetterSpacing;
+  if (!std::isfinite(spacing) || Rec.Text.empty()) return 0;
+  return std::clamp(spacing, -30.0f, 300.0f);
+}
+
 // The recorded ARGB colour as the canvas takes it.
 TPdfColor PdfColor(uint32_t Color) { return TPdfColor(vyk::HtSwapRB(Color) & 0xFFFFFF); }
 
@@ -861,7 +868,13 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Pa
   // The run was measured in its own reading direction: on a right-to-left run the
   // closing full stop is drawn at the left end, where layout left room for it.
   c->SetRightToLeftText(Rec->TextStyle->RTL);
+  // Layout measured the run with the letter spacing after each character: drawn with it
+  // as the character spacing, the glyphs stand where layout put them. The page tracks
+  // the spacing, so it goes back to none inside the saved state.
+  const float spacing = LetterSpacingOf(*Rec);
+  if (spacing != 0) c->SetCharSpace(spacing);
   c->TextOutSpaced(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text, Shifts);
+  if (spacing != 0) c->SetCharSpace(0);
   c->SetRightToLeftText(false);
   // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
   if (stroked) c->SetTextRenderingMode(trFill);

@@ -1,12 +1,15 @@
 // What reaches the paper on the HTML-to-PDF road: small documents converted by the
 // driver, their first page rendered by pdftoppm at 96 dpi (a pixel a CSS pixel, the
 // page's 15 px margin before the body) and read back at the places layout gave the
-// boxes: box shadows (hard, blurred, inset) and clips by a path (rounded overflow).
+// boxes: box shadows (hard, blurred, inset) and clips by a path (rounded overflow); and
+// where pdftotext finds the words of letter-spaced text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,73 @@ TEST(VykPaper, OverflowHiddenClipsToTheRoundedOutline) {
   EXPECT_PRED1(IsWhite, page.At(297, 157));
   EXPECT_PRED1(IsWhite, page.At(80, 130));  // the child beyond the box
   EXPECT_PRED1(IsWhite, page.At(200, 90));
+}
+
+// --- text
+
+struct TWord {
+  double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+  std::string Text;
+};
+
+// pdftotext's words of the first page of Html converted, in its order (points).
+std::vector<TWord> WordsOf(const std::string& Html) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html", Html);
+  const std::filesystem::path pdf = dir / "out.pdf";
+  EXPECT_TRUE(
+      HtmlToPdfEntry(platform::Utf8ToString((dir / "in.html").string()), platform::Utf8ToString(pdf.string())));
+  std::vector<TWord> words;
+  std::istringstream in(RunTool("pdftotext -f 1 -l 1 -bbox '" + pdf.string() + "' -"));
+  for (std::string row; std::getline(in, row);) {
+    TWord w;
+    char text[256] = {};
+    if (std::sscanf(row.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]", &w.XMin,
+                    &w.YMin, &w.XMax, &w.YMax, text) == 5) {
+      w.Text = text;
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+// Letter- and word-spaced text is drawn with the spacing layout measured it with: each character
+// one advance and the spacing after the one before, across the spans of a line, and
+// what follows the spaced text stands where layout put it. Before, the spaced runs were
+// drawn unspaced at their laid-out places, so "t" and "he" of two spans stood apart
+// (and negative spacing ran into what follows).
+TEST(VykPaper, LetterSpacingIsDrawnAsLaidOut) {
+  REQUIRE_TOOLS();
+  // A monospaced face: every character the same advance. The page's margin is 15 px,
+  // 11.25 pt.
+  const std::vector<TWord> words = WordsOf(
+      "<!doctype html><html><body style=\"margin:0;font:20px 'DejaVu Sans Mono'\">"
+      "<p><span style='letter-spacing:3px'>ab t</span><span style='letter-spacing:3px'>he x</span>|</p>"
+      "<p><span style='letter-spacing:-3px'>ab t</span><span style='letter-spacing:-3px'>he x</span>|</p>"
+      "<p>ab the x|</p>"
+      "<p><span style='word-spacing:12px'>ab cd</span>|</p>"
+      "</body></html>");
+  std::vector<std::string> texts;
+  for (const TWord& w : words) texts.push_back(w.Text);
+  ASSERT_EQ(texts,
+            (std::vector<std::string>{"ab", "the", "x|", "ab", "the", "x|", "ab", "the", "x|", "ab", "cd|"}));
+  // The unspaced line gives the advance (in points); 3 px are 2.25 pt.
+  const double left = 11.25, advance = (words[7].XMin - left) / 3;
+  EXPECT_NEAR(advance, 20 * 0.6021 * 0.75, 0.02);
+  for (const auto& [line, spacing] : {std::pair{0, 2.25}, {1, -2.25}}) {
+    SCOPED_TRACE(line);
+    const TWord* w = &words[size_t(line) * 3];
+    EXPECT_NEAR(w[0].XMin, left, 0.05);
+    EXPECT_NEAR(w[1].XMin, left + 3 * (advance + spacing), 0.05);  // "t" at character 3, "he" right after it
+    EXPECT_NEAR(w[1].XMax, left + 5 * (advance + spacing) + advance, 0.05);
+    EXPECT_NEAR(w[2].XMin, left + 7 * (advance + spacing), 0.05);
+    // The unspaced "|" where layout put it: after the spacing of the last spaced "x".
+    EXPECT_NEAR(w[2].XMax, left + 8 * (advance + spacing) + advance, 0.05);
+  }
+  // Word spacing (12 px, 9 pt) widens the space: the word after it stands there, and so
+  // does what follows the span (before, the spaced run was drawn whole, unspaced).
+  EXPECT_NEAR(words[10].XMin, left + 3 * advance + 9, 0.05);
+  EXPECT_NEAR(words[10].XMax, left + 6 * advance + 9, 0.05);
 }
 
 }  // namespace
