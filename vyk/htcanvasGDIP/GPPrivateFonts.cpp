@@ -88,18 +88,23 @@ std::unique_ptr<TFontFamily> TGPFonts::GetFont(const String& AFontName, THtFontS
     const String lower = AnsiLowerCase(AFontName);
     constexpr uint32_t kDrawnBits = ~((1u << hfsUnderline) | (1u << hfsStrikeOut));
     const auto weightAndSlant = [&](THtFontStyles S) { return S.Bits() & kDrawnBits; };
-    auto declared = std::make_unique<TFontFamily>(AFontName);
+    // Named as its faces name their family, as a family of the collection is.
+    const auto familyOf = [](const TGPPrivateFontData& Data) {
+      return std::make_unique<TFontFamily>(platform::Utf8ToString(Data.FFontHandle->FamilyName()));
+    };
+    std::unique_ptr<TFontFamily> declared;
     const TGPPrivateFontData* exact = nullptr;
     for (const auto& [name, data] : FontNames) {
       if (name != lower || !data || !data->FFontHandle) continue;
       if (!exact && weightAndSlant(data->FStyle) == weightAndSlant(AStyle)) exact = data.get();
+      if (!declared) declared = familyOf(*data);
       declared->AddDeclaredFace(data->FFontHandle, HtGPBold(data->FStyle), data->FStyle.Contains(hfsItalic));
     }
     if (exact) {
-      declared = std::make_unique<TFontFamily>(AFontName);
+      declared = familyOf(*exact);
       declared->AddDeclaredFace(exact->FFontHandle, HtGPBold(exact->FStyle), exact->FStyle.Contains(hfsItalic));
     }
-    if (!declared->Faces().empty() && declared->IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
+    if (declared && declared->IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
       return declared;
   }
   const String n = AFontName.substr(0, kMatchLength);
