@@ -1,8 +1,8 @@
 // What reaches the paper on the HTML-to-PDF road: small documents converted by the
 // driver, their first page rendered by pdftoppm at 96 dpi (a pixel a CSS pixel, the
 // page's 15 px margin before the body) and read back at the places layout gave the
-// boxes: box shadows (hard, blurred, inset) and clips by a path (rounded overflow); and
-// where pdftotext finds the words of letter-spaced text.
+// boxes: box shadows (hard, blurred, inset), clips by a path (rounded overflow) and
+// collapsed table borders; and where pdftotext finds the words of letter-spaced text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +58,18 @@ class TPaper {
     EXPECT_FALSE(FPixels.empty());
   }
   // The pixel at (X, Y) of the body's coordinates.
+  // The runs of dark pixels down the column X from Y0 to Y1 (body coordinates): where
+  // each starts and how long it is.
+  std::vector<std::pair<int, int>> DarkRunsDown(int X, int Y0, int Y1) const {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = Y0; y <= Y1; ++y) {
+      const TRgb c = At(X, y);
+      const bool dark = c.R + c.G + c.B < 3 * 128;
+      if (dark && (runs.empty() || runs.back().first + runs.back().second != y)) runs.push_back({y, 0});
+      if (dark) ++runs.back().second;
+    }
+    return runs;
+  }
   TRgb At(int X, int Y) const {
     X += kMargin;
     Y += kMargin;
@@ -167,6 +179,32 @@ TEST(VykPaper, OverflowHiddenClipsToTheRoundedOutline) {
   EXPECT_PRED1(IsWhite, page.At(297, 157));
   EXPECT_PRED1(IsWhite, page.At(80, 130));  // the child beyond the box
   EXPECT_PRED1(IsWhite, page.At(200, 90));
+}
+
+// Collapsed borders are drawn once between rows: the cells straddle the line between
+// two rows by half their borders, as they straddle the lines between columns (they
+// stood inside their rows, so each border between rows was drawn twice, 4 px of 1.5 pt
+// borders). A row of empty cells keeps its bottom border under the block that follows
+// the table: the table holds the bottom half of its last row's border.
+TEST(VykPaper, CollapsedBordersAreDrawnOnce) {
+  REQUIRE_TOOLS();
+  const TPaper page(
+      "<!doctype html><html><head><style>body{margin:0} table{border-collapse:collapse}"
+      "td{border:1.5pt solid #000;width:80px;height:30px;padding:1px} .e td{height:auto}</style></head><body>"
+      "<table><tr><td><td><tr><td><td><tr><td><td></table>"
+      "<div style='height:40px'></div>"
+      "<table class=e><tr><td><div style='height:20px'></div><td><tr><td><td></table>"
+      "<div style='height:20px;background:#ff0'></div>"
+      "</body></html>");
+  using TRuns = std::vector<std::pair<int, int>>;
+  // Three rows of 30 px, 1 px of padding above and below, 2 px borders: a border every
+  // 34 px, the first at the table's top.
+  EXPECT_EQ(page.DarkRunsDown(40, 0, 110), (TRuns{{0, 2}, {34, 2}, {68, 2}, {102, 2}}));
+  EXPECT_EQ(page.DarkRunsDown(82, 0, 110).size(), 4u);  // the same beside the column line
+  // Below 40 px, a row of 20 px, then one of empty cells: 2 px of padding between its
+  // borders; the yellow block starts under the last one.
+  EXPECT_EQ(page.DarkRunsDown(40, 140, 200), (TRuns{{144, 2}, {168, 2}, {172, 2}}));
+  EXPECT_PRED2(Near, page.At(40, 174), (TRgb{255, 255, 0}));
 }
 
 // --- text
