@@ -2,7 +2,8 @@
 // driver, their first page rendered by pdftoppm at 96 dpi (a pixel a CSS pixel, the
 // page's 15 px margin before the body) and read back at the places layout gave the
 // boxes: box shadows (hard, blurred, inset), clips by a path (rounded overflow) and
-// collapsed table borders; and where pdftotext finds the words of letter-spaced text.
+// collapsed table borders; and where pdftotext finds the words of letter-spaced text
+// and of absolutely positioned boxes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,6 +273,51 @@ TEST(VykPaper, LetterSpacingIsDrawnAsLaidOut) {
   // does what follows the span (before, the spaced run was drawn whole, unspaced).
   EXPECT_NEAR(words[10].XMin, left + 3 * advance + 9, 0.05);
   EXPECT_NEAR(words[10].XMax, left + 6 * advance + 9, 0.05);
+}
+
+// Absolutely positioned boxes keep their size and their text. A table at bottom: 0 with
+// wide borders is as wide as its columns and as high as its rows and borders (once it
+// took the containing block's width and no height: an empty frame cut into trapezoids
+// over its rows); a multi-column list at right: 0 is as wide as its content in each
+// column (once one column's width, its values cut off at the paper's edge).
+TEST(VykPaper, AbsolutelyPositionedBoxesKeepTheirSizeAndText) {
+  REQUIRE_TOOLS();
+  const std::string html =
+      "<!doctype html><html><head><style>body{margin:0;font:14px 'DejaVu Sans'}"
+      ".wrap{position:relative;height:400px} td{border:1px solid #000;padding:4px}"
+      "table{position:absolute;bottom:0;border:solid #ccc;border-width:75px 113px}"
+      "dl{position:absolute;right:0;top:0;margin:0;columns:2;column-gap:20px}</style></head><body>"
+      "<div class=wrap><table><tr><td>Alpha</td><td>Beta</td></tr><tr><td>Gamma</td><td>Delta</td></tr></table></div>"
+      "<div class=wrap><dl><dt>Flight</dt><dd>DL31</dd><dt>Gate</dt><dd>29</dd></dl></div></body></html>";
+  const TPaper page(html);
+  const TRgb grey{204, 204, 204};
+  // The table: two rows of about 29 px and 75 px borders above and below, ending at the
+  // bottom of its 400 px block; 113 px borders left and right of its columns.
+  EXPECT_PRED2(Near, page.At(50, 395), grey);
+  EXPECT_PRED2(Near, page.At(50, 200), grey);
+  EXPECT_PRED1(IsWhite, page.At(50, 180));
+  EXPECT_PRED1(IsWhite, page.At(500, 300));  // right of the table
+  const std::vector<TWord> words = WordsOf(html);
+  const auto find = [&](const std::string& Text) -> const TWord* {
+    for (const TWord& w : words)
+      if (w.Text == Text) return &w;
+    return nullptr;
+  };
+  constexpr double kPt = 0.75;  // points per pixel
+  for (const char* word : {"Alpha", "Beta", "Gamma", "Delta"}) {
+    const TWord* w = find(word);
+    ASSERT_NE(w, nullptr) << word;
+    // Between the top and bottom borders: 400 - 75 - about 58 of rows, and 400 - 75.
+    EXPECT_GT(w->YMin, (kMargin + 400 - 75 - 62) * kPt) << word;
+    EXPECT_LT(w->YMax, (kMargin + 400 - 75) * kPt) << word;
+  }
+  // The list: both values, on the paper, each in its term's column.
+  const TWord *gate = find("Gate"), *value = find("29"), *flight = find("Flight"), *dl31 = find("DL31");
+  ASSERT_TRUE(gate && value && flight && dl31);
+  EXPECT_LE(value->XMax, (kPageWidthPx - kMargin) * kPt + 0.5);
+  EXPECT_GT(value->XMin, gate->XMin);
+  EXPECT_LT(dl31->XMax, gate->XMin);
+  EXPECT_GT(dl31->XMin, flight->XMin);
 }
 
 }  // namespace

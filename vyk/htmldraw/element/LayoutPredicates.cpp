@@ -325,4 +325,15 @@ TElement* TElement::CommonParentWith(TElement* AElement) {
   return nullptr;
 }
 
+float InEachColumn(TElement* E, float Content) {
+  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  float count = 0;
+  if (!s || !s->GetNumberProp(cspColumnCount, count, false) || !(count > 1) || E->HasFlag(efVertical)) return Content;
+  const float n = std::fmin(count, 1000.0f);
+  TMeasure gap;
+  s->ColumnGap(gap);
+  const float g = gap.GetAuto() ? s->IntFontSize : gap.PxF();
+  return Content * n + std::max(0.0f, g) * (n - 1);
+}
+
 }  // namespace vyk
