@@ -320,5 +320,44 @@ TEST(VykPaper, AbsolutelyPositionedBoxesKeepTheirSizeAndText) {
   EXPECT_GT(dl31->XMin, flight->XMin);
 }
 
+// A two-part card, as a boarding pass prints: a main part (flex: 1, a list in two
+// columns) and a stub beside it right of a dashed border, the card a flex item of the
+// root, centred on a landscape page. Before, the root's flex ended before the body (the
+// root counted as an item of itself, and the paged pass turned it into a block), and the
+// list's columns sent the card to the line builder, which stacked the stub under the
+// main part at the page's top left.
+TEST(VykPaper, ATwoPartCardIsCentredWithItsStubBeside) {
+  REQUIRE_TOOLS();
+  const std::vector<TWord> words = WordsOf(
+      "<!doctype html><html><head><style>@page{margin:0;size:landscape}"
+      "html{display:flex;height:100%;justify-content:center;align-items:center}"
+      "body{display:flex;flex-wrap:wrap;justify-content:space-between;width:600px;height:200px;margin:0;"
+      "font:16px 'DejaVu Sans'} #main{flex:1} #main dl{columns:2;margin:0}"
+      "#stub{display:flex;flex-direction:column;justify-content:space-around;border-left:1px dashed #000;"
+      "padding:0 20px} #stub p{margin:0}</style></head><body>"
+      "<section id=main><dl><dt>Flight<dd>DL31<dt>Gate<dd>29</dl></section>"
+      "<section id=stub><p>Stub</p><p>Pass</p></section></body></html>");
+  const auto find = [&](const std::string& Text) -> const TWord* {
+    for (const TWord& w : words)
+      if (w.Text == Text) return &w;
+    return nullptr;
+  };
+  const TWord *flight = find("Flight"), *gate = find("Gate"), *stub = find("Stub"), *pass = find("Pass");
+  ASSERT_TRUE(flight && gate && stub && pass);
+  // A landscape A4 sheet is 1123 x 794 px: the 600 x 200 card starts at (261.5, 297).
+  constexpr double kPt = 0.75;
+  EXPECT_NEAR(flight->XMin, 261.5 * kPt, 1.5);
+  EXPECT_GE(flight->YMin, 297 * kPt);
+  // The list's second column, then the stub to the right, within the card's band.
+  EXPECT_GT(gate->XMin, flight->XMax);
+  EXPECT_GT(stub->XMin, gate->XMax);
+  EXPECT_LT(stub->XMax, (261.5 + 600) * kPt);
+  for (const TWord* w : {stub, pass}) {
+    EXPECT_GE(w->YMin, 297 * kPt);
+    EXPECT_LE(w->YMax, (297 + 200) * kPt);
+  }
+  EXPECT_GT(pass->YMin, stub->YMax);  // the stub's own column
+}
+
 }  // namespace
 }  // namespace tarnel::tests

@@ -336,7 +336,10 @@ void THtDocument::ParseStyles(const String& Text) {
 
 bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!Sheet || Painting) return false;
-  if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
+  // The root element styles this record too: a flex root keeps its display when the pass
+  // does not style the root again (paged, it turned into a block and left its items at
+  // the page's top left).
+  if (TBaseElementStyle* s = BaseStyle(); s && s->FDisplay != dsFlex) s->FDisplay = dsBlock;
   if (!HasFlag(efStyleCalculated)) {
     FRunningElements.clear();
     FPageNumberBoxes.clear();
