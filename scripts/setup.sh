@@ -92,6 +92,10 @@ packages=(
   pandoc
   # the DOCX end-to-end check that a conversion opens no file and no address it was not given
   strace
+  # real inputs the tests read from fixed lists (tests/data/installed, written by
+  # scripts/generate/installed_inputs.py): the libxslt and valgrind manuals, Tk's and
+  # cscope's GIF pictures, the Adwaita icons (SVG)
+  libxslt1-dev valgrind libtk8.6 cscope adwaita-icon-theme
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

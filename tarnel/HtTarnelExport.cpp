@@ -463,68 +463,73 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
     else
       SelectAlpha(255, AlphaOf(p));
     c->SetRGBStrokeColor(PdfColor(p));
-    vyk::TSingleArray dashes;
-    float offset = 0;
-    if (!Pen) {
-      c->SetDash({}, 0);
-    } else if (Pen->SvgStroke() && vyk::HtPenDashPattern(*Pen, dashes, offset)) {
-      std::string text = "[";
-      for (float d : dashes) text += FormatDashNumber(d) + " ";
-      text += "] " + FormatDashNumber(offset) + " d\n";
-      c->AddContent(text);
-    } else {
-      static constexpr float kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
-                             kDashDotDot[] = {4, 1, 1, 1, 1, 1};
-      std::span<const float> pattern;
-      switch (Pen->Style()) {
-        case vyk::hpsDash:
-          pattern = kDash;
-          break;
-        case vyk::hpsDot:
-          pattern = kDot;
-          break;
-        case vyk::hpsDashDot:
-          pattern = kDashDot;
-          break;
-        case vyk::hpsDashDotDot:
-          pattern = kDashDotDot;
-          break;
-        default:
-          break;
-      }
-      if (pattern.empty()) {
-        c->SetDash({}, 0);
-      } else {
-        // Deliberately in units of the pen's width, as the screen draws them: a 3 px
-        // dotted border has 3 px dots, not a hatch of 1 px stripes.
-        const float unit = std::max(1.0f, Pen->Width());
-        std::string text = "[";
-        for (float d : pattern) text += FormatDashNumber(d * unit) + " ";
-        c->AddContent(text + "] 0 d\n");
-      }
-    }
-    if (Pen) {
-      c->SetLineWidth(Pen->Width());
-      switch (Pen->LineJoin()) {
-        case vyk::ljMiter:
-          c->SetLineJoin(ljMiterJoin);
-          break;
-        case vyk::ljBevel:
-          c->SetLineJoin(ljBevelJoin);
-          break;
-        case vyk::ljRound:
-          c->SetLineJoin(ljRoundJoin);
-          break;
-      }
-      if (Pen->SvgStroke()) {
-        if (Pen->LineCap() == vyk::lcSquare) c->SetLineCap(lcProjectingSquareEnd);
-        if (Pen->LineCap() == vyk::lcRound) c->SetLineCap(lcRound_End);
-      }
-    } else {
-      c->SetLineWidth(PenWidth);
-    }
+    ApplyPenShape(Pen, PenWidth);
   } else {
     c->SetRGBStrokeColor(PdfColor(vyk::HtColorNone));
+  }
+}
+
+void THtTarnelExport::ApplyPenShape(const THtPen* Pen, float PenWidth) {
+  TPdfCanvas* c = FPDF->Canvas();
+  vyk::TSingleArray dashes;
+  float offset = 0;
+  if (!Pen) {
+    c->SetDash({}, 0);
+  } else if (Pen->SvgStroke() && vyk::HtPenDashPattern(*Pen, dashes, offset)) {
+    std::string text = "[";
+    for (float d : dashes) text += FormatDashNumber(d) + " ";
+    text += "] " + FormatDashNumber(offset) + " d\n";
+    c->AddContent(text);
+  } else {
+    static constexpr float kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
+                           kDashDotDot[] = {4, 1, 1, 1, 1, 1};
+    std::span<const float> pattern;
+    switch (Pen->Style()) {
+      case vyk::hpsDash:
+        pattern = kDash;
+        break;
+      case vyk::hpsDot:
+        pattern = kDot;
+        break;
+      case vyk::hpsDashDot:
+        pattern = kDashDot;
+        break;
+      case vyk::hpsDashDotDot:
+        pattern = kDashDotDot;
+        break;
+      default:
+        break;
+    }
+    if (pattern.empty()) {
+      c->SetDash({}, 0);
+    } else {
+      // Deliberately in units of the pen's width, as the screen draws them: a 3 px
+      // dotted border has 3 px dots, not a hatch of 1 px stripes.
+      const float unit = std::max(1.0f, Pen->Width());
+      std::string text = "[";
+      for (float d : pattern) text += FormatDashNumber(d * unit) + " ";
+      c->AddContent(text + "] 0 d\n");
+    }
+  }
+  if (Pen) {
+    c->SetLineWidth(Pen->Width());
+    switch (Pen->LineJoin()) {
+      case vyk::ljMiter:
+        c->SetLineJoin(ljMiterJoin);
+        break;
+      case vyk::ljBevel:
+        c->SetLineJoin(ljBevelJoin);
+        break;
+      case vyk::ljRound:
+        c->SetLineJoin(ljRoundJoin);
+        break;
+    }
+    if (Pen->SvgStroke()) {
+      if (Pen->LineCap() == vyk::lcSquare) c->SetLineCap(lcProjectingSquareEnd);
+      if (Pen->LineCap() == vyk::lcRound) c->SetLineCap(lcRound_End);
+    }
+  } else {
+    c->SetLineWidth(PenWidth);
   }
 }
 
@@ -618,9 +623,20 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
   if (!path) return;
   TPdfCanvas* c = FPDF->Canvas();
   c->GSave();
-  ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
+  // A gradient outline: the path is stroked into a mask, through which the shading shows.
+  const bool shadedStroke = !Rec->Fill && Rec->Pen && IsShadedBrush(Rec->Brush.get()) && !NoTransparency();
+  TStrokeMask mask;
+  if (shadedStroke)
+    mask = BeginStrokeMask(Rec->Pen.get());
+  else
+    ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
   AddPathFigures(*path);
-  if (!Rec->Fill) {
+  if (shadedStroke) {
+    c->Stroke();
+    vyk::TRectF bounds;
+    Rec->Path->GetBounds(bounds, nullptr);
+    EndStrokeMask(mask, Rec->Brush.get(), Rec->Pen.get(), bounds);
+  } else if (!Rec->Fill) {
     c->Stroke();
   } else if (IsShadedBrush(Rec->Brush.get())) {
     vyk::TRectF bounds;

@@ -41,6 +41,7 @@ class TPdfDocument;
 class TPdfFont;
 class TPdfFontTrueType;
 class TPdfPage;
+class TPdfStream;
 
 class THtTarnelExport : public vyk::THtPagedExporter {
   HT_PAGED_EXPORTER_CLASS(THtTarnelExport)
@@ -135,7 +136,25 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // The filled outline of the current path painted with a gradient brush as a shading,
   // clipped to it (Bounds: the outline's bounds); false, with nothing written, when the
   // brush is no gradient that a shading draws, so the caller fills with its colour.
-  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds);
+  // StopAlphas false: the stops' alphas are left out (the highest stands for all), for
+  // a caller that shows the shading through a soft mask of its own.
+  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds, bool StopAlphas = true);
+  // The pen's width, joins, caps and dashes as the stroke's.
+  void ApplyPenShape(const vyk::THtPen* Pen, float PenWidth);
+  // A stroke painted with a gradient: BeginStrokeMask sends the canvas into a mask form
+  // and sets the pen there; the caller writes and strokes the path; EndStrokeMask takes
+  // the canvas back to the page and paints the brush's shading through the mask over the
+  // path's Bounds.
+  struct TStrokeMask {
+    TPdfStream* Form = nullptr;
+    // What the canvas drew into before: the page, its fonts and its content stream.
+    TPdfPage* Page = nullptr;
+    TPdfDictionary* FontList = nullptr;
+    TPdfStream* Contents = nullptr;
+  };
+  TStrokeMask BeginStrokeMask(const vyk::THtPen* Pen);
+  void EndStrokeMask(const TStrokeMask& Mask, const vyk::THtBrush* Brush, const vyk::THtPen* Pen,
+                     const vyk::TRectF& Bounds);
 
  private:
   // An ExtGState named Name with these alphas in the page's resources.

@@ -282,7 +282,9 @@ TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
                 known ? known->Reason : "");
     EXPECT_GE(r.InOrder, known ? known->Floor : kMinWordsInOrder);
     EXPECT_GE(r.Kept, known ? known->KeptFloor : kMinWordsInOrder);
-    if (known) EXPECT_GE(r.RawInOrder, known->RawFloor);
+    if (known) {
+      EXPECT_GE(r.RawInOrder, known->RawFloor);
+    }
     EXPECT_GE(r.WideKept, kMinWordsInOrder);
     EXPECT_GE(r.Cells, r.SourceCells);
     EXPECT_GE(r.Pictures, r.SourcePictures);

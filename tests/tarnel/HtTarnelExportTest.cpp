@@ -455,12 +455,6 @@ std::filesystem::path PdfOfHtml(const std::u16string& Html, const ::tests::TempD
   return file;
 }
 
-size_t Occurrences(std::string_view Text, std::string_view Needle) {
-  size_t n = 0;
-  for (size_t at = Text.find(Needle); at != std::string_view::npos; at = Text.find(Needle, at + 1)) ++n;
-  return n;
-}
-
 // The words pdftotext finds in a PDF file, with their boxes (points from the top left).
 struct TWordBox {
   std::string Word;

@@ -110,6 +110,9 @@ constexpr TRefused kPdfRoadRefuses[] = {
     {"empty.pdf", kNothingDrawn},
     {"extractPages_null_in_array.pdf", kNothingDrawn},
     {"fields_order.pdf", kFormsOnly},
+    {"firefox_logo.pdf",
+     "its page is pictures with soft masks, which the reader leaves out until \"PDF reader on real files: "
+     "annotations and form fields that show, pictures and shadings that are not dropped\" is mended"},
     {"helloworld-bad.pdf", kNoPageRebuilt},
 };
 // The HTML road's refusals.

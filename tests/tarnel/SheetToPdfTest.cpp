@@ -109,7 +109,9 @@ TEST(SheetToPdf, ThePagesATableGoesOnToHoldTheRowsOfTheSheetsMargins) {
                                      pdf.string() + "' -"));
     int32_t rows = 0;
     for (std::string line; std::getline(lines, line);) rows += line.starts_with("r") ? 1 : 0;
-    if (p > 1 && p < pages) EXPECT_EQ(rows, 45);
+    if (p > 1 && p < pages) {
+      EXPECT_EQ(rows, 45);
+    }
     seen += rows;
     // Each word's box, in points from the top of the 792-point page: within 0.75in.
     std::istringstream words(RunTool("pdftotext -bbox -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +

@@ -99,6 +99,10 @@ constexpr TTextShortfall kTextShortfalls[] = {
     // Its table's cells keep their paragraphs' spacing: the last paragraphs go to a
     // second page, as LibreOffice's do, read after the first page's table.
     {"document_bug65738.docx", 0.74, kBands},
+    {"document_checkboxes.docx", 0.8,
+     "its floating text box is drawn at its anchor, apart from the markup's order (and over its label until \"DOCX "
+     "on real files: table borders as Word draws them, page numbers in their format, list labels that count right, "
+     "and the notes' separator\" is mended)"},
     {"document_headerFooter.docx", 0.5, kBands},
     {"docx_0_level_headers.docx", 0.76,
      "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "
@@ -115,6 +119,7 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},
     {"integration_stress001.docx", 0.85, kTables},
+    {"integration_stress004.docx", 0.0, kRightToLeft},
     {"integration_stress010.docx", 0.05, kRightToLeft},
     {"integration_stress011.docx", 0.0, kRightToLeft},
 };

@@ -114,8 +114,15 @@ void TSVGRectElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   const TRectF& r = OuterRect;
   if (rx > 0 && ry > 0) {
     if (brush && !FillImageBrushRect(brush)) c->FillRoundRect(brush, r, rx, ry);
-    // The canvas strokes a rounded rectangle centred on its outline (a plain one inset).
-    if (pen && !StrokeRepaintsFill(brush, *pen)) c->RoundRect(pen, r, rx, ry);
+    // Stroked as a path of the outline, centred on it on every canvas. Deliberately not
+    // the canvas's RoundRect of the box grown by half the pen's width: the GDI, Direct2D
+    // and PDF canvases stroke that half a pen inside the box, the others on it.
+    if (pen && !StrokeRepaintsFill(brush, *pen)) {
+      std::unique_ptr<THtPath> outline(NewPath());
+      SvgAddRoundRectPath(*outline, r, rx, ry);
+      outline->EndPath();
+      c->DrawPath(pen, outline.get());
+    }
   } else {
     if (brush && !FillImageBrushRect(brush)) c->FillRectangle(brush, r.Left, r.Top, Wd(r), Ht(r));
     if (pen && !StrokeRepaintsFill(brush, *pen))

@@ -68,6 +68,10 @@ struct TExpected {
   const char* Reason;
 };
 constexpr TExpected kExpected[] = {
+    {"hsmf_ASCII_CP1251_LCID1049.msg", false, 0.66, true, false,
+     "its 8-bit strings are CP1251 and are read as Latin-1 until \"Office framework and simple formats on real "
+     "files: UTF-8 HTML, metafiles as documents, mail in its own code page\" is mended; msgconvert writes "
+     "replacement characters"},
     {"hsmf_ASCII_UTF-8_CP1252_LCID1031_HTML.msg", false, 0.95, true, false,
      "an 8-bit subject with umlauts: ours reads them, msgconvert writes replacement characters"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", false, 0.95, true, false,
