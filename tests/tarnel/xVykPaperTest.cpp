@@ -208,6 +208,24 @@ TEST(VykPaper, CollapsedBordersAreDrawnOnce) {
   EXPECT_PRED2(Near, page.At(40, 174), (TRgb{255, 255, 0}));
 }
 
+// A style sheet linked in a data URL, after the page's own style element, takes the red
+// off a box as Acid2's does for its picture: no red reaches the paper (once the page
+// printed a large red rectangle: the sheet was never read, and a linked sheet lost to
+// every style element anyway).
+TEST(VykPaper, ALinkedDataSheetOverridesTheStyleBeforeIt) {
+  REQUIRE_TOOLS();
+  const TPaper page(
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head><style type=\"text/css\">"
+      "body{margin:0} .picture { background: red; height: 200px; border: 1em solid transparent }</style>"
+      "<link rel=\"appendix stylesheet\" href=\"data:text/css,.picture%20%7B%20background%3A%20none%3B%20%7D\">"
+      "</head><body><div class=\"picture\"></div><p>Below the picture</p></body></html>");
+  for (int y = 0; y < 240; y += 4)
+    for (int x = 0; x < 700; x += 4) {
+      const TRgb c = page.At(x, y);
+      ASSERT_FALSE(c.R > 200 && c.G < 60 && c.B < 60) << x << "," << y;
+    }
+}
+
 // --- text
 
 struct TWord {
