@@ -41,6 +41,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
@@ -586,6 +587,39 @@ String LayoutReaderHtml(const String& ASource, const String& AFormat, std::uniqu
 
 }  // namespace
 
+namespace {
+
+// Bytes no page of text holds: a zero byte among the first ones, unless they are
+// UTF-16 (its marks, or ASCII's zero high bytes).
+bool LooksBinary(std::string_view Bytes) {
+  const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
+  const size_t n = std::min<size_t>(Bytes.size(), 1024);
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || (b[0] != 0 && b[1] == 0)))
+    return false;
+  return std::memchr(b, 0, n) != nullptr;
+}
+
+}  // namespace
+
+void LoadHtmlFile(vyk::THtDocument& ADoc, const String& ASource, bool AIsPage) {
+  // Deliberately not the document's own file loading, which reads unmarked bytes in the
+  // ANSI code page: the bytes are decoded as the HTML reader decodes them for the HTML
+  // road (a mark, a meta charset, well-formed UTF-8, else ANSI), so both roads read one
+  // text. The encoding found goes to the parser, so that a meta element does not
+  // decode the text a second time.
+  const std::string raw = vyk::HtFileToRaw(ASource);
+  // A file no reader takes is read as a page only when it is text: a picture or an
+  // archive printed pages of its bytes as mojibake.
+  if (!AIsPage && LooksBinary(raw))
+    throw platform::Exception(u"No reader takes this file, and it is no page of text: its format is not one that "
+                              u"converts");
+  vyk::THtmlEncoding encoding = vyk::heDefault;
+  uint32_t codePage = 0;
+  String text = vyk::HtDecodeHtmlBytes(raw, encoding, codePage);
+  ADoc.CurrentFile = ASource;
+  ADoc.Parse(text, encoding, static_cast<int32_t>(codePage));
+}
+
 String SourceFormat(const String& ASource) {
   const String ext = ExtensionOf(ASource);
   if (!ext.empty() && vyk::THtDocumentConverter::GetConverter(ext)) return ext;
@@ -687,7 +721,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         // Local files stay inside the document's folder, or inside the wider root the
         // caller named (a manual whose pages share a parent folder).
         if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
-        doc->LoadfromFile(ASource);
+        LoadHtmlFile(*doc, ASource, SameAsciiText(format, u"HTML") || SameAsciiText(format, u"HTM"));
       } else {
         ReadNothingOutside(*doc, pictures, reader.get());
         // The text is decoded already: a meta charset in it changes nothing.

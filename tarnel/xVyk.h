@@ -87,6 +87,10 @@ String SourceFormat(const String& ASource);
 // An HTML or HTM source, or one whose format has no converter: the document loads the
 // file itself, with its own charset detection and its folder's files.
 bool LoadsAsHtml(const String& AFormat);
+// Reads an HTML source into ADoc as the PDF road does: its bytes decoded as the HTML
+// reader decodes them (HtDecodeHtmlBytes), CurrentFile the source. Unless AIsPage (an
+// HTML or HTM file), bytes that are no text raise platform::Exception.
+void LoadHtmlFile(vyk::THtDocument& ADoc, const String& ASource, bool AIsPage);
 // The styled HTML the source's reader makes of it; the reader's exceptions pass on.
 String ReaderHtml(const String& ASource, const String& AFormat);
 // The source's styled HTML (HTML files through their reader too) written to ADest as

@@ -233,7 +233,7 @@ TRoundTrip RoundTrip(const fs::path& Source, const fs::path& Dir) {
          << "<div class=\"docbody part\">" << written << "</div></body></html>";
   }
   out.Cells = Occurrences(written, "<td");
-  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf)));
+  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf))) << platform::StringToUtf8(HtmlToPdfFailure());
   out.Pictures = ImageCount(pdf);
   out.SourcePictures = std::min(out.SourcePictures, ImageCount(sourcePdf));
   const std::vector<std::string> back = PdfWords(pdf, Dir / "imported.txt");

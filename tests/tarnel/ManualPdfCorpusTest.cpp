@@ -80,8 +80,10 @@ void CheckConverted(const fs::path& Source, const fs::path& Pdf) {
   SCOPED_TRACE(Source.string());
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(Source), U16(Pdf)));
   EXPECT_EQ(QpdfProblems(Pdf), "");
+  // A Type 3 font (a colour emoji's pictures, as in the nodejs http manual) holds only
+  // the glyphs drawn, whatever pdffonts says of its subset.
   for (const TPdfFontRow& font : PdfFontRows(Pdf))
-    EXPECT_TRUE(font.Embedded && font.Subset)
+    EXPECT_TRUE(font.Embedded && (font.Subset || font.Type3))
         << font.Name << (font.Embedded ? " embedded" : " not embedded") << (font.Subset ? ", subset" : ", whole");
 }
 

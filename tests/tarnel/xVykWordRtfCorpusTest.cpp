@@ -31,9 +31,6 @@ constexpr int kBudgetSeconds = 90;
 constexpr TRefusal kRefused[] = {
     {"document_Bug51944.doc", EOutcome::Corrupted, "DirEntry 1Table not found"},
     {"hpsf_TestRobert_Flaherty.doc", EOutcome::Corrupted, "DirEntry WordDocument not found"},
-    // Its streams are named in lower case; refused until "Office framework and simple formats on real files:
-    // UTF-8 HTML, metafiles as documents, mail in its own code page, and text that stays on the page" is mended.
-    {"document_47950_lower.doc", EOutcome::Corrupted, "DirEntry WordDocument not found"},
     {"document_PasswordProtected.doc", EOutcome::Encrypted, "File is encrypted"},
     {"document_password_password_cryptoapi.doc", EOutcome::Encrypted, "File is encrypted"},
     {"document_Bug53380_2.doc", EOutcome::NothingToShow, "The PDF holds nothing to show"},
@@ -46,8 +43,6 @@ constexpr TRefusal kRefused[] = {
     {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5074346559012864.doc", EOutcome::NothingToShow,
      "The PDF holds nothing to show"},
     {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5418937293340672.doc", EOutcome::NothingToShow,
-     "The PDF holds nothing to show"},
-    {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", EOutcome::NothingToShow,
      "The PDF holds nothing to show"},
 };
 
@@ -72,10 +67,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "markup's"},
     {"document_equation.doc", 0.0, "the equation is an inline SVG picture whose letters the page draws as text; the markup's text holds none"},
     {"document_footnote.doc", 0.6, "the footnote's number is drawn where the markup holds a placeholder character"},
-    {"document_Bug48075.doc", 0.65,
-     "its paragraph pages do not match its text pieces, so the body loses letters and splits words, until \"Word "
-     "binary and RTF on real files: the whole text of every document, Word 6/95 margins, Normal style, shading, "
-     "heading numbers, and RTF words outside the table\" is mended"},
 };
 
 constexpr TCorpusRules kRules{kRefused, kTextShortfalls, kMinWordsInOrder, kBudgetSeconds};
