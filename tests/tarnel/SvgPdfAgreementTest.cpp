@@ -101,12 +101,8 @@ struct TKnownFixture {
   double Floor;
   const char* Reason;
 };
-constexpr const char* kClipsNotReplayed =
-    "the PDF road does not replay path clips yet (\"HTML to PDF: shadows and clips on paper, letter spacing drawn "
-    "as laid out, ...\" mends it)";
+// The clip paths and masks agree since the PDF road replays path clips.
 constexpr TKnownFixture kKnownFixtures[] = {
-    {"clip-paths", true, true, 0.4, kClipsNotReplayed},
-    {"masks", true, true, 0.4, kClipsNotReplayed},
     {"image", true, false, 0.6,
      "the pictures of an SVG shown as an img element are not drawn on the PDF road (inline they are)"},
 };

@@ -681,8 +681,10 @@ class THtDocument : public TElement {
   // Parses a style sheet text into Styles.
   void ParseStyles(const String& Text) override;
   // A linked sheet's text, read after the sheets it imports; BaseURL resolves its
-  // relative addresses.
-  void ParseLinkedSheet(const String& Text, const String& BaseURL);
+  // relative addresses. While the document is read, the sheet of the link element Link
+  // waits for the style elements before it, so that the sheets cascade in the order the
+  // document gives them (ReadStyleElements).
+  void ParseLinkedSheet(const String& Text, const String& BaseURL, const THtNode* Link = nullptr);
   // The document is its own container.
   void FindContainer() override;
   // Resets the style; a non-zero default font size becomes its font size.
@@ -966,8 +968,15 @@ class THtDocument : public TElement {
   bool ReadPrologue(const String& HTML);
   // Element indexes in document order from 1.
   void RenumberIndexes();
+  // The style elements' sheets and the linked sheets that wait, in document order.
   void ReadStyleElements();
   void ReadImports();
+  // Linked sheets fetched while the document is read: their link, text and base address.
+  struct TPendingLinkedSheet {
+    const THtNode* Link;
+    String Text, BaseURL;
+  };
+  std::vector<TPendingLinkedSheet> FPendingLinkedSheets;
   // Parses Text into the document's style sheet with BaseURL as its base address.
   void ParseSheetAt(const String& Text, const String& BaseURL);
   // Reads the sheet at Href once; what it imports in turn is not followed.

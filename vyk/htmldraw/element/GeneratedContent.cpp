@@ -236,10 +236,12 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
           Owner->SetCounter(first, 0);
           value = 0;
         }
-        text += TStyledHTMLNode::CounterText(style, value);
+        // CSS Lists 3, 4.3: in the style none the counter reads as nothing.
+        if (style != lstNone) text += TStyledHTMLNode::CounterText(style, value);
       } else if (is(u"counters")) {
-        text += HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String(),
-                                 CounterStyle(args.size() > 2 ? ArgumentText(args[2]) : String()));
+        const TListStyleType style = CounterStyle(args.size() > 2 ? ArgumentText(args[2]) : String());
+        const String nested = HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String(), style);
+        if (style != lstNone) text += nested;
       }
     }
   }

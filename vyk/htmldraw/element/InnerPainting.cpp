@@ -215,13 +215,15 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
       return false;
   }
   if (text) {
-    if (Justify && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
+    TTextElement* t = TextElementOf(Next, E);
+    // Word spacing widens the space runs as justifying does, and drawing cannot know it.
+    const bool widened = Justify || E->TextStyle->WordSpacing != 0 || (t && t->TextStyle->WordSpacing != 0);
+    if (widened && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
     // Deliberately a justified space paints alone: drawn before its word it would take
     // its own width, not the widened one, and leave the word short of its place, with a
     // gap where the word meets a run of another element ("en frentar").
-    if (Justify && First->Bidi != bdRTL && (First->Flags.Contains(trfBlank) || First->Flags.Contains(trfSpace)))
+    if (widened && First->Bidi != bdRTL && (First->Flags.Contains(trfBlank) || First->Flags.Contains(trfSpace)))
       return false;
-    TTextElement* t = TextElementOf(Next, E);
     if (!t || !SameFont(t->Font, E->Font)) return false;
     return !Next->Flags.Contains(trfHidden);
   }
