@@ -109,7 +109,9 @@ TEST(BidiResolve, ANumberAfterRightToLeftTextInALeftToRightParagraphStandsInside
     EXPECT_EQ(last->Bidi, bdRTL);
     float right = 0;
     for (THtLineBlock* b = first; b; b = b->NextBlock()) {
-      if (b != first) EXPECT_GE(b->Left, right) << ElementU8(c.Html) << ": " << d.Dump();
+      if (b != first) {
+        EXPECT_GE(b->Left, right) << ElementU8(c.Html) << ": " << d.Dump();
+      }
       right = b->Left + b->LogicalWidth;
       if (b == last) break;
     }
