@@ -37,6 +37,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htutils/UnitScan.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Colors.h"
@@ -688,6 +689,17 @@ void THtTarnelExport::DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMe
 }
 
 void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
+  // A unified recording (the drawing of a picture of its own, an SVG shown as an img)
+  // holds its pictures' bytes, not the pictures: made again from them, kept with the
+  // record, which frees them.
+  if (!Rec->Image && !Rec->ImageData.empty()) {
+    try {
+      Rec->Image = vyk::THtImagePDF::ClassInfo.CreateFromData(Rec->ImageData);
+      Rec->FImageSelfCreated = Rec->Image != nullptr;
+    } catch (const std::exception&) {
+      Rec->Image = nullptr;
+    }
+  }
   vyk::THtImage* image = Rec->Image;
   if (!image) return;
   if (image->IsVector && image->Recording) {
