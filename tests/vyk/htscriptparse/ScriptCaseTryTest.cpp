@@ -522,7 +522,9 @@ TEST(ScriptTry, AFailureAfterAHandledOneRecordsItsOwnPlace) {
     EXPECT_EQ(got.LineText, want.LineText);
     EXPECT_EQ(got.Stack, c.Stack ? String(c.Stack) : want.Stack);
     const std::string stack = StringToUtf8(got.Stack);
-    if (c.Callee) EXPECT_NE(stack.find(c.Callee), std::string::npos) << stack;
+    if (c.Callee) {
+      EXPECT_NE(stack.find(c.Callee), std::string::npos) << stack;
+    }
     EXPECT_EQ(stack.find("f ["), std::string::npos) << stack;
   }
 }

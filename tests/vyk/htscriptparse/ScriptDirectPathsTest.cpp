@@ -39,7 +39,9 @@ std::string Outcome(const String& Text, bool GeneralPath) {
     for (int32_t k = v->FValue.ArrayLow(); k <= v->FValue.ArrayHigh(); ++k)
       out += " [" + DescribeValue(v->FValue.GetElement(k)) + "]";
   }
-  if (GeneralPath) EXPECT_GT(reads, 0) << StringToUtf8(Text) << ": the hook never ran";
+  if (GeneralPath) {
+    EXPECT_GT(reads, 0) << StringToUtf8(Text) << ": the hook never ran";
+  }
   return out;
 }
 
