@@ -124,6 +124,32 @@ void AddXf(THtXMLNode& Target, bool CellXfs, TXlsbCursor& R) {
     if (CellXfs || (atr & (1u << bit)) == 0) xf->SetAttribute(kApply[bit], u"1");
 }
 
+// Whether the XLWideStrings from R on, two of them, end the record exactly.
+bool TwoStringsEnd(TXlsbCursor R) {
+  for (int32_t i = 0; i < 2; ++i) {
+    if (R.Left() < 4) return false;
+    const uint32_t count = R.U32();
+    if (count == 0xFFFFFFFF) continue;
+    if (count > R.Left() / 2) return false;
+    R.Skip(size_t{count} * 2);
+  }
+  return R.AtEnd();
+}
+
+// The bytes between iTabID and strRelID of a BrtBundleSh ([MS-XLSB] 2.4.304: hsState,
+// iTabID, strRelID, strName): none as the format says, but some writers put four more
+// there. The record's length tells which: the two strings end it. When neither fits,
+// the format's layout is read.
+size_t BundleShStringsAt(const TXlsbCursor& R) {
+  constexpr size_t kMostExtra = 8;
+  for (size_t extra = 0; extra <= kMostExtra && extra <= R.Left(); extra += 4) {
+    TXlsbCursor at = R;
+    at.Skip(extra);
+    if (TwoStringsEnd(at)) return extra;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void RaiseDamagedBinaryPart(std::string_view Why) {
@@ -270,16 +296,15 @@ std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
       return;
     }
     if (Type != kBrtBundleSh) return;
-    // A hidden tab (1) or one only code can show (2) does not print, as in the XML form.
-    const uint32_t state = R.U32();
+    R.Skip(4);  // hsState: hidden sheets are written like the others
     const uint32_t tabId = R.U32();
+    R.Skip(BundleShStringsAt(R));
     const String relId = XlsbReadWideString(R);
     const String name = XlsbReadWideString(R);
     THtXMLNode* sheet = sheets->Add(u"sheet");
     sheet->SetAttribute(u"sheetId", IntText(tabId));
     sheet->SetAttribute(u"r:id", relId);
     sheet->SetAttribute(u"name", name);
-    if (state == 1 || state == 2) sheet->SetAttribute(u"state", state == 1 ? u"hidden" : u"veryHidden");
   });
   return root;
 }
