@@ -20,8 +20,8 @@ namespace {
 
 constexpr char16_t kSheetStyles[] =
     u".sheet {font-size: 11px; min-width: 210mm; padding: 16px; margin: 16px; vertical-align: top;color: black; "
-    u"background: white;} .sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: "
-    u"bottom;word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
+    u"background: white;} .sheettable td{white-space:pre-wrap;overflow:hidden;vertical-align: "
+    u"bottom;word-break:break-word}.sheettable .xa{position:relative}.xg td{border:thin solid #000000}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
     u".xr{text-align:right}.sheettable .xhp{overflow:hidden;white-space:pre}.sheettable "
     u".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
     u".xpr{white-space:pre;overflow:visible;text-align:right}"
@@ -194,6 +194,14 @@ const TExcelRecord* TExcelDocument::XFExtRecord(int32_t Index) const {
 }
 
 void TExcelDocument::CellFormatCss(int32_t XF, TCSSStyleSet& Css) { XFToCss(XF, Css); }
+
+// BIFF8 XF trot, the byte after the alignment ([MS-XLS] 2.4.353); the BIFF5 form is not read.
+int32_t TExcelDocument::TextRotation(int32_t XF) {
+  const TExcelRecord* xf = FIsBiff8 ? XFRecord(XF) : nullptr;
+  if (!xf || xf->Data.size() < 8) return 0;
+  const int32_t trot = xf->Byte(7);
+  return trot <= 180 || trot == kStackedText ? trot : 0;
+}
 
 String TExcelDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 

@@ -86,7 +86,7 @@ class TExcelSheet : public TOfficeObject {
   TExcelRows FRows;
   // Write a row-number column and table borders.
   bool FShowHeaders = false;
-  // The print-gridlines flag (kept, not written).
+  // The sheet prints its grid lines.
   bool FGridLines = false;
   String FName;
   // The rows a manual page break stands above, ascending, at most kMaxRowBreaks

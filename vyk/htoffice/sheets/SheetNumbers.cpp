@@ -151,6 +151,8 @@ String SheetGeneralPicture(double Value) {
 
 String SheetGeneralText(double Value) { return HtFormatFloat(SheetGeneralPicture(Value), Value); }
 
+String SheetGeneralScientificText(double Value) { return HtFormatFloat(u"0.#####E+00", Value); }
+
 String SheetNumberText(std::u16string_view Format, double& Value) {
   if (Format.empty()) return SheetGeneralText(Value);
   if (Format.find(u'%') != std::u16string_view::npos) Value *= 100;

@@ -102,7 +102,8 @@ void AddBorder(THtXMLNode& Borders, TXlsbCursor& R) {
 void AddXf(THtXMLNode& Target, bool CellXfs, TXlsbCursor& R) {
   R.Skip(2);  // ixfeParent
   const uint16_t iFmt = R.U16(), iFont = R.U16(), iFill = R.U16(), ixBorder = R.U16();
-  R.Skip(2);  // trot, indent
+  const uint8_t trot = R.U8();
+  R.Skip(1);  // indent
   const uint16_t flags = R.U16();
   const uint16_t atr = R.U16();
   THtXMLNode* xf = Target.Add(u"xf");
@@ -118,6 +119,8 @@ void AddXf(THtXMLNode& Target, bool CellXfs, TXlsbCursor& R) {
   if (const char16_t* h = kHorizontal[flags & 7]) alignment->SetAttribute(u"horizontal", h);
   if (const char16_t* v = kVertical[(flags >> 3) & 7]) alignment->SetAttribute(u"vertical", v);
   if (flags & 0x40) alignment->SetAttribute(u"wrapText", u"true");
+  // The rotation as the XML form writes it, so that the sheet turns the text alike.
+  if (trot != 0) alignment->SetAttribute(u"textRotation", IntText(trot));
   static constexpr const char16_t* kApply[5] = {u"applyNumberFormat", u"applyFont", u"applyAlignment",
                                                 u"applyBorder", u"applyFill"};
   for (int32_t bit = 0; bit < 5; ++bit)

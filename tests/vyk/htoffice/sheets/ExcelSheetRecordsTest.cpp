@@ -207,6 +207,27 @@ TEST(ExcelSheetRecords, AMacroSheetsCellsStayOutOfTheWorksheet) {
   }
 }
 
+// An XF's trot byte (after its alignment byte) is the cell format's text rotation:
+// degrees counterclockwise up to 90, clockwise past them, 255 stacked; other values
+// and a missing XF turn nothing.
+TEST(ExcelSheetRecords, AnXFsTrotIsItsTextRotation) {
+  const auto xf = [](uint8_t Trot) {
+    TBytes b;
+    Put16(b, 0);
+    Put16(b, 0);
+    b.resize(20, 0);
+    b[7] = Trot;
+    return Rec(0x00E0, b);
+  };
+  const auto doc = Load(Workbook(Cat({xf(0), xf(90), xf(180), xf(255), xf(200)}), {"S"}, {Label(0, 0, "a")}));
+  EXPECT_EQ(doc->TextRotation(0), 0);
+  EXPECT_EQ(doc->TextRotation(1), 90);
+  EXPECT_EQ(doc->TextRotation(2), 180);
+  EXPECT_EQ(doc->TextRotation(3), 255);
+  EXPECT_EQ(doc->TextRotation(4), 0);
+  EXPECT_EQ(doc->TextRotation(9), 0);
+}
+
 // The first BOF's version tells the records' layout, whatever the stream's name: BIFF8
 // records in a "Book" stream (as in "BOOK") read as BIFF8, their labels whole.
 TEST(ExcelSheetRecords, TheBofVersionSaysWhichRecordsFollow) {

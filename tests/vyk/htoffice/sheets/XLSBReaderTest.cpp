@@ -171,8 +171,11 @@ std::string FontRecord(uint16_t Twips, uint16_t Grbit, uint16_t Bls, uint8_t Uls
 }
 
 // An xf: number format, font, fill, border, the alignment word and the xfGrbitAtr word.
-std::string XfRecord(uint16_t Fmt, uint16_t Font, uint16_t Fill, uint16_t Border, uint16_t Align, uint16_t Atr) {
-  return XlsbRecord(47, TXlsbBody{}.U16(0).U16(Fmt).U16(Font).U16(Fill).U16(Border).U16(0).U16(Align).U16(Atr));
+// Trot is the text rotation byte before the indent.
+std::string XfRecord(uint16_t Fmt, uint16_t Font, uint16_t Fill, uint16_t Border, uint16_t Align, uint16_t Atr,
+                     uint8_t Trot = 0) {
+  return XlsbRecord(47,
+                    TXlsbBody{}.U16(0).U16(Fmt).U16(Font).U16(Fill).U16(Border).U8(Trot).U8(0).U16(Align).U16(Atr));
 }
 
 TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
@@ -192,7 +195,7 @@ TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
       // A style xf whose number-format and fill bits are set applies the others.
       XfRecord(0, 0, 0, 0, 0, 0x11) + XlsbRecord(617, TXlsbBody{}.U32(1)) +
       // horizontal 2 center, vertical 1 center, wrap.
-      XfRecord(164, 1, 0, 0, 2 | (1 << 3) | 0x40, 0x1F) + XfRecord(0, 0, 0, 0, 6 | (7 << 3), 0) +
+      XfRecord(164, 1, 0, 0, 2 | (1 << 3) | 0x40, 0x1F, 180) + XfRecord(0, 0, 0, 0, 6 | (7 << 3), 0) +
       XlsbRecord(626, "") + XfRecord(0, 0, 0, 0, 0, 0);
   EXPECT_EQ(Xml(bytes, true),
             "<styleSheet><numFmts><numFmt formatCode=\"0.0%\" numFmtId=\"164\"/></numFmts>"
@@ -211,7 +214,7 @@ TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
             "borderId=\"0\" fillId=\"0\" fontId=\"0\" numFmtId=\"0\"><alignment vertical=\"top\"/></xf></cellStyleXfs>"
             "<cellXfs><xf applyAlignment=\"1\" applyBorder=\"1\" applyFill=\"1\" applyFont=\"1\" applyNumberFormat=\"1\" "
             "borderId=\"0\" fillId=\"0\" fontId=\"1\" numFmtId=\"164\"><alignment horizontal=\"center\" "
-            "vertical=\"center\" wrapText=\"true\"/></xf>"
+            "textRotation=\"180\" vertical=\"center\" wrapText=\"true\"/></xf>"
             "<xf applyAlignment=\"1\" applyBorder=\"1\" applyFill=\"1\" applyFont=\"1\" applyNumberFormat=\"1\" "
             "borderId=\"0\" fillId=\"0\" fontId=\"0\" numFmtId=\"0\"><alignment/></xf></cellXfs><cellStyles/>"
             "</styleSheet>");

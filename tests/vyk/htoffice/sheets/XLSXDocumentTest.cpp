@@ -495,6 +495,18 @@ TEST_F(TXLSXReader, ASheetThatCannotBeReadIsLeftOutWithANotice) {
   }
 }
 
+// An xf's alignment textRotation is its cell format's text rotation: 0 .. 180 or 255;
+// another value, none and a missing xf turn nothing.
+TEST_F(TXLSXReader, AnXfsTextRotationIsRead) {
+  TBook book{{"S"}, {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>")}};
+  book.Styles = "<styleSheet xmlns=\"" + kMain + "\"><cellXfs count=\"5\"><xf/><xf><alignment textRotation=\"90\"/>"
+                "</xf><xf><alignment textRotation=\"255\"/></xf><xf><alignment textRotation=\"181\"/></xf>"
+                "<xf><alignment textRotation=\"x\"/></xf></cellXfs></styleSheet>";
+  const auto doc = Load(book.Entries());
+  const int32_t kExpected[] = {0, 90, 255, 0, 0, 0};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(doc->TextRotation(i), kExpected[i]) << i;
+}
+
 // rowBreaks: each brk's id is the row below the break, from 0; the fitToPage flag
 // that prints without them is read beside.
 TEST_F(TXLSXReader, ManualRowBreaksAreRead) {
