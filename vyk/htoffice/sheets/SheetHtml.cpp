@@ -981,10 +981,13 @@ class TSheetHtmlWriter {
     if (Anchored.Html.empty()) return;
     const int64_t width = WholePx(S.ColWidthSum(I, int64_t{I} + Anchored.HtmlCols - 1));
     const int64_t height = FHeights.Sum(R, int64_t{R} + Anchored.HtmlRows - 1);
-    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1));
+    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1) * FScale);
     FS.Add(u"<div style=\"position:absolute;width:").Add(std::max<int64_t>(width, 0));
-    FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;\">");
-    FS.Add(Anchored.Html).Add(u"</div>");
+    FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;");
+    // The markup is placed in the sheet's own pixels; a sheet printed at a scale draws it
+    // at that scale, over the cells the scaled table lays out.
+    if (FScale != 1) FS.Add(u"transform-origin:0 0;transform:scale(").Add(HtFloatToStr(FScale, 4)).Add(u");");
+    FS.Add(u"\">").Add(Anchored.Html).Add(u"</div>");
   }
 
   TExcelSheet& S;
