@@ -776,7 +776,8 @@ class TSheetHtmlWriter {
 
   // A number written whole in twelve or more digits (General's form, which keeps every
   // digit of a whole number) in a column too narrow for them: the scientific form
-  // General takes there ("1.23457E+11"). Empty when the number fits or is no such one.
+  // General takes there ("1.23457E+11"), with as many decimals as the column holds.
+  // Empty when the number fits or is no such one.
   String NarrowNumberText(const TExcelCell& Cell, int32_t XF, int32_t C, int32_t Cols) {
     constexpr double kWholeDigits = 1e11;
     if (Cell.IsHtml || Cell.Padded || !(Cell.Numeric || Cell.Kind == 1) || !std::isfinite(Cell.Value) ||
@@ -789,8 +790,14 @@ class TSheetHtmlWriter {
     for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
       if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
     const TTextFlow& flow = FFlows.Of(XF);
-    if (FilledTextWidth(flow, flow.FontPx * FScale, text) <= width - kCellPadding) return {};
-    return SheetGeneralScientificText(Cell.Value);
+    const double room = width - kCellPadding;
+    if (FilledTextWidth(flow, flow.FontPx * FScale, text) <= room) return {};
+    String scientific;
+    for (int32_t decimals = kGeneralScientificDecimals; decimals >= 0; --decimals) {
+      scientific = SheetGeneralScientificText(Cell.Value, decimals);
+      if (FilledTextWidth(flow, flow.FontPx * FScale, scientific) <= room) break;
+    }
+    return scientific;
   }
 
   // Text the cell's format turns, in a box as large as the cell (Cols columns, Rows

@@ -13,6 +13,7 @@
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 
 namespace tests::sheets {
@@ -909,7 +910,11 @@ TEST(SheetHtml, ALongWholeNumberInANarrowColumnTakesTheScientificForm) {
   EXPECT_NE(html.find(">1.23457E+14</"), std::string::npos) << html;
   EXPECT_NE(html.find(">123456789012345</td>"), std::string::npos) << html;
   EXPECT_NE(html.find(">12345678901</"), std::string::npos) << html;
-  EXPECT_NE(html.find(">-1.23457E+11</"), std::string::npos) << html;
+  // With as many decimals as the column holds.
+  EXPECT_NE(html.find(">-1.2346E+11</"), std::string::npos) << html;
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0)), "1.23457E+14");
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0, 1)), "1.2E+14");
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0, 0)), "1E+14");
   EXPECT_EQ(Occurrences(html, "E+14"), 1u);
   // The text keeps every digit.
   EXPECT_EQ(Text(sheet).substr(0, 16), "123456789012345 ");
