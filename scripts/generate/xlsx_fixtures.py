@@ -28,6 +28,10 @@ turned-text.xlsx: a sheet printing its grid lines whose second row, 120 px high,
   plain text, and a 15-digit number in a narrow column beside the same in a wide one.
 ../xlsb/bundle-extra.xlsb: an XLSB workbook whose sheet bundles hold four bytes more
   before their relation ids, as some writers put them.
+
+With --bench FOLDER it writes the whole-process benchmark's long sheets there instead:
+long-<n>.xlsx for n of 10,000, 50,000 and 200,000 rows of four cells (a row number, an
+inline text, a number with decimals and a small whole number), one sheet, no styles.
 """
 import os
 import struct
@@ -309,6 +313,24 @@ def bundle_extra(path):
                    ("xl/worksheets/sheet2.bin", sheet("on the second sheet"))])
 
 
+BENCH_ROWS = (10000, 50000, 200000)
+
+
+def long_sheet(path, rows):
+    parts = ['<cols><col min="2" max="2" width="16" customWidth="1"/></cols><sheetData>']
+    for r in range(1, rows + 1):
+        parts.append('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="inlineStr"><is><t>item %d</t></is></c>'
+                     '<c r="C%d"><v>%s</v></c><c r="D%d"><v>%d</v></c></row>' % (r, r, r, r, r, r, r * 1.25, r, r % 97))
+    parts.append("</sheetData>")
+    book(path, '<sheet name="Long" sheetId="1" r:id="rId1"/>', ["".join(parts)], PLAIN_STYLES)
+
+
+def bench_sheets(folder):
+    os.makedirs(folder, exist_ok=True)
+    for rows in BENCH_ROWS:
+        long_sheet(os.path.join(folder, "long-%d.xlsx" % rows), rows)
+
+
 def reader_mends(out):
     os.makedirs(out, exist_ok=True)
     dangling_sheet(os.path.join(out, "dangling-sheet.xlsx"))
@@ -320,6 +342,9 @@ def reader_mends(out):
 
 
 def main():
+    if sys.argv[1:2] == ["--bench"]:
+        bench_sheets(sys.argv[2])
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     if sys.argv[2:] == ["--reader-mends"]:
