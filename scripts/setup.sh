@@ -30,8 +30,6 @@ packages=(
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/
   liblua5.4-dev
-  # the Lua 5.4 interpreter, the script engine's whole-process benchmark peer in bench/
-  lua5.4
   # The script engine calls routines of shared libraries through libffi.
   libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
@@ -81,6 +79,9 @@ packages=(
   libwmf-bin
   # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
+  # the desktop's icon of a file type (the image converter's FileIcon): the MIME database
+  # above and these icon themes; its tests read only what these packages install
+  adwaita-icon-theme hicolor-icon-theme
   # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
   # calls libcmark in the same program
   cmark libcmark-dev
