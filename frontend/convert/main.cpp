@@ -13,6 +13,7 @@
 // ones are written). Notices about the result (parts left out) go to standard error too. A .txt destination takes the reader's plain text (its text mode
 // where it has one) as UTF-8.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
                  argv[2]);
     return 2;
   }
+  // The zip reader turns each entry's DOS time into a time_t through mktime, and with TZ
+  // unset the C library looks at /etc/localtime again on every call (a stat per entry of
+  // a package). The same zone named once is read once.
+  if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
   platform::StartupList startup;
   startup.Add(conversion::StartupUnits());
   startup.Add(vyk::StartupUnits());
