@@ -15,6 +15,16 @@ count the steps of one reader make them where they need them.
   zip-entries a DOCX package with <size> extra entries beside its document part
   deep-pdf    a PDF file of two pages, the first one line, the second a content stream
               of <size> nested q operators and then a line
+  deep-object-pdf
+              a PDF file of three pages, one line each, whose second page's dictionary
+              holds arrays nested <size> deep
+  bomb-picture-docx
+              a DOCX document of a paragraph, a picture whose PNG entry inflates to
+              <size> MB of zeros, and a paragraph after it
+  far-cells-xlsx
+              an XLSX workbook whose sheet holds A1 and XFD1048576 (<size> is not read)
+  deep-table-docx
+              a DOCX document of a table nested <size> deep, and a paragraph after it
 """
 import io
 import sys
@@ -39,8 +49,9 @@ def nul_txt(size):
     return bytes(size)
 
 
-def pdf_file(contents):
-    """A PDF of one page per content stream, Helvetica, with a true cross-reference table."""
+def pdf_file(contents, page_extra=None):
+    """A PDF of one page per content stream, Helvetica, with a true cross-reference table;
+    page_extra maps a page's index to more of its dictionary's entries."""
     n = len(contents)
     objects = []
     page_ids = [4 + 2 * i for i in range(n)]
@@ -50,7 +61,7 @@ def pdf_file(contents):
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
     for i, content in enumerate(contents):
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >>"
-                       b" /Contents %d 0 R >>" % (page_ids[i] + 1))
+                       b" /Contents %d 0 R" % (page_ids[i] + 1) + (page_extra or {}).get(i, b"") + b" >>")
         objects.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
     out = io.BytesIO()
     out.write(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
@@ -76,6 +87,11 @@ def pdf_pages(size):
 
 def deep_pdf(size):
     return pdf_file([line_content(b"The first page"), b"q " * size + line_content(b"The deep page") + b" Q" * size])
+
+
+def deep_object_pdf(size):
+    return pdf_file([line_content(b"The first page"), line_content(b"The deep page"),
+                     line_content(b"The third page")], {1: b" /Deep " + b"[" * size + b"]" * size})
 
 
 def zip_bytes(entries):
@@ -140,8 +156,74 @@ def zip_entries(size):
     return zip_bytes(DOCX_PARTS + [("extra/e%d.bin" % i, b"") for i in range(size)])
 
 
+W_NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+
+
+def docx(body, rels="", extra=(), types=""):
+    return zip_bytes([
+        ("[Content_Types].xml",
+         '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+         '<Default Extension="xml" ContentType="application/xml"/>' + types +
+         '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
+         '</Types>'),
+        DOCX_PARTS[1],
+        ("word/_rels/document.xml.rels",
+         '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+         + rels + '</Relationships>'),
+        ("word/document.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><w:document ' + W_NS +
+         ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+         ' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"'
+         ' xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
+         ' xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>' + body +
+         '</w:body></w:document>'),
+    ] + list(extra))
+
+
+def para(text):
+    return "<w:p><w:r><w:t>%s</w:t></w:r></w:p>" % text
+
+
+def bomb_picture_docx(size):
+    drawing = ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="914400" cy="914400"/><wp:docPr id="1" name="p"/>'
+               '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>'
+               '<pic:nvPicPr><pic:cNvPr id="1" name="p.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>'
+               '<a:blip r:embed="rIdP"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" '
+               'cy="914400"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData></a:graphic>'
+               '</wp:inline></w:drawing></w:r></w:p>')
+    return docx(para("Before the picture") + drawing + para("After the picture"),
+                '<Relationship Id="rIdP" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"'
+                ' Target="media/p.png"/>',
+                [("word/media/p.png", b"\x89PNG\r\n\x1a\n" + bytes(size << 20))],
+                '<Default Extension="png" ContentType="image/png"/>')
+
+
+def deep_table_docx(size):
+    cell_open = "<w:tbl><w:tr><w:tc>"
+    cell_close = "</w:tc></w:tr></w:tbl>"
+    return docx(para("Before the table") + cell_open * size + para("Deep inside") + cell_close * size +
+                para("After the table"))
+
+
+def far_cells_xlsx(size):
+    data = xlsx_rows(0)
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as dst:
+        for info in src.infolist():
+            body = src.read(info.filename)
+            if info.filename == "xl/worksheets/sheet1.xml":
+                body = body.replace(b"<sheetData></sheetData>",
+                                    b'<sheetData><row r="1"><c r="A1"><v>1</v></c></row>'
+                                    b'<row r="1048576"><c r="XFD1048576"><v>2</v></c></row></sheetData>')
+            dst.writestr(zipfile.ZipInfo(info.filename, ZIP_DATE), body, compress_type=zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
 KINDS = {"word-html": word_html, "line-txt": line_txt, "quoted-csv": quoted_csv, "nul-txt": nul_txt,
-         "pdf-pages": pdf_pages, "xlsx-rows": xlsx_rows, "zip-entries": zip_entries, "deep-pdf": deep_pdf}
+         "pdf-pages": pdf_pages, "xlsx-rows": xlsx_rows, "zip-entries": zip_entries, "deep-pdf": deep_pdf,
+         "deep-object-pdf": deep_object_pdf,
+         "bomb-picture-docx": bomb_picture_docx, "far-cells-xlsx": far_cells_xlsx, "deep-table-docx": deep_table_docx}
 
 
 def main():
