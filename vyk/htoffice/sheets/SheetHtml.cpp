@@ -4,6 +4,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -1070,7 +1071,17 @@ String TExcelSheet::GetHTML() {
   const int32_t visitEnd = std::min({FRowCount - 1, lastRow + 1, areaColumns.LastRow()});
   int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
   int64_t shownCols = int64_t{lastCol} + 1;
+  // The columns as they stood, given back when the markup is written (or refused): the
+  // text and later writes see the sheet's own.
+  struct TColumnsBack {
+    TExcelCols& Cols;
+    std::optional<TExcelCols> Saved;
+    ~TColumnsBack() {
+      if (Saved) Cols = std::move(*Saved);
+    }
+  } columnsBack{FCols, std::nullopt};
   if (shownRows * shownCols > kMaxSheetGridCells) {
+    columnsBack.Saved = FCols;
     // Cells far apart (A1 and XFD1048576) span a grid no page could hold, but few cells
     // exist: the rows without a record and the columns nothing reaches are collapsed, so
     // the bound counts the grid of the cells that exist.
