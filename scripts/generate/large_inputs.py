@@ -4,6 +4,8 @@ the whole-process benchmark (bench/tarnel/LargeInputProcessBench.cpp) and the te
 count the steps of one reader make them where they need them.
 
   large_inputs.py <kind> <size> <file>
+  large_inputs.py seeds      writes the small forms of the hostile kinds into the replayed
+                             fuzz corpora under tests/data/fuzz (SEEDS below)
 
   word-html   a page of one paragraph: <size> letters "a", no break opportunity
   line-txt    a text file of one line of <size> letters, no break opportunity
@@ -226,7 +228,27 @@ KINDS = {"word-html": word_html, "line-txt": line_txt, "quoted-csv": quoted_csv,
          "bomb-picture-docx": bomb_picture_docx, "far-cells-xlsx": far_cells_xlsx, "deep-table-docx": deep_table_docx}
 
 
+# Corpus folder, file name, kind, size.
+SEEDS = [
+    ("pdf-documents", "deep-page-dictionary.pdf", "deep-object-pdf", 1000),
+    ("pdf-documents", "deep-content.pdf", "deep-pdf", 2000),
+    ("docx", "bomb-picture.docx", "bomb-picture-docx", 8),
+    ("docx", "deep-table.docx", "deep-table-docx", 10000),
+    ("xlsx", "far-cells.xlsx", "far-cells-xlsx", 0),
+]
+
+
+def write_seeds():
+    import os
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "fuzz")
+    for folder, name, kind, size in SEEDS:
+        with open(os.path.join(root, folder, name), "wb") as f:
+            f.write(KINDS[kind](size))
+
+
 def main():
+    if sys.argv[1:] == ["seeds"]:
+        return write_seeds()
     if len(sys.argv) != 4 or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
     with open(sys.argv[3], "wb") as f:
