@@ -247,6 +247,14 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
     }
   };
   const size_t n = s.size();
+  // The character a "^" or "~" takes with it is text: a "<" or "&" written as it is
+  // there opened a tag or a reference the raw HTML rules never read.
+  const auto takeNext = [&](size_t k) {
+    if (k >= n) return;
+    if (s[k] == u'<') out.append(u"&lt;");
+    else if (s[k] == u'&') out.append(u"&amp;");
+    else out += s[k];
+  };
   size_t i = 0;
   while (i < n) {
     const char16_t c = s[i];
@@ -354,7 +362,7 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
       }
       case u'^':
         toggleLocal(u'^');
-        if (i + 1 < n) out += s[i + 1];
+        takeNext(i + 1);
         i += 2;
         break;
       case u'`': {
@@ -379,7 +387,7 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
           i += 2;
         } else {
           toggleLocal(u'~');
-          if (i + 1 < n) out += s[i + 1];
+          takeNext(i + 1);
           i += 2;
         }
         break;

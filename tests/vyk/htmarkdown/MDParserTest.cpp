@@ -328,6 +328,11 @@ TEST(MDParser, RawHtmlKeepsNoScript) {
       {u"<!-- x --!><script>alert(1)</script> -->", u"alert(1) -->"},
       {u"<not valid=\">", u"&lt;not valid=\">"},
       {u"<br/> <hr />", u"<br/> <hr/>"},
+      // The character a superscript or subscript mark takes with it is text: a "<" there
+      // was written as it is, and opened a tag with a handler (found by fuzzing).
+      {u"~^~<div %![b onerror=y>", u"<sub>^</sub>&lt;div %![b onerror=y>"},
+      {u"^<img src=x onerror=y>^", u"<sup>&lt;img src=x onerror=y></sup>"},
+      {u"~&lt;", u"<sub>&amp;lt;</sub>"},
   });
   EXPECT_EQ(Flat("x\n\n<div onclick=\"alert(1)\">\n<script>\nalert(2)\n</script><p style='a'>kept</p>\n<a "
                  "href=javascript:alert(3)>a</a> <b\n</div>"),
