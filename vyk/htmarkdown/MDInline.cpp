@@ -267,9 +267,10 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
     }
     switch (c) {
       case u'&': {
+        // A reference is a name or a number: "&> <a;" is text, whose "<" opened a tag.
         size_t k = i + 1;
-        while (k < n && k <= i + 8 && s[k] != u';') ++k;
-        if (k < n && k <= i + 8) {
+        while (k < n && k <= i + 8 && s[k] != u';' && (IsLetterOrDigit(s[k]) || s[k] == u'#')) ++k;
+        if (k < n && k <= i + 8 && s[k] == u';' && k > i + 1) {
           out.append(s.substr(i, k + 1 - i));
           i = k + 1;
         } else {

@@ -333,6 +333,10 @@ TEST(MDParser, RawHtmlKeepsNoScript) {
       {u"~^~<div %![b onerror=y>", u"<sub>^</sub>&lt;div %![b onerror=y>"},
       {u"^<img src=x onerror=y>^", u"<sup>&lt;img src=x onerror=y></sup>"},
       {u"~&lt;", u"<sub>&amp;lt;</sub>"},
+      // A reference is a name or a number: "&> <a;" was copied as one, its "<" with it
+      // (found by fuzzing).
+      {u"<a; x='&> <a; href=javascript:z>a</a>", u"&lt;a; x='&amp;> &lt;a; href=javascript:z>a</a>"},
+      {u"&amp; &#x9; &#38; &copy;", u"&amp; &#x9; &#38; &copy;"},
   });
   EXPECT_EQ(Flat("x\n\n<div onclick=\"alert(1)\">\n<script>\nalert(2)\n</script><p style='a'>kept</p>\n<a "
                  "href=javascript:alert(3)>a</a> <b\n</div>"),
