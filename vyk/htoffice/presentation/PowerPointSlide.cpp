@@ -142,9 +142,11 @@ String TPowerPointSlide::GetHTML() {
         html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
     // The slide's own background lies under the master's pictures and decorations, as
-    // in the slide show: drawn after them it hid every one of them. A slide that does
-    // not follow the master's objects (fMasterObjects clear) shows none of them.
-    own(true);
+    // in the slide show: drawn after them it hid every one of them. A slide that follows
+    // its master's background (fMasterBackground) shows the master's, not the shape it
+    // keeps of its own; one that does not follow the master's objects (fMasterObjects
+    // clear) shows none of them.
+    if (!(SlideAtom.Flags & kFollowMasterBackground)) own(true);
     const bool masterObjects = (SlideAtom.Flags & kFollowMasterObjects) != 0;
     for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);

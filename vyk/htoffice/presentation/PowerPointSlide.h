@@ -32,6 +32,9 @@ struct TPptSlidePersistAtom {
 constexpr uint16_t kFollowMasterObjects = 0x0001;
 // SlideFlags: the slide's colours are its master's scheme.
 constexpr uint16_t kFollowMasterScheme = 0x0002;
+// SlideFlags: the slide's background is its master's; its own background shape is kept
+// for the user only.
+constexpr uint16_t kFollowMasterBackground = 0x0004;
 struct TPptSlideAtom {
   uint32_t Geometry = 0;
   uint8_t PlaceholderTypes[8] = {};

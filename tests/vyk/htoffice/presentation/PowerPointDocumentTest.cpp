@@ -376,8 +376,8 @@ TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
 }
 
 // The master's background, then the slide's own background, then the master's other
-// shapes and the slide's: a slide with a background of its own still shows the master's
-// pictures and decorations over it.
+// shapes and the slide's: a slide with a background of its own (fMasterBackground clear)
+// still shows the master's pictures and decorations over it.
 TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
   TPptBuilder b;
@@ -387,6 +387,7 @@ TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   TPptSlideSpec slide = Slide(256, 0x80000000);
   slide.Records = Drawing(B().Container(
       0xF003, Shape(10, 5).Append(Shape(12, 0, filled(0xFF0000), 2)).Append(Shape(11, 0x400, filled(0xFFFFFF), 2))));
+  slide.SlideFlags = 3;
   b.Masters = {master};
   b.Slides = {slide, Slide(257)};
   auto doc = Load(b.Build());
@@ -400,12 +401,39 @@ TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   EXPECT_NE(html.find("master:true; background: #ff0000"), std::string::npos) << html;
   // Not following the master's objects, the slide shows the master's background and
   // its own shapes only.
-  b.Slides[0].SlideFlags = 6;
+  b.Slides[0].SlideFlags = 2;
   auto own = Load(b.Build());
   const std::string alone = platform::StringToUtf8(own->GetSlide(0)->GetHTML());
   EXPECT_NE(alone.find("shape-id=\"2\""), std::string::npos) << alone;
   EXPECT_EQ(alone.find("shape-id=\"3\""), std::string::npos) << alone;
   EXPECT_NE(alone.find("shape-id=\"12\""), std::string::npos) << alone;
+}
+
+// A slide that follows its master's background (fMasterBackground, as PowerPoint writes
+// the flags, 7) keeps a background shape of its own that the slide show does not draw:
+// drawn, its flat colour hid the master's picture, title and logo.
+TEST(PowerPointSlideTest, ASlideFollowingItsMastersBackgroundDrawsNotItsOwn) {
+  const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = Drawing(B().Container(
+      0xF003, Shape(1, 5).Append(Shape(2, 0x400, filled(0x0000FF), 2)).Append(Shape(3, 0, filled(0x00FF00), 2))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(B().Container(
+      0xF003, Shape(10, 5).Append(Shape(11, 0x400, filled(0xFFEECC), 2)).Append(Shape(12, 0, filled(0xFF0000), 2))));
+  for (const uint16_t flags : {uint16_t(7), uint16_t(5), uint16_t(3)}) {
+    slide.SlideFlags = flags;
+    b.Masters = {master};
+    b.Slides = {slide};
+    auto doc = Load(b.Build());
+    const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+    const bool follows = (flags & 4) != 0;
+    EXPECT_NE(html.find("shape-id=\"2\""), std::string::npos) << flags << html;
+    EXPECT_EQ(html.find("shape-id=\"11\"") == std::string::npos, follows) << flags << html;
+    EXPECT_EQ(html.find("#cceeff") == std::string::npos, follows) << flags << html;
+    EXPECT_NE(html.find("shape-id=\"3\""), std::string::npos) << flags << html;
+    EXPECT_NE(html.find("shape-id=\"12\""), std::string::npos) << flags << html;
+  }
 }
 
 // A master's text box that numbers the slides shows each slide's number in place of the
