@@ -105,6 +105,22 @@ String ColorSatMod(std::u16string_view ColorText, double X) {
   return WithAlpha(HlsToRgb(hls.H / kHueScale, s, hls.L / kLumScale), c >> 24);
 }
 
+String ColorLuminance(std::u16string_view ColorText, double Mod, double Off) {
+  const uint32_t c = HtParseColor(ColorText);
+  const THlsColor f = HlsFractions(c);
+  double l = f.L * Mod + Off;
+  l = std::isfinite(l) ? std::clamp(l, 0.0, 1.0) : 0;
+  if (f.S == 0) {
+    const uint32_t v = Byte(l * 255);
+    return WithAlpha(v << 16 | v << 8 | v, c >> 24);
+  }
+  const double m2 = l <= 0.5 ? l * (1 + f.S) : l + f.S - l * f.S;
+  const double m1 = 2 * l - m2;
+  return WithAlpha(PackRgb(Byte(255 * Channel(m1, m2, f.H + 1.0 / 3)), Byte(255 * Channel(m1, m2, f.H)),
+                           Byte(255 * Channel(m1, m2, f.H - 1.0 / 3))),
+                   c >> 24);
+}
+
 uint32_t IndexedColor(int64_t Index) {
   if (Index < 0 || Index > 63) return 0;
   const uint32_t rgb = Index < 8 ? kFixedColors[Index] : kDefaultPalette[Index - 8];

@@ -32,6 +32,10 @@ String ColorTint(std::u16string_view ColorText, double X);
 String ColorLumMod(std::u16string_view ColorText, double X);
 // Saturation times X (at most 240); luminance and alpha kept.
 String ColorSatMod(std::u16string_view ColorText, double X);
+// DrawingML's a:lumMod and a:lumOff (ECMA-376 Part 1, 20.1.2.3.20 and .21): the HSL
+// luminance (0..1, unrounded) times Mod plus Off, limited to 0..1; hue, saturation and
+// alpha kept, each channel rounded halves to even.
+String ColorLuminance(std::u16string_view ColorText, double Mod, double Off);
 
 // 0xRRGGBB of the low bytes of R, G and B.
 constexpr uint32_t PackRgb(uint32_t R, uint32_t G, uint32_t B) {
