@@ -160,8 +160,25 @@ int32_t ParagraphMarginPx(const TCSSStyleSet& Style) {
   return static_cast<int32_t>(n);
 }
 
-// A paragraph's bullet markup with its scheme colours taken from the drawing slide.
-String BulletHtml(const String& Markup, TOfficeObject* Office) {
+// How far the paragraph's first line hangs out left of its margin in whole pixels
+// (a negative text-indent); 0 when it does not.
+int32_t HangingIndentPx(const TCSSStyleSet& Style) {
+  const String value = Style.GetValue(u"text-indent");
+  if (value.size() < 4 || value[0] != u'-' || value.substr(value.size() - 2) != u"px") return 0;
+  int64_t n = 0;
+  for (size_t i = 1; i + 2 < value.size(); ++i) {
+    if (value[i] < u'0' || value[i] > u'9' || n > 1000000) return 0;
+    n = n * 10 + (value[i] - u'0');
+  }
+  return static_cast<int32_t>(n);
+}
+
+// A paragraph's bullet markup with its scheme colours taken from the drawing slide. A
+// bullet of a hanging first line fills the hang, so that the text starts at the margin.
+String BulletHtml(const String& Markup, TOfficeObject* Office, int32_t Hang = 0) {
+  if (Hang > 0 && !Markup.empty())
+    return u"<span style=\"display:inline-block;text-indent:0;min-width:" + Decimal(Hang) + u"px;\">" +
+           BulletHtml(Markup, Office) + u"</span>";
   String html;
   for (size_t i = 0; i < Markup.size(); ++i) {
     if (Markup[i] == kPptSchemeBulletColorMark && i + 1 < Markup.size()) {
@@ -407,8 +424,9 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(first, last));
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
+        const int32_t hang = HangingIndentPx(para.Style);
         if (r == CharacterRuns.size()) {
-          if (position == first && prefix) html += BulletHtml(para.Text, Office);
+          if (position == first && prefix) html += BulletHtml(para.Text, Office, hang);
           html += TextSegmentsToHtml(slice(position, lineEnd));
         } else {
           for (; r < CharacterRuns.size() && CharacterRuns[r].Start <= lineEnd; ++r) {
@@ -416,7 +434,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
             const int64_t from = std::max<int64_t>(run.Start, position);
             const int64_t to = std::min<int64_t>(run.Start + run.Length - 1, lineEnd);
             html += u"<span style=\"" + TextRunCss(run, Office) + u"\">";
-            if (from == position && prefix) html += BulletHtml(para.Text, Office);
+            if (from == position && prefix) html += BulletHtml(para.Text, Office, hang);
             html += TextSegmentsToHtml(slice(from, to)) + u"</span>";
           }
         }

@@ -145,7 +145,10 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
   if (masks & 0x400) {
     uint16_t indent = 0;
     if (ReadU16(Stream, indent)) {
-      const int32_t t = Rule == TPptIndentRule::irFromLeftMargin ? std::max(0, indent - margin) : indent;
+      // A level's bullet stands at the indent and its text at the margin: an indent below
+      // the margin hangs the first line out by the difference (negative), as the slide
+      // show draws bullets apart from their text.
+      const int32_t t = Rule == TPptIndentRule::irFromLeftMargin ? indent - margin : indent;
       if (t != 0) Style.SetValue(u"text-indent", Px(MasterToPx(t)));
     }
   }

@@ -101,9 +101,10 @@ TEST(PptText, ParagraphValuesBecomeDeclarations) {
       {"space before 50", B().U32(0x2000).I16(50), "margin-top:8px;"},
       {"space before 0", B().U32(0x2000).I16(0), ""},
       {"space after -576", B().U32(0x4000).I16(-576), "margin-bottom:96px;"},
-      {"master margin 576 indent 0", B().U32(0x100 | 0x400).U16(576).U16(0), "margin-left:96px;"},
+      // A bullet at the indent, the text at the margin: the first line hangs out.
+      {"master margin 576 indent 0", B().U32(0x100 | 0x400).U16(576).U16(0), "margin-left:96px;text-indent:-96px;"},
       {"master indent 864 margin 576", B().U32(0x100 | 0x400).U16(576).U16(864), "margin-left:96px;text-indent:48px;"},
-      {"master indent below margin", B().U32(0x100 | 0x400).U16(576).U16(100), "margin-left:96px;"},
+      {"master indent below margin", B().U32(0x100 | 0x400).U16(576).U16(100), "margin-left:96px;text-indent:-79px;"},
       {"alignment 7", B().U32(0x800).U16(7), "text-align:justify;"},
       {"tab stops", B().U32(0x100000).U16(2).I16(720).U16(2).I16(-5).U16(1), "tab-stops:right 120px ;"},
       {"wrap without 0x2", B().U32(0x40000).U16(0), "word-break:break-word;"},

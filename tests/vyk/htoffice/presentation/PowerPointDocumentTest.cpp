@@ -472,6 +472,58 @@ TEST(PowerPointSlideTest, SlideNumberFieldsShowTheSlidesNumber) {
   EXPECT_EQ(second.find("Click"), std::string::npos) << second;
 }
 
+// A centred subtitle (text type 5) takes its master's centre-body style before the body
+// style the document's defaults hand type 5: it was drawn left-aligned, as the body. A
+// bulleted level whose bullet stands at the indent, left of the margin, hangs its first
+// line out, and its bullet fills the hang, so that the text starts at the margin.
+TEST(PowerPointSlideTest, ACentredBodyTakesItsMastersStyleAndBulletsHang) {
+  const auto textShape = [](uint32_t Id, uint32_t Type, std::u16string_view Chars) {
+    TOfficeArtBytes units;
+    for (char16_t c : Chars) units.U16(c);
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(0));
+    body.Record(0xF010, 0, 0, B().U16(0).U16(0).U16(100).U16(0).U16(600).U16(0).U16(300).U16(0));
+    body.Container(0xF00D, B().Atom(0x0F9F, B().U32(Type)).Atom(0x0FA0, units));
+    return B().Container(0xF004, body);
+  };
+  // One level of a master text style: alignment (0 left, 1 centre), then for the body a
+  // bullet at indent 0 with the text at margin 576; no character properties.
+  const auto style = [](bool Numbered, uint16_t Align, bool Hanging) {
+    TOfficeArtBytes level = B().U16(1);
+    if (Numbered) level.U16(0);
+    if (Hanging)
+      level.U32(0x1 | 0x80 | 0x800 | 0x100 | 0x400).U16(1).U16(0x2022).U16(Align).U16(576).U16(0);
+    else
+      level.U32(0x800).U16(Align);
+    return level.U32(0);
+  };
+  TPptBuilder b;
+  // The document's body style is left-aligned; type 5 inherits it there.
+  b.EnvironmentRecords = B().Record(0x0FA3, 1, 0, style(false, 0, false));
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = B().Record(0x0FA3, 1, 0, style(false, 0, true)).Record(0x0FA3, 5, 0, style(true, 1, false));
+  master.Records.Append(Drawing(B().Container(0xF003, Shape(1, 5))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(
+      B().Container(0xF003, Shape(10, 5).Append(textShape(11, 5, u"Subtitle")).Append(textShape(12, 1, u"Point"))));
+  b.Masters = {master};
+  b.Slides = {slide};
+  auto doc = Load(b.Build());
+  const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+  const size_t sub = html.find("shape-id=\"11\""), point = html.find("shape-id=\"12\"");
+  ASSERT_NE(sub, std::string::npos) << html;
+  ASSERT_NE(point, std::string::npos) << html;
+  const std::string subtitle = html.substr(sub, point - sub), body = html.substr(point);
+  EXPECT_NE(subtitle.find("text-align:center"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("text-align:left"), std::string::npos) << subtitle;
+  EXPECT_NE(body.find("text-align:left"), std::string::npos) << body;
+  EXPECT_NE(body.find("margin-left:96px;"), std::string::npos) << body;
+  EXPECT_NE(body.find("text-indent:-96px;"), std::string::npos) << body;
+  EXPECT_NE(body.find("<span style=\"display:inline-block;text-indent:0;min-width:96px;\">&#8226;</span>Point"),
+            std::string::npos)
+      << body;
+}
+
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {
   TPptBuilder b;
   TPptSlideSpec slide = Slide(256);
