@@ -153,7 +153,13 @@ TEST(DrawingShape, APictureOfAPlainBoxIsDrawnAtItsSize) {
           SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
       "p:pic");
   const std::string html = pic.Html();
-  EXPECT_TRUE(Has(html, "<img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"50\"/></div>\r\n")) << html;
+  // The picture is the box's fill: under its text box (drawn after it, a picture
+  // placeholder's fill hid its text).
+  const size_t picture = html.find("<img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"50\"/>");
+  const size_t text = html.find("<div style=\"position:absolute;display:flex;");
+  ASSERT_NE(picture, std::string::npos) << html;
+  ASSERT_NE(text, std::string::npos) << html;
+  EXPECT_LT(picture, text) << html;
   EXPECT_EQ(pic.Shape->PictureCalls, 1);
   // A stretch inset puts it in a frame of its own.
   TShapeFixture inset(
@@ -306,6 +312,49 @@ TEST(DrawingShape, GroupsMapTheirChildExtentsOntoTheirFrames) {
   EXPECT_FLOAT_EQ(frame.Right, 50);
   EXPECT_FLOAT_EQ(frame.Bottom, 50);
   shape.Shape->Parent = nullptr;
+}
+
+}  // namespace
+}  // namespace tests::drawing
+
+namespace tests::drawing {
+namespace {
+
+// A tiled picture fill's first tile: the picture's size scaled by sx and sy, placed by its
+// alignment in the box and moved by tx and ty (EMU).
+TEST(PictureTile, TheFirstTileGoesByScaleAlignmentAndOffset) {
+  const struct {
+    const char* Tile;
+    vyk::TRectF Expected;
+  } cases[] = {
+      {"<a:tile/>", {0, 0, 40, 20}},
+      {"<a:tile tx=\"95250\" ty=\"-190500\" sx=\"50000\" sy=\"200000\" algn=\"tl\"/>", {10, -20, 30, 20}},
+      {"<a:tile algn=\"ctr\"/>", {80, 40, 120, 60}},
+      {"<a:tile algn=\"br\"/>", {160, 80, 200, 100}},
+      {"<a:tile algn=\"t\"/>", {80, 0, 120, 20}},
+      {"<a:tile algn=\"r\"/>", {160, 40, 200, 60}},
+      {"<a:tile algn=\"bl\"/>", {0, 80, 40, 100}},
+  };
+  for (const auto& c : cases) {
+    const auto fill = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:blip/>" +
+                                              platform::Utf8ToString(c.Tile) + u"</a:blipFill>");
+    vyk::TRectF tile;
+    ASSERT_TRUE(vyk::PictureTileRect(fill.get(), 40, 20, 200, 100, tile)) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Left, c.Expected.Left) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Top, c.Expected.Top) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Right, c.Expected.Right) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Bottom, c.Expected.Bottom) << c.Tile;
+  }
+  // A stretched fill, and a tile scaled to nothing, have no tile.
+  vyk::TRectF tile;
+  const auto stretched = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:stretch/></a:blipFill>");
+  EXPECT_FALSE(vyk::PictureTileRect(stretched.get(), 40, 20, 200, 100, tile));
+  const auto none = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:tile sx=\"0\"/></a:blipFill>");
+  EXPECT_FALSE(vyk::PictureTileRect(none.get(), 40, 20, 200, 100, tile));
+  EXPECT_EQ(platform::StringToUtf8(vyk::TiledPictureHtml(u"data:image/png;base64,AA", {10, -20, 30, 20}, 200, 100, true)),
+            "<div style=\"position:absolute;left:0px;top:0px;width:200px;height:100px;overflow:hidden;"
+            "border-radius:50%;background-image:url('data:image/png;base64,AA');background-repeat:repeat;"
+            "background-size:20px 40px;background-position:10px -20px;\"></div>");
 }
 
 }  // namespace
