@@ -434,12 +434,12 @@ int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, b
 }
 
 int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
-                    TVykPdfBudget* ABudget) {
+                    TVykPdfBudget* ABudget, bool ABlankPagesCount) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   // Judged before the replay, which may free the document.
-  const bool drawsAnything = DocumentDrawsAnything(ADoc);
+  const bool drawsAnything = DocumentDrawsAnything(ADoc) || (ABlankPagesCount && canvas->PageCount() > 0);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -506,12 +506,14 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
 
 }  // namespace
 
-int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc, nullptr, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             bool ABlankPagesCount) {
+  return ExportPages(ADoc, nullptr, ADest, ABudget, ABlankPagesCount);
 }
 
-int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             bool ABlankPagesCount) {
+  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget, ABlankPagesCount);
 }
 
 // --- the driver
@@ -742,9 +744,13 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
           // than nothing: a document that long is real (a page per paragraph).
           capNote = e.Message();
         }
-        DisableTrailingBlankPages(doc.get());
-        drawsAnything = DocumentDrawsAnything(doc.get());
-        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
+        // A deck's slides are its pages, blank ones too: a slide that shows only a chart
+        // (charts are not drawn) was refused as showing nothing, and a blank last slide
+        // was left out.
+        const bool slides = reader && reader->ClassType()->PartsArePages() && reader->GetPartCount() > 0;
+        if (!slides) DisableTrailingBlankPages(doc.get());
+        drawsAnything = DocumentDrawsAnything(doc.get()) || (slides && doc->Surface && doc->Surface->PageCount() > 0);
+        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), slides);
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;

@@ -39,6 +39,7 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
 
  public:
   static constexpr bool kServesPicturesByName = true;
+  static constexpr bool kPartsArePages = true;
   // The user edit chain is followed no further than this many edits.
   static constexpr int32_t kMaxUserEdits = 4096;
   static constexpr size_t kDocumentAtomSize = 40;

@@ -1,0 +1,177 @@
+// Slides on their way to a PDF, looked at in the page's pixels: the fixture deck
+// tests/data/office/pptx/fills.pptx (scripts/generate/pptx_fixtures.py) gives a page a
+// slide with its theme colour, tiled band, gradient, chart-only and hidden slides and a
+// coloured bullet where they belong; a deck whose only slide holds a chart is a page, not
+// a refusal; a .ppt slide that follows its master's background shows the master's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "conversion/xWeb.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "tests/vyk/htoffice/presentation/PptBuilder.h"
+#include "tests/vyk/htoffice/presentation/PptxDeck.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+using ::tests::office::B;
+using ::tests::office::TOfficeArtBytes;
+
+String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+// One page of a PDF at 48 dpi: half a slide pixel a page pixel (slides are 96 to the inch).
+struct TPagePixels {
+  int Width = 0, Height = 0;
+  std::string Rgb;
+  // The colour at slide pixel (X, Y) as 0xRRGGBB.
+  uint32_t At(int X, int Y) const {
+    const size_t i = 3 * (size_t(Y / 2) * size_t(Width) + size_t(X / 2));
+    if (X < 0 || Y < 0 || X / 2 >= Width || Y / 2 >= Height || i + 2 >= Rgb.size()) return 0xFFFFFFFFu;
+    const auto* p = reinterpret_cast<const uint8_t*>(Rgb.data()) + i;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+TPagePixels RenderPage(const fs::path& Pdf, int Page, const fs::path& Dir) {
+  const std::string page = std::to_string(Page);
+  RunTool("pdftoppm -r 48 -f " + page + " -l " + page + " -singlefile '" + Pdf.string() + "' '" +
+          (Dir / ("page" + page)).string() + "'");
+  const std::string ppm = ::tests::ReadFileText(Dir / ("page" + page + ".ppm"));
+  TPagePixels pixels;
+  int depth = 0, read = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &pixels.Width, &pixels.Height, &depth, &read) != 3) return {};
+  pixels.Rgb = ppm.substr(size_t(read) + 1);
+  return pixels;
+}
+
+// Each channel within Slack of the expected colour's.
+bool Near(uint32_t Colour, uint32_t Expected, int Slack = 12) {
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int((Colour >> shift) & 0xFF) - int((Expected >> shift) & 0xFF)) > Slack) return false;
+  return true;
+}
+
+std::string Hex(uint32_t Colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06x", Colour & 0xFFFFFF);
+  return text;
+}
+
+class PresentationSlides : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunTool("command -v pdftoppm").empty()) GTEST_SKIP() << "pdftoppm is not installed";
+  }
+};
+
+TEST_F(PresentationSlides, EachFillLandsOnItsPageInItsColour) {
+  const TempDir dir;
+  const fs::path pdf = dir / "fills.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "pptx" / "fills.pptx"), U16(pdf)))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  EXPECT_EQ(QpdfProblems(pdf), "");
+  // A page a slide: the hidden slide is converted like any other.
+  EXPECT_EQ(PdfInfoField(pdf, "Pages"), "6");
+  // 1. bg2 (DEF5FA) at a quarter of its luminance is dark teal #105766; on HSV's value
+  //    it was the grey #383d3e.
+  const TPagePixels theme = RenderPage(pdf, 1, dir.Path());
+  EXPECT_TRUE(Near(theme.At(250, 300), 0x105766)) << Hex(theme.At(250, 300));
+  // 2. Tiles of 64 pixels (a 32-pixel picture at 48 dpi), red then blue in each: the
+  //    picture stretched over the band was red over its whole left half.
+  const TPagePixels band = RenderPage(pdf, 2, dir.Path());
+  for (const int x : {12, 140, 460}) EXPECT_TRUE(Near(band.At(x, 500), 0xFF0000)) << x << " " << Hex(band.At(x, 500));
+  for (const int x : {52, 180, 436}) EXPECT_TRUE(Near(band.At(x, 500), 0x0000FF)) << x << " " << Hex(band.At(x, 500));
+  EXPECT_TRUE(Near(band.At(480, 300), 0xFFFFFF)) << Hex(band.At(480, 300));
+  // 3. Stops stored 100% blue, 0% red, 50% green, drawn by position from left to right.
+  const TPagePixels gradient = RenderPage(pdf, 3, dir.Path());
+  EXPECT_TRUE(Near(gradient.At(4, 300), 0xFF0000, 24)) << Hex(gradient.At(4, 300));
+  EXPECT_TRUE(Near(gradient.At(480, 300), 0x00FF00, 24)) << Hex(gradient.At(480, 300));
+  EXPECT_TRUE(Near(gradient.At(954, 300), 0x0000FF, 24)) << Hex(gradient.At(954, 300));
+  // 4. The chart is not drawn; its slide's background is.
+  const TPagePixels chart = RenderPage(pdf, 4, dir.Path());
+  EXPECT_TRUE(Near(chart.At(300, 300), 0xFFE699)) << Hex(chart.At(300, 300));
+  // 6. The bullet in its a:buClr red, its text black.
+  const TPagePixels bullet = RenderPage(pdf, 6, dir.Path());
+  int red = 0;
+  for (int y = 200; y < 300; y += 2)
+    for (int x = 60; x < 140; x += 2) red += Near(bullet.At(x, y), 0xFF0000, 40) ? 1 : 0;
+  EXPECT_GT(red, 20);
+}
+
+// A deck whose one slide holds only a chart over a white slide was refused as holding
+// nothing to show: a deck's slides are its pages, blank ones too.
+TEST_F(PresentationSlides, ASlideOfOnlyAChartIsAPage) {
+  ::tests::office::TPptxDeck deck;
+  deck.Shapes =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"Chart\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"4762500\" cy=\"3810000\"/></p:xfrm>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+      "r:id=\"rIdC\"/></a:graphicData></a:graphic></p:graphicFrame>";
+  deck.SlideRels = ::tests::office::PptxRel("rIdC", "chart", "../charts/chart1.xml");
+  deck.Extra.push_back({"ppt/charts/chart1.xml", "<c:chartSpace xmlns:c=\"c\"><c:chart/></c:chartSpace>"});
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = deck.Bytes();
+  ::tests::WriteFileText(dir / "chart.pptx", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "chart.pptx"), U16(dir / "chart.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  EXPECT_EQ(PdfInfoField(dir / "chart.pdf", "Pages"), "1");
+  EXPECT_EQ(QpdfProblems(dir / "chart.pdf"), "");
+}
+
+// A .ppt slide that follows its master's background (the slide flags PowerPoint writes, 7)
+// shows the master's blue background, not the yellow background shape it keeps of its own;
+// one that has a background of its own (flags 3) shows that.
+TEST_F(PresentationSlides, APptSlideFollowingItsMastersBackgroundShowsIt) {
+  const auto shape = [](uint32_t Id, uint32_t Flags, uint32_t Colour) {
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(Flags));
+    body.Record(0xF00B, 2, 3, B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010));
+    return B().Container(0xF004, body);
+  };
+  const auto drawing = [](const TOfficeArtBytes& Shapes) {
+    TOfficeArtBytes dg;
+    dg.Atom(0xF008, B().U32(3).U32(1025));
+    dg.Append(B().Container(0xF003, Shapes));
+    return B().Container(0x040C, B().Container(0xF002, dg));
+  };
+  const auto group = [](uint32_t Id) {
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(5));
+    return B().Container(0xF004, body);
+  };
+  ::tests::office::TPptBuilder b;
+  ::tests::office::TPptSlideSpec master;
+  master.SlideId = int32_t(0x80000000);
+  master.ContainerType = 0x03F8;
+  // Background shapes (0x400), stored blue-green-red: 0xFF0000 is blue, 0x66E6FF yellow.
+  master.Records = drawing(group(1).Append(shape(2, 0x400, 0xFF0000)));
+  ::tests::office::TPptSlideSpec slide;
+  slide.MasterId = 0x80000000;
+  slide.Records = drawing(group(10).Append(shape(11, 0x400, 0x99E6FF)));
+  ::tests::office::TPptSlideSpec own = slide;
+  own.SlideId = 257;
+  own.SlideFlags = 3;
+  b.Masters = {master};
+  b.Slides = {slide, own};
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = b.Build();
+  ::tests::WriteFileText(dir / "deck.ppt", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "deck.ppt"), U16(dir / "deck.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  ASSERT_EQ(PdfInfoField(dir / "deck.pdf", "Pages"), "2");
+  const TPagePixels follows = RenderPage(dir / "deck.pdf", 1, dir.Path());
+  EXPECT_TRUE(Near(follows.At(480, 360), 0x0000FF)) << Hex(follows.At(480, 360));
+  const TPagePixels ownBackground = RenderPage(dir / "deck.pdf", 2, dir.Path());
+  EXPECT_TRUE(Near(ownBackground.At(480, 360), 0xFFE699)) << Hex(ownBackground.At(480, 360));
+}
+
+}  // namespace
+}  // namespace tarnel::tests
