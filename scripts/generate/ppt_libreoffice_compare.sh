@@ -74,5 +74,8 @@ for f in "$IN"/*.ppt; do
   pdftotext "$LO/$name.pdf" "$LO/$name.txt" 2>/dev/null
   oi="$(pdfimages -list "$ours" 2>/dev/null | tail -n +3 | wc -l)"
   li="$(pdfimages -list "$LO/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
+  # A file LibreOffice cannot read has no words to compare.
+  words="-"
+  [ -f "$LO/$name.txt" ] && words="$(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt")"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $words, pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
 done
