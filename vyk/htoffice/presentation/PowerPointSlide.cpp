@@ -148,12 +148,18 @@ String TPowerPointSlide::GetHTML() {
     // clear) shows none of them.
     if (!(SlideAtom.Flags & kFollowMasterBackground)) own(true);
     const bool masterObjects = (SlideAtom.Flags & kFollowMasterObjects) != 0;
+    const int32_t headersFooters = HeadersFooters >= 0 ? HeadersFooters : std::max(Document->SlideHeadersFooters, 0);
     for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
       if (!drawn(shape) || shape->IsBackground()) continue;
       // A placeholder's prompt text is not shown on the slides; a text box of the master's
-      // own that numbers the slides is, as the slide show shows it.
-      if (!shape->IsUserDrawn() && (shape->HasPlaceholder || shape->SlideNumberFields.empty())) shape->Text.clear();
+      // own that numbers the slides is, as the slide show shows it, and so is the master's
+      // slide-number placeholder when the headers and footers show slide numbers.
+      const bool numbered = shape->HasPlaceholder &&
+                            shape->Placeholder.PlacementId == kPlaceholderMasterSlideNumber &&
+                            !shape->SlideNumberFields.empty() && (headersFooters & kHeadersFootersSlideNumber) != 0;
+      if (!shape->IsUserDrawn() && !numbered && (shape->HasPlaceholder || shape->SlideNumberFields.empty()))
+        shape->Text.clear();
       html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
   } else {

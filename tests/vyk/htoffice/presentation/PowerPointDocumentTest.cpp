@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/presentation/PptBuilder.h"
@@ -522,6 +525,56 @@ TEST(PowerPointSlideTest, ACentredBodyTakesItsMastersStyleAndBulletsHang) {
   EXPECT_NE(body.find("<span style=\"display:inline-block;text-indent:0;min-width:96px;\">&#8226;</span>Point"),
             std::string::npos)
       << body;
+}
+
+// The master's slide-number placeholder shows each slide's number when the headers and
+// footers show slide numbers (fHasSlideNumber), the document's or the slide's own; it
+// showed none, as every master placeholder's prompt.
+TEST(PowerPointSlideTest, TheMastersSlideNumberPlaceholderFollowsTheHeadersAndFooters) {
+  const auto numberShape = [](uint32_t Id) {
+    TOfficeArtBytes units;
+    for (char16_t c : std::u16string_view(u"*")) units.U16(c);
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(0));
+    body.Record(0xF010, 0, 0, B().U16(0).U16(0).U16(100).U16(0).U16(200).U16(0).U16(300).U16(0));
+    // A placeholder of type 8, the master's slide number.
+    body.Container(0xF011, B().Atom(0x0BC3, B().I32(3).U8(8).U8(2).U16(0)));
+    body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FD8, B().I32(0)));
+    return B().Container(0xF004, body);
+  };
+  const auto headersFooters = [](uint16_t Instance, uint16_t Flags) {
+    return B().Record(0x0FD9, Instance, 0xF, B().Atom(0x0FDA, B().U16(0).U16(Flags)));
+  };
+  const auto html = [&](const TOfficeArtBytes& Document, const TOfficeArtBytes& SlideOwn) {
+    TPptBuilder b;
+    b.DocumentRecords = Document;
+    TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+    master.Records = Drawing(B().Container(0xF003, Shape(1, 5).Append(numberShape(2))));
+    TPptSlideSpec first = Slide(256, 0x80000000), second = Slide(257, 0x80000000);
+    second.Records = SlideOwn;
+    b.Masters = {master};
+    b.Slides = {first, second};
+    auto doc = Load(b.Build());
+    return std::pair{platform::StringToUtf8(doc->GetSlide(0)->GetHTML()),
+                     platform::StringToUtf8(doc->GetSlide(1)->GetHTML())};
+  };
+  const auto shown = [](const std::string& Html, const char* Number) {
+    return Html.find(std::string(">") + Number + "<") != std::string::npos;
+  };
+  // The slides' settings (instance 3) show numbers; the notes pages' (4) do not count.
+  auto [first, second] = html(headersFooters(3, 0x08).Append(headersFooters(4, 0)), {});
+  EXPECT_TRUE(shown(first, "1")) << first;
+  EXPECT_TRUE(shown(second, "2")) << second;
+  // The second slide turns them off for itself.
+  std::tie(first, second) = html(headersFooters(3, 0x08), headersFooters(3, 0x20));
+  EXPECT_TRUE(shown(first, "1")) << first;
+  EXPECT_FALSE(shown(second, "2")) << second;
+  // None shown, or no settings at all: no number, as before.
+  std::tie(first, second) = html(headersFooters(3, 0x20).Append(headersFooters(4, 0x08)), {});
+  EXPECT_FALSE(shown(first, "1")) << first;
+  std::tie(first, second) = html({}, {});
+  EXPECT_FALSE(shown(first, "1")) << first;
+  EXPECT_EQ(first.find('*'), std::string::npos) << first;
 }
 
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {

@@ -34,6 +34,9 @@ class TPptBuilder {
   std::vector<std::u16string> Fonts;
   // Further records of the environment after the fonts (the document's text styles).
   TOfficeArtBytes EnvironmentRecords;
+  // Further records of the document container before the slide lists (headers and
+  // footers).
+  TOfficeArtBytes DocumentRecords;
   std::vector<TPptSlideSpec> Masters;
   std::vector<TPptSlideSpec> Slides;
   // A slide list of another instance (notes) holding one persist atom.
@@ -76,6 +79,7 @@ class TPptBuilder {
       }
       return B().Record(0x0FF0, Instance, 0xF, body);
     };
+    doc.Append(DocumentRecords);
     doc.Append(list(Masters, 1));
     doc.Append(list(Slides, 0));
     if (NotesList) doc.Record(0x0FF0, 2, 0xF, B().Atom(0x03F3, B().U32(99).U32(0).I32(0).I32(900).U32(0)));
