@@ -5,6 +5,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/text/Coverage.h"
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
@@ -87,8 +88,13 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
       const String face = FontName ? FontName(font) : String();
       // A bullet of a symbol font is written as what it shows: no face installed here
       // draws Wingdings' codes, which came out as letters ("\u00D8" for an arrow).
-      const String shown =
-          bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
+      String shown = bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
+      // A bullet is text in its colour: a character whose default is emoji presentation
+      // (Wingdings' round bullet is U+26AB) asks for text presentation, or a colour face
+      // drew it black over the bullet's cyan.
+      if (const char32_t u = SymbolFontUnicode(face, bulletChar);
+          !shown.empty() && u > 0 && u <= 0xFFFF && platform::text::IsEmojiCluster(std::u16string(1, char16_t(u))))
+        shown.insert(shown.size() - 7, u"&#65038;");
       Bullet = !shown.empty() ? shown
                               : u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet +
                                     u"</span>";
