@@ -175,6 +175,10 @@ TEST(Bullets, SymbolFonts) {
   EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\uF0A7"), u"Symbol", special)), "&#9827;");
   EXPECT_TRUE(special) << "drawn in 'Segoe UI Symbol'";
   EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\u0001"), u"Symbol", special)), Ref(0x2022));
+  // Wingdings' round bullet is U+26AB, emoji unless asked for as text: a colour face drew
+  // it black whatever the bullet's colour.
+  if (vyk::WingdingsMap->Decode(0x6C) == 0x26AB)
+    EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\uF06C"), u"Wingdings", special)), "&#9899;&#65038;");
 
   const auto sym = [](const std::string& Face, const std::string& Attrs = "") {
     return THtXMLNode::Create(platform::Utf8ToString("<a:sym typeface=\"" + Face + "\"" + Attrs + "/>"));
