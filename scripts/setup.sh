@@ -81,6 +81,9 @@ packages=(
   libwmf-bin
   # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
+  # the desktop's icon of a file type (the image converter's FileIcon): the MIME database
+  # above and these icon themes; its tests read only what these packages install
+  adwaita-icon-theme hicolor-icon-theme
   # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
   # calls libcmark in the same program
   cmark libcmark-dev

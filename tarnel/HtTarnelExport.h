@@ -29,6 +29,9 @@ class THtMetaTextRec;
 class THtMetaTextExRec;
 class THtMetaLinkRec;
 class THtMetaFillImageRec;
+class THtMetaShadowRec;
+class THtCustomPath;
+class THtPath;
 }  // namespace vyk
 
 namespace tarnel {
@@ -86,6 +89,13 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // A record the table has no row for, drawn onto a recording canvas and replayed.
   void DrawOtherRec(vyk::THtMetaCanvasRec* Rec);
   void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
+  // A box shadow: its shape filled in its colour (blurred through a soft-masked picture),
+  // outside the box for an outer shadow, inside it for an inset one.
+  void DrawShadowRec(vyk::THtMetaShadowRec* Rec);
+  // The figures of a recorded path appended to the current PDF path.
+  void AddPathFigures(const vyk::THtCustomPath& Path);
+  // Intersects the clip with the path's inside.
+  void ClipToPath(const vyk::THtPath& Path);
   // "GS0", the fully opaque state, on the current page.
   void AddOpaqueState();
   // The page's state of these alphas, made once per page; empty without resources.
@@ -166,6 +176,8 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   void SelectSoftMask(const TGradientGeometry& G, const std::string& AlphaFunction, const vyk::THtMatrixData& M,
                       const vyk::TRectF& Bounds);
   int32_t FShadingCounter = 0;
+  // XObject names of the blurred shadows written, by their look.
+  std::map<std::string, std::string> FShadowImages;
   // Records drawn by DrawOtherRec whose own drawing holds such records again.
   static constexpr int32_t kMaxOtherRecordDepth = 8;
   int32_t FOtherDepth = 0;

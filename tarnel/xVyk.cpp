@@ -44,6 +44,7 @@
 #include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
@@ -434,12 +435,13 @@ int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, b
 }
 
 int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
-                    TVykPdfBudget* ABudget, bool ABlankPagesCount) {
+                    TVykPdfBudget* ABudget, TBlankPages ABlankPages) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   // Judged before the replay, which may free the document.
-  const bool drawsAnything = DocumentDrawsAnything(ADoc) || (ABlankPagesCount && canvas->PageCount() > 0);
+  const bool drawsAnything =
+      DocumentDrawsAnything(ADoc) || (ABlankPages == TBlankPages::Delivered && canvas->PageCount() > 0);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -507,13 +509,13 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
 }  // namespace
 
 int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
-                             bool ABlankPagesCount) {
-  return ExportPages(ADoc, nullptr, ADest, ABudget, ABlankPagesCount);
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc, nullptr, ADest, ABudget, ABlankPages);
 }
 
 int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
-                             bool ABlankPagesCount) {
-  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget, ABlankPagesCount);
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget, ABlankPages);
 }
 
 // --- the driver
@@ -682,6 +684,16 @@ String HtmlResourceRoot() {
   return ResourceRoot;
 }
 
+namespace {
+
+bool IsPdfSource(const String& AFormat) {
+  if (AFormat.empty()) return false;
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  return converter && vyk::IsPdfReaderClass(converter->DocumentClass());
+}
+
+}  // namespace
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
@@ -701,6 +713,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   String readerHtml;
   if (!fromFile) {
     String inlined = LayoutReaderHtml(ASource, format, reader);
+    // A PDF without a page fails as it does on the road to HTML.
+    if (IsPdfSource(format) && inlined.find(u"class=\"part pdfpage\"") == String::npos)
+      throw vyk::EHtOfficeFileCorrupted(vyk::kPdfNoPageMessage);
     readerHtml = pictures.Intern(inlined);
   }
   const vyk::THtCanvasClass canvasClass =
@@ -746,11 +761,14 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         }
         // A deck's slides are its pages, blank ones too: a slide that shows only a chart
         // (charts are not drawn) was refused as showing nothing, and a blank last slide
-        // was left out.
+        // was left out. A PDF's pages are its own: one that draws nothing is delivered as
+        // the blank page it is, not refused (a document without pages fails in its reader).
         const bool slides = reader && reader->ClassType()->PartsArePages() && reader->GetPartCount() > 0;
         if (!slides) DisableTrailingBlankPages(doc.get());
-        drawsAnything = DocumentDrawsAnything(doc.get()) || (slides && doc->Surface && doc->Surface->PageCount() > 0);
-        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), slides);
+        const TBlankPages blank = IsPdfSource(format) || slides ? TBlankPages::Delivered : TBlankPages::Refused;
+        drawsAnything = DocumentDrawsAnything(doc.get()) ||
+                        (blank == TBlankPages::Delivered && doc->Surface && doc->Surface->PageCount() > 0);
+        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), blank);
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;

@@ -141,17 +141,18 @@ String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName,
 TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
 // Through the "PDF" exporter, the file is written under a temporary name beside the
 // destination and moved onto it once whole, and only when its pages draw something
-// (DocumentDrawsAnything), or, with ABlankPagesCount, when there are pages (a deck's
-// blank slides): a kill while writing, or a result that is no result, leaves the
-// destination as it was. Answers the bytes of the PDF made (-1 when the canvas saved
-// itself).
+// (DocumentDrawsAnything): a kill while writing, or a result that is no result,
+// leaves the destination as it was. Answers the bytes of the PDF made (-1 when the
+// canvas saved itself).
+// Whether pages that draw nothing are a result: those of a PDF source are its own pages.
+enum class TBlankPages { Refused, Delivered };
 int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
-                             bool ABlankPagesCount = false);
+                             TBlankPages ABlankPages = TBlankPages::Refused);
 // The same, and the document is freed before its pages are replayed into the exporter:
 // the recorded pages are taken from it with the pictures and fonts they borrow, and go
 // once replayed, before the fonts are subset and the file is written.
 int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
-                             bool ABlankPagesCount = false);
+                             TBlankPages ABlankPages = TBlankPages::Refused);
 int32_t NoteUnreadTiffPictures(const String& ADest);
 
 // --- the CJK-aware exporter

@@ -29,6 +29,7 @@
 #include "tarnel/xVyk.h"
 #include "vyk/Units.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
   std::string reason;
   try {
     startup.Initialize();
+    // A document's alternative-format chunks are read with the system's readers.
+    vyk::InstallDocxAltChunkConverter();
     tarnel::SetHtmlResourceRoot(platform::Utf8ToString(root));
     const bool toHtml = kind == TDestination::Html;
     const bool toText = kind == TDestination::Text;

@@ -93,24 +93,6 @@ double PdfRoadAgreement(const std::string& Markup, int W, int H, const std::vect
   return 1.0 - double(::tests::DifferingPixels(ours, Reference, W, H, kChannelTolerance)) / (double(W) * H);
 }
 
-// Fixtures known to fall short on the PDF road, on one road or both, with the share they
-// reach meanwhile. One that agrees fails the test, so that its row goes.
-struct TKnownFixture {
-  const char* Name;
-  bool Img, Inline;
-  double Floor;
-  const char* Reason;
-};
-constexpr const char* kClipsNotReplayed =
-    "the PDF road does not replay path clips yet (\"HTML to PDF: shadows and clips on paper, letter spacing drawn "
-    "as laid out, ...\" mends it)";
-constexpr TKnownFixture kKnownFixtures[] = {
-    {"clip-paths", true, true, 0.4, kClipsNotReplayed},
-    {"masks", true, true, 0.4, kClipsNotReplayed},
-    {"image", true, false, 0.6,
-     "the pictures of an SVG shown as an img element are not drawn on the PDF road (inline they are)"},
-};
-
 // The SVG picture test's fixtures (tests/data/htsvg, each beside rsvg-convert's picture
 // of it) on the PDF road.
 TEST(SvgPdfAgreement, TheFixturesAgreeWithTheIndependentRenderer) {
@@ -133,17 +115,7 @@ TEST(SvgPdfAgreement, TheFixturesAgreeWithTheIndependentRenderer) {
       SCOPED_TRACE(name + (inlined ? " inline" : " as img"));
       const double a = PdfRoadAgreement(markup, w, h, reference, inlined, dir.Path(), name + (inlined ? "-i" : "-p"));
       if (keep) std::printf("%.4f %s %s\n", a, inlined ? "inline" : "img   ", name.c_str());
-      const TKnownFixture* known = nullptr;
-      for (const TKnownFixture& k : kKnownFixtures)
-        if (name == k.Name && (inlined ? k.Inline : k.Img)) known = &k;
-      if (known) {
-        std::printf("known shortfall: %s %s: %.3f (%s)\n", name.c_str(), inlined ? "inline" : "as img", a,
-                    known->Reason);
-        EXPECT_GE(a, known->Floor);
-        EXPECT_LT(a, kFixtureAgreement) << "agrees now: its row in kKnownFixtures goes";
-      } else {
-        EXPECT_GE(a, kFixtureAgreement);
-      }
+      EXPECT_GE(a, kFixtureAgreement);
     }
     ++checked;
   }

@@ -99,10 +99,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
     // Its table's cells keep their paragraphs' spacing: the last paragraphs go to a
     // second page, as LibreOffice's do, read after the first page's table.
     {"document_bug65738.docx", 0.74, kBands},
-    {"document_checkboxes.docx", 0.8,
-     "its floating text box is drawn at its anchor, apart from the markup's order (and over its label until \"DOCX "
-     "on real files: table borders as Word draws them, page numbers in their format, list labels that count right, "
-     "and the notes' separator\" is mended)"},
     {"document_headerFooter.docx", 0.5, kBands},
     {"docx_0_level_headers.docx", 0.76,
      "the markup holds every section's bands, the pages show them only past the sections' title pages, as LibreOffice's "

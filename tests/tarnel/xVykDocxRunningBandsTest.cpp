@@ -59,9 +59,8 @@ struct TKnownBandFault {
 };
 constexpr TKnownBandFault kKnownBandFaults[] = {
     {"integration_stress004.docx",
-     "its even header shows only its last words (\"در زندگی\"), and its sections numbered in abjad from 1 print "
-     "running arabic numbers, until \"DOCX on real files: table borders as Word draws them, page numbers in "
-     "their format, list labels that count right, and the notes' separator\" is mended"},
+     "its even header shows only its last words (\"در زندگی\"): the title stands after a right tab stop past the "
+     "end of its right-to-left line, where the text layout wraps it (its page numbers now print in abjad from 1)"},
 };
 
 const char* KnownBandFault(const std::string& File) {

@@ -44,8 +44,6 @@ constexpr TRefusal kRefused[] = {
      "The PDF holds nothing to show"},
     {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5418937293340672.doc", EOutcome::NothingToShow,
      "The PDF holds nothing to show"},
-    {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", EOutcome::NothingToShow,
-     "The PDF holds nothing to show"},
 };
 
 // The share of the HTML's words the PDF's text (pdftotext -raw, the order of drawing)
@@ -69,10 +67,6 @@ constexpr TTextShortfall kTextShortfalls[] = {
      "markup's"},
     {"document_equation.doc", 0.0, "the equation is an inline SVG picture whose letters the page draws as text; the markup's text holds none"},
     {"document_footnote.doc", 0.6, "the footnote's number is drawn where the markup holds a placeholder character"},
-    {"document_Bug48075.doc", 0.65,
-     "its paragraph pages do not match its text pieces, so the body loses letters and splits words, until \"Word "
-     "binary and RTF on real files: the whole text of every document, Word 6/95 margins, Normal style, shading, "
-     "heading numbers, and RTF words outside the table\" is mended"},
 };
 
 constexpr TCorpusRules kRules{kRefused, kTextShortfalls, kMinWordsInOrder, kBudgetSeconds};

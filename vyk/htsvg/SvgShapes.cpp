@@ -26,13 +26,13 @@ namespace {
 
 bool DisplayNone(TElement* E) { return E->BaseStyle() && E->BaseStyle()->Display() == dsNone; }
 
-float StyleWidth(TElement* E) {
+float StyleWidthPxF(TElement* E) {
   TMeasure m;
   E->BaseStyle()->Width(m);
   return m.PxF();
 }
 
-float StyleHeight(TElement* E) {
+float StyleHeightPxF(TElement* E) {
   TMeasure m;
   E->BaseStyle()->Height(m);
   return m.PxF();
@@ -78,7 +78,7 @@ void TSVGRectElement::ParseAttribute(std::u16string_view Name, std::u16string_vi
 
 TRectF TSVGRectElement::Geometry() {
   TSVGElementStyle* s = SvgStyle();
-  return RectFWH(s->X.PxF(), s->Y.PxF(), StyleWidth(this), StyleHeight(this));
+  return RectFWH(s->X.PxF(), s->Y.PxF(), StyleWidthPxF(this), StyleHeightPxF(this));
 }
 
 void TSVGRectElement::AddToPath(THtPath* Path) {
@@ -185,8 +185,8 @@ void TSVGEllipseElement::ResolveEllipseRadii(float& RX, float& RY) {
 }
 
 void TSVGEllipseElement::CalcBoxes(TFlow* Flow) {
-  FRX = StyleWidth(this);
-  FRY = StyleHeight(this);
+  FRX = StyleWidthPxF(this);
+  FRY = StyleHeightPxF(this);
   ResolveEllipseRadii(FRX, FRY);
   TSVGElementStyle* s = SvgStyle();
   const float cx = s->X.PxF(), cy = s->Y.PxF();

@@ -228,8 +228,15 @@ void TRTFProcessor::SetCodePage(int32_t CodePage) {
   FTokenizer->SetCodePage(CodePage);
 }
 
+bool TRTFProcessor::HiddenRun() {
+  if (FState->CharStyle.GetValue(u"display") != u"none") return false;
+  FText.Clear();
+  return true;
+}
+
 void TRTFProcessor::FlushText() {
   if (FText.TotalLength() == 0) return;
+  if (HiddenRun()) return;
   // Markup an earlier group left open goes before the body's text.
   if (FDest != FHTMLDest.get() && FHTMLDest->HasPending()) FHTMLDest->Flush();
   if (const double x = ParagraphLineHeight(); x != 0) {

@@ -426,7 +426,8 @@ TEST(W95CodePages, Word95TextIsOnePreWrappedParagraph) {
   b.Text(0x400, "a<b\rc\x07" "d\x07\x07\x07" "e\x01\x07");
   vyk::TWordDocument doc;
   doc.LoadFromBytes(b.Build());
-  EXPECT_EQ(Utf8(doc.GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\">a&lt;b\rc d e </p></div>");
+  EXPECT_EQ(Utf8(doc.GetHTML()),
+            "<div class=\"part docbody\"><p style=\"white-space: pre-wrap; font-size: 10pt\">a&lt;b\rc d e </p></div>");
 }
 
 TEST(W95CodePages, TheCorpusFilesBuildTheirModels) {
