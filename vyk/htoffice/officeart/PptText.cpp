@@ -90,11 +90,17 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
       // draws Wingdings' codes, which came out as letters ("\u00D8" for an arrow).
       String shown = bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
       // A bullet is text in its colour: a character whose default is emoji presentation
-      // (Wingdings' round bullet is U+26AB) asks for text presentation, or a colour face
-      // drew it black over the bullet's cyan.
-      if (const char32_t u = SymbolFontUnicode(face, bulletChar);
-          !shown.empty() && u > 0 && u <= 0xFFFF && platform::text::IsEmojiCluster(std::u16string(1, char16_t(u))))
-        shown.insert(shown.size() - 7, u"&#65038;");
+      // (Wingdings' round bullet is U+26AB) becomes its text twin, or else asks for text
+      // presentation, or a colour face drew it black over the bullet's cyan.
+      if (const char32_t u = SymbolFontUnicode(face, bulletChar); !shown.empty() && u > 0 && u <= 0xFFFF) {
+        const char32_t text = TextBulletCharacter(u);
+        const String from = u"&#" + Decimal(u) + u";";
+        if (text != u) {
+          if (const size_t at = shown.find(from); at != String::npos) shown.replace(at, from.size(), u"&#" + Decimal(text) + u";");
+        } else if (platform::text::IsEmojiCluster(std::u16string(1, char16_t(u)))) {
+          shown.insert(shown.size() - 7, u"&#65038;");
+        }
+      }
       Bullet = !shown.empty() ? shown
                               : u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet +
                                     u"</span>";

@@ -168,9 +168,9 @@ TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
            {0xF0A7, "<span style=\"font-family: Arial\">&#9642;</span>"},
            {0xFC, "<span style=\"font-family: 'Segoe UI Symbol'\">&#10003;</span>"},
            {0xFF, "<span style=\"font-family: Arial\">&#8226;</span>"},
-           // The round bullet U+26AB shows as emoji unless asked for as text: a colour
-           // face drew it black whatever the bullet's colour.
-           {0x6C, "<span style=\"font-family: 'Segoe UI Symbol'\">&#9899;&#65038;</span>"},
+           // The round bullet U+26AB shows as emoji: its text twin U+25CF takes the
+           // bullet's colour, where a colour face drew it black.
+           {0x6C, "<span style=\"font-family: 'Segoe UI Symbol'\">&#9679;</span>"},
        })
     EXPECT_EQ(ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(code).U16(6)).Bullet, shown) << code;
 }
