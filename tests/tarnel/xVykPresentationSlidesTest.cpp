@@ -2,13 +2,16 @@
 // tests/data/office/pptx/fills.pptx (scripts/generate/pptx_fixtures.py) gives a page a
 // slide with its theme colour, tiled band, gradient, chart-only and hidden slides and a
 // coloured bullet where they belong; a deck whose only slide holds a chart is a page, not
-// a refusal; a .ppt slide that follows its master's background shows the master's.
+// a refusal; a .ppt slide that follows its master's background shows the master's, and
+// a .ppt bullet keeps its colour.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
@@ -171,6 +174,47 @@ TEST_F(PresentationSlides, APptSlideFollowingItsMastersBackgroundShowsIt) {
   EXPECT_TRUE(Near(follows.At(480, 360), 0x0000FF)) << Hex(follows.At(480, 360));
   const TPagePixels ownBackground = RenderPage(dir / "deck.pdf", 2, dir.Path());
   EXPECT_TRUE(Near(ownBackground.At(480, 360), 0xFFE699)) << Hex(ownBackground.At(480, 360));
+}
+
+// A .ppt bullet in Wingdings' round bullet and its own cyan is drawn cyan: the character
+// it maps to (U+26AB) has emoji presentation, and a colour face drew it black.
+TEST_F(PresentationSlides, APptBulletKeepsItsColour) {
+  TOfficeArtBytes units;
+  for (char16_t c : std::u16string_view(u"Point")) units.U16(c);
+  // One paragraph of six characters (the text and the one past it): has-bullet, font and
+  // colour flags, the character 0x6C in font 1 (Wingdings) in cyan; one run of 40 points.
+  TOfficeArtBytes style;
+  style.U32(6).U16(0).U32(0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x80).U16(0x7).U16(0x6C).U16(1);
+  style.U8(0x00).U8(0xFF).U8(0xFF).U8(0xFE);
+  style.U32(6).U32(0x20000).U16(40);
+  TOfficeArtBytes body;
+  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
+  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(4608).I32(2304));
+  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
+  TOfficeArtBytes group;
+  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
+  TOfficeArtBytes dg;
+  dg.Atom(0xF008, B().U32(2).U32(1025));
+  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
+  ::tests::office::TPptBuilder b;
+  b.Fonts = {u"Arial", u"Wingdings"};
+  ::tests::office::TPptSlideSpec slide;
+  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
+  b.Slides = {slide};
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = b.Build();
+  ::tests::WriteFileText(dir / "bullet.ppt", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "bullet.ppt"), U16(dir / "bullet.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  const TPagePixels page = RenderPage(dir / "bullet.pdf", 1, dir.Path());
+  int cyan = 0, dark = 0;
+  for (int y = 96; y < 200; y += 2)
+    for (int x = 96; x < 160; x += 2) {
+      cyan += Near(page.At(x, y), 0x00FFFF, 60) ? 1 : 0;
+      dark += Near(page.At(x, y), 0x000000, 60) ? 1 : 0;
+    }
+  EXPECT_GT(cyan, 20);
+  EXPECT_LT(dark, cyan);
 }
 
 }  // namespace
