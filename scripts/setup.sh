@@ -30,8 +30,6 @@ packages=(
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/
   liblua5.4-dev
-  # the Lua 5.4 interpreter, the script engine's whole-process benchmark peer in bench/
-  lua5.4
   # The script engine calls routines of shared libraries through libffi.
   libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results

@@ -616,7 +616,9 @@ TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
     size_t count = 0;
     for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++count;
     EXPECT_EQ(count, bullets) << name;
-    if (name == "docx_golden_lists.docx") EXPECT_NE(html.find("&#9642;"), std::string::npos);
+    if (name == "docx_golden_lists.docx") {
+      EXPECT_NE(html.find("&#9642;"), std::string::npos);
+    }
   }
 }
 
