@@ -3,9 +3,11 @@
 // slide with its theme colour, tiled band, gradient, chart-only and hidden slides and a
 // coloured bullet where they belong; a deck whose only slide holds a chart is a page, not
 // a refusal; a .ppt slide that follows its master's background shows the master's, and
-// a .ppt bullet keeps its colour.
+// a .ppt bullet keeps its colour, and a .ppt line that fits its box by less than a pixel
+// inside the default insets stays one line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,10 @@
 #include <vector>
 
 #include "conversion/xWeb.h"
+#include "platform/text/FontFace.h"
+#include "tarnel/PdfCanvas.h"
+#include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontTrueType.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
@@ -215,6 +221,63 @@ TEST_F(PresentationSlides, APptBulletKeepsItsColour) {
     }
   EXPECT_GT(cyan, 20);
   EXPECT_LT(dark, cyan);
+}
+
+// The default text insets of a .ppt box are 0.1 inch, 9.6 pixels a side. Taken as 10, a
+// line that fits its box by less than a pixel wrapped (a title's last word went under
+// the picture below it). The box is made a fraction of a pixel wider than the line and
+// the insets, in the pinned face's own shaped advance.
+TEST_F(PresentationSlides, APptLineFittingItsBoxWithinTheInsetsStaysOneLine) {
+  const std::u16string_view line = u"minimum minimum";
+  TPdfDocument pdf(false, 1252);
+  pdf.AddPage();
+  auto* font = dynamic_cast<TPdfFontTrueType*>(pdf.Canvas()->SetFont("Arial", 12));
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->Face().File(), "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  // A size whose line leaves a whole pixel box between 19.3 and 19.9 pixels wider.
+  int points = 0, boxWidth = 0;
+  for (int size = 30; size <= 48 && points == 0; ++size) {
+    const double advance = font->Face().Advance(line, size * 96.0 / 72.0);
+    const int width = int(std::ceil(advance + 19.3));
+    if (width <= advance + 19.9) points = size, boxWidth = width;
+  }
+  ASSERT_GT(points, 0);
+  TOfficeArtBytes units;
+  for (char16_t c : line) units.U16(c);
+  TOfficeArtBytes style;
+  style.U32(uint32_t(line.size()) + 1).U16(0).U32(0);
+  style.U32(uint32_t(line.size()) + 1).U32(0x10000 | 0x20000).U16(0).U16(uint16_t(points));
+  TOfficeArtBytes body;
+  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
+  // Top, left, right and bottom in master units, six to the pixel.
+  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * boxWidth).I32(576 + 6 * 300));
+  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
+  TOfficeArtBytes group;
+  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
+  TOfficeArtBytes dg;
+  dg.Atom(0xF008, B().U32(2).U32(1025));
+  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
+  ::tests::office::TPptBuilder b;
+  b.Fonts = {u"Arial"};
+  ::tests::office::TPptSlideSpec slide;
+  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
+  b.Slides = {slide};
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = b.Build();
+  ::tests::WriteFileText(dir / "line.ppt", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "line.ppt"), U16(dir / "line.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  const TPagePixels page = RenderPage(dir / "line.pdf", 1, dir.Path());
+  // Ink in the band of the first line (below the 5-pixel top inset), none in the second's.
+  const int lineHeight = int(points * 96 / 72 * 1.2);
+  const auto ink = [&](int Top, int Bottom) {
+    int n = 0;
+    for (int y = Top; y < Bottom; y += 2)
+      for (int x = 96; x < 96 + boxWidth; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(ink(96 + 5, 96 + 5 + lineHeight), 20) << points << "pt in " << boxWidth << "px";
+  EXPECT_EQ(ink(96 + 5 + lineHeight + 4, 96 + 5 + 2 * lineHeight), 0) << points << "pt in " << boxWidth << "px";
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ constexpr size_t kInscribeElementSize = 16;
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 int32_t RoundInt(double X) { return static_cast<int32_t>(HtRoundHalfEven(X)); }
+// A length in pixels to the hundredth (EMU give 9525ths of a pixel).
+String Pixels(double X) { return HtFloatToStr(X, 2); }
 
 bool HasListPrefix(const TOfficeTextRun& Run) { return IsListItemMarkup(Run.Text); }
 
@@ -100,8 +102,8 @@ int32_t TOfficeArtShape::MasterIndentLevel(int32_t Position) const {
   return 0;
 }
 
-TRect TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
-  TRect insets;
+TTextInsets TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
+  TTextInsets insets;
   const TOfficeArtProperty* inscribe = FindOfficeArtProperty(Properties, kPInscribe);
   const int64_t gw = static_cast<int64_t>(GeoBox.Right) - GeoBox.Left, gh = static_cast<int64_t>(GeoBox.Bottom) - GeoBox.Top;
   if (inscribe && inscribe->ComplexData.size() >= kInscribeElementAt + kInscribeElementSize && gw > 0 && gh > 0 &&
@@ -121,8 +123,8 @@ TRect TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
   }
   const TOfficeArtProperty* left = FindOfficeArtProperty(Properties, kDxTextLeft);
   const TOfficeArtProperty* right = FindOfficeArtProperty(Properties, kDxTextRight);
-  insets.Right += EmuToPx(right ? right->Value : kDefaultTextInsetEmu);
-  insets.Left += EmuToPx(left ? left->Value : kDefaultTextInsetEmu);
+  insets.Right += EmuToPxF(static_cast<double>(right ? right->Value : kDefaultTextInsetEmu));
+  insets.Left += EmuToPxF(static_cast<double>(left ? left->Value : kDefaultTextInsetEmu));
   if (insets.Top == 0) insets.Top = 5;
   if (insets.Bottom == 0) insets.Bottom = 5;
   return insets;
@@ -338,7 +340,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (unmirror) html += u"<div style=\"transform: scaleX(-1);\">";
 
   // 24-25. Insets.
-  TRect insets = TextInsets(box, geoBox);
+  TTextInsets insets = TextInsets(box, geoBox);
   int32_t along = 0;
   const bool hasRuns = !ParagraphRuns.empty();
   String textBoxHtml;
@@ -349,8 +351,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !hasVertices &&
       !FindOfficeArtProperty(Properties, kPInscribe)) {
     const int32_t across =
-        EllipseTextInset(sideways ? height : width, insets.Left + insets.Right);
-    along = EllipseTextInset(sideways ? width : height, hasRuns ? 0 : insets.Top + insets.Bottom);
+        EllipseTextInset(sideways ? height : width, RoundInt(insets.Left + insets.Right));
+    along = EllipseTextInset(sideways ? width : height, hasRuns ? 0 : RoundInt(insets.Top + insets.Bottom));
     insets.Left += across;
     insets.Right += across;
     if (!hasRuns) {
@@ -360,10 +362,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   }
   if (!hasRuns) {
     html += u"<div style=\"";
-    if (insets.Left != 0) html += u"margin-left: " + Decimal(insets.Left) + u"px;";
-    if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
-    if (insets.Top != 0) html += u"margin-top: " + Decimal(insets.Top) + u"px;";
-    if (insets.Bottom != 0) html += u"margin-bottom: " + Decimal(insets.Bottom) + u"px;";
+    if (insets.Left != 0) html += u"margin-left: " + Pixels(insets.Left) + u"px;";
+    if (insets.Right != 0) html += u"margin-right: " + Pixels(insets.Right) + u"px;";
+    if (insets.Top != 0) html += u"margin-top: " + Pixels(insets.Top) + u"px;";
+    if (insets.Bottom != 0) html += u"margin-bottom: " + Pixels(insets.Bottom) + u"px;";
     html += u"\">" +
             (textBoxHtml.empty() ? TextSegmentsToHtml(WithSlideNumbers(Text, 0, SlideNumberFields, SlideNumberText))
                                  : textBoxHtml) +
@@ -403,9 +405,9 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         if (textFlow == 2) html += u"transform: rotate(-90deg);";
         // The inset adds to the paragraph's own left margin: written alone after it, it
         // took the indent of every level but the first away.
-        const int32_t left = insets.Left + ParagraphMarginPx(para.Style);
-        if (insets.Left != 0) html += u"margin-left: " + Decimal(left) + u"px;";
-        if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
+        const double left = insets.Left + ParagraphMarginPx(para.Style);
+        if (insets.Left != 0) html += u"margin-left: " + Pixels(left) + u"px;";
+        if (insets.Right != 0) html += u"margin-right: " + Pixels(insets.Right) + u"px;";
         if (along > 0 && !middle) {
           if (bottom && p + 1 == ParagraphRuns.size() && lineEnd >= last)
             html += u"padding-bottom: " + Decimal(along) + u"px;";
