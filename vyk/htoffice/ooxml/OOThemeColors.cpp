@@ -138,13 +138,13 @@ String TOODocument::TransformColor(String Color, const THtXMLNode* ColorElement)
     else if (name == u"a:lumOff" && !modulated)
       Color = ColorLuminance(Color, 1, Fraction(t));
     else if (name == u"a:tint")
-      Color = ColorTint(Color, Fraction(t));
+      Color = ColorTintLinear(Color, Fraction(t));
     else if (name == u"a:satMod")
       Color = ColorSatMod(Color, Fraction(t));
     else if (name == u"a:alpha")
       Color = WithAlphaFraction(Color, Fraction(t));
     else if (name == u"a:shade")
-      Color = ColorLumMod(Color, Fraction(t));
+      Color = ColorShadeLinear(Color, Fraction(t));
   }
   return Color;
 }

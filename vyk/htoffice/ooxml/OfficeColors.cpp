@@ -98,6 +98,39 @@ String ColorLumMod(std::u16string_view ColorText, double X) {
   return WithAlpha(HlsToRgb(hls.H / kHueScale, hls.S / kSatScale, l), Byte((c >> 24) * X));
 }
 
+namespace {
+
+double ToLinear(uint32_t Byte8) {
+  const double c = Byte8 / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint32_t FromLinear(double L) {
+  L = std::clamp(L, 0.0, 1.0);
+  return Byte(255 * (L <= 0.0031308 ? L * 12.92 : 1.055 * std::pow(L, 1 / 2.4) - 0.055));
+}
+
+// Each channel of the colour text as Mix(linear value) on linear light, alpha kept.
+template <typename TMix>
+String MixLinear(std::u16string_view ColorText, TMix Mix) {
+  const uint32_t c = HtParseColor(ColorText);
+  return WithAlpha(PackRgb(FromLinear(Mix(ToLinear(c >> 16 & 0xFF))), FromLinear(Mix(ToLinear(c >> 8 & 0xFF))),
+                           FromLinear(Mix(ToLinear(c & 0xFF)))),
+                   c >> 24);
+}
+
+}  // namespace
+
+String ColorTintLinear(std::u16string_view ColorText, double X) {
+  X = std::clamp(X, 0.0, 1.0);
+  return MixLinear(ColorText, [X](double L) { return L * X + (1 - X); });
+}
+
+String ColorShadeLinear(std::u16string_view ColorText, double X) {
+  X = std::clamp(X, 0.0, 1.0);
+  return MixLinear(ColorText, [X](double L) { return L * X; });
+}
+
 String ColorSatMod(std::u16string_view ColorText, double X) {
   const uint32_t c = HtParseColor(ColorText);
   const THlsColor hls = RgbToHls(c);

@@ -113,10 +113,16 @@ TEST_F(OOThemeColors, ColorElementsAndTransforms) {
       // An offset alone shifts the luminance.
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumOff val=\"40000\"/></a:srgbClr></a:solidFill>", "#dfe7f5"},
       {u"<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/></a:srgbClr></a:solidFill>", "#ff000080"},
-      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr></a:solidFill>", "#808080"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:tint val=\"40000\"/></a:srgbClr></a:solidFill>", "#c3d1ec"},
+      // Tints and shades mix on linear light: black at a 75% tint is the grey 898989 of a
+      // subtitle, not 404040; accent 1 4F81BD at half shade the outline 385D8A, opaque
+      // (the alpha was halved with the luminance).
+      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr></a:solidFill>", "#bcbcbc"},
+      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"75000\"/></a:srgbClr></a:solidFill>", "#898989"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:tint val=\"40000\"/></a:srgbClr></a:solidFill>", "#cfd5ea"},
+      {u"<a:solidFill><a:srgbClr val=\"4F81BD\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#385d8a"},
+      {u"<a:solidFill><a:srgbClr val=\"4F81BD\"><a:alpha val=\"50000\"/><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#385d8a80"},
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:satMod val=\"50000\"/></a:srgbClr></a:solidFill>", "#647ba4"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#20386480"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#2f528f"},
       // One after another, in document order.
       {u"<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/><a:lumMod val=\"50000\"/></a:srgbClr></a:solidFill>",
        "#80000080"},
@@ -156,10 +162,10 @@ TEST_F(OOThemeColors, StyleReferences) {
   // Line references read the line style's solid fill, with the reference's scheme
   // colour as its placeholder.
   EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"),
-            platform::StringToUtf8(vyk::ColorLumMod(u"#4472C4", 0.5)));
-  EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#20386480");
+            platform::StringToUtf8(vyk::ColorShadeLinear(u"#4472C4", 0.5)));
+  EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#2f528f");
   EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:srgbClr val=\"111111\"/></a:lnRef>", u"#222222"),
-            platform::StringToUtf8(vyk::ColorLumMod(u"#222222", 0.5)));
+            platform::StringToUtf8(vyk::ColorShadeLinear(u"#222222", 0.5)));
   EXPECT_EQ(Color(u"<a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#4472C4");
   EXPECT_EQ(Color(u"<a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "");
   // Plain colour holders: with style references off, and without an idx.
