@@ -134,6 +134,18 @@ TMSOLineProps TMSOShape::LineProps() {
     if (const THtXMLNode* dash = ln->NodebyName(u"a:prstDash")) line.DashKind = DashKindOf(dash->GetAttribute(u"val"));
   }
   const THtXMLNode* colorNode = NodebyName(p + u"spPr/a:ln/a:solidFill");
+  // An outline filled with a gradient is drawn in the colour of its stop nearest the
+  // middle: a thick gradient frame came out as the theme's thin line.
+  if (!colorNode)
+    if (const THtXMLNode* stops = NodebyName(p + u"spPr/a:ln/a:gradFill/a:gsLst")) {
+      int64_t nearest = 0;
+      for (int32_t i = 0; i < stops->Count(); ++i) {
+        const auto* stop = static_cast<const THtXMLNode*>(stops->GetNode(i));
+        if (stop->Tag() != u"a:gs") continue;
+        const int64_t off = std::abs(static_cast<int64_t>(stop->GetAttrI(u"pos")) - 50000);
+        if (!colorNode || off < nearest) colorNode = stop, nearest = off;
+      }
+    }
   if (!colorNode) {
     colorNode = NodebyName(p + u"style/a:lnRef");
     const TOODocument* doc = Document();
@@ -142,7 +154,8 @@ TMSOLineProps TMSOShape::LineProps() {
       const THtXMLNode* list = doc->ThemeXml->NodebyName(u"a:themeElements/a:fmtScheme/a:lnStyleLst");
       if (list && idx >= 1 && idx <= list->Count()) {
         const auto* style = static_cast<const THtXMLNode*>(list->GetNode(idx - 1));
-        if (!style->GetAttribute(u"w").empty()) setWidth(style);
+        // The shape's own width stands over its theme line's.
+        if (!hasWidth && !style->GetAttribute(u"w").empty()) setWidth(style);
       }
     }
   }

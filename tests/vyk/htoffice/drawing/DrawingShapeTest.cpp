@@ -238,6 +238,38 @@ TEST(DrawingShape, LineWidths) {
   EXPECT_THROW(bad.Shape->LineProps(), platform::EConvertError);
 }
 
+// An outline of its own width filled with a gradient over a theme line style of one
+// pixel: drawn at its own width in its middle stop's colour; it was the theme's thin line
+// in the reference's colour.
+TEST(DrawingShape, AGradientOutlineKeepsItsWidthAndTakesItsMiddleStop) {
+  const std::string style = "<p:style><a:lnRef idx=\"1\"><a:srgbClr val=\"0000FF\"/></a:lnRef></p:style>";
+  const std::string stops =
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"1F497D\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"F79646\"/></a:gs><a:gs pos=\"45000\"><a:srgbClr val=\"632523\"/></a:gs></a:gsLst>"
+      "<a:lin ang=\"5400000\"/></a:gradFill>";
+  const auto theme = [] {
+    return vyk::THtXMLNode::Create(
+        u"<a:theme xmlns:a=\"a\"><a:themeElements><a:fmtScheme><a:lnStyleLst><a:ln w=\"9525\"><a:solidFill>"
+        u"<a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></a:lnStyleLst></a:fmtScheme></a:themeElements>"
+        u"</a:theme>");
+  };
+  TShapeFixture frame(SpPr(Preset("rect") + "<a:ln w=\"127000\">" + stops + "</a:ln>") + style);
+  frame.Document.ThemeXml = theme();
+  const vyk::TMSOLineProps props = frame.Shape->LineProps();
+  EXPECT_NEAR(props.WidthPx, 13.333f, 0.01f);
+  EXPECT_EQ(platform::StringToUtf8(props.Color), "#632523");
+  // Without a width of its own the theme's line gives it; without a gradient the theme
+  // line's colour stands.
+  TShapeFixture themed(SpPr(Preset("rect") + "<a:ln>" + stops + "</a:ln>") + style);
+  themed.Document.ThemeXml = theme();
+  EXPECT_EQ(themed.Shape->LineProps().WidthPx, 1.0f);
+  TShapeFixture plain(SpPr(Preset("rect") + "<a:ln w=\"127000\"/>") + style);
+  plain.Document.ThemeXml = theme();
+  const vyk::TMSOLineProps own = plain.Shape->LineProps();
+  EXPECT_NEAR(own.WidthPx, 13.333f, 0.01f);
+  EXPECT_EQ(platform::StringToUtf8(own.Color), "#00FF00");
+}
+
 TEST(DrawingShape, LinesGetTheirArrowheads) {
   TShapeFixture line(SpPr(Xfrm("0", "0", "952500", "0") + Preset("line") +
                           "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
