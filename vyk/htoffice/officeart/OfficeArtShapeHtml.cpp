@@ -422,8 +422,9 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
                                                From - 1, SlideNumberFields, SlideNumberText)
                             : String();
         };
-        // An empty paragraph shows no bullet, as in the slide show.
-        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(first, last));
+        // An empty paragraph shows no bullet, as in the slide show; a run of paragraph
+        // properties may cover several paragraphs, each line its own.
+        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(position, lineEnd));
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
         const int32_t hang = HangingIndentPx(para.Style);

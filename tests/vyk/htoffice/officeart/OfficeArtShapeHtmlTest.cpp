@@ -232,6 +232,13 @@ TEST(OfficeArtShapeHtml, EmptyParagraphsShowNoBullet) {
   EXPECT_EQ(bullets, 2u) << html;
   EXPECT_TRUE(Has(html, "&#8226;One<br>")) << html;
   EXPECT_TRUE(Has(html, "&#8226; \tTwo<br>")) << html;
+  // One run of paragraph properties over all four paragraphs: the empty ones show no
+  // bullet either (each line stood with a dot, the run as a whole held text).
+  shape->ParagraphRuns = {TextRun(1, 15, u"&#8226;")};
+  const std::string shared = Html(*shape, owner);
+  bullets = 0;
+  for (size_t at = shared.find("&#8226;"); at != std::string::npos; at = shared.find("&#8226;", at + 1)) ++bullets;
+  EXPECT_EQ(bullets, 2u) << shared;
 }
 
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
