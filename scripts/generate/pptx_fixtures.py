@@ -281,11 +281,27 @@ def fills_slides():
                             ph='type="title"')
     bg_solid = lambda rgb: '<p:bg><p:bgPr>%s<a:effectLst/></p:bgPr></p:bg>' % solid(rgb)
     return [
-        # 1. bg2 at a quarter of its luminance: #105766, not the grey #383d3e.
+        # 1. bg2 at a quarter of its luminance: #105766, not the grey #383d3e. Tints and
+        #    shades mix on linear light: accent 1 (4472C4) at half shade is the opaque
+        #    #2F528F (not #203864 at half alpha), tx1 (black) at a 75% tint #898989, not
+        #    #404040.
         (bg_solid("FFFFFF"), [title("Theme colours on HSL"),
                               sp("Teal", xfrm(100, 200, 300, 200) + geom("rect") +
                                  '<a:solidFill><a:schemeClr val="bg2"><a:lumMod val="25000"/></a:schemeClr>'
-                                 '</a:solidFill><a:ln><a:noFill/></a:ln>')], "", ()),
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              sp("Shade", xfrm(500, 200, 300, 120) + geom("rect") +
+                                 '<a:solidFill><a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr>'
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              sp("Tint", xfrm(500, 360, 300, 120) + geom("rect") +
+                                 '<a:solidFill><a:schemeClr val="tx1"><a:tint val="75000"/></a:schemeClr>'
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              # A 10 pt frame filled with a gradient: drawn at its width in
+                              # the stop nearest the middle, dark red.
+                              sp("Frame", xfrm(100, 520, 300, 120) + geom("rect") +
+                                 '<a:noFill/><a:ln w="127000"><a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr '
+                                 'val="1F497D"/></a:gs><a:gs pos="50000"><a:srgbClr val="632523"/></a:gs>'
+                                 '<a:gs pos="100000"><a:srgbClr val="F79646"/></a:gs></a:gsLst><a:lin ang="5400000" '
+                                 'scaled="0"/></a:gradFill></a:ln>')], "", ()),
         # 2. A band tiled with a 32 x 32 picture at 48 dpi: tiles of 64 x 64 pixels, red
         #    left of 32 and blue right of it in each.
         (bg_solid("FFFFFF"), [title("A tiled picture band"),

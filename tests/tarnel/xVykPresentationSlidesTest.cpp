@@ -93,6 +93,15 @@ TEST_F(PresentationSlides, EachFillLandsOnItsPageInItsColour) {
   //    it was the grey #383d3e.
   const TPagePixels theme = RenderPage(pdf, 1, dir.Path());
   EXPECT_TRUE(Near(theme.At(250, 300), 0x105766)) << Hex(theme.At(250, 300));
+  //    Tints and shades on linear light: accent 1 at half shade the opaque 2F528F (half
+  //    transparent 203864 over white was a pale 8f9bb1), black at a 75% tint 898989, not
+  //    404040.
+  EXPECT_TRUE(Near(theme.At(650, 260), 0x2F528F)) << Hex(theme.At(650, 260));
+  EXPECT_TRUE(Near(theme.At(650, 420), 0x898989)) << Hex(theme.At(650, 420));
+  //    A 10 pt frame filled with a gradient, in its middle stop across its whole width
+  //    (it was a thin line, or none): its left edge from 94 to 106 pixels.
+  for (const int x : {96, 100, 104}) EXPECT_TRUE(Near(theme.At(x, 580), 0x632523, 24)) << x << " " << Hex(theme.At(x, 580));
+  EXPECT_TRUE(Near(theme.At(250, 580), 0xFFFFFF)) << Hex(theme.At(250, 580));
   // 2. Tiles of 64 pixels (a 32-pixel picture at 48 dpi), red then blue in each: the
   //    picture stretched over the band was red over its whole left half.
   const TPagePixels band = RenderPage(pdf, 2, dir.Path());
