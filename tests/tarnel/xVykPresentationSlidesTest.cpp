@@ -2,9 +2,9 @@
 // tests/data/office/pptx/fills.pptx (scripts/generate/pptx_fixtures.py) gives a page a
 // slide with its theme colour, tiled band, gradient, chart-only and hidden slides and a
 // coloured bullet where they belong; a deck whose only slide holds a chart is a page, not
-// a refusal; a .ppt slide that follows its master's background shows the master's, and
-// a .ppt bullet keeps its colour, and a .ppt line that fits its box by less than a pixel
-// inside the default insets stays one line.
+// a refusal; a .ppt slide that follows its master's background shows the master's, a
+// .ppt bullet keeps its colour, an empty .ppt paragraph shows no bullet, and a .ppt line
+// that fits its box by less than a pixel inside the default insets stays one line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,6 +287,50 @@ TEST_F(PresentationSlides, APptLineFittingItsBoxWithinTheInsetsStaysOneLine) {
   };
   EXPECT_GT(ink(96 + 5, 96 + 5 + lineHeight), 20) << points << "pt in " << boxWidth << "px";
   EXPECT_EQ(ink(96 + 5 + lineHeight + 4, 96 + 5 + 2 * lineHeight), 0) << points << "pt in " << boxWidth << "px";
+}
+
+// One run of paragraph properties with a bullet over "One", an empty paragraph and "Two":
+// the empty line shows no bullet (a dot stood alone on it, the run as a whole held text).
+TEST_F(PresentationSlides, AnEmptyPptParagraphShowsNoBullet) {
+  const std::u16string_view text = u"One\r\rTwo";
+  TOfficeArtBytes units;
+  for (char16_t c : text) units.U16(c);
+  const uint32_t count = uint32_t(text.size()) + 1;
+  TOfficeArtBytes style;
+  // Has-bullet and bullet-character flags: the flags word (bullet on), the character.
+  style.U32(count).U16(0).U32(0x1 | 0x80).U16(0x1).U16(0x2022);
+  style.U32(count).U32(0x20000).U16(40);
+  TOfficeArtBytes body;
+  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
+  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * 600).I32(576 + 6 * 300));
+  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
+  TOfficeArtBytes group;
+  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
+  TOfficeArtBytes dg;
+  dg.Atom(0xF008, B().U32(2).U32(1025));
+  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
+  ::tests::office::TPptBuilder b;
+  b.Fonts = {u"Arial"};
+  ::tests::office::TPptSlideSpec slide;
+  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
+  b.Slides = {slide};
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = b.Build();
+  ::tests::WriteFileText(dir / "empty.ppt", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "empty.ppt"), U16(dir / "empty.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  const TPagePixels page = RenderPage(dir / "empty.pdf", 1, dir.Path());
+  // Lines of 40 points at 1.2, below the 5-pixel top inset.
+  const int line = 64, top = 96 + 5;
+  const auto ink = [&](int Line) {
+    int n = 0;
+    for (int y = top + Line * line + 4; y < top + (Line + 1) * line - 4; y += 2)
+      for (int x = 96; x < 96 + 600; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(ink(0), 20);
+  EXPECT_EQ(ink(1), 0);
+  EXPECT_GT(ink(2), 20);
 }
 
 }  // namespace
