@@ -3,8 +3,9 @@
 // slide with its theme colour, tiled band, gradient, chart-only and hidden slides and a
 // coloured bullet where they belong; a deck whose only slide holds a chart is a page, not
 // a refusal; a .ppt slide that follows its master's background shows the master's, a
-// .ppt bullet keeps its colour, an empty .ppt paragraph shows no bullet, and a .ppt line
-// that fits its box by less than a pixel inside the default insets stays one line.
+// .ppt bullet keeps its colour, an empty .ppt paragraph shows no bullet, space before a
+// .ppt paragraph is in lines of its text, and a .ppt line that fits its box by less than
+// a pixel inside the default insets stays one line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +326,51 @@ TEST_F(PresentationSlides, AnEmptyPptParagraphShowsNoBullet) {
   const auto ink = [&](int Line) {
     int n = 0;
     for (int y = top + Line * line + 4; y < top + (Line + 1) * line - 4; y += 2)
+      for (int x = 96; x < 96 + 600; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(ink(0), 20);
+  EXPECT_EQ(ink(1), 0);
+  EXPECT_GT(ink(2), 20);
+}
+
+// Space before a .ppt paragraph counts hundredths of a line of its own text: a whole
+// line before a 40-point "Two" puts it a line further down (taken at 16 pixels a line,
+// it stood 16 pixels below "One").
+TEST_F(PresentationSlides, APptSpaceBeforeIsInLinesOfTheParagraphsText) {
+  const std::u16string_view text = u"One\rTwo";
+  TOfficeArtBytes units;
+  for (char16_t c : text) units.U16(c);
+  TOfficeArtBytes style;
+  style.U32(4).U16(0).U32(0);
+  style.U32(uint32_t(text.size()) + 1 - 4).U16(0).U32(0x2000).I16(100);
+  style.U32(uint32_t(text.size()) + 1).U32(0x20000).U16(40);
+  TOfficeArtBytes body;
+  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
+  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * 600).I32(576 + 6 * 400));
+  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
+  TOfficeArtBytes group;
+  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
+  TOfficeArtBytes dg;
+  dg.Atom(0xF008, B().U32(2).U32(1025));
+  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
+  ::tests::office::TPptBuilder b;
+  b.Fonts = {u"Arial"};
+  ::tests::office::TPptSlideSpec slide;
+  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
+  b.Slides = {slide};
+  const TempDir dir;
+  const std::vector<uint8_t> bytes = b.Build();
+  ::tests::WriteFileText(dir / "space.ppt", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "space.ppt"), U16(dir / "space.pdf")))
+      << platform::StringToUtf8(HtmlToPdfFailure());
+  const TPagePixels page = RenderPage(dir / "space.pdf", 1, dir.Path());
+  // Lines of 40 points at 1.2 (64 pixels), below the 5-pixel top inset: "One", then the
+  // line's worth of space, then "Two".
+  const int line = 64, top = 96 + 5;
+  const auto ink = [&](int Line) {
+    int n = 0;
+    for (int y = top + Line * line + 8; y < top + (Line + 1) * line - 8; y += 2)
       for (int x = 96; x < 96 + 600; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
     return n;
   };

@@ -31,11 +31,12 @@ String Hex2(uint8_t B) {
   return String{kDigits[B >> 4], kDigits[B & 0xF]};
 }
 
-// Space before or after: negative values are master units, others hundredths of a line
-// taken at 16 pixels.
-int32_t SpacingPx(int16_t V) {
-  if (V < 0) return MasterToPx(-static_cast<int32_t>(V));
-  return static_cast<int32_t>(HtRoundHalfEven(V * 16.0 / 100.0));
+// Space before or after as CSS: negative values are master units, others hundredths of
+// a line of the paragraph's own text, 1.2 times its size (taken as 16 pixels, the 20% a
+// 32-point body asks for came out as 3 pixels, not 10); empty for none.
+String Spacing(int16_t V) {
+  if (V < 0) return MasterToPx(-static_cast<int32_t>(V)) != 0 ? Px(MasterToPx(-static_cast<int32_t>(V))) : String();
+  return V > 0 ? HtFloatToStr(V * 1.2 / 100.0, 3) + u"em" : String();
 }
 
 }  // namespace
@@ -144,11 +145,11 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
   }
   if (masks & 0x2000) {
     int16_t v = 0;
-    if (ReadI16(Stream, v) && SpacingPx(v) != 0) Style.SetValue(u"margin-top", Px(SpacingPx(v)));
+    if (ReadI16(Stream, v) && !Spacing(v).empty()) Style.SetValue(u"margin-top", Spacing(v));
   }
   if (masks & 0x4000) {
     int16_t v = 0;
-    if (ReadI16(Stream, v) && SpacingPx(v) != 0) Style.SetValue(u"margin-bottom", Px(SpacingPx(v)));
+    if (ReadI16(Stream, v) && !Spacing(v).empty()) Style.SetValue(u"margin-bottom", Spacing(v));
   }
   uint16_t margin = 0;
   if (masks & 0x100) {

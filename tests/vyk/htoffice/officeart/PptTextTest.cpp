@@ -98,7 +98,10 @@ TEST(PptText, ParagraphValuesBecomeDeclarations) {
       {"line spacing 100", B().U32(0x1000).I16(100), "line-height:1.2;"},
       {"line spacing 80", B().U32(0x1000).I16(80), "line-height:1;"},
       {"line spacing -1152", B().U32(0x1000).I16(-1152), "line-height:192px;"},
-      {"space before 50", B().U32(0x2000).I16(50), "margin-top:8px;"},
+      // Hundredths of a line of the paragraph's text, 1.2 times its size: half a line is
+      // 0.6 em (taken at 16 pixels it was 8 pixels whatever the size).
+      {"space before 50", B().U32(0x2000).I16(50), "margin-top:.6em;"},
+      {"space after 20", B().U32(0x4000).I16(20), "margin-bottom:.24em;"},
       {"space before 0", B().U32(0x2000).I16(0), ""},
       {"space after -576", B().U32(0x4000).I16(-576), "margin-bottom:96px;"},
       // A bullet at the indent, the text at the margin: the first line hangs out.
