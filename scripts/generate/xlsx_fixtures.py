@@ -26,6 +26,10 @@ lone-picture.xlsx: a 59 x 29 px picture alone in its two-cell anchor, 10 px righ
 turned-text.xlsx: a sheet printing its grid lines whose second row, 120 px high, holds
   texts turned 90 degrees counterclockwise, 90 clockwise (180) and stacked (255), a
   plain text, and a 15-digit number in a narrow column beside the same in a wide one.
+scaled-rich-text.xlsx: a sheet printed at 50% whose cell A2, in a row 30 pt high and a
+  column 60 characters wide, holds rich text: a red "Welcome!" run of the cell's size and
+  a 20 pt run; at the scale the run is 10 pt and the text one line that fits the row (at
+  20 pt it would wrap and grow the row).
 ../xlsb/bundle-extra.xlsb: an XLSB workbook whose sheet bundles hold four bytes more
   before their relation ids, as some writers put them.
 
@@ -274,6 +278,20 @@ def turned_text(path):
     book(path, '<sheet name="Turned" sheetId="1" r:id="rId1"/>', [sheet], styles)
 
 
+def scaled_rich_text(path):
+    runs = ('<r><rPr><i/><sz val="10"/><color rgb="FFFF0000"/><rFont val="Arial"/></rPr><t>Welcome!</t></r>'
+            '<r><rPr><sz val="20"/><rFont val="Arial"/></rPr><t xml:space="preserve">  A run at twice the cell\'s size</t></r>')
+    styles = PLAIN_STYLES.replace('<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>',
+                                  '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+                                  '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1">'
+                                  '<alignment vertical="top" wrapText="1"/></xf>')
+    sheet = ('<cols><col min="1" max="1" width="60" customWidth="1"/></cols><sheetData><row r="1">%s</row>'
+             '<row r="2" ht="30" customHeight="1"><c r="A2" t="inlineStr" s="1"><is>%s</is></c></row>'
+             '<row r="3">%s</row></sheetData><pageSetup scale="50" orientation="portrait"/>') % (
+        inline("A1", "Scaled"), runs, inline("A3", "Below the rich text"))
+    book(path, '<sheet name="Scaled" sheetId="1" r:id="rId1"/>', [sheet], styles)
+
+
 def xlsb_record(kind, body):
     out = bytes([kind]) if kind < 128 else bytes([(kind & 0x7F) | 0x80, kind >> 7])
     size = len(body)
@@ -336,6 +354,7 @@ def reader_mends(out):
     dangling_sheet(os.path.join(out, "dangling-sheet.xlsx"))
     lone_picture(os.path.join(out, "lone-picture.xlsx"))
     turned_text(os.path.join(out, "turned-text.xlsx"))
+    scaled_rich_text(os.path.join(out, "scaled-rich-text.xlsx"))
     xlsb = os.path.join(out, "..", "xlsb")
     os.makedirs(xlsb, exist_ok=True)
     bundle_extra(os.path.join(xlsb, "bundle-extra.xlsb"))

@@ -362,6 +362,41 @@ double FontSizePx(std::u16string_view Value) {
   return 0;
 }
 
+// Rich text at a sheet's print scale: the font sizes its runs set in their tags (px or
+// pt), which the scaled rules of the cell formats do not reach, times Scale.
+void AddScaledRichText(TFastString& FS, std::u16string_view Html, double Scale) {
+  if (Scale == 1) {
+    FS.Add(Html);
+    return;
+  }
+  constexpr std::u16string_view kSize = u"font-size:";
+  size_t at = 0;
+  bool inTag = false;
+  for (size_t i = 0; i < Html.size(); ++i) {
+    const char16_t ch = Html[i];
+    if (!inTag) {
+      inTag = ch == u'<';
+      continue;
+    }
+    if (ch == u'>') {
+      inTag = false;
+      continue;
+    }
+    if (Html.substr(i, kSize.size()) != kSize) continue;
+    size_t from = i + kSize.size();
+    while (from < Html.size() && Html[from] == u' ') ++from;
+    size_t to = from;
+    while (to < Html.size() && ((Html[to] >= u'0' && Html[to] <= u'9') || Html[to] == u'.')) ++to;
+    const std::u16string_view unit = Html.substr(to, 2);
+    if (to == from || (unit != u"pt" && unit != u"px")) continue;
+    FS.Add(Html.substr(at, from - at));
+    FS.Add(HtFloatToStr(HtStrToFloat(Html.substr(from, to - from)) * Scale, 2));
+    at = to;
+    i = to - 1;
+  }
+  FS.Add(Html.substr(at));
+}
+
 // How a cell format lays its text out, format by format.
 struct TTextFlow {
   // The format sets white-space; Wraps: to a wrapping value.
@@ -670,7 +705,7 @@ class TSheetHtmlWriter {
     if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
     FS.Add(u"><div style=\"white-space:pre;margin-left:-").Add(WholePx(before * FScale)).Add(u"px\">");
     if (cell.IsHtml)
-      FS.Add(cell.Text);
+      AddScaledRichText(FS, cell.Text, FScale);
     else
       AddCellText(FS, cell.Text, cell.Padded);
     FS.Add(u"</div></td>");
@@ -754,7 +789,7 @@ class TSheetHtmlWriter {
       FS.Add(u"overflow:hidden\">");
     }
     if (cell.IsHtml)
-      FS.Add(cell.Text);
+      AddScaledRichText(FS, cell.Text, FScale);
     else if (const String narrow = NarrowNumberText(cell, xf, C, cols); !narrow.empty())
       HtAddEncodedEntities(FS, narrow);
     else if (!FilledText(cell, xf, C, cols))
@@ -818,7 +853,7 @@ class TSheetHtmlWriter {
     FS.Add(u"<div style=\"width:").Add(w).Add(u"px;height:").Add(h).Add(u"px;overflow:hidden\">");
     const auto text = [&] {
       if (Cell.IsHtml)
-        FS.Add(Cell.Text);
+        AddScaledRichText(FS, Cell.Text, FScale);
       else
         AddCellText(FS, Cell.Text, Cell.Padded);
     };
