@@ -69,6 +69,16 @@ const TFixture kFixtures[] = {
      {"width:100%"},
      {"Picture", "The paragraph under the picture stays readable"},
      {}},
+    // A picture anchored in a cell with text is placed from the empty cell beside it, so
+    // that the positioned cell painted last holds no text and the PDF's text keeps the rows'
+    // order; the picture stays where it was, 200 px into A2.
+    {"xlsx/picture-in-text.xlsx",
+     {"<td class=\"x0 xp\">The paragraph the picture is anchored in</td><td class=\"x0 xa\" style=\"overflow:visible\">"
+      "<div style=\"position:absolute;width:414px;height:80px;left:-280px;top:0px;white-space:pre;\"><div class=\"shape\" "
+      "style=\"position: absolute; width: 59px; height:29px;left:200.000px;top:0.000px;\">"},
+     {"</div>The paragraph the picture is anchored in"},
+     {"Heading above", "The paragraph the picture is anchored in", "The line under it", "The last line"},
+     {}},
     // A sheet printed at 50%: the rich text's runs at the scale too, as its cell formats
     // are, so the text keeps to its one line in its row.
     {"xlsx/scaled-rich-text.xlsx",
