@@ -67,6 +67,7 @@ TPDFOutputItem* TPDFOutput::AddItem(uint8_t Kind) {
     CheckSize(0);
   }
   if (Kind == okPath || Kind == okImage || Kind == okGroupStart) WriteSettledShapes();
+  if (Kind != okText) StrikeText.clear();
   TPDFOutputItem& item = OutputItems.emplace_back();
   item.Kind = Kind;
   return &item;

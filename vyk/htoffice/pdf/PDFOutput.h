@@ -213,6 +213,19 @@ class TPDFOutput {
   void IndexTextItems();
   std::unique_ptr<THtCustomPath> ScratchPath;
 
+  // The text shown last in HTML, its device start, font, size, fill and render mode:
+  // the same text struck again over it is left out (Overstrikes). Anything else drawn
+  // ends it.
+  String StrikeText;
+  TPointF StrikeStart;
+  const void* StrikeFont = nullptr;
+  double StrikeSize = 0;
+  uint32_t StrikeColor = 0;
+  int32_t StrikeMode = -1;
+  // How far apart the strikes of that text lie (device pixels, 0 for one strike): the
+  // text is written with an outline that wide in their stead.
+  double StrikeSpread = 0;
+
   // The run's characters; RunCount of them are in use.
   String RunText;
   int32_t RunCount = 0;
