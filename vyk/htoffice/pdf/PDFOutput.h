@@ -80,6 +80,13 @@ struct TPDFOutputItem {
   bool Html = false;
 };
 
+// The order in which a page's text boxes (page pixels, in drawing order) read: the
+// page is cut along the widest gap that crosses it whole, across it or down it (a
+// gutter between columns), then each part so, top before bottom and left before right.
+// A part no gap crosses keeps its drawing order; so does a page with a box that is not
+// finite, or with very many.
+std::vector<size_t> TextReadingOrder(const std::vector<TRectF>& Boxes);
+
 class TPDFClip : public TObject {
  public:
   // Page pixels.

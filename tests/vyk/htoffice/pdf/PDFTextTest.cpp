@@ -241,10 +241,11 @@ TEST_F(PDFTextTest, TextWithoutAFontShowsNothingAndDoesNotMove) {
 }
 
 TEST_F(PDFTextTest, QuoteOperatorsMoveToTheNextLineFirst) {
-  const std::string out = Texts("BT /F1 10 Tf 14 TL 10 50 Td (AB) Tj (CD) ' 3 1 (EF) \" ET");
+  // A negative leading moves down the unflipped device space: the lines read in order.
+  const std::string out = Texts("BT /F1 10 Tf -14 TL 10 50 Td (AB) Tj (CD) ' 3 1 (EF) \" ET");
   EXPECT_EQ(out,
-            "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"36\" x=\"10\">CD</text>\r"
-            "<text class=\"f0\" y=\"22\" dx=\"10 1\">EF</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"64\" x=\"10\">CD</text>\r"
+            "<text class=\"f0\" y=\"78\" dx=\"10 1\">EF</text>\r");
 }
 
 TEST_F(PDFTextTest, AFullRunGoesOnInANewElementWhereItsLastCharacterEnded) {
@@ -332,7 +333,7 @@ TEST_F(PDFTextTest, TheRunsOfARightToLeftLineGoInReadingOrder) {
   EXPECT_LT(blank, first) << out;
   EXPECT_LT(first, latin) << out;
   // On two lines, each line keeps its place.
-  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 -12 Td <00030004> Tj ET");
+  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 12 Td <00030004> Tj ET");
   EXPECT_LT(lines.find("\uFEF4\uFE94"), lines.find("\u0627\uFE91")) << lines;
 }
 
