@@ -124,6 +124,7 @@ bool IsOperand(const TExItem& Item) { return Item.ItemType == xtInteger || Item.
   if (!Func->TakesPlainCall(arguments, ParamCount)) return false;
   TExVariable* slot = arguments[0];
   Count = first + 1;
+  if (Func->RunIntegerCall(Parser, arguments, slot->FValue)) return true;
   Func->RunPlain(Parser, arguments, slot->FValue);
   // A record the function's result owned is the slot's now.
   if (Func->ResultRecordHandedOver) slot->IsRecord = slot->FValue.VType() == kScriptObjectType;

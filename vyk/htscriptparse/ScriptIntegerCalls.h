@@ -1,0 +1,56 @@
+// The body of a script function that computes Integers alone, as native code runs it:
+// its parameters, locals and result Integers, its statements begin..end, if and plain
+// assignments to its own locals, its expressions Integer literals, its locals, the
+// Integer operators and calls of such functions. A call of it then runs over a native
+// frame of Integers instead of the locals' Variants, each saved and put back per call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htscriptparse/ScriptExpression.h"
+
+namespace vyk {
+
+class TScriptFunc;
+
+// Past these a function keeps the general path.
+constexpr int32_t kMaxIntegerLocals = 16;
+constexpr int32_t kMaxIntegerStack = 32;
+// The call depth bound under which the native frames run: within it the general path
+// never meets its stack bound either, so both end the same way.
+constexpr int32_t kMaxIntegerCallDepth = 1024;
+
+struct TIntegerBody {
+  // One step of an expression's postfix code over a stack of Integers.
+  struct TOp {
+    enum TKind : uint8_t { kLiteral, kLocal, kOperator, kCall };
+    TKind Kind = kLiteral;
+    TExOperation Operation = eoNone;
+    // The literal, the local's index, or a call's argument count.
+    int32_t Value = 0;
+    TScriptFunc* Callee = nullptr;
+  };
+  struct TStatement {
+    enum TKind : uint8_t { kSequence, kIf, kAssign };
+    TKind Kind = kSequence;
+    // Of an assignment, the local it stores into.
+    int32_t Target = 0;
+    // Of an if, whether it has a then and an else statement (in Children in that order).
+    bool HasThen = false;
+    bool HasElse = false;
+    // The condition of an if, the value of an assignment.
+    std::vector<TOp> Code;
+    std::vector<TStatement> Children;
+  };
+  TStatement Root;
+  int32_t Params = 0;
+  int32_t Count = 0;
+  // The start values of the locals after the parameters, and which of all the locals hold
+  // an Integer from the start (a local that holds none must be written before it is read,
+  // the result before the body ends).
+  int32_t Start[kMaxIntegerLocals] = {};
+  uint32_t StartAssigned = 0;
+};
+
+}  // namespace vyk
