@@ -122,72 +122,83 @@ class TIntegerRun {
     return false;
   }
 
+  // Op over the Integers A and B into A, as the general path computes it; false where that
+  // path decides (a zero divisor, the one quotient past Integer, a remainder by -1).
+  static bool Apply(TExOperation Op, int32_t& A, int32_t B) {
+    const uint32_t ua = static_cast<uint32_t>(A), ub = static_cast<uint32_t>(B);
+    switch (Op) {
+      case eoPlus:
+        A = static_cast<int32_t>(ua + ub);
+        return true;
+      case eoMinus:
+        A = static_cast<int32_t>(ua - ub);
+        return true;
+      case eoMul:
+        A = static_cast<int32_t>(ua * ub);
+        return true;
+      case eoDivInt:
+        if (B == 0 || (B == -1 && A == INT32_MIN)) return false;
+        A /= B;
+        return true;
+      case eoMod:
+        if (B == 0 || B == -1) return false;
+        A %= B;
+        return true;
+      case eoEq:
+        A = A == B;
+        return true;
+      case eoNotEQ:
+        A = A != B;
+        return true;
+      case eoAbove:
+        A = A > B;
+        return true;
+      case eoAboveEq:
+        A = A >= B;
+        return true;
+      case eoLess:
+        A = A < B;
+        return true;
+      case eoLessEq:
+        A = A <= B;
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool Evaluate(const std::vector<TIntegerBody::TOp>& Code, const int32_t* Locals, uint32_t Assigned,
                 int32_t& Value) {
     int32_t stack[kMaxIntegerStack];
     int32_t top = -1;
     for (const TIntegerBody::TOp& op : Code) {
+      int32_t v = 0;
       switch (op.Kind) {
         case TIntegerBody::TOp::kLiteral:
-          stack[++top] = op.Value;
+          v = op.Value;
           break;
         case TIntegerBody::TOp::kLocal:
           // A local not written yet holds no Integer.
           if (!(Assigned & (1u << op.Value))) return false;
-          stack[++top] = Locals[op.Value];
+          v = Locals[op.Value];
           break;
-        case TIntegerBody::TOp::kOperator: {
-          const int32_t b = stack[top--];
-          int32_t& a = stack[top];
-          const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-          switch (op.Operation) {
-            case eoPlus:
-              a = static_cast<int32_t>(ua + ub);
-              break;
-            case eoMinus:
-              a = static_cast<int32_t>(ua - ub);
-              break;
-            case eoMul:
-              a = static_cast<int32_t>(ua * ub);
-              break;
-            case eoDivInt:
-              if (b == 0 || (b == -1 && a == INT32_MIN)) return false;
-              a /= b;
-              break;
-            case eoMod:
-              if (b == 0 || b == -1) return false;
-              a %= b;
-              break;
-            case eoEq:
-              a = a == b;
-              break;
-            case eoNotEQ:
-              a = a != b;
-              break;
-            case eoAbove:
-              a = a > b;
-              break;
-            case eoAboveEq:
-              a = a >= b;
-              break;
-            case eoLess:
-              a = a < b;
-              break;
-            case eoLessEq:
-              a = a <= b;
-              break;
-            default:
-              return false;
-          }
-          break;
-        }
+        case TIntegerBody::TOp::kOperator:
+          --top;
+          if (!Apply(op.Operation, stack[top], stack[top + 1])) return false;
+          continue;
         case TIntegerBody::TOp::kCall: {
           top -= op.Value - 1;
           int32_t result;
           if (op.Callee->fIntegerState <= 0 || !Call(op.Callee, stack + top, result)) return false;
           stack[top] = result;
-          break;
+          continue;
         }
+      }
+      // An operand pushed, or applied by its operator to the value below.
+      if (op.Operation == eoNone) {
+        stack[++top] = v;
+      } else if (!Apply(op.Operation, stack[top], v)) {
+        return false;
       }
     }
     Value = stack[0];
@@ -239,6 +250,12 @@ bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScrip
       if (stack.size() < 2 || stack[stack.size() - 1] || stack[stack.size() - 2]) return false;
       stack.pop_back();
       stack.back() = IsComparison(item.Operation);
+      // An operand pushed just before is the operator's right side: the two run as one.
+      if (!Code.empty() && Code.back().Kind != TIntegerBody::TOp::kCall && Code.back().Kind != TIntegerBody::TOp::kOperator &&
+          Code.back().Operation == eoNone) {
+        Code.back().Operation = item.Operation;
+        continue;
+      }
       op.Kind = TIntegerBody::TOp::kOperator;
       op.Operation = item.Operation;
     } else if (item.ItemType == xtFunction && item.FuncType == ftFunction && item.FFunc) {

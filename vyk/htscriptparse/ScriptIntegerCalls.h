@@ -26,6 +26,8 @@ struct TIntegerBody {
   struct TOp {
     enum TKind : uint8_t { kLiteral, kLocal, kOperator, kCall };
     TKind Kind = kLiteral;
+    // Of an operator, its operation; of an operand, eoNone pushes it, another operation
+    // applies it to the value on top (the operand and its operator made one step).
     TExOperation Operation = eoNone;
     // The literal, the local's index, or a call's argument count.
     int32_t Value = 0;
