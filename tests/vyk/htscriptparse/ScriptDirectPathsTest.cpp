@@ -21,9 +21,10 @@ namespace {
 using namespace platform;
 
 // The globals of the program after its run ("name: kind value" lines), or its failure.
-std::string Outcome(const String& Text, bool GeneralPath) {
+std::string Outcome(const String& Text, bool GeneralPath, int64_t StepBudget = 0) {
   HtScriptGlobal();
   THtScriptParser p(Text);
+  p.StepBudget = StepBudget;
   int32_t reads = 0;
   if (GeneralPath) p.SetOnGetVar([&reads](TExVariable*) { ++reads; });
   std::string out = ::tests::ExceptionMessage([&] { p.Run(); });
@@ -42,6 +43,8 @@ std::string Outcome(const String& Text, bool GeneralPath) {
   if (GeneralPath) {
     EXPECT_GT(reads, 0) << StringToUtf8(Text) << ": the hook never ran";
   }
+  // Both count the same steps.
+  out += "\nsteps " + std::to_string(p.FStepsTaken);
   return out;
 }
 
@@ -87,6 +90,18 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
       u"x := 1 + 2; y := 1 < 2; z := 5; z := z * 2; t := 1 = 1; i := 3; i := i + 1",
       u"k := 5; t := k + 1",
       u"k := 1; i := k < 2",
+      // Counted loops of one assignment, run pass after pass at once: into a variable of
+      // the value's kind, of none, of another kind; a pass that fails part of the way; the
+      // loop variable itself as the target; an element out of the array.
+      u"r := 0; for i := 1 to 10 do r := (r + i) mod 7",
+      u"x := 0; for i := 1 to 5 do x := x + i * 2",
+      u"t := false; for i := 1 to 4 do t := i > 2",
+      u"k := 0; for i := 1 to 5 do k := i < 3",
+      u"r := 0; for i := 1 to 10 do r := r + 100 div (5 - i)",
+      u"r := 0; for i := 1 to 10 do begin r := r + 1; i := i + 1 end; for j := 1 to 10 do j := j + 2",
+      u"r := 0; for i := 1 to 3 do r := r + i; x := 'a'; for i := 1 to 3 do x := i + r",
+      u"SetLength(a, 3); for i := 0 to 5 do a[i] := i * 2",
+      u"SetLength(a, 4); for i := 3 downto 0 do a[i] := a[i] + i; for i := 1 to 0 do a[0] := 9",
       // A while loop over an array, as the sieve runs.
       u"SetLength(c, 101); r := 0; for i := 2 to 100 do if not c[i] then begin r := r + 1; j := i + i; "
       u"while j <= 100 do begin c[j] := true; j := j + i end end",
@@ -96,6 +111,17 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
     const std::string direct = Outcome(text, false);
     const std::string general = Outcome(text, true);
     EXPECT_EQ(direct, general) << StringToUtf8(program);
+  }
+}
+
+TEST(ScriptDirectPaths, TheStepBudgetEndsALoopAtTheSamePass) {
+  const String text =
+      u"var r, i: integer; a: array of integer;\r\n"
+      u"begin r := 0; SetLength(a, 200); for i := 1 to 100 do r := r + i; for i := 0 to 199 do a[i] := a[i] + i end";
+  for (const int64_t budget : {int64_t{3}, int64_t{50}, int64_t{104}, int64_t{180}, int64_t{1000}}) {
+    const std::string direct = Outcome(text, false, budget);
+    EXPECT_EQ(direct, Outcome(text, true, budget)) << budget;
+    EXPECT_EQ(direct.find("The script takes more than") == 0, budget < 303) << direct;
   }
 }
 
