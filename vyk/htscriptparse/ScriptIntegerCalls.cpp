@@ -39,9 +39,13 @@ class TIntegerRun {
  public:
   TIntegerRun(THtScriptParser* P, uintptr_t Base) : FParser(P), FBase(Base) {}
 
-  static bool Usable(TScriptFunc* F) {
-    if (F->fIntegerState == 0 && !F->fIntegerMaking) F->MakeIntegerBody();
-    return F->fIntegerState > 0;
+  // Of another function a body calls: 1 its body made (made here when it can be), 0 not
+  // yet (some of its expressions are not compiled yet), -1 none, also where it is being
+  // made (a cycle of calls).
+  static int32_t CalleeState(TScriptFunc* F) {
+    if (F->fIntegerMaking) return -1;
+    if (F->fIntegerState == 0) F->MakeIntegerBody();
+    return F->fIntegerState;
   }
 
   // F's activation with Args (its parameters' values): its result in Result.
@@ -267,8 +271,13 @@ bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScrip
         if (stack.back()) return false;
         stack.pop_back();
       }
-      // The function itself, or one whose body is made already (no cycle of others).
-      if (callee != Func && !TIntegerRun::Usable(callee)) return false;
+      // The function itself, or another whose body can be made (not yet, where some of its
+      // expressions are not compiled yet); none of a cycle of others.
+      if (callee != Func) {
+        const int32_t state = TIntegerRun::CalleeState(callee);
+        if (state < 0) return false;
+        if (state == 0) Ready = false;
+      }
       op.Kind = TIntegerBody::TOp::kCall;
       op.Value = item.ParamCount;
       op.Callee = callee;

@@ -87,6 +87,14 @@ TEST(ScriptIntegerCalls, AnswerAsTheGeneralPathDoes) {
        u"begin r := Walk(1); s := Walk(30); r := r + Walk(2); end",
        {u"Twice", u"Walk"},
        u"Walk"},
+      // A function calling another not every branch of which has run yet.
+      {u"var r: integer;\r\n"
+       u"function G(n: integer): integer; begin if n > 100 then Result := 0 else Result := n * 2; end;\r\n"
+       u"function F(n: integer): integer;\r\n"
+       u"begin if n = 0 then Result := 0 else Result := F(n - 1) + G(n); end;\r\n"
+       u"begin r := F(3); r := r + F(5); r := r + G(200); r := r + F(6); end",
+       {u"G", u"F"},
+       u"F"},
       // Sums past Integer wrap at 32 bits.
       {u"var r: integer;\r\n"
        u"function W(n: integer): integer;\r\n"
