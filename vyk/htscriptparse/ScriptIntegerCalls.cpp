@@ -64,7 +64,7 @@ class TIntegerRun {
     uint32_t assigned = body.StartAssigned;
     ++FDepth;
     ++F->fIntegerActive;
-    const bool ran = Sequence(body.Root, locals, assigned);
+    const bool ran = Run(body.Code.data(), locals, assigned);
     --F->fIntegerActive;
     --FDepth;
     // A result never written holds no Integer.
@@ -87,43 +87,6 @@ class TIntegerRun {
         v = F->fStartValues[static_cast<size_t>(i - body.Params)];
       }
     }
-  }
-
-  // A statement step counted as the general path counts it, or false where that path must
-  // decide (the step budget spent, the time over, a halt).
-  bool CountStep() {
-    THtScriptParser* p = FParser;
-    if (p->StepBudget > 0 && p->FStepsTaken >= p->StepBudget) return false;
-    ++p->FStepsTaken;
-    if (p->FDeadline != 0 && (p->FStepsTaken & (kTimeCheckSteps - 1)) == 0 &&
-        THtScriptParser::SteadyMilliseconds() >= p->FDeadline)
-      return false;
-    return true;
-  }
-
-  bool Sequence(const TIntegerBody::TStatement& S, int32_t* Locals, uint32_t& Assigned) {
-    for (const TIntegerBody::TStatement& child : S.Children) {
-      if (!CountStep() || !Statement(child, Locals, Assigned) || FParser->FHalt) return false;
-    }
-    return true;
-  }
-
-  bool Statement(const TIntegerBody::TStatement& S, int32_t* Locals, uint32_t& Assigned) {
-    int32_t value;
-    switch (S.Kind) {
-      case TIntegerBody::TStatement::kSequence:
-        return Sequence(S, Locals, Assigned);
-      case TIntegerBody::TStatement::kIf:
-        if (FParser->FHalt || !Evaluate(S.Code, Locals, Assigned, value)) return false;
-        if (value != 0) return !S.HasThen || Statement(S.Children[0], Locals, Assigned);
-        return !S.HasElse || Statement(S.Children[S.HasThen ? 1 : 0], Locals, Assigned);
-      case TIntegerBody::TStatement::kAssign:
-        if (FParser->FHalt || !Evaluate(S.Code, Locals, Assigned, value)) return false;
-        Locals[S.Target] = value;
-        Assigned |= 1u << S.Target;
-        return true;
-    }
-    return false;
   }
 
   // Op over the Integers A and B into A, as the general path computes it; false where that
@@ -171,42 +134,69 @@ class TIntegerRun {
     }
   }
 
-  bool Evaluate(const std::vector<TIntegerBody::TOp>& Code, const int32_t* Locals, uint32_t Assigned,
-                int32_t& Value) {
+  // The body's code from Code on to its return; false where the general path must decide:
+  // a failing operation, a local read before it is written, the step budget spent, the
+  // time over, a halt. Each step jumps to the next one's handler itself (labels as values):
+  // an indirect jump of each kind of step is foreseen far better than a switch's one.
+  bool Run(const TIntegerBody::TOp* Code, int32_t* Locals, uint32_t& Assigned) {
+    static const void* const kHandlers[] = {&&literal, &&local,       &&operation, &&call,   &&step,
+                                            &&store,   &&jumpIfFalse, &&jump,      &&finish};
+    static_assert(TIntegerBody::TOp::kReturn == 8, "a handler for each kind of step");
+    THtScriptParser* p = FParser;
     int32_t stack[kMaxIntegerStack];
     int32_t top = -1;
-    for (const TIntegerBody::TOp& op : Code) {
-      int32_t v = 0;
-      switch (op.Kind) {
-        case TIntegerBody::TOp::kLiteral:
-          v = op.Value;
-          break;
-        case TIntegerBody::TOp::kLocal:
-          // A local not written yet holds no Integer.
-          if (!(Assigned & (1u << op.Value))) return false;
-          v = Locals[op.Value];
-          break;
-        case TIntegerBody::TOp::kOperator:
-          --top;
-          if (!Apply(op.Operation, stack[top], stack[top + 1])) return false;
-          continue;
-        case TIntegerBody::TOp::kCall: {
-          top -= op.Value - 1;
-          int32_t result;
-          if (op.Callee->fIntegerState <= 0 || !Call(op.Callee, stack + top, result)) return false;
-          stack[top] = result;
-          continue;
-        }
-      }
-      // An operand pushed, or applied by its operator to the value below.
-      if (op.Operation == eoNone) {
-        stack[++top] = v;
-      } else if (!Apply(op.Operation, stack[top], v)) {
-        return false;
-      }
+    int32_t v = 0;
+    int32_t result = 0;
+    const TIntegerBody::TOp* op = Code;
+    goto* kHandlers[op->Kind];
+  literal:
+    // An operand pushed, or applied by its operator to the value below.
+    v = op->Value;
+    if (op->Operation == eoNone) {
+      stack[++top] = v;
+    } else if (!Apply(op->Operation, stack[top], v)) {
+      return false;
     }
-    Value = stack[0];
-    return true;
+    goto* kHandlers[(++op)->Kind];
+  local:
+    // A local not written yet holds no Integer.
+    if (!(Assigned & (1u << op->Value))) return false;
+    v = Locals[op->Value];
+    if (op->Operation == eoNone) {
+      stack[++top] = v;
+    } else if (!Apply(op->Operation, stack[top], v)) {
+      return false;
+    }
+    goto* kHandlers[(++op)->Kind];
+  operation:
+    --top;
+    if (!Apply(op->Operation, stack[top], stack[top + 1])) return false;
+    goto* kHandlers[(++op)->Kind];
+  call:
+    top -= op->Value - 1;
+    if (op->Callee->fIntegerState <= 0 || !Call(op->Callee, stack + top, result)) return false;
+    stack[top] = result;
+    goto* kHandlers[(++op)->Kind];
+  step:
+    // As the general path counts it; a halt is that path's to meet.
+    if (p->FHalt || (p->StepBudget > 0 && p->FStepsTaken >= p->StepBudget)) return false;
+    ++p->FStepsTaken;
+    if (p->FDeadline != 0 && (p->FStepsTaken & (kTimeCheckSteps - 1)) == 0 &&
+        THtScriptParser::SteadyMilliseconds() >= p->FDeadline)
+      return false;
+    goto* kHandlers[(++op)->Kind];
+  store:
+    Locals[op->Value] = stack[top--];
+    Assigned |= 1u << op->Value;
+    goto* kHandlers[(++op)->Kind];
+  jumpIfFalse:
+    op = stack[top--] == 0 ? Code + op->Value : op + 1;
+    goto* kHandlers[op->Kind];
+  jump:
+    op = Code + op->Value;
+    goto* kHandlers[op->Kind];
+  finish:
+    return !p->FHalt;
   }
 
   THtScriptParser* FParser;
@@ -216,9 +206,9 @@ class TIntegerRun {
 
 namespace {
 
-// Where an expression's items make Integer code: its Integer result (or a comparison's
-// Boolean with Boolean set) from literals, the locals of Func, operators and calls of
-// functions with an Integer body.
+// Appends the Integer code of an expression's items, where they make it: its Integer value
+// (a comparison's Boolean where Condition) from literals, the locals of Func, operators and
+// calls of functions with an Integer body, in at most kMaxIntegerStack values at a time.
 bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScriptExpression* E, bool Condition,
               std::vector<TIntegerBody::TOp>& Code, bool& Ready) {
   if (!E || !E->fCompiled) {
@@ -228,6 +218,7 @@ bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScrip
   if (E->fIsAssign || E->Profile != TScriptProfile::spScript || E->ItemsCount < 1 ||
       static_cast<size_t>(E->ItemsCount) > E->FItems.size())
     return false;
+  const size_t begin = Code.size();
   // Whether each value on the stack is a Boolean.
   std::vector<bool> stack;
   for (int32_t i = 0; i < E->ItemsCount; ++i) {
@@ -255,7 +246,8 @@ bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScrip
       stack.pop_back();
       stack.back() = IsComparison(item.Operation);
       // An operand pushed just before is the operator's right side: the two run as one.
-      if (!Code.empty() && Code.back().Kind != TIntegerBody::TOp::kCall && Code.back().Kind != TIntegerBody::TOp::kOperator &&
+      if (Code.size() > begin &&
+          (Code.back().Kind == TIntegerBody::TOp::kLiteral || Code.back().Kind == TIntegerBody::TOp::kLocal) &&
           Code.back().Operation == eoNone) {
         Code.back().Operation = item.Operation;
         continue;
@@ -291,26 +283,38 @@ bool MakeCode(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScrip
   return stack.size() == 1 && stack[0] == Condition;
 }
 
+TIntegerBody::TOp Op(TIntegerBody::TOp::TKind Kind, int32_t Value = 0) {
+  TIntegerBody::TOp op;
+  op.Kind = Kind;
+  op.Value = Value;
+  return op;
+}
+
+// Appends a statement's code, where it makes it: a block's statements each after its step,
+// an if's condition and branches, an assignment's value and store.
 bool MakeStatement(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, TScriptStatement* S,
-                   TIntegerBody::TStatement& Out, bool& Ready) {
+                   std::vector<TIntegerBody::TOp>& Code, bool& Ready) {
   if (typeid(*S) == typeid(TScriptStatementSequence)) {
-    Out.Kind = TIntegerBody::TStatement::kSequence;
     for (const std::unique_ptr<TScriptStatement>& child : static_cast<TScriptStatementSequence*>(S)->List) {
-      Out.Children.emplace_back();
-      if (!MakeStatement(Func, Locals, child.get(), Out.Children.back(), Ready)) return false;
+      Code.push_back(Op(TIntegerBody::TOp::kStep));
+      if (!MakeStatement(Func, Locals, child.get(), Code, Ready)) return false;
     }
     return true;
   }
   if (typeid(*S) == typeid(TIfStatement)) {
     auto* s = static_cast<TIfStatement*>(S);
-    Out.Kind = TIntegerBody::TStatement::kIf;
-    if (!MakeCode(Func, Locals, s->Condition.get(), true, Out.Code, Ready)) return false;
-    Out.HasThen = s->StThen != nullptr;
-    Out.HasElse = s->StElse != nullptr;
-    for (TScriptStatement* branch : {s->StThen.get(), s->StElse.get()}) {
-      if (!branch) continue;
-      Out.Children.emplace_back();
-      if (!MakeStatement(Func, Locals, branch, Out.Children.back(), Ready)) return false;
+    if (!MakeCode(Func, Locals, s->Condition.get(), true, Code, Ready)) return false;
+    const size_t toElse = Code.size();
+    Code.push_back(Op(TIntegerBody::TOp::kJumpIfFalse));
+    if (s->StThen && !MakeStatement(Func, Locals, s->StThen.get(), Code, Ready)) return false;
+    if (s->StElse) {
+      const size_t toEnd = Code.size();
+      Code.push_back(Op(TIntegerBody::TOp::kJump));
+      Code[toElse].Value = static_cast<int32_t>(Code.size());
+      if (!MakeStatement(Func, Locals, s->StElse.get(), Code, Ready)) return false;
+      Code[toEnd].Value = static_cast<int32_t>(Code.size());
+    } else {
+      Code[toElse].Value = static_cast<int32_t>(Code.size());
     }
     return true;
   }
@@ -322,11 +326,12 @@ bool MakeStatement(TScriptFunc* Func, const std::vector<TExVariable*>& Locals, T
       return true;
     }
     TExVariable* target = s->Left->PlainTarget();
-    Out.Kind = TIntegerBody::TStatement::kAssign;
-    Out.Target = -1;
+    int32_t index = -1;
     for (size_t k = 0; k < Locals.size(); ++k)
-      if (Locals[k] == target) Out.Target = static_cast<int32_t>(k);
-    return Out.Target >= 0 && MakeCode(Func, Locals, s->Right.get(), false, Out.Code, Ready);
+      if (Locals[k] == target) index = static_cast<int32_t>(k);
+    if (index < 0 || !MakeCode(Func, Locals, s->Right.get(), false, Code, Ready)) return false;
+    Code.push_back(Op(TIntegerBody::TOp::kStore, index));
+    return true;
   }
   return false;
 }
@@ -377,7 +382,8 @@ bool TScriptFunc::MakeIntegerBody() {
   }
   fIntegerMaking = true;
   bool ready = true;
-  bool made = MakeStatement(this, fLocals, fBodySequence, body->Root, ready);
+  bool made = MakeStatement(this, fLocals, fBodySequence, body->Code, ready);
+  body->Code.push_back(Op(TIntegerBody::TOp::kReturn));
   fIntegerMaking = false;
   if (!made) {
     fIntegerState = -1;

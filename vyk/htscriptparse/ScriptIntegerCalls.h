@@ -22,30 +22,32 @@ constexpr int32_t kMaxIntegerStack = 32;
 constexpr int32_t kMaxIntegerCallDepth = 1024;
 
 struct TIntegerBody {
-  // One step of an expression's postfix code over a stack of Integers.
+  // One step of the body's code: the statements and their expressions in one list, the
+  // expressions postfix over a stack of Integers.
   struct TOp {
-    enum TKind : uint8_t { kLiteral, kLocal, kOperator, kCall };
+    enum TKind : uint8_t {
+      kLiteral,
+      kLocal,
+      kOperator,
+      kCall,
+      // The step the general path counts before each statement of a block.
+      kStep,
+      // The value on top into a local (Value), taken off.
+      kStore,
+      // To the step Value when the value on top, taken off, is False; always.
+      kJumpIfFalse,
+      kJump,
+      kReturn,
+    };
     TKind Kind = kLiteral;
     // Of an operator, its operation; of an operand, eoNone pushes it, another operation
     // applies it to the value on top (the operand and its operator made one step).
     TExOperation Operation = eoNone;
-    // The literal, the local's index, or a call's argument count.
+    // The literal, the local's index, a call's argument count, or a jump's step.
     int32_t Value = 0;
     TScriptFunc* Callee = nullptr;
   };
-  struct TStatement {
-    enum TKind : uint8_t { kSequence, kIf, kAssign };
-    TKind Kind = kSequence;
-    // Of an assignment, the local it stores into.
-    int32_t Target = 0;
-    // Of an if, whether it has a then and an else statement (in Children in that order).
-    bool HasThen = false;
-    bool HasElse = false;
-    // The condition of an if, the value of an assignment.
-    std::vector<TOp> Code;
-    std::vector<TStatement> Children;
-  };
-  TStatement Root;
+  std::vector<TOp> Code;
   int32_t Params = 0;
   int32_t Count = 0;
   // The start values of the locals after the parameters, and which of all the locals hold

@@ -109,6 +109,12 @@ TEST(ScriptIntegerCalls, AnswerAsTheGeneralPathDoes) {
        u"begin if n = 0 then Result := M(a, 0 - 1) else Result := Run(n - 1, a) + M(7, 0 - 1); end;\r\n"
        u"begin r := M(5, 2); r := Run(2, 9); s := Run(4, 9); r := Run(3, 0 - 2147483647 - 1); end",
        {u"M", u"Run"}},
+      {u"var r: integer;\r\n"
+       u"function D(a, b: integer): integer; begin Result := a div b; end;\r\n"
+       u"function Run(n, a: integer): integer;\r\n"
+       u"begin if n = 0 then Result := D(a, 0 - 1) else Result := Run(n - 1, a) + D(9, 0 - 1); end;\r\n"
+       u"begin r := D(5, 2); r := Run(2, 9); r := r + Run(3, 9); r := Run(3, 0 - 2147483647 - 1); end",
+       {u"D", u"Run"}},
       // A division by zero deep inside the calls reaches the handler of the caller.
       {u"var r: integer; m: string;\r\n"
        u"function Down(n, z: integer): integer;\r\n"
