@@ -285,6 +285,23 @@ class TScriptExpression : public TObject {
   // after a store (Halted set, Counter not carried on). Answers the passes run through.
   int64_t RunDirectPasses(TScriptExpression* Left, TExVariable* Plain, Variant& Counter, int32_t From, int64_t Pass,
                           int64_t Passes, bool& Halted);
+  // For a loop that runs this assignment (to Plain, or to Left's element) pass after pass:
+  // what no pass can change, asked once (false where AssignDirect never runs it), and one
+  // pass as AssignDirect runs it, the caller having found the run neither halted nor able
+  // to stop (false, nothing done, where AssignDirect would not run it).
+  struct TDirectPlan {
+    TScriptExpression* Left = nullptr;
+    TExVariable* Plain = nullptr;
+    bool Three = false;
+    bool TakesInteger = false;
+    bool TakesBoolean = false;
+  };
+  bool PrepareDirect(TScriptExpression* Left, TExVariable* Plain, TDirectPlan& Plan);
+  bool RunDirectPlan(const TDirectPlan& Plan);
+  // A condition's value where its list runs over Integers, as CalcCondition gives it, the
+  // caller having found the run neither halted nor able to stop; false, nothing done,
+  // otherwise.
+  bool DirectCondition(bool& Value);
   // Whether the list runs over Integers, as far as is known before its first run.
   bool MayRunOverIntegers() const { return FIntegerList >= 0; }
   // Whether this expression, an assignment's target, is one element of an array variable

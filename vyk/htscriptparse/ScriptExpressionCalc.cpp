@@ -1068,6 +1068,57 @@ int64_t TScriptExpression::RunDirectPasses(TScriptExpression* Left, TExVariable*
   return pass - Pass;
 }
 
+bool TScriptExpression::PrepareDirect(TScriptExpression* Left, TExVariable* Plain, TDirectPlan& Plan) {
+  if (!DirectReady(Left)) return false;
+  const TIntegerStep* step = FIntegerSteps.List.data();
+  Plan.Left = Left;
+  Plan.Plain = Plain;
+  Plan.Three = FIntegerSteps.Chain && FIntegerSteps.List.size() == 3 && step[0].Kind <= TIntegerStep::kVariable &&
+               step[1].Kind <= TIntegerStep::kVariable && step[2].Kind <= TIntegerStep::kVariable &&
+               !(FIntegerSteps.Hook && *FIntegerSteps.Hook);
+  const bool fixed = Plain && !Plain->FMetaObject && !Plain->IsRecord && !Plain->HasSetHook();
+  Plan.TakesInteger = fixed && (Plain->fDataType == varInteger || Plain->fDataType == 0);
+  Plan.TakesBoolean = fixed && (Plain->fDataType == varBoolean || Plain->fDataType == 0);
+  return true;
+}
+
+bool TScriptExpression::RunDirectPlan(const TDirectPlan& Plan) {
+  int32_t value, w;
+  bool boolean, wBoolean;
+  uint64_t* slot = nullptr;
+  if (Plan.Three) {
+    const TIntegerStep* step = FIntegerSteps.List.data();
+    if (!ScalarOrLiteral(step[0], value, boolean) || !ScalarOrLiteral(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, value, boolean, w, wBoolean) || !ScalarOrLiteral(step[2], w, wBoolean) ||
+        !ApplyIntegerOp(step[2].Op, value, boolean, w, wBoolean))
+      return false;
+  } else if (!RunLoopSteps(FIntegerSteps, value, boolean)) {
+    return false;
+  }
+  if (Plan.Plain) {
+    if (!(boolean ? Plan.TakesBoolean : Plan.TakesInteger) || Plan.Plain->FValue.VType() == kScriptObjectType)
+      return false;
+  } else if (!FindDirectStore(Plan.Left, nullptr, boolean, slot)) {
+    return false;
+  }
+  StoreDirect(Plan.Plain, slot, value, boolean);
+  fParser->CurrentExpression = Plan.Left;
+  fParser->fDebugLastExecutedPos = ScriptPos;
+  return true;
+}
+
+bool TScriptExpression::DirectCondition(bool& Value) {
+  if (!fParser || !fCompiled || FIntegerList <= 0 || fIsAssign || Profile != TScriptProfile::spScript) return false;
+  int32_t value;
+  bool boolean;
+  if (!RunIntegerSteps(FIntegerSteps, value, boolean)) return false;
+  // Where CalcCondition leaves the run.
+  fParser->CurrentExpression = this;
+  fParser->fDebugLastExecutedPos = ScriptPos;
+  Value = value != 0;
+  return true;
+}
+
 void TScriptExpression::MakeElementTarget() {
   FElementTarget = -1;
   FIndexSteps.List.clear();

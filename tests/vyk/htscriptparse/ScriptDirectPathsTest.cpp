@@ -102,6 +102,18 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
       u"r := 0; for i := 1 to 3 do r := r + i; x := 'a'; for i := 1 to 3 do x := i + r",
       u"SetLength(a, 3); for i := 0 to 5 do a[i] := i * 2",
       u"SetLength(a, 4); for i := 3 downto 0 do a[i] := a[i] + i; for i := 1 to 0 do a[0] := 9",
+      // While loops whose bodies are assignments alone: one, or a block of them; elements
+      // and variables; a pass that fails part of the way; a body assignment of another
+      // kind; a condition that stops running over Integers.
+      u"r := 0; i := 0; while i < 10 do i := i + 3",
+      u"r := 0; i := 0; while i < 10 do begin r := r + i; i := i + 1 end",
+      u"SetLength(a, 10); i := 0; while i < 12 do begin a[i] := i * i; i := i + 2 end",
+      u"r := 100; i := 5; while i > -3 do begin r := r div i; i := i - 1 end",
+      u"x := ''; i := 0; while i < 4 do begin x := x + 'ab'; i := i + 1; r := i * 2 end",
+      u"x := 0; while x < 5 do begin x := x + 1; if x = 3 then x := 'stop' end",
+      u"x := 0; while x < 5 do begin x := x + 1; k := x * 2 end; r := 0; while r < 3 do r := r + x",
+      u"t := false; i := 0; while not t do begin i := i + 1; t := i >= 4 end",
+      u"i := 0; while i < 4 do begin i := i + 1; k := i < 3; t := i + 1 end",
       // A while loop over an array, as the sieve runs.
       u"SetLength(c, 101); r := 0; for i := 2 to 100 do if not c[i] then begin r := r + 1; j := i + i; "
       u"while j <= 100 do begin c[j] := true; j := j + i end end",
@@ -117,11 +129,16 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
 TEST(ScriptDirectPaths, TheStepBudgetEndsALoopAtTheSamePass) {
   const String text =
       u"var r, i: integer; a: array of integer;\r\n"
-      u"begin r := 0; SetLength(a, 200); for i := 1 to 100 do r := r + i; for i := 0 to 199 do a[i] := a[i] + i end";
-  for (const int64_t budget : {int64_t{3}, int64_t{50}, int64_t{104}, int64_t{180}, int64_t{1000}}) {
+      u"begin r := 0; SetLength(a, 200); for i := 1 to 100 do r := r + i; for i := 0 to 199 do a[i] := a[i] + i;\r\n"
+      u"  i := 0; while i < 100 do begin a[i] := r; i := i + 1 end; while i > 0 do i := i - 1 end";
+  // 710 steps in all: the program's block and its 7 statements, 300 passes of the for
+  // loops, 101 conditions and 200 block statements of the first while loop, 101 conditions
+  // of the second.
+  for (const int64_t budget : {int64_t{3}, int64_t{50}, int64_t{104}, int64_t{180}, int64_t{305}, int64_t{450},
+                               int64_t{604}, int64_t{709}, int64_t{710}, int64_t{1000}}) {
     const std::string direct = Outcome(text, false, budget);
     EXPECT_EQ(direct, Outcome(text, true, budget)) << budget;
-    EXPECT_EQ(direct.find("The script takes more than") == 0, budget < 303) << direct;
+    EXPECT_EQ(direct.find("The script takes more than") == 0, budget < 710) << direct;
   }
 }
 
