@@ -105,7 +105,9 @@ TEST(ConversionProgram, OneBadPartLeavesTheRestOfTheDocument) {
       at = text.find(t, at);
       ASSERT_NE(at, std::string::npos) << t << " in\n" << text;
     }
-    if (c.Notice) EXPECT_NE(run.Error.find(c.Notice), std::string::npos) << run.Error;
+    if (c.Notice) {
+      EXPECT_NE(run.Error.find(c.Notice), std::string::npos) << run.Error;
+    }
   }
   // The page that cannot be read is left out, not drawn empty.
   const TempDir dir;
