@@ -40,10 +40,12 @@ endif()
 if(TESSIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g -O1)
   add_link_options(-fsanitize=address,undefined)
-  # The leak checker asks the program for its suppressions (platform/text/FontconfigStart):
-  # kept and exported even where a program drops or hides what it does not call.
+  # The leak checker asks the program for its suppressions (platform/text/FontconfigStart),
+  # the undefined-behaviour checker a test program for its options (the test main): kept
+  # and exported even where a program drops or hides what it does not call.
   add_link_options(-Wl,--undefined=__lsan_default_suppressions
-                   -Wl,--export-dynamic-symbol=__lsan_default_suppressions)
+                   -Wl,--export-dynamic-symbol=__lsan_default_suppressions
+                   -Wl,--export-dynamic-symbol=__ubsan_default_options)
 endif()
 
 if(TESSIVO_TSAN)
