@@ -71,6 +71,13 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   platform::StartupList startup;
   startup.Add(vyk::ScriptHostStartupUnits());
+  // However the run ends, the units are finalised before the process ends, as the
+  // conversion program's are: the engine's tables are freed, not left to the exit (where
+  // a sanitizer build's leak check cannot follow the pointers they pack).
+  struct TFinalizeAtEnd {
+    platform::StartupList& List;
+    ~TFinalizeAtEnd() { List.Finalize(); }
+  } finalizeAtEnd{startup};
   try {
     startup.Initialize();
     std::vector<std::string> printed;
