@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,11 +71,19 @@ size_t SweepDeadWriterTemporaries(const std::string& Folder) {
     if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_BTIME | STATX_CTIME, &sx) != 0)
       continue;
     if (!S_ISREG(sx.stx_mode) || sx.stx_uid != geteuid()) continue;
+    // A live writer holds a lock on its temporary: that says so without any clock. The
+    // process check covers the moment between its creation and its lock.
+    const int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
     // Without a birth time the change time stands in: never earlier than creation.
     const statx_timestamp& t = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_ctime;
     const int64_t created = int64_t(t.tv_sec) * 10000000 + t.tv_nsec / 100;
-    if (platform::process::ProcessRunsSince(pid, created)) continue;
-    if (unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+    if (!platform::process::ProcessRunsSince(pid, created) && unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+    close(fd);
   }
   closedir(dir);
   return deleted;
@@ -97,18 +106,27 @@ TReplacingFile::TReplacingFile(const platform::String& Destination) : FTarget(pl
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) platform::RaiseFileCreateError(FTarget, errno);
+  // Held until the temporary is committed or discarded: the sign to other writers'
+  // sweeps that this one still runs.
+  flock(fd, LOCK_EX);
+  FLock = fd;
   struct stat st;
   if (stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  close(fd);
   try {
     FStream = std::make_unique<platform::TFileStream>(FTemp, platform::FileMode::Create);
   } catch (...) {
     unlink(FTemp.c_str());
+    ReleaseLock();
     throw;
   }
 }
 
 TReplacingFile::~TReplacingFile() { Discard(); }
+
+void TReplacingFile::ReleaseLock() {
+  if (FLock >= 0) close(FLock);
+  FLock = -1;
+}
 
 platform::TStream& TReplacingFile::Stream() { return *FStream; }
 
@@ -119,6 +137,7 @@ void TReplacingFile::Discard() {
   FStream.reset();
   unlink(FTemp.c_str());
   FTemp.clear();
+  ReleaseLock();
 }
 
 void TReplacingFile::Commit() {
@@ -135,6 +154,7 @@ void TReplacingFile::Commit() {
     throw platform::EInOutError(SysErrorText(error) + u" [" + platform::Utf8ToString(FTarget) + u"]", error);
   }
   FTemp.clear();
+  ReleaseLock();
 }
 
 }  // namespace base

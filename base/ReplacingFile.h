@@ -2,7 +2,8 @@
 // moved onto the destination in one step once it is whole, as the settings store writes
 // its files. A kill while writing leaves the destination as it was (or absent) and a
 // stray temporary ".tessivo-<pid>-<n>.tmp"; the next writer into the folder deletes the
-// temporaries of writers that no longer run.
+// temporaries of writers that no longer run. A writer holds a lock on its temporary
+// while it lives, so that no sweep takes it for a dead one's.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +39,18 @@ class TReplacingFile {
   const std::string& TemporaryName() const { return FTemp; }
 
  private:
+  void ReleaseLock();
+
   std::string FTarget;
   std::string FTemp;
+  // The temporary's descriptor that holds its lock, or -1.
+  int FLock = -1;
   std::unique_ptr<platform::TFileStream> FStream;
 };
 
 // Deletes the temporaries ".tessivo-<pid>-<n>.tmp" in Folder that are regular files of
-// this user made by a process that no longer runs; answers how many went. At most
+// this user made by a process that no longer runs and that no writer holds locked;
+// answers how many went. At most
 // kMaxSweptReservations entries are looked at.
 size_t SweepDeadWriterTemporaries(const std::string& Folder);
 

@@ -5,7 +5,7 @@
 // TFuzzWidget.Create, Free) and whose reflected methods take and give every kind the
 // member calls convert (open arrays, sets, Currency, out objects, records, dates),
 // under a step budget, the call-depth limit and a bound
-// on every text, strictly (even first byte) or in tolerant mode (odd: tokenizer errors
+// on every text, array and list (none a global holds outgrows it), strictly (even first byte) or in tolerant mode (odd: tokenizer errors
 // become warnings and every expression is type-checked). Only the engine's and the
 // platform's own exceptions (and a raised object that is no exception) may leave; a
 // failed parse leaves no tree; the nesting counters, the call stack and the tokenizer
@@ -30,9 +30,11 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
+#include "vyk/htscriptparse/ScriptContainers.h"
 #include "vyk/htscriptparse/ScriptEventProperty.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptLists.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
@@ -44,6 +46,10 @@ inline constexpr int64_t kScriptProgramSteps = 2000;
 // A global's text longer than this ends the run: doubling a string in a loop would
 // otherwise outgrow memory long before the step budget.
 inline constexpr size_t kScriptProgramText = 65536;
+// Elements of an array and entries of a list: small enough that a text of lines, a
+// split text or a long array constructor reaches them within the step budget.
+inline constexpr int64_t kScriptProgramArray = 1024;
+inline constexpr int64_t kScriptProgramList = 1024;
 
 namespace detail {
 
@@ -57,6 +63,22 @@ inline std::string CheckParserState(vyk::THtScriptParser& P) {
   if (P.LocalFunc || P.MainLocalFunc) return "a function's locals are still in scope";
   if (P.ExceptionObject) return "a handled exception is still named";
   if (P.FRunNesting != 0) return "the run nesting counter left set";
+  // No array or list a global holds outgrew its limit.
+  for (int32_t i = 0; i < P.Vars->Count(); ++i) {
+    const platform::Variant& v = P.Vars->At(i)->FValue;
+    if (v.IsArray() && static_cast<int64_t>(v.ArrayHigh()) - v.ArrayLow() + 1 > P.MaxArrayLength)
+      return "an array outgrew its limit";
+    if (v.VType() != vyk::kScriptObjectType) continue;
+    const vyk::TObject* o = vyk::HtObjectOfHandle(v.Payload());
+    int64_t count = -1;
+    if (auto* l = dynamic_cast<const vyk::TStrings*>(o)) count = l->Count();
+    if (auto* l = dynamic_cast<const vyk::TList*>(o)) count = l->Count();
+    if (auto* l = dynamic_cast<const vyk::TObjectList*>(o)) count = l->Count();
+    if (auto* l = dynamic_cast<const vyk::TOrderedList*>(o)) count = l->Count();
+    if (auto* l = dynamic_cast<const vyk::TCollection*>(o)) count = l->Count();
+    if (auto* l = dynamic_cast<const vyk::TComponent*>(o)) count = l->ComponentCount();
+    if (count > P.MaxListEntries) return "a list outgrew its limit";
+  }
   return {};
 }
 
@@ -196,8 +218,9 @@ inline std::string CheckTranslation(vyk::THtScriptParser& P) {
 }
 
 // The set literal [a, b] as the built-in library builds it.
-inline void FuzzCreateArray(vyk::THtScriptParser*, vyk::TScriptStack& Stack, int32_t Top, int32_t Count,
+inline void FuzzCreateArray(vyk::THtScriptParser* Sender, vyk::TScriptStack& Stack, int32_t Top, int32_t Count,
                             platform::Variant& Res) {
+  Sender->CheckArrayLength(static_cast<size_t>(Count < 0 ? 0 : Count));
   Res = platform::Variant::CreateArray(0, Count - 1);
   for (int32_t i = 0; i < Count; ++i) Res.PutElement(i, Stack[static_cast<size_t>(Top - Count + 1 + i)]->Value());
 }
@@ -216,6 +239,8 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
   parser.SetObj(u"w", parser.CreateObject(new detail::TFuzzWidget));
   parser.StepBudget = kScriptProgramSteps;
   parser.MaxTextLength = static_cast<int64_t>(kScriptProgramText);
+  parser.MaxArrayLength = kScriptProgramArray;
+  parser.MaxListEntries = kScriptProgramList;
   parser.SetOnSetVar([](TExVariable* V) {
     if (V->FValue.IsText() && platform::VarToString(V->FValue).size() > kScriptProgramText)
       throw EHtScriptException(u"text too long");

@@ -30,8 +30,6 @@ packages=(
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/
   liblua5.4-dev
-  # the Lua 5.4 interpreter, the script engine's whole-process benchmark peer in bench/
-  lua5.4
   # The script engine calls routines of shared libraries through libffi.
   libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
@@ -81,6 +79,9 @@ packages=(
   libwmf-bin
   # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
+  # the desktop's icon of a file type (the image converter's FileIcon): the MIME database
+  # above and these icon themes; its tests read only what these packages install
+  adwaita-icon-theme hicolor-icon-theme
   # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
   # calls libcmark in the same program
   cmark libcmark-dev
@@ -92,6 +93,10 @@ packages=(
   pandoc
   # the DOCX end-to-end check that a conversion opens no file and no address it was not given
   strace
+  # real inputs the tests read from fixed lists (tests/data/installed, written by
+  # scripts/generate/installed_inputs.py): the libxslt and valgrind manuals, Tk's and
+  # cscope's GIF pictures, the Adwaita icons (SVG)
+  libxslt1-dev valgrind libtk8.6 cscope adwaita-icon-theme
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

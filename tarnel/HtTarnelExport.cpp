@@ -37,6 +37,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htutils/UnitScan.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Colors.h"
@@ -56,6 +57,13 @@ constexpr std::string_view kDefaultEmbeddedTTFIgnore[] = {
     "Symbol", "Tahoma",      "Times New Roman", "Trebuchet", "Verdana", "WingDings"};
 
 uint8_t AlphaOf(uint32_t Color) { return uint8_t(Color >> 24); }
+
+// The run's letter spacing in pixels, within what a page's character spacing takes.
+float LetterSpacingOf(const vyk::THtMetaTextRec& Rec) {
+  const float spacing = Rec.TextStyle->LetterSpacing;
+  if (!std::isfinite(spacing) || Rec.Text.empty()) return 0;
+  return std::clamp(spacing, -30.0f, 300.0f);
+}
 
 // The recorded ARGB colour as the canvas takes it.
 TPdfColor PdfColor(uint32_t Color) { return TPdfColor(vyk::HtSwapRB(Color) & 0xFFFFFF); }
@@ -395,6 +403,8 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
           c->Closepath();
           c->Clip();
           c->NewPath();
+        } else {
+          ClipToPath(*k->Path);
         }
         break;
       }
@@ -410,7 +420,8 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       case THtMetaRecClass::Other:
         DrawOtherRec(r);
         break;
-      case THtMetaRecClass::Shadow:  // shadows draw nothing here
+      case THtMetaRecClass::Shadow:
+        DrawShadowRec(static_cast<vyk::THtMetaShadowRec*>(r));
         break;
     }
   }
@@ -453,79 +464,81 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
     else
       SelectAlpha(255, AlphaOf(p));
     c->SetRGBStrokeColor(PdfColor(p));
-    vyk::TSingleArray dashes;
-    float offset = 0;
-    if (!Pen) {
-      c->SetDash({}, 0);
-    } else if (Pen->SvgStroke() && vyk::HtPenDashPattern(*Pen, dashes, offset)) {
-      std::string text = "[";
-      for (float d : dashes) text += FormatDashNumber(d) + " ";
-      text += "] " + FormatDashNumber(offset) + " d\n";
-      c->AddContent(text);
-    } else {
-      static constexpr float kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
-                             kDashDotDot[] = {4, 1, 1, 1, 1, 1};
-      std::span<const float> pattern;
-      switch (Pen->Style()) {
-        case vyk::hpsDash:
-          pattern = kDash;
-          break;
-        case vyk::hpsDot:
-          pattern = kDot;
-          break;
-        case vyk::hpsDashDot:
-          pattern = kDashDot;
-          break;
-        case vyk::hpsDashDotDot:
-          pattern = kDashDotDot;
-          break;
-        default:
-          break;
-      }
-      if (pattern.empty()) {
-        c->SetDash({}, 0);
-      } else {
-        // Deliberately in units of the pen's width, as the screen draws them: a 3 px
-        // dotted border has 3 px dots, not a hatch of 1 px stripes.
-        const float unit = std::max(1.0f, Pen->Width());
-        std::string text = "[";
-        for (float d : pattern) text += FormatDashNumber(d * unit) + " ";
-        c->AddContent(text + "] 0 d\n");
-      }
-    }
-    if (Pen) {
-      c->SetLineWidth(Pen->Width());
-      switch (Pen->LineJoin()) {
-        case vyk::ljMiter:
-          c->SetLineJoin(ljMiterJoin);
-          break;
-        case vyk::ljBevel:
-          c->SetLineJoin(ljBevelJoin);
-          break;
-        case vyk::ljRound:
-          c->SetLineJoin(ljRoundJoin);
-          break;
-      }
-      if (Pen->SvgStroke()) {
-        if (Pen->LineCap() == vyk::lcSquare) c->SetLineCap(lcProjectingSquareEnd);
-        if (Pen->LineCap() == vyk::lcRound) c->SetLineCap(lcRound_End);
-      }
-    } else {
-      c->SetLineWidth(PenWidth);
-    }
+    ApplyPenShape(Pen, PenWidth);
   } else {
     c->SetRGBStrokeColor(PdfColor(vyk::HtColorNone));
   }
 }
 
+void THtTarnelExport::ApplyPenShape(const THtPen* Pen, float PenWidth) {
+  TPdfCanvas* c = FPDF->Canvas();
+  vyk::TSingleArray dashes;
+  float offset = 0;
+  if (!Pen) {
+    c->SetDash({}, 0);
+  } else if (Pen->SvgStroke() && vyk::HtPenDashPattern(*Pen, dashes, offset)) {
+    std::string text = "[";
+    for (float d : dashes) text += FormatDashNumber(d) + " ";
+    text += "] " + FormatDashNumber(offset) + " d\n";
+    c->AddContent(text);
+  } else {
+    static constexpr float kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
+                           kDashDotDot[] = {4, 1, 1, 1, 1, 1};
+    std::span<const float> pattern;
+    switch (Pen->Style()) {
+      case vyk::hpsDash:
+        pattern = kDash;
+        break;
+      case vyk::hpsDot:
+        pattern = kDot;
+        break;
+      case vyk::hpsDashDot:
+        pattern = kDashDot;
+        break;
+      case vyk::hpsDashDotDot:
+        pattern = kDashDotDot;
+        break;
+      default:
+        break;
+    }
+    if (pattern.empty()) {
+      c->SetDash({}, 0);
+    } else {
+      // Deliberately in units of the pen's width, as the screen draws them: a 3 px
+      // dotted border has 3 px dots, not a hatch of 1 px stripes.
+      const float unit = std::max(1.0f, Pen->Width());
+      std::string text = "[";
+      for (float d : pattern) text += FormatDashNumber(d * unit) + " ";
+      c->AddContent(text + "] 0 d\n");
+    }
+  }
+  if (Pen) {
+    c->SetLineWidth(Pen->Width());
+    switch (Pen->LineJoin()) {
+      case vyk::ljMiter:
+        c->SetLineJoin(ljMiterJoin);
+        break;
+      case vyk::ljBevel:
+        c->SetLineJoin(ljBevelJoin);
+        break;
+      case vyk::ljRound:
+        c->SetLineJoin(ljRoundJoin);
+        break;
+    }
+    if (Pen->SvgStroke()) {
+      if (Pen->LineCap() == vyk::lcSquare) c->SetLineCap(lcProjectingSquareEnd);
+      if (Pen->LineCap() == vyk::lcRound) c->SetLineCap(lcRound_End);
+    }
+  } else {
+    c->SetLineWidth(PenWidth);
+  }
+}
+
 // --- paths
 
-void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
-  const vyk::THtCustomPath* path = Rec->Path ? Rec->Path->CustomPath() : nullptr;
-  if (!path) return;
+void THtTarnelExport::AddPathFigures(const vyk::THtCustomPath& Path) {
+  const vyk::THtCustomPath* path = &Path;
   TPdfCanvas* c = FPDF->Canvas();
-  c->GSave();
-  ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
   for (int32_t i = 0; i < path->Count(); ++i) {
     const vyk::THtPathRec& s = *path->GetRec(i);
     const auto& p = s.Points;
@@ -583,7 +596,48 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
         break;
     }
   }
-  if (!Rec->Fill) {
+}
+
+// Deliberately clipped, where the recorded clip with a path once clipped nothing: the
+// rounded corners of a box with overflow hidden, an SVG clip path. The path's own fill
+// rule decides what is inside, as on the raster canvas.
+void THtTarnelExport::ClipToPath(const vyk::THtPath& Path) {
+  TPdfCanvas* c = FPDF->Canvas();
+  const vyk::THtCustomPath* path = Path.CustomPath();
+  c->NewPath();
+  if (!path || path->Count() == 0) {
+    // An empty outline leaves nothing inside.
+    c->Rectangle(0, 0, 0, 0);
+    c->Clip();
+  } else {
+    AddPathFigures(*path);
+    if (Path.FillModeWinding())
+      c->Clip();
+    else
+      c->EoClip();
+  }
+  c->NewPath();
+}
+
+void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
+  const vyk::THtCustomPath* path = Rec->Path ? Rec->Path->CustomPath() : nullptr;
+  if (!path) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->GSave();
+  // A gradient outline: the path is stroked into a mask, through which the shading shows.
+  const bool shadedStroke = !Rec->Fill && Rec->Pen && IsShadedBrush(Rec->Brush.get()) && !NoTransparency();
+  TStrokeMask mask;
+  if (shadedStroke)
+    mask = BeginStrokeMask(Rec->Pen.get());
+  else
+    ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
+  AddPathFigures(*path);
+  if (shadedStroke) {
+    c->Stroke();
+    vyk::TRectF bounds;
+    Rec->Path->GetBounds(bounds, nullptr);
+    EndStrokeMask(mask, Rec->Brush.get(), Rec->Pen.get(), bounds);
+  } else if (!Rec->Fill) {
     c->Stroke();
   } else if (IsShadedBrush(Rec->Brush.get())) {
     vyk::TRectF bounds;
@@ -635,6 +689,17 @@ void THtTarnelExport::DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMe
 }
 
 void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
+  // A unified recording (the drawing of a picture of its own, an SVG shown as an img)
+  // holds its pictures' bytes, not the pictures: made again from them, kept with the
+  // record, which frees them.
+  if (!Rec->Image && !Rec->ImageData.empty()) {
+    try {
+      Rec->Image = vyk::THtImagePDF::ClassInfo.CreateFromData(Rec->ImageData);
+      Rec->FImageSelfCreated = Rec->Image != nullptr;
+    } catch (const std::exception&) {
+      Rec->Image = nullptr;
+    }
+  }
   vyk::THtImage* image = Rec->Image;
   if (!image) return;
   if (image->IsVector && image->Recording) {
@@ -831,7 +896,13 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Pa
   // The run was measured in its own reading direction: on a right-to-left run the
   // closing full stop is drawn at the left end, where layout left room for it.
   c->SetRightToLeftText(Rec->TextStyle->RTL);
+  // Layout measured the run with the letter spacing after each character: drawn with it
+  // as the character spacing, the glyphs stand where layout put them. The page tracks
+  // the spacing, so it goes back to none inside the saved state.
+  const float spacing = LetterSpacingOf(*Rec);
+  if (spacing != 0) c->SetCharSpace(spacing);
   c->TextOutSpaced(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text, Shifts);
+  if (spacing != 0) c->SetCharSpace(0);
   c->SetRightToLeftText(false);
   // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
   if (stroked) c->SetTextRenderingMode(trFill);

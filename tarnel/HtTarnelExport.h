@@ -29,6 +29,9 @@ class THtMetaTextRec;
 class THtMetaTextExRec;
 class THtMetaLinkRec;
 class THtMetaFillImageRec;
+class THtMetaShadowRec;
+class THtCustomPath;
+class THtPath;
 }  // namespace vyk
 
 namespace tarnel {
@@ -38,6 +41,7 @@ class TPdfDocument;
 class TPdfFont;
 class TPdfFontTrueType;
 class TPdfPage;
+class TPdfStream;
 
 class THtTarnelExport : public vyk::THtPagedExporter {
   HT_PAGED_EXPORTER_CLASS(THtTarnelExport)
@@ -85,6 +89,13 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // A record the table has no row for, drawn onto a recording canvas and replayed.
   void DrawOtherRec(vyk::THtMetaCanvasRec* Rec);
   void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
+  // A box shadow: its shape filled in its colour (blurred through a soft-masked picture),
+  // outside the box for an outer shadow, inside it for an inset one.
+  void DrawShadowRec(vyk::THtMetaShadowRec* Rec);
+  // The figures of a recorded path appended to the current PDF path.
+  void AddPathFigures(const vyk::THtCustomPath& Path);
+  // Intersects the clip with the path's inside.
+  void ClipToPath(const vyk::THtPath& Path);
   // "GS0", the fully opaque state, on the current page.
   void AddOpaqueState();
   // The page's state of these alphas, made once per page; empty without resources.
@@ -125,7 +136,25 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // The filled outline of the current path painted with a gradient brush as a shading,
   // clipped to it (Bounds: the outline's bounds); false, with nothing written, when the
   // brush is no gradient that a shading draws, so the caller fills with its colour.
-  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds);
+  // StopAlphas false: the stops' alphas are left out (the highest stands for all), for
+  // a caller that shows the shading through a soft mask of its own.
+  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds, bool StopAlphas = true);
+  // The pen's width, joins, caps and dashes as the stroke's.
+  void ApplyPenShape(const vyk::THtPen* Pen, float PenWidth);
+  // A stroke painted with a gradient: BeginStrokeMask sends the canvas into a mask form
+  // and sets the pen there; the caller writes and strokes the path; EndStrokeMask takes
+  // the canvas back to the page and paints the brush's shading through the mask over the
+  // path's Bounds.
+  struct TStrokeMask {
+    TPdfStream* Form = nullptr;
+    // What the canvas drew into before: the page, its fonts and its content stream.
+    TPdfPage* Page = nullptr;
+    TPdfDictionary* FontList = nullptr;
+    TPdfStream* Contents = nullptr;
+  };
+  TStrokeMask BeginStrokeMask(const vyk::THtPen* Pen);
+  void EndStrokeMask(const TStrokeMask& Mask, const vyk::THtBrush* Brush, const vyk::THtPen* Pen,
+                     const vyk::TRectF& Bounds);
 
  private:
   // An ExtGState named Name with these alphas in the page's resources.
@@ -147,6 +176,8 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   void SelectSoftMask(const TGradientGeometry& G, const std::string& AlphaFunction, const vyk::THtMatrixData& M,
                       const vyk::TRectF& Bounds);
   int32_t FShadingCounter = 0;
+  // XObject names of the blurred shadows written, by their look.
+  std::map<std::string, std::string> FShadowImages;
   // Records drawn by DrawOtherRec whose own drawing holds such records again.
   static constexpr int32_t kMaxOtherRecordDepth = 8;
   int32_t FOtherDepth = 0;

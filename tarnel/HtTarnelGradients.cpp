@@ -19,6 +19,7 @@
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/Pen.h"
 
 namespace tarnel {
 
@@ -159,7 +160,8 @@ std::string THtTarnelExport::AddShadingResource(TPdfDictionary* Resources, TPdfD
   return name;
 }
 
-bool THtTarnelExport::FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds) {
+bool THtTarnelExport::FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds,
+                                   bool StopAlphas) {
   TGradientGeometry g;
   if (!GradientGeometry(Brush, g)) return false;
   TPdfDictionary* resources = FPage ? FPage->Resources() : nullptr;
@@ -183,7 +185,9 @@ bool THtTarnelExport::FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, con
   if (m.Flags != vyk::mfIdentity) c->ConcatToCTM(m.a11(), m.a12(), m.a21(), m.a22(), m.a31(), m.a32(), 6);
   if (!NoTransparency()) {
     if (highest == 0) return true;  // nothing shows
-    if (lowest != highest)
+    if (lowest != highest && !StopAlphas)
+      SelectAlpha(uint8_t(highest), 255);
+    else if (lowest != highest)
       SelectSoftMask(g, StopFunction(pieces, true), m, Bounds);
     else if (lowest < 255)
       SelectAlpha(uint8_t(lowest), 255);
@@ -222,6 +226,50 @@ void THtTarnelExport::SelectSoftMask(const TGradientGeometry& G, const std::stri
   // Soft masks came with PDF 1.4.
   if (FPDF->FileFormat() < pdf14) FPDF->SetFileFormat(pdf14);
   FPDF->Canvas()->AddContent("/" + state + " gs\n");
+}
+
+THtTarnelExport::TStrokeMask THtTarnelExport::BeginStrokeMask(const vyk::THtPen* Pen) {
+  TStrokeMask mask;
+  mask.Form = FPDF->Xref()->Add(std::make_unique<TPdfStream>(FPDF.get()));
+  TPdfCanvas* c = FPDF->Canvas();
+  const TPdfCanvas::TBinding page = c->Bind({});
+  TPdfCanvas::TBinding form = page;
+  form.Contents = mask.Form;
+  c->Bind(form);
+  mask.Page = page.Page;
+  mask.FontList = page.FontList;
+  mask.Contents = page.Contents;
+  // White where the stroke paints: the mask's luminosity lets the shading through there.
+  c->AddContent("1 G\n");
+  ApplyPenShape(Pen, 1);
+  return mask;
+}
+
+void THtTarnelExport::EndStrokeMask(const TStrokeMask& Mask, const vyk::THtBrush* Brush, const vyk::THtPen* Pen,
+                                    const vyk::TRectF& Bounds) {
+  TPdfCanvas* c = FPDF->Canvas();
+  c->Bind({Mask.Page, Mask.FontList, Mask.Contents});
+  // Wide enough for the stroke's width, its square caps and its mitred corners.
+  const float margin = 4 * std::max(1.0f, Pen->Width()) + 1;
+  const vyk::TRectF box{Bounds.Left - margin, Bounds.Top - margin, Bounds.Right + margin, Bounds.Bottom + margin};
+  TPdfDictionary* a = Mask.Form->Attributes();
+  a->AddItem("Type", std::string_view("XObject"));
+  a->AddItem("Subtype", std::string_view("Form"));
+  a->Add("BBox", std::make_unique<TPdfRawText>("[" + Num(box.Left) + " " + Num(box.Top) + " " + Num(box.Right) + " " +
+                                               Num(box.Bottom) + "]"));
+  a->Add("Group", std::make_unique<TPdfRawText>("<</Type/Group/S/Transparency/CS/DeviceGray>>"));
+  a->Add("Resources", std::make_unique<TPdfDictionary>(FPDF->Xref()));
+  const std::string state = "GS" + std::to_string(gindex);
+  TPdfDictionary* gs = AddGraphicsStateDict(state, 1, 1);
+  if (!gs) return;
+  auto* smask = gs->Add("SMask", std::make_unique<TPdfDictionary>(FPDF->Xref()));
+  smask->AddItem("Type", std::string_view("Mask"));
+  smask->AddItem("S", std::string_view("Luminosity"));
+  smask->AddItem("G", Mask.Form);
+  if (FPDF->FileFormat() < pdf14) FPDF->SetFileFormat(pdf14);
+  c->AddContent("/" + state + " gs\n");
+  c->Rectangle(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+  FillGradient(Brush, false, box, false);
 }
 
 }  // namespace tarnel

@@ -153,7 +153,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   void AddBitmapGlyphText(uint16_t Glyph, std::u16string_view Text);
 
  private:
-  struct TGsubEdge {
+  struct TPdfGsubEdge {
     uint16_t Dst;
     uint8_t Kind;  // 0 single, alternate or reverse; 1 ligature; 2 first and 3 later glyph of a multiple
     uint8_t Prio;  // feature class of the lookup
@@ -161,19 +161,19 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
     uint16_t CompCount;
     uint32_t Comp;
   };
-  struct TGlyphTextChoice {
+  struct TPdfGlyphTextChoice {
     uint16_t Glyph;
-    char16_t Arabic, Persian;
+    std::u16string Arabic, Persian;
     bool Urdu;
   };
-  struct TFormChar {
+  struct TPdfFormChar {
     uint16_t Glyph;
     char16_t Ch;
   };
   void BuildReverseMaps();
   void BuildGsubGraph();
   std::u16string ResolveGlyphText(uint16_t Glyph, int32_t Depth, bool Normalize);
-  bool GlyphTextChoice(uint16_t Glyph, TGlyphTextChoice& Choice);
+  bool GlyphTextChoice(uint16_t Glyph, TPdfGlyphTextChoice& Choice);
 
   TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle, const TPdfLogFont& ALogFont,
                    std::shared_ptr<platform::text::TDeviceFont> AFont, TPdfFontTrueType* AWinAnsiFont);
@@ -267,12 +267,12 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   bool fRevBuilt = false;
   bool fGsubBuilt = false;
   std::vector<char16_t> fRevBase, fRevForm;
-  std::vector<TGsubEdge> fGsubEdges;
+  std::vector<TPdfGsubEdge> fGsubEdges;
   std::vector<uint32_t> fGsubStart;
   std::vector<uint16_t> fGsubComp;
   int32_t fGsubBudget = 0;
-  std::vector<TFormChar> fFormChars;
-  std::vector<TGlyphTextChoice> fGlyphChoices;
+  std::vector<TPdfFormChar> fFormChars;
+  std::vector<TPdfGlyphTextChoice> fGlyphChoices;
   uint16_t fZwspGlyph = 0;
   bool fZwspChecked = false;
   // Whether the face draws through Type 3 fonts: 0 not asked yet, 1 no, 2 yes.

@@ -205,7 +205,7 @@ void TPdfFontTrueType::BuildGsubGraph() {
     }
   }
 
-  std::vector<TGsubEdge> edges;
+  std::vector<TPdfGsubEdge> edges;
   auto add = [&](int64_t Dst, uint8_t Kind, uint8_t Prio, int64_t Src, uint16_t CompCount, uint32_t Comp) {
     if (Dst < 1 || Dst > 65535 || Src < 0 || Src > 65535 || edges.size() >= kMaxEdges) return;
     edges.push_back({static_cast<uint16_t>(Dst), Kind, Prio, static_cast<uint16_t>(Src), CompCount, Comp});
@@ -307,11 +307,11 @@ void TPdfFontTrueType::BuildGsubGraph() {
 
   // Counting sort by the glyph made, keeping the order of discovery.
   fGsubStart.assign(65537, 0);
-  for (const TGsubEdge& e : edges) ++fGsubStart[size_t(e.Dst) + 1];
+  for (const TPdfGsubEdge& e : edges) ++fGsubStart[size_t(e.Dst) + 1];
   for (size_t g = 1; g < fGsubStart.size(); ++g) fGsubStart[g] += fGsubStart[g - 1];
   fGsubEdges.resize(edges.size());
   std::vector<uint32_t> next(fGsubStart.begin(), fGsubStart.end() - 1);
-  for (const TGsubEdge& e : edges) fGsubEdges[next[e.Dst]++] = e;
+  for (const TPdfGsubEdge& e : edges) fGsubEdges[next[e.Dst]++] = e;
 }
 
 std::u16string TPdfFontTrueType::ResolveGlyphText(uint16_t Glyph, int32_t Depth, bool Normalize) {
@@ -330,7 +330,7 @@ std::u16string TPdfFontTrueType::ResolveGlyphText(uint16_t Glyph, int32_t Depth,
     return fGsubEdges[a].Kind * 8 + fGsubEdges[a].Prio < fGsubEdges[b].Kind * 8 + fGsubEdges[b].Prio;
   });
   for (uint32_t i : order) {
-    const TGsubEdge& e = fGsubEdges[i];
+    const TPdfGsubEdge& e = fGsubEdges[i];
     if (e.Kind == 1) {
       std::u16string text;
       bool all = true;
@@ -348,11 +348,11 @@ std::u16string TPdfFontTrueType::ResolveGlyphText(uint16_t Glyph, int32_t Depth,
   return {};
 }
 
-bool TPdfFontTrueType::GlyphTextChoice(uint16_t Glyph, TGlyphTextChoice& Choice) {
+bool TPdfFontTrueType::GlyphTextChoice(uint16_t Glyph, TPdfGlyphTextChoice& Choice) {
   bool c = Glyph < fRevBase.size() && fRevBase[Glyph] == 0x06BE;
   bool heh = false;
   char16_t arabic = 0, persian = 0;
-  for (const TFormChar& form : fFormChars) {
+  for (const TPdfFormChar& form : fFormChars) {
     if (form.Glyph != Glyph) continue;
     const std::u16string t = NormalizeKC(form.Ch);
     if (t.size() != 1) continue;
@@ -362,11 +362,11 @@ bool TPdfFontTrueType::GlyphTextChoice(uint16_t Glyph, TGlyphTextChoice& Choice)
     if (t[0] == 0x06BE) c = true;
   }
   if ((arabic == 0x064A && persian == 0x06CC) || (arabic == 0x0643 && persian == 0x06A9)) {
-    Choice = {Glyph, arabic, persian, false};
+    Choice = {Glyph, std::u16string(1, arabic), std::u16string(1, persian), false};
     return true;
   }
   if (heh && c) {
-    Choice = {Glyph, 0x0647, 0x06BE, true};
+    Choice = {Glyph, u"\u0647", u"\u06BE", true};
     return true;
   }
   return false;
@@ -383,7 +383,7 @@ void TPdfFontTrueType::RecordGlyphsLogicalText(std::span<const uint16_t> Glyphs)
     if (GlyphLogicalTextIndex(g) >= 0) continue;
     BuildReverseMaps();
     const char16_t b = g < fRevBase.size() ? fRevBase[g] : 0;
-    TGlyphTextChoice choice;
+    TPdfGlyphTextChoice choice;
     if ((b == 0 || b == 0x06BE) && GlyphTextChoice(g, choice)) {
       fGlyphChoices.push_back(choice);
       continue;
@@ -407,10 +407,9 @@ void TPdfFontTrueType::RecordGlyphsLogicalText(std::span<const uint16_t> Glyphs)
 
 void TPdfFontTrueType::ResolveGlyphChoices() {
   TPdfFontTrueType* c = fWinAnsiFont;
-  for (const TGlyphTextChoice& choice : c->fGlyphChoices) {
+  for (const TPdfGlyphTextChoice& choice : c->fGlyphChoices) {
     const bool evidence = choice.Urdu ? fDoc->GlyphUrduEvidence() : fDoc->GlyphPersianEvidence();
-    const char16_t text = evidence ? choice.Persian : choice.Arabic;
-    c->AddGlyphLogicalText(choice.Glyph, std::u16string_view(&text, 1));
+    c->AddGlyphLogicalText(choice.Glyph, evidence ? choice.Persian : choice.Arabic);
   }
   c->fGlyphChoices.clear();
 }

@@ -41,8 +41,10 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFHtmlWriter.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
@@ -433,12 +435,13 @@ int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, b
 }
 
 int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
-                    TVykPdfBudget* ABudget) {
+                    TVykPdfBudget* ABudget, TBlankPages ABlankPages) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   // Judged before the replay, which may free the document.
-  const bool drawsAnything = DocumentDrawsAnything(ADoc);
+  const bool drawsAnything =
+      DocumentDrawsAnything(ADoc) || (ABlankPages == TBlankPages::Delivered && canvas->PageCount() > 0);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -505,12 +508,14 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
 
 }  // namespace
 
-int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc, nullptr, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc, nullptr, ADest, ABudget, ABlankPages);
 }
 
-int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages) {
+  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget, ABlankPages);
 }
 
 // --- the driver
@@ -586,6 +591,39 @@ String LayoutReaderHtml(const String& ASource, const String& AFormat, std::uniqu
 
 }  // namespace
 
+namespace {
+
+// Bytes no page of text holds: a zero byte among the first ones, unless they are
+// UTF-16 (its marks, or ASCII's zero high bytes).
+bool LooksBinary(std::string_view Bytes) {
+  const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
+  const size_t n = std::min<size_t>(Bytes.size(), 1024);
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || (b[0] != 0 && b[1] == 0)))
+    return false;
+  return std::memchr(b, 0, n) != nullptr;
+}
+
+}  // namespace
+
+void LoadHtmlFile(vyk::THtDocument& ADoc, const String& ASource, bool AIsPage) {
+  // Deliberately not the document's own file loading, which reads unmarked bytes in the
+  // ANSI code page: the bytes are decoded as the HTML reader decodes them for the HTML
+  // road (a mark, a meta charset, well-formed UTF-8, else ANSI), so both roads read one
+  // text. The encoding found goes to the parser, so that a meta element does not
+  // decode the text a second time.
+  const std::string raw = vyk::HtFileToRaw(ASource);
+  // A file no reader takes is read as a page only when it is text: a picture or an
+  // archive printed pages of its bytes as mojibake.
+  if (!AIsPage && LooksBinary(raw))
+    throw platform::Exception(u"No reader takes this file, and it is no page of text: its format is not one that "
+                              u"converts");
+  vyk::THtmlEncoding encoding = vyk::heDefault;
+  uint32_t codePage = 0;
+  String text = vyk::HtDecodeHtmlBytes(raw, encoding, codePage);
+  ADoc.CurrentFile = ASource;
+  ADoc.Parse(text, encoding, static_cast<int32_t>(codePage));
+}
+
 String SourceFormat(const String& ASource) {
   const String ext = ExtensionOf(ASource);
   if (!ext.empty() && vyk::THtDocumentConverter::GetConverter(ext)) return ext;
@@ -646,6 +684,16 @@ String HtmlResourceRoot() {
   return ResourceRoot;
 }
 
+namespace {
+
+bool IsPdfSource(const String& AFormat) {
+  if (AFormat.empty()) return false;
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  return converter && vyk::IsPdfReaderClass(converter->DocumentClass());
+}
+
+}  // namespace
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
@@ -665,6 +713,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   String readerHtml;
   if (!fromFile) {
     String inlined = LayoutReaderHtml(ASource, format, reader);
+    // A PDF without a page fails as it does on the road to HTML.
+    if (IsPdfSource(format) && inlined.find(u"class=\"part pdfpage\"") == String::npos)
+      throw vyk::EHtOfficeFileCorrupted(vyk::kPdfNoPageMessage);
     readerHtml = pictures.Intern(inlined);
   }
   const vyk::THtCanvasClass canvasClass =
@@ -687,7 +738,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
         // Local files stay inside the document's folder, or inside the wider root the
         // caller named (a manual whose pages share a parent folder).
         if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
-        doc->LoadfromFile(ASource);
+        LoadHtmlFile(*doc, ASource, SameAsciiText(format, u"HTML") || SameAsciiText(format, u"HTM"));
       } else {
         ReadNothingOutside(*doc, pictures, reader.get());
         // The text is decoded already: a meta charset in it changes nothing.
@@ -709,8 +760,12 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
           capNote = e.Message();
         }
         DisableTrailingBlankPages(doc.get());
-        drawsAnything = DocumentDrawsAnything(doc.get());
-        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
+        // A PDF's pages are its own: one that draws nothing is delivered as the blank
+        // page it is, not refused (a document without pages fails in its reader).
+        const TBlankPages blank = IsPdfSource(format) ? TBlankPages::Delivered : TBlankPages::Refused;
+        drawsAnything = DocumentDrawsAnything(doc.get()) ||
+                        (blank == TBlankPages::Delivered && doc->Surface && doc->Surface->PageCount() > 0);
+        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), blank);
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;

@@ -87,6 +87,10 @@ String SourceFormat(const String& ASource);
 // An HTML or HTM source, or one whose format has no converter: the document loads the
 // file itself, with its own charset detection and its folder's files.
 bool LoadsAsHtml(const String& AFormat);
+// Reads an HTML source into ADoc as the PDF road does: its bytes decoded as the HTML
+// reader decodes them (HtDecodeHtmlBytes), CurrentFile the source. Unless AIsPage (an
+// HTML or HTM file), bytes that are no text raise platform::Exception.
+void LoadHtmlFile(vyk::THtDocument& ADoc, const String& ASource, bool AIsPage);
 // The styled HTML the source's reader makes of it; the reader's exceptions pass on.
 String ReaderHtml(const String& ASource, const String& AFormat);
 // The source's styled HTML (HTML files through their reader too) written to ADest as
@@ -140,11 +144,15 @@ TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
 // (DocumentDrawsAnything): a kill while writing, or a result that is no result,
 // leaves the destination as it was. Answers the bytes of the PDF made (-1 when the
 // canvas saved itself).
-int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
+// Whether pages that draw nothing are a result: those of a PDF source are its own pages.
+enum class TBlankPages { Refused, Delivered };
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages = TBlankPages::Refused);
 // The same, and the document is freed before its pages are replayed into the exporter:
 // the recorded pages are taken from it with the pictures and fonts they borrow, and go
 // once replayed, before the fonts are subset and the file is written.
-int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget,
+                             TBlankPages ABlankPages = TBlankPages::Refused);
 int32_t NoteUnreadTiffPictures(const String& ADest);
 
 // --- the CJK-aware exporter

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes RunScript.order: first the functions the benchmark's three programs spend their
+"""Writes RunScript.order: first the functions the benchmark's programs spend their
 time in, one after another, the most used first; then the functions the script runner runs
-on a one-line script, on those three programs and on the tests' program set, which its link
+on a one-line script, on those programs and on the tests' program set, which its link
 places side by side at the start of its code (as HtmlToPdfOrder.py does for the HTML-to-PDF
 program). The interpreter's loop then runs from a few neighbouring pages, and a script's
 start maps a few hundred kB of the program's code instead of pages all over its 16 MB.
@@ -26,6 +26,12 @@ DATA = os.path.join(HERE, "..", "..", "tests", "data", "script")
 # A function taking at least this share of a benchmark program's instructions in the
 # program itself is one of the hot ones, placed first and side by side.
 HOT_SHARE = 0.002
+# Benchmark programs run smaller here: the texts each replaces in its program.
+SMALLER = {
+    "arrays": [("to 50 do", "to 2 do")],
+    "sieve": [("1000000", "100000"), ("1000001", "100001")],
+    "intloop": [("10000000", "300000")],
+}
 
 
 def own_costs(profile, program_name):
@@ -73,6 +79,16 @@ def main():
             f.write("var r: integer;\nbegin\n  r := 1;\nend\n")
         runs = [[one]]
         runs += [[os.path.join(DATA, "bench", n + ".pas")] for n in ("recursion", "loops", "strings")]
+        # The array, sieve and integer-loop programs, their sizes cut down for callgrind
+        # (fib(32) is the recursion program's own path, at 24).
+        for name, cuts in SMALLER.items():
+            with open(os.path.join(DATA, "bench", name + ".pas")) as f:
+                text = f.read()
+            for big, small in cuts:
+                text = text.replace(big, small)
+            runs.append([os.path.join(work, name + ".pas")])
+            with open(runs[-1][0], "w") as f:
+                f.write(text)
         units = "--units=" + os.path.join(DATA, "programs", "units")
         # Each with n=50, which the counting programs read.
         runs += [[p, units, "n=50"] for p in sorted(glob.glob(os.path.join(DATA, "programs", "*.pas")))]
@@ -87,7 +103,7 @@ def main():
                 continue
             groups.append(executed_names(out, os.path.basename(program)))
             # The benchmark's programs: what their loops run most comes before everything.
-            if 1 <= n <= 3:
+            if 1 <= n <= 3 + len(SMALLER):
                 costs = own_costs(out, os.path.basename(program))
                 total = sum(costs.values()) or 1
                 for name, cost in costs.items():

@@ -4,18 +4,26 @@
 
 #include "platform/crypto/CryptoError.h"
 #include "platform/rtl/LazyLibrary.h"
+#include "platform/rtl/LibCrypto.h"
 
 namespace platform::crypto_detail {
 
 namespace {
 
-constinit TLazyLibrary LibCrypto(TESSIVO_CRYPTO_SONAME);
+// TLazyLibrary's Resolve over the library the digests open too.
+struct TLibCrypto {
+  template <class F>
+  bool Resolve(F*& Slot, const char* Name) {
+    Slot = reinterpret_cast<F*>(LibCryptoSymbol(Name));
+    return Slot != nullptr;
+  }
+};
 
 }  // namespace
 
 const TCryptoFunctions& Crypto() {
   const TCryptoFunctions* table = ResolvedOnce<TCryptoFunctions>([](TCryptoFunctions& F) {
-    TLazyLibrary& l = LibCrypto;
+    TLibCrypto l;
     return l.Resolve(F.MdCtxNew, "EVP_MD_CTX_new") && l.Resolve(F.MdCtxFree, "EVP_MD_CTX_free") &&
            l.Resolve(F.DigestInit, "EVP_DigestInit_ex") && l.Resolve(F.DigestUpdate, "EVP_DigestUpdate") &&
            l.Resolve(F.DigestFinal, "EVP_DigestFinal_ex") && l.Resolve(F.Md5, "EVP_md5") &&

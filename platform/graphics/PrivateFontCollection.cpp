@@ -18,8 +18,11 @@ std::shared_ptr<const text::TFontFace> TFontFamily::FaceFor(bool Bold, bool Ital
                                                             bool& MakeOblique) const {
   MakeBold = MakeOblique = false;
   std::shared_ptr<const text::TFontFace> regular;
-  for (const auto& face : FFaces) {
-    const bool bold = FaceIsBold(*face), italic = face->Metrics().Italic;
+  for (size_t i = 0; i < FFaces.size(); ++i) {
+    const auto& face = FFaces[i];
+    const int8_t declared = i < FDeclared.size() ? FDeclared[i] : int8_t{-1};
+    const bool bold = declared >= 0 ? (declared & 1) != 0 : FaceIsBold(*face);
+    const bool italic = declared >= 0 ? (declared & 2) != 0 : face->Metrics().Italic;
     if (bold == Bold && italic == Italic) return face;
     if (!bold && !italic && !regular) regular = face;
   }
@@ -27,6 +30,13 @@ std::shared_ptr<const text::TFontFace> TFontFamily::FaceFor(bool Bold, bool Ital
   MakeBold = Bold;
   MakeOblique = Italic;
   return regular;
+}
+
+void TFontFamily::AddDeclaredFace(std::shared_ptr<const text::TFontFace> Face, bool Bold, bool Italic) {
+  if (!Face) return;
+  FDeclared.resize(FFaces.size(), int8_t{-1});
+  FFaces.push_back(std::move(Face));
+  FDeclared.push_back(int8_t((Bold ? 1 : 0) | (Italic ? 2 : 0)));
 }
 
 bool TPrivateFontCollection::AddFace(std::shared_ptr<const text::TFontFace> Face) {

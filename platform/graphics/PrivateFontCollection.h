@@ -4,6 +4,7 @@
 // not installed fonts and no other collection finds them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +26,16 @@ class TFontFamily {
   // The face for the style and whether it must be made bold or slanted when drawn;
   // none when the style is not available.
   std::shared_ptr<const text::TFontFace> FaceFor(bool Bold, bool Italic, bool& MakeBold, bool& MakeOblique) const;
+  // A face that counts as the style given here, whatever weight and slant its file
+  // declares (a style sheet's face rule decides what its face is).
+  void AddDeclaredFace(std::shared_ptr<const text::TFontFace> Face, bool Bold, bool Italic);
 
  private:
   friend class TPrivateFontCollection;
   std::u16string FName;
   std::vector<std::shared_ptr<const text::TFontFace>> FFaces;
+  // Per face: -1 for the file's own style, else bit 0 bold and bit 1 italic as declared.
+  std::vector<int8_t> FDeclared;
 };
 
 class TPrivateFontCollection {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/net/CertificateStore.h"
 #include "platform/net/CurlLibrary.h"
 #include "platform/net/NetError.h"
 #include "platform/net/NetSession.h"
@@ -127,13 +128,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 // Whether the server of the transfer under way on this thread asked for a client
-// certificate that none configured answered (libssl asks on the thread that sends).
+// certificate that none configured answered (libssl asks on the thread that sends), and
+// the store that transfer may choose one from.
 thread_local bool tCertificateAsked = false;
+thread_local const TCertificateStore* tCertificateStore = nullptr;
 
-int OnCertificateAsked(void*, void**, void**) {
+int OnCertificateAsked(void* Ssl, void** Certificate, void** Key) {
+  if (tCertificateStore && net_detail::ChooseStoreCertificate(*tCertificateStore, Ssl, Certificate, Key)) return 1;
   tCertificateAsked = true;
   return 0;  // none: the handshake goes on without one
 }
+
+// The store of the transfer under way, for the handshake's question.
+class TStoreScope {
+ public:
+  explicit TStoreScope(const TCertificateStore* Store) { tCertificateStore = Store; }
+  ~TStoreScope() { tCertificateStore = nullptr; }
+  TStoreScope(const TStoreScope&) = delete;
+  TStoreScope& operator=(const TStoreScope&) = delete;
+};
 
 CURLcode OnSslContext(CURL*, void* context, void*) {
   if (net_detail::TSetClientCertCallback set = net_detail::SetClientCertCallback()) set(context, OnCertificateAsked);
@@ -307,7 +320,11 @@ THttpResponse THttpRequest::Send(const THttpSendOptions& Options) {
     curl.EasySetopt(easy, CURLOPT_WRITEDATA, &transfer);
 
     tCertificateAsked = false;
-    const CURLcode code = curl.EasyPerform(easy);
+    CURLcode code;
+    {
+      const TStoreScope store(config.ClientCertificateStore.File.empty() ? nullptr : &config.ClientCertificateStore);
+      code = curl.EasyPerform(easy);
+    }
     const std::string detail = errorText;
     curl.SlistFreeAll(headers);
     curl.EasySetopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
@@ -318,7 +335,8 @@ THttpResponse THttpRequest::Send(const THttpSendOptions& Options) {
     // A response cut short of its announced length gives what arrived.
     if (code != CURLE_OK && code != CURLE_PARTIAL_FILE && tCertificateAsked)
       throw ENetOSError(kNetClientCertificateNeeded,
-                        Message("The server asks for a client certificate and none is configured for it", hop.Host));
+                        Message("The server asks for a client certificate and none is configured or stored for it",
+                                hop.Host));
     if (code != CURLE_OK && code != CURLE_PARTIAL_FILE)
       throw ENetOSError(CodeOf(code), Message(curl.EasyStrerror(code), detail));
     long status = 0;

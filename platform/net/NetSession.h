@@ -19,6 +19,16 @@ struct TClientCertificate {
   std::string Password;
 };
 
+// A store of client certificates with their keys (PEM: certificates and private keys in
+// any order; PKCS#12: its certificate and key bags, under Password). When a server asks
+// for a certificate and none is configured for its host, one is chosen from the store
+// (CertificateStore.h). Empty File: no store.
+struct TCertificateStore {
+  TCertificateType Type = TCertificateType::ctPEM;
+  std::string File;
+  std::string Password;
+};
+
 // What the host program configures; nothing here is ever read from the environment.
 struct TNetConfiguration {
   // The hosts requests and redirects may go to, without letter case; "*" allows any.
@@ -29,6 +39,7 @@ struct TNetConfiguration {
   // "scheme://host:port" of a proxy; empty for none.
   std::string Proxy;
   std::vector<TClientCertificate> ClientCertificates;
+  TCertificateStore ClientCertificateStore;
 };
 
 void SetNetConfiguration(TNetConfiguration Configuration);

@@ -607,7 +607,13 @@ bool ProcessRunsSince(pid_t pid, int64_t since) {
   const int64_t bootedAt = (static_cast<int64_t>(real.tv_sec) - boot.tv_sec) * kUnitsPerSecond +
                            (static_cast<int64_t>(real.tv_nsec) - boot.tv_nsec) / 100;
   const int64_t started = bootedAt + static_cast<int64_t>(startTicks) * kUnitsPerSecond / hz;
-  return started <= since;
+  // The start is known to a clock tick and the boot time through two clocks read apart,
+  // and a file's times come from a coarse clock: a second's allowance, so that a live
+  // owner never looks like a later process that took its id. The cost is the other way
+  // and harmless: a file of an ended process whose id came back within that second
+  // stays until that process ends.
+  constexpr int64_t kAllowance = kUnitsPerSecond;
+  return started <= since + kAllowance;
 }
 
 // ---- Job -----------------------------------------------------------------

@@ -90,7 +90,8 @@ uint64_t TickCount64();
 int64_t ProcessCpuTime(pid_t pid);
 
 // True while the process runs and was started no later than the given time (100-ns
-// units since 1970-01-01 UTC): a process started later merely reuses the id. A
+// units since 1970-01-01 UTC), within a second: a process started later merely reuses
+// the id. A
 // missing or ended process (a zombie) does not run; details that cannot be read
 // count as running.
 bool ProcessRunsSince(pid_t pid, int64_t since);

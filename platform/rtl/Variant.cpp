@@ -18,12 +18,6 @@ struct Variant::TAnsiText : Variant::THeap {
   std::string Bytes;
 };
 
-struct TVarArrayData : Variant::THeap {
-  int32_t Low = 0;
-  TVarType Element = varVariant;
-  std::vector<Variant> Items;
-};
-
 namespace {
 
 const String kNoText;
@@ -94,7 +88,13 @@ Variant Variant::CreateArray(int32_t Low, int32_t High, TVarType Element) {
   data->Low = Low;
   data->Element = Element;
   const int64_t count = static_cast<int64_t>(High) - Low + 1;
-  if (count > 0) data->Items.assign(static_cast<size_t>(count), ZeroOf(Element));
+  if (count > 0) {
+    if (IsSlotKind(Element)) {
+      data->Slots.assign(static_cast<size_t>(count), ZeroOf(Element).SlotBits());
+    } else {
+      data->Items.assign(static_cast<size_t>(count), ZeroOf(Element));
+    }
+  }
   Variant v;
   v.FType = static_cast<TVarType>(varArray | Element);
   v.FHeap = std::move(data);
@@ -125,7 +125,7 @@ uint64_t Variant::Payload() const noexcept {
     case varString:
       return RawAnsi().empty() ? 0 : 1;
     default:
-      if (IsArray()) return ReadArray().Items.empty() ? 0 : 1;
+      if (IsArray()) return ReadArray().Count() == 0 ? 0 : 1;
       return FData.UInt;
   }
 }
@@ -196,23 +196,35 @@ TVarArrayData& Variant::WritableArray() {
 int32_t Variant::ArrayLow() const { return ReadArray().Low; }
 int32_t Variant::ArrayHigh() const {
   const TVarArrayData& a = ReadArray();
-  return static_cast<int32_t>(a.Low + static_cast<int64_t>(a.Items.size()) - 1);
+  return static_cast<int32_t>(a.Low + static_cast<int64_t>(a.Count()) - 1);
 }
 TVarType Variant::ArrayElementType() const { return ReadArray().Element; }
 
-const Variant& Variant::GetElement(int32_t Index) const {
+namespace {
+
+[[noreturn]] void RaiseBadIndex() {
+  throw EVariantBadIndexError(std::string_view("Variant or safe array index out of bounds"));
+}
+
+}  // namespace
+
+Variant Variant::GetElement(int32_t Index) const {
   const TVarArrayData& a = ReadArray();
   const int64_t at = static_cast<int64_t>(Index) - a.Low;
-  if (at < 0 || at >= static_cast<int64_t>(a.Items.size()))
-    throw EVariantBadIndexError(std::string_view("Variant or safe array index out of bounds"));
+  if (at < 0 || at >= static_cast<int64_t>(a.Count())) RaiseBadIndex();
+  if (IsSlotKind(a.Element)) return FromSlot(a.Element, a.Slots[static_cast<size_t>(at)]);
   return a.Items[static_cast<size_t>(at)];
 }
 
 void Variant::PutElement(int32_t Index, const Variant& Value) {
   const TVarArrayData& read = ReadArray();
   const int64_t at = static_cast<int64_t>(Index) - read.Low;
-  if (at < 0 || at >= static_cast<int64_t>(read.Items.size()))
-    throw EVariantBadIndexError(std::string_view("Variant or safe array index out of bounds"));
+  if (at < 0 || at >= static_cast<int64_t>(read.Count())) RaiseBadIndex();
+  if (IsSlotKind(read.Element)) {
+    const uint64_t bits = Value.VType() == read.Element ? Value.SlotBits() : VarAsType(Value, read.Element).SlotBits();
+    WritableArray().Slots[static_cast<size_t>(at)] = bits;
+    return;
+  }
   Variant converted = read.Element == varVariant ? Value : VarAsType(Value, read.Element);
   WritableArray().Items[static_cast<size_t>(at)] = std::move(converted);
 }
@@ -220,7 +232,12 @@ void Variant::PutElement(int32_t Index, const Variant& Value) {
 void Variant::ArrayRedim(int32_t High) {
   TVarArrayData& a = WritableArray();
   const int64_t count = static_cast<int64_t>(High) - a.Low + 1;
-  a.Items.resize(count > 0 ? static_cast<size_t>(count) : 0, ZeroOf(a.Element));
+  const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+  if (IsSlotKind(a.Element)) {
+    a.Slots.resize(n, ZeroOf(a.Element).SlotBits());
+  } else {
+    a.Items.resize(n, ZeroOf(a.Element));
+  }
 }
 
 void Variant::Clear() noexcept {

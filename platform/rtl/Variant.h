@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
@@ -164,11 +165,29 @@ class Variant {
   int32_t ArrayLow() const;
   int32_t ArrayHigh() const;
   TVarType ArrayElementType() const;
-  const Variant& GetElement(int32_t Index) const;
+  Variant GetElement(int32_t Index) const;
   // Converts Value to the array's element type first (unless it holds Variants).
   void PutElement(int32_t Index, const Variant& Value);
   // New high bound; elements past the old end start as the element type's zero.
   void ArrayRedim(int32_t High);
+  // The elements of an array whose element kind keeps no heap part (IsSlotKind), read
+  // and written in place: none for any other value. The writable form unshares the
+  // array first.
+  const TVarArrayData* SlotArray() const noexcept;
+  TVarArrayData* WritableSlotArray();
+  // The 8 payload bytes as the value holds them, and the value of kind Code they make
+  // (whole numbers sign- or zero-extended to 64 bits as their kind says, floats' bits):
+  // how a slot of a typed array keeps an element.
+  uint64_t SlotBits() const noexcept { return FData.UInt; }
+  // The slot of an Integer and of a Boolean, as Variant(Value).SlotBits() gives them.
+  static constexpr uint64_t SlotBitsOf(int32_t Value) noexcept { return static_cast<uint64_t>(int64_t{Value}); }
+  static constexpr uint64_t SlotBitsOf(bool Value) noexcept { return Value ? 1 : 0; }
+  static Variant FromSlot(TVarType Code, uint64_t Bits) noexcept {
+    Variant v;
+    v.FType = Code;
+    v.FData.UInt = Bits;
+    return v;
+  }
 
   void Clear() noexcept;
   // Whether the value keeps a part on the heap (a text, an array): a value without one
@@ -214,6 +233,39 @@ class Variant {
   TPayload FData{};
   std::shared_ptr<THeap> FHeap;
 };
+
+// Whether an array of elements of kind Element keeps them as 8-byte slots instead of
+// Variants: the whole numbers, the floats, Booleans, Currency and Dates.
+[[gnu::always_inline]] constexpr bool IsSlotKind(TVarType Element) noexcept {
+  constexpr uint32_t kSlotKinds = 1u << varSmallint | 1u << varInteger | 1u << varSingle | 1u << varDouble |
+                                  1u << varCurrency | 1u << varDate | 1u << varBoolean | 1u << varShortInt |
+                                  1u << varByte | 1u << varWord | 1u << varLongWord | 1u << varInt64 |
+                                  1u << varUInt64;
+  return Element < 32 && ((kSlotKinds >> Element) & 1u) != 0;
+}
+
+// What an array keeps on the heap: its low bound, its element kind and its elements,
+// as slots (IsSlotKind) or as Variants (Items), the other vector staying empty.
+struct TVarArrayData : Variant::THeap {
+  int32_t Low = 0;
+  TVarType Element = varVariant;
+  std::vector<Variant> Items;
+  std::vector<uint64_t> Slots;
+  size_t Count() const noexcept { return IsSlotKind(Element) ? Slots.size() : Items.size(); }
+};
+
+[[gnu::always_inline]] inline const TVarArrayData* Variant::SlotArray() const noexcept {
+  return IsArray() && IsSlotKind(static_cast<TVarType>(FType & varTypeMask))
+             ? static_cast<const TVarArrayData*>(FHeap.get())
+             : nullptr;
+}
+
+[[gnu::always_inline]] inline TVarArrayData* Variant::WritableSlotArray() {
+  if (!IsArray() || !IsSlotKind(static_cast<TVarType>(FType & varTypeMask))) return nullptr;
+  // Copies share the array until one of them changes it.
+  if (FHeap.use_count() > 1) return &WritableArray();
+  return static_cast<TVarArrayData*>(FHeap.get());
+}
 
 // The name of a type code ("Integer", "UnicodeString", "Array Variant" ...), as the
 // conversion errors give it.

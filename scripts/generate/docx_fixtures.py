@@ -17,7 +17,11 @@ deep, comment ranges that cross, content controls nested around lists and
 alternative-format chunks, word-processing shapes (every kind of geometry and fill;
 extreme extents, rotations, stops and paths), headers and footers full of anchored
 drawings and framed paragraphs, drawings hoisted from deep in nested runs, and legacy
-VML drawings with alternate content and bookmarks. The property
+VML drawings with alternate content and bookmarks; and, each a small package LibreOffice
+opens too, what Word draws its own way: table borders outside and inside, page numbers
+in their sections' formats, list labels Word counts (ordinal, start overrides), the
+footnotes' separator, check boxes and a framed paragraph, Office Math roots, sums,
+delimiters and accents, and alternative-format chunks of each kind. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -1792,6 +1796,265 @@ def footnotes_each_page():
 
 
 FIXTURES["footnotes-each-page.docx"] = footnotes_each_page
+
+
+def peer_parts(parts, rels=(), overrides=(), defaults=()):
+    """A package LibreOffice opens too: the parts with their content types (overrides:
+    (part, content type) pairs; defaults: (extension, content type) pairs) and the
+    document's relationships (Id, type, target[, external])."""
+    types = CONTENT_TYPES.replace("</Types>", "".join(
+        '<Default Extension="%s" ContentType="%s"/>' % d for d in defaults) + "".join(
+        '<Override PartName="/%s" ContentType="%s"/>' % o for o in overrides) + "</Types>")
+    rel_xml = "".join('<Relationship Id="%s" Type="%s" Target="%s"%s/>' % (
+        r[0], r[1] if r[1].startswith("http") else RT + r[1], r[2],
+        ' TargetMode="External"' if len(r) > 3 and r[3] else "") for r in rels)
+    rel_part = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s>%s</Relationships>' % (RELNS, rel_xml))
+    return package([("word/_rels/document.xml.rels", rel_part)] + parts, content_types=types)
+
+
+WML = "application/vnd.openxmlformats-officedocument.wordprocessingml."
+LETTER = ('<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" '
+          'w:left="1440" w:header="720" w:footer="720"/></w:sectPr>')
+SANS_STYLES = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Sans" '
+               'w:hAnsi="Liberation Sans" w:cs="Liberation Sans"/><w:sz w:val="22"/></w:rPr></w:rPrDefault>'
+               '</w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name '
+               'w:val="Normal"/></w:style>%%s</w:styles>' % WNS)
+
+
+def table_borders():
+    """Three tables of three rows of three cells (two inches a column): one whose borders
+    are the four outside ones alone (red, 1 pt), which Word draws as one box; one with
+    inside borders alone (w:insideH blue, w:insideV green dotted), which Word draws as
+    lines between the cells and none round the table; one with both, whose middle cell
+    takes a thick black top of its own (w:tcBorders) and whose last row's exceptions
+    (w:tblPrEx) make its inside vertical lines yellow. Each cell holds one word."""
+    def border(side, val, color, size=8):
+        return '<w:%s w:val="%s" w:sz="%d" w:space="0" w:color="%s"/>' % (side, val, size, color)
+    box = "".join(border(s, "single", "FF0000") for s in ("top", "left", "bottom", "right"))
+    grid = border("insideH", "single", "0000FF") + border("insideV", "dotted", "00FF00")
+
+    def cell(word, tcpr=""):
+        return '<w:tc><w:tcPr><w:tcW w:w="2880" w:type="dxa"/>%s</w:tcPr>%s</w:tc>' % (tcpr, para(word))
+
+    def table(name, borders, last_row_ex="", middle=""):
+        rows = ""
+        for r, letters in enumerate(("abc", "def", "ghi")):
+            ex = "<w:tblPrEx><w:tblBorders>%s</w:tblBorders></w:tblPrEx>" % last_row_ex if r == 2 and last_row_ex else ""
+            rows += "<w:tr>%s%s</w:tr>" % (ex, "".join(cell(name + l.upper(), middle if l == "e" else "")
+                                                       for l in letters))
+        return ('<w:tbl><w:tblPr><w:tblW w:w="8640" w:type="dxa"/><w:tblLayout w:type="fixed"/><w:tblBorders>%s'
+                '</w:tblBorders><w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/>'
+                '</w:tblCellMar></w:tblPr><w:tblGrid>%s</w:tblGrid>%s</w:tbl>'
+                % (borders, '<w:gridCol w:w="2880"/>' * 3, rows))
+    body = (para("Box: outside borders only.") + table("box", box) + para("") + para("Grid: inside borders only.")
+            + table("grid", grid) + para("") + para("Both, a cell's own top and a row's exceptions.")
+            + table("both", box + grid, border("insideV", "single", "FFFF00"),
+                    "<w:tcBorders>%s</w:tcBorders>" % border("top", "single", "000000", 24))
+            + para("After the tables.") + LETTER)
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % "")],
+                      rels=[("rId1", "styles", "styles.xml")], overrides=[("word/styles.xml", WML + "styles+xml")])
+
+
+FIXTURES["table-borders.docx"] = table_borders
+
+
+def page_number_formats():
+    """Four sections of two pages, each page's footer printing "Page" and its PAGE field,
+    the body printing its page through a PAGE field and a page-number block (w:pgNum):
+    decimal from 1; upper roman starting at 1; Arabic abjad letters starting at 1; lower
+    letters going on from the section before. Word prints 1 2, I II, أ ب, c d."""
+    footer = ('<?xml version="1.0" encoding="UTF-8"?><w:ftr %s><w:p><w:r><w:t xml:space="preserve">Page </w:t></w:r>'
+              '<w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t></w:r></w:fldSimple></w:p></w:ftr>' % WNS)
+
+    def section(fmt, start):
+        attrs = (' w:fmt="%s"' % fmt if fmt else "") + (' w:start="%d"' % start if start else "")
+        return ('<w:footerReference w:type="default" r:id="rIdF"/><w:pgSz w:w="12240" w:h="15840"/><w:pgMar '
+                'w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720"/>%s'
+                % ('<w:pgNumType%s/>' % attrs if attrs else ""))
+    sections = [(None, 0, "decimal"), ("upperRoman", 1, "roman"), ("arabicAbjad", 1, "abjad"),
+                ("lowerLetter", 0, "letter")]
+    body = ""
+    for i, (fmt, start, name) in enumerate(sections):
+        for page in (1, 2):
+            text = '<w:r><w:t xml:space="preserve">Body %s %d on page </w:t></w:r>' % (name, page)
+            text += '<w:fldSimple w:instr=" PAGE "><w:r><w:t>9</w:t></w:r></w:fldSimple>'
+            text += '<w:r><w:t xml:space="preserve"> block </w:t></w:r><w:r><w:pgNum/></w:r>'
+            if page == 1:
+                body += "<w:p>%s</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" % text
+            elif i + 1 < len(sections):
+                body += "<w:p><w:pPr><w:sectPr>%s</w:sectPr></w:pPr>%s</w:p>" % (section(*sections[i][:2]), text)
+            else:
+                body += "<w:p>%s</w:p><w:sectPr>%s</w:sectPr>" % (text, section(fmt, start))
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % ""),
+                       ("word/footer1.xml", footer)],
+                      rels=[("rId1", "styles", "styles.xml"), ("rIdF", "footer", "footer1.xml")],
+                      overrides=[("word/styles.xml", WML + "styles+xml"), ("word/footer1.xml", WML + "footer+xml")])
+
+
+FIXTURES["page-number-formats.docx"] = page_number_formats
+
+
+def list_label_counts():
+    """List labels Word counts: an ordinal level (1st, 2nd, 3rd, 4th); a lower-roman
+    level in brackets whose instance starts again at 5 through a w:startOverride alone
+    ((v), (vi)); a decimal zero level (01, 02); a two-level numbering whose second level
+    reads "%1.%2." (1.1., 1.2., 2.1.); and, as the document's last list, three decimal
+    items (1. 2. 3.)."""
+    def lvl(ilvl, fmt, text, left=720, start=1):
+        return ('<w:lvl w:ilvl="%d"><w:start w:val="%d"/><w:numFmt w:val="%s"/><w:lvlText w:val="%s"/>'
+                '<w:lvlJc w:val="left"/><w:pPr><w:ind w:left="%d" w:hanging="360"/></w:pPr></w:lvl>'
+                % (ilvl, start, fmt, text, left))
+    numbering = ('<w:numbering %s>'
+                 '<w:abstractNum w:abstractNumId="1">%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="2">%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="3">%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="4">%s%s</w:abstractNum>'
+                 '<w:abstractNum w:abstractNumId="5">%s</w:abstractNum>'
+                 '<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>'
+                 '<w:num w:numId="2"><w:abstractNumId w:val="2"/><w:lvlOverride w:ilvl="0"><w:startOverride '
+                 'w:val="5"/></w:lvlOverride></w:num>'
+                 '<w:num w:numId="3"><w:abstractNumId w:val="3"/></w:num>'
+                 '<w:num w:numId="4"><w:abstractNumId w:val="4"/></w:num>'
+                 '<w:num w:numId="5"><w:abstractNumId w:val="5"/></w:num></w:numbering>'
+                 % (WNS, lvl(0, "ordinal", "%1"), lvl(0, "lowerRoman", "(%1)"), lvl(0, "decimalZero", "%1."),
+                    lvl(0, "decimal", "%1."), lvl(1, "decimal", "%1.%2.", 1080), lvl(0, "decimal", "%1.")))
+
+    def item(num, text, level=0):
+        return para(text, '<w:pPr><w:numPr><w:ilvl w:val="%d"/><w:numId w:val="%d"/></w:numPr></w:pPr>'
+                    % (level, num))
+    body = para("Ordinal:") + "".join(item(1, "Ordinal %s" % w) for w in ("one", "two", "three", "four"))
+    body += para("Started again at five:") + item(2, "Roman five") + item(2, "Roman six")
+    body += para("Zero padded:") + item(3, "Zero one") + item(3, "Zero two")
+    body += para("Two levels:") + item(4, "Outer one") + item(4, "Inner one", 1) + item(4, "Inner two", 1)
+    body += item(4, "Outer two") + item(4, "Inner three", 1)
+    body += para("The last list:") + item(5, "Last one") + item(5, "Last two") + item(5, "Last three") + LETTER
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % ""),
+                       ("word/numbering.xml", numbering)],
+                      rels=[("rId1", "styles", "styles.xml"), ("rId2", "numbering", "numbering.xml")],
+                      overrides=[("word/styles.xml", WML + "styles+xml"), ("word/numbering.xml", WML + "numbering+xml")])
+
+
+FIXTURES["list-label-counts.docx"] = list_label_counts
+
+
+def footnote_separator():
+    """One page whose text calls two footnotes: Word draws its separator (the separator
+    note's w:separator, a short rule) between the text and the notes."""
+    ref = '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%d"/></w:r>'
+    body = ("<w:p><w:r><w:t xml:space=\"preserve\">Body text calls a note</w:t></w:r>%s<w:r><w:t xml:space=\"preserve\">"
+            " and another</w:t></w:r>%s<w:r><w:t>.</w:t></w:r></w:p>" % (ref % 1, ref % 2)) + LETTER
+    notes = ('<w:footnote w:type="separator" w:id="-1"><w:p><w:pPr><w:spacing w:after="0" w:line="240" '
+             'w:lineRule="auto"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote><w:footnote '
+             'w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>')
+    for nid, word in ((1, "First"), (2, "Second")):
+        notes += ('<w:footnote w:id="%d"><w:p><w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteRef/>'
+                  '</w:r><w:r><w:t xml:space="preserve"> %s footnote text.</w:t></w:r></w:p></w:footnote>' % (nid, word))
+    footnotes = '<?xml version="1.0" encoding="UTF-8"?><w:footnotes %s>%s</w:footnotes>' % (WNS, notes)
+    settings = ('<?xml version="1.0" encoding="UTF-8"?><w:settings %s><w:footnotePr><w:footnote w:id="-1"/>'
+                '<w:footnote w:id="0"/></w:footnotePr></w:settings>' % WNS)
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % ""),
+                       ("word/footnotes.xml", footnotes), ("word/settings.xml", settings)],
+                      rels=[("rId1", "styles", "styles.xml"), ("rId2", "footnotes", "footnotes.xml"),
+                            ("rId3", "settings", "settings.xml")],
+                      overrides=[("word/styles.xml", WML + "styles+xml"), ("word/footnotes.xml", WML + "footnotes+xml"),
+                                 ("word/settings.xml", WML + "settings+xml")])
+
+
+FIXTURES["footnote-separator.docx"] = footnote_separator
+
+
+def checkboxes_and_frame():
+    """Legacy form check boxes unchecked and checked by their default (w:default 1, no
+    w:checked) and by w:checked, a content-control check box checked, then a framed
+    paragraph that the text wraps around (w:framePr wrap around, anchored to the text,
+    no width) followed by a label and a table, as document_checkboxes.docx has them."""
+    def box(state):
+        return ('<w:r><w:fldChar w:fldCharType="begin"><w:ffData><w:name w:val="Check"/><w:enabled/><w:checkBox>'
+                '<w:sizeAuto/>%s</w:checkBox></w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space="preserve"> '
+                'FORMCHECKBOX </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:fldChar '
+                'w:fldCharType="end"/></w:r>' % state)
+    text = lambda t: '<w:r><w:t xml:space="preserve">%s</w:t></w:r>' % t  # noqa: E731
+    body = "<w:p>%s%s%s%s%s%s</w:p>" % (text("Unchecked "), box('<w:default w:val="0"/>'), text(" by default "),
+                                         box('<w:default w:val="1"/>'), text(" and checked "),
+                                         box('<w:default w:val="0"/><w:checked/>'))
+    body += ('<w:p><w:r><w:t xml:space="preserve">Control </w:t></w:r><w:sdt><w:sdtPr><w14:checkbox><w14:checked '
+             'w14:val="1"/></w14:checkbox></w:sdtPr><w:sdtContent><w:r><w:t>\u2612</w:t></w:r></w:sdtContent></w:sdt></w:p>')
+    frame = ('<w:pPr><w:framePr w:hSpace="180" w:wrap="around" w:vAnchor="text" w:hAnchor="text" w:y="1"/><w:pBdr>'
+             '%s</w:pBdr></w:pPr>' % "".join('<w:%s w:val="single" w:sz="6" w:space="1" w:color="auto"/>' % s
+                                            for s in ("top", "left", "bottom", "right")))
+    body += para("Framed words inside a box", frame) + para("Label after the frame")
+    body += ('<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>%s</w:tblBorders></w:tblPr><w:tblGrid>'
+             '<w:gridCol w:w="4000"/><w:gridCol w:w="4000"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w="4000" '
+             'w:type="dxa"/></w:tcPr>%s</w:tc><w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr>%s</w:tc>'
+             '</w:tr></w:tbl>' % ("".join('<w:%s w:val="single" w:sz="4" w:color="000000"/>' % s for s in
+                                         ("top", "left", "bottom", "right", "insideH", "insideV")),
+                                  para("Cell one"), para("Cell two")))
+    body += para("After the table.") + LETTER
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % "")],
+                      rels=[("rId1", "styles", "styles.xml")], overrides=[("word/styles.xml", WML + "styles+xml")])
+
+
+FIXTURES["checkboxes-and-frame.docx"] = checkboxes_and_frame
+
+
+def math_elements():
+    """Office Math that reads as written: a square root of y, a cube root of z, a sum
+    from k=1 to n of k, an integral with scripts, a bracketed pair (a|b) and an accent
+    over x, each an equation of its own paragraph."""
+    def r(t):
+        return "<m:r><m:t>%s</m:t></m:r>" % t
+    eqs = [
+        "<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg/><m:e>%s</m:e></m:rad>" % r("y"),
+        "<m:rad><m:deg>%s</m:deg><m:e>%s</m:e></m:rad>" % (r("3"), r("z")),
+        "<m:nary><m:naryPr><m:chr m:val=\"\u2211\"/><m:limLoc m:val=\"undOvr\"/></m:naryPr><m:sub>%s</m:sub>"
+        "<m:sup>%s</m:sup><m:e>%s</m:e></m:nary>" % (r("k=1"), r("n"), r("k")),
+        "<m:nary><m:naryPr><m:limLoc m:val=\"subSup\"/></m:naryPr><m:sub>%s</m:sub><m:sup>%s</m:sup><m:e>%s</m:e>"
+        "</m:nary>" % (r("0"), r("1"), r("f")),
+        "<m:d><m:dPr><m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e>%s</m:e><m:e>%s</m:e></m:d>"
+        % (r("a"), r("b")),
+        "<m:acc><m:accPr><m:chr m:val=\"\u0303\"/></m:accPr><m:e>%s</m:e></m:acc>" % r("x"),
+    ]
+    ns = 'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+    body = "".join('<w:p><w:r><w:t xml:space="preserve">Equation %d: </w:t></w:r><m:oMath>%s</m:oMath></w:p>'
+                   % (i + 1, e) for i, e in enumerate(eqs)) + LETTER
+    doc = document(body).replace("<w:document ", "<w:document %s " % ns, 1)
+    return peer_parts([("word/document.xml", doc), ("word/styles.xml", SANS_STYLES % "")],
+                      rels=[("rId1", "styles", "styles.xml")], overrides=[("word/styles.xml", WML + "styles+xml")])
+
+
+FIXTURES["math-elements.docx"] = math_elements
+
+
+def alt_chunks():
+    """Alternative-format chunks Word converts in place: an HTML part, an RTF part, a text
+    part and a whole document (itself holding an HTML chunk), between paragraphs of the
+    main document; and a chunk whose relationship points outside the package."""
+    html = ('<html><head><style>p {color: red}</style><title>Chunk</title></head><body><p>Chunk of '
+            '<b>HTML</b> text.</p></body></html>')
+    rtf = r"{\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}}\f0\fs24 Chunk of RTF text.\par}"
+    text = "Chunk of plain text."
+    inner_html = "<html><body><p>Chunk inside the inner document.</p></body></html>"
+    inner = peer_parts([("word/document.xml", document(para("Inner document paragraph.") +
+                                                        '<w:altChunk r:id="rIdH"/>' + LETTER)),
+                        ("word/inner.htm", inner_html)],
+                       rels=[("rIdH", "aFChunk", "inner.htm")], defaults=[("htm", "text/html")])
+    body = (para("Before the chunks.") + '<w:altChunk r:id="rId10"/>' + para("Between HTML and RTF.")
+            + '<w:altChunk r:id="rId11"/>' + para("Between RTF and text.") + '<w:altChunk r:id="rId12"/>'
+            + para("Between text and the document.") + '<w:altChunk r:id="rId13"/>'
+            + '<w:altChunk r:id="rId14"/>' + para("After the chunks.") + LETTER)
+    return peer_parts([("word/document.xml", document(body)), ("word/styles.xml", SANS_STYLES % ""),
+                       ("word/chunk1.htm", html), ("word/chunk2.rtf", rtf), ("word/chunk3.txt", text),
+                       ("word/chunk4.docx", inner)],
+                      rels=[("rId1", "styles", "styles.xml"), ("rId10", "aFChunk", "chunk1.htm"),
+                            ("rId11", "aFChunk", "chunk2.rtf"), ("rId12", "aFChunk", "chunk3.txt"),
+                            ("rId13", "aFChunk", "chunk4.docx"),
+                            ("rId14", "aFChunk", "http://example.invalid/chunk.htm", True)],
+                      overrides=[("word/styles.xml", WML + "styles+xml")],
+                      defaults=[("htm", "text/html"), ("rtf", "application/rtf"), ("txt", "text/plain"),
+                                ("docx", WML + "document.main+xml")])
+
+
+FIXTURES["alt-chunks.docx"] = alt_chunks
 
 
 def main():

@@ -79,6 +79,20 @@ TEXTS = {
     "finally-after-budget": "while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
     "recursion-finally": "function d(n: integer): integer; begin try result := d(n + 1) finally x := n end end; "
                          "begin d(0) end",
+    # The bounds of arrays and lists (the entry sets 1,024 elements and entries).
+    "array-huge": "var a: array of integer; begin SetLength(a, 2000000000); end",
+    "array-doubling": "var a: array of integer; n: integer; begin n := 1; "
+                      "while true do begin try SetLength(a, n) except end; n := n * 2 end end",
+    "array-redim": "var a: array of integer; begin SetLength(a, 3); a[2] := 7; SetLength(a, 1024); "
+                   "SetLength(a, 1025); end",
+    "array-literal": "a := [" + ", ".join("1" for _ in range(1100)) + "];",
+    "array-split": "s := ','; for i := 1 to 12 do s := s + s; a := SplitString(s, ','); b := SplitString(s, '');",
+    "list-lines": "l := TStringList.Create; s := 'x' + #10; for i := 1 to 11 do s := s + s; l.Text := s; "
+                  "l.Text := l.Text + l.Text; t := l.Text;",
+    "list-growth": "l := TStringList.Create; k := TList.Create; o := TObjectList.Create; q := TObjectQueue.Create; "
+                   "c := TCollection.Create(nil); m := TComponent.Create(nil); "
+                   "for i := 1 to 400 do begin l.Add('x'); l.Insert(0, 'y'); k.Add(k); o.Add(TObject.Create); "
+                   "q.Push(nil); c.Add; TComponent.Create(m) end;",
     # The registered native routines (the entry's RegisterFuzzRoutines).
     "native-fast": "a := NTwice('2.5'); b := NCmp('a', 5); c := NUp(nil); d := NName('x'); e := NFloor('1 234.5');",
     "native-var": "n := 2147483647; s := 'a'; NBump(n, s); NBump(s, n); NBump(n); NBump(5, 'x');",

@@ -76,3 +76,6 @@ for file in "$out/workbook.xls" \
   done < <(ls "$work/sheets" | sort -n)
   echo "$line" >> "$names"
 done
+
+# The hand-made BIFF8 workbooks of the reader's mends (no peer needed).
+/usr/bin/python3 "$root/scripts/generate/xls_reader_fixtures.py"

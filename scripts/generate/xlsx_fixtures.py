@@ -16,12 +16,28 @@ one page; a second sheet "Whole" of the same cells without one.
 printtitles.xlsx: a sheet "Titles" of 3 columns and 150 rows ("t<row>c<col>"), A4
 portrait, whose print titles are rows 1 and 2: they head every page it prints.
 Zip entries get a fixed date so that a rerun writes the same bytes.
+
+With --reader-mends, packages written by hand (no openpyxl), each holding what a real
+workbook held that the reader once mishandled:
+dangling-sheet.xlsx: a sheet "Sheet1" beside a sheet "Module" whose r:id is empty.
+lone-picture.xlsx: a 59 x 29 px picture alone in its two-cell anchor, 10 px right of
+  B2's edge, over cells B2:D6 of which B5, below the picture's own extent, holds a
+  paragraph it must not hide.
+turned-text.xlsx: a sheet printing its grid lines whose second row, 120 px high, holds
+  texts turned 90 degrees counterclockwise, 90 clockwise (180) and stacked (255), a
+  plain text, and a 15-digit number in a narrow column beside the same in a wide one.
+../xlsb/bundle-extra.xlsb: an XLSB workbook whose sheet bundles hold four bytes more
+  before their relation ids, as some writers put them.
+
+With --bench FOLDER it writes the whole-process benchmark's long sheets there instead:
+long-<n>.xlsx for n of 10,000, 50,000 and 200,000 rows of four cells (a row number, an
+inline text, a number with decimals and a small whole number), one sheet, no styles.
 """
 import os
+import struct
 import sys
 import zipfile
-
-from openpyxl import Workbook
+import zlib
 
 FIXED_DATE = (2020, 1, 1, 0, 0, 0)
 
@@ -35,6 +51,11 @@ def normalize(path):
             info = zipfile.ZipInfo(name, FIXED_DATE)
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, data)
+
+
+def Workbook():
+    from openpyxl import Workbook as OpenpyxlWorkbook
+    return OpenpyxlWorkbook()
 
 
 def workbook(path):
@@ -141,9 +162,194 @@ def printtitles(path):
     normalize(path)
 
 
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+
+def package(path, entries):
+    """A zip of (name, text or bytes) entries with fixed dates."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, FIXED_DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data.encode("utf-8") if isinstance(data, str) else data)
+
+
+def rels(items):
+    return '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">%s</Relationships>' % (
+        PKG, "".join('<Relationship Id="%s" Type="%s/%s" Target="%s"/>' % i for i in items))
+
+
+def book(path, sheets_xml, worksheets, styles, extra=(), sheet_rels=()):
+    """A workbook whose sheet list is sheets_xml and whose worksheets are sheet1.xml ..."""
+    types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+             'content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+             'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" '
+             'ContentType="image/png"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.'
+             'openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>%s</Types>') % "".join(
+        '<Override PartName="/xl/worksheets/sheet%d.xml" ContentType="application/vnd.openxmlformats-'
+        'officedocument.spreadsheetml.worksheet+xml"/>' % (i + 1) for i in range(len(worksheets)))
+    entries = [("[Content_Types].xml", types),
+               ("_rels/.rels", rels([("rId1", RELS, "officeDocument", "xl/workbook.xml")])),
+               ("xl/workbook.xml", '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s">'
+                '<sheets>%s</sheets></workbook>' % (MAIN, RELS, sheets_xml)),
+               ("xl/_rels/workbook.xml.rels", rels([("rId%d" % (i + 1), RELS, "worksheet",
+                                                     "worksheets/sheet%d.xml" % (i + 1))
+                                                    for i in range(len(worksheets))] +
+                                                   [("rId90", RELS, "styles", "styles.xml")])),
+               ("xl/styles.xml", '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s">%s</styleSheet>' % (
+                   MAIN, styles))]
+    for i, body in enumerate(worksheets):
+        entries.append(("xl/worksheets/sheet%d.xml" % (i + 1),
+                        '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s" xmlns:r="%s">%s</worksheet>' % (
+                            MAIN, RELS, body)))
+    for i, items in sheet_rels:
+        entries.append(("xl/worksheets/_rels/sheet%d.xml.rels" % (i + 1), rels(items)))
+    entries += list(extra)
+    package(path, entries)
+
+
+PLAIN_STYLES = ('<fonts count="1"><font><sz val="10"/><name val="Arial"/></font></fonts><fills count="1"><fill>'
+                '<patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+                '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellXfs>')
+
+
+def inline(ref, text, style=0):
+    return '<c r="%s" t="inlineStr"%s><is><t>%s</t></is></c>' % (ref, ' s="%d"' % style if style else "", text)
+
+
+def dangling_sheet(path):
+    sheet = '<sheetData><row r="1">%s</row></sheetData>' % inline("A1", "Kept on Sheet1")
+    book(path, '<sheet name="Sheet1" sheetId="1" r:id="rId1"/><sheet name="Module" sheetId="2" r:id=""/>', [sheet],
+         PLAIN_STYLES)
+
+
+def png(width, height, rgb):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def lone_picture(path):
+    emu = 9525  # per pixel
+    sheet = ('<cols><col min="2" max="4" width="20" customWidth="1"/></cols><sheetData><row r="1">%s</row>'
+             '<row r="5">%s</row></sheetData><drawing r:id="rId1"/>') % (
+        inline("A1", "Picture"), inline("B5", "The paragraph under the picture stays readable"))
+    drawing = ('<?xml version="1.0" encoding="UTF-8"?><xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/'
+               'drawingml/2006/spreadsheetDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+               'xmlns:r="%s"><xdr:twoCellAnchor editAs="oneCell"><xdr:from><xdr:col>1</xdr:col><xdr:colOff>%d'
+               '</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>'
+               '<xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic>'
+               '<xdr:nvPicPr><xdr:cNvPr id="2" name="Icon"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>'
+               '<a:blip r:embed="rId1"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>'
+               '<a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>'
+               '</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>') % (
+        RELS, 10 * emu, 59 * emu, 29 * emu)
+    book(path, '<sheet name="Picture" sheetId="1" r:id="rId1"/>', [sheet], PLAIN_STYLES,
+         extra=[("xl/drawings/drawing1.xml", drawing),
+                ("xl/drawings/_rels/drawing1.xml.rels", rels([("rId1", RELS, "image", "../media/image1.png")])),
+                ("xl/media/image1.png", png(59, 29, (255, 230, 0)))],
+         sheet_rels=[(0, [("rId1", RELS, "drawing", "../drawings/drawing1.xml")])])
+
+
+def turned_text(path):
+    styles = ('<fonts count="1"><font><sz val="10"/><name val="Arial"/></font></fonts><fills count="1"><fill>'
+              '<patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+              '<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+              '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1"><alignment textRotation="90" '
+              'wrapText="1"/></xf><xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1">'
+              '<alignment textRotation="180" wrapText="1"/></xf><xf numFmtId="0" fontId="0" fillId="0" '
+              'borderId="0" applyAlignment="1"><alignment textRotation="255"/></xf></cellXfs>')
+    sheet = ('<cols><col min="1" max="3" width="3" customWidth="1"/><col min="4" max="4" width="20" customWidth="1"/>'
+             '<col min="5" max="5" width="8" customWidth="1"/><col min="6" max="6" width="30" customWidth="1"/></cols>'
+             '<sheetData><row r="1">%s</row><row r="2" ht="90" customHeight="1">%s%s%s%s</row><row r="3">'
+             '<c r="E3"><v>123456789012345</v></c><c r="F3"><v>123456789012345</v></c></row></sheetData>'
+             '<printOptions gridLines="1"/>') % (
+        inline("A1", "Turned"), inline("A2", "Up ninety", 1), inline("B2", "Down ninety", 2), inline("C2", "TALL", 3),
+        inline("D2", "Plain text"))
+    book(path, '<sheet name="Turned" sheetId="1" r:id="rId1"/>', [sheet], styles)
+
+
+def xlsb_record(kind, body):
+    out = bytes([kind]) if kind < 128 else bytes([(kind & 0x7F) | 0x80, kind >> 7])
+    size = len(body)
+    while True:
+        b = size & 0x7F
+        size >>= 7
+        out += bytes([b | (0x80 if size else 0)])
+        if not size:
+            return out + body
+
+
+def wide(text):
+    return struct.pack("<I", len(text)) + text.encode("utf-16-le")
+
+
+def bundle_extra(path):
+    workbook_bin = xlsb_record(131, b"") + xlsb_record(143, b"") + b"".join(
+        xlsb_record(156, struct.pack("<III", 0, i, i) + wide("rId%d" % i) + wide(name))
+        for i, name in ((1, "First"), (2, "Second"))) + xlsb_record(144, b"") + xlsb_record(132, b"")
+
+    def sheet(text):
+        cell = struct.pack("<II", 0, 0) + wide(text)
+        return (xlsb_record(129, b"") + xlsb_record(145, b"") + xlsb_record(0, struct.pack("<IIHBBBI", 0, 0, 300,
+                                                                                        0, 0, 0, 0)) +
+                xlsb_record(6, cell) + xlsb_record(146, b"") + xlsb_record(130, b""))
+    types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+             'content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+             'relationships+xml"/><Default Extension="bin" ContentType="application/vnd.ms-excel.worksheet"/>'
+             '<Override PartName="/xl/workbook.bin" ContentType="application/vnd.ms-excel.sheet.binary.macroEnabled.'
+             'main"/></Types>')
+    package(path, [("[Content_Types].xml", types),
+                   ("_rels/.rels", rels([("rId1", RELS, "officeDocument", "xl/workbook.bin")])),
+                   ("xl/workbook.bin", workbook_bin),
+                   ("xl/_rels/workbook.bin.rels", rels([("rId1", RELS, "worksheet", "worksheets/sheet1.bin"),
+                                                        ("rId2", RELS, "worksheet", "worksheets/sheet2.bin")])),
+                   ("xl/worksheets/sheet1.bin", sheet("on the first sheet")),
+                   ("xl/worksheets/sheet2.bin", sheet("on the second sheet"))])
+
+
+BENCH_ROWS = (10000, 50000, 200000)
+
+
+def long_sheet(path, rows):
+    parts = ['<cols><col min="2" max="2" width="16" customWidth="1"/></cols><sheetData>']
+    for r in range(1, rows + 1):
+        parts.append('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="inlineStr"><is><t>item %d</t></is></c>'
+                     '<c r="C%d"><v>%s</v></c><c r="D%d"><v>%d</v></c></row>' % (r, r, r, r, r, r, r * 1.25, r, r % 97))
+    parts.append("</sheetData>")
+    book(path, '<sheet name="Long" sheetId="1" r:id="rId1"/>', ["".join(parts)], PLAIN_STYLES)
+
+
+def bench_sheets(folder):
+    os.makedirs(folder, exist_ok=True)
+    for rows in BENCH_ROWS:
+        long_sheet(os.path.join(folder, "long-%d.xlsx" % rows), rows)
+
+
+def reader_mends(out):
+    os.makedirs(out, exist_ok=True)
+    dangling_sheet(os.path.join(out, "dangling-sheet.xlsx"))
+    lone_picture(os.path.join(out, "lone-picture.xlsx"))
+    turned_text(os.path.join(out, "turned-text.xlsx"))
+    xlsb = os.path.join(out, "..", "xlsb")
+    os.makedirs(xlsb, exist_ok=True)
+    bundle_extra(os.path.join(xlsb, "bundle-extra.xlsb"))
+
+
 def main():
+    if sys.argv[1:2] == ["--bench"]:
+        bench_sheets(sys.argv[2])
+        return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    if sys.argv[2:] == ["--reader-mends"]:
+        reader_mends(out)
+        return
     workbook(os.path.join(out, "workbook.xlsx"))
     wide(os.path.join(out, "wide.xlsx"), False)
     wide(os.path.join(out, "fitted.xlsx"), True)

@@ -1,23 +1,29 @@
 # Sourced by the generator scripts that run a peer program (gnumeric, LibreOffice) as a
 # yardstick: it makes the scratch folder $work and, when the script ends, purges exactly
-# the packages installed meanwhile (a peer's fonts change what fontconfig falls back to)
-# and removes $work.
+# the packages its own installs added (a peer's fonts change what fontconfig falls back
+# to), not what other programs installed meanwhile, and removes $work.
 #   yardstick_install <Debian packages...>   installs them; nothing when none is named
 yardstick_sudo=""
 [[ $(id -u) -eq 0 ]] || yardstick_sudo="sudo"
-yardstick_before=$(dpkg-query -W -f='${Package}\n' | sort)
+yardstick_added=""
 work=$(mktemp -d)
 
 yardstick_cleanup() {
-  local added
-  added=$(comm -13 <(echo "$yardstick_before") <(dpkg-query -W -f='${Package}\n' | sort))
-  [[ -z "$added" ]] || $yardstick_sudo apt-get purge -y $added > /dev/null
+  [[ -z "$yardstick_added" ]] || $yardstick_sudo apt-get -o DPkg::Lock::Timeout=600 purge -y $yardstick_added > /dev/null
   rm -rf "$work"
 }
 trap yardstick_cleanup EXIT
 
 yardstick_install() {
-  (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
+  (($# == 0)) && return 0
+  # One installer at a time: the packages that appear across this install are its own.
+  exec 8>"${TMPDIR:-/tmp}/tessivo-yardstick.lock"
+  flock 8
+  local before
+  before=$(dpkg-query -W -f='${Package}\n' | sort)
+  DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "$@"
+  yardstick_added+=" $(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort) | tr '\n' ' ')"
+  flock -u 8
 }
 
 #   yardstick_installed <package>   whether the package is installed

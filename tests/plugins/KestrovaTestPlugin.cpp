@@ -22,6 +22,7 @@
 #include "conversion/Units.h"
 #include "conversion/xWeb.h"
 #include "platform/rtl/Startup.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 #include "tarnel/Units.h"
 #include "tarnel/xVyk.h"
 #include "vyk/Units.h"
@@ -69,6 +70,8 @@ bool LibraryStarted() {
     list->Add(vyk::StartupUnits());
     list->Add(tarnel::StartupUnits());
     list->Initialize();
+    // A document's alternative-format chunks are read with the library's readers.
+    vyk::InstallDocxAltChunkConverter();
     return true;
   }();
   return started;

@@ -1,5 +1,6 @@
-// The SVG files installed on this machine (icons, tablet layouts, documentation pictures
-// under /usr/share), and samples of them spread over the list and over its folders.
+// The SVG files the packages of scripts/setup.sh install under /usr/share (icons, tablet
+// layouts, documentation pictures; tests/data/installed/svg.txt: the same files on every
+// machine), and samples of them spread over the list and over its folders.
 #pragma once
 
 #include <algorithm>
@@ -8,22 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/InstalledInputs.h"
+
 namespace tests {
 
 inline const std::filesystem::path kInstalledShare = "/usr/share";
 
-// Every regular *.svg file under /usr/share of at most MaxSize bytes, sorted by path.
+// Every listed *.svg file of at most MaxSize bytes, sorted by path.
 inline std::vector<std::filesystem::path> InstalledSvgFiles(uintmax_t MaxSize) {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(kInstalledShare, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_symlink() || !it->is_regular_file() || it->path().extension() != ".svg") continue;
-    if (it->file_size() <= MaxSize) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return InstalledInputs("svg.txt", MaxSize);
 }
 
 // Count files spread evenly over the sorted list.

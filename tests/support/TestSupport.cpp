@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -39,7 +40,7 @@ std::filesystem::path CorpusDir() {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern + ": " + std::strerror(errno));
   FPath = pattern;
 }
 

@@ -233,7 +233,7 @@ TRoundTrip RoundTrip(const fs::path& Source, const fs::path& Dir) {
          << "<div class=\"docbody part\">" << written << "</div></body></html>";
   }
   out.Cells = Occurrences(written, "<td");
-  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf)));
+  EXPECT_TRUE(conversion::HtmlToPdfProc(U16(html), U16(pdf))) << platform::StringToUtf8(HtmlToPdfFailure());
   out.Pictures = ImageCount(pdf);
   out.SourcePictures = std::min(out.SourcePictures, ImageCount(sourcePdf));
   const std::vector<std::string> back = PdfWords(pdf, Dir / "imported.txt");
@@ -282,7 +282,9 @@ TEST_P(DocxImportRoundTrip, ManualsKeepTheirWordsCellsAndPictures) {
                 known ? known->Reason : "");
     EXPECT_GE(r.InOrder, known ? known->Floor : kMinWordsInOrder);
     EXPECT_GE(r.Kept, known ? known->KeptFloor : kMinWordsInOrder);
-    if (known) EXPECT_GE(r.RawInOrder, known->RawFloor);
+    if (known) {
+      EXPECT_GE(r.RawInOrder, known->RawFloor);
+    }
     EXPECT_GE(r.WideKept, kMinWordsInOrder);
     EXPECT_GE(r.Cells, r.SourceCells);
     EXPECT_GE(r.Pictures, r.SourcePictures);

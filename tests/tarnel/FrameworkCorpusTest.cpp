@@ -1,10 +1,10 @@
 // The office framework's formats end to end: every real document of the corpus folders
-// md, csv, epub, fb2, msg and chm (../shared/corpus), the text, configuration, HTML
+// md, csv, epub, fb2, msg, chm, emf and wmf (../shared/corpus), the text, configuration, HTML
 // and help-file fixtures and a sample of the installed HTML manuals convert through the
 // conversion program (bench_HtmlToPdf) to PDF and to HTML under a time limit. A PDF
 // passes qpdf --check and its pdftotext words hold the peer's words in their order
 // (pandoc for md, epub and fb2; msgconvert's message text for msg; LibreOffice's PDF for
-// txt, cfg, csv and html; extract_chmLib's topics for chm): at least 95 in 100, 90 for
+// txt, cfg, csv, html and metafiles; extract_chmLib's topics for chm): at least 95 in 100, 90 for
 // Markdown, whose dialect differs on purpose, but for the files listed with their
 // reasons. A file that does not convert fails with the reader's error on standard error
 // (exit code 1), never with a crash or a hang. Peers that are missing skip their check.
@@ -67,8 +67,11 @@ TRun Convert(const fs::path& Source, const fs::path& Destination, const TempDir&
   return tarnel::tests::Convert(Source, Destination, Dir, kTimeLimitSeconds);
 }
 
+// An HTML page's own pre elements keep their lines on paper, as a browser prints them;
+// the readers' pages wrap theirs.
 constexpr const char* kLongCodeLines =
-    "a code block whose lines are longer than the page: the PDF cuts them at the page's right edge (pre does not wrap) (the pages' fault, its own issue)";
+    "a code block whose lines are longer than the page: the PDF cuts them at the page's right edge (the page's pre "
+    "does not wrap, as in a browser)";
 
 // Files below the share, with the share they keep and why.
 struct TKnownDifference {
@@ -100,39 +103,22 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"hsmf_ASCII_UTF-8_CP1252_LCID1031_HTML.msg", 0.6,
      "5 words: msgconvert decodes the subject's umlauts as U+FFFD, and shows the HTML body where we show the plain one"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", 0.8, "5 words: msgconvert decodes the subject's umlauts as U+FFFD"},
-    {"hsmf_58214_extracted_attachment.msg", 0.12,
-     "the plain body is a pre element whose long lines do not wrap: the PDF cuts them at the page's right edge "
-     "(the message reader's fault, its own issue)"},
-    {"hsmf_58214_with_attachment.msg", 0.14, "as hsmf_58214_extracted_attachment.msg: a pre body that does not wrap"},
-    {"command_4186.md", 0.81, kLongCodeLines},
-    {"command_5116.md", 0.87, kLongCodeLines},
-    {"command_6774.md", 0.77, kLongCodeLines},
-    {"command_6792.md", 0.76, kLongCodeLines},
-    {"command_biblatex-online.md", 0.81, kLongCodeLines},
-    {"command_bits-book-meta.md", 0.89, kLongCodeLines},
-    {"command_pandoc-citeproc-ieee.md", 0.82, kLongCodeLines},
-    {"command_pandoc-citeproc-locators-delimited.md", 0.70, kLongCodeLines},
-    {"command_typst-images.md", 0.14, kLongCodeLines},
-    {"command_5627.md", 0.06,
-     "our Markdown reader closes the ``` block at an inner ~~~ line and writes the raw \"<!--\" behind it, which "
-     "hides the rest of the page (the Markdown reader's fault, its own issue)"},
+    {"hsmf_ASCII_CP1251_LCID1049.msg", 0.6,
+     "5 words: msgconvert decodes the subject as U+FFFD and shows the HTML body where we show the plain one"},
+    {"v8.html", 0.8,
+     "LibreOffice ignores the manual's print style sheet and shows the table of contents and the navigation lists "
+     "it hides on paper (a quarter of the 4,000 words compared)"},
     {"libxslt-variables.html", 0.81, kLongCodeLines},
     {"url.html", 0.82,
      "its version histories are closed details elements: LibreOffice prints their content, the page shows their "
      "summaries as a browser does"},
+    {"spreadsheet_SimpleEMF_windows.emf", 0.4,
+     "5 words: pdftotext joins \"tika-\" at our line's end to the next line's word, not in LibreOffice's smaller "
+     "drawing"},
+    {"document_testException2.doc-2.wmf", 0.8, "27 words: the drawing's part numbers stand elsewhere in pdftotext's reading"},
+    {"slideshow_60677.wmf", 0.85, "45 words: the cells of the chart's table are read in another order"},
     {"command_3533-rst-csv-tables.csv", 0.73, "22 words: LibreOffice's narrow columns break the cells' words apart"},
     {"quoted.csv", 0.88, "LibreOffice writes the number 12.50 as 12.5 and breaks the two-line cell elsewhere"},
-};
-
-// Files the PDF road converts and the HTML road refuses, with why.
-struct TRoadDifference {
-  const char* File;
-  const char* Reason;
-};
-constexpr TRoadDifference kHtmlRoadRefuses[] = {
-    {"tables.markdown", "the HTML road finds its reader by the extension alone, and .markdown has none; the PDF road "
-                        "reads the first bytes"},
-    {"writer.markdown", "as tables.markdown"},
 };
 
 // The scripts that turn a peer's output into text.
@@ -147,6 +133,15 @@ std::string PdfTextOptions(const fs::path& Source) {
   for (const char* ext : {".csv", ".txt", ".cfg", ".html", ".htm"})
     if (Source.extension() == ext) return "-layout ";
   return "";
+}
+
+// Our PDF's text is read as the peer's is, but for web pages: ours lays out a page's
+// columns side by side as browsers do (a manual's menu column beside its content), which
+// pdftotext's reading interleaves, while LibreOffice stacks them; the order of drawing
+// is the page's reading order.
+std::string OurPdfTextOptions(const fs::path& Source) {
+  if (Source.extension() == ".html" || Source.extension() == ".htm") return "-raw ";
+  return PdfTextOptions(Source);
 }
 
 std::string PeerText(TPeer Peer, const fs::path& Source, const char* PandocFormat, const TempDir& Dir) {
@@ -212,10 +207,10 @@ void ConvertsBesideThePeer(const std::vector<fs::path>& Files, TPeer Peer, const
     const TRun pdf = Convert(file, dir / "out.pdf", dir);
     ASSERT_NE(pdf.Exit, 124) << "hangs";
     ASSERT_TRUE(pdf.Exit == 0 || pdf.Exit == 1) << "exit " << pdf.Exit << ": " << pdf.Error;
+    // Both roads read a file alike: the ".markdown" files converted to PDF and were
+    // refused to HTML until the Markdown reader took that extension too.
     const TRun html = Convert(file, dir / "out.html", dir);
-    bool htmlRefuses = false;
-    for (const TRoadDifference& k : kHtmlRoadRefuses) htmlRefuses = htmlRefuses || file.filename() == k.File;
-    EXPECT_EQ(html.Exit, htmlRefuses ? 1 : pdf.Exit) << html.Error;
+    EXPECT_EQ(html.Exit, pdf.Exit) << html.Error;
     if (pdf.Exit == 1) {
       EXPECT_FALSE(pdf.Error.empty()) << "refused without the reader's error";
       ++refused;
@@ -227,7 +222,7 @@ void ConvertsBesideThePeer(const std::vector<fs::path>& Files, TPeer Peer, const
     const std::vector<std::string> theirs = Words(PeerText(Peer, file, PandocFormat, dir), kComparedWords);
     if (theirs.size() < 5) continue;  // the peer reads nothing of it
     const std::vector<std::string> ours =
-        Words(CommandOutput("pdftotext " + PdfTextOptions(file) + Quote(dir / "out.pdf") + " - 2>/dev/null"),
+        Words(CommandOutput("pdftotext " + OurPdfTextOptions(file) + Quote(dir / "out.pdf") + " - 2>/dev/null"),
               kComparedWords * 5 / 4);
     const double share = static_cast<double>(CommonWordCount(theirs, ours)) / static_cast<double>(theirs.size());
     double wanted = Share;
@@ -286,6 +281,13 @@ TEST(FrameworkCorpus, HelpFilesBesideTheirTopics) {
 TEST(FrameworkCorpus, TextAndCsvBesideLibreOffice) {
   std::vector<fs::path> files = CorpusFolder("csv");
   for (const fs::path& f : Folder(DataDir() / "office" / "text", {".txt", ".cfg", ".csv"})) files.push_back(f);
+  ConvertsBesideThePeer(files, TPeer::pLibreOffice, "soffice", "", 0.95);
+}
+
+// Metafiles given as the document, beside LibreOffice's drawing of them (Draw).
+TEST(FrameworkCorpus, MetafilesBesideLibreOffice) {
+  std::vector<fs::path> files = CorpusFolder("emf");
+  for (const fs::path& f : CorpusFolder("wmf")) files.push_back(f);
   ConvertsBesideThePeer(files, TPeer::pLibreOffice, "soffice", "", 0.95);
 }
 

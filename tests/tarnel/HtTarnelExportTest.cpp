@@ -32,6 +32,7 @@
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvas/Shadows.h"
 #include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -183,15 +184,56 @@ TEST(HtTarnelExport, DashPatternsScaleWithThePenWidth) {
   }
 }
 
-TEST(HtTarnelExport, OnlyARectangleClipClips) {
+// A clip record clips to its rectangle, or to its path by the path's fill rule; a path
+// clip once clipped nothing (a rounded box with overflow hidden showed its content whole).
+TEST(HtTarnelExport, RectangleAndPathClipsClip) {
   THtMetaList list(true);
   list.Add(new THtMetaClipRec(TRectF{5, 6, 25, 46}, nullptr));
-  THtCustomPath clip(true);
-  clip.AddRectangle(0, 0, 7, 7);
-  list.Add(new THtMetaClipRec(TRectF{0, 0, 7, 7}, &clip));
+  THtCustomPath alternate(true);
+  alternate.AddRectangle(0, 0, 7, 7);
+  list.Add(new THtMetaClipRec(TRectF{0, 0, 7, 7}, &alternate));
+  THtCustomPath winding(true);
+  winding.SetFillModeWinding(true);
+  winding.MoveTo(1, 2);
+  winding.LineTo(30, 2);
+  winding.LineTo(15, 40);
+  winding.CloseFigure();
+  list.Add(new THtMetaClipRec(TRectF{}, &winding));
+  THtCustomPath empty(true);
+  list.Add(new THtMetaClipRec(TRectF{}, &empty));
   const std::string file = Export({{&list}});
-  EXPECT_EQ(Occurrences(file, "\nW\n"), 1u) << file;
+  EXPECT_EQ(Occurrences(file, "\nW\n"), 3u) << file;
+  EXPECT_EQ(Occurrences(file, "\nW*\n"), 1u) << file;
   EXPECT_NE(file.find("5 6 20 40 re"), std::string::npos);
+  EXPECT_NE(file.find("0 0 m\n7 0 l\n7 7 l\n0 7 l\nh\nW*"), std::string::npos) << file;
+  EXPECT_NE(file.find("1 2 m\n30 2 l\n15 40 l\nh\nW\n"), std::string::npos) << file;
+  // An empty outline leaves nothing inside.
+  EXPECT_NE(file.find("0 0 0 0 re\nW\n"), std::string::npos) << file;
+}
+
+// Shadow records reach the file: a hard one as a filled path outside its box, blurred
+// ones as one soft-masked picture per look, drawn again where the look recurs (on
+// another page too); a shadow of no alpha draws nothing.
+TEST(HtTarnelExport, ShadowsAreFilledOrSoftMaskedPictures) {
+  const auto props = [](float X, float Blur, uint32_t Color) {
+    THtShadowProps p;
+    MakeShadowProps(p, TRectF{X, 10, X + 40, 30}, 0, true, 3, 3, Blur, Color, 255, false);
+    return p;
+  };
+  THtMetaList first(true), second(true);
+  first.Add(new THtMetaShadowRec(nullptr, props(10, 0, 0xFFFF0000)));
+  first.Add(new THtMetaShadowRec(nullptr, props(100, 6, 0xFF0000FF)));
+  first.Add(new THtMetaShadowRec(nullptr, props(200, 6, 0xFF0000FF)));
+  first.Add(new THtMetaShadowRec(nullptr, props(300, 6, 0x000000FF)));
+  second.Add(new THtMetaShadowRec(nullptr, props(50, 6, 0xFF0000FF)));
+  const std::string file = Export({{&first}, {&second}});
+  // The hard shadow: its frame with the box cut out as the clip, then the moved box.
+  EXPECT_NE(file.find("\n1 0 0 rg\n13 13 m\n53 13 l\n53 33 l\n13 33 l\nh\nf\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("W*"), std::string::npos);
+  EXPECT_EQ(Occurrences(file, "/Subtype/Image"), 2u) << file.substr(0, 3000);  // one picture and its mask
+  EXPECT_EQ(Occurrences(file, "/SMask"), 1u);
+  EXPECT_EQ(Occurrences(file, "/TarnelShadow0 Do"), 3u);
+  EXPECT_EQ(Occurrences(file, "/TarnelShadow1"), 0u);
 }
 
 TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
@@ -411,12 +453,6 @@ std::filesystem::path PdfOfHtml(const std::u16string& Html, const ::tests::TempD
   const std::filesystem::path file = Dir / Name;
   ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
   return file;
-}
-
-size_t Occurrences(std::string_view Text, std::string_view Needle) {
-  size_t n = 0;
-  for (size_t at = Text.find(Needle); at != std::string_view::npos; at = Text.find(Needle, at + 1)) ++n;
-  return n;
 }
 
 // The words pdftotext finds in a PDF file, with their boxes (points from the top left).

@@ -50,6 +50,14 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "pdftotext reads the second page of the two-column index table column by column; the words are drawn in "
      "order (pdftotext -raw gives all of them)",
      0.85},
+    {"/libffi8/html/",
+     "each entry's copiable anchor (a pilcrow, visibility: hidden until hovered) is markup text that the page "
+     "rightly does not draw",
+     0.9},
+    {"/shared-mime-info-spec.html/x497.html",
+     "pdftotext reads the foot's navigation table (Prev, Home, Next over the pages' titles) column by column; the "
+     "words are drawn row by row in order",
+     0.96},
     {"/libxslt1-dev/html/",
      "a table of width 100% in a cell of an auto-width column keeps its content width, and with the search form "
      "in the menu column the content column runs past the right page edge",
@@ -72,8 +80,10 @@ void CheckConverted(const fs::path& Source, const fs::path& Pdf) {
   SCOPED_TRACE(Source.string());
   ASSERT_TRUE(conversion::HtmlToPdfProc(U16(Source), U16(Pdf)));
   EXPECT_EQ(QpdfProblems(Pdf), "");
+  // A Type 3 font (a colour emoji's pictures, as in the nodejs http manual) holds only
+  // the glyphs drawn, whatever pdffonts says of its subset.
   for (const TPdfFontRow& font : PdfFontRows(Pdf))
-    EXPECT_TRUE(font.Embedded && font.Subset)
+    EXPECT_TRUE(font.Embedded && (font.Subset || font.Type3))
         << font.Name << (font.Embedded ? " embedded" : " not embedded") << (font.Subset ? ", subset" : ", whole");
 }
 

@@ -604,7 +604,9 @@ TEST(PdfFontTrueTypeFile, AFaceWithoutOutlinesIsEmbeddedAsOneThatHasThem) {
   for (const TPdfFontRow& row : PdfFontRows(path)) {
     EXPECT_TRUE(row.Embedded) << row.Name;
     // A Type 3 font has no program to subset, nor a name to tag.
-    if (row.Name != "[none]") EXPECT_TRUE(row.Subset) << row.Name;
+    if (row.Name != "[none]") {
+      EXPECT_TRUE(row.Subset) << row.Name;
+    }
   }
   EXPECT_LT(std::filesystem::file_size(path), 200000u);
   // Poppler makes a font of every program and reads the text back.

@@ -152,6 +152,7 @@ std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File) {
     if (row.Name.size() > 7 && row.Name[6] == '+') row.Name = row.Name.substr(7);
     row.Embedded = words[words.size() - 5] == "yes";
     row.Subset = words[words.size() - 4] == "yes";
+    row.Type3 = words[1] == "Type" && words[2] == "3";
     fonts.push_back(std::move(row));
   }
   return fonts;

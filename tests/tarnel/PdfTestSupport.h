@@ -73,11 +73,13 @@ std::vector<uint16_t> ContentGlyphIds(const std::string& Content);
 std::string RunTool(const std::string& Command);
 // A field of pdfinfo's report ("Pages", "PDF version" ...), its blanks trimmed.
 std::string PdfInfoField(const std::filesystem::path& File, std::string_view Field);
-// A font pdffonts lists: the name without its subset tag, and its "emb" and "sub" columns.
+// A font pdffonts lists: the name without its subset tag, and its "emb" and "sub" columns;
+// whether it is a Type 3 font (glyphs drawn by the file itself, never marked subset).
 struct TPdfFontRow {
   std::string Name;
   bool Embedded = false;
   bool Subset = false;
+  bool Type3 = false;
 };
 std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File);
 // The fonts pdffonts lists, in its order: the name without its subset tag, then " emb"

@@ -88,6 +88,20 @@ TEST_F(RtlLinesPdf, TextCutIntoInlineBoxesKeepsTheParagraphsOrder) {
   EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
 }
 
+// A number after Hebrew in a left-to-right paragraph is drawn inside the Hebrew, to its
+// left, as UAX #9 orders it: "ab 1-2 \u05D0\u05D1 cd". It was drawn after it.
+TEST_F(RtlLinesPdf, ANumberAfterHebrewInALeftToRightParagraphIsDrawnBeforeIt) {
+  const std::string hebrew = "\u05D0\u05D1", price = "\u05DE\u05D7\u05D9\u05E8";
+  const ::tests::TempDir work;
+  const std::vector<std::string> words =
+      DrawnWords(Converted(work, "<p>ab " + hebrew + " 1-2 cd</p><p>see " + price + " 10-20 here</p>"));
+  std::string all;
+  for (const std::string& w : words) all += w + " ";
+  // pdftotext gives each word's letters as drawn, the Hebrew ones right to left.
+  const std::string drawnHebrew = "\u05D1\u05D0", drawnPrice = "\u05E8\u05D9\u05D7\u05DE";
+  EXPECT_EQ(all, "ab 1-2 " + drawnHebrew + " cd see 10-20 " + drawnPrice + " here ");
+}
+
 // A lam-alef alone in its run (a word of its own, before any other use of the ligature
 // glyph) reads lam, then alef. Its ligature text was kept in reading order where every
 // other right-to-left ligature's is kept reversed, as its glyph is shown: pdftotext

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,9 @@
 
 namespace tarnel::tests {
 
-// A file that takes longer than this on one road is a hang, not a slow conversion
-// (the slowest workbook takes a few seconds).
+// A file that takes longer than this on one road is a hang, not a slow conversion (the
+// slowest workbook takes about 20 s). Counted in the process's processor time, which a
+// machine busy with other work does not stretch as it stretches the clock's.
 inline constexpr double kSheetHangSeconds = 120;
 // The files of each folder are shared out over this many tests.
 inline constexpr int kSheetShards = 4;
@@ -67,9 +69,12 @@ inline void CheckSheetRoadShard(const std::filesystem::path& Dir, const std::vec
                                 const std::string& HtmlStart) {
   namespace fs = std::filesystem;
   const auto u16 = [](const fs::path& Path) { return platform::Utf8ToString(Path.string()); };
-  const auto secondsSince = [](std::chrono::steady_clock::time_point Start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  const auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
   };
+  const auto secondsSince = [&](double Start) { return cpuNow() - Start; };
   const ::tests::TempDir work;
   for (size_t i = static_cast<size_t>(Shard); i < Files.size(); i += kSheetShards) {
     const TSheetRoadFile& f = Files[i];
@@ -79,11 +84,11 @@ inline void CheckSheetRoadShard(const std::filesystem::path& Dir, const std::vec
     const fs::path pdf = work / "out.pdf", html = work / "out.html";
     fs::remove(pdf);
     fs::remove(html);
-    auto start = std::chrono::steady_clock::now();
+    double start = cpuNow();
     EXPECT_EQ(conversion::HtmlToPdfProc(u16(file), u16(pdf)), f.Converts);
     EXPECT_LT(secondsSince(start), kSheetHangSeconds);
     const std::string pdfFailure = platform::StringToUtf8(HtmlToPdfFailure());
-    start = std::chrono::steady_clock::now();
+    start = cpuNow();
     EXPECT_EQ(ConvertDocumentToHTML(u16(file), u16(html)), f.Converts);
     EXPECT_LT(secondsSince(start), kSheetHangSeconds);
     if (!f.Converts) {

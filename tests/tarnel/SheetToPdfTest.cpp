@@ -25,8 +25,8 @@ using ::tests::sheets::SetText;
 // The fixed sheet rules the workbooks write before their cell formats' classes.
 platform::String SheetStyles() {
   return u".sheet {font-size: 11px; min-width: 210mm; padding: 16px; margin: 16px; vertical-align: top;color: black; "
-         u"background: white;} .sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: "
-         u"bottom;word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
+         u"background: white;} .sheettable td{white-space:pre-wrap;overflow:hidden;vertical-align: "
+         u"bottom;word-break:break-word}.sheettable .xa{position:relative}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
          u".xr{text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;text-align:right}";
 }
 
@@ -109,7 +109,9 @@ TEST(SheetToPdf, ThePagesATableGoesOnToHoldTheRowsOfTheSheetsMargins) {
                                      pdf.string() + "' -"));
     int32_t rows = 0;
     for (std::string line; std::getline(lines, line);) rows += line.starts_with("r") ? 1 : 0;
-    if (p > 1 && p < pages) EXPECT_EQ(rows, 45);
+    if (p > 1 && p < pages) {
+      EXPECT_EQ(rows, 45);
+    }
     seen += rows;
     // Each word's box, in points from the top of the 792-point page: within 0.75in.
     std::istringstream words(RunTool("pdftotext -bbox -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +

@@ -1,6 +1,6 @@
 // Installed SVG files on the HTML-to-PDF road: a sample of them, each shown as an img
 // picture and inline on a page of the picture's size, converts to a PDF (qpdf finds
-// nothing wrong) whose page pdftoppm renders to pixels that agree with rsvg-convert's
+// nothing wrong) whose page pdftocairo renders to pixels that agree with rsvg-convert's
 // picture of the same file within the figures below.
 #include <gtest/gtest.h>
 
@@ -35,12 +35,14 @@ constexpr uintmax_t kMaxFileSize = 200 * 1024;
 constexpr int kMaxSide = 1500;
 // A pixel agrees when no channel differs by more than this from the reference pixel at
 // its place or next to it (the two rasterisers put an antialiased edge a pixel apart,
-// and pdftoppm shades a faint fringe past the edges of shapes on whole pixels).
+// and shade a faint fringe past the edges of shapes differently).
 constexpr int kChannelTolerance = 32;
-// The median file of the sample, on each road, and the worst one (icons of 16 pixels,
-// where pdftoppm and cairo shade hairline sub-paths differently).
-constexpr double kMedianAgreement = 0.99;
-constexpr double kWorstAgreement = 0.90;
+// The median file of the sample, on each road, and the worst one (the tablet layouts,
+// whose labels are text in faces the two find apart).
+constexpr double kMedianAgreement = 0.995;
+constexpr double kWorstAgreement = 0.95;
+// Each fixture of the SVG picture test, on each road.
+constexpr double kFixtureAgreement = 0.98;
 
 platform::String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
@@ -67,8 +69,61 @@ double Median(std::vector<double> Figures) {
   return Figures.empty() ? 0 : Figures[Figures.size() / 2];
 }
 
+// The share of pixels of Markup, drawn on the PDF road (as an img picture, or inline) in
+// a page of W x H pixels, that agree with Reference (rsvg-convert's RGB pixels); the page
+// is kept as <Stem>-1.png in Dir, beside the picture as <Stem>.svg.
+double PdfRoadAgreement(const std::string& Markup, int W, int H, const std::vector<uint8_t>& Reference, bool Inline,
+                        const fs::path& Dir, const std::string& Stem) {
+  ::tests::WriteFileText(Dir / (Stem + ".svg"), Markup);
+  const std::string head = "<!doctype html><html><head><meta charset='utf-8'><style>@page{size:" + std::to_string(W) +
+                           "px " + std::to_string(H) +
+                           "px;margin:0}body{margin:0}img,svg{display:block}</style></head><body>";
+  const std::string body = Inline ? InlineMarkup(Markup) : "<img src='" + Stem + ".svg'>";
+  ::tests::WriteFileText(Dir / (Stem + ".html"), head + body + "</body></html>");
+  const fs::path pdf = Dir / (Stem + ".pdf");
+  EXPECT_TRUE(HtmlToPdfEntry(U16(Dir / (Stem + ".html")), U16(pdf)));
+  EXPECT_EQ(QpdfProblems(pdf), "");
+  // Drawn with cairo, as the reference draws: poppler's own rasterizer widens fills
+  // thinner than a pixel to a whole one, which a small icon's hairlines are. Both widen
+  // strokes thinner than a pixel to one pixel.
+  RunTool("pdftocairo -r 96 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(W) + " -H " + std::to_string(H) +
+          " -png -singlefile '" + pdf.string() + "' '" + (Dir / Stem).string() + "-1'");
+  const std::vector<uint8_t> ours = PngRgb(Dir / (Stem + "-1.png"));
+  if (ours.size() != Reference.size()) return 0;
+  return 1.0 - double(::tests::DifferingPixels(ours, Reference, W, H, kChannelTolerance)) / (double(W) * H);
+}
+
+// The SVG picture test's fixtures (tests/data/htsvg, each beside rsvg-convert's picture
+// of it) on the PDF road.
+TEST(SvgPdfAgreement, TheFixturesAgreeWithTheIndependentRenderer) {
+  for (const char* tool : {"pdftocairo", "qpdf"})
+    if (platform::process::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  const ::tests::TempDir dir;
+  const char* keep = std::getenv("TESSIVO_SVG_AGREEMENT");
+  size_t checked = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(::tests::DataDir() / "htsvg")) {
+    if (e.path().extension() != ".svg") continue;
+    const std::string name = e.path().stem().string();
+    const fs::path png = e.path().parent_path() / (name + ".rsvg.png");
+    if (!fs::exists(png)) continue;
+    const std::string markup = ::tests::ReadFileText(e.path());
+    int w = 0, h = 0;
+    ASSERT_TRUE(PictureSize(markup, w, h)) << name;
+    const std::vector<uint8_t> reference = PngRgb(png);
+    ASSERT_EQ(reference.size(), size_t(w) * h * 3) << name;
+    for (const bool inlined : {false, true}) {
+      SCOPED_TRACE(name + (inlined ? " inline" : " as img"));
+      const double a = PdfRoadAgreement(markup, w, h, reference, inlined, dir.Path(), name + (inlined ? "-i" : "-p"));
+      if (keep) std::printf("%.4f %s %s\n", a, inlined ? "inline" : "img   ", name.c_str());
+      EXPECT_GE(a, kFixtureAgreement);
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 10u);
+}
+
 TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
-  for (const char* tool : {"rsvg-convert", "pdftoppm", "qpdf"})
+  for (const char* tool : {"rsvg-convert", "pdftocairo", "qpdf"})
     if (platform::process::FindProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   const std::vector<fs::path> all = ::tests::InstalledSvgFiles(kMaxFileSize);
   if (all.size() < kSample * 2) GTEST_SKIP() << "only " << all.size() << " SVG files installed";
@@ -91,23 +146,10 @@ TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
     // A file the reference renderer refuses has no picture to compare with.
     if (reference.size() != size_t(w) * h * 3) continue;
     ++taken;
-    const std::string head = "<!doctype html><html><head><meta charset='utf-8'><style>@page{size:" +
-                             std::to_string(w) + "px " + std::to_string(h) +
-                             "px;margin:0}body{margin:0}img,svg{display:block}</style></head><body>";
-    const std::string bodies[2] = {"<img src='" + name + ".svg'>", InlineMarkup(markup)};
     for (int road = 0; road < 2; ++road) {
       SCOPED_TRACE(sample[i].string() + (road ? " inline" : " as img"));
       const std::string stem = name + (road ? "-inline" : "-img");
-      ::tests::WriteFileText(dir / (stem + ".html"), head + bodies[road] + "</body></html>");
-      const fs::path pdf = dir / (stem + ".pdf");
-      ASSERT_TRUE(HtmlToPdfEntry(U16(dir / (stem + ".html")), U16(pdf)));
-      EXPECT_EQ(QpdfProblems(pdf), "");
-      RunTool("pdftoppm -r 96 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(w) + " -H " + std::to_string(h) +
-              " -png '" + pdf.string() + "' '" + (dir / stem).string() + "'");
-      const std::vector<uint8_t> ours = PngRgb(dir / (stem + "-1.png"));
-      ASSERT_EQ(ours.size(), reference.size());
-      const double a =
-          1.0 - double(::tests::DifferingPixels(ours, reference, w, h, kChannelTolerance)) / (double(w) * h);
+      const double a = PdfRoadAgreement(markup, w, h, reference, road == 1, dir.Path(), stem);
       figures[road].push_back(a);
       if (keep) {
         std::printf("%.4f %s %dx%d %s %s\n", a, road ? "inline" : "img   ", w, h, name.c_str(), sample[i].c_str());

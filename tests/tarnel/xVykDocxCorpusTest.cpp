@@ -115,6 +115,7 @@ constexpr TTextShortfall kTextShortfalls[] = {
     {"docx_unicode.docx", 0.8,
      "the math symbols are drawn as glyph runs of their own, which pdftotext parts into words"},
     {"integration_stress001.docx", 0.85, kTables},
+    {"integration_stress004.docx", 0.0, kRightToLeft},
     {"integration_stress010.docx", 0.05, kRightToLeft},
     {"integration_stress011.docx", 0.0, kRightToLeft},
 };

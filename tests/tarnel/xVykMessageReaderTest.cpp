@@ -38,7 +38,7 @@ TEST(MessageReaderRoad, EveryCorpusMessageConvertsBothWays) {
     ASSERT_TRUE(ConvertDocumentToHTML(U16(file), U16(html)));
     EXPECT_TRUE(::tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>.msg_head, .msg_attachment_head {"));
   }
-  EXPECT_EQ(files.size(), 25u);
+  EXPECT_EQ(files.size(), 27u);
 }
 
 TEST(MessageReaderRoad, PicturesComeFromTheMessageOnly) {

@@ -95,7 +95,9 @@ TEST_P(PdfRoad, EveryCorpusFileAndManualConvertsOrFailsWithTheReadersError) {
     auto start = std::chrono::steady_clock::now();
     const bool wroteHtml = ConvertDocumentToHTML(U16(file), U16(html));
     EXPECT_LT(SecondsSince(start), kHangSeconds);
-    EXPECT_EQ(wroteHtml, pages >= 0);
+    // A file without a page fails on both roads with the reader's error (the road to HTML
+    // wrote an empty file for it).
+    EXPECT_EQ(wroteHtml, pages > 0);
     if (wroteHtml) {
       ++htmls;
       EXPECT_EQ(Count(::tests::ReadFileText(html), "<div class=\"part pdfpage\""), pages);
@@ -112,8 +114,11 @@ TEST_P(PdfRoad, EveryCorpusFileAndManualConvertsOrFailsWithTheReadersError) {
     }
     ++refused;
     const std::string why = platform::StringToUtf8(HtmlToPdfFailure());
-    if (pages >= 0)
-      EXPECT_NE(why.find("The PDF holds nothing to show"), std::string::npos) << why;
+    // A PDF's pages are delivered, blank ones too: only a file without a page is refused
+    // for what it holds (it was "The PDF holds nothing to show" for pages drawing nothing).
+    EXPECT_LE(pages, 0) << why;
+    if (pages == 0)
+      EXPECT_NE(why.find("The PDF has no page that can be read"), std::string::npos) << why;
     else
       EXPECT_FALSE(why.empty());
   }

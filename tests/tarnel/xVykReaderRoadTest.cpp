@@ -176,6 +176,67 @@ TEST_F(TReaderRoad, BothRoadsKeepTheOfficeReadersError) {
   }
 }
 
+// An HTML file's bytes are decoded once, the same way, whichever road it takes: the PDF
+// road read unmarked UTF-8 in the ANSI code page ("cafÃ©") where the HTML road read it as
+// UTF-8.
+TEST_F(TReaderRoad, BothRoadsDecodeAnHtmlFileAlike) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Text;  // as UTF-8
+  } kCases[] = {
+      {"unmarked-utf8.html", "<p>caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87</p>", "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"},
+      {"marked-utf8.html", "\xEF\xBB\xBF<p>caf\xC3\xA9</p>", "caf\xC3\xA9"},
+      {"meta-1251.html", "<meta charset=\"windows-1251\"><p>\xEF\xF0\xE8\xE2\xE5\xF2</p>",
+       "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      // Not UTF-8 and nothing declared: the ANSI code page.
+      {"ansi.html", "<p>caf\xE9 na\xEFve</p>", "caf\xC3\xA9 na\xC3\xAFve"},
+      {"utf16.html", std::string("\xFF\xFE<\0p\0>\0\xE9\0<\0/\0p\0>\0", 18), "\xC3\xA9"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(Dir / c.Name, c.Bytes);
+    const fs::path pdf = Dir / "out.pdf", html = Dir / "out.html";
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(Dir / c.Name), U16(pdf)));
+    std::string printed = RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\f')) printed.pop_back();
+    EXPECT_EQ(printed, c.Text);
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(Dir / c.Name), U16(html)));
+    EXPECT_NE(::tests::ReadFileText(html).find(std::string(">") + c.Text + "<"), std::string::npos);
+  }
+}
+
+// A file no reader takes is a page only when it is text: a picture or an archive without
+// a reader printed its bytes as mojibake (exit 0) to PDF and was refused to HTML.
+TEST_F(TReaderRoad, BytesNoReaderTakesAreRefusedUnlessTheyAreText) {
+  const std::string png = RedPng();
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Converts;
+  } kCases[] = {
+      {"picture.png", png, false},
+      {"picture", png, false},
+      {"zeros.dat", std::string(64, '\0'), false},
+      {"notes", "plain words, no extension", true},
+      {"utf16", std::string("\xFF\xFEw\0o\0r\0d\0", 10), true},
+      {"bare-utf16", std::string("w\0o\0r\0d\0", 8), true},
+      // A page named so is read as one whatever its bytes.
+      {"odd.html", std::string("<p>a\0b</p>", 11), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(Dir / c.Name, c.Bytes);
+    fs::remove(Dir / "out.pdf");
+    EXPECT_EQ(HtmlToPdfEntry(U16(Dir / c.Name), U16(Dir / "out.pdf")), c.Converts);
+    EXPECT_EQ(fs::exists(Dir / "out.pdf"), c.Converts);
+    if (!c.Converts) {
+      EXPECT_NE(platform::StringToUtf8(HtmlToPdfFailure()).find("no page of text"), std::string::npos);
+      EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / c.Name), U16(Dir / "out.html")));
+    }
+  }
+}
+
 TEST_F(TReaderRoad, RightToLeftTextOfTheReadersHtml) {
   EXPECT_TRUE(TextHasRtlText(u"<p>\u05E9\u05DC</p>"));
   EXPECT_FALSE(TextHasRtlText(u"a\u0628c"));

@@ -35,9 +35,10 @@ const ::tests::rtf::TKnownDifference kKnown[] = {
     {"runs.rtf", 0.84,
      "pdftotext reads the two columns of the table one after the other, as it does on LibreOffice's PDF; "
      "LibreOffice's text export reads it row by row"},
-    {"rtf_table_nested.rtf", 0.88,
-     "nested tables are rows of the outer table: pdftotext reads a cell's second paragraph after the next "
-     "cell, and the fallback text for readers without nested tables shows"},
+    {"rtf_table_nested.rtf", 0.77,
+     "pdftotext reads the nested rows' second cells (Deep B, Deep D) after the outer table, as it reads "
+     "LibreOffice's PDF of the file; LibreOffice's text export reads them row by row (the fallback text for "
+     "readers without nested tables, which stood beside them, is left out)"},
 };
 
 // Pages of writer.rtf beside LibreOffice's (11 beside 13): the file sets no margins,

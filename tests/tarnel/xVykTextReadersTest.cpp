@@ -117,6 +117,42 @@ TEST(TextReadersRoad, TheSmallFixturesKeepTheirWordsAndCells) {
   EXPECT_EQ(words[2], "\xCE\xA9mega");
 }
 
+// Text the readers write stays on the page: a code block's lines and a text file's
+// lines longer than the page wrap on paper, a word longer than the line breaks. They
+// were cut at the page's right edge. And ".markdown" files are Markdown on both roads.
+TEST(TextReadersRoad, LongLinesWrapOnPaper) {
+  std::string words;
+  for (int i = 0; i < 90; ++i) words += "w" + std::to_string(i) + " ";
+  const std::string token(260, 'x');
+  const TempDir dir;
+  const struct {
+    const char* Name;
+    std::string Text;
+  } kCases[] = {
+      {"code.md", "# Code\n\n```\n" + words + "\n" + token + "\n```\n\n    " + words + "\n"},
+      {"code.markdown", "# Code\n\n```\n" + words + "\n" + token + "\n```\n"},
+      {"long.txt", words + "\n" + token + "\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(dir / c.Name, c.Text);
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / c.Name), U16(dir / "out.pdf")));
+    std::string expected = c.Text;
+    for (const char* mark : {"```", "#"})
+      for (size_t at; (at = expected.find(mark)) != std::string::npos;) expected.erase(at, std::string(mark).size());
+    // The long word comes back in pieces, one a line.
+    std::string printed;
+    for (const std::string& w : Words(PdfText(dir / "out.pdf"))) printed += w + (w.starts_with("x") ? "" : " ");
+    std::string joined;
+    for (const std::string& w : Words(expected)) joined += w + (w.starts_with("x") ? "" : " ");
+    EXPECT_EQ(printed, joined);
+    ASSERT_TRUE(ConvertDocumentToHTML(U16(dir / c.Name), U16(dir / "out.html")));
+    if (c.Name[0] == 'c') {
+      EXPECT_NE(::tests::ReadFileText(dir / "out.html").find("<pre><code>w0 w1"), std::string::npos);
+    }
+  }
+}
+
 // The fixture script's 5 MB UTF-8 log: more than a thousand pages, every word in order.
 TEST(TextReadersRoad, AFiveMegabyteLogKeepsItsWordsInOrder) {
   const TempDir dir;

@@ -180,6 +180,42 @@ TEST(HtmlRoadText, WebFontOfAWoffFileIsUnpackedDrawnAndEmbedded) {
   EXPECT_EQ(Collisions(Words(pdf)), "");
 }
 
+// A face rule's family is a string or identifiers joined by single spaces: an unquoted
+// "Fira Sans" names its face (once, only "Fira" was taken and Arial drawn), also where
+// the use writes two spaces. A rule without a weight is a normal face whatever its file
+// holds: the bold file of "Heavy Face" draws normal text as it is, not a substitute
+// (once Arial) and not made bolder; asked for bold, the same face is made bold.
+TEST(HtmlRoadText, FaceRulesNameTheirFamilyAsCssReadsIt) {
+  REQUIRE_TOOLS();
+  const TempDir dir;
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", dir / "regular.ttf");
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", dir / "bold.ttf");
+  struct TCase {
+    const char* Rule;
+    const char* Use;
+    std::vector<std::string> Fonts;
+  };
+  const TCase cases[] = {
+      {"font-family: Fira Sans; src: url(regular.ttf)", "font-family: Fira Sans", {"firasans emb"}},
+      {"font-family: Fira Sans; src: url(regular.ttf)", "font-family: 'Fira Sans'", {"firasans emb"}},
+      {"font-family: Fira Sans; src: url(regular.ttf)", "font-family: Fira  Sans, serif",
+       {"firasans emb"}},
+      {"font-family: 'Two Words'; src: url(regular.ttf)", "font-family: Two Words", {"twowords emb"}},
+      {"font-family: Heavy Face; src: url(bold.ttf)", "font-family: Heavy Face", {"heavyface emb"}},
+      {"font-family: Heavy Face; src: url(bold.ttf)", "font-family: Heavy Face; font-weight: bold",
+       {"heavyface,Bold emb"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Rule) + " / " + c.Use);
+    ::tests::WriteFileText(dir / "face.html", std::string("<!doctype html><html><head><style>@font-face { ") + c.Rule +
+                                                  "; }</style></head><body><p style=\"" + c.Use +
+                                                  "\">Faces as their rules say</p></body></html>");
+    const fs::path pdf = Convert(dir / "face.html", dir.Path());
+    EXPECT_EQ(PdfFontList(pdf), c.Fonts);
+    EXPECT_TRUE(HasLine(TextLines(pdf), "Faces as their rules say"));
+  }
+}
+
 TEST(HtmlRoadText, KerningIsDrawnAsLayoutMeasuredIt) {
   REQUIRE_TOOLS();
   const TempDir dir;

@@ -44,8 +44,6 @@ constexpr TRefusal kRefused[] = {
      "The PDF holds nothing to show"},
     {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5418937293340672.doc", EOutcome::NothingToShow,
      "The PDF holds nothing to show"},
-    {"document_clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", EOutcome::NothingToShow,
-     "The PDF holds nothing to show"},
 };
 
 // The share of the HTML's words the PDF's text (pdftotext -raw, the order of drawing)

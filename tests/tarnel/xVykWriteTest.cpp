@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,37 @@ TEST(VykWrite, TheNextWriterSweepsTemporariesOfWritersThatEnded) {
   WriteText(dir / dead, "partial");
   { base::TReplacingFile file(U16(dir / "x.pdf")); }
   EXPECT_FALSE(fs::exists(dir / dead));
+}
+
+TEST(VykWrite, ATemporaryHeldLockedStaysWhateverItsNameSays) {
+  const TempDir dir;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Named for an ended process, but locked as a live writer holds its temporary: the
+  // name's process id may say nothing of the writer (another id's clock, a reused id).
+  const fs::path held = dir / (".tessivo-" + std::to_string(child) + "-3.tmp");
+  WriteText(held, "partial");
+  const int fd = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(base::SweepDeadWriterTemporaries(dir.Path().string() + "/"), 0u);
+  EXPECT_TRUE(fs::exists(held));
+  close(fd);
+  EXPECT_EQ(base::SweepDeadWriterTemporaries(dir.Path().string() + "/"), 1u);
+  EXPECT_FALSE(fs::exists(held));
+  // A writer's own temporary is locked while it writes, and no longer once committed.
+  base::TReplacingFile file(U16(dir / "x.pdf"));
+  const int probe = open(file.TemporaryName().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+  file.Stream().Write("whole", 5);
+  file.Commit();
+  EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
+  close(probe);
+  EXPECT_EQ(ReadAll(dir / "x.pdf"), "whole");
 }
 
 TEST(VykWrite, AResultThatIsNoResultLeavesTheDestinationAsItWas) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/ImageDecoding.h"
+#include "vyk/htcanvasDX/CanvasDX.h"
 #include "vyk/htcanvasDX/DXTarget.h"
 #include "vyk/htcanvasGDIP/ImageGP.h"
 #include "vyk/htgif/GifDecoding.h"
@@ -230,7 +231,11 @@ void THtImageDX::LoadFromBytes(const THtBytes& ABytes) {
   THtImage::LoadFromBytes(ABytes);
   if (ABytes.empty()) return;
   FStream = std::make_unique<platform::TMemoryStream>(ABytes);
-  if (ImageFormat == ifSVG || ImageFormat == ifMetafile) return;
+  if (ImageFormat == ifSVG) return;
+  if (ImageFormat == ifMetafile) {
+    MetafileToBitmap();
+    return;
+  }
   FDecoder = TDXImageDecoder::Create(ABytes, ImageFormat);
   if (!FDecoder) return;
   if (FDecoder->IsGif()) {
@@ -288,6 +293,59 @@ void THtImageDX::ReadFrameRecords() {
     Frames.push_back(frame);
   }
   FrameCount = static_cast<int32_t>(Frames.size());
+}
+
+void THtImageDX::MetafileToBitmap() {
+  const bool recorded = IsVector && Recording && Width > 0 && Height > 0;
+  std::unique_ptr<TObject> recording(recorded && !RecordingShared ? Recording : nullptr);
+  TObject* played = recorded ? Recording : nullptr;
+  Recording = nullptr;
+  RecordingShared = false;
+  IsVector = false;
+  Loaded = false;
+  if (!played) return;
+  const int64_t pixels = int64_t{Width} * Height;
+  if (pixels > platform::imaging::PicturePixelsLeft() || pixels > platform::imaging::kMaxHeldPicturePixels) {
+    platform::imaging::NotePictureLeftOut();
+    return;
+  }
+  auto surface = std::make_shared<TSurface>(Width, Height);
+  if (surface->Empty()) return;
+  try {
+    // The picture plays through a canvas of this family; a vector image draws its
+    // recording, so a stand-in of the same size carries it.
+    THtImage picture;
+    picture.Width = Width;
+    picture.Height = Height;
+    picture.Recording = played;
+    picture.RecordingShared = true;
+    picture.IsVector = true;
+    picture.Loaded = true;
+    picture.SvgSizing = SvgSizing;
+    THtCanvasDX canvas;
+    THtCanvasScene scene;
+    scene.Init({0, 0, Width, Height}, static_cast<platform::graphics::TPaintTarget*>(surface.get()));
+    canvas.BeginScene(scene);
+    try {
+      canvas.Clear(0xFFFFFFFFu);
+      canvas.DrawImage(&picture, TRectF{0, 0, float(Width), float(Height)}, 1);
+    } catch (...) {
+      canvas.EndScene();
+      throw;
+    }
+    canvas.EndScene();
+  } catch (const std::exception&) {
+    return;
+  }
+  surface->Flush();
+  FMetafileHold = std::make_unique<platform::imaging::TPixelHold>(pixels);
+  Source = std::move(surface);
+  FrameCount = 1;
+  FirstFrameDelay = kSingleFrameDelay;
+  D2DBitmap.reset();
+  Loaded = true;
+  Animated = false;
+  LastComposed = -1;
 }
 
 std::shared_ptr<const TSurface> THtImageDX::SourcePixels() {

@@ -20,6 +20,9 @@ class TMemoryStream;
 namespace graphics {
 class TSurface;
 }
+namespace imaging {
+class TPixelHold;
+}
 }  // namespace platform
 
 namespace vyk {
@@ -47,8 +50,8 @@ class THtImageDX : public THtImage {
   // The encoded bytes; none before a load.
   platform::TStream* GetStream() override;
   // SVG keeps only its bytes (the document records it); other pictures are decoded,
-  // a picture the decoder refuses stays unloaded. Metafiles stay unloaded: nothing
-  // here renders them to pixels.
+  // a picture the decoder refuses stays unloaded. A metafile is rendered over white at
+  // its own size (MetafileToBitmap) and drawn from those pixels.
   void LoadFromBytes(const THtBytes& ABytes) override;
   // True when Elapsed milliseconds made the next frame current; false once a looping
   // count has run out, the last frame then staying.
@@ -88,6 +91,13 @@ class THtImageDX : public THtImage {
 
  private:
   void ReadFrameRecords();
+  // The metafile the base load read through the metafile readers (as a recording),
+  // played over white onto pixels of the picture's size, which become Source; the
+  // recording goes. Without a recording, or past the pixels pictures may hold, the
+  // picture stays unloaded.
+  void MetafileToBitmap();
+  // The pixels the rendered metafile holds.
+  std::unique_ptr<platform::imaging::TPixelHold> FMetafileHold;
 
   std::unique_ptr<platform::TMemoryStream> FStream;
   std::unique_ptr<TDXImageDecoder> FDecoder;

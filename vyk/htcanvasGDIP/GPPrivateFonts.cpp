@@ -81,6 +81,32 @@ bool TGPFonts::HasName(const String& ALowerName) const {
 
 std::unique_ptr<TFontFamily> TGPFonts::GetFont(const String& AFontName, THtFontStyles AStyle) {
   if (!Fonts || !HasName(AnsiLowerCase(AFontName))) return nullptr;
+  {
+    // CSS Fonts 4, 4.2 to 4.4: a face rule's descriptors say what its face is. A rule
+    // without a weight is a normal face even over a bold file, and the face of exactly
+    // the asked weight and slant is taken before any other.
+    const String lower = AnsiLowerCase(AFontName);
+    constexpr uint32_t kDrawnBits = ~((1u << hfsUnderline) | (1u << hfsStrikeOut));
+    const auto weightAndSlant = [&](THtFontStyles S) { return S.Bits() & kDrawnBits; };
+    // Named as its faces name their family, as a family of the collection is.
+    const auto familyOf = [](const TGPPrivateFontData& Data) {
+      return std::make_unique<TFontFamily>(platform::Utf8ToString(Data.FFontHandle->FamilyName()));
+    };
+    std::unique_ptr<TFontFamily> declared;
+    const TGPPrivateFontData* exact = nullptr;
+    for (const auto& [name, data] : FontNames) {
+      if (name != lower || !data || !data->FFontHandle) continue;
+      if (!exact && weightAndSlant(data->FStyle) == weightAndSlant(AStyle)) exact = data.get();
+      if (!declared) declared = familyOf(*data);
+      declared->AddDeclaredFace(data->FFontHandle, HtGPBold(data->FStyle), data->FStyle.Contains(hfsItalic));
+    }
+    if (exact) {
+      declared = familyOf(*exact);
+      declared->AddDeclaredFace(exact->FFontHandle, HtGPBold(exact->FStyle), exact->FStyle.Contains(hfsItalic));
+    }
+    if (declared && declared->IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
+      return declared;
+  }
   const String n = AFontName.substr(0, kMatchLength);
   const String lowerN = AnsiLowerCase(n);
   for (const TFontFamily& family : Fonts->Families()) {
@@ -139,14 +165,16 @@ TPrivateFontCollection* TGPPrivateFonts::CreateCollection() {
   return FCollection.get();
 }
 
-TGPPrivateFontData* TGPPrivateFonts::AddFont(const String& FontName, THtFontStyles, const String& FontUrl) {
+TGPPrivateFontData* TGPPrivateFonts::AddFont(const String& FontName, THtFontStyles AStyle, const String& FontUrl) {
   auto data = std::make_unique<TGPPrivateFontData>(this, FontUrl);
   if (data->FFontFile.empty()) return nullptr;
+  data->FStyle = AStyle;
   FontNames.emplace_back(AnsiLowerCase(FontName), std::move(data));
   return FontNames.back().second.get();
 }
 
-TGPPrivateFontData* TGPPrivateFonts::AddFontData(const String& FontName, THtFontStyles, platform::TStream& FontData) {
+TGPPrivateFontData* TGPPrivateFonts::AddFontData(const String& FontName, THtFontStyles AStyle,
+                                                 platform::TStream& FontData) {
   try {
     std::vector<uint8_t> copy;
     const std::vector<uint8_t>* bytes = nullptr;
@@ -163,6 +191,7 @@ TGPPrivateFontData* TGPPrivateFonts::AddFontData(const String& FontName, THtFont
     if (bytes->empty()) return nullptr;
     auto data = std::make_unique<TGPPrivateFontData>(this, bytes->data(), static_cast<int64_t>(bytes->size()));
     if (!data->FFontHandle) return nullptr;
+    data->FStyle = AStyle;
     FontNames.emplace_back(AnsiLowerCase(FontName), std::move(data));
     return FontNames.back().second.get();
   } catch (const std::exception&) {

@@ -46,6 +46,8 @@ class TGPPrivateFontData : public TObject {
   // The face made from the bytes.
   std::shared_ptr<const platform::text::TFontFace> FFontHandle;
   String FFontFile;
+  // The style it was registered for.
+  THtFontStyles FStyle;
 };
 
 class TGPFonts : public TObject {
@@ -53,7 +55,9 @@ class TGPFonts : public TObject {
   ~TGPFonts() override;
 
   // The family registered under AFontName (letter case ignored) that offers the
-  // style: its name equals the first 31 characters of AFontName ignoring case, or
+  // style: the faces registered under the name, each as the style it was registered
+  // for (the face of exactly the style alone when there is one); else a family of the
+  // faces whose name equals the first 31 characters of AFontName ignoring case, or
   // holds them in its lower-cased name. None otherwise.
   std::unique_ptr<platform::graphics::TFontFamily> GetFont(const String& AFontName, THtFontStyles AStyle);
   // The family registered under AFontName whose name equals it, ignoring case.

@@ -199,7 +199,8 @@ void THtCanvasGP::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   double x = R.Left;
   for (int32_t i = 0; i < length; ++i) {
     if (i > 0) {
-      x += FCharPlacement.CharWidths[static_cast<size_t>(i - 1)] * unit;
+      // The letter spacing as DrawString and measuring take it, the spacing list's on top.
+      x += FCharPlacement.CharWidths[static_cast<size_t>(i - 1)] * unit + TextStyle.LetterSpacing;
       const int32_t order = FCharPlacement.GlyphIndices[static_cast<size_t>(i)];
       const int64_t index = int64_t{AFirstChar} + order - 1;
       if (order > 0 && index >= 0 && index < static_cast<int64_t>(ASpacing.size()))
@@ -337,10 +338,11 @@ float THtCanvasGPClass::MeasureString(const String& s, THtFont* Font, const THtT
     return MeasureStringGP(s, Font, TextStyle, Scale, AFirstChar, count);
   int64_t units = 0;
   for (int32_t g = 0; g < placement.GlyphCount; ++g) units += placement.CharWidths[static_cast<size_t>(g)];
-  // Deliberately with the letter spacing drawing puts between the glyphs, so that
-  // measured and drawn widths agree.
+  // The letter spacing after every glyph, the last one too, as CSS sets it: a run
+  // measured so ends where the next run's first glyph stands once drawn, spacing and
+  // all, and a letter-spaced span followed by another keeps the spacing between them.
   return static_cast<float>(static_cast<double>(units) * font->Height() / 1000 +
-                            static_cast<double>(TextStyle.LetterSpacing) * (placement.GlyphCount - 1));
+                            static_cast<double>(TextStyle.LetterSpacing) * placement.GlyphCount);
 }
 
 float THtCanvasGPClass::MeasureStringGP(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,

@@ -1,10 +1,13 @@
 #include "vyk/htimage/ImageConverter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/TiffPicture.h"
+#include "platform/imaging/DesktopIcons.h"
 #include "platform/imaging/Jpeg2000Reader.h"
 #include "platform/imaging/NativePicture.h"
 #include "platform/imaging/PixelDecoding.h"
@@ -32,6 +35,9 @@ namespace {
 constexpr int32_t kDefaultPageWidth = 794;
 constexpr int32_t kDefaultPageHeight = 1119;
 constexpr int kJpegQuality = 75;
+// An icon file larger than this is no icon; a drawn icon at most this many pixels.
+constexpr size_t kMaxIconFileBytes = 4 * 1024 * 1024;
+constexpr int64_t kMaxIconPixels = int64_t{4096} * 4096;
 
 std::mutex RendererLock;
 std::shared_ptr<IHtMarkupRenderer> Renderer;
@@ -182,7 +188,76 @@ String THtImageConverter::EMFtoSVG(TObject*, const THtBytes&, int32_t, int32_t, 
 
 String THtImageConverter::WMZtoSVG(TObject*, THtBytes&, int32_t, int32_t, const String&) { return {}; }
 
-THtBytes THtImageConverter::FileIcon(const String&, int32_t) { return {}; }
+namespace {
+
+// Windows' MulDiv: A x B / C rounded half away from zero.
+int32_t MulDiv(int32_t A, int32_t B, int32_t C) {
+  if (C == 0) return -1;
+  return static_cast<int32_t>(std::lround(static_cast<double>(A) * B / C));
+}
+
+// The icon's pixels laid over white (a 24-bit bitmap holds no alpha), as blue, green,
+// red bytes of W x H, stretched bilinearly when the size differs.
+std::unique_ptr<THtBitmapData> IconOverWhite(THtBitmapData& Icon, int32_t W, int32_t H) {
+  const int32_t iw = Icon.Width(), ih = Icon.Height();
+  std::vector<float> rgb(static_cast<size_t>(iw) * static_cast<size_t>(ih) * 3);
+  for (int32_t y = 0; y < ih; ++y)
+    for (int32_t x = 0; x < iw; ++x) {
+      const uint32_t p = Icon.GetPixel(x, y);
+      const float a = Icon.PixelBits() == 32 ? static_cast<float>(p >> 24) / 255 : 1;
+      for (int32_t c = 0; c < 3; ++c) {
+        const float v = static_cast<float>((p >> (8 * c)) & 0xFF);
+        rgb[(static_cast<size_t>(y) * iw + x) * 3 + c] = v * a + 255 * (1 - a);
+      }
+    }
+  auto out = std::make_unique<THtBitmapData>(W, H, 24);
+  for (int32_t y = 0; y < H; ++y) {
+    uint8_t* row = out->GetScanLine(y);
+    const float fy = std::clamp((static_cast<float>(y) + 0.5f) * ih / H - 0.5f, 0.0f, static_cast<float>(ih - 1));
+    const int32_t y0 = static_cast<int32_t>(fy), y1 = std::min(y0 + 1, ih - 1);
+    const float ty = fy - static_cast<float>(y0);
+    for (int32_t x = 0; x < W; ++x) {
+      const float fx = std::clamp((static_cast<float>(x) + 0.5f) * iw / W - 0.5f, 0.0f, static_cast<float>(iw - 1));
+      const int32_t x0 = static_cast<int32_t>(fx), x1 = std::min(x0 + 1, iw - 1);
+      const float tx = fx - static_cast<float>(x0);
+      for (int32_t c = 0; c < 3; ++c) {
+        const auto at = [&](int32_t X, int32_t Y) { return rgb[(static_cast<size_t>(Y) * iw + X) * 3 + c]; };
+        const float top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
+        const float bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
+        row[3 * x + c] = static_cast<uint8_t>(std::clamp(std::lround(top * (1 - ty) + bottom * ty), 0L, 255L));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The shell's icon of a file type is the desktop's here: the type from the shared MIME
+// database and the icon from the icon theme (platform/imaging/DesktopIcons.h), at the
+// small size (16) for heights up to 32 and the large one (32) above.
+THtBytes THtImageConverter::FileIcon(const String& Ext, int32_t Height) {
+  const std::string file = platform::imaging::FileTypeIconFile(platform::StringToUtf8(Ext), Height <= 32);
+  if (file.empty()) return {};
+  std::ifstream in(file, std::ios::binary);
+  THtBytes bytes;
+  for (char c; bytes.size() <= kMaxIconFileBytes && in.get(c);) bytes.push_back(static_cast<uint8_t>(c));
+  if (bytes.empty() || bytes.size() > kMaxIconFileBytes) return {};
+  std::unique_ptr<THtBitmapData> icon;
+  if (!DecodePNG(bytes, icon) || !icon || icon->Width() <= 0 || icon->Height() <= 0) return {};
+  if (icon->PixelBits() != 32 && icon->PixelBits() != 24) icon->Convertto32(nullptr);
+  if (icon->PixelBits() != 32 && icon->PixelBits() != 24) return {};
+  int32_t w = icon->Width(), h = icon->Height();
+  if (Height > 0) {
+    w = MulDiv(Height, icon->Width(), icon->Height());
+    h = Height;
+  }
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxIconPixels) return {};
+  const std::unique_ptr<THtBitmapData> bitmap = IconOverWhite(*icon, w, h);
+  THtBytes png;
+  if (!EncodePNG(*bitmap, png)) return {};
+  return png;
+}
 
 // --- decoding ---
 

@@ -98,6 +98,20 @@ String TMDParser::Convert(const String& MD) {
   return parser.OutStream->AsString();
 }
 
+namespace {
+
+// The fence opening the trimmed text: its character and length (0 when the text does
+// not open with three or more backticks or tildes).
+size_t FenceRun(std::u16string_view T, char16_t& Mark) {
+  Mark = T.empty() ? 0 : T[0];
+  if (Mark != u'`' && Mark != u'~') return 0;
+  size_t run = 0;
+  while (run < T.size() && T[run] == Mark) ++run;
+  return run >= 3 ? run : 0;
+}
+
+}  // namespace
+
 // The rules in their order; the first that matches decides.
 void TMDParser::AddLine(String Text) {
   TMDLine L;
@@ -105,6 +119,30 @@ void TMDParser::AddLine(String Text) {
   L.QuoteLevel = Capped(LastQuoteLevel);
   String& s = L.s;
   bool quoted = false;
+  // Deliberately unlike the dialect's own rule, inside a fenced block lines are code:
+  // they keep their text (a "#" or ">" began a heading or a quote and was lost), and only
+  // a fence of the same character, at least as long, with nothing after it, closes the
+  // block (CommonMark 4.5). A ~~~ line inside a ``` block closed it, and the page after
+  // it was read as markup.
+  if (FFenceRun > 0) {
+    if (FFenceQuoted && StartsWith(s, u">")) {
+      size_t p = 0;
+      while (p < s.size() && s[p] == u'>') {
+        ++p;
+        for (int32_t k = 0; k < 3 && p < s.size() && s[p] == u' '; ++k) ++p;
+      }
+      s.erase(0, p);
+    }
+    const std::u16string_view T = TrimmedView(s);
+    char16_t mark = 0;
+    const size_t run = FenceRun(T, mark);
+    if (mark == FFenceMark && run >= FFenceRun && run == T.size()) {
+      L.LType = mlCodeblock;
+      FFenceRun = 0;
+    }
+    Lines.push_back(std::move(L));
+    return;
+  }
   if (StartsWith(s, u">")) {
     int32_t level = 0;
     size_t p = 0;
@@ -179,7 +217,11 @@ void TMDParser::AddLine(String Text) {
       if (underline(mlH1Line)) return;
     } else if (StartsWith(T, u"~~~") || StartsWith(T, u"```")) {
       L.LType = mlCodeblock;
-      L.Lang = HtTrim(std::u16string_view(s).substr(std::min<size_t>(3, s.size())));
+      FFenceRun = FenceRun(T, FFenceMark);
+      FFenceQuoted = L.QuoteLevel > 0;
+      // The info string follows the whole fence, which may be longer than three.
+      const size_t at = static_cast<size_t>(T.data() - s.data()) + FFenceRun;
+      L.Lang = HtTrim(std::u16string_view(s).substr(std::min(at, s.size())));
     } else if (ident == 0 && OnlyOf(s, u'-')) {
       if (afterBlank)
         ruler();

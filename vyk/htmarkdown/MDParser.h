@@ -167,6 +167,11 @@ class TMDParser {
 
   int32_t LastQuoteLevel = 0;
   bool InHTMLBlock = false;
+  // The fence of the open fenced code block: its character and length (0: none), and
+  // whether it opened inside a quote, whose markers its lines then lose.
+  char16_t FFenceMark = 0;
+  size_t FFenceRun = 0;
+  bool FFenceQuoted = false;
   bool fEM = false;
   bool fBold = false;
   bool fStrikeout = false;

@@ -296,6 +296,24 @@ TCSSCustomFontFamily* TCSSStyleSheet::FontFamilyFor(std::u16string_view Name, in
   return family;
 }
 
+namespace {
+
+// CSS Fonts 4, 4.2: a family name is a string, or identifiers joined by single spaces
+// ("font-family: Fira Sans" names "Fira Sans", not "Fira").
+String FaceFamilyName(const TCSSTokens& T) {
+  if (T[0].CType == ctString) return String(T[0].Name);
+  String name;
+  for (const TCSSToken& k : T) {
+    if (k.CType == ctComma) break;
+    if (k.CType != ctIdent) continue;
+    if (!name.empty()) name += u' ';
+    name += k.Name;
+  }
+  return name.empty() ? String(T[0].Name) : name;
+}
+
+}  // namespace
+
 void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
   String family, url, source, style, weight, locals;
   // Unlike a face only from a source with a format hint, the first source without one
@@ -305,7 +323,7 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
   for (const TCSSValue& v : Section.Values) {
     const TCSSTokens& t = v.Tokens;
     if (v.Name == u"font-family") {
-      if (!t.empty() && !platform::SameText(t[0].Name, u"inherit")) family = t[0].Name;
+      if (!t.empty() && !platform::SameText(t[0].Name, u"inherit")) family = FaceFamilyName(t);
     } else if (v.Name == u"src") {
       String entry;
       bool hinted = false;

@@ -16,7 +16,8 @@ TCSSStyleSheet* DefaultSheet = nullptr;
 }  // namespace
 
 // Rule by rule; "_body" and "apadding-bottom" are deliberate: they keep the body margin
-// and that padding out of the defaults.
+// and that padding out of the defaults. Unlike the submit button alone, reset and plain
+// input buttons are padded alike, as browsers draw the three.
 const std::u16string_view UserAgentStyleText = uR"css(:link { color: blue; text-decoration: underline; cursor: pointer }
 html, address, blockquote,  body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, datapacket, article, aside, details, figcaption, footer, header, main, nav, section, summary { display: block }
 li              { display: list-item; min-height: 1em }
@@ -47,7 +48,7 @@ pre, tt, code, kbd, samp       { font-family: monospace }
 pre             { white-space: pre }
 textarea, input, select   { display: inline-block; margin: 0 2 0 2; box-sizing: border-box }
 input, select, button { font: 13.3333px Arial; line-height: normal }
-input[type=submit] {padding: 3px 3px;}
+input[type=submit], input[type=reset], input[type=button] {padding: 3px 3px;}
 input[type=hidden] {display: none}
 input[type=radio] {appearance: radio}
 big             { font-size: larger }

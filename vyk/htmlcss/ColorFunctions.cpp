@@ -130,6 +130,10 @@ bool TCSSTokenSequence::ReadLegacyRGB(uint32_t& Color) {
   int32_t components = 0;
   bool colourFirst = false;
   int32_t depth = 0;
+  // CSS Color 4, 4.1: the comma-separated form takes three numbers or three
+  // percentages, never a mix ("rgb(10%, 50%, 0)" is invalid, so the declaration before
+  // it stands); the space-separated form may mix them.
+  bool commas = false, numbers = false, percentages = false;
   // Deliberately up to the parenthesis that closes this call, not the first one met, so
   // that the sequence ends on the call's own end.
   while (Next()) {
@@ -138,10 +142,13 @@ bool TCSSTokenSequence::ReadLegacyRGB(uint32_t& Color) {
       ++depth;
     } else if (t.CType == ctClosePar) {
       if (--depth <= 0) break;
+    } else if (t.CType == ctComma) {
+      commas = true;
     } else if ((t.CType == ctIdent || t.CType == ctHash) && t.Color != 0) {
       value = t.Color;
       colourFirst = true;
     } else if (t.CType == ctNumber || t.CType == ctPercentage) {
+      if (components < 3 && !colourFirst) (t.CType == ctNumber ? numbers : percentages) = true;
       const float byteValue = t.CType == ctNumber ? t.AsFloat : t.AsFloat * 255.0f / 100.0f;
       if (components == 3 || colourFirst) {
         const float alpha = t.CType == ctNumber ? t.AsFloat * 255.0f : byteValue;
@@ -154,6 +161,7 @@ bool TCSSTokenSequence::ReadLegacyRGB(uint32_t& Color) {
   }
   if (components == 3) value |= 0xFF000000u;
   if (components == 0 && !colourFirst) return false;
+  if (commas && numbers && percentages) return false;
   Color = value;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <span>
 #include <string>
 #include <utility>
@@ -287,6 +288,42 @@ int32_t TStyledHTMLNode::EndLine() { return 0; }
 bool TStyledHTMLNode::Visible() { return HasFlag(efVisible); }
 bool TStyledHTMLNode::IsText() { return false; }
 bool TStyledHTMLNode::IsReplacedElement() { return false; }
+TObject* TStyledHTMLNode::InternalObject() { return nullptr; }
+float TStyledHTMLNode::RealLeft() { return 0; }
+float TStyledHTMLNode::RealTop() { return 0; }
+float TStyledHTMLNode::SurfaceLeft() { return 0; }
+float TStyledHTMLNode::SurfaceTop() { return 0; }
+
+int32_t TStyledHTMLNode::StyleHeight() {
+  if (!FStyle) return 0;
+  TMeasure m;
+  m.Init(FStyle.get());
+  FStyle->Height(m);
+  return m.Px();
+}
+
+void TStyledHTMLNode::DebugPrint(const String& Offset, std::vector<String>& L) {
+  // Deliberately rounded to the nearest pixel, halves away from zero.
+  const auto whole = [](float V) { return Decimal(int32_t(std::lround(V))); };
+  String line;
+  for (char16_t c : Offset) {
+    if (c == u' ')
+      line += u"&nbsp;";
+    else
+      line += c;
+  }
+  line += u"<b>" + Tag() + u"</b>";
+  if (HasAttribute(u"class")) line += u"." + GetAttribute(u"class");
+  if (HasAttribute(u"id")) line += u"#" + GetAttribute(u"id");
+  line += u"<span color=\"green\">" + Content() + u"</span>";
+  line += u" [" + whole(RealLeft()) + u", " + whole(RealTop()) + u"]";
+  line += u" (" + whole(OuterRect.Left) + u", " + whole(OuterRect.Top) + u", " + whole(OuterRect.Right) + u", " +
+          whole(OuterRect.Bottom) + u")<br>";
+  L.push_back(std::move(line));
+  const String inner = Offset + u"  ";
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TStyledHTMLNode* child = HtAsStyledNode(ChildNodes(i))) child->DebugPrint(inner, L);
+}
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/Geometry.h"
+#include "vyk/htutils/Object.h"
 
 namespace vyk {
 
@@ -368,6 +369,23 @@ class TStyledHTMLNode : public THtmlNode {
   virtual bool Visible();
   virtual bool IsText();
   virtual bool IsReplacedElement();
+  // The style's height in whole pixels; 0 without a style.
+  virtual int32_t StyleHeight();
+  // The object behind the node (an img element's picture); nil here.
+  virtual TObject* InternalObject();
+  // The origin of the space OuterRect lies in, on the document and on the drawing
+  // surface; the element layer answers them, the ground floor 0.
+  virtual float RealLeft();
+  virtual float RealTop();
+  virtual float SurfaceLeft();
+  virtual float SurfaceTop();
+  // The content box's top left on the document.
+  float PageX() { return RealLeft() + InnerRect().Left; }
+  float PageY() { return RealTop() + InnerRect().Top; }
+  // One line per node of the subtree, in HTML: Offset (its blanks as &nbsp;), the tag in
+  // bold, ".class" and "#id" when set, the content in green, the position "[x, y]" and
+  // the margin box "(l, t, r, b)" rounded to whole pixels; children indented by two.
+  void DebugPrint(const String& Offset, std::vector<String>& L);
 
  private:
   void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);

@@ -237,12 +237,23 @@ bool IsEndlessPlaintext(const THtNode* N) {
   return N->Count() > 0 && HtRawTextOf(N->Tag()) == rtPlaintext && RawWhereItStands(N);
 }
 
-// Whether the markup written for N ends inside such a plaintext (N itself, or the last
-// child of the last child ... of N): an end tag written after it would read as text,
-// so none is written. A tree read from text holds nothing after its plaintext.
+// A script whose text ends inside a "<!--<script>" run, the last node of its tree: read
+// from text it ran to the end of the text, and written without its end tag (which
+// would read as more of its text) it reads back the same. Elsewhere "-->" closes the
+// run before the end tag (AddRawBody), or what follows would become its text.
+bool IsEndlessScript(const THtNode* N) {
+  if (N->Tag() != u"script" || !HtScriptBodyEndsDoubleEscaped(N->Content())) return false;
+  for (const THtNode* p = N; p->Parent(); p = p->Parent())
+    if (p->Parent()->GetNode(p->Parent()->Count() - 1) != p) return false;
+  return true;
+}
+
+// Whether the markup written for N ends inside such a plaintext or script (N itself, or
+// the last child of the last child ... of N): an end tag written after it would read as
+// text, so none is written. A tree read from text holds nothing after either.
 bool EndsInPlaintext(const THtNode* N) {
   for (; N; N = N->Count() > 0 ? N->GetNode(N->Count() - 1) : nullptr)
-    if (IsEndlessPlaintext(N)) return true;
+    if (IsEndlessPlaintext(N) || IsEndlessScript(N)) return true;
   return false;
 }
 
@@ -264,10 +275,11 @@ void AddAttributes(TFastString& FS, const String& Tag, const THtAttributes* Attr
 }
 
 // A raw body as it is read back: a script body that ends inside a "<!--<script>" run
-// would not end at "</script>", so "-->" closes the run first.
-void AddRawBody(TFastString& FS, const String& Tag, std::u16string_view Body) {
+// would not end at "</script>", so "-->" closes the run first, unless the script is
+// written without its end tag (Endless).
+void AddRawBody(TFastString& FS, const String& Tag, std::u16string_view Body, bool Endless) {
   FS.Add(Body);
-  if (Tag == u"script" && HtScriptBodyEndsDoubleEscaped(Body)) FS.Add(u"-->");
+  if (!Endless && Tag == u"script" && HtScriptBodyEndsDoubleEscaped(Body)) FS.Add(u"-->");
 }
 
 // The reader steps over the blanks and control characters that begin a document, and
@@ -312,8 +324,9 @@ void THtmlNode::FastInnerHTML(TFastString& FS) {
     FS.AddChar(u'<').Add(tag);
     if (FAttributes && FAttributes->Count() > 0) FS.AddChar(u' ').Add(FAttributes->AsString());
     FS.AddChar(u'>');
-    AddRawBody(FS, FTag, FContent);
-    FS.Add(u"</").Add(tag).AddChar(u'>');
+    const bool endless = IsEndlessScript(this);
+    AddRawBody(FS, FTag, FContent, endless);
+    if (!endless) FS.Add(u"</").Add(tag).AddChar(u'>');
     return;
   }
   if (IsCommentLike(this)) {
@@ -416,10 +429,13 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
     FS.AddChar(u'<').Add(FTag);
     if (FAttributes && FAttributes->Count() > 0) FS.AddChar(u' ').Add(FAttributes->AsString());
     FS.Add(u">\r\n");
-    AddRawBody(FS, FTag, TrimLeftBlanks(FContent));
-    AddCRLFUnlessThere(FS);
-    FS.AddSpaces(Level * Spaces);
-    FS.Add(u"</").Add(FTag).AddChar(u'>');
+    const bool endless = IsEndlessScript(this);
+    AddRawBody(FS, FTag, TrimLeftBlanks(FContent), endless);
+    if (!endless) {
+      AddCRLFUnlessThere(FS);
+      FS.AddSpaces(Level * Spaces);
+      FS.Add(u"</").Add(FTag).AddChar(u'>');
+    }
     AfterBlock = true;
     return;
   } else if (IsCommentLike(this)) {

@@ -241,6 +241,9 @@ void THtmlParser::KeepAttribute(THtAttribute&& Attribute) {
 void THtmlParser::ReadAttributes() {
   FReadAttributes.clear();
   ReadAttributeTokens();
+  // WHATWG HTML, 13.2.5: an end tag's attributes are read as a start tag's are (a '>'
+  // in a quoted value does not end the tag) and then dropped.
+  if (IsCloseTag) FReadAttributes.clear();
   if (FReadAttributes.empty()) return;
   if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
   Attributes->AssignRead(FReadAttributes, THtRepeatedNames::FirstValueWins);
@@ -333,10 +336,6 @@ bool THtmlParser::ScanPlainAttributes() {
         break;
     }
     const char16_t* const nameEnd = identEnd(q);
-    if (IsCloseTag) {
-      q = nameEnd;
-      continue;
-    }
     // The tokens after the name up to '=', or the one looked at next (at, its quotes
     // included).
     const char16_t* p = nameEnd;
@@ -392,10 +391,6 @@ void THtmlParser::ReadAttributeTokens() {
   while (!t.AtEnd) {
     switch (t.Token.CType) {
       case htIdent: {
-        if (IsCloseTag) {
-          t.NextToken(false);
-          break;
-        }
         FAttrname = AttributeName(t.Token.Name);
         do {
           t.NextToken(false);

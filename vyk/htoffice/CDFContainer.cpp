@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <unicode/uchar.h>
+
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htoffice/OfficeErrors.h"
 
@@ -229,15 +231,34 @@ void TCDFContainer::LoadMiniStream() {
   FHasMiniStream = !FMiniStream.empty();
 }
 
+// [MS-CFB] 2.6.4: names compare by length first, then character by character upper-cased
+// by the simple case mapping (one code point for one, no locale's rules).
+bool TCDFContainer::SameEntryName(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const char16_t a = A[i], b = B[i];
+    if (a == b) continue;
+    // Surrogates map to themselves: a pair differing in them differs.
+    if (u_toupper(a) != u_toupper(b)) return false;
+  }
+  return true;
+}
+
+// Deliberately an entry of that exact name first, and only then one that differs in
+// case: a damaged directory may hold both, and the exact one was meant.
 int32_t TCDFContainer::IndexOf(const String& Name) const {
   for (size_t i = 0; i < FEntries.size(); ++i)
     if (FEntries[i].Parent() < 1 && FEntries[i].Name == Name) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < FEntries.size(); ++i)
+    if (FEntries[i].Parent() < 1 && SameEntryName(FEntries[i].Name, Name)) return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t TCDFContainer::IndexOfChild(const String& Name, int32_t Parent) const {
   for (size_t i = 0; i < FEntries.size(); ++i)
     if (FEntries[i].Parent() == Parent && FEntries[i].Name == Name) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < FEntries.size(); ++i)
+    if (FEntries[i].Parent() == Parent && SameEntryName(FEntries[i].Name, Name)) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -64,10 +64,14 @@ class TCDFContainer {
   TCDFContainer(const TCDFContainer&) = delete;
   TCDFContainer& operator=(const TCDFContainer&) = delete;
 
-  // The first entry of that exact name whose parent index is below 1 (the root, its
-  // children and entries not linked from the root); -1 when none.
+  // Whether two entry names are the same name: compound files compare names without
+  // letter case.
+  static bool SameEntryName(std::u16string_view A, std::u16string_view B);
+  // The first entry of that name whose parent index is below 1 (the root, its children
+  // and entries not linked from the root): of that exact name, else of that name in
+  // another letter case; -1 when none.
   int32_t IndexOf(const String& Name) const;
-  // The first entry of that exact name under Parent; -1 when none.
+  // The first entry of that name under Parent, found the same way; -1 when none.
   int32_t IndexOfChild(const String& Name, int32_t Parent) const;
   // A new stream (owned by the caller) over a copy of the entry's data, at position 0.
   // A stream shorter than one (mini) sector comes back as that whole sector.

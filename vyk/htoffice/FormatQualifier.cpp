@@ -79,6 +79,35 @@ String PackageFormat(platform::TStream& S) {
       {"content.xml", u"SXC"}};
   for (const auto& [part, format] : kParts)
     if (zip.IndexOf(part) >= 0) return String(format);
+  // Deliberately a book whose package lies elsewhere is named too, by its mimetype entry
+  // (EPUB OCF 3.3, 4.2.2): EPUB 3 books seldom keep OEBPS/content.opf.
+  if (const int64_t mimetype = zip.IndexOf("mimetype"); mimetype >= 0) {
+    const std::vector<uint8_t> type = zip.Read(mimetype, 64);
+    std::string_view text(reinterpret_cast<const char*>(type.data()), type.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    if (text == "application/epub+zip") return u"EPUB";
+  }
+  return {};
+}
+
+// Formats known by their first bytes alone that the design's list leaves out, so that a
+// file without its extension finds its reader (such files loaded as a page, printing
+// mojibake): help files ("ITSF"), TIFF pictures, enhanced metafiles ([MS-EMF] 2.3.4.2:
+// a header record of type 1 with " EMF" at offset 40) and Windows metafiles ([MS-WMF]
+// 2.3.2: the placeable key, or a header of type 1 or 2, 9 words, version 1 or 3).
+String SignatureFormat(const TProbe& P) {
+  const auto at = [&](size_t Offset, std::string_view Bytes) {
+    if (Offset + Bytes.size() > P.Count) return false;
+    for (size_t i = 0; i < Bytes.size(); ++i)
+      if (P.Bytes[Offset + i] != static_cast<uint8_t>(Bytes[i])) return false;
+    return true;
+  };
+  using namespace std::string_view_literals;
+  if (P.StartsWith("ITSF")) return u"CHM";
+  if (P.StartsWith("II*\0"sv) || P.StartsWith("MM\0*"sv)) return u"TIFF";
+  if (P.StartsWith("\x01\0\0\0"sv) && at(40, " EMF")) return u"EMF";
+  if (P.StartsWith("\xD7\xCD\xC6\x9A")) return u"WMF";
+  if ((at(0, "\x01\0\x09\0"sv) || at(0, "\x02\0\x09\0"sv)) && (at(4, "\0\x01"sv) || at(4, "\0\x03"sv))) return u"WMF";
   return {};
 }
 
@@ -101,6 +130,7 @@ String Qualify(platform::TStream& S, int64_t Start, const TProbe& P) {
     if (!format.empty()) return format;
   }
   if (P.StartsWith("%PDF")) return u"PDF";
+  if (String format = SignatureFormat(P); !format.empty()) return format;
   if (P.StartsWith("\xEF\xBB\xBF")) return MarkedText(P, 3);
   if (P.StartsWith("\xFE\xFF") || P.StartsWith("\xFF\xFE")) return MarkedText(P, 2);
   const size_t at = P.SkipWhite(0);

@@ -11,6 +11,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
+#include "vyk/htoffice/metafile/MetafileDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFExport.h"
@@ -64,8 +65,14 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
     {u"TIFF", u"*.tiff", u"TIFF", "TTiffConverterInt", Make<TTiffConverterInt>},
     {u"TIF", u"*.tif", u"TIF", "TTiffConverterInt", Make<TTiffConverterInt>},
+    // Deliberately three rows more, after the others so that their places stand: the
+    // longer Markdown extension (such files converted to PDF, read as a page, and were
+    // refused to HTML), and metafiles as documents (read as text, pages of mojibake).
+    {u"MARKDOWN", u"*.markdown", u"Markdown", "TMarkDownConverterInt", Make<TMarkDownConverterInt>},
+    {u"EMF", u"*.emf", u"EMF", "TMetafileConverterInt", Make<TMetafileConverterInt>},
+    {u"WMF", u"*.wmf", u"WMF", "TMetafileConverterInt", Make<TMetafileConverterInt>},
 };
-static_assert(std::size(kRows) == 25);
+static_assert(std::size(kRows) == 28);
 
 bool Started = false;
 

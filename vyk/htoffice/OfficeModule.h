@@ -1,5 +1,5 @@
 // The office module's start-up and shut-down: the readers reached by file type. One
-// ordered table holds the 25 file types with their file-dialog masks, display names and
+// ordered table holds the 28 file types with their file-dialog masks, display names and
 // converter classes; a row registers once its reader class exists, in the table's
 // order, so the registry's order is the table's. The format qualifier follows.
 #pragma once
@@ -23,7 +23,7 @@ struct TOfficeConverterRow {
   TOfficeConverterMaker Make;
 };
 
-// The 25 rows in registration order.
+// The 28 rows in registration order.
 std::span<const TOfficeConverterRow> OfficeConverterTable();
 
 // Registers a new converter object for every row whose reader exists (and, with

@@ -51,8 +51,11 @@ String THtOfficeDocument::OlePresToHTML(const THtBytes& Bytes, int32_t AWidth, i
   TOlePresReader r(*stream);
   const uint32_t marker = r.U32();
   const uint32_t format = marker >= 0xFFFFFFFEu ? r.U32() : marker;
+  // [MS-OLEDS] 2.3.4: the target-device size counts its own 4 bytes (4 says there is no
+  // device). Deliberately unlike the design, which skipped the whole size again and read
+  // the picture 4 bytes off.
   const uint32_t targetDevice = r.U32();
-  if (targetDevice > 4) r.Skip(targetDevice);
+  if (targetDevice > 4) r.Skip(int64_t{targetDevice} - 4);
   r.Skip(16);  // aspect, lindex, advf, reserved
   r.U32();     // the extent, not used
   r.U32();

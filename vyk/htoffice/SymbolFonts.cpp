@@ -152,6 +152,24 @@ String SymbolPrivateUseToUnicode(std::u16string_view Text) {
   return out;
 }
 
+String NonUnicodeFontText(std::u16string_view FontName, std::u16string_view Text) {
+  const String name = CleanFontName(FontName);
+  if (Text.empty() || name.empty() || IsSymbolFontName(name) || SymbolFontTable(name) || !HtFamilyKnown ||
+      HtFamilyKnown(name))
+    return String(Text);
+  bool any = false;
+  for (char16_t c : Text) {
+    if (c <= u' ' || c == 0xF020) continue;
+    if (c < 0xF021 || c > 0xF07E) return String(Text);
+    any = true;
+  }
+  if (!any) return String(Text);
+  String out(Text);
+  for (char16_t& c : out)
+    if (c >= 0xF020 && c <= 0xF07E) c = char16_t(c - 0xF000);
+  return out;
+}
+
 int32_t CharScriptClass(char16_t Ch) {
   if (Ch <= 0x40 || (Ch >= 0x5B && Ch <= 0x60) || (Ch >= 0x7B && Ch <= 0xBF) || (Ch >= 0x02B9 && Ch <= 0x036F) ||
       (Ch >= 0x2000 && Ch <= 0x2BFF) || (Ch >= 0xFE00 && Ch <= 0xFE0F) || (Ch >= 0xFE20 && Ch <= 0xFE2F) ||

@@ -45,6 +45,12 @@ bool IsSymbolBoxSlot(char16_t Ch);
 // box slots as U+25A1, the others through SymbolToUnicode; other characters unchanged.
 // For text in a font that is not a symbol font, where no installed face draws them.
 String SymbolPrivateUseToUnicode(std::u16string_view Text);
+// The text of a run in FontName, a font that is no symbol font and is known not to be
+// installed, whose characters above the space are all private-use codes of printable
+// ASCII (U+F021..U+F07E, as Word stores the text of a font without Unicode, a barcode
+// font's "*1621563*"): those codes as the characters they were typed as; else Text
+// itself. No face draws the private-use codes, which showed as empty boxes.
+String NonUnicodeFontText(std::u16string_view FontName, std::u16string_view Text);
 // 0 neutral, 1 regular, 2 complex script.
 int32_t CharScriptClass(char16_t Ch);
 // The class of the first character that is not neutral before the first field start

@@ -388,6 +388,15 @@ thread_local THtScriptParser* gCallingParser = nullptr;
 }  // namespace
 
 THtScriptParser* HtCallingParser() { return gCallingParser; }
+
+namespace native_detail {
+
+void HtCheckCallersArrayLength(size_t Length) {
+  if (gCallingParser) gCallingParser->CheckArrayLength(Length);
+}
+
+}  // namespace native_detail
+
 THtCallingParserScope::THtCallingParserScope(THtScriptParser* Parser) : FPrevious(gCallingParser) {
   gCallingParser = Parser;
 }

@@ -305,8 +305,12 @@ E ElementAs(const Variant& V) {
   }
 }
 
+void HtCheckCallersArrayLength(size_t Length);
+
 template <class E>
 Variant ArrayAsVariant(const std::vector<E>& Items) {
+  // A routine's array result is an array the script holds from now on.
+  HtCheckCallersArrayLength(Items.size());
   Variant a = Variant::CreateArray(0, static_cast<int32_t>(Items.size()) - 1);
   for (size_t i = 0; i < Items.size(); ++i) {
     THtNativeValue slot;

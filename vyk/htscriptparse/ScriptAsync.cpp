@@ -112,6 +112,7 @@ void HtReportAsyncFailure(THtScriptParser* Parser, const char16_t* What) {
   // the line.
   if (message.find(u" at line ") == String::npos && Parser)
     message += u" at line " + platform::AsciiToString(std::to_string(Parser->ExceptionLine));
+  if (Parser) ++Parser->FAsyncFailures;
   HtMessageSinkOutput(String(What) + u" failed: " + message);
 }
 

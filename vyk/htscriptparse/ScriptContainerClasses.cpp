@@ -12,6 +12,7 @@
 #include "vyk/htscriptparse/ScriptContainers.h"
 #include "vyk/htscriptparse/ScriptEnumerator.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptLists.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 
 namespace vyk {
@@ -91,6 +92,7 @@ void HtRegisterCollectionClass(THtScriptParser& P) {
                                          auto* owner = dynamic_cast<TCollection*>(Owner);
                                          if (Owner && !owner) throw EHtScriptException(u"Invalid class typecast");
                                          CallerOwning(owner);
+                                         if (owner) HtCheckListGrowth(static_cast<size_t>(owner->Count()) + 1);
                                          auto* made = new TCollectionItem;
                                          if (owner) owner->Own(made);
                                          return made;
@@ -112,6 +114,7 @@ void HtRegisterComponentClass(THtScriptParser& P) {
                     auto* owner = dynamic_cast<TComponent*>(Owner);
                     if (Owner && !owner) throw EHtScriptException(u"Invalid class typecast");
                     CallerOwning(owner);
+                    if (owner) HtCheckListGrowth(static_cast<size_t>(owner->ComponentCount()) + 1);
                     auto* made = new TComponent;
                     if (owner) owner->Own(made);
                     return made;

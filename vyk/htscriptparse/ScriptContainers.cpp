@@ -6,6 +6,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptLists.h"
+#include "vyk/htscriptparse/ScriptParser.h"
 
 namespace vyk {
 
@@ -41,6 +42,7 @@ TComponent* TComponent::FindComponent(const String& AName) const {
 
 void TComponent::InsertComponent(THtScriptParser& P, TComponent* AComponent) {
   if (!AComponent) throw EHtScriptException(u"Object instance expected");
+  P.CheckListEntries(FComponents.size() + 1);
   HtScriptAdopt(P, *this, AComponent);
   AComponent->FOwner = this;
   FComponents.push_back(AComponent);
@@ -96,6 +98,7 @@ int32_t TObjectList::Add(THtScriptParser& P, TObject* Item) {
 
 void TObjectList::Insert(THtScriptParser& P, int32_t Index, TObject* Item) {
   if (Index < 0 || Index > Count()) OutOfBounds(Index);
+  P.CheckListEntries(FItems.size() + 1);
   if (FOwnsObjects) HtScriptAdopt(P, *this, Item);
   FItems.insert(FItems.begin() + Index, HtObjectHandle(Item));
 }
@@ -143,6 +146,7 @@ void TObjectList::ReleaseOwned(TObject* Obj) {
 // --- TOrderedList ---
 
 TObject* TOrderedList::Push(TObject* AObject) {
+  HtCheckListGrowth(FItems.size() + 1);
   FItems.push_back(HtObjectHandle(AObject));
   return AObject;
 }
@@ -193,6 +197,7 @@ TCollectionItem* TCollection::Add() { return Insert(Count()); }
 
 TCollectionItem* TCollection::Insert(int32_t Index) {
   if (Index < 0 || Index > Count()) OutOfBounds(Index);
+  HtCheckListGrowth(FItems.size() + 1);
   auto* item = new TCollectionItem;
   item->FCollection = this;
   item->FID = FNextID++;

@@ -38,7 +38,8 @@ class EHtScriptException : public platform::Exception {
   String ExceptionStack;
 };
 
-// A run went past one of the limits its host set (call depth, steps, time, text length).
+// A run went past one of the limits its host set (call depth, steps, time, the length of
+// a text, an array or a list).
 // A script's try statement never catches it, so that no script can lift a limit.
 class EHtScriptLimitError : public EHtScriptException {
  public:

@@ -263,6 +263,35 @@ class TScriptExpression : public TObject {
   Variant Calc();
   // Calc's value read as a Boolean (False when halted), as a condition reads it.
   bool CalcCondition();
+  // Calc for a store: where the list runs over Integers, its value as Value (Boolean says
+  // whether it is a Boolean) and Scalar set, no Variant made; otherwise Calc's value.
+  Variant CalcScalar(int32_t& Value, bool& Boolean, bool& Scalar);
+  // Of the right side of an assignment to Target alone (TargetExpression its left side):
+  // where the list runs over Integers, its value stored as AssignPlain stores it (an
+  // Integer or a Boolean in place into a variable of that kind, or of none, without
+  // hooks), Stored set, no Variant made; otherwise Calc's value, nothing stored.
+  Variant CalcIntoPlain(TScriptExpression* TargetExpression, TExVariable* Target, bool& Stored);
+  // Of an assignment's right side (Left its target): the whole assignment at once where
+  // nothing can stop or watch it (no debugger stop possible, the run not halted, both
+  // sides compiled) and this list runs over Integers: into Plain in place (a variable of
+  // the value's kind, or of none, without hooks), or, with Plain none, into the element
+  // of Left's array target (an Integer into an Integer array, a Boolean into a Boolean
+  // array, its index inside). False, nothing done, otherwise.
+  bool AssignDirect(TScriptExpression* Left, TExVariable* Plain);
+  // Whether the list runs over Integers, as far as is known before its first run.
+  bool MayRunOverIntegers() const { return FIntegerList >= 0; }
+  // Whether this expression, an assignment's target, is one element of an array variable
+  // (a[i]) whose index is an Integer list.
+  bool IsElementTarget() {
+    if (FElementTarget == 0) MakeElementTarget();
+    return FElementTarget > 0;
+  }
+  // The store of an assignment into that element (this expression being the target,
+  // fIsAssign set), with Calc's checkpoint, error line and halt: an Integer into an
+  // Integer array or a Boolean into a Boolean array in its slot in place, when the index
+  // is inside; anything else (General, or the scalar as a Variant) through AssignVar and
+  // the general store.
+  void AssignElement(int32_t Value, bool Boolean, bool Scalar, Variant&& General);
   // The store of an assignment whose target is the one variable Target (this expression
   // being that target), with Calc's checkpoint, error line and halt, without a run of the
   // list.
@@ -470,28 +499,69 @@ class TScriptExpression : public TObject {
   std::vector<Variant> FLiterals;
   // Where two operands and an Integer operator follow one another, made with FLiterals.
   std::vector<uint8_t> FPairs;
-  // A list of Integer literals, variables and operators alone (a comparison only last)
-  // runs over a stack of Integers: the values read in place, nothing pushed.
+
+ public:
+  // A list of Integer and Boolean literals, variables, elements of Integer and Boolean
+  // arrays (a[i]), operators and not alone (a comparison only last) runs over a stack of
+  // Integers: the values read in place, nothing pushed, no Variant made.
   struct TIntegerStep {
-    // A literal (Variable none), a variable, or an operator (Op).
-    const TExVariable* Variable = nullptr;
+    enum TKind : uint8_t { kLiteral, kVariable, kElement, kOperator, kNot };
+    TKind Kind = kLiteral;
+    // Of an operand: eoNone pushes it; an operator applies it to the value below (the
+    // operand is the operator's right side, the two steps made one).
     TExOperation Op = eoNone;
+    // A Boolean literal.
+    bool Boolean = false;
+    // An element whose index is IndexVariable, or the literal Value when that is none,
+    // instead of the value on top.
+    bool IndexFused = false;
+    // Of a chain's step after the first: its kind and operator in one (ChainCode).
+    uint8_t Code = 0;
+    // The variable, or the array of an element.
+    const TExVariable* Variable = nullptr;
+    const TExVariable* IndexVariable = nullptr;
     int32_t Value = 0;
   };
+  // The steps, and the one get hook their variables may have (the parser's, which its
+  // globals share; none when every variable is a local): the hook is asked once a run,
+  // not once a variable. A chain is an operand, then operands that each apply their
+  // operator to the value so far, or nots: it runs without a stack.
+  struct TIntegerSteps {
+    std::vector<TIntegerStep> List;
+    const THtGetSetVarEvent* Hook = nullptr;
+    bool Chain = false;
+  };
+
+ private:
   static constexpr int32_t kMaxIntegerDepth = 16;
-  std::vector<TIntegerStep> FIntegerSteps;
-  // The list is one operand, or two and their operator: run without the loop.
-  bool FIntegerTriple = false;
-  // The list is one Integer operand.
-  bool FIntegerSingle = false;
+  TIntegerSteps FIntegerSteps;
   // 0 not looked at yet, 1 such a list, -1 another.
   int8_t FIntegerList = 0;
   void MakeIntegerSteps();
-  // The list's value (a comparison's as 1 or 0, with Comparison set); false, having
-  // changed nothing, where a value is no Integer, a variable has a get hook or an
+  // The steps of Count items from Items, or false where an item is of another kind (for
+  // a document formula, whose not and Booleans are a spreadsheet's, Integers alone).
+  static bool BuildIntegerSteps(const TExItem* Items, int32_t Count, bool Document, TIntegerSteps& Steps);
+  // The value the steps leave (Boolean says whether it is a Boolean: a comparison, a not
+  // of one, a Boolean operand); false, having changed nothing, where a value is of
+  // another kind, the variables have a get hook, an element is outside its array or an
   // operator leaves it to the general path.
   // Inline: defined, and called only, in ScriptExpressionCalc.cpp.
-  inline bool RunIntegerSteps(int32_t& Value, bool& Comparison) const;
+  static inline bool RunIntegerSteps(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // The steps that are no chain, over a stack of their own (out of line, so that its
+  // stack stays out of the frames of the callers' calls).
+  static bool RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // A chain of more than two steps, or of elements (out of line, so that the callers'
+  // code stays short).
+  static bool RunIntegerChain(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+  // RunIntegerSteps for an assignment's right side, a loop's body most often.
+  static inline bool RunLoopSteps(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean);
+
+  // Of an assignment's target that is one element of an array variable alone (a[i], its
+  // index an Integer list of its own): that index's steps; 0 not looked at yet, 1 such a
+  // target, -1 another.
+  TIntegerSteps FIndexSteps;
+  int8_t FElementTarget = 0;
+  void MakeElementTarget();
   // What every Calc does first (compile, checkpoint, the debugger's position); false
   // when the run is halted.
   inline bool StartCalc(THtScriptParser* Parser);

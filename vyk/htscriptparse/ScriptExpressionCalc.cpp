@@ -55,7 +55,7 @@ bool IsIntegerOperation(TExOperation Op) { return (Op >= eoPlus && Op <= eoMod &
 // An arithmetic Op over two Integers into Out, as the operators' procedures compute it:
 // sums, differences and products wrap at 32 bits. False, and Out untouched, where the
 // general path decides: a zero divisor, the one quotient past Integer, a remainder by -1.
-inline bool IntegerArithmetic(TExOperation Op, int32_t A, int32_t B, int32_t& Out) {
+[[gnu::always_inline]] inline bool IntegerArithmetic(TExOperation Op, int32_t A, int32_t B, int32_t& Out) {
   const uint32_t a = static_cast<uint32_t>(A), b = static_cast<uint32_t>(B);
   switch (Op) {
     case eoPlus:
@@ -81,7 +81,7 @@ inline bool IntegerArithmetic(TExOperation Op, int32_t A, int32_t B, int32_t& Ou
 }
 
 // Whether the comparison Op holds for two Integers.
-inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
+[[gnu::always_inline]] inline bool IntegerComparison(TExOperation Op, int32_t A, int32_t B) {
   switch (Op) {
     case eoEq:
       return A == B;
@@ -179,8 +179,21 @@ Variant TScriptExpression::Calc() {
   // 6. A list of Integers alone needs no run stack and cannot fail.
   if (FIntegerList > 0 && !fIsAssign) {
     int32_t value;
-    bool comparison;
-    if (RunIntegerSteps(value, comparison)) return comparison ? Variant(value != 0) : Variant(value);
+    bool boolean;
+    if (RunIntegerSteps(FIntegerSteps, value, boolean)) return boolean ? Variant(value != 0) : Variant(value);
+  }
+  return CalcItems(parser);
+}
+
+Variant TScriptExpression::CalcScalar(int32_t& Value, bool& Boolean, bool& Scalar) {
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  FTookTarget = false;
+  Scalar = false;
+  if (!StartCalc(parser)) return Variant();
+  if (FIntegerList > 0 && !fIsAssign && RunIntegerSteps(FIntegerSteps, Value, Boolean)) {
+    Scalar = true;
+    return Variant();
   }
   return CalcItems(parser);
 }
@@ -192,8 +205,8 @@ bool TScriptExpression::CalcCondition() {
   // A comparison of Integers gives its Boolean without a Variant.
   if (FIntegerList > 0 && !fIsAssign) {
     int32_t value;
-    bool comparison;
-    if (RunIntegerSteps(value, comparison)) return value != 0;
+    bool boolean;
+    if (RunIntegerSteps(FIntegerSteps, value, boolean)) return value != 0;
   }
   const Variant c = CalcItems(parser);
   return c.VType() == varBoolean ? c.RawBool() : VarToBoolean(c);
@@ -398,87 +411,404 @@ bool TScriptExpression::CalcCondition() {
 
 void TScriptExpression::MakeIntegerSteps() {
   FIntegerList = -1;
-  FIntegerSteps.clear();
+  FIntegerSteps.List.clear();
   // A document formula counts its items: one past the bound takes the general path.
   if (fIsAssign || ItemsCount < 1 || static_cast<size_t>(ItemsCount) > FItems.size() ||
       (Profile == TScriptProfile::spDocument && ItemsCount > kMaxDocumentSteps))
     return;
-  int32_t depth = 0;
-  for (int32_t i = 0; i < ItemsCount; ++i) {
-    const TExItem& item = FItems[static_cast<size_t>(i)];
-    TIntegerStep step;
-    if (item.ItemType == xtInteger) {
-      step.Value = item.IntValue;
-      ++depth;
-    } else if (item.ItemType == xtVar && item.Variable) {
-      step.Variable = item.Variable;
-      ++depth;
-    } else if (item.ItemType == xtOperation && IsIntegerOperation(item.Operation)) {
-      // A comparison's Boolean is no operand of another operator.
-      if (depth < 2 || (IsComparison(item.Operation) && i != ItemsCount - 1)) return;
-      step.Op = item.Operation;
-      --depth;
-    } else {
-      return;
-    }
-    if (depth > kMaxIntegerDepth) return;
-    FIntegerSteps.push_back(step);
-  }
-  if (depth == 1) FIntegerList = 1;
-  FIntegerTriple = FIntegerList == 1 && FIntegerSteps.size() == 3;
-  FIntegerSingle = FIntegerList == 1 && FIntegerSteps.size() == 1;
+  if (BuildIntegerSteps(FItems.data(), ItemsCount, Profile == TScriptProfile::spDocument, FIntegerSteps))
+    FIntegerList = 1;
 }
 
-[[gnu::always_inline]] bool TScriptExpression::RunIntegerSteps(int32_t& Value, bool& Comparison) const {
-  auto operand = [](const TIntegerStep& Step, int32_t& Out) {
-    if (!Step.Variable) {
-      Out = Step.Value;
-      return true;
-    }
-    const Variant& v = Step.Variable->FValue;
-    if (v.VType() != varInteger || Step.Variable->HasGetHook()) return false;
-    Out = static_cast<int32_t>(v.RawInt());
-    return true;
+namespace {
+
+// A chain step's kind of operand and operator as one number, so that one dispatch runs
+// it; a not has a number of its own.
+constexpr uint8_t ChainCode(uint8_t Kind, TExOperation Op) { return static_cast<uint8_t>(Kind * 32 + Op); }
+constexpr uint8_t kChainNot = 127;
+
+}  // namespace
+
+bool TScriptExpression::BuildIntegerSteps(const TExItem* Items, int32_t Count, bool Document, TIntegerSteps& Result) {
+  std::vector<TIntegerStep>& Steps = Result.List;
+  Steps.clear();
+  Result.Hook = nullptr;
+  Result.Chain = false;
+  // What stands on the stack while the steps are made: a value, with the step that
+  // pushed it alone (a literal, a variable or an element of such an index, which an
+  // operator or an element after it may take in), or an array operand, which pushes
+  // nothing (its step is the element's).
+  struct TEntry {
+    int32_t Pushed = -1;
   };
-  if (FIntegerSingle) {
-    Comparison = false;
-    return operand(FIntegerSteps[0], Value);
-  }
-  if (FIntegerTriple) {
-    const TIntegerStep* steps = FIntegerSteps.data();
-    int32_t a, b;
-    if (!operand(steps[0], a) || !operand(steps[1], b)) return false;
-    Comparison = IsComparison(steps[2].Op);
-    if (Comparison) {
-      Value = IntegerComparison(steps[2].Op, a, b);
-      return true;
-    }
-    return IntegerArithmetic(steps[2].Op, a, b, Value);
-  }
-  int32_t stack[kMaxIntegerDepth];
-  int32_t top = -1;
-  for (const TIntegerStep& step : FIntegerSteps) {
-    if (step.Op == eoNone) {
-      if (!step.Variable) {
-        stack[++top] = step.Value;
+  std::vector<TEntry> entries;
+  auto plainPush = [&](const TEntry& E) {
+    if (E.Pushed < 0) return static_cast<TIntegerStep*>(nullptr);
+    TIntegerStep& step = Steps[static_cast<size_t>(E.Pushed)];
+    return step.Op == eoNone && step.Kind <= TIntegerStep::kElement ? &step : nullptr;
+  };
+  for (int32_t i = 0; i < Count; ++i) {
+    const TExItem& item = Items[i];
+    const int32_t at = static_cast<int32_t>(Steps.size());
+    TIntegerStep step;
+    if (Document && item.ItemType != xtInteger && item.ItemType != xtVar && item.ItemType != xtOperation) return false;
+    if (Document && item.ItemType == xtOperation && item.Operation == eoNot) return false;
+    if (item.ItemType == xtInteger || item.ItemType == xtBoolean) {
+      step.Kind = TIntegerStep::kLiteral;
+      step.Boolean = item.ItemType == xtBoolean;
+      step.Value = step.Boolean ? (item.BoolValue ? 1 : 0) : item.IntValue;
+      entries.push_back({at});
+    } else if (item.ItemType == xtVar && item.Variable) {
+      step.Kind = TIntegerStep::kVariable;
+      step.Variable = item.Variable;
+      entries.push_back({at});
+      // Variables of two hooks cannot be asked once.
+      if (const THtGetSetVarEvent* hook = item.Variable->IsTemp() ? nullptr : item.Variable->fOnGetVar) {
+        if (Result.Hook && Result.Hook != hook) return false;
+        Result.Hook = hook;
+      }
+    } else if (item.ItemType == xtFunction && item.FuncType == ftMethod && item.ParamCount == 1 && !item.FFunc &&
+               !item.ScriptClass && item.MethodName && *item.MethodName == u"[") {
+      // a[i]: the array's variable step becomes the element's, the index on top, or in
+      // the element's step when a literal or a variable pushed it alone.
+      if (entries.size() < 2) return false;
+      TIntegerStep* array = plainPush(entries[entries.size() - 2]);
+      if (!array || array->Kind != TIntegerStep::kVariable) return false;
+      step.Kind = TIntegerStep::kElement;
+      step.Variable = array->Variable;
+      const int32_t arrayAt = entries[entries.size() - 2].Pushed;
+      TIntegerStep* index = plainPush(entries.back());
+      if (index && index->Kind != TIntegerStep::kElement && entries.back().Pushed == at - 1) {
+        step.IndexFused = true;
+        step.IndexVariable = index->Kind == TIntegerStep::kVariable ? index->Variable : nullptr;
+        step.Value = index->Value;
+        Steps.pop_back();
+      }
+      Steps.erase(Steps.begin() + arrayAt);
+      entries.pop_back();
+      entries.back() = {step.IndexFused ? static_cast<int32_t>(Steps.size()) : -1};
+    } else if (item.ItemType == xtOperation && item.Operation == eoNot) {
+      if (entries.empty()) return false;
+      step.Kind = TIntegerStep::kNot;
+      entries.back() = {-1};
+    } else if (item.ItemType == xtOperation && IsIntegerOperation(item.Operation)) {
+      // A comparison's Boolean is no operand of another operator.
+      if (entries.size() < 2 || (IsComparison(item.Operation) && i != Count - 1)) return false;
+      const TEntry right = entries.back();
+      entries.pop_back();
+      entries.back() = {-1};
+      // The right operand pushed by the step before, alone: that step applies the
+      // operator itself.
+      if (right.Pushed >= 0 && right.Pushed == at - 1 && plainPush(right)) {
+        Steps.back().Op = item.Operation;
         continue;
       }
-      const Variant& v = step.Variable->FValue;
-      if (v.VType() != varInteger || step.Variable->HasGetHook()) return false;
-      stack[++top] = static_cast<int32_t>(v.RawInt());
-      continue;
+      step.Kind = TIntegerStep::kOperator;
+      step.Op = item.Operation;
+    } else {
+      return false;
     }
-    const int32_t b = stack[top--];
-    // Only the last operator may be a comparison.
-    if (IsComparison(step.Op)) {
-      Value = IntegerComparison(step.Op, stack[top], b);
-      Comparison = true;
+    if (entries.size() > static_cast<size_t>(kMaxIntegerDepth) || Steps.size() > kMaxIntegerDepth * 16u) return false;
+    Steps.push_back(step);
+  }
+  if (entries.size() != 1 || Steps.empty()) return false;
+  // An array operand never indexed stays a variable step pushing its value: an array is
+  // no Integer, and the run refuses it.
+  auto fusedOperand = [](const TIntegerStep& S) {
+    return S.Kind <= TIntegerStep::kVariable || (S.Kind == TIntegerStep::kElement && S.IndexFused);
+  };
+  Result.Chain = fusedOperand(Steps[0]) && Steps[0].Op == eoNone;
+  for (size_t k = 1; k < Steps.size() && Result.Chain; ++k) {
+    TIntegerStep& s = Steps[k];
+    Result.Chain = s.Kind == TIntegerStep::kNot || (fusedOperand(s) && s.Op != eoNone);
+    s.Code = s.Kind == TIntegerStep::kNot ? kChainNot : ChainCode(s.Kind, s.Op);
+  }
+  return true;
+}
+
+namespace {
+
+// Op over two values (A the left, B the right) into A: false where the general path
+// decides (a Boolean meeting an arithmetic operator or a comparison, a zero divisor ...).
+[[gnu::always_inline]] inline bool ApplyIntegerOp(TExOperation Op, int32_t& A, bool& ABoolean, int32_t B,
+                                                  bool BBoolean) {
+  if (ABoolean || BBoolean) return false;
+  const uint32_t a = static_cast<uint32_t>(A), b = static_cast<uint32_t>(B);
+  switch (Op) {
+    case eoPlus:
+      A = static_cast<int32_t>(a + b);
       return true;
+    case eoMinus:
+      A = static_cast<int32_t>(a - b);
+      return true;
+    case eoMul:
+      A = static_cast<int32_t>(a * b);
+      return true;
+    case eoDivInt:
+      if (B == 0 || (B == -1 && A == INT32_MIN)) return false;
+      A /= B;
+      return true;
+    case eoMod:
+      if (B == 0 || B == -1) return false;
+      A %= B;
+      return true;
+    case eoEq:
+      A = A == B;
+      break;
+    case eoNotEQ:
+      A = A != B;
+      break;
+    case eoAbove:
+      A = A > B;
+      break;
+    case eoAboveEq:
+      A = A >= B;
+      break;
+    case eoLess:
+      A = A < B;
+      break;
+    case eoLessEq:
+      A = A <= B;
+      break;
+    default:
+      return false;
+  }
+  ABoolean = true;
+  return true;
+}
+
+// The value of a variable that holds an Integer or a Boolean, read in place (its hook
+// was asked before).
+[[gnu::always_inline]] inline bool ScalarOf(const TExVariable* V, int32_t& Value, bool& Boolean) {
+  const Variant& x = V->FValue;
+  if (x.VType() == varInteger) {
+    Value = static_cast<int32_t>(x.RawInt());
+    Boolean = false;
+    return true;
+  }
+  if (x.VType() == varBoolean) {
+    Value = x.RawBool() ? 1 : 0;
+    Boolean = true;
+    return true;
+  }
+  return false;
+}
+
+constexpr TVarType kIntegerArray = varArray | varInteger;
+constexpr TVarType kBooleanArray = varArray | varBoolean;
+
+// Element Index of the Integer or Boolean array V holds, read from its slot (the
+// variable's hook was asked before).
+[[gnu::always_inline]] inline bool ElementOf(const TExVariable* V, int32_t Index, int32_t& Value, bool& Boolean) {
+  const Variant& x = V->FValue;
+  const TVarType code = x.VType();
+  if (code != kIntegerArray && code != kBooleanArray) return false;
+  const TVarArrayData* a = x.SlotArray();
+  const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(Index) - a->Low);
+  if (at >= a->Slots.size()) return false;
+  const uint64_t bits = a->Slots[at];
+  Boolean = code == kBooleanArray;
+  Value = Boolean ? ((bits & 0xFF) != 0 ? 1 : 0) : static_cast<int32_t>(bits);
+  return true;
+}
+
+using TStep = TScriptExpression::TIntegerStep;
+
+// A literal's or a variable's value.
+[[gnu::always_inline]] inline bool ScalarOrLiteral(const TStep& Step, int32_t& Value, bool& Boolean) {
+  if (Step.Kind == TStep::kVariable) return ScalarOf(Step.Variable, Value, Boolean);
+  Value = Step.Value;
+  Boolean = Step.Boolean;
+  return true;
+}
+
+// An operand step's value: a literal's, a variable's, an element's of a fused index.
+[[gnu::always_inline]] inline bool OperandOf(const TStep& Step, int32_t& Value, bool& Boolean) {
+  if (Step.Kind == TStep::kLiteral) {
+    Value = Step.Value;
+    Boolean = Step.Boolean;
+    return true;
+  }
+  if (Step.Kind == TStep::kVariable) return ScalarOf(Step.Variable, Value, Boolean);
+  int32_t index = Step.Value;
+  bool booleanIndex = false;
+  if (Step.IndexVariable && (!ScalarOf(Step.IndexVariable, index, booleanIndex) || booleanIndex)) return false;
+  return ElementOf(Step.Variable, index, Value, Boolean);
+}
+
+}  // namespace
+
+[[gnu::always_inline]] bool TScriptExpression::RunIntegerSteps(const TIntegerSteps& Steps, int32_t& Value,
+                                                               bool& Boolean) {
+  if (Steps.Hook && *Steps.Hook) return false;
+  const TIntegerStep* step = Steps.List.data();
+  const TIntegerStep* const end = step + Steps.List.size();
+  if (Steps.Chain) {
+    // The common one operand, or two with their operator, of literals and variables.
+    const ptrdiff_t count = end - step;
+    if (count <= 2 && step[count - 1].Kind <= TIntegerStep::kVariable && step->Kind <= TIntegerStep::kVariable) {
+      if (step->Kind == TIntegerStep::kVariable) {
+        if (!ScalarOf(step->Variable, Value, Boolean)) return false;
+      } else {
+        Value = step->Value;
+        Boolean = step->Boolean;
+      }
+      if (count == 1) return true;
+      int32_t b;
+      bool bBoolean;
+      if (step[1].Kind == TIntegerStep::kVariable) {
+        if (!ScalarOf(step[1].Variable, b, bBoolean)) return false;
+      } else {
+        b = step[1].Value;
+        bBoolean = step[1].Boolean;
+      }
+      return ApplyIntegerOp(step[1].Op, Value, Boolean, b, bBoolean);
     }
-    if (!IntegerArithmetic(step.Op, stack[top], b, stack[top])) return false;
+    return RunIntegerChain(Steps, Value, Boolean);
+  }
+  return RunIntegerStack(Steps, Value, Boolean);
+}
+
+[[gnu::always_inline]] bool TScriptExpression::RunLoopSteps(const TIntegerSteps& Steps, int32_t& Value,
+                                                            bool& Boolean) {
+  // Two or three operands (literals, variables, elements) and their operators, as a
+  // loop's body runs them (r := (r + i) mod n, a[i] := a[i] + i), inline; anything else
+  // as RunIntegerSteps runs it.
+  const TIntegerStep* step = Steps.List.data();
+  const size_t count = Steps.List.size();
+  if (Steps.Chain && count == 3 && step[0].Kind <= TIntegerStep::kVariable &&
+      step[1].Kind <= TIntegerStep::kVariable && step[2].Kind <= TIntegerStep::kVariable &&
+      !(Steps.Hook && *Steps.Hook)) {
+    int32_t w;
+    bool wBoolean;
+    if (!ScalarOrLiteral(step[0], Value, Boolean) || !ScalarOrLiteral(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, Value, Boolean, w, wBoolean) || !ScalarOrLiteral(step[2], w, wBoolean))
+      return false;
+    return ApplyIntegerOp(step[2].Op, Value, Boolean, w, wBoolean);
+  }
+  if (Steps.Chain && (count == 2 || count == 3) && step[1].Kind != TIntegerStep::kNot &&
+      step[count - 1].Kind != TIntegerStep::kNot && !(Steps.Hook && *Steps.Hook)) {
+    int32_t w;
+    bool wBoolean;
+    if (!OperandOf(step[0], Value, Boolean) || !OperandOf(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, Value, Boolean, w, wBoolean))
+      return false;
+    if (count == 2) return true;
+    return OperandOf(step[2], w, wBoolean) && ApplyIntegerOp(step[2].Op, Value, Boolean, w, wBoolean);
+  }
+  return RunIntegerSteps(Steps, Value, Boolean);
+}
+
+[[gnu::noinline]] bool TScriptExpression::RunIntegerChain(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean) {
+  const TIntegerStep* step = Steps.List.data();
+  const TIntegerStep* const end = step + Steps.List.size();
+  {
+    if (!OperandOf(*step, Value, Boolean)) return false;
+    int32_t v = Value;
+    bool boolean = Boolean;
+    for (++step; step != end; ++step) {
+      int32_t w;
+      bool wBoolean;
+      // Each operator with each kind of operand, as ApplyIntegerOp computes it; a Boolean
+      // meeting one, a zero divisor and the one quotient past Integer leave it.
+#define HT_FETCH_LITERAL \
+  w = step->Value;       \
+  wBoolean = step->Boolean;
+#define HT_FETCH_VARIABLE \
+  if (!ScalarOf(step->Variable, w, wBoolean)) return false;
+#define HT_FETCH_ELEMENT \
+  if (!OperandOf(*step, w, wBoolean)) return false;
+#define HT_CHAIN_CASES(KIND, FETCH)                                                  \
+  case ChainCode(KIND, eoPlus):                                                      \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoMinus):                                                     \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoMul):                                                       \
+    FETCH if (boolean || wBoolean) return false;                                     \
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(w));   \
+    break;                                                                           \
+  case ChainCode(KIND, eoDivInt):                                                    \
+    FETCH if (boolean || wBoolean || w == 0 || (w == -1 && v == INT32_MIN)) return false; \
+    v /= w;                                                                          \
+    break;                                                                           \
+  case ChainCode(KIND, eoMod):                                                       \
+    FETCH if (boolean || wBoolean || w == 0 || w == -1) return false;                \
+    v %= w;                                                                          \
+    break;                                                                           \
+  case ChainCode(KIND, eoEq):                                                        \
+  case ChainCode(KIND, eoNotEQ):                                                     \
+  case ChainCode(KIND, eoAbove):                                                     \
+  case ChainCode(KIND, eoAboveEq):                                                   \
+  case ChainCode(KIND, eoLess):                                                      \
+  case ChainCode(KIND, eoLessEq):                                                    \
+    FETCH if (!ApplyIntegerOp(step->Op, v, boolean, w, wBoolean)) return false;      \
+    break;
+      switch (step->Code) {
+        HT_CHAIN_CASES(TIntegerStep::kLiteral, HT_FETCH_LITERAL)
+        HT_CHAIN_CASES(TIntegerStep::kVariable, HT_FETCH_VARIABLE)
+        HT_CHAIN_CASES(TIntegerStep::kElement, HT_FETCH_ELEMENT)
+        case kChainNot:
+          // A Boolean's not is logical, an Integer's bitwise.
+          v = boolean ? (v ^ 1) : ~v;
+          break;
+        default:
+          return false;
+      }
+#undef HT_CHAIN_CASES
+#undef HT_FETCH_ELEMENT
+#undef HT_FETCH_VARIABLE
+#undef HT_FETCH_LITERAL
+    }
+    Value = v;
+    Boolean = boolean;
+    return true;
+  }
+}
+
+[[gnu::noinline]] bool TScriptExpression::RunIntegerStack(const TIntegerSteps& Steps, int32_t& Value, bool& Boolean) {
+  const TIntegerStep* step = Steps.List.data();
+  const TIntegerStep* const end = step + Steps.List.size();
+  int32_t stack[kMaxIntegerDepth];
+  bool booleans[kMaxIntegerDepth];
+  int32_t top = -1;
+  for (; step != end; ++step) {
+    int32_t v = 0;
+    bool b = false;
+    switch (step->Kind) {
+      case TIntegerStep::kLiteral:
+      case TIntegerStep::kVariable:
+        if (!OperandOf(*step, v, b)) return false;
+        break;
+      case TIntegerStep::kElement:
+        if (step->IndexFused) {
+          if (!OperandOf(*step, v, b)) return false;
+        } else {
+          if (booleans[top] || !ElementOf(step->Variable, stack[top], v, b)) return false;
+          --top;
+        }
+        break;
+      case TIntegerStep::kOperator:
+        if (!ApplyIntegerOp(step->Op, stack[top - 1], booleans[top - 1], stack[top], booleans[top])) return false;
+        --top;
+        continue;
+      case TIntegerStep::kNot:
+        stack[top] = booleans[top] ? (stack[top] ^ 1) : ~stack[top];
+        continue;
+    }
+    if (step->Op == eoNone) {
+      ++top;
+      stack[top] = v;
+      booleans[top] = b;
+    } else if (!ApplyIntegerOp(step->Op, stack[top], booleans[top], v, b)) {
+      return false;
+    }
   }
   Value = stack[0];
-  Comparison = false;
+  Boolean = booleans[0];
   return true;
 }
 
@@ -597,6 +927,114 @@ bool TScriptExpression::AssignPlain(TExVariable* Target, Variant&& Value) {
     throw;
   }
   return true;
+}
+
+Variant TScriptExpression::CalcIntoPlain(TScriptExpression* TargetExpression, TExVariable* Target, bool& Stored) {
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  FTookTarget = false;
+  Stored = false;
+  // Halted: the store that follows sees it and stores nothing.
+  if (!StartCalc(parser)) return Variant();
+  int32_t value;
+  bool boolean;
+  if (FIntegerList <= 0 || fIsAssign || !RunIntegerSteps(FIntegerSteps, value, boolean)) return CalcItems(parser);
+  Stored = true;
+  const int32_t code = boolean ? varBoolean : varInteger;
+  if ((Target->fDataType != code && Target->fDataType != 0) || Target->FMetaObject || Target->IsRecord ||
+      Target->FValue.VType() == kScriptObjectType || Target->HasSetHook()) {
+    TargetExpression->AssignPlain(Target, boolean ? Variant(value != 0) : Variant(value));
+    return Variant();
+  }
+  // What AssignPlain does around the store, and SetValue's store of a value of the
+  // variable's own kind, or of one without a kind.
+  if (!TargetExpression->fCompiled) TargetExpression->Compile(nullptr);
+  parser->CurrentExpression = TargetExpression;
+  Checkpoint(parser, TargetExpression);
+  if (parser->FHalt) return Variant();
+  if (boolean) {
+    Target->FValue.SetBoolean(value != 0);
+  } else {
+    Target->FValue.SetInteger(value);
+  }
+  return Variant();
+}
+
+bool TScriptExpression::AssignDirect(TScriptExpression* Left, TExVariable* Plain) {
+  THtScriptParser* parser = fParser;
+  if (!parser || !fCompiled || !Left->fCompiled || FIntegerList <= 0 || fIsAssign ||
+      Profile != TScriptProfile::spScript || parser->FHalt || parser->DebugStopPossible())
+    return false;
+  THtRunLock run(parser);
+  int32_t value;
+  bool boolean;
+  if (!RunLoopSteps(FIntegerSteps, value, boolean)) return false;
+  if (Plain) {
+    const int32_t code = boolean ? varBoolean : varInteger;
+    if ((Plain->fDataType != code && Plain->fDataType != 0) || Plain->FMetaObject || Plain->IsRecord ||
+        Plain->FValue.VType() == kScriptObjectType || Plain->HasSetHook())
+      return false;
+    if (boolean) {
+      Plain->FValue.SetBoolean(value != 0);
+    } else {
+      Plain->FValue.SetInteger(value);
+    }
+  } else {
+    int32_t index;
+    bool booleanIndex;
+    if (Left->FElementTarget <= 0 || !RunIntegerSteps(Left->FIndexSteps, index, booleanIndex) || booleanIndex)
+      return false;
+    Variant& array = Left->FItems[0].Variable->FValue;
+    const TVarType kind = array.VType();
+    if (kind != (boolean ? kBooleanArray : kIntegerArray)) return false;
+    const TVarArrayData* read = array.SlotArray();
+    const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
+    if (at >= read->Slots.size()) return false;
+    array.WritableSlotArray()->Slots[at] = boolean ? Variant::SlotBitsOf(value != 0) : Variant::SlotBitsOf(value);
+  }
+  // Where the general path leaves the run: at the target, the right side's position.
+  parser->CurrentExpression = Left;
+  parser->fDebugLastExecutedPos = ScriptPos;
+  return true;
+}
+
+void TScriptExpression::MakeElementTarget() {
+  FElementTarget = -1;
+  FIndexSteps.List.clear();
+  if (!fIsAssign || fAssignOperation != eoNone || Profile != TScriptProfile::spScript || ItemsCount < 3 ||
+      static_cast<size_t>(ItemsCount) > FItems.size())
+    return;
+  const TExItem& first = FItems[0];
+  const TExItem& last = FItems[static_cast<size_t>(ItemsCount - 1)];
+  if (first.ItemType != xtVar || !first.Variable || last.ItemType != xtFunction || last.FuncType != ftMethod ||
+      last.ParamCount != 1 || last.FFunc || last.ScriptClass || !last.MethodName || *last.MethodName != u"[")
+    return;
+  if (BuildIntegerSteps(FItems.data() + 1, ItemsCount - 2, false, FIndexSteps)) FElementTarget = 1;
+}
+
+void TScriptExpression::AssignElement(int32_t Value, bool Boolean, bool Scalar, Variant&& General) {
+  THtScriptParser* parser = Parser();
+  THtRunLock run(Profile != TScriptProfile::spDocument ? parser : nullptr);
+  FTookTarget = false;
+  if (!StartCalc(parser)) return;
+  int32_t index;
+  bool booleanIndex;
+  if (Scalar && RunIntegerSteps(FIndexSteps, index, booleanIndex) && !booleanIndex) {
+    // As the general store does it: the array variable's value changed in place, no hook.
+    Variant& array = FItems[0].Variable->FValue;
+    const TVarType code = array.VType();
+    if ((code == kIntegerArray && !Boolean) || (code == kBooleanArray && Boolean)) {
+      const TVarArrayData* read = array.SlotArray();
+      const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
+      if (at < read->Slots.size()) {
+        array.WritableSlotArray()->Slots[at] =
+            Boolean ? Variant::SlotBitsOf(Value != 0) : Variant::SlotBitsOf(Value);
+        return;
+      }
+    }
+  }
+  AssignVar = Scalar ? (Boolean ? Variant(Value != 0) : Variant(Value)) : std::move(General);
+  CalcItems(parser);
 }
 
 void TScriptExpression::PrepareAppendTarget(TExVariable* Target) {

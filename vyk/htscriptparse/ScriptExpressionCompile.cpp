@@ -732,6 +732,7 @@ void TScriptExpression::Compile(THtTypeStackItem* ResultType) {
   // 3. The run's tables of literals and Integer pairs are made again on the next Calc.
   FLiterals.clear();
   FIntegerList = 0;
+  FElementTarget = 0;
   fCompiled = true;
 }
 

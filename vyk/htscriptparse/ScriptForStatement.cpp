@@ -25,6 +25,13 @@ bool IsReserved(const TScriptToken& T, TReservedType R) { return T.TokenType == 
 
 bool IsWord(const TScriptToken& T, const char16_t* W) { return platform::LowerCase(T.Name) == W; }
 
+// A loop body that is one assignment of an Integer list, run at once where nothing can
+// stop or watch it (TScriptExpression::AssignDirect); false, nothing done, otherwise.
+[[gnu::always_inline]] inline bool RunDirectly(TAssignStatement* A) {
+  return A && A->FPlainChecked && A->Right && A->Operation == eoNone &&
+         A->Right->AssignDirect(A->Left.get(), A->FPlainTarget);
+}
+
 }  // namespace
 
 TForStatement::TForStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent)
@@ -123,8 +130,12 @@ void TForStatement::Parse() {
   Loop = ParseChild();
 }
 
-bool TForStatement::RunPass(TScriptExitResult& Result) {
+[[gnu::always_inline]] inline bool TForStatement::RunPass(TScriptExitResult& Result) {
   fParser->CountStep();
+  if (RunDirectly(FDirectBody)) {
+    Result = erNormal;
+    return !fParser->FHalt;
+  }
   const TScriptExitResult r = Loop ? Loop->Run() : erNormal;
   if (r == erBreak) {
     Result = erNormal;
@@ -147,6 +158,7 @@ TScriptExitResult TForStatement::Run() {
 }
 
 TScriptExitResult TForStatement::RunCounted() {
+  FDirectBody = dynamic_cast<TAssignStatement*>(Loop.get());
   int32_t from = FromValue ? platform::VarToInteger(FromValue->Calc()) : ConstFromValue;
   int32_t to = platform::VarToInteger(ToValue->Calc());
   // The parallel form runs as an ordinary ascending loop over its ordered bounds.
@@ -166,7 +178,7 @@ TScriptExitResult TForStatement::RunCounted() {
       // The body may have stored an integer of its own, which is carried on; a value of
       // another kind gives way to the count.
       const int64_t current = stored.VType() == platform::varInteger ? stored.RawInt() : from + pass;
-      stored = Variant(static_cast<int32_t>(static_cast<uint32_t>(current) + 1u));
+      stored.SetInteger(static_cast<int32_t>(static_cast<uint32_t>(current) + 1u));
     }
     return erNormal;
   }
@@ -174,7 +186,7 @@ TScriptExitResult TForStatement::RunCounted() {
   stored = Variant(from);
   const int64_t passes = static_cast<int64_t>(from) - to + 1;
   for (int64_t pass = 0; pass < passes; ++pass) {
-    stored = Variant(static_cast<int32_t>(from - pass));
+    stored.SetInteger(static_cast<int32_t>(from - pass));
     if (!RunPass(result)) return result;
   }
   return erNormal;

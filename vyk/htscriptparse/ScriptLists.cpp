@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/rtl/String.h"
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -15,6 +17,10 @@ void HtListIndexError(int32_t Index) {
 
 void HtCheckListIndex(int32_t Index, int32_t Count) {
   if (Index < 0 || Index >= Count) HtListIndexError(Index);
+}
+
+void HtCheckListGrowth(size_t NewCount) {
+  if (THtScriptParser* p = HtCallingParser()) p->CheckListEntries(NewCount);
 }
 
 namespace {
@@ -63,12 +69,26 @@ int32_t TStrings::IndexOf(const String& S) const {
 }
 
 String TStrings::Text() const {
+  // The joined text is a text the script builds: measured before it is made.
+  size_t length = 0;
+  for (int32_t i = 0; i < Count(); ++i) length += Get(i).size() + 2;
+  if (THtScriptParser* p = HtCallingParser()) p->CheckTextLength(length);
   String r;
+  r.reserve(length);
   for (int32_t i = 0; i < Count(); ++i) r += Get(i) + u"\r\n";
   return r;
 }
 
 void TStrings::SetText(const String& S) {
+  // The lines are counted first: a text of too many lines leaves the list as it was.
+  size_t lines = 0;
+  for (size_t at = 0; at < S.size(); ++lines) {
+    at = S.find_first_of(u"\r\n", at);
+    if (at == String::npos) at = S.size();
+    if (at < S.size() && S[at] == u'\r') ++at;
+    if (at < S.size() && S[at] == u'\n') ++at;
+  }
+  HtCheckListGrowth(lines);
   Clear();
   size_t start = 0;
   while (start < S.size()) {
@@ -91,8 +111,14 @@ void TStringList::Put(int32_t Index, const String& S) {
   FItems[static_cast<size_t>(Index)] = S;
 }
 
+void TStringList::Add(const String& S) {
+  HtCheckListGrowth(FItems.size() + 1);
+  FItems.push_back(S);
+}
+
 void TStringList::Insert(int32_t Index, const String& S) {
   Check(Index, Count() + 1);
+  HtCheckListGrowth(FItems.size() + 1);
   FItems.insert(FItems.begin() + Index, S);
 }
 
@@ -117,7 +143,10 @@ void TList::Put(int32_t Index, TObject* Item) {
   FItems[static_cast<size_t>(Index)] = HtObjectHandle(Item);
 }
 
-void TList::Add(TObject* Item) { FItems.push_back(HtObjectHandle(Item)); }
+void TList::Add(TObject* Item) {
+  HtCheckListGrowth(FItems.size() + 1);
+  FItems.push_back(HtObjectHandle(Item));
+}
 
 int32_t TList::AddItem(TObject* Item) {
   Add(Item);
@@ -126,6 +155,7 @@ int32_t TList::AddItem(TObject* Item) {
 
 void TList::Insert(int32_t Index, TObject* Item) {
   Check(Index, Count() + 1);
+  HtCheckListGrowth(FItems.size() + 1);
   FItems.insert(FItems.begin() + Index, HtObjectHandle(Item));
 }
 

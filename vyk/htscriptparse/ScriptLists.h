@@ -19,6 +19,9 @@ using platform::String;
 [[noreturn]] void HtListIndexError(int32_t Index);
 // HtListIndexError unless 0 <= Index < Count.
 void HtCheckListIndex(int32_t Index, int32_t Count);
+// Before a list grows to NewCount entries: the limit error of the parser whose script
+// calls (its MaxListEntries) when that is past it; nothing outside a script's call.
+void HtCheckListGrowth(size_t NewCount);
 
 class TStrings : public TObject {
  public:
@@ -46,7 +49,7 @@ class TStringList : public TStrings {
   int32_t Count() const override { return static_cast<int32_t>(FItems.size()); }
   String Get(int32_t Index) const override;
   void Put(int32_t Index, const String& S) override;
-  void Add(const String& S) override { FItems.push_back(S); }
+  void Add(const String& S) override;
   void Insert(int32_t Index, const String& S) override;
   void Delete(int32_t Index) override;
   // In order without case, equal strings keeping their order.

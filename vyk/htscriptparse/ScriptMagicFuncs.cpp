@@ -411,12 +411,12 @@ void SetLength(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32
   if (length < 0) length = 0;
   // Arrays are bounded like texts: a script must not allocate past what the host allows.
   if (a->FValue.IsArray()) {
-    Sender->CheckTextLength(static_cast<size_t>(length));
+    Sender->CheckArrayLength(static_cast<size_t>(length));
     a->FValue.ArrayRedim(length - 1);
     return;
   }
   if ((a->DataType() & kScriptArrayFlag) != 0) {
-    Sender->CheckTextLength(static_cast<size_t>(length));
+    Sender->CheckArrayLength(static_cast<size_t>(length));
     int32_t element = a->DataType() & ~kScriptArrayFlag;
     if (element == 8 || element == 256 || element == 258) element = platform::varVariant;
     a->SetValue(Variant::CreateArray(0, length - 1, static_cast<TVarType>(element)));
@@ -459,7 +459,8 @@ void FreeAndNil(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int3
 
 }  // namespace
 
-void HtMakeArray(THtScriptParser*, TScriptStack& Params, int32_t Top, int32_t Count, Variant& Res) {
+void HtMakeArray(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant& Res) {
+  if (Sender) Sender->CheckArrayLength(static_cast<size_t>(std::max(Count, 0)));
   Res = MakeArrayOf(Params, Top, Count);
 }
 

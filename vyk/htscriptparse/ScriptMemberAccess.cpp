@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RTTIMethod.h"
@@ -265,6 +266,9 @@ void TScriptExpression::CallValueMember(TExItem& Item, int32_t Index, int32_t To
 }
 
 void TScriptExpression::CallObjectMember(TExItem& Item, int32_t Index, int32_t Top, TObject* Obj) {
+  // Reflected members find the script that calls them, as native routines do (the lists
+  // read their bound there).
+  THtCallingParserScope calling(fParser);
   const int32_t objectSlot = Top - Item.ParamCount;
   const String& name = *Item.MethodName;
   // 6.

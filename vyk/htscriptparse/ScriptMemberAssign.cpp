@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
@@ -118,6 +119,7 @@ void TScriptExpression::AssignMember(TExItem& Item) {
   }
   // 4.
   TObject* obj = target->AsObject();
+  THtCallingParserScope calling(fParser);
   // 5.
   CheckMemberCache(Item, &typeid(*obj), HtNativeClassOf(obj));
   if (!Item.GenericHandlerClass) Item.GenericHandlerClass = fParser->FindGenericHandlerClass(Item.LastClass);

@@ -409,16 +409,14 @@ void THtScriptParser::RaiseLimitError(const String& Fmt, int64_t Limit) {
   throw e;
 }
 
-namespace {
-
-int64_t SteadyMilliseconds() {
+int64_t THtScriptParser::SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-}  // namespace
-
 void THtScriptParser::StartRunLimits() {
+  if (BudgetSpansRuns && FBudgetStarted) return;
+  FBudgetStarted = true;
   FStepsTaken = 0;
   FDeadline = TimeBudgetMs > 0 ? SteadyMilliseconds() + TimeBudgetMs : 0;
   // 0 means no deadline; a clock that reads 0 is a day one corner case not worth a flag.
@@ -441,6 +439,8 @@ void THtScriptParser::CheckDeadline() {
 }
 
 void THtScriptParser::TextTooLong() { RaiseLimitError(u"A text grows longer than %d characters", MaxTextLength); }
+void THtScriptParser::ArrayTooLong() { RaiseLimitError(u"An array grows longer than %d elements", MaxArrayLength); }
+void THtScriptParser::ListTooLong() { RaiseLimitError(u"A list grows longer than %d entries", MaxListEntries); }
 
 void THtScriptParser::RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args) {
   const std::vector<std::u16string_view> views(Args.begin(), Args.end());

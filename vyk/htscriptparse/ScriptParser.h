@@ -92,6 +92,10 @@ using TVariantArray = std::vector<Variant>;
 // characters is far past what a document's script needs.
 constexpr int32_t kDefaultMaxCallDepth = 256;
 constexpr int64_t kDefaultMaxTextLength = 16 * 1024 * 1024;
+// An array of 4 M elements takes 32 MB in typed slots, 128 MB as Variants; a list of 1 M
+// entries about as much as its strings or objects take.
+constexpr int64_t kDefaultMaxArrayLength = 4 * 1024 * 1024;
+constexpr int64_t kDefaultMaxListEntries = 1024 * 1024;
 // How many steps pass between two looks at the clock (a power of two).
 constexpr int64_t kTimeCheckSteps = 256;
 // Asynchronous calls and timers of one parser pending at once: each holds a thread.
@@ -201,7 +205,9 @@ class THtScriptParser : public TObject {
   // The run limits a host sets; a script cannot change them. Function activations
   // running inside one another (0 for no bound, which leaves the native stack to decide);
   // milliseconds one run may take (0 for no bound), read on the steady clock with the
-  // step count; characters a text the script builds may hold (0 for no bound).
+  // step count; characters a text the script builds may hold, elements an array may
+  // hold, entries a list (TStrings, TList, TObjectList, a stack, a queue, a collection,
+  // a component's components) may hold (each 0 for no bound).
   int32_t MaxCallDepth = kDefaultMaxCallDepth;
   int64_t TimeBudgetMs = 0;
   int64_t MaxTextLength = kDefaultMaxTextLength;
@@ -308,11 +314,24 @@ class THtScriptParser : public TObject {
   // Suspends the running thread for Ms milliseconds, never past the run's time limit: a
   // sleep that reaches it ends there with the limit's error.
   void SleepWithinLimits(int64_t Ms);
-  // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction).
+  // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction);
+  // with BudgetSpansRuns only the first run's start counts.
   void StartRunLimits();
+  // The next run starts the budget afresh, also when it spans runs.
+  void ResetRunLimits() { FBudgetStarted = false; }
+  // The steady clock's milliseconds, as the time budget reads them.
+  static int64_t SteadyMilliseconds();
   // A text the script built, against MaxTextLength.
   void CheckTextLength(size_t Length) {
     if (MaxTextLength > 0 && Length > static_cast<uint64_t>(MaxTextLength)) TextTooLong();
+  }
+  // An array's length, against MaxArrayLength, before it is made or grows.
+  void CheckArrayLength(size_t Length) {
+    if (MaxArrayLength > 0 && Length > static_cast<uint64_t>(MaxArrayLength)) ArrayTooLong();
+  }
+  // A list's count after it grew, against MaxListEntries, before it grows.
+  void CheckListEntries(size_t Count) {
+    if (MaxListEntries > 0 && Count > static_cast<uint64_t>(MaxListEntries)) ListTooLong();
   }
   // Raises EHtScriptLimitError with Fmt's %d filled by Limit, placed like RaiseScriptError.
   [[noreturn]] void RaiseLimitError(const String& Fmt, int64_t Limit);
@@ -482,6 +501,8 @@ class THtScriptParser : public TObject {
   void ParseLocalVarSection(TScriptFunc* F);
   [[noreturn]] void StepBudgetExceeded();
   [[noreturn]] void TextTooLong();
+  [[noreturn]] void ArrayTooLong();
+  [[noreturn]] void ListTooLong();
   // Gives E the line, position and call stack of where the run is, into its message too.
   void PlaceScriptError(EHtScriptException& E);
   void CheckDeadline();
@@ -499,6 +520,21 @@ class THtScriptParser : public TObject {
   std::mutex FThreadsLock;
   std::recursive_mutex FRunLock;
   bool FDestroyed = false;
+
+ public:
+  // Further run limits (see MaxTextLength); after the fields the evaluator reads on
+  // every step, which keep their places.
+  int64_t MaxArrayLength = kDefaultMaxArrayLength;
+  int64_t MaxListEntries = kDefaultMaxListEntries;
+  // One budget for every host run from the first on: the step count and the deadline
+  // start with the first run and carry on through later ones (the asynchronous functions
+  // and the completion and timer functions a host runs after the script), instead of
+  // starting afresh with each. ResetRunLimits starts them again.
+  bool BudgetSpansRuns = false;
+  bool FBudgetStarted = false;
+  // Asynchronous, completion and timer functions of this parser that failed (reported to
+  // the message sink): a host that drains them learns so.
+  std::atomic<int32_t> FAsyncFailures{0};
 };
 
 // The calling thread's mark: an address of its own, read without a call, as every

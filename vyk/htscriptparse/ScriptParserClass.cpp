@@ -44,6 +44,8 @@ THtScriptParser& Creator(THtScriptParser* Nested) {
 template <class F>
 auto WithinCreatorsLimits(THtScriptParser& Creator, THtScriptParser& Nested, F&& Body) {
   Nested.MaxTextLength = Creator.MaxTextLength;
+  Nested.MaxArrayLength = Creator.MaxArrayLength;
+  Nested.MaxListEntries = Creator.MaxListEntries;
   Nested.MaxCallDepth = 0;
   if (Creator.MaxCallDepth > 0) {
     const int64_t left = Creator.MaxCallDepth - static_cast<int64_t>(Creator.DebugStack.size());

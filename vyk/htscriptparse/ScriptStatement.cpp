@@ -251,9 +251,16 @@ TScriptExitResult TAssignStatement::Run() {
     if (Operation == eoNone) FPlainTarget = Left->PlainTarget();
     Right->PrepareAppendTarget(FPlainTarget);
   }
+  int32_t scalar = 0;
+  bool boolean = false, isScalar = false;
   if (FPlainTarget) {
     Left->fIsAssign = true;
-    platform::Variant value = Right->Calc();
+    if (Right->AssignDirect(Left.get(), FPlainTarget)) return erNormal;
+    // An Integer or a Boolean goes in place, no Variant made.
+    bool stored = false;
+    platform::Variant value =
+        Right->MayRunOverIntegers() ? Right->CalcIntoPlain(Left.get(), FPlainTarget, stored) : Right->Calc();
+    if (stored) return erNormal;
     size_t kept = 0;
     if (Right->TookAppendTarget(kept)) {
       // The target's own text, appended to: it goes back unless the store happens.
@@ -271,9 +278,19 @@ TScriptExitResult TAssignStatement::Run() {
     if (Right->ResultRecord()) HandRecordToTarget();
     return erNormal;
   }
-  Left->AssignVar = Right->Calc();
   Left->fIsAssign = true;
   Left->fAssignOperation = static_cast<TExOperation>(Operation);
+  if (Left->IsElementTarget()) {
+    if (Right->AssignDirect(Left.get(), nullptr)) return erNormal;
+    // a[i] := x: into the array's slot in place where the value and the element allow.
+    platform::Variant value = Right->CalcScalar(scalar, boolean, isScalar);
+    const int32_t position = fParser->fDebugLastExecutedPos;
+    Left->AssignElement(scalar, boolean, isScalar, std::move(value));
+    fParser->fDebugLastExecutedPos = position;
+    if (Right->ResultRecord()) HandRecordToTarget();
+    return erNormal;
+  }
+  Left->AssignVar = Right->Calc();
   const int32_t position = fParser->fDebugLastExecutedPos;
   Left->Calc();
   fParser->fDebugLastExecutedPos = position;

@@ -153,6 +153,8 @@ class TForStatement : public TScriptStatement {
   TScriptExitResult RunIn();
   // Runs the body once; false when the loop is to stop, with Result what it answers.
   bool RunPass(TScriptExitResult& Result);
+  // The body when it is one assignment, which a pass may run at once.
+  TAssignStatement* FDirectBody = nullptr;
 };
 
 class TWhileStatement : public TScriptStatement {

@@ -270,7 +270,13 @@ void THtScriptGlobal::RegisterUtilityFuncs() {
   HtRegisterNative(p, u"UpperCase(s: string): string", [](const String& S) { return MapUnits(S, AsciiUpper); });
   HtRegisterExceptionClass(p);
   HtRegisterNative(p, u"SplitString(const S, Delimiters: string): array of string",
-                   [](const String& S, const String& D) { return HtSplit(S, D); });
+                   [](const String& S, const String& D) {
+                     // Counted before the pieces are made: each delimiter is one piece more.
+                     size_t pieces = S.empty() ? 0 : 1;
+                     for (char16_t c : S) pieces += D.find(c) != String::npos;
+                     Calling().CheckArrayLength(pieces);
+                     return HtSplit(S, D);
+                   });
 }
 
 void THtScriptGlobal::RegisterMathFuncs() {

@@ -228,6 +228,11 @@ class TSVGElement : public TElement {
   bool CalcLayout() override;
   // A user resize is kept as the width and height attributes.
   void ApplyUserSize() override;
+  // Sized as a replaced element only: an inline-block of indefinite width takes its
+  // max-content width, the picture's natural width. The children are not re-sized.
+  float RecalcBoxWidth() override;
+  // Only while a selection reaches an end element: nothing else of the root is placed.
+  void UpdatePositions() override;
   // A nested root starts at the origin its enclosing root set up.
   float SurfaceLeft() override;
   float SurfaceTop() override;

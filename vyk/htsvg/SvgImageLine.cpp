@@ -30,6 +30,8 @@ bool SupportsImageRef(THtDocument* D) {
   return D && D->Surface && D->Surface->ClassType()->GetFlags().Contains(hcfSupportsImageRef);
 }
 
+bool LoadsLazily(const THtDocument* D) { return D && D->LazyImageLoading; }
+
 }  // namespace
 
 // --- image
@@ -88,14 +90,19 @@ void TSVGImageElement::SizeFromImage() {
   }
 }
 
+void TSVGImageElement::ResetJointMatrix() {
+  TSVGBaseElement::ResetJointMatrix();
+  HI = nullptr;
+}
+
 void TSVGImageElement::CalcBoxes(TFlow* Flow) {
   if (DisplayNone(this)) return;
   TSVGBaseElement::CalcBoxes(Flow);
-  if (!HI) LoadImage();
+  if (!HI && !LoadsLazily(Document)) LoadImage();
 }
 
 void TSVGImageElement::BoxForUse() {
-  if (!HI && IsRenderable()) LoadImage();
+  if (!HI && !LoadsLazily(Document) && IsRenderable()) LoadImage();
 }
 
 void TSVGImageElement::PlaceOuterRect() {
@@ -122,11 +129,14 @@ void TSVGImageElement::DrawImage(const TRectF& R) {
   if (!c) return;
   SizeFromImage();
   const float opacity = SvgClamp01(SvgStyle()->CalculatedOpacity);
-  const TRectF box{R.Left, R.Top, R.Left + ContentWidth, R.Top + ContentHeight};
-  if (!c->DocumentRectInView(box)) return;
+  if (!c->DocumentRectInView(TRectF{R.Left, R.Top, R.Left + ContentWidth, R.Top + ContentHeight})) return;
+  if (!HI && LoadsLazily(Document)) {
+    LoadImage();
+    SizeFromImage();
+  }
   if (!HI) return;
   if (!HI->IsLoaded() && !SupportsImageRef(Document)) return;
-  c->DrawImage(HI, box, opacity);
+  c->DrawImage(HI, TRectF{R.Left, R.Top, R.Left + ContentWidth, R.Top + ContentHeight}, opacity);
 }
 
 bool TSVGImageElement::ContainsPoint(float X, float Y, float, float, bool SelfOnly, bool) {

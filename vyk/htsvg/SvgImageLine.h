@@ -23,8 +23,13 @@ class TSVGImageElement : public TSVGBaseElement {
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void DrawInline(TFlow* Flow, const THtDrawInfo& DI) override { DrawInnerElements(Flow, DI); }
   bool ContainsPoint(float X, float Y, float DX, float DY, bool SelfOnly, bool Outside) override;
+  // The inherited reset, then the picture is let go: it is asked for again at the next
+  // layout or drawing (the document's cache may have dropped it).
+  void ResetJointMatrix() override;
+  // Boxes, and the picture loaded unless the document loads pictures lazily.
   void CalcBoxes(TFlow* Flow) override;
   void BoxForUse() override;
+  // With lazy loading the picture is loaded here, when first drawn.
   virtual void DrawImage(const TRectF& R);
 
   void LoadImage();

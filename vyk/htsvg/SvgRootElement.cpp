@@ -6,6 +6,7 @@
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomMatrix.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/LayoutPredicates.h"
@@ -566,6 +567,22 @@ void TSVGElement::ApplyUserSize() {
   if (const int32_t w = GetUserWidth(); w > 0) SetAttribute(u"width", platform::AsciiToString(std::to_string(w)));
   if (const int32_t h = GetUserHeight(); h > 0) SetAttribute(u"height", platform::AsciiToString(std::to_string(h)));
   TElement::ApplyUserSize();
+}
+
+float TSVGElement::RecalcBoxWidth() {
+  const float dx = InnerDeltaX() + OuterDeltaX(), dy = InnerDeltaY() + OuterDeltaY();
+  CalcReplacedSize(dx, dy, TStyledHTMLNode::MinWidth(), MaxWidth());
+  const TBaseElementStyle* s = BaseStyle();
+  const TDisplayStyle d = s ? s->Display() : dsInline;
+  if ((d == dsInlineBlock || d == dsInlineFlex) && !(SizeFlags & SizeFlagBit(sfDefiniteWidth)))
+    InnerWidth = MaxContentWidth();
+  OuterRect.Right = OuterRect.Left + InnerWidth + dx;
+  return OuterRect.Right;
+}
+
+void TSVGElement::UpdatePositions() {
+  if (Document && Document->EnableSelection && Document->Selection && Document->Selection->EndElement)
+    TElement::UpdatePositions();
 }
 
 float TSVGElement::SurfaceLeft() { return Nested ? 0 : TElement::SurfaceLeft(); }

@@ -26,13 +26,13 @@ namespace {
 
 bool DisplayNone(TElement* E) { return E->BaseStyle() && E->BaseStyle()->Display() == dsNone; }
 
-float StyleWidth(TElement* E) {
+float StyleWidthPxF(TElement* E) {
   TMeasure m;
   E->BaseStyle()->Width(m);
   return m.PxF();
 }
 
-float StyleHeight(TElement* E) {
+float StyleHeightPxF(TElement* E) {
   TMeasure m;
   E->BaseStyle()->Height(m);
   return m.PxF();
@@ -78,7 +78,7 @@ void TSVGRectElement::ParseAttribute(std::u16string_view Name, std::u16string_vi
 
 TRectF TSVGRectElement::Geometry() {
   TSVGElementStyle* s = SvgStyle();
-  return RectFWH(s->X.PxF(), s->Y.PxF(), StyleWidth(this), StyleHeight(this));
+  return RectFWH(s->X.PxF(), s->Y.PxF(), StyleWidthPxF(this), StyleHeightPxF(this));
 }
 
 void TSVGRectElement::AddToPath(THtPath* Path) {
@@ -114,8 +114,15 @@ void TSVGRectElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   const TRectF& r = OuterRect;
   if (rx > 0 && ry > 0) {
     if (brush && !FillImageBrushRect(brush)) c->FillRoundRect(brush, r, rx, ry);
-    // The canvas strokes a rounded rectangle centred on its outline (a plain one inset).
-    if (pen && !StrokeRepaintsFill(brush, *pen)) c->RoundRect(pen, r, rx, ry);
+    // Stroked as a path of the outline, centred on it on every canvas. Deliberately not
+    // the canvas's RoundRect of the box grown by half the pen's width: the GDI, Direct2D
+    // and PDF canvases stroke that half a pen inside the box, the others on it.
+    if (pen && !StrokeRepaintsFill(brush, *pen)) {
+      std::unique_ptr<THtPath> outline(NewPath());
+      SvgAddRoundRectPath(*outline, r, rx, ry);
+      outline->EndPath();
+      c->DrawPath(pen, outline.get());
+    }
   } else {
     if (brush && !FillImageBrushRect(brush)) c->FillRectangle(brush, r.Left, r.Top, Wd(r), Ht(r));
     if (pen && !StrokeRepaintsFill(brush, *pen))
@@ -178,8 +185,8 @@ void TSVGEllipseElement::ResolveEllipseRadii(float& RX, float& RY) {
 }
 
 void TSVGEllipseElement::CalcBoxes(TFlow* Flow) {
-  FRX = StyleWidth(this);
-  FRY = StyleHeight(this);
+  FRX = StyleWidthPxF(this);
+  FRY = StyleHeightPxF(this);
   ResolveEllipseRadii(FRX, FRY);
   TSVGElementStyle* s = SvgStyle();
   const float cx = s->X.PxF(), cy = s->Y.PxF();

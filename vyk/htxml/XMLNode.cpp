@@ -122,6 +122,7 @@ THtXMLNode* THtXMLNode::NewChild(std::u16string_view ATag, THTMLTokenType AType)
   auto* child = static_cast<THtXMLNode*>(GetElementClass(ATag, nullptr)->Create());
   child->TagType = AType;
   child->FParent = this;
+  child->FKeepsBlankText = FKeepsBlankText;
   GetNodes()->Add(child);
   return child;
 }
@@ -141,7 +142,7 @@ void THtXMLNode::Parse(THtmlParser* P) {
       continue;
     }
     if (IsTextItem(P)) {
-      if (!FPreserveSpace && HtIsBlank(P->Value)) {
+      if (!FPreserveSpace && !FKeepsBlankText && HtIsBlank(P->Value)) {
         FContent += P->Value;
         continue;
       }

@@ -134,6 +134,10 @@ class THtXMLNode : public THtNode {
   bool IsArray() const { return FIsArray; }
   void SetIsArray(bool Value) { FIsArray = Value; }
   bool PreserveSpace() const { return FPreserveSpace; }
+  // Before LoadXML: the node and every node read into it keep blank text between
+  // elements as text nodes in their place, as xml:space="preserve" keeps it, instead of
+  // adding it to their own content (mixed content whose spaces part words needs it).
+  void KeepBlankText() { FKeepsBlankText = true; }
   // Node[Name]: the value at a path; writing goes through XPathSet.
   String Node(const String& Name);
   void SetNode(const String& Name, const String& Value) { XPathSet(Name, Value); }
@@ -216,6 +220,7 @@ class THtXMLNode : public THtNode {
   // The flags first: they fit in the space the node's own small fields leave.
   bool FIsArray = false;
   bool FPreserveSpace = false;
+  bool FKeepsBlankText = false;
   std::unique_ptr<std::vector<String>> FProcessingInstructions;
 };
 

@@ -40,6 +40,12 @@ void KeepLine(void* data, const String&, const String& line) {
 
 class PageImageProgramTest : public ::testing::Test {
  protected:
+  // Notices an earlier test left queued are no notices of these conversions.
+  void SetUp() override {
+    const auto old = SetNoticeSink(nullptr);
+    FlushDeferredNotices();
+    SetNoticeSink(old);
+  }
   void TearDown() override {
     UseDefaultPageImageProgram();
     SetThreadPdfLog({});

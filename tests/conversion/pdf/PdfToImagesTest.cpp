@@ -15,6 +15,7 @@
 #include "base/xFileUtil.h"
 #include "conversion/xPDF7.h"
 #include "conversion/xPdfEngine.h"
+#include "conversion/xWebNotices.h"
 #include "platform/imaging/ImagePack.h"
 #include "tests/conversion/pdf/PdfTestFiles.h"
 #include "tests/support/TestSupport.h"
@@ -176,10 +177,20 @@ TEST_F(PdfToImagesTest, FurtherFormatsGoThroughBmpPages) {
   EXPECT_EQ(tempEntries(), before);
 }
 
+std::vector<std::u16string> gDelivered;
+void KeepDelivered(std::u16string_view Text, std::u16string_view) { gDelivered.emplace_back(Text); }
+
 TEST_F(PdfToImagesTest, FormatsWithoutAWriterFail) {
   tests::pdf::MakePdf(dir / "in.pdf", 2, false);
   EXPECT_FALSE(Convert_PDF_to_Image(U16(dir / "in.pdf"), U16(dir / "x.xyz"), false, 0, 20));
   EXPECT_EQ(Files(), std::vector<std::string>{});
+  // The refusal's notice waits in the queue of deferred notices: delivered here, not to
+  // whatever conversion flushes the queue next.
+  gDelivered.clear();
+  const auto old = SetNoticeSink(KeepDelivered);
+  FlushDeferredNotices();
+  SetNoticeSink(old);
+  EXPECT_EQ(gDelivered, std::vector<std::u16string>{u"Sorry, the result cannot be saved as XYZ: this image format cannot be written."});
 }
 
 TEST_F(PdfToImagesTest, EpsPagesAndSourceDeletion) {

@@ -106,6 +106,8 @@ TEST(TDecodeFontFamily, GenericStandInHook) {
 
 TEST(THasFont, ReducesWeightAndStyleWords) {
   const THtCanvasClassInfo& c = TListCanvas::ClassInfo;
+  // Another test may have listed the class's fonts already, or made it list them anew.
+  const int32_t listed = TListCanvasClass::Listings();
   EXPECT_TRUE(c.HasFont(u"Arial"));
   EXPECT_TRUE(c.HasFont(u"ARIAL BOLD"));
   EXPECT_TRUE(c.HasFont(u"Segoe UI Semibold Narrow"));  // " narrow", then " semibold"
@@ -119,7 +121,7 @@ TEST(THasFont, ReducesWeightAndStyleWords) {
     EXPECT_TRUE(c.HasFont(u"Arial Bold Italic"));
   }
   EXPECT_FALSE(c.HasFont(u"Times"));
-  EXPECT_EQ(TListCanvasClass::Listings(), 1);  // listed once
+  EXPECT_LE(TListCanvasClass::Listings() - listed, 1);  // listed once at most
   EXPECT_EQ(c.MonoFace(), u"Consolas");
   EXPECT_EQ(Installed().MonoFace(), u"Courier New");
 }

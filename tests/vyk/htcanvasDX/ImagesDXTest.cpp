@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/Surface.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htcanvasGDIP/Scenes.h"
 #include "vyk/htcanvasDX/BitmapDX.h"
@@ -35,6 +36,39 @@ TEST(THtCanvasDXImages, APictureDecodes) {
   EXPECT_EQ(image->Height, 32);
   THtImageDX broken;
   broken.LoadFromBytes({1, 2, 3});
+  EXPECT_FALSE(broken.IsLoaded());
+}
+
+// A metafile is rendered over white at its own size through the metafile readers and
+// drawn from those pixels, as every other picture of this family is (it stayed unloaded:
+// the load returned before it). The fixture: a red rectangle (10..90) and a blue
+// triangle near the top on a 100 x 100 window whose y axis is up.
+TEST(THtCanvasDXImages, AMetafileIsRenderedOverWhite) {
+  const std::vector<uint8_t> wmf = tests::FileBytes((::tests::DataDir() / "metafile" / "wmf-y-up.wmf").string());
+  ASSERT_FALSE(wmf.empty());
+  THtImageDX image;
+  image.LoadFromBytes(wmf);
+  ASSERT_TRUE(image.IsLoaded());
+  EXPECT_FALSE(image.IsVector);
+  EXPECT_EQ(image.Recording, nullptr);
+  EXPECT_FALSE(image.Animated);
+  ASSERT_EQ(image.Width, 100);
+  ASSERT_EQ(image.Height, 100);
+  ASSERT_TRUE(image.Source);
+  const TSurface& pixels = *image.Source;
+  EXPECT_EQ(StraightPixel(pixels, 3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(StraightPixel(pixels, 96, 96), 0xFFFFFFFFu);
+  EXPECT_EQ(StraightPixel(pixels, 60, 80), 0xFFFF0000u);
+  EXPECT_EQ(StraightPixel(pixels, 23, 23), 0xFF0000FFu);
+  // Drawn at twice its size, it scales from those pixels.
+  TDXScene scene(200, 200);
+  scene.Canvas.DrawImage(&image, TRectF{0, 0, 200, 200}, 1);
+  scene.End();
+  EXPECT_EQ(StraightPixel(scene.Surface, 120, 160), 0xFFFF0000u);
+  EXPECT_EQ(StraightPixel(scene.Surface, 4, 4), 0xFFFFFFFFu);
+  // Bytes that are no metafile the readers take leave it unloaded.
+  THtImageDX broken;
+  broken.LoadFromBytes({0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0});
   EXPECT_FALSE(broken.IsLoaded());
 }
 

@@ -179,7 +179,12 @@ TEST(THtCanvasGP, MeasuredWidthIncludesTheDrawnLetterSpacing) {
   EXPECT_NEAR(canvas->FGPos[4].X - canvas->FGPos[0].X, first4 * 20 / 1000.0 + 8, 1e-3);
   const float plain = THtCanvasGP::ClassInfo.MeasureString(u"Wave!", font, HtDefaultTextStyle(), 1, 1, -1);
   const float spaced = THtCanvasGP::ClassInfo.MeasureString(u"Wave!", font, style, 1, 1, -1);
-  EXPECT_NEAR(spaced - plain, 8, 1e-4);
+  // The spacing after every glyph, the last one too (it once left the last one out, so a
+  // letter-spaced span and the span after it met without the spacing).
+  EXPECT_NEAR(spaced - plain, 10, 1e-4);
+  // A run drawn where the measured one ends keeps the spacing from its last glyph.
+  const double drawn = canvas->FGPos[4].X - canvas->FGPos[0].X + canvas->FCharPlacement.CharWidths[4] * 20 / 1000.0;
+  EXPECT_NEAR(spaced, drawn + 2, 1e-3);
   // A no-break space measures as a space; line ends too.
   EXPECT_FLOAT_EQ(THtCanvasGP::ClassInfo.MeasureString(u"a\u00A0b", font, style, 1, 1, -1),
                   THtCanvasGP::ClassInfo.MeasureString(u"a b", font, style, 1, 1, -1));

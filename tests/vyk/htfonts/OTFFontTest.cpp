@@ -272,7 +272,9 @@ TEST(OTFFont, WOFFTablesDeflateInWindowsFittedToTheirLength) {
     EXPECT_EQ(woff[offset] & 15, 8) << tag;                               // deflate
     EXPECT_EQ((woff[offset] * 256 + woff[offset + 1]) % 31, 0) << tag;    // header check
     EXPECT_GE(size_t{1} << windowBits, std::min<size_t>(length + 262, 32768)) << tag;
-    if (windowBits > 9) EXPECT_LT(size_t{1} << (windowBits - 1), length + 262) << tag;
+    if (windowBits > 9) {
+      EXPECT_LT(size_t{1} << (windowBits - 1), length + 262) << tag;
+    }
     ++checked;
   }
   EXPECT_EQ(checked, std::size(lengths));

@@ -1,4 +1,5 @@
-// Real GIF files (every one under /usr/share, and the fixtures made with ImageMagick
+// Real GIF files (those the packages of scripts/setup.sh install under /usr/share, from
+// tests/data/installed/gif.txt, and the fixtures made with ImageMagick
 // by scripts/generate/gif_fixtures.sh) decode frame by frame to the pixels giflib
 // reads, animations compose to ImageMagick's coalesced frames, and what the encoder
 // writes decodes with giflib to the pixels it was given.
@@ -13,6 +14,7 @@
 #include <set>
 #include <tuple>
 
+#include "tests/support/InstalledInputs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htgif/GifTestSupport.h"
 
@@ -65,16 +67,12 @@ std::vector<TGiflibFrame> DecodeWithGiflib(const TBytes& Bytes, std::string& Err
 }
 
 std::vector<std::filesystem::path> GifFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& folder : {std::filesystem::path("/usr/share"), ::tests::DataDir() / "gif"}) {
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const auto ext = it->path().extension().string();
-      if ((ext == ".gif" || ext == ".GIF") && it->is_regular_file(ec)) files.push_back(it->path());
-    }
+  std::vector<std::filesystem::path> files = ::tests::InstalledInputs("gif.txt");
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(::tests::DataDir() / "gif", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const auto ext = it->path().extension().string();
+    if ((ext == ".gif" || ext == ".GIF") && it->is_regular_file(ec)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -116,15 +114,26 @@ void ExpectSameAsGiflib(THtGifImage& Image, const TBytes& Bytes, const std::stri
   }
 }
 
-// ImageMagick's coalesced frames as 8-bit RGBA, all frames one after another.
-TBytes CoalesceWithImageMagick(const std::filesystem::path& File) {
-  const std::string command = "convert '" + File.string() + "' -coalesce -depth 8 rgba:- 2>/dev/null";
+// ImageMagick's coalesced frames as 8-bit RGBA, all frames one after another; empty with
+// ImageMagick's complaint in Error when it could not make them. Debian's resource policy
+// (a 1 GiB pixel cache) stops it on long animations of large frames, and the frames it
+// writes then are not the animation's.
+TBytes CoalesceWithImageMagick(const std::filesystem::path& File, std::string& Error) {
+  const ::tests::TempDir dir;
+  const std::string command =
+      "convert '" + File.string() + "' -coalesce -depth 8 rgba:- 2>'" + (dir / "err.txt").string() + "'";
   TBytes out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return out;
   uint8_t buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.insert(out.end(), buffer, buffer + n);
+  const int status = pclose(pipe.release());
+  Error = ::tests::ReadFileText(dir / "err.txt");
+  if (status != 0 || !Error.empty()) {
+    if (Error.empty()) Error = "exit status " + std::to_string(status);
+    out.clear();
+  }
   return out;
 }
 
@@ -141,7 +150,13 @@ TEST(GifGiflib, EveryGifDecodesToGiflibsFramesAndComposesLikeImageMagick) {
     const std::vector<THtGIFFrame*> frames = FramesWithPixels(image);
     if (frames.size() < 2) continue;
     ++animated;
-    const TBytes coalesced = CoalesceWithImageMagick(file);
+    std::string magickError;
+    const TBytes coalesced = CoalesceWithImageMagick(file, magickError);
+    if (!magickError.empty()) {
+      std::printf("%s: ImageMagick cannot coalesce it (%s); its frames are checked against giflib's only\n",
+                  file.c_str(), magickError.substr(0, magickError.find('\n')).c_str());
+      continue;
+    }
     const size_t frameBytes = static_cast<size_t>(image.Width()) * image.Height() * 4;
     ASSERT_EQ(coalesced.size(), frameBytes * frames.size());
     int32_t index = 0;
@@ -201,7 +216,9 @@ TEST(GifGiflib, BackgroundDisposalWithoutAGlobalTableIsTransparent) {
     ::tests::TempDir dir;
     const std::filesystem::path file = dir / "frames.gif";
     ::tests::WriteFileText(file, std::string(bytes.begin(), bytes.end()));
-    const TBytes coalesced = CoalesceWithImageMagick(file);
+    std::string magickError;
+    const TBytes coalesced = CoalesceWithImageMagick(file, magickError);
+    ASSERT_EQ(magickError, "");
     ASSERT_EQ(coalesced.size(), 2u * 4 * 4);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(coalesced[16 + 4 * p + 3], 0) << "ImageMagick's pixel " << p;
   }

@@ -3,7 +3,11 @@
 // to PNG through a markup renderer standing in for the HTML document.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/imaging/NativePicture.h"
+#include "tests/support/DesktopData.h"
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Brush.h"
@@ -242,6 +246,67 @@ TEST(THtImageConverter, MakeTransparentTurnsAJpegIntoAPngWithTheColourTransparen
   EXPECT_NE(std::search(data.begin(), data.end(), std::begin("tRNS"), std::end("tRNS") - 1), data.end());
   THtBytes broken{0xFF, 0xD8, 0xFF, 0};
   EXPECT_THROW(converter.MakeTransparent(nullptr, broken, ext, 0x000001), platform::Exception);
+}
+
+// The shell's icon of a file type is the desktop's (pinned to shared-mime-info and the
+// Adwaita theme here): a height up to 32 takes the small icon (16 pixels), a larger one
+// the large icon (32) stretched to it, 0 the icon at its own size; the picture is a
+// 24-bit PNG whose transparent parts are white. Without an icon: no bytes.
+TEST(ImageConverterFileIcon, TheDesktopsIconAtTheShellsSizes) {
+  const ::tests::TPinnedDesktopData data;
+  if (!data.Ready()) GTEST_SKIP() << "shared-mime-info or adwaita-icon-theme is not installed";
+  auto converter = std::make_shared<THtImageConverter>();
+  const struct {
+    const char* Ext;
+    int32_t Height;
+    int32_t Width, PngHeight;
+    const char* Source;  // the theme's file it comes from
+  } cases[] = {
+      {"txt", 16, 16, 16, "16x16/mimetypes/text-x-generic.png"},
+      {"txt", 0, 16, 16, "16x16/mimetypes/text-x-generic.png"},
+      {".pdf", 20, 20, 20, "16x16/mimetypes/x-office-document.png"},
+      {"TXT", 48, 48, 48, "32x32/mimetypes/text-x-generic.png"},
+      {"zzqq", 32, 32, 32, "16x16/mimetypes/application-x-generic.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Ext) + " " + std::to_string(c.Height));
+    const THtBytes png = converter->FileIcon(platform::Utf8ToString(c.Ext), c.Height);
+    ASSERT_FALSE(png.empty());
+    TNativePicture picture;
+    ASSERT_TRUE(platform::imaging::DecodeNativePng(png.data(), png.size(), picture));
+    EXPECT_EQ(picture.Width, c.Width);
+    EXPECT_EQ(picture.Height, c.PngHeight);
+    EXPECT_EQ(picture.Format, TNativeFormat::Rgb24);
+    // The source icon over white, pixel for pixel where no stretching happened.
+    std::ifstream in((data.Folder() / "data" / "icons" / "Adwaita" / c.Source).string(), std::ios::binary);
+    const THtBytes sourceBytes{std::istreambuf_iterator<char>(in), {}};
+    std::unique_ptr<THtBitmapData> source;
+    ASSERT_TRUE(converter->DecodePNG(sourceBytes, source) && source);
+    ASSERT_EQ(source->PixelBits(), 32);
+    int32_t black = 0;
+    for (int32_t y = 0; y < picture.Height; ++y)
+      for (int32_t x = 0; x < picture.Width; ++x) {
+        const uint8_t* p = picture.Row(y) + 3 * x;
+        black += p[0] < 16 && p[1] < 16 && p[2] < 16;
+        if (source->Width() != picture.Width) continue;
+        const uint32_t s = source->GetPixel(x, y);
+        const double a = double(s >> 24) / 255;
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_NEAR(p[ch], ((s >> (8 * ch)) & 0xFF) * a + 255 * (1 - a), 1.0) << x << "," << y;
+      }
+    // The icon's see-through corner is white paper, not black.
+    const uint8_t* corner = picture.Row(0);
+    EXPECT_GE(corner[0] + corner[1] + corner[2], 3 * 240);
+    EXPECT_LT(black, picture.Width * picture.Height / 4);
+  }
+}
+
+TEST(ImageConverterFileIcon, WithoutADesktopIconNothing) {
+  ::tests::TempDir empty;
+  const ::tests::ScopedEnv dirs("XDG_DATA_DIRS", empty.Path().string().c_str());
+  const ::tests::ScopedEnv home("XDG_DATA_HOME", empty.Path().string().c_str());
+  THtImageConverter converter;
+  EXPECT_TRUE(converter.FileIcon(u"txt", 16).empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <openssl/ssl.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/net/HttpRequest.h"
 #include "platform/net/NetError.h"
@@ -403,6 +405,83 @@ TEST_F(HtInetClientTest, AClientCertificateGoesOnlyToTheHostItIsConfiguredFor) {
   THtInetClient client;
   EXPECT_EQ(client.Get(U(secure.Url("/mine"))), u"GET /mine");
   ASSERT_EQ(secure.Requests().size(), 1u);
+}
+
+// When a server asks for a client certificate and none is configured for its host, the
+// configured store (PEM or PKCS#12) offers one: the first certificate with its key whose
+// issuer the server names among the authorities it accepts, or the first of all when it
+// names none. Without one "No SSL certificates found", as before.
+TEST_F(HtInetClientTest, AClientCertificateIsChosenFromTheStoreByTheAuthoritiesTheServerAccepts) {
+  ASSERT_TRUE(FCertificateMade);
+  test::TTestCertificate a, b;
+  ASSERT_TRUE(a.Make("Test authority A"));
+  ASSERT_TRUE(b.Make("Test authority B"));
+  std::string alice, aliceKey, bob, bobKey;
+  ASSERT_TRUE(a.Issue("alice", alice, aliceKey));
+  ASSERT_TRUE(b.Issue("bob", bob, bobKey));
+  const std::string folder = a.Folder;
+  const auto read = [](const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Bob's key stands apart from his certificate, after Alice's pair.
+  const std::string pem = folder + "/store.pem";
+  std::ofstream(pem, std::ios::binary) << read(bob) << read(alice) << read(aliceKey) << read(bobKey);
+  const std::string onlyBob = folder + "/bob-only.pem";
+  std::ofstream(onlyBob, std::ios::binary) << read(bob) << read(bobKey);
+  const std::string p12 = folder + "/store.p12";
+  ASSERT_EQ(std::system(("openssl pkcs12 -export -in " + alice + " -inkey " + aliceKey + " -certfile " +
+                         a.CertificateFile + " -passout pass:secret -out " + p12 + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+
+  const struct {
+    const char* Name;
+    platform::net::TCertificateType Type;
+    std::string File, Password;
+    const test::TTestCertificate* Authority;
+    bool Named;
+    const char* Subject;  // nullptr: "No SSL certificates found"
+  } cases[] = {
+      {"PEM, A named", platform::net::TCertificateType::ctPEM, pem, "", &a, true, "/CN=alice"},
+      {"PEM, B named", platform::net::TCertificateType::ctPEM, pem, "", &b, true, "/CN=bob"},
+      {"PEM, none named", platform::net::TCertificateType::ctPEM, pem, "", &b, false, "/CN=bob"},
+      {"PEM without A's", platform::net::TCertificateType::ctPEM, onlyBob, "", &a, true, nullptr},
+      {"PKCS#12, A named", platform::net::TCertificateType::ctPKCS12, p12, "secret", &a, true, "/CN=alice"},
+      {"PKCS#12, B named", platform::net::TCertificateType::ctPKCS12, p12, "secret", &b, true, nullptr},
+      {"PKCS#12, wrong password", platform::net::TCertificateType::ctPKCS12, p12, "wrong", &a, true, nullptr},
+      {"no such store", platform::net::TCertificateType::ctPEM, folder + "/missing.pem", "", &a, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTlsSetup tls = Tls();
+    tls.ClientAuthority = c.Authority->CertificateFile;
+    tls.NameClientAuthority = c.Named;
+    TLoopbackServer secure(Echo, &tls);
+    platform::net::TNetConfiguration config = platform::net::NetConfiguration();
+    config.ClientCertificateStore = {c.Type, c.File, c.Password};
+    platform::net::SetNetConfiguration(config);
+    THtInetClient client;
+    if (c.Subject) {
+      String text;
+      try {
+        text = client.Get(U(secure.Url("/stored")));
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      EXPECT_EQ(text, u"GET /stored");
+      ASSERT_EQ(secure.Requests().size(), 1u);
+      EXPECT_EQ(secure.Requests()[0].ClientSubject, c.Subject);
+    } else {
+      try {
+        client.Get(U(secure.Url("/stored")));
+        ADD_FAILURE() << "no exception";
+      } catch (const EHtInetException& e) {
+        EXPECT_EQ(e.Message(), u"No SSL certificates found");
+      }
+      EXPECT_TRUE(secure.Requests().empty());
+    }
+  }
 }
 
 TEST_F(HtInetClientTest, TimeOutEndsAStalledResponse) {

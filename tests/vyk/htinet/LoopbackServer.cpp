@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -99,6 +100,7 @@ TLoopbackServer::TLoopbackServer(THandler Handler, const TTlsSetup* Tls) : FHand
     if (!Tls->ClientAuthority.empty()) {
       SSL_CTX_load_verify_locations(ctx, Tls->ClientAuthority.c_str(), nullptr);
       SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+      if (Tls->NameClientAuthority) SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(Tls->ClientAuthority.c_str()));
     }
     FTlsContext = ctx;
   }
@@ -172,6 +174,14 @@ void TLoopbackServer::Serve(int Socket, int Id) {
       return;  // the socket closes with the server
     }
   }
+  std::string subject;
+  if (channel.Ssl)
+    if (X509* peer = SSL_get1_peer_certificate(channel.Ssl)) {
+      char name[256] = {};
+      X509_NAME_oneline(X509_get_subject_name(peer), name, sizeof name);
+      subject = name;
+      X509_free(peer);
+    }
   std::string pending;
   char buffer[16384];
   bool open = true;
@@ -189,6 +199,7 @@ void TLoopbackServer::Serve(int Socket, int Id) {
     if (!open || end == std::string::npos) break;
     TRecordedRequest request;
     request.Connection = Id;
+    request.ClientSubject = subject;
     const std::string head = pending.substr(0, end);
     pending.erase(0, end + 4);
     size_t lineEnd = head.find("\r\n");
@@ -229,17 +240,29 @@ void TLoopbackServer::Serve(int Socket, int Id) {
   ::shutdown(Socket, SHUT_RDWR);
 }
 
-bool TTestCertificate::Make() {
+bool TTestCertificate::Make(const std::string& CommonName) {
   char pattern[] = "/tmp/tessivo-tls-XXXXXX";
   if (!mkdtemp(pattern)) return false;
   Folder = pattern;
   CertificateFile = Folder + "/cert.pem";
   KeyFile = Folder + "/key.pem";
   const std::string command =
-      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=" + CommonName +
+      "' "
       "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout " +
       KeyFile + " -out " + CertificateFile + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 && std::filesystem::exists(CertificateFile);
+}
+
+bool TTestCertificate::Issue(const std::string& Name, std::string& Certificate, std::string& Key) const {
+  Certificate = Folder + "/" + Name + ".pem";
+  Key = Folder + "/" + Name + ".key";
+  const std::string request = Folder + "/" + Name + ".csr";
+  const std::string command = "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + Name +
+                              " -keyout " + Key + " -out " + request + " >/dev/null 2>&1 && openssl x509 -req -in " +
+                              request + " -CA " + CertificateFile + " -CAkey " + KeyFile +
+                              " -CAcreateserial -days 2 -out " + Certificate + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(Certificate);
 }
 
 TTestCertificate::~TTestCertificate() {

@@ -20,6 +20,8 @@ struct TRecordedRequest {
   // Header lines as received, without their line ends.
   std::vector<std::string> Headers;
   std::string Body;
+  // The subject of the certificate the client showed ("/CN=..."), empty when none.
+  std::string ClientSubject;
 
   // The value of the first header of the name (no letter case); empty when none.
   std::string Header(const std::string& Name) const;
@@ -44,6 +46,9 @@ struct TTlsSetup {
   std::string CipherList;
   // When set, clients must show a certificate this authority issued.
   std::string ClientAuthority;
+  // The authority's name is sent to the client among those the server accepts (else
+  // the server names none).
+  bool NameClientAuthority = false;
 };
 
 class TLoopbackServer {
@@ -83,8 +88,12 @@ struct TTestCertificate {
   std::string Folder;
   std::string CertificateFile;
   std::string KeyFile;
-  // False when openssl could not make it.
-  bool Make();
+  // False when openssl could not make it. An authority that serves no host may have a
+  // name of its own (two authorities of one name are one authority to a server).
+  bool Make(const std::string& CommonName = "127.0.0.1");
+  // A certificate for a client, with subject /CN=Name, issued by this one as an
+  // authority; its files in this folder (Name.pem, Name.key). False on failure.
+  bool Issue(const std::string& Name, std::string& Certificate, std::string& Key) const;
   ~TTestCertificate();
 };
 

@@ -166,12 +166,35 @@ TEST(MDParser, LinesAndTheirNeighbours) {
   // A raw HTML block opens only after a blank line and runs until the next one.
   EXPECT_EQ(Flat("<div>\n*raw* text\n</div>\n\n*x*"), "<div>|*raw* text|</div>||<p><em>x</em>|</p>|");
   EXPECT_EQ(Flat("text\n<b>x</b>"), "|<p>text <b>x</b>|</p>|");
-  // Classification knows nothing of fences: lines inside are stripped of their markers,
-  // and a quote marker inside one quotes the lines after it.
+  // Lines inside a fence are code: they keep their markers, and a quote marker inside
+  // quotes nothing (this pinned " comment|q|" and a quoted "after", which lost the code's
+  // text and quoted the page after it).
   EXPECT_EQ(Flat("```\n# comment\n> q\n```\nafter"),
-            "<pre><code> comment|q|</code></pre><blockquote>||<p>after|</p>|</blockquote>|");
+            "<pre><code># comment|&gt; q|</code></pre>|<p>after|</p>|");
   // An unclosed fence runs to the end.
   EXPECT_EQ(Md("~~~\ncode"), "<pre><code>code\r\n</code></pre>");
+}
+
+// CommonMark 4.5: only a fence of the opening fence's character, at least as long and
+// with nothing after it, closes a fenced block. A ~~~ line closed a ``` block, and the
+// raw "<!--" after it hid the rest of the page.
+TEST(MDParser, OnlyAFenceLikeTheOpeningOneClosesTheBlock) {
+  const struct {
+    const char* Text;
+    const char* Html;
+  } kCases[] = {
+      {"```\n~~~\n<!-- x\n```\nafter", "<pre><code>~~~|&lt;!-- x|</code></pre>|<p>after|</p>|"},
+      {"~~~\n```\n~~~", "<pre><code>```|</code></pre>"},
+      {"````\n```\n````\nafter", "<pre><code>```|</code></pre>|<p>after|</p>|"},
+      {"```\n```js\n```", "<pre><code>```js|</code></pre>"},  // a fence with an info string does not close
+      {"```\n  `````  \nafter", "<pre><code></code></pre>|<p>after|</p>|"},
+      // Inside a quote the lines lose its markers, as the fence did.
+      {"> ```\n> # x\n> ```", "<blockquote>|<pre><code># x|</code></pre></blockquote>|"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Flat(c.Text), c.Html) << c.Text;
+  // The info string follows the whole fence.
+  TMDParser longer(u"  ````python\nx\n````");
+  EXPECT_EQ(longer.Lines[0].Lang, u"python");
 }
 
 TEST(MDParser, RendersBlocks) {

@@ -102,6 +102,24 @@ TEST(CSSCustomFontFamily, StyleSheetsCollectFaces) {
   EXPECT_NE(obj, family);
 }
 
+// A face rule's family is a string, or identifiers joined by single spaces (once only
+// the first identifier: "Fira Sans" made a family "fira" that no use named).
+TEST(CSSCustomFontFamily, FaceRulesNameTheFamilyAsCssReadsIt) {
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"Fira Sans", "fira sans"},          {u"  Fira    Sans  ", "fira sans"}, {u"'Fira  Sans'", "fira  sans"},
+      {u"Fira Sans, serif", "fira sans"},   {u"Narrow", "narrow"},             {u"\"Barlow Condensed\"", "barlow condensed"},
+  };
+  for (const auto& [family, key] : cases) {
+    SCOPED_TRACE(key);
+    TCSSStyleSheet sheet;
+    sheet.Parse(String(u"@font-face { font-family: ") + family + u"; src: url(f.ttf) format('truetype') }");
+    ASSERT_TRUE(sheet.CustomFonts);
+    TObject* obj = nullptr;
+    EXPECT_TRUE(sheet.CustomFonts->TryGetValue(platform::Utf8ToString(key), obj));
+    EXPECT_EQ(sheet.CustomFonts->Count(), 1);
+  }
+}
+
 TEST(CSSExtension, AddsSheetsForTheirKeyClasses) {
   THtStringList classes;
   classes.AddObject(u"chart", nullptr);

@@ -150,17 +150,32 @@ TEST(ColorFunctions, KeywordsInAnyCaseAndCurrentColorInFunctions) {
 }
 
 // The reader's own rules where CSS Color reads otherwise, kept: the legacy rgb() reader
-// takes numbers and percentages in any mix and passes over what it does not know,
-// bytes round half to even, and a hash of seven digits or more is read by its first
-// six (eight).
+// passes over what it does not know, bytes round half to even, and a hash of seven
+// digits or more is read by its first six (eight).
 TEST(ColorFunctions, LegacyFormsKeepTheirOwnRules) {
   const ColorCase cases[] = {
-      {u"rgb(10%, 50%, 0)", "FF1A8000"},
       {u"rgB(10%, 20%, 30%)", "FF1A334C"},
       {u"rgb(0 0 76.5)", "FF00004C"},
       {u"rgb(0 0 77.5)", "FF00004E"},
       {u"#1234567", "FF123456"},
       {u"#123456789", "78123456"},
+  };
+  for (const ColorCase& c : cases) EXPECT_EQ(ReadAsColorDeclaration(c.Text), c.Expected) << CSSDumpText(c.Text);
+}
+
+// CSS Color 4, 4.1: the comma-separated form takes three numbers or three percentages;
+// a mix is invalid (it was read: rgb(10%, 50%, 0) gave #1A8000). The space-separated form
+// may mix them, and the alpha may be either in both forms.
+TEST(ColorFunctions, TheCommaFormRefusesNumbersMixedWithPercentages) {
+  const ColorCase cases[] = {
+      {u"rgb(10%, 50%, 0)", "refused"},
+      {u"rgb(255, 50%, 0)", "refused"},
+      {u"rgba(10%, 50%, 0, 0.5)", "refused"},
+      {u"rgb(10% 50% 0)", "FF1A8000"},
+      {u"rgb(10%, 50%, 0%)", "FF1A8000"},
+      {u"rgba(26, 128, 0, 50%)", "801A8000"},
+      {u"rgba(10%, 50%, 0%, 0.5)", "801A8000"},
+      {u"rgba(#ff0000, 50%)", "80FF0000"},
   };
   for (const ColorCase& c : cases) EXPECT_EQ(ReadAsColorDeclaration(c.Text), c.Expected) << CSSDumpText(c.Text);
 }

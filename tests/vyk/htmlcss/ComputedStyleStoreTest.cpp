@@ -486,5 +486,36 @@ TEST(StyledNode, ContainerBlockParentAndBackground) {
   EXPECT_EQ(x, 13);
 }
 
+// The ground floor's geometry answers: the element layer gives the positions, this floor
+// 0; the style's height in whole pixels; no internal object. DebugPrint writes one HTML
+// line per node, children two blanks further in.
+TEST(StyledNode, HeightPositionsAndTheDebugListing) {
+  TComputedDocument doc(u"<div id=d class='a b' style='height: 40.6px'><p id=p style='height: 2em'>x</p>"
+                        u"<span>y</span></div><div id=e>z</div>");
+  TStyledHTMLNode* d = doc.ById(u"d");
+  EXPECT_EQ(d->StyleHeight(), 41);
+  EXPECT_EQ(doc.ById(u"p")->StyleHeight(), 32);
+  EXPECT_EQ(doc.ById(u"e")->StyleHeight(), 0);  // auto
+  EXPECT_EQ(d->InternalObject(), nullptr);
+  TStyledHTMLNode bare;
+  EXPECT_EQ(bare.StyleHeight(), 0);
+  EXPECT_EQ(bare.RealLeft(), 0);
+  EXPECT_EQ(bare.RealTop(), 0);
+  EXPECT_EQ(bare.SurfaceLeft(), 0);
+  EXPECT_EQ(bare.SurfaceTop(), 0);
+  d->OuterRect = TRectF{10, 20, 110.4f, 60.5f};
+  d->CalcRects();
+  EXPECT_EQ(d->PageX(), d->InnerRect().Left);
+  EXPECT_EQ(d->PageY(), d->InnerRect().Top);
+  std::vector<String> lines;
+  d->DebugPrint(u" ", lines);
+  // The children's positions are the element layer's: the origin of their parent's box.
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(StyleU8(lines[0]), "&nbsp;<b>div</b>.a b#d<span color=\"green\"></span> [0, 0] (10, 20, 110, 61)<br>");
+  EXPECT_EQ(StyleU8(lines[1]), "&nbsp;&nbsp;&nbsp;<b>p</b>#p<span color=\"green\"></span> [10, 20] (0, 0, 0, 0)<br>");
+  EXPECT_EQ(StyleU8(lines[2]), "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b></b><span color=\"green\">x</span> [10, 20] (0, 0, 0, 0)<br>");
+  EXPECT_EQ(StyleU8(lines[3]), "&nbsp;&nbsp;&nbsp;<b>span</b><span color=\"green\"></span> [10, 20] (0, 0, 0, 0)<br>");
+}
+
 }  // namespace
 }  // namespace vyk::tests

@@ -45,6 +45,8 @@ const TComputedCase kCases[] = {
     {u"<p id=a class=c>x</p>", u"p.c { color: blue } p { color: red }", u"a", u"color", "FF0000FF"},
     {u"<p id=a>x</p>", u"p { color: red !important } p { color: blue }", u"a", u"color", "FFFF0000"},
     {u"<p id=a>x</p>", u"p { background-color: rgb(1, 2, 3) }", u"a", u"background-color", "FF010203"},
+    // An invalid colour leaves the declaration before it in force.
+    {u"<p id=a>x</p>", u"p { color: red; color: rgb(10%, 50%, 0) }", u"a", u"color", "FFFF0000"},
     {u"<div style='background: red'><p id=a>x</p></div>", u"", u"a", u"background-color", "(none)"},
     // margins in px
     {u"<h2 id=a>x</h2>", u"", u"a", u"margin-top", "18"},

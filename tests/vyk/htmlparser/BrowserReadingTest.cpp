@@ -64,23 +64,60 @@ const TBrowserCase kEscapedScripts[] = {
     {"EndTagInAnyCase", u"<script><!--<script></SCRIPT ></script>x", "script\"<!--<script></SCRIPT >\"\n\"x\"\n"},
     {"TwoDashesOnly", u"<script>a<!-b</script>c", "script\"a<!-b\"\n\"c\"\n"},
     {"DataStateIgnoresScriptStartTags", u"<script><script>a</script>b", "script\"<script>a\"\n\"b\"\n"},
+    // A run that "</script>" leaves again is escaped text, which the next end tag ends.
+    {"RunLeftAndEnded", u"<script><!--<script>-></script>--></script>QUX", "script\"<!--<script>-></script>-->\"\n\"QUX\"\n"},
+    {"SlashEndsTheRunsName", u"<script><!--<scRipt/>a</script>b</script>c", "script\"<!--<scRipt/>a</script>b\"\n\"c\"\n"},
+    {"OtherEndTagInTheRun", u"<script><!--<script></scr</script>x</script>y", "script\"<!--<script></scr</script>x\"\n\"y\"\n"},
+    {"NoRunWithoutAName", u"<script><!-- <sCrIpt\\'</script>BAR", "script\"<!-- <sCrIpt\\'\"\n\"BAR\"\n"},
+    {"DashesInsideTheRun", u"<script><!--<script>--<</script>x</script>y", "script\"<!--<script>--<</script>x\"\n\"y\"\n"},
+    {"ArrowAfterThreeDashes", u"<script>'<!--->'</script>b", "script\"'<!--->'\"\n\"b\"\n"},
 };
 
 class EscapedScript : public ::testing::TestWithParam<TBrowserCase> {};
 TEST_P(EscapedScript, EndsWhereBrowsersEndIt) { CheckCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(BrowserReading, EscapedScript, ::testing::ValuesIn(kEscapedScripts), CaseName);
 
-// Without its end tag such a run goes to the end of the text; written, "-->" closes the
-// run first, or "</script>" would not end the script, and the text after it becomes
-// the script's.
-TEST(BrowserReading, AnOpenRunIsClosedWhenWritten) {
-  const auto first = ParseTree(u"<script><!--<script>x");
-  EXPECT_EQ(Dump(first.get()), "script\"<!--<script>x\"\n");
-  EXPECT_EQ(U8(first->GetInnerHTML()), "<script><!--<script>x--></script>");
-  const auto second = ParseTree(first->GetInnerHTML() + u"<p>y</p>");
-  EXPECT_EQ(Dump(second.get()), "script\"<!--<script>x-->\"\np\n  \"y\"\n");
-  EXPECT_EQ(U8(second->GetInnerHTML()), "<script><!--<script>x--></script><p>y</p>");
+// Without its end tag such a run goes to the end of the text. Written last, the script
+// keeps its text as it is and goes without an end tag, which would read as more of its
+// text, and so do the elements around it (before: "-->" was added, so the tree read
+// back held a script text it never had). With something after it in the tree, "-->"
+// closes the run first, or "</script>" would not end the script and what follows would
+// become its text.
+TEST(BrowserReading, AnOpenRunEndsTheWrittenText) {
+  for (const bool browser : {false, true}) {
+    SCOPED_TRACE(browser ? "browser mode" : "plain mode");
+    for (const auto& [html, tree] :
+         {std::pair<std::u16string_view, const char*>{u"<script><!--<script <a", "script\"<!--<script <a\"\n"},
+          {u"<script><!--<script>x", "script\"<!--<script>x\"\n"},
+          {u"<div><script><!--<script>x</div>", "div\n  script\"<!--<script>x</div>\"\n"},
+          {u"<p>a<script><!--<script></script><script>x",
+           "p\n  \"a\"\n  script\"<!--<script></script><script>x\"\n"}}) {
+      const auto first = ParseTree(html, browser);
+      EXPECT_EQ(Dump(first.get()), tree) << U8(html);
+      EXPECT_EQ(U8(first->GetInnerHTML()), U8(html));
+      ExpectWrittenTreeReadsBack(first.get(), browser);
+    }
+    const auto made = ParseTree(u"<script></script><p>y</p>", browser);
+    made->GetNode(0)->SetContent(u"<!--<script>x");
+    EXPECT_EQ(U8(made->GetInnerHTML()), "<script><!--<script>x--></script><p>y</p>");
+    const auto second = ParseTree(made->GetInnerHTML(), browser);
+    EXPECT_EQ(Dump(second.get()), "script\"<!--<script>x-->\"\np\n  \"y\"\n");
+    EXPECT_EQ(U8(second->GetInnerHTML()), "<script><!--<script>x--></script><p>y</p>");
+  }
 }
+
+// An end tag's attributes are read as a start tag's are, then dropped: a '>' inside a
+// quoted value does not end the tag (before: it did, and the rest of the tag was text).
+const TBrowserCase kEndTagAttributes[] = {
+    {"QuotedGreaterThan", u"FOO<script></script foo=\">\" dd>BAR", "\"FOO\"\nscript\n\"BAR\"\n"},
+    {"SingleQuotes", u"<p>a</p x='>'>b", "p\n  \"a\"\n\"b\"\n"},
+    {"UnquotedAndValueless", u"<b>a</b c=d e>f", "b\n  \"a\"\n\"f\"\n"},
+    {"SelfClosingSlash", u"<i>a</i/>b", "i\n  \"a\"\n\"b\"\n"},
+};
+
+class EndTagAttributes : public ::testing::TestWithParam<TBrowserCase> {};
+TEST_P(EndTagAttributes, AreReadAndDropped) { CheckCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(BrowserReading, EndTagAttributes, ::testing::ValuesIn(kEndTagAttributes), CaseName);
 
 // Everything after "<plaintext>" is its text, end tags included (before: it ended at
 // "</plaintext>"); it is written without an end tag, and so are the elements around it.

@@ -48,7 +48,6 @@ TEST(CDFContainer, ReadsStreamsByNameRegularAndMini) {
   ASSERT_EQ(cdf.Entries().size(), 3u);
   EXPECT_EQ(cdf.Entries()[0].Name, u"Root Entry");
   EXPECT_EQ(cdf.IndexOf(u"Big"), 1);
-  EXPECT_EQ(cdf.IndexOf(u"big"), -1);  // names are compared exactly
   auto big = cdf.OpenStream(u"Big");
   EXPECT_EQ(StreamBytes(*big), Bytes(5000, 3));
   EXPECT_EQ(big->Position(), 0);
@@ -57,6 +56,35 @@ TEST(CDFContainer, ReadsStreamsByNameRegularAndMini) {
   EXPECT_EQ(StreamBytes(*small), Bytes(100, 9));
   EXPECT_EQ(cdf.Entries()[1].Parent(), 0);
   EXPECT_EQ(cdf.Entries()[0].Parent(), -1);
+}
+
+// Compound files compare names without letter case (upper-casing each character by the
+// simple mapping): a reader asking for "WordDocument" finds "worddocument". This pinned
+// the exact comparison before, which refused such files ("DirEntry ... not found").
+TEST(CDFContainer, NamesAreFoundInAnyLetterCase) {
+  TCompoundFileBuilder b;
+  b.Add(u"worddocument", Bytes(10, 1));
+  b.Add(u"\u00E9t\u00E9", Bytes(10, 2));  // été, lower case beyond ASCII
+  b.Add(u"Stra\u00DFe", Bytes(10, 3));     // ß has no one-character upper case
+  const int32_t storage = b.AddStorage(u"OBJECTPOOL");
+  const int32_t inner = b.Add(u"Contents", Bytes(10, 4), true, storage);
+  b.Add(u"Exact", Bytes(10, 5));
+  b.Add(u"EXACT", Bytes(10, 6));
+  TMemoryStream input(b.Build());
+  vyk::TCDFContainer cdf(&input);
+  EXPECT_EQ(cdf.IndexOf(u"WordDocument"), 1);
+  EXPECT_EQ(StreamBytes(*cdf.OpenStream(u"WORDDOCUMENT")).front(), 1);
+  EXPECT_EQ(cdf.IndexOf(u"\u00C9T\u00C9"), 2);
+  EXPECT_EQ(cdf.IndexOf(u"Strasse"), -1);  // lengths differ: another name
+  EXPECT_EQ(cdf.IndexOf(u"STRA\u00DFE"), 3);
+  EXPECT_EQ(cdf.IndexOf(u"ObjectPool"), storage);
+  EXPECT_EQ(cdf.IndexOfChild(u"CONTENTS", storage), inner);
+  // An entry of the exact name goes before one that differs in case only.
+  EXPECT_EQ(StreamBytes(*cdf.OpenStream(u"EXACT")).front(), 6);
+  EXPECT_EQ(StreamBytes(*cdf.OpenStream(u"Exact")).front(), 5);
+  EXPECT_EQ(cdf.IndexOf(u"Word"), -1);
+  EXPECT_TRUE(vyk::TCDFContainer::SameEntryName(u"\u03C3x", u"\u03A3X"));  // sigma
+  EXPECT_FALSE(vyk::TCDFContainer::SameEntryName(u"ab", u"abc"));
 }
 
 TEST(CDFContainer, ATenByteMiniStreamComesBackAsOneMiniSector) {

@@ -73,6 +73,32 @@ TEST(FormatQualifier, NamesFormatsByTheirFirstBytes) {
   for (const auto& c : kCases) EXPECT_EQ(FormatOf(c.Bytes), c.Format) << c.Bytes.substr(0, 40);
 }
 
+// Formats the design's list leaves out, named by their own signatures, so that a file
+// without its extension reaches its reader (they loaded as a page of text).
+TEST(FormatQualifier, HelpFilesPicturesAndMetafilesByTheirSignatures) {
+  using namespace std::string_literals;
+  std::string emf = Padded("\x01\0\0\0\x6C\0\0\0"s, 512, '\0');
+  emf.replace(40, 4, " EMF");
+  std::string notEmf = emf;
+  notEmf.replace(40, 4, " EMX");
+  const struct {
+    std::string Bytes;
+    const char* Format;
+  } kCases[] = {
+      {Padded("ITSF\x03\0\0\0"s), "CHM"},
+      {Padded("II*\0\x08\0\0\0"s), "TIFF"},
+      {Padded("MM\0*\0\0\0\x08"s), "TIFF"},
+      {Padded("II+\0"s), ""},  // BigTIFF: the picture reader does not read it
+      {emf, "EMF"},
+      {notEmf, ""},
+      {Padded("\xD7\xCD\xC6\x9A\0\0"s), "WMF"},
+      {Padded("\x01\0\x09\0\0\x03\x20\0\0\0"s), "WMF"},
+      {Padded("\x02\0\x09\0\0\x01\x20\0\0\0"s), "WMF"},
+      {Padded("\x01\0\x09\0\0\x02\x20\0\0\0"s), ""},  // no WMF version
+  };
+  for (const auto& c : kCases) EXPECT_EQ(FormatOf(c.Bytes), c.Format) << c.Bytes.substr(0, 8);
+}
+
 TEST(FormatQualifier, CompoundFilesByTheirStreams) {
   EXPECT_EQ(FormatOf(Compound({u"WordDocument", u"1Table"})), "DOC");
   EXPECT_EQ(FormatOf(Compound({u"Workbook"})), "XLS");
@@ -82,7 +108,10 @@ TEST(FormatQualifier, CompoundFilesByTheirStreams) {
   // Only the message's property stream.
   EXPECT_EQ(FormatOf(Compound({u"__properties_version1.0"})), "MSG");
   EXPECT_EQ(FormatOf(Compound({u"__substg1.0_0037001F"})), "");
-  EXPECT_EQ(FormatOf(Compound({u"workbook"})), "");
+  // Compound files compare names without case (this pinned "" while names were
+  // compared exactly, and such files were refused).
+  EXPECT_EQ(FormatOf(Compound({u"workbook"})), "XLS");
+  EXPECT_EQ(FormatOf(Compound({u"worddocument", u"1Table"})), "DOC");
   // A damaged compound file names nothing, and the stream goes back all the same.
   EXPECT_EQ(FormatOf(Padded("\xD0\xCF\x11\xE0 broken")), "");
   for (const auto& [file, format] : {std::pair{"letter.doc", "DOC"}, {"sheet.xls", "XLS"}, {"slides.ppt", "PPT"}})
@@ -99,6 +128,14 @@ TEST(FormatQualifier, ZipPackagesByTheirParts) {
   EXPECT_EQ(FormatOf(zip({"ppt/presentation.xml"})), "PPTX");
   EXPECT_EQ(FormatOf(zip({"word/document.xml"})), "DOCX");
   EXPECT_EQ(FormatOf(zip({"mimetype", "OEBPS/content.opf"})), "EPUB");
+  // EPUB 3 books keep their package anywhere: their mimetype entry names them (they got
+  // "no converter").
+  const auto book = [](std::string Type) {
+    return ZipArchiveBytes({{"mimetype", std::move(Type)}, {"EPUB/package.opf", "<package/>"}});
+  };
+  EXPECT_EQ(FormatOf(book("application/epub+zip")), "EPUB");
+  EXPECT_EQ(FormatOf(book("application/epub+zip\n")), "EPUB");
+  EXPECT_EQ(FormatOf(book("application/zip")), "");
   EXPECT_EQ(FormatOf(zip({"content.xml", "meta.xml"})), "SXC");
   // Names are compared as stored.
   EXPECT_EQ(FormatOf(zip({"Word/Document.xml"})), "");

@@ -5,6 +5,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/StringStream.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/CompoundFileBuilder.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/HtmlLimits.h"
@@ -340,6 +341,17 @@ TEST_F(TOfficeDocument, AnOlePresentationPictureReachesTheMetafileConverter) {
   const std::string doc = ReadFileText(DataDir() / "office" / "sheet.xls");
   EXPECT_EQ(d.OlePresToHTML(vyk::THtBytes(doc.begin(), doc.end()), 10, 10, u""), u"");
   EXPECT_THROW(d.OlePresToHTML({1, 2, 3}, 10, 10, u""), vyk::EHtOfficeFileCorrupted);
+  // A presentation for a target device: its size counts its own 4 bytes ([MS-OLEDS]
+  // 2.3.4), and the picture after it is the same. The device was skipped 4 bytes too far.
+  std::vector<uint8_t> withDevice(pres.begin(), pres.begin() + 8);
+  for (const char b : {'\x0C', '\0', '\0', '\0', 'd', 'e', 'v', 'i', 'c', 'e', '!', '!'})
+    withDevice.push_back(static_cast<uint8_t>(b));
+  withDevice.insert(withDevice.end(), pres.begin() + 12, pres.end());
+  TCompoundFileBuilder b;
+  b.Add(String(1, char16_t{2}) + u"OlePres000", withDevice);
+  const std::vector<uint8_t> object = b.Build();
+  EXPECT_EQ(d.OlePresToHTML(vyk::THtBytes(object.begin(), object.end()), 200, 100, u""),
+            vyk::THtEMFImage::EmfBytesToSvg(emf, vyk::TRect{0, 0, 200, 100}, u"", true));
 }
 
 TEST_F(TOfficeDocument, ABinaryReaderOpensItsContainer) {

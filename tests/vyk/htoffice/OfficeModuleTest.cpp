@@ -15,6 +15,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
+#include "vyk/htoffice/metafile/MetafileDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFExport.h"
@@ -57,7 +58,9 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF");
+  // The design's 25 rows, then the longer Markdown extension and the two metafiles.
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF "
+            "MARKDOWN EMF WMF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
@@ -98,6 +101,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_NE(THtDocumentConverter::GetConverter(u"CFG"), THtDocumentConverter::GetConverter(u"TXT"));
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"csv")->DocumentClass(), &vyk::TCSVDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"md")->DocumentClass(), &vyk::TMarkDownDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"markdown")->DocumentClass(), &vyk::TMarkDownDocument::ClassInfo);
+  EXPECT_NE(THtDocumentConverter::GetConverter(u"markdown"), THtDocumentConverter::GetConverter(u"md"));
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"emf")->DocumentClass(), &vyk::TMetafileDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"WMF")->DocumentClass(), &vyk::TMetafileDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"msg")->DocumentClass(), &vyk::TOutlookMessage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"Epub")->DocumentClass(), &vyk::TEPUBDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"fb2")->DocumentClass(), &vyk::TFB2Document::ClassInfo);
@@ -114,9 +121,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
 TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
   vyk::RegisterOfficeConverters(MakeStandIn);
   EXPECT_EQ(Types(),
-            "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF");
+            "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF "
+            "MARKDOWN EMF WMF");
   const auto table = vyk::OfficeConverterTable();
-  ASSERT_EQ(table.size(), 25u);
+  ASSERT_EQ(table.size(), 28u);
   for (size_t i = 0; i < table.size(); ++i) {
     const vyk::THtDocumentConverterRec* rec = THtDocumentConverter::Converters(static_cast<int32_t>(i));
     EXPECT_EQ(rec->FileExt, table[i].FileExt);
@@ -130,7 +138,7 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
   // A later "PDF" converter takes entry 9's place and keeps its mask and name.
   const auto later = MakeStandIn();
   THtDocumentConverter::RegisterConverter(u"PDF", u"*.x", u"Another", later);
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 28);
   EXPECT_EQ(THtDocumentConverter::Converters(8)->Converter, later);
   EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
   EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"PDF");
@@ -175,13 +183,13 @@ TEST_F(TOfficeModule, RtfFilesConvertThroughTheRtfRow) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 28);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 28);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

@@ -114,7 +114,9 @@ TEST(ExternalCall, UnderTheDocumentProfileNothingIsLoadedWhateverTheAllowList) {
                                std::string(TESSIVO_SCRIPT_EXTLIB) + "')"));
   EXPECT_EQ(p->FindFunction(u"Add3")->DllInstance, 0u);
   EXPECT_EQ(p->FindFunction(u"Add3")->FuncPtr, nullptr);
-  if (!loadedBefore) EXPECT_EQ(dlopen(TESSIVO_SCRIPT_EXTLIB, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  if (!loadedBefore) {
+    EXPECT_EQ(dlopen(TESSIVO_SCRIPT_EXTLIB, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  }
   // The same parser under the script profile calls it.
   p->Profile = TScriptProfile::spScript;
   EXPECT_EQ(VarToInteger(p->Evaluate(u"Add3(1, 2, 3)")), 6);

@@ -112,12 +112,21 @@ TMemberSetterCalls& RegisterMemberClasses() {
         .Field(u"Lines", &TMemberHolder::Lines)
         .Field(u"Plain", &TMemberHolder::Plain);
     HtRegisterNativeClass<TMemberLines>(u"TMemberLines", u"Members");
-    const THtNativeClass* bar = HtRegisterNativeClass<TMemberBar>(u"TMemberBar", u"Members");
+    HtRegisterNativeClass<TMemberBar>(u"TMemberBar", u"Members");
     HtRegisterNativeClass<TMemberBaz>(u"TMemberBaz", u"Members");
-    const THtNativeClass* foo = HtRegisterNativeClass<TMemberFoo>(u"TMemberFoo", u"Members");
-    const THtNativeClass* generic = HtRegisterNativeClass<TMemberGeneric>(u"TMemberGeneric", u"Members");
+    HtRegisterNativeClass<TMemberFoo>(u"TMemberFoo", u"Members");
+    HtRegisterNativeClass<TMemberGeneric>(u"TMemberGeneric", u"Members");
     HtRegisterNativeClass<TMemberHolder>(u"TMemberHolder", u"Members");
-    THtScriptGlobal* global = HtScriptGlobal();
+    return true;
+  }();
+  (void)done;
+  // The script classes belong to the global parser, which a test may end and another
+  // start afresh: registered again in each new one.
+  THtScriptGlobal* global = HtScriptGlobal();
+  const THtNativeClass* bar = HtFindNativeClass(typeid(TMemberBar));
+  if (global->FindClassbyNativeClass(bar) == nullptr) {
+    const THtNativeClass* foo = HtFindNativeClass(typeid(TMemberFoo));
+    const THtNativeClass* generic = HtFindNativeClass(typeid(TMemberGeneric));
     TScriptClass* b = global->RegisterClass(String(), nullptr, bar);
     b->RegisterProperty(u"Title", u"string", HtNativeRoutineOf([](TMemberBar* B) { return B->Caption; }),
                         HtNativeRoutineOf([](TMemberBar*, const String& S) { calls.Caption = S; }), String(), false);
@@ -137,9 +146,7 @@ TMemberSetterCalls& RegisterMemberClasses() {
     global->RegisterClass(String(), nullptr, generic)->SetGenericHandler(GenericMembers);
     global->RegisterClass(u"Create(A: Integer)",
                           HtNativeRoutineOf([](int32_t A) -> TObject* { return new TMemberFoo(A); }), foo);
-    return true;
-  }();
-  (void)done;
+  }
   return calls;
 }
 

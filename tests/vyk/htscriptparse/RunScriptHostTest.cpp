@@ -134,6 +134,133 @@ TEST(RunScriptHost, AllowHostWithoutAHostIsAWrongArgument) {
   EXPECT_EQ(r.Err, "--allow-host names no host\n");
 }
 
+// A script of the test's own text, run by the runner with Options (after the script).
+TRunResult RunScriptText(const std::string& Text, std::vector<std::string> Options) {
+  ::tests::TempDir dir;
+  const std::filesystem::path script = dir / "script.pas";
+  ::tests::WriteFileText(script, Text);
+  Options.insert(Options.begin(), script.string());
+  return RunScript(Options);
+}
+
+const std::string kRunaway = "var i: integer;\nbegin\n  i := 0;\n  while true do i := i + 1;\nend\n";
+
+// A loop that never ends stops at the budget the runner was given, with the budget's
+// message and the exit code of a limit; each option also takes its number as the next
+// argument.
+TEST(RunScriptRunner, ARunawayLoopStopsAtItsBudget) {
+  struct TCase {
+    std::vector<std::string> Options;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {{"--time-ms=300"}, "The script runs longer than 300 ms at line 3\n"},
+      {{"--time-ms", "300"}, "The script runs longer than 300 ms at line 3\n"},
+      {{"--steps=5000"}, "The script takes more than 5000 steps at line 3\n"},
+      {{"--steps", "5000", "--time-ms=0"}, "The script takes more than 5000 steps at line 3\n"},
+  };
+  for (const TCase& c : cases) {
+    const TRunResult r = RunScriptText(kRunaway, c.Options);
+    EXPECT_EQ(r.Code, 3) << c.Options[0];
+    // A budget the user named needs no word on how to lift it.
+    EXPECT_EQ(r.Err, c.Message) << c.Options[0];
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+// The budget covers the script and what it leaves pending: a runaway asynchronous
+// function, a timer that keeps setting itself again, and a timer due after the budget.
+TEST(RunScriptRunner, PendingCallsShareTheScriptsBudget) {
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"runaway asynchronous function",
+       "var i: integer;\nfunction Forever: integer;\nbegin\n  while true do i := i + 1;\nend;\n"
+       "procedure Done(v: integer);\nbegin\nend;\nbegin\n  Async(@Forever, @Done);\nend\n",
+       // The worker's run and the runner's wait end at the same deadline: either may say so
+       // first.
+       "The script runs longer than 300 ms"},
+      {"timer setting itself again",
+       "var n: integer;\nprocedure Tick;\nbegin\n  n := n + 1;\n  SetTimeout(@Tick, 1);\nend;\n"
+       "begin\n  SetTimeout(@Tick, 1);\nend\n",
+       "The script runs longer than 300 ms; pending asynchronous calls and timers: 1\n"},
+      {"timer due after the budget",
+       "procedure Late;\nbegin\nend;\nbegin\n  SetTimeout(@Late, 600000);\nend\n",
+       "The script runs longer than 300 ms; pending asynchronous calls and timers: 1\n"},
+  };
+  for (const TCase& c : cases) {
+    const TRunResult r = RunScriptText(c.Script, {"--time-ms=300"});
+    EXPECT_EQ(r.Code, 3) << c.Name << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Name << ": " << r.Err;
+  }
+}
+
+// What the script's asynchronous calls and timers complete is seen before the globals
+// are printed: the runner drains the main-thread queue until nothing is pending.
+TEST(RunScriptRunner, AsynchronousCompletionsAreSeen) {
+  const std::string script =
+      "var sum, ticks, got: integer;\n"
+      "function Add(a, b: integer): integer;\nbegin\n  Result := a + b;\nend;\n"
+      "procedure Done(a, b, r: integer);\nbegin\n  got := r;\n  sum := sum + r;\nend;\n"
+      "procedure Tick;\nbegin\n  ticks := ticks + 1;\n  if ticks < 3 then SetTimeout(@Tick, 5);\nend;\n"
+      "procedure Cancelled;\nbegin\n  sum := -1000;\nend;\n"
+      "begin\n  sum := 0;\n  ticks := 0;\n  Async(@Add, @Done, [2, 3]);\n  SetTimeout(@Tick, 5);\n"
+      "  ClearInterval(SetTimeout(@Cancelled, 20));\nend\n";
+  const TRunResult r = RunScriptText(script, {"--print=sum,ticks,got"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, "sum=5\nticks=3\ngot=5\n");
+}
+
+// A completion or timer function that raises is reported, and the exit code says so;
+// the globals are still printed.
+TEST(RunScriptRunner, AFailingTimerFunctionGivesTheExitCodeOfAFailure) {
+  const std::string script =
+      "var r: integer;\nprocedure Fail;\nbegin\n  r := 1 div r;\nend;\nbegin\n  r := 0;\n"
+      "  SetTimeout(@Fail, 1);\nend\n";
+  const TRunResult r = RunScriptText(script, {"--print=r"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err.rfind("Timer function failed: Division by zero", 0), 0u) << r.Err;
+  EXPECT_EQ(r.Out, "r=0\n");
+}
+
+// A Null global prints as Null (the console's conversion of Null to text refuses it);
+// an unassigned one prints empty.
+TEST(RunScriptRunner, ANullGlobalPrints) {
+  const TRunResult r = RunScriptText("var x, y, z: variant;\nbegin\n  x := Null;\n  z := 'Null';\nend\n",
+                                     {"--print=x,y,z"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "x=Null\ny=\nz=Null\n");
+}
+
+// The runner makes the built-in library before its parser: a parser made first would
+// find no constructor of TObject.
+TEST(RunScriptRunner, AScriptMakesObjectsOfTheLibrary) {
+  const TRunResult r = RunScriptText(
+      "var o, l: TObject; n: integer;\nbegin\n  o := TObject.Create;\n  l := TStringList.Create;\n"
+      "  l.Add('a');\n  l.Add('b');\n  n := l.Count;\n  o.Free;\nend\n",
+      {"--print=n"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "n=2\n");
+}
+
+TEST(RunScriptRunner, BudgetsTakeWholeNumbersAndHelpNamesTheDefault) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--steps=-1"}, {"--steps=x"}, {"--time-ms="}, {"--time-ms"}, {"--time"}}) {
+    const TRunResult r = RunScriptText("begin\nend\n", options);
+    EXPECT_EQ(r.Code, 2) << options[0];
+    EXPECT_NE(r.Err, "") << options[0];
+  }
+  const TRunResult help = RunScript({"--help"});
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_NE(help.Out.find("--time-ms=N"), std::string::npos);
+  EXPECT_NE(help.Out.find("(default 10000; 0 runs without a time budget)"), std::string::npos);
+  EXPECT_NE(help.Out.find("3 stopped at one of its limits"), std::string::npos);
+}
+
 #else
 
 TEST(RunScriptHost, NeedsTheRunner) { GTEST_SKIP() << "the benchmark programs are not built"; }

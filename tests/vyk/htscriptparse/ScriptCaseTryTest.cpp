@@ -332,6 +332,92 @@ TEST(ScriptLimits, NoHandlerCatchesALimit) {
   }
 }
 
+// Each limit's message names what it limits, and no handler catches it: the handler
+// would set caught, and a finally part still runs. The same growth within the limit
+// passes.
+TEST(ScriptLimits, EachLimitNamesWhatItLimits) {
+  struct TCase {
+    const char16_t* Growth;
+    const char* Message;
+  };
+  const char* const kArray = "An array grows longer than 100 elements";
+  const char* const kList = "A list grows longer than 100 entries";
+  const char* const kText = "A text grows longer than 4096 characters";
+  // %n is the size the growth reaches: 100 passes, 101 goes past the limit.
+  const TCase kCases[] = {
+      {u"SetLength(a, %n)", kArray},
+      {u"SetLength(a, 10); SetLength(a, %n)", kArray},
+      {u"s := ''; for i := 2 to %n do s := s + ','; v := SplitString(s, ',')", kArray},
+      {u"l := TStringList.Create; for i := 1 to %n do l.Add('x')", kList},
+      {u"l := TStringList.Create; for i := 1 to %n do l.Insert(0, 'x')", kList},
+      {u"l := TStringList.Create; s := ''; for i := 1 to %n do s := s + 'x' + #10; l.Text := s", kList},
+      {u"l := TList.Create; for i := 1 to %n do l.Add(l)", kList},
+      {u"l := TObjectList.Create; for i := 1 to %n do l.Add(TObject.Create)", kList},
+      {u"l := TObjectStack.Create; for i := 1 to %n do l.Push(nil)", kList},
+      {u"l := TObjectQueue.Create; for i := 1 to %n do l.Push(nil)", kList},
+      {u"l := TCollection.Create(nil); for i := 1 to %n do l.Add", kList},
+      {u"l := TComponent.Create(nil); for i := 1 to %n do TComponent.Create(l)", kList},
+      // 40 characters and a line break a line: 97 lines are 4,074 characters, 98 are 4,116.
+      {u"l := TStringList.Create; for i := 4 to %n do l.Add('0123456789012345678901234567890123456789'); s := l.Text",
+       kText},
+  };
+  for (const TCase& c : kCases) {
+    for (const int n : {100, 101}) {
+      String growth = c.Growth;
+      const String number = AsciiToString(std::to_string(n));
+      for (size_t at; (at = growth.find(u"%n")) != String::npos;) growth.replace(at, 2, number);
+      const String text = u"var a: array of integer; v: variant; l: TObject; s: string; i, caught, done: integer;\r\n"
+                          u"begin\r\n  caught := 0; done := 0;\r\n  try\r\n    try " +
+                          growth + u" except caught := 1 end;\r\n  finally done := 1 end;\r\nend";
+      THtScriptParser p(text);
+      p.MaxArrayLength = 100;
+      p.MaxListEntries = 100;
+      p.MaxTextLength = 4096;
+      p.Parse();
+      if (n == 100) {
+        EXPECT_NO_THROW(p.Run()) << StringToUtf8(growth);
+        EXPECT_EQ(VarToInteger(p.GetVar(u"caught")), 0) << StringToUtf8(growth);
+        continue;
+      }
+      std::string m;
+      try {
+        p.Run();
+        ADD_FAILURE() << StringToUtf8(growth) << " ran";
+      } catch (const EHtScriptLimitError& e) {
+        m = e.what();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << StringToUtf8(growth) << ": " << e.what();
+      }
+      EXPECT_TRUE(StartsWith(m, c.Message)) << StringToUtf8(growth) << ": " << m;
+      EXPECT_EQ(VarToInteger(p.GetVar(u"caught")), 0) << StringToUtf8(growth);
+      EXPECT_EQ(VarToInteger(p.GetVar(u"done")), 1) << StringToUtf8(growth);
+    }
+  }
+  // The default bound of arrays, in its own words (it once spoke of texts).
+  const std::string huge = Failure(u"var a: array of integer; begin SetLength(a, 2000000000) end");
+  EXPECT_TRUE(StartsWith(huge, "An array grows longer than 4194304 elements")) << huge;
+}
+
+// A host that runs the script and then its pending calls can give them one budget: the
+// steps and the time go on from run to run instead of starting afresh.
+TEST(ScriptLimits, ABudgetThatSpansRunsGoesOnFromRunToRun) {
+  THtScriptParser p(u"procedure Count; var i: integer; begin for i := 1 to 300 do x := x + 1 end; begin x := 0 end");
+  p.StepBudget = 1000;
+  p.BudgetSpansRuns = true;
+  p.Parse();
+  p.Run();
+  p.RunFunction(u"Count", {});
+  p.RunFunction(u"Count", {});
+  p.RunFunction(u"Count", {});
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.RunFunction(u"Count", {}); }), "The script takes more than 1000 steps"));
+  EXPECT_LE(VarToInteger(p.GetVar(u"x")), 1000);
+  p.ResetRunLimits();
+  p.RunFunction(u"Count", {});
+  // Without the span each run has its own budget.
+  p.BudgetSpansRuns = false;
+  for (int i = 0; i < 5; ++i) p.RunFunction(u"Count", {});
+}
+
 TEST(ScriptLimits, TheTimeBudgetEndsARunAndEachRunHasItsOwn) {
   THtScriptParser p(u"while true do x := 1;");
   p.TimeBudgetMs = 50;
@@ -436,7 +522,9 @@ TEST(ScriptTry, AFailureAfterAHandledOneRecordsItsOwnPlace) {
     EXPECT_EQ(got.LineText, want.LineText);
     EXPECT_EQ(got.Stack, c.Stack ? String(c.Stack) : want.Stack);
     const std::string stack = StringToUtf8(got.Stack);
-    if (c.Callee) EXPECT_NE(stack.find(c.Callee), std::string::npos) << stack;
+    if (c.Callee) {
+      EXPECT_NE(stack.find(c.Callee), std::string::npos) << stack;
+    }
     EXPECT_EQ(stack.find("f ["), std::string::npos) << stack;
   }
 }

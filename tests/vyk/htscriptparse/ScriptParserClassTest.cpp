@@ -184,6 +184,19 @@ TEST(ScriptParserClass, NestingMultipliesNoBudget) {
     p.MaxCallDepth = 40;
     EXPECT_TRUE(Contains(ErrorOf(p), "Call depth exceeds")) << ErrorOf(p);
   }
+  // The bounds of arrays and lists are the creator's too.
+  {
+    THtScriptParser p(u"var q; begin q := THtScriptParser.Create('var a: array of integer; begin SetLength(a, 51) end'); "
+                      u"q.Run end");
+    p.MaxArrayLength = 50;
+    EXPECT_TRUE(Contains(ErrorOf(p), "An array grows longer than 50 elements")) << ErrorOf(p);
+  }
+  {
+    THtScriptParser p(u"var q; begin q := THtScriptParser.Create('var l: TObject; i: integer; begin "
+                      u"l := TStringList.Create; for i := 1 to 51 do l.Add(''x'') end'); q.Run end");
+    p.MaxListEntries = 50;
+    EXPECT_TRUE(Contains(ErrorOf(p), "A list grows longer than 50 entries")) << ErrorOf(p);
+  }
 }
 
 }  // namespace

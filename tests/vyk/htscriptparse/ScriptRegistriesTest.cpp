@@ -97,14 +97,18 @@ TEST(ScriptRegistries, ListedBucketsKeepTheOrderOfATableOfTheListingCapacity) {
           const bool there = reference.Table.TryGetValue(n, found);
           THtProcBucket* mine = listed.Find(n);
           ASSERT_EQ(mine != nullptr, there) << platform::StringToUtf8(n);
-          if (mine) EXPECT_EQ(mine->Name, n);
+          if (mine) {
+            EXPECT_EQ(mine->Name, n);
+          }
         }
         EXPECT_FALSE(listed.Delete(u"absent"));
         EXPECT_EQ(listed.Find(u"absent"), nullptr);
         // Past the point where the table of the listing capacity first grows the list
         // keeps that table itself.
         const int32_t limit = HtDictLoadLimit(HtDictCapacityFor(capacity, 0), 0);
-        if (!deleting) EXPECT_EQ(listed.Full(), static_cast<int32_t>(count) > limit) << count;
+        if (!deleting) {
+          EXPECT_EQ(listed.Full(), static_cast<int32_t>(count) > limit) << count;
+        }
         // Emptied, and filled again.
         for (const String& n : present) {
           listed.Delete(n);

@@ -11,6 +11,7 @@
 #include "tests/vyk/htsvg/SvgTestSupport.h"
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvasGDI/CanvasGDI.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htsvg/SvgImageLine.h"
 #include "vyk/htsvg/SvgText.h"
@@ -89,6 +90,62 @@ TEST_F(SvgImage, AnimatedPicturesMarkTheDocument) {
     EXPECT_EQ(d->Doc->HasAnimatedImages, animated) << file;
     EXPECT_EQ(d->Doc->HasFlag(efHasAnimatedImages), animated) << file;
   }
+}
+
+// A document that loads pictures lazily leaves the picture to the first drawing, which
+// loads, sizes and draws it; one that does not loads it with the boxes (and for a use).
+TEST_F(SvgImage, LazyLoadingWaitsForTheFirstDrawing) {
+  platform::graphics::TSurface blue(200, 100);
+  for (int32_t y = 0; y < blue.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(blue.Rows() + size_t(y) * size_t(blue.Stride()));
+    for (int32_t x = 0; x < blue.Width(); ++x) row[x] = 0xFF0000FFu;
+  }
+  blue.MarkDirty();
+  ASSERT_TRUE(blue.WritePng((Dir.Path() / "doc" / "blue.png").string()));
+  for (const bool lazy : {false, true}) {
+    SCOPED_TRACE(lazy);
+    const String page = platform::Utf8ToString((Dir.Path() / "doc" / "page.html").string());
+    TTestDocument d(u"<svg width=220 height=120><image id=i x=5 y=5 href='blue.png'></image></svg>",
+                    [&](THtDocument& D) {
+                      D.CanvasClass = &THtCanvasGP::ClassInfo;
+                      D.CurrentFile = page;
+                      D.LazyImageLoading = lazy;
+                    });
+    auto* root = static_cast<TSVGElement*>(d.ByTag(u"svg"));
+    auto* image = dynamic_cast<TSVGImageElement*>(d.ById(u"i"));
+    ASSERT_NE(image, nullptr);
+    root->EnsureChildBoxes(nullptr);
+    image->BoxForUse();
+    EXPECT_EQ(image->HI != nullptr, !lazy);
+    ::tests::TGPScene scene(220, 120);
+    scene.Canvas.Clear(0xFFFF0000u);
+    d.Doc->Surface = &scene.Canvas;
+    image->DrawImage(TRectF{5, 5, 5, 5});
+    d.Doc->Surface = nullptr;
+    scene.End();
+    ASSERT_NE(image->HI, nullptr);
+    EXPECT_FLOAT_EQ(image->ContentWidth, 200);
+    EXPECT_FLOAT_EQ(image->ContentHeight, 100);
+    // The picture covers its box, and only its box.
+    EXPECT_EQ(::tests::StraightPixel(scene.Surface, 100, 50), 0xFF0000FFu);
+    EXPECT_EQ(::tests::StraightPixel(scene.Surface, 210, 110), 0xFFFF0000u);
+  }
+}
+
+// A reset of the accumulated transforms lets the picture go: the document's cache may
+// free it (a change of canvas class clears the cache and then resets), so the element
+// must ask again. It kept the freed picture.
+TEST_F(SvgImage, AResetLetsThePictureGoAndTheNextLayoutAsksAgain) {
+  auto d = Document("<svg width=220 height=120><image id=i href='a%20b.png'></image></svg>");
+  auto* image = dynamic_cast<TSVGImageElement*>(d->ById(u"i"));
+  ASSERT_NE(image->HI, nullptr);
+  d->Doc->ResetJointMatrix();
+  EXPECT_EQ(image->HI, nullptr);
+  EXPECT_FALSE(image->Url.empty());
+  image->CalcBoxes(nullptr);
+  EXPECT_NE(image->HI, nullptr);
+  d->Doc->SetCanvasClass(&THtCanvasGDI::ClassInfo);
+  EXPECT_EQ(image->HI, nullptr);
 }
 
 TEST(SvgImageAttrs, HrefBeatsXlinkHrefAndIsDecoded) {

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SvgPicture,
                                          TFixture{"shapes", false}, TFixture{"paths", false},
                                          TFixture{"clip-paths", true}, TFixture{"masks", true},
                                          TFixture{"use-symbol", false}, TFixture{"lines", false},
-                                         TFixture{"image", false}, TFixture{"text", true, 0.02}),
+                                         TFixture{"image", false}, TFixture{"text", true, 0.02},
+                                         TFixture{"rounded-strokes", false}),
                          [](const testing::TestParamInfo<TFixture>& Info) {
                            std::string n = Info.param.Name;
                            for (char& c : n)

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htsvg/SvgTestSupport.h"
+#include "tests/vyk/htcanvasGDIP/GPSupport.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmldraw/document/DocSelection.h"
+#include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/text/Flow.h"
 
 namespace vyk::tests {
@@ -229,6 +235,67 @@ TEST(SvgRootElement, CoordinateAndMouseSlots) {
   EXPECT_EQ(outer->AbsolutePositionDelta(), 1);
   outer->MouseWheel(0, -120, TPoint{1, 1});
   EXPECT_EQ(outer->OuterRect.Top, box.Top);
+}
+
+// The root's own re-sizing: as a replaced element only, an inline-block of indefinite
+// width takes its max-content width (the picture's natural width); no container is
+// stamped as changed and the children keep the boxes they have; the answer is the new
+// right edge.
+TEST(SvgRootElement, RecalcBoxWidthSizesTheRootAsAReplacedElementOnly) {
+  TTestDocument d(u"<p><svg id=s style='display:inline-block; padding:0 3px' viewBox='0 0 200 100' height=50>"
+                  u"<g id=g></g></svg></p>");
+  d.Doc->CalcSize(TRectF{0, 0, 794, 600});
+  auto* root = static_cast<TSVGElement*>(d.ById(u"s"));
+  root->EnsureChildBoxes(nullptr);
+  TElement* g = d.ById(u"g");
+  const TRectF kept{1, 2, 3, 4};
+  g->OuterRect = kept;
+  root->SizeFlags &= ~SizeFlagBit(sfDefiniteWidth);
+  root->InnerWidth = 7;
+  d.Doc->StampingOn = true;
+  const int64_t stamp = d.Doc->ContentStamp;
+  TElement* asElement = root;
+  const float right = asElement->RecalcBoxWidth();
+  EXPECT_EQ(d.Doc->ContentStamp, stamp);
+  EXPECT_EQ(root->InnerWidth, root->MaxContentWidth());
+  EXPECT_EQ(root->InnerWidth, 100);  // 200 user units at the height's scale of 0.5
+  EXPECT_EQ(right, root->OuterRect.Right);
+  EXPECT_FLOAT_EQ(root->OuterRect.Right - root->OuterRect.Left, 106);
+  EXPECT_EQ(g->OuterRect.Left, kept.Left);
+  EXPECT_EQ(g->OuterRect.Right, kept.Right);
+}
+
+// Painting places the scroll bars of every displayed element (the document's walk), but
+// an svg root passes it on to its subtree only while a selection reaches an end element.
+TEST(SvgRootElement, UpdatePositionsReachesTheSubtreeOnlyWithASelection) {
+  TTestDocument d(u"<div id=o style='width:50px;height:50px;overflow-y:scroll'>x</div>"
+                  u"<svg id=s width=40 height=30><g id=g style='overflow-y:scroll'></g></svg>",
+                  [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; });
+  d.Doc->CalcSize(TRectF{0, 0, 200, 200});
+  auto* root = static_cast<TSVGElement*>(d.ById(u"s"));
+  root->EnsureChildBoxes(nullptr);
+  const auto barsOf = [](TElement* E) {
+    E->EditOverflowData() = std::make_unique<TOverflowData>();
+    E->OverflowData()->Element = E;
+    E->OverflowData()->VBar.Max = 1000;
+    E->OverflowData()->VBar.PageSize = 10;
+    return E->OverflowData();
+  };
+  TElement* div = d.ById(u"o");
+  TElement* g = d.ById(u"g");
+  TOverflowData* outside = barsOf(div);
+  TOverflowData* inside = barsOf(g);
+  ASSERT_EQ(div->BaseStyle()->OverflowY(), eoScroll);
+  ASSERT_EQ(g->BaseStyle()->OverflowY(), eoScroll);
+  ::tests::TGPScene scene(200, 200);
+  d.Doc->Draw(&scene.Canvas, TRect{0, 0, 200, 200});
+  EXPECT_TRUE(outside->VBar.Shown);
+  EXPECT_FALSE(inside->VBar.Shown);
+  d.Doc->EnableSelection = true;
+  d.Doc->Selection = std::make_unique<TDocSelection>(d.Doc.get());
+  d.Doc->Selection->StartElement = d.Doc->Selection->EndElement = TTestDocument::TextIn(div);
+  root->UpdatePositions();
+  EXPECT_TRUE(inside->VBar.Shown);
 }
 
 }  // namespace

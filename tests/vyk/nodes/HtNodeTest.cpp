@@ -367,12 +367,14 @@ void RecordFree(THtNode* Node) { FreedRoots.push_back(Node); }
 
 TEST(HtNode, DestroyCallsTheHookForRootsAndBumpsForIds) {
   FreedRoots.clear();
+  // The hook the modules installed (the SVG id cache's) comes back afterwards.
+  const THtNodeFreeHook installed = HtNodeFreeHook;
   HtNodeFreeHook = RecordFree;
   auto* root = new THtNode();
   El(El(root, u"div"), u"p", {{u"id", u"x"}});
   const uint32_t before = HtIdGeneration;
   delete root;
-  HtNodeFreeHook = nullptr;
+  HtNodeFreeHook = installed;
   ASSERT_EQ(FreedRoots.size(), 1u);
   EXPECT_EQ(FreedRoots[0], root);
   // root and div have children, p holds an id: three bumps.

@@ -89,7 +89,7 @@ class TControlElement : public TElement {
   void CalcBoxes(TFlow* Flow) override;
 
   // Places the control over the element's content box and shows it.
-  void UpdatePositions();
+  void UpdatePositions() override;
 
  private:
   void CreateControl();

@@ -101,6 +101,15 @@ void THtDocument::Draw(THtCanvas* Canvas, const TRect& AViewPort, const TRect& A
   }
 }
 
+// Deliberately a colour without alpha clears as opaque, as the Direct2D canvas clears
+// with any colour: the default (transparent white, no colour set) gives white paper on
+// every canvas class. The raster canvas keeps the alpha it is given, so a document
+// without a background would erase what lies behind it and leave its bitmap see-through
+// (or black where the bitmap's alpha is dropped). Transparent keeps what lies behind.
+uint32_t THtDocument::PaperColor() const {
+  return (DefaultBackgroundColor >> 24) == 0 ? DefaultBackgroundColor | 0xFF000000u : DefaultBackgroundColor;
+}
+
 void THtDocument::PaintScene(THtCanvas* Canvas, THtCanvasScene AScene) {
   ++PaintCount;
   HasAnimatedImages = false;
@@ -134,6 +143,8 @@ void THtDocument::PaintScene(THtCanvas* Canvas, THtCanvasScene AScene) {
     AScene.Canvas = B->Canvas();
     AScene.Bitmap = B.get();
   }
+  // Scroll bars and the host's live controls follow the boxes.
+  if (!Paged) UpdatePositions();
   const float savedScale = AScene.Scale;
   const float savedOffsetX = FDocOffsetX, savedOffsetY = FDocOffsetY;
   if (cached) {
@@ -186,7 +197,7 @@ void THtDocument::PaintScene(THtCanvas* Canvas, THtCanvasScene AScene) {
   if (BeforeBeginScene) BeforeBeginScene(this, AScene);
   Canvas->BeginScene(AScene);
   try {
-    if (!Transparent && !Paged && !(BaseStyle() && BaseStyle()->BackgroundPresent())) Canvas->Clear(DefaultBackgroundColor);
+    if (!Transparent && !Paged && !(BaseStyle() && BaseStyle()->BackgroundPresent())) Canvas->Clear(PaperColor());
     if (Paged) {
       LayoutPageFootNotes();
       PaintRunningBands();
@@ -309,10 +320,11 @@ void THtDocument::RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TR
   if (!FRootFlow) FRootFlow = std::make_unique<TFlow>(this);
   if (ClipIsEmpty(ASurface, AClipRect)) return;
   SelectionRects.clear();
+  UpdatePositions();
   ASurface->SaveState();
   try {
     if (!DoubleBuffered && !Transparent && !Paged && !(BaseStyle() && BaseStyle()->BackgroundPresent())) {
-      std::unique_ptr<THtBrush> fill(ASurface->ClassType()->BrushClass()->Create(DefaultBackgroundColor));
+      std::unique_ptr<THtBrush> fill(ASurface->ClassType()->BrushClass()->Create(PaperColor()));
       ASurface->FillRectangle(fill.get(), float(AClipRect.Left), float(AClipRect.Top),
                               float(AClipRect.Right - AClipRect.Left), float(AClipRect.Bottom - AClipRect.Top));
     }

@@ -17,6 +17,7 @@
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -34,6 +35,28 @@ THtDrawInfo LayerOf(TElement* E) {
   THtDrawInfo di;
   if (const TBaseElementStyle* s = E->BaseStyle()) di.ZIndex = s->ZIndex;
   return di;
+}
+
+// The separator's rule: half a point.
+constexpr float kSeparatorWidth = 96.0f / 72.0f / 2;
+// A separator's height past this many pixels is taken as this.
+constexpr int32_t kMaxSeparatorHeight = 200;
+
+// The separator a note asks to stand above the page's notes when it is their first:
+// "data-note-separator" = its height and its rule's length in pixels (0 length: the
+// text area's width).
+void ReadSeparator(TElement* E, int32_t& Height, float& Length) {
+  Height = 0;
+  Length = 0;
+  const String text = E->GetAttribute(u"data-note-separator");
+  if (text.empty()) return;
+  const size_t blank = text.find(u' ');
+  int32_t h = 0;
+  if (!HtTryStrToInt(text.substr(0, blank), h) || h <= 0) return;
+  Height = std::min(h, kMaxSeparatorHeight);
+  int32_t l = 0;
+  if (blank != String::npos && HtTryStrToInt(HtTrim(std::u16string_view(text).substr(blank + 1)), l) && l > 0)
+    Length = float(l);
 }
 
 void MoveTo(TElement* E, float Left, float Top) {
@@ -156,8 +179,10 @@ THtFootNoteWindow THtDocument::FootNoteWindow(TElement* E, THtLineBlock* AStart,
 
 void THtDocument::AddFootNote(TElement* E) {
   if (Listed(FPageFootNotes, E)) return;
-  const THtFootNoteWindow w = FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed, false);
-  const int32_t g = w.Height;
+  THtFootNoteWindow w = FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed, false);
+  // The page's first note brings the separator above the notes.
+  if (FPageFootNotes.empty() && !w.Empty) ReadSeparator(E, w.Separator, w.SeparatorLength);
+  const int32_t g = w.Height + w.Separator;
   FPageFootNotes.push_back(E);
   FFootNoteWindows.resize(FPageFootNotes.size());
   FFootNoteWindows.back() = w;
@@ -170,7 +195,10 @@ void THtDocument::AddFootNote(TElement* E) {
 int32_t THtDocument::FootNoteGrowth(TElement* E, bool AMeasure) {
   if (Listed(FPageFootNotes, E)) return 0;
   if (AMeasure) E->CalcLayout();
-  return FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed, false).Height;
+  int32_t separator = 0;
+  float length = 0;
+  if (FPageFootNotes.empty()) ReadSeparator(E, separator, length);
+  return FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed - separator, false).Height + separator;
 }
 
 void THtDocument::PlaceCarriedFootNotes() {
@@ -190,13 +218,18 @@ void THtDocument::PlaceCarriedFootNotes() {
       while (b && b != c.Start) b = b->NextBlock();
       if (!b) continue;
     }
-    const THtFootNoteWindow w = FootNoteWindow(e, c.Start, FFootNoteLimit - FFootNoteUsed, FFootNoteUsed == 0);
+    THtFootNoteWindow w = FootNoteWindow(e, c.Start, FFootNoteLimit - FFootNoteUsed, FFootNoteUsed == 0);
+    // The rest of a note carried over stands below a separator across the text area.
+    if (FPageFootNotes.empty() && !w.Empty) {
+      ReadSeparator(e, w.Separator, w.SeparatorLength);
+      if (c.Start) w.SeparatorLength = 0;
+    }
     FPageFootNotes.push_back(e);
     FFootNoteWindows.resize(FPageFootNotes.size());
     FFootNoteWindows.back() = w;
     NotePrintedFootNote(e);
-    FFootNoteUsed += w.Height;
-    PageMargins[kBottom] += w.Height;
+    FFootNoteUsed += w.Height + w.Separator;
+    PageMargins[kBottom] += w.Height + w.Separator;
   }
 }
 
@@ -277,6 +310,15 @@ void THtDocument::PaintPageFootNotes() {
       continue;
     }
     THtFootNoteWindow w = FFootNoteWindows[i];
+    if (w.Separator > 0 && y == 0) {
+      // A thin black rule in the middle of the separator's room, from the text's start.
+      const float top = PageHeightPixels - float(PageMargins[kBottom]) - float(PageMargins[kTop]);
+      const float length = w.SeparatorLength > 0 ? w.SeparatorLength : float(ClientWidth);
+      const float middle = top + float(w.Separator) / 2;
+      if (Surface)
+        Surface->FillRectangle(Surface->GetBrush(0xFF000000u), 0, middle - kSeparatorWidth / 2, length, kSeparatorWidth);
+      y = w.Separator;
+    }
     if (!w.Empty) {
       const int32_t c = w.Start || w.Rest ? w.Height : RoundPx(e->CalcHeight());
       if (room < c + y) w = FootNoteWindow(e, w.Start, room - y, y == 0);

@@ -253,13 +253,30 @@ void THtDocument::RenumberIndexes() {
 }
 
 void THtDocument::ReadStyleElements() {
+  // CSS Cascade 4, 6.5: later sheets of the document win. Unlike style elements, read
+  // after the whole document, the linked sheets were read while the tags were, so a
+  // link's rules lost to a style element before it (Acid2's linked sheet left its
+  // picture red); they are read here in their place.
+  std::vector<TPendingLinkedSheet> pending;
+  pending.swap(FPendingLinkedSheets);
+  const auto readLink = [&](const THtNode* Link) {
+    for (TPendingLinkedSheet& p : pending)
+      if (p.Link == Link) {
+        ParseLinkedSheet(p.Text, p.BaseURL);
+        p.Link = nullptr;
+      }
+  };
   // The tag first: the ancestor walk and the attribute look-up are only for style elements.
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
+    if (!pending.empty() && n->Tag() == u"link"sv) readLink(n);
     if (n->Tag() != u"style"sv || n->HasParentTag(u"noscript"sv)) continue;
     const String media = n->GetAttribute(u"media");
     if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
     if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
   }
+  // Links no longer in the tree keep their sheets, after the others.
+  for (const TPendingLinkedSheet& p : pending)
+    if (p.Link) ParseLinkedSheet(p.Text, p.BaseURL);
 }
 
 void THtDocument::ReadImports() {
@@ -314,7 +331,11 @@ void THtDocument::ReadImportsOf(const String& Text, const String& BaseURL) {
   for (const String& href : listing.Imports()) ReadImport(href);
 }
 
-void THtDocument::ParseLinkedSheet(const String& Text, const String& BaseURL) {
+void THtDocument::ParseLinkedSheet(const String& Text, const String& BaseURL, const THtNode* Link) {
+  if (Link && Painting) {
+    FPendingLinkedSheets.push_back({Link, Text, BaseURL});
+    return;
+  }
   ReadImportsOf(Text, BaseURL);
   ParseSheetAt(Text, BaseURL);
 }
@@ -340,7 +361,10 @@ void THtDocument::ParseStyles(const String& Text) {
 
 bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!Sheet || Painting) return false;
-  if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
+  // The root element styles this record too: a flex root keeps its display when the pass
+  // does not style the root again (paged, it turned into a block and left its items at
+  // the page's top left).
+  if (TBaseElementStyle* s = BaseStyle(); s && s->FDisplay != dsFlex) s->FDisplay = dsBlock;
   if (!HasFlag(efStyleCalculated)) {
     FRunningElements.clear();
     FPageNumberBoxes.clear();

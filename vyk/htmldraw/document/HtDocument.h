@@ -146,6 +146,10 @@ struct THtFootNoteWindow {
   int32_t Height = 0;
   bool Empty = false;
   bool Rest = false;
+  // The first note of a page: the pixels above it for the separator its element asks for
+  // ("data-note-separator": its height and the rule's length in pixels), 0 without.
+  int32_t Separator = 0;
+  float SeparatorLength = 0;
 };
 
 // A footnote continued on the next page from Start (nil: its beginning).
@@ -498,7 +502,11 @@ class THtDocument : public TElement {
   // The background is left as it is; nothing clears the canvas first.
   bool Transparent = false;
   void SetTransparent(bool Value) { Transparent = Value; }
-  uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
+  // Transparent white: no colour set. Painting clears with it made opaque (PaperColor).
+  uint32_t DefaultBackgroundColor = 0x00FFFFFFu;
+  // What a document that is not Transparent clears its canvas with: DefaultBackgroundColor,
+  // opaque when its alpha is 0.
+  uint32_t PaperColor() const;
   int32_t PaintCount = 0;
   std::function<void(THtDocument* Sender)> BeforePaint;
   // Paints the laid-out document onto Canvas: AViewPort and AClipRect in device pixels,
@@ -673,8 +681,10 @@ class THtDocument : public TElement {
   // Parses a style sheet text into Styles.
   void ParseStyles(const String& Text) override;
   // A linked sheet's text, read after the sheets it imports; BaseURL resolves its
-  // relative addresses.
-  void ParseLinkedSheet(const String& Text, const String& BaseURL);
+  // relative addresses. While the document is read, the sheet of the link element Link
+  // waits for the style elements before it, so that the sheets cascade in the order the
+  // document gives them (ReadStyleElements).
+  void ParseLinkedSheet(const String& Text, const String& BaseURL, const THtNode* Link = nullptr);
   // The document is its own container.
   void FindContainer() override;
   // Resets the style; a non-zero default font size becomes its font size.
@@ -907,7 +917,9 @@ class THtDocument : public TElement {
   // the element), and tells it of a control it placed.
   std::function<void(THtDocument* Sender, TElement* Element, std::unique_ptr<THtHostedControl>& Control)>
       OnCreateControl;
-  std::function<void(TElement* Element, THtHostedControl* Control)> AfterControlCreated;
+  // A live control was made for Element: the "control" element's hosted control, a
+  // form element's THtFormControl.
+  std::function<void(TElement* Element, TObject* Control)> AfterControlCreated;
 
   // --- the blended selection outline (DocSelectionOutline.cpp)
   // After the body: the collected rectangles merged by row, filled translucent and framed.
@@ -956,8 +968,15 @@ class THtDocument : public TElement {
   bool ReadPrologue(const String& HTML);
   // Element indexes in document order from 1.
   void RenumberIndexes();
+  // The style elements' sheets and the linked sheets that wait, in document order.
   void ReadStyleElements();
   void ReadImports();
+  // Linked sheets fetched while the document is read: their link, text and base address.
+  struct TPendingLinkedSheet {
+    const THtNode* Link;
+    String Text, BaseURL;
+  };
+  std::vector<TPendingLinkedSheet> FPendingLinkedSheets;
   // Parses Text into the document's style sheet with BaseURL as its base address.
   void ParseSheetAt(const String& Text, const String& BaseURL);
   // Reads the sheet at Href once; what it imports in turn is not followed.

@@ -19,6 +19,7 @@
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/ByteConversions.h"
+#include "vyk/htutils/Digests.h"
 #include "vyk/htutils/TextFiles.h"
 #include "vyk/htutils/UrlUtils.h"
 
@@ -97,7 +98,28 @@ String THtDocument::GetURL(const String& Url, TElement* E) {
   return {};
 }
 
+namespace {
+
+// RFC 2397: the sheet a data URL holds, percent-escaped UTF-8 or base64. A link to one
+// read nothing (Acid2's sheet of this kind left its picture red).
+String DataUrlSheet(std::u16string_view Href, THtmlEncoding AEncoding, uint32_t ACodepage) {
+  const size_t comma = Href.find(u',');
+  if (comma == std::u16string_view::npos) return String();
+  const std::u16string_view meta = Href.substr(5, comma - 5), data = Href.substr(comma + 1);
+  const bool base64 = meta.size() >= 7 && platform::SameText(meta.substr(meta.size() - 7), u";base64");
+  if (!base64) return HtUrlDecode(data);
+  const THtBytes bytes = HtBase64Decode(HtUrlDecode(data));
+  return CSSDecodeSheetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), AEncoding,
+                             ACodepage);
+}
+
+}  // namespace
+
 String THtDocument::FetchSheet(const String& Href, TElement* E, THtmlEncoding AEncoding, uint32_t ACodepage) {
+  if (Href.size() >= 5 && platform::SameText(std::u16string_view(Href).substr(0, 5), u"data:")) {
+    const String text = DataUrlSheet(Href, AEncoding, ACodepage);
+    return text.empty() || LooksLikePage(text) ? String() : text;
+  }
   String text;
   THtGlobal* global = HtGlobalIfExists();
   if (!OnGetUrl && global && !global->OnGetUrl) {
@@ -255,7 +277,7 @@ void THtDocument::SetCanvasClass(THtCanvasClass Value) {
     DoubleBuffered = newClass->GetFlags().Contains(hcfNeedBuffer);
     ClearSharedImages();
     B.reset();
-    ResetJointMatrix(this);
+    ResetJointMatrix();
     NeedRecalc = true;
   }
   if (FontCollection) FOwnSurface->SetFontCollection(FontCollection);

@@ -63,6 +63,8 @@ void TPageBreakElement::Draw(TFlow*, const THtDrawInfo&) {
 void TPageBreakElement::UpdatePageNumbering() {
   FHasPageNumber = false;
   FPageNumberShift = 0;
+  FPageNumberStyle = GetAttribute(u"page-number-style");
+  FBandsBySectionPage = GetAttribute(u"band-pages") == u"section";
   const String number = GetAttribute(u"page-number");
   if (number.empty()) return;
   FHasPageNumber = true;
@@ -79,7 +81,7 @@ void TPageBreakElement::UpdatePageNumbering() {
 
 bool TPageBreakElement::BandApplies(TElement* Child, int32_t First) {
   const int32_t code = PageCode(Child);
-  if (FHasPageNumber && (code == kPageOdd || code == kPageEven)) {
+  if (FHasPageNumber && !FBandsBySectionPage && (code == kPageOdd || code == kPageEven)) {
     const int32_t printed = Document->Page + 1 + FPageNumberShift;
     return code == kPageOdd ? printed % 2 != 0 : printed % 2 == 0;
   }

@@ -23,11 +23,17 @@ class TPageBreakElement : public TElement {
   int32_t FPageNumberShift = 0;
   // The section's first page index (0-based, as the document's Page).
   int32_t FirstPage = 0;
+  // The counter style its page numbers print in ("page-number-style": "upper-roman",
+  // "arabic-abjad" ...); empty for decimal.
+  String FPageNumberStyle;
+  // Odd and even bands count the section's pages from its first, whatever their numbers
+  // ("band-pages" "section"); else by the printed number once the section numbers them.
+  bool FBandsBySectionPage = false;
 
   // Paging reaches the section: it becomes current, links to the one before, starts
   // its first page and numbering, and a "size" sets the sheet of the following pages.
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
-  // The numbering from "page-number" and "page-side".
+  // The numbering from "page-number" and "page-side", its style from "page-number-style".
   void UpdatePageNumbering();
   // The running element the section's (or an earlier section's) "header" or "footer"
   // child names by "ref" for the document's page; nil when none.

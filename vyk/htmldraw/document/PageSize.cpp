@@ -120,11 +120,21 @@ void SwapForLandscape(THtDocument* D) {
   if (D->FOrientation == coLandscape && D->PageHeightMM > D->PageWidthMM) std::swap(D->PageWidthMM, D->PageHeightMM);
 }
 
-// The four lengths of a "margins" attribute: top, right, bottom, the rest for left.
+// The lengths of a "margins" attribute: top, right, bottom, the rest for left.
+// Deliberately fewer lengths stand for the sides as CSS's margin shorthand says (one for
+// all four; two for top and bottom, then right and left; three for top, right and left,
+// bottom): "0.5in 0.5in" gave the page no bottom and no left margin.
 void ReadMarginsAttribute(String S, int32_t (&Margins)[4]) {
   bool isAuto = false;
-  for (int32_t side = 0; side < 3; ++side) Margins[side] = LengthPx(FetchWord(S), nullptr, isAuto);
-  Margins[kLeft] = LengthPx(S, nullptr, isAuto);
+  String words[4];
+  for (int32_t side = 0; side < 3; ++side) words[side] = FetchWord(S);
+  words[kLeft] = HtTrim(S);
+  int32_t given = 0;
+  while (given < 4 && !words[given].empty()) ++given;
+  static constexpr int32_t kSource[5][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+  int32_t px[4];
+  for (int32_t side = 0; side < 4; ++side) px[side] = LengthPx(words[side], nullptr, isAuto);
+  for (int32_t side = 0; side < 4; ++side) Margins[side] = px[kSource[given][side]];
 }
 
 String TokensText(const PCSSValue V) {

@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/text/Flow.h"
 
 namespace vyk {
@@ -125,16 +126,18 @@ bool TElement::CalcDefiniteWidth(float DX, float MinW, float MaxW) {
       else
         w = InnerWidth == 0 && SelfFlow ? MaxContentWidth() : InnerWidth;
     } else if (positionedShrink && !shrink) {
+      // A multi-column box shrinks to its content in each column, not to one column.
       const float avail = v - a - (l.GetAuto() ? 0 : l.PxF()) - (r.GetAuto() ? 0 : r.PxF());
-      w = std::min(MaxContentWidth(), std::max(MinContentWidth(), avail));
+      w = std::min(InEachColumn(this, MaxContentWidth()), std::max(InEachColumn(this, MinContentWidth()), avail));
     } else if (shrink) {
+      const float maxContent = InEachColumn(this, MaxContentWidth()), minContent = InEachColumn(this, MinContentWidth());
       if (b) {
-        w = std::max(MinContentWidth(), std::min(MaxContentWidth(), v - a));
+        w = std::max(minContent, std::min(maxContent, v - a));
         if (HasFlag(efTableCell) && c->BaseStyle() && c->BaseStyle()->Display() == dsTable) w = std::max(w, v - a);
       } else if (s->Float() != fNone && set) {
         w = width.PxF();
       } else {
-        w = std::min(MaxContentWidth(), std::max(MinContentWidth(), v - a));
+        w = std::min(maxContent, std::max(minContent, v - a));
         if (d == dsTableCell && set) w = std::max(w, float(width.Px()));
       }
       if (pos == epRunning && (d == dsBlock || d == dsListItem)) w = v - a - l.PxF() - r.PxF();

@@ -484,6 +484,9 @@ class TElement : public TStyledHTMLNode {
   virtual void Draw(TFlow* Flow, const THtDrawInfo& DI);
   // The box shadow (first shadow of the value) under or inside the box (InnerPainting.cpp).
   virtual void DrawShadow(const THtDrawInfo& DI);
+  // Frees the accumulated transforms of the element, its generated boxes and its
+  // subtree; pictures held from the document's cache are let go here too (InnerPainting.cpp).
+  virtual void ResetJointMatrix();
   // The document or its html element anchored to the page area of paged output.
   bool ClipsToPageArea();
 
@@ -491,6 +494,12 @@ class TElement : public TStyledHTMLNode {
   // The element's layout once its boxes are built: the multi-column footnote search when
   // it applies, else one CalcLayoutPass. Answers the Boolean of the last pass run.
   virtual bool CalcLayout();
+  // Re-sizes the box after its content or its given width changed, and its block
+  // children's (FlexMemo.cpp); answers the new right edge of OuterRect.
+  virtual float RecalcBoxWidth();
+  // Places the element's scroll bars, and those of the displayed children; elements with
+  // live controls of the host move them too (ElementPosition.cpp).
+  virtual void UpdatePositions();
   // One layout pass of the element (its lines, its own block, its out-of-flow boxes);
   // true when the pass ended early (ElementLayout.cpp).
   virtual bool CalcLayoutPass();
@@ -547,11 +556,11 @@ class TElement : public TStyledHTMLNode {
 
   // --- position and geometry (ElementPosition.cpp)
   // Document position of the origin of the space OuterRect lies in.
-  virtual float RealLeft();
-  virtual float RealTop();
+  float RealLeft() override;
+  float RealTop() override;
   // The same origin on the drawing surface: fixed and running boxes leave the document.
-  virtual float SurfaceLeft();
-  virtual float SurfaceTop();
+  float SurfaceLeft() override;
+  float SurfaceTop() override;
   // A fixed box with both offsets of an axis auto: how far its static place lies from
   // the viewport's origin on that axis; 0 for any other box or axis.
   float FixedStaticShift(bool Horizontal);

@@ -37,19 +37,37 @@ bool OtherMedium(const String& Media, TCSSMedia Current) {
   return false;
 }
 
+bool IsAsciiWhiteSpace(char16_t C) { return C == u'\t' || C == u'\n' || C == u'\f' || C == u'\r' || C == u' '; }
+
+// WHATWG HTML, 4.6.7: rel is a set of keywords apart by ASCII white space, in any case.
+bool RelHas(const String& Rel, std::u16string_view Keyword) {
+  size_t at = 0;
+  while (at < Rel.size()) {
+    while (at < Rel.size() && IsAsciiWhiteSpace(Rel[at])) ++at;
+    size_t end = at;
+    while (end < Rel.size() && !IsAsciiWhiteSpace(Rel[end])) ++end;
+    if (end > at && SameText(std::u16string_view(Rel).substr(at, end - at), Keyword)) return true;
+    at = end;
+  }
+  return false;
+}
+
 // Encoding and Codepage: the parser's, while the document is being read.
 void LoadLinkedSheet(TElement* E, THtmlEncoding Encoding, uint32_t Codepage) {
   THtDocument* doc = E->Document;
   if (!doc || !doc->Styles) return;
-  if (!SameText(E->GetAttribute(u"type"), u"text/css") && !SameText(E->GetAttribute(u"rel"), u"stylesheet")) return;
+  // A style sheet is a link whose keywords hold "stylesheet" ("appendix stylesheet" too,
+  // which was left out), not one that is an alternative to the page's own.
+  const String rel = E->GetAttribute(u"rel");
+  if (!SameText(E->GetAttribute(u"type"), u"text/css") && !RelHas(rel, u"stylesheet")) return;
   if (OtherMedium(E->GetAttribute(u"media"), doc->Media)) return;
   const String href = E->GetAttribute(u"href");
-  if (href.empty() || HtStartsWith(E->GetAttribute(u"rel"), u"alternate")) return;
+  if (href.empty() || RelHas(rel, u"alternate") || HtStartsWith(rel, u"alternate")) return;
   const String text = doc->FetchSheet(href, E, Encoding, Codepage);
   if (text.empty()) return;
   // Relative addresses inside the sheet resolve against the sheet; the sheets it
   // imports are read before it.
-  doc->ParseLinkedSheet(text, HtCombineURL(FolderOf(doc->CurrentFile), href));
+  doc->ParseLinkedSheet(text, HtCombineURL(FolderOf(doc->CurrentFile), href), E);
 }
 
 // A script's text goes to the document's scripts: fetched for src, else its own content.

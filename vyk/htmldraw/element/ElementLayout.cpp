@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -357,11 +358,11 @@ bool TElement::UpdateOwnBlock(bool ResetFloats, bool Settle) {
 
   // A shrink-to-fit box of auto width grows to its longest unbreakable piece.
   if (f && (d == dsInlineBlock || d == dsFlex || d == dsInlineFlex) && !PositionedOut(s) && !Floats(s) &&
-      s->OverflowX() == eoVisible && f->MinWidth > InnerWidth) {
+      s->OverflowX() == eoVisible && InEachColumn(this, f->MinWidth) > InnerWidth) {
     TMeasure width;
     s->Width(width);
     if (width.GetAuto()) {
-      InnerWidth = InlineBlockFitWidth(f->MinWidth, TStyledHTMLNode::MinWidth(), MaxWidth());
+      InnerWidth = InlineBlockFitWidth(InEachColumn(this, f->MinWidth), TStyledHTMLNode::MinWidth(), MaxWidth());
       OuterRect.Right = OuterRect.Left + InnerWidth + idx + odx;
     }
   }

@@ -178,8 +178,6 @@ TTextPaintSeams& TextPaintSeams();
 void AddClientOrigin(TElement* E, THtDrawInfo& DI);
 // The blur() filter of E over its border box.
 void DrawFilterBlur(TElement* E, const THtDrawInfo& DI);
-// Frees the accumulated transforms of E, its generated boxes and its subtree.
-void ResetJointMatrix(TElement* E);
 
 // The element sits inside an absolute, fixed or running container.
 bool InPositionedContainer(TElement* E);

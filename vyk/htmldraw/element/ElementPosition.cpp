@@ -235,4 +235,13 @@ TPoint TElement::AbsolutePosition() {
           int32_t(HtRound(double(SurfaceTop() + r.Top + oy) * scale))};
 }
 
+void TElement::UpdatePositions() {
+  if (TOverflowData* o = OverflowData()) o->Updatepos();
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = ChildElement(i);
+    TBaseElementStyle* s = c ? c->BaseStyle() : nullptr;
+    if (c && !(s && s->Display() == dsNone)) c->UpdatePositions();
+  }
+}
+
 }  // namespace vyk

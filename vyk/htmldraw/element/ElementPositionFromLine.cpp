@@ -165,7 +165,12 @@ void PlacePositioned(TElement* E) {
 
   if (s->GeneralProps & CSSGeneralBit(cgMargin) && E->IsPageFixed()) E->ReadAreaMargins();
   const float minW = E->TStyledHTMLNode::MinWidth();
-  E->CalcReplacedSize(E->InnerDeltaX() + E->OuterDeltaX(), E->InnerDeltaY() + E->OuterDeltaY(), minW, E->MaxWidth());
+  // A table's size is what its layout gave it, from its columns and rows: taken again
+  // from its style, a table of auto size became the containing block's width and no
+  // height, an empty frame of borders over its rows.
+  const TDisplayStyle display = s->Display();
+  if (display != dsTable && display != dsInlineTable)
+    E->CalcReplacedSize(E->InnerDeltaX() + E->OuterDeltaX(), E->InnerDeltaY() + E->OuterDeltaY(), minW, E->MaxWidth());
 
   const float* widthBase = FixedBase(E, false);
   TMeasure left, right, top, bottom;

@@ -108,6 +108,41 @@ THtQuotePairs QuotePairsFor(TElement* Box, TElement* Owner) {
 // Whether E lies in a running band (as LineUtils.h's helper of that name answers).
 bool IsInRunningElement(TElement* E);
 
+namespace {
+
+// The Arabic letters in their abjad order (أبجد هوز حطي ...) and in their alphabetical
+// order, as page numbers count in them: after the last letter the first comes twice,
+// then the second twice, as letters count in word processors.
+constexpr std::u16string_view kAbjadLetters =
+    u"\u0623\u0628\u062C\u062F\u0647\u0648\u0632\u062D\u0637\u064A\u0643\u0644\u0645\u0646\u0633\u0639"
+    u"\u0641\u0635\u0642\u0631\u0634\u062A\u062B\u062E\u0630\u0636\u0638\u063A";
+constexpr std::u16string_view kArabicAlphabet =
+    u"\u0623\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\u0632\u0633\u0634\u0635\u0636\u0637"
+    u"\u0638\u0639\u063A\u0641\u0642\u0643\u0644\u0645\u0646\u0647\u0648\u064A";
+// Letters repeat at most this often; a larger number is written in digits.
+constexpr int32_t kMaxLetterRepeat = 20;
+
+String RepeatedLetter(int32_t N, std::u16string_view Letters) {
+  const int32_t count = int32_t(Letters.size());
+  if (N < 1 || (N - 1) / count >= kMaxLetterRepeat) return DecimalText(N);
+  return String(size_t((N - 1) / count + 1), Letters[size_t((N - 1) % count)]);
+}
+
+}  // namespace
+
+String HtPageNumberText(const THtDocument* Document, int32_t N, std::u16string_view Style) {
+  if (Style.empty() && Document && Document->CurrentSection) Style = Document->CurrentSection->FPageNumberStyle;
+  if (SameText(Style, u"arabic-abjad")) return RepeatedLetter(N, kAbjadLetters);
+  if (SameText(Style, u"arabic-alpha")) return RepeatedLetter(N, kArabicAlphabet);
+  if (SameText(Style, u"arabic-indic")) {
+    String digits = DecimalText(N);
+    for (char16_t& c : digits)
+      if (c >= u'0' && c <= u'9') c = char16_t(0x0660 + (c - u'0'));
+    return digits;
+  }
+  return Style.empty() ? DecimalText(N) : TStyledHTMLNode::CounterText(CounterStyle(Style), N);
+}
+
 int32_t HtCurrentPageNumber(const THtDocument* Document) {
   if (!Document) return 1;
   const TPageBreakElement* section = Document->CurrentSection;
@@ -180,7 +215,11 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
       if (is(u"attr")) {
         AppendContentText(text, Owner->GetAttribute(first));
       } else if (is(u"counter") && first == u"page") {
-        text += DecimalText(HtCurrentPageNumber(Owner->Document));
+        // The style counter(page) names, else the one its element asks for (a field's
+        // own number format), else the section's.
+        String style = args.size() > 1 ? ArgumentText(args[1]) : String();
+        if (style.empty()) style = Owner->GetAttribute(u"data-page-style");
+        text += HtPageNumberText(Owner->Document, HtCurrentPageNumber(Owner->Document), style);
         // Bands are styled again on each page; body content is laid out once before
         // paging starts, so its box is made again for each page.
         if (Kind == TGeneratedContentKind::Box && Box->Document && !IsInRunningElement(Owner))
@@ -197,10 +236,12 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
           Owner->SetCounter(first, 0);
           value = 0;
         }
-        text += TStyledHTMLNode::CounterText(style, value);
+        // CSS Lists 3, 4.3: in the style none the counter reads as nothing.
+        if (style != lstNone) text += TStyledHTMLNode::CounterText(style, value);
       } else if (is(u"counters")) {
-        text += HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String(),
-                                 CounterStyle(args.size() > 2 ? ArgumentText(args[2]) : String()));
+        const TListStyleType style = CounterStyle(args.size() > 2 ? ArgumentText(args[2]) : String());
+        const String nested = HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String(), style);
+        if (style != lstNone) text += nested;
       }
     }
   }
@@ -235,7 +276,7 @@ String TElement::EvaluateContent(const String& S) {
     const String name = text.substr(5, close == String::npos ? String::npos : close - 5);
     text = owner ? owner->GetAttribute(name) : String();
   }
-  text = HtReplaceStr(text, u"counter(page)", DecimalText(HtCurrentPageNumber(Document)));
+  text = HtReplaceStr(text, u"counter(page)", HtPageNumberText(Document, HtCurrentPageNumber(Document)));
   text = HtReplaceStr(text, u"counter(pagecount)", HtPageCountMarker);
   const auto splitCall = [&](size_t Prefix, String& Name, String& Second) {
     const size_t close = text.find(u')');

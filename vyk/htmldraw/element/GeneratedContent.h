@@ -33,6 +33,10 @@ inline constexpr std::u16string_view HtPageCountMarker = u"$$|$#";
 
 // The number counter(page) gives on the document's current page.
 int32_t HtCurrentPageNumber(const THtDocument* Document);
+// A page number N as counter(page, Style) writes it: the list styles, "arabic-indic"
+// digits and letters in "arabic-abjad" or "arabic-alpha" order; decimal for any other
+// style. An empty Style is the current section's ("page-number-style"), else decimal.
+String HtPageNumberText(const THtDocument* Document, int32_t N, std::u16string_view Style = {});
 
 // The counter Name of From, of its preceding siblings, then of each ancestor with its
 // preceding siblings in turn; false when there is none.

@@ -280,6 +280,8 @@ bool TImageElement::AttributeSize(int32_t& W, int32_t& H) {
   return W >= 1 && H >= 1;
 }
 
+TObject* TImageElement::InternalObject() { return HI; }
+
 bool TImageElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   KeepAspect = true;
   TBaseElementStyle* s = BaseStyle();

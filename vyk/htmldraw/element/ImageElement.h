@@ -28,6 +28,8 @@ class TImageElement : public TElement {
   void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
   // A picture is replaced content; its alternative text (AltMode) is not.
   bool IsReplacedElement() override { return !AltMode; }
+  // The picture (HI).
+  TObject* InternalObject() override;
   bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   bool CalcStyle(TCSSStyleSheet* Sheet) override;

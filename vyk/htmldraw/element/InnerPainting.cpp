@@ -215,13 +215,15 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
       return false;
   }
   if (text) {
-    if (Justify && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
+    TTextElement* t = TextElementOf(Next, E);
+    // Word spacing widens the space runs as justifying does, and drawing cannot know it.
+    const bool widened = Justify || E->TextStyle->WordSpacing != 0 || (t && t->TextStyle->WordSpacing != 0);
+    if (widened && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
     // Deliberately a justified space paints alone: drawn before its word it would take
     // its own width, not the widened one, and leave the word short of its place, with a
     // gap where the word meets a run of another element ("en frentar").
-    if (Justify && First->Bidi != bdRTL && (First->Flags.Contains(trfBlank) || First->Flags.Contains(trfSpace)))
+    if (widened && First->Bidi != bdRTL && (First->Flags.Contains(trfBlank) || First->Flags.Contains(trfSpace)))
       return false;
-    TTextElement* t = TextElementOf(Next, E);
     if (!t || !SameFont(t->Font, E->Font)) return false;
     return !Next->Flags.Contains(trfHidden);
   }
@@ -663,12 +665,12 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
   c->BlurRect(r, clip.get(), m.PxF());
 }
 
-void ResetJointMatrix(TElement* E) {
-  E->ClearMJoint();
-  if (TElement* b = TElement::From(E->Before())) ResetJointMatrix(b);
-  if (TElement* a = TElement::From(E->After())) ResetJointMatrix(a);
-  for (int32_t i = 0; i < E->Count(); ++i)
-    if (TElement* c = TElement::From(E->ChildNodes(i))) ResetJointMatrix(c);
+void TElement::ResetJointMatrix() {
+  ClearMJoint();
+  if (TElement* b = TElement::From(Before())) b->ResetJointMatrix();
+  if (TElement* a = TElement::From(After())) a->ResetJointMatrix();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = TElement::From(ChildNodes(i))) c->ResetJointMatrix();
 }
 
 }  // namespace vyk

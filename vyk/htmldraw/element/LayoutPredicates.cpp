@@ -67,7 +67,9 @@ void GrowMargin(TElement* E, float Value, bool Top) {
 
 bool TElement::IsFlexItem() {
   TBaseElementStyle* s = BaseStyle();
-  if (!s || s->Display() == dsNone || !Container || !Container->BaseStyle()) return false;
+  // The root is its own container: a flex root is no item of itself (it took the width
+  // of its content and left its items at the page's left).
+  if (!s || s->Display() == dsNone || !Container || Container == this || !Container->BaseStyle()) return false;
   const TDisplayStyle cd = Container->BaseStyle()->Display();
   if (cd != dsFlex && cd != dsInlineFlex) return false;
   if (s->Position() == epAbsolute || s->Position() == epFixed) return false;
@@ -120,7 +122,11 @@ bool TElement::IsPlainFlowContent(TElement*, int32_t Level, int32_t& MaxLevel, i
   if (IsReplacedElement()) HasContent = true;
   if (DisplayIn(d, {dsTable, dsTableRow, dsTableRowGroup, dsTableCell, dsInlineTable})) return false;
   if (PositionIn(s->Position(), {epFixed, epRunning})) return false;
-  if (ColumnCount() > 1 || HasFlag(efVertical)) return false;
+  // Deliberately a multi-column box passes: laid out unpaged its columns balance as on
+  // the page, and the fit is kept only when all of it ends above the page's bottom.
+  // Refused, a flex container holding one fell back to the line builder, which stacked
+  // its items one under the other at the page's top left.
+  if (HasFlag(efVertical)) return false;
   const auto breaks = [](TCSSPageBreak B) { return B == pbAlways || B == pbLeft || B == pbRight; };
   if (breaks(s->PageBreakBefore()) || breaks(s->PageBreakAfter())) return false;
   if (s->Float() != fNone || Before() || After()) return false;
@@ -323,6 +329,17 @@ TElement* TElement::CommonParentWith(TElement* AElement) {
   for (TElement* p = GetParent(); p; p = p->GetParent())
     if (AElement->HasAsParent(p)) return p;
   return nullptr;
+}
+
+float InEachColumn(TElement* E, float Content) {
+  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  float count = 0;
+  if (!s || !s->GetNumberProp(cspColumnCount, count, false) || !(count > 1) || E->HasFlag(efVertical)) return Content;
+  const float n = std::fmin(count, 1000.0f);
+  TMeasure gap;
+  s->ColumnGap(gap);
+  const float g = gap.GetAuto() ? s->IntFontSize : gap.PxF();
+  return Content * n + std::max(0.0f, g) * (n - 1);
 }
 
 }  // namespace vyk

@@ -13,6 +13,10 @@ namespace vyk {
 // Runs walked at most by the trailing-space tests before they give up and answer.
 constexpr int32_t HtTrailingWalkLimit = 512;
 
+// CSS Multi-column 1, 3.4: an intrinsic width of E's content as E needs it, in each of
+// its set columns with the gaps between; Content itself for a box without a column count.
+float InEachColumn(TElement* E, float Content);
+
 // Baseline always shifts an item; flex-end and center only in a column flex container.
 bool AlignShiftsItem(TElement* Element, TCSSAlignItems Align);
 // The first run of Flow that is not hidden; nil when none.

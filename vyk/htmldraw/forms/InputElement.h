@@ -48,7 +48,7 @@ class TInputElement : public TBaseInputElement {
   // button unless the input is read-only or disabled.
   virtual void DoMouseDown(int32_t X, int32_t Y, bool Down);
   // Places a live control over the content box and keeps the line as tall as it.
-  virtual void UpdatePositions();
+  void UpdatePositions() override;
   virtual void SyncControlVisible();
   // The live control's events, called by the host that lent it.
   virtual void ControlExit();

@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/forms/FormPaint.h"
 #include "vyk/htmldraw/forms/FormText.h"
+#include "vyk/htmldraw/forms/InternalListBox.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
@@ -87,18 +88,23 @@ void TSelectElement::AfterParse() {
 void TSelectElement::SetInnerHTML(const String& S) {
   TBaseInputElement::SetInnerHTML(S);
   AfterParse();
-  if (FControl) MeasureOptions();
+  if (FControl) {
+    MeasureOptions();
+    UpdateControlWidth();
+    FillControlItems();
+  }
 }
 
 void TSelectElement::AddString(const String& AName, const String& AKey) {
   const String key = AKey.empty() ? AName : AKey;
+  FTexts.push_back(AName);
+  FValues.push_back(key);
+  if (FControl) FControl->AddItem(AName);
   THtNode* option = CreateChild(GetElementClass(u"option", Document));
   if (!option) return;
   option->SetTag(u"option");
   option->SetAttr(u"value", key);
   if (auto* html = dynamic_cast<THtmlNode*>(option)) html->SetInnerText(AName);
-  FTexts.push_back(AName);
-  FValues.push_back(key);
 }
 
 THtNode* TSelectElement::OptionNode(int32_t Index) {
@@ -122,10 +128,12 @@ String TSelectElement::Value() {
       }
     return joined;
   }
-  // The chosen option's value; an option without one answers the control's text.
+  // The chosen option's value; an option without one answers the control's text (a
+  // list box's own text of that item).
   const int32_t i = FControl->ItemIndex();
   if (i >= 0 && size_t(i) < FValues.size() && !FValues[size_t(i)].empty()) return FValues[size_t(i)];
-  return i >= 0 || FDropDown ? FControl->Text() : String();
+  if (FDropDown) return FControl->Text();
+  return i >= 0 ? FControl->ItemText(i) : String();
 }
 
 void TSelectElement::SetValue(const String& AValue) {
@@ -196,7 +204,80 @@ bool TSelectElement::CalcStyle(TCSSStyleSheet* Sheet) {
       HtAddPrintedFrame(this))
     result = TBaseInputElement::CalcStyle(Sheet) || result;
   MeasureOptions();
+  // A list box draws its own border only where the style draws none.
+  if (FListBox) {
+    const bool single = !HasFlag(efHasBorder) && GetAttribute(u"border") != u"0";
+    if (FListBox->SingleBorder() != single) FListBox->SetSingleBorder(single);
+  }
   return result;
+}
+
+void TSelectElement::SyncControlFont() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!FControl || !s) return;
+  THtCanvas* c = Document ? Document->Surface : nullptr;
+  const float px = std::nearbyint(s->IntFontSize);
+  // Points at the toolkit's 96 pixels to the inch, at the canvas's scale.
+  const float points = px * 72 / 96;
+  const int32_t size = c ? c->Scale(points) : int32_t(std::nearbyint(points));
+  if (FControl->FontSize() != size) FControl->SetFontSize(size);
+  if (FListBox) {
+    const int32_t height = int32_t(std::nearbyint(px * (c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1)));
+    if (std::abs(FListBox->FontHeight()) != height) FListBox->SetFontHeight(height);
+  }
+}
+
+void TSelectElement::FillControlItems() {
+  if (!FControl) return;
+  if (FComboBox) {
+    FComboBox->SetDropDownCount(20);
+    FComboBox->SetDropDownList();
+    FComboBox->SetItems(FTexts);
+    if (FSelectedIndex != -1) FComboBox->SetItemIndex(FSelectedIndex);
+    return;
+  }
+  FControl->SetItems(FTexts);
+  if (HasAttribute(u"multiple")) {
+    for (int32_t i = 0; i < int32_t(FTexts.size()); ++i)
+      if (THtNode* o = OptionNode(i); o && o->HasAttribute(u"selected")) FControl->SetSelected(i, true);
+  } else if (FSelectedIndex != -1) {
+    FControl->SetItemIndex(FSelectedIndex);
+  }
+}
+
+void TSelectElement::UpdateControlWidth() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!FControl || !s) return;
+  TMeasure w;
+  s->Width(w);
+  if (!w.GetAuto()) return;
+  THtCanvas* c = Document ? Document->Surface : nullptr;
+  int32_t width = c ? c->Scale(float(FWidestText + 24)) : FWidestText + 24;
+  TMeasure maxW;
+  s->MaxWidth(maxW);
+  const auto* container = Container;
+  if (!maxW.GetAuto() && (!maxW.Relative() || (container && (container->SizeFlags & SizeFlagBit(sfFixedWidth)))))
+    width = std::min(width, maxW.Px());
+  if (SizeFlags & SizeFlagBit(sfFixedWidth)) width = int32_t(std::nearbyint(InnerWidth));
+  const TRect b = FControl->Bounds();
+  if (width == b.Right - b.Left) return;
+  FControl->SetBounds({b.Left, b.Top, b.Left + width, b.Bottom});
+  if (FListBox && FListBox->ItemCount() > 0 && width < FWidestText) FListBox->RecreateWnd();
+}
+
+void TSelectElement::UpdatePositions() {
+  if (!FControl || !FirstRun()) return;
+  SyncControlFont();
+  if (FListBox) FListBox->SetItemHeight(std::abs(FListBox->FontHeight()));
+  const TRectF inner = InnerRect();
+  const TPoint p = ClientToDestCanvas(TPoint{int32_t(std::nearbyint(inner.Left)), int32_t(std::nearbyint(inner.Top))});
+  const TRect b = FControl->Bounds();
+  if (std::abs(p.X - b.Left) > 1 || std::abs(p.Y - b.Top) > 1) {
+    THtCanvas* c = Document ? Document->Surface : nullptr;
+    const int32_t w = c ? c->Scale(InnerWidth) : int32_t(std::nearbyint(InnerWidth));
+    FControl->SetBounds({p.X, p.Y, p.X + w, p.Y + (b.Bottom - b.Top)});
+  }
+  if (FControl->Visible() != Visible()) FControl->SetVisible(Visible());
 }
 
 void TSelectElement::UpdateControl() {
@@ -206,35 +287,52 @@ void TSelectElement::UpdateControl() {
   TMeasure w;
   s->Width(w);
   ContentWidth = w.GetAuto() ? float(FWidestText) : float(w.Px());
+  THtCanvas* c = Document ? Document->Surface : nullptr;
+  const float scale = c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1;
   if (!FControl && HtCanHostControls(this)) {
-    FControl = FormControlSeams().Create(this, FDropDown ? fckComboBox : fckListBox);
+    // The kind is chosen once: a later "size" does not switch it.
+    if (FDropDown) {
+      FControl = FormControlSeams().Create(this, fckComboBox);
+      FComboBox = FControl.get();
+    } else if (std::unique_ptr<THtFormControl> list = FormControlSeams().Create(this, fckListBox)) {
+      auto internal = std::make_unique<TInternalListBox>(std::move(list));
+      internal->SurfaceScale = scale;
+      internal->SetFontHeight(int32_t(std::nearbyint(std::nearbyint(s->IntFontSize) * scale)));
+      if (HasAttribute(u"multiple")) internal->SetMultiSelect(true);
+      FListBox = internal.get();
+      FControl = std::move(internal);
+    }
     if (FControl) {
       FControl->SetVisible(false);
+      FControl->OnChange = [this] { ControlChange(); };
+      FControl->SetFontName(s->FontFamily());
+      SyncControlFont();
       const TRectF inner = InnerRect();
       const float size = std::nearbyint(s->IntFontSize);
       const int32_t x = int32_t(std::nearbyint(SurfaceLeft() + inner.Left));
-      const int32_t y = int32_t(std::nearbyint(SurfaceTop() + inner.Top + size / 4));
       const TRect b = FControl->Bounds();
-      const float scale = Document->Surface && Document->Surface->ScaleFactor() > 0 ? Document->Surface->ScaleFactor() : 1;
-      // A "size" that is no whole number shows four rows.
-      const int32_t h = FDropDown ? b.Bottom - b.Top
-                                  : int32_t(std::nearbyint(float(HtParseHtmlInt(GetAttribute(u"size"), 4)) * size * scale));
-      FControl->SetBounds({x, y, x + int32_t(std::nearbyint(ContentWidth)), y + h});
-      const bool multiple = !FDropDown && HasAttribute(u"multiple");
-      if (multiple) FControl->SetMultiSelect(true);
-      FControl->SetItems(FTexts);
-      if (multiple) {
-        for (int32_t i = 0; i < int32_t(FTexts.size()); ++i)
-          if (THtNode* o = OptionNode(i); o && o->HasAttribute(u"selected")) FControl->SetSelected(i, true);
+      int32_t y, h;
+      if (FDropDown) {
+        y = int32_t(std::nearbyint(SurfaceTop() + inner.Top)) + int32_t(size) / 4;
+        h = b.Bottom - b.Top;
       } else {
-        FControl->SetItemIndex(FSelectedIndex);
+        y = int32_t(std::nearbyint(SurfaceTop() + inner.Top + size / 4));
+        // A "size" that is no whole number shows four rows.
+        h = int32_t(std::nearbyint(float(HtParseHtmlInt(GetAttribute(u"size"), 4)) * size * scale));
       }
+      FControl->SetBounds({x, y, x + int32_t(std::nearbyint(ContentWidth)), y + h});
+      if (GetAttribute(u"border") == u"0") {
+        FControl->SetBevelNone();
+        if (FListBox) FListBox->SetSingleBorder(false);
+      }
+      FillControlItems();
+      if (Document->AfterControlCreated) Document->AfterControlCreated(this, FControl.get());
     }
   }
   if (FControl) {
-    THtCanvas* c = Document ? Document->Surface : nullptr;
+    SyncControlFont();
     const TRect b = FControl->Bounds();
-    ContentHeight = std::nearbyint(float(b.Bottom - b.Top) / (c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1));
+    ContentHeight = std::nearbyint(float(b.Bottom - b.Top) / scale);
   }
 }
 

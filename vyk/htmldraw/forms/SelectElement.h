@@ -26,6 +26,9 @@ class TSelectElement : public TBaseInputElement {
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void CalcBoxes(TFlow* Flow) override;
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
+  // Moves the live control over the content box when it is more than a pixel away, and
+  // shows or hides it with the element.
+  void UpdatePositions() override;
   void Focus() override;
   // A list box selects its last item; a drop-down stays as it is.
   void ScrolltoBottom();
@@ -46,7 +49,17 @@ class TSelectElement : public TBaseInputElement {
   void ControlChange();
   // The auto width of the control: the widest text plus 24, within max-width.
   float AutoControlWidth();
+  // The live control's items from the options (a drop-down shows 20 rows and only
+  // chooses), and its selection.
+  void FillControlItems();
+  // An auto-width control takes the widest option's width plus 24 (at the canvas's
+  // scale, within max-width, or the element's fixed width).
+  void UpdateControlWidth();
+  // The live control in use: the drop-down or the list box; owned.
   THtFormControl* Control() const { return FControl.get(); }
+  // One of them, the other nil.
+  THtFormControl* FComboBox = nullptr;
+  class TInternalListBox* FListBox = nullptr;
 
   bool FDropDown = true;
   // The direct "option" child at Index, looked up anew (the tree may have changed).
@@ -60,6 +73,9 @@ class TSelectElement : public TBaseInputElement {
 
  private:
   void RebuildOptions();
+  // The control's font: the computed family, the font's size in points at the canvas's
+  // scale (and a list box's font height in pixels).
+  void SyncControlFont();
   // Gives the selected options the :checked pseudo-class, the others not.
   void MarkCheckedOptions();
   std::unique_ptr<THtFormControl> FControl;

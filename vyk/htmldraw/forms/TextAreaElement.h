@@ -31,7 +31,7 @@ class TTextAreaElement : public TBaseInputElement {
   void SetDisabled(bool AValue) override;
 
   // --- new operations
-  virtual void UpdatePositions();
+  void UpdatePositions() override;
   // No live editor: the element paints itself.
   bool SelfDrawn();
   // The text of every descendant text node; CR LF and CR become LF, and one leading LF

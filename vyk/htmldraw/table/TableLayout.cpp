@@ -610,6 +610,7 @@ bool TTableElement::CalcLayout() {
     y += float(VCellSpacing);
   }
   TTableRow* firstPlaced = nullptr;
+  TTableRow* lastPlaced = nullptr;
   for (int32_t r = 0; r <= LastBodyRow && r < RowCount; ++r) {
     if (r >= headers && r - headers < FirstBodyRow) continue;
     if (paged && r < headers && (!HeaderRepeat || r < FirstHeaderRow || r > LastHeaderRow)) continue;
@@ -619,8 +620,13 @@ bool TTableElement::CalcLayout() {
     PlaceRow(row, y);
     row->UpdateHeight(h);
     if (!firstPlaced) firstPlaced = row;
+    lastPlaced = row;
     y += h + float(VCellSpacing);
   }
+  // The last row's cells reach half their bottom border below it: collapsed, without a
+  // border of the table's own, the table holds that half as it holds the top one (what
+  // followed the table covered the bottom border of a row of empty cells).
+  if (Collapsed && !HasBorders(this) && lastPlaced && LastBodyRow >= RowCount - 1) y += lastPlaced->MaxBottomBorder / 2;
   InnerHeight = ContentHeight = y;
   ContentWidth = InnerWidth;
   if (s->Display() == dsBlock && !height.GetAuto() && s->OverflowY() != eoVisible) {

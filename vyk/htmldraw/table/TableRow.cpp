@@ -339,9 +339,13 @@ void TTableRow::UpdateHeight(float NewHeight) {
   OuterRect.Bottom = OuterRect.Top + NewHeight;
   CalcRects();
   if (!SelfFlow || !Table) return;
-  const bool collapsed = Table->Collapsed && HasBorders(Table);
-  const float tbb = collapsed ? Table->BorderBottom : 0;
-  const float topEdge = collapsed && Row < 1 ? Table->BorderTop + MaxTopBorder : 0;
+  // Collapsed cells straddle the lines between rows with their borders, whether or not
+  // the table has borders of its own (without, the borders between rows were drawn twice,
+  // the cell below starting where the one above ended).
+  const bool collapsed = Table->Collapsed;
+  const bool tableBorders = collapsed && HasBorders(Table);
+  const float tbb = tableBorders ? Table->BorderBottom : 0;
+  const float topEdge = tableBorders && Row < 1 ? Table->BorderTop + MaxTopBorder : 0;
   const bool paged = Document && Document->Paged;
   // The table places its rows while LastBodyRow is a grid index.
   const int32_t lastPlaced = Table->LastBodyRow;

@@ -321,6 +321,8 @@ bool ReorderDirElements(TElement* Owner, THtLineBlock* First, THtLineBlock* Last
     if (opp[size_t(p)]) {
       level[size_t(p)] = strong && d != opposite ? l0 + 2 : l0 + 1;
       nested = nested || level[size_t(p)] == l0 + 2;
+    } else if (d == bdRTL && base == bdLTR && items[size_t(p)]->NumberInRtl) {
+      level[size_t(p)] = l0 + 2;
     } else {
       level[size_t(p)] = strong && d != base ? l0 + 1 : l0;
     }

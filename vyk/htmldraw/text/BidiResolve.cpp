@@ -127,6 +127,7 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
   }
   if (FRuns.empty()) return;
   const size_t n = FRuns.size();
+  for (THtLineBlock* b : FRuns) b->NumberInRtl = false;
   FOpp.resize(n);
   FRes.assign(n, bdNeutral);
   FObject.resize(n);
@@ -171,6 +172,10 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
 // runs would be laid out last digits first: the painter joins them back into one string,
 // but hit tests, carets and selection read the places. The neutrals around the number
 // were resolved with it counting as right to left, as W7 and N1 have it.
+// In a left-to-right paragraph such a number stands inside the right-to-left text before
+// it (I1 gives it the level above that text): resolved left to right it would leave that
+// text and print after it ("ab 1-2 \u05D0\u05D1 cd" came out "ab \u05D0\u05D1 1-2 cd"), so
+// it stays right to left and is only marked to be laid out left to right.
 void TRunResolver::NumbersLeftToRight() {
   const size_t n = FRuns.size();
   const auto digits = [&](size_t I) {
@@ -232,7 +237,13 @@ void TRunResolver::NumbersLeftToRight() {
       while (z + 1 < n && FOpp[z + 1] == FOpp[i] && FRuns[z + 1]->Flags.Contains(trfInlineEnd) &&
              FRuns[z + 1]->IsInlineMark() && within(z + 1, false))
         ++z;
-      for (size_t k = a; k <= z; ++k) FRes[k] = bdLTR;
+      const bool inside = !FOpp[i] && FBase == bdLTR;
+      for (size_t k = a; k <= z; ++k) {
+        if (inside)
+          FRuns[k]->NumberInRtl = true;
+        else
+          FRes[k] = bdLTR;
+      }
     }
     i = j + 1;
   }

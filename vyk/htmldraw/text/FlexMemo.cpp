@@ -122,32 +122,35 @@ void StampContainers(TElement* E) {
   }
 }
 
-void RecalcBoxWidth(TElement* E) {
-  TBaseElementStyle* s = E->BaseStyle();
-  if (!s) return;
-  if (E->Document && E->Document->StampingOn) {
-    StampContainers(E);
-    E->ContentStamp = E->Document->ContentStamp;
+float TElement::RecalcBoxWidth() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return OuterRect.Right;
+  if (Document && Document->StampingOn) {
+    StampContainers(this);
+    ContentStamp = Document->ContentStamp;
   }
-  const float dx = E->InnerDeltaX() + E->OuterDeltaX(), dy = E->InnerDeltaY() + E->OuterDeltaY();
-  const bool keepRight = E->FKeepBoxRight;
-  E->FKeepBoxRight = false;
-  const float right = E->OuterRect.Right;
-  E->CalcReplacedSize(dx, dy, E->TStyledHTMLNode::MinWidth(), E->MaxWidth());
+  const float dx = InnerDeltaX() + OuterDeltaX(), dy = InnerDeltaY() + OuterDeltaY();
+  const bool keepRight = FKeepBoxRight;
+  FKeepBoxRight = false;
+  const float right = OuterRect.Right;
+  CalcReplacedSize(dx, dy, TStyledHTMLNode::MinWidth(), MaxWidth());
   const TDisplayStyle d = s->Display();
-  if ((d == dsInlineBlock || d == dsInlineFlex) && !HasSize(E, sfDefiniteWidth)) E->InnerWidth = E->MaxContentWidth();
-  E->OuterRect.Right = keepRight ? right : E->OuterRect.Left + E->InnerWidth + dx;
-  if (d == dsInline) return;
-  for (int32_t i = 0; i < E->Count(); ++i) {
-    TElement* c = E->ChildElement(i);
+  if ((d == dsInlineBlock || d == dsInlineFlex) && !HasSize(this, sfDefiniteWidth)) InnerWidth = MaxContentWidth();
+  OuterRect.Right = keepRight ? right : OuterRect.Left + InnerWidth + dx;
+  if (d == dsInline) return OuterRect.Right;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = ChildElement(i);
     TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
     if (!cs) continue;
     const TDisplayStyle cd = cs->Display();
     const bool block = cd == dsBlock || cd == dsTable || cd == dsTableRow || cd == dsTableRowGroup ||
                        cd == dsListItem || cd == dsFlex;
-    if ((!c->IsText() && block) || c->IsReplacedElement()) RecalcBoxWidth(c);
+    if ((!c->IsText() && block) || c->IsReplacedElement()) c->RecalcBoxWidth();
   }
+  return OuterRect.Right;
 }
+
+void RecalcBoxWidth(TElement* E) { E->RecalcBoxWidth(); }
 
 bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Needed) {
   FlexResult = false;

@@ -38,7 +38,11 @@ class THtLineBlock final : public THtTextRun {
   THtTextRunBidi IsoNow : 2 = bdNeutral;
   // The block hangs past the end of its line.
   bool HangMark : 1 = false;
-  int8_t NestLvl = 0;
+  // A piece of a number inside right-to-left text of a left-to-right paragraph: resolved
+  // right to left, so that it stays inside that text, and laid out left to right there
+  // (UAX #9 I1 raises such digits one level above the text round them).
+  int8_t NestLvl : 7 = 0;
+  bool NumberInRtl : 1 = false;
   TVAlign VAlign : 3 = vaBaseLine;
   bool TabTwin : 1 = false;
 

@@ -70,6 +70,24 @@ void PlaceReversedRun(TCurrentLine& L, THtLineBlock* Current) {
     x += L.LineRTL ? d : -d;
   }
   for (THtLineBlock* t = L.RunStart; t && t != stop; t = t->NextBlock()) {
+    if (!L.LineRTL && t->NumberInRtl && t->Bidi == bdRTL) {
+      // A number inside the right-to-left text keeps its own order, first digit leftmost.
+      THtLineBlock* last = t;
+      float w = t->InFlow() ? t->LogicalWidth : 0;
+      for (THtLineBlock* u = t->NextBlock(); u && u != stop && u->NumberInRtl && u->Bidi == bdRTL; u = u->NextBlock()) {
+        last = u;
+        if (u->InFlow()) w += u->LogicalWidth;
+      }
+      x -= w;
+      float p = x;
+      for (THtLineBlock* u = t;; u = u->NextBlock()) {
+        u->Left = p;
+        if (u->InFlow()) p += u->LogicalWidth;
+        if (u == last) break;
+      }
+      t = last;
+      continue;
+    }
     if (t->InFlow()) x += L.LineRTL ? t->LogicalWidth : -t->LogicalWidth;
     t->Left = x;
   }
@@ -343,6 +361,13 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
          strong->NextBlock())
     strong = strong->NextBlock();
   L.LineRTL = L.OwnerRTL || (strong->Bidi == bdRTL && !DeclaresLtr(Owner));
+  // On a right-to-left line a number reads left to right as the opposite direction does.
+  if (L.LineRTL && mixed)
+    for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+      if (b->NumberInRtl && b->Bidi == bdRTL) b->Bidi = bdLTR;
+      b->NumberInRtl = false;
+      if (b == LastBox) break;
+    }
 
   if (mixed) {
     L.MarkPlacement = seams.HasBaseRunInOpposingDir && !seams.HasBaseRunInOpposingDir(Owner, FirstBox, LastBox, L.LineRTL);

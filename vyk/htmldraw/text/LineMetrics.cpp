@@ -167,26 +167,36 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
     return;
   }
   const float y = li->Y;
+  // An atomic inline box (inline-block, picture, inline table) is aligned by its margin
+  // box (CSS 2 10.8.1); B->Top is its border box's top, as its place is taken from it.
+  float mt = 0, mb = 0;
+  if (!B->IsText() && e) {
+    const TDisplayStyle d = DisplayOf(e);
+    if (d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) {
+      mt = e->MarginTop;
+      mb = e->MarginBottom;
+    }
+  }
   switch (B->VAlign) {
     case vaBaseLine:
+      // The ascent runs from the border box's top (to the bottom margin edge for a box
+      // without lines): the top margin lies above it.
       B->Top = y + li->Ascent - B->Ascent - BaselineRaise(B);
-      if (!B->IsText() && e) {
-        const TDisplayStyle d = DisplayOf(e);
-        if (d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) B->Top -= e->MarginTop;
-      }
       break;
     case vaTop:
-      B->Top = y - li->TopMargin;
+      B->Top = y - li->TopMargin + mt;
       break;
     case vaBottom:
-      B->Top = y + std::max(-li->TopMargin, li->Height + li->BottomMargin - B->LogicalHeight);
+      B->Top = y + std::max(-li->TopMargin + mt, li->Height + li->BottomMargin - B->LogicalHeight - mb);
       break;
     case vaMiddle: {
       TBaseElementStyle* os = L.Flow->Owner ? L.Flow->Owner->BaseStyle() : nullptr;
       const double font = os ? os->IntFontSize : 0;
-      B->Top = float(double(y) + std::max(0.0, double(li->Ascent) - font / 3.5 - double(B->LogicalHeight) / 2));
+      // The margin box's middle where the border box's would be.
+      B->Top = float(double(y) + std::max(0.0, double(li->Ascent) - font / 3.5 - double(B->LogicalHeight) / 2 +
+                                                     double(mt - mb) / 2));
       // A box taller than the line ends at the line bottom.
-      if (B->Top + B->LogicalHeight > y + li->Height) B->Top = y + li->Height - B->LogicalHeight;
+      if (B->Top + B->LogicalHeight + mb > y + li->Height) B->Top = y + li->Height - B->LogicalHeight - mb;
       break;
     }
     case vaSub:
@@ -198,14 +208,14 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
     case vaTextTop:
       // A picture or box hangs from the top of its parent's text (CSS 2 10.8.1).
       if (float a = 0, d = 0; !B->IsText() && ParentTextExtent(B, a, d))
-        B->Top = y + std::max(-li->TopMargin, li->Ascent - a);
+        B->Top = y + std::max(-li->TopMargin, li->Ascent - a) + mt;
       else
         B->Top = y + std::max(-li->TopMargin, li->Ascent - B->LogicalHeight);
       break;
     case vaTextBottom:
       // A picture or box ends at the bottom of its parent's text.
       if (float a = 0, d = 0; !B->IsText() && ParentTextExtent(B, a, d))
-        B->Top = y + li->Ascent + d - B->LogicalHeight;
+        B->Top = y + li->Ascent + d - B->LogicalHeight - mb;
       else
         B->Top = y + li->Ascent + L.LineSize->Descent - B->LogicalHeight;
       break;

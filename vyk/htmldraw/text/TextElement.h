@@ -191,7 +191,7 @@ class TTextElement : public TElement {
 
   // --- selection and words (TextSelection.cpp)
   // GetSelectionRange while the document's selection is on and has both ends.
-  void UpdatePositions();
+  void UpdatePositions() override;
   // The selected characters as plain text.
   String SelectedText();
   void SelectWordAt(int32_t CharPos);

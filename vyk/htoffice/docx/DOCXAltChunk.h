@@ -38,4 +38,17 @@ using TAltChunkConverter = std::function<bool(const String& PartName, const THtB
 // conversions run.
 extern TAltChunkConverter AltChunkConverter;
 
+// Chunks inside chunks are read this deep; a deeper one writes nothing.
+constexpr int32_t kDocxMaxAltChunkDepth = 4;
+
+// A converter for AltChunkConverter: a chunk of HTML (.htm, .html, .xhtml), RTF, plain
+// text or WordprocessingML (.docx) by its part's extension, else by its first bytes, read
+// by the system's reader of that format; what goes in is the body of the reader's HTML,
+// without its style sheets and scripts (the document's own styles stand) and, for a
+// document, without its sections' page bands. False for any other format, an empty or
+// a too deeply nested chunk, and a reader that fails.
+bool DocxReadersAltChunkConverter(const String& PartName, const THtBytes& Data, String& Html);
+// Installs it, where a host has not installed one of its own.
+void InstallDocxAltChunkConverter();
+
 }  // namespace vyk

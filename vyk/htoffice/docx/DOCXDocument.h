@@ -115,6 +115,8 @@ class TDOCXDocument : public TOODocument {
   std::unique_ptr<TDOCXNumberingList> FNumberingsById;
   // The rule that keeps the marker off items writing their labels is in FCss.
   bool FMarkerOffRuleWritten = false;
+  // The print rules that lay MathML out as text lines were appended to the CSS.
+  bool FMathCssWritten = false;
   // The open lists; the top is the last.
   std::vector<TDOCXListStackItem> FListStack;
   // The text of the comment whose range is open.
@@ -197,6 +199,9 @@ class TDOCXDocument : public TOODocument {
     bool Any[2] = {false, false};
   };
   std::vector<TSectionBands> FSectionBands;
+  // The index in FSectPrList of the first section that starts its page numbers again
+  // (w:pgNumType/@w:start), the list's size when none does; -1 until first asked.
+  int64_t FFirstRestartingSection = -1;
   // How often each band id has been written, and the characters of their content
   // (TDOCXHeaderFooterNode::kMaxBandCopies, kMaxBandCharacters).
   std::unordered_map<String, int32_t> FBandCopies;
@@ -320,6 +325,9 @@ class TDOCXDocument : public TOODocument {
     bool RestartEachSection = false;
     // w:numRestart eachPage: on paper the pager numbers the footnotes of each page.
     bool RestartEachPage = false;
+    // The separator the pager draws above a page's footnotes ("data-note-separator":
+    // height and rule length in pixels); empty when the separator note draws none.
+    String Separator;
     int32_t Section = 0;
     int32_t Numbered = 0;
     std::unordered_map<String, TDocxGivenNote> Marks;

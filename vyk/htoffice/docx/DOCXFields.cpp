@@ -93,10 +93,34 @@ void OpenHyperlink(const String& Instruction, TFastString& Out) {
   Out.Add(u" title=\"").Add(HtEscapeHTML(title)).Add(u"\">");
 }
 
+// The counter style a field's general format switch (\* ROMAN, \* alphabetic, \* Arabic)
+// asks for; empty without one (ECMA-376 17.16.4.3: the case of the switch's word gives
+// the case of the letters).
+String PageFormatSwitchStyle(std::u16string_view Instruction) {
+  const size_t at = Instruction.find(u"\\*");
+  if (at == std::u16string_view::npos) return {};
+  size_t start = at + 2;
+  while (start < Instruction.size() && Instruction[start] == u' ') ++start;
+  size_t end = start;
+  while (end < Instruction.size() && Instruction[end] != u' ' && Instruction[end] != u'\\') ++end;
+  const std::u16string_view word = Instruction.substr(start, end - start);
+  static constexpr std::pair<std::u16string_view, std::u16string_view> kSwitches[] = {
+      {u"ROMAN", u"upper-roman"}, {u"roman", u"lower-roman"},   {u"ALPHABETIC", u"upper-alpha"},
+      {u"alphabetic", u"lower-alpha"}, {u"Arabic", u"decimal"}, {u"arabic", u"decimal"}};
+  for (const auto& [name, style] : kSwitches)
+    if (word == name) return String(style);
+  return {};
+}
+
 // The live result of a field whose instruction (trimmed) is Instruction.
 void FieldResultHTML(const String& Instruction, const TDOCXDocument* Doc, TFastString& Out) {
   if (Instruction.starts_with(u"PAGE")) {
-    Out.Add(u"<span class=\"pagenum\"/>");
+    // A format switch of its own (PAGE \* ROMAN) over the section's page-number format.
+    const String style = PageFormatSwitchStyle(Instruction);
+    if (style.empty())
+      Out.Add(u"<span class=\"pagenum\"/>");
+    else
+      Out.Add(u"<span class=\"pagenum\" data-page-style=\"").Add(style).Add(u"\"/>");
   } else if (Instruction.starts_with(u"NUMPAGES")) {
     if (Doc && Doc->FPageCountHint > 0)
       Out.Add(u"<span class=\"pagecount\" data-vyk-numpages=\"").Add(Decimal(Doc->FPageCountHint)).Add(u"\"/>");

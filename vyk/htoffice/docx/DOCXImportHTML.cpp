@@ -263,19 +263,34 @@ void ImportInlineSideBlank(TDocxImportCall& S) {
   S.C = at;
 }
 
+// A w:hyperlink's target: a bookmark for "#name" (FImportLinkId holds such a fragment
+// for links into the document), else the relationship Id.
+void SetImportedLinkTarget(THtXMLNode* Link, const String& Id) {
+  if (Id.starts_with(u'#'))
+    Link->SetAttr(u"w:anchor", Id.substr(1));
+  else
+    Link->SetAttr(u"r:id", Id);
+}
+
 // The link step; answers whether FImportLinkId was replaced (Saved holds the old id).
 bool ImportLink(TDocxImportCall& S, String& Saved) {
   EnsureImportParagraph(S);
-  TOORelations* rels = S.Doc->DocumentRels.get();
-  if (!rels) return false;
-  const String id = rels->GenRelID();
-  // Written as it stands: nothing opens it, and the body's writer decides which
-  // addresses become links.
-  if (THtXMLNode* rel = rels->AddRelation(kHyperlinkRelType, S.E->GetAttribute(u"href"), id))
-    rel->SetAttr(u"TargetMode", u"External");
+  const String href = S.E->GetAttribute(u"href");
+  String id;
+  if (href.size() > 1 && href[0] == u'#') {
+    // A link into the document is a link to its bookmark (w:anchor), not an address.
+    id = href;
+  } else {
+    TOORelations* rels = S.Doc->DocumentRels.get();
+    if (!rels) return false;
+    id = rels->GenRelID();
+    // Written as it stands: nothing opens it, and the body's writer decides which
+    // addresses become links.
+    if (THtXMLNode* rel = rels->AddRelation(kHyperlinkRelType, href, id)) rel->SetAttr(u"TargetMode", u"External");
+  }
   if (!HasBlockContent(S.E)) {
     S.C = S.C->Add(u"w:hyperlink");
-    S.C->SetAttr(u"r:id", id);
+    SetImportedLinkTarget(S.C, id);
     return false;
   }
   Saved = S.Doc->FImportLinkId;
@@ -582,7 +597,7 @@ void EnsureImportRun(TDocxImportCall& S) {
   EnsureImportParagraph(S);
   if (!S.Doc->FImportLinkId.empty() && S.C->Tag() == u"w:p") {
     S.C = S.C->Add(u"w:hyperlink");
-    S.C->SetAttr(u"r:id", S.Doc->FImportLinkId);
+    SetImportedLinkTarget(S.C, S.Doc->FImportLinkId);
   }
   // 4.
   S.C = S.C->Add(u"w:r");

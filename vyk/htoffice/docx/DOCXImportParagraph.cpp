@@ -63,7 +63,18 @@ void TDOCXPNode::ApplyImportedBox(TBaseElementStyle* Style) {
   // 4. to 6.
   SetBox(start, before, end, after);
   if (color != 0) SetShading(color);
-  SetAlignment(Style->TextAlign());
+  // A right-to-left block is a right-to-left paragraph (w:bidi), whose w:jc left and
+  // right name its start and end sides (ECMA-376 17.3.1.6): without it the paragraph
+  // was a left-to-right one aligned right.
+  THAlign align = Style->TextAlign();
+  if (rtl) {
+    DocxOrderedChild(Props(), u"w:bidi");
+    if (align == thLeft)
+      align = thRight;
+    else if (align == thRight)
+      align = thLeft;
+  }
+  SetAlignment(align);
 }
 
 void TDOCXPNode::SetBox(float Start, float Before, float End, float After) {

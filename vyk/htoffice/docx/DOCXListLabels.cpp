@@ -211,9 +211,11 @@ bool DocxLevelLabelTexts(const TDOCXNumbering& Numbering, int32_t Level, String&
     }
     const int32_t k = text[i + 1] - u'1';
     if (k > Level) return false;
-    TListStyleType format = Numbering.FFormat[k];
-    if (Numbering.FLegal[Level] && format >= lstLowerAlpha && format <= lstUpperRoman) format = lstDecimal;
-    const String number = DocxFormatListNumber(format, std::max(Numbering.Counter(k), Numbering.FStart[k]));
+    const int32_t n = std::max(Numbering.Counter(k), Numbering.FStart[k]);
+    const TListStyleType format = Numbering.FFormat[k];
+    const String number = Numbering.FLegal[Level] && format >= lstLowerAlpha && format <= lstUpperRoman
+                              ? DocxFormatListNumber(lstDecimal, n)
+                              : Numbering.LevelNumber(k, n);
     if (number.empty()) return false;
     Display += number;
     if (k == Level && !own) {

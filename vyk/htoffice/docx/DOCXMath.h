@@ -1,7 +1,9 @@
 // Office Math (ECMA-376 Part 1, 22.1) as MathML: m:oMath is one math element; scripts,
-// fractions and their argument rows get their MathML wrappers, every math run is an mi
-// with its run's formatting, and the elements without a class here (m:oMathPara,
-// m:sup, m:rad, m:nary, m:d ...) pass their children through as plain nodes.
+// fractions and their argument rows get their MathML wrappers, radicals, n-ary
+// operators, delimiters, accents and bars their elements with the signs their
+// properties name (mo), every math run is an mi with its run's formatting, and the
+// elements without a class here (m:oMathPara, m:func, m:lim ...) pass their children
+// through as plain nodes. Paged output lays MathML out with print rules of its own.
 #pragma once
 
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -32,13 +34,14 @@ class TDOCXMathWrapperNode : public TDOCXNode {
     const char16_t* MathTag() const override { return Element; } \
   };
 
-// m:oMath.
-HT_DOCX_MATH_WRAPPER(TDOCXMathNode, u"math")
 // m:sSub.
 HT_DOCX_MATH_WRAPPER(TDOCXMSsubNode, u"msub")
+// m:sSubSup.
+HT_DOCX_MATH_WRAPPER(TDOCXMSsubSupNode, u"msubsup")
 // m:sSup.
 HT_DOCX_MATH_WRAPPER(TDOCXMSsupNode, u"msup")
-// m:sub.
+// m:sub, m:sup and m:deg: one row each, so that a script of several runs is one
+// argument of its script element.
 HT_DOCX_MATH_WRAPPER(TDOCXMSubNode, u"mrow")
 // m:e.
 HT_DOCX_MATH_WRAPPER(TDOCXMENode, u"mrow")
@@ -48,6 +51,60 @@ HT_DOCX_MATH_WRAPPER(TDOCXMFNode, u"mfrac")
 HT_DOCX_MATH_WRAPPER(TDOCXMRowNode, u"mrow")
 
 #undef HT_DOCX_MATH_WRAPPER
+
+// m:oMath: the math element; the first of a document also appends the print rules.
+class TDOCXMathNode : public TDOCXMathWrapperNode {
+  HT_NODE_CLASS(TDOCXMathNode)
+
+ public:
+  TDOCXMathNode() = default;
+  void AsHTML(TFastString& Out) override;
+
+ protected:
+  const char16_t* MathTag() const override { return u"math"; }
+};
+
+// m:rad: msqrt of its radicand, or mroot of the radicand and its degree (m:deg) unless
+// the degree is hidden (m:radPr/m:degHide) or empty.
+class TDOCXMRadNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXMRadNode)
+
+ public:
+  TDOCXMRadNode() = default;
+  void AsHTML(TFastString& Out) override;
+};
+
+// m:nary: the operator (m:naryPr/m:chr, an integral without one) with its limits under
+// and over it (m:limLoc undOvr) or as scripts (subSup), each unless hidden, then the
+// base (m:e), in one row.
+class TDOCXMNaryNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXMNaryNode)
+
+ public:
+  TDOCXMNaryNode() = default;
+  void AsHTML(TFastString& Out) override;
+};
+
+// m:d: its arguments (m:e) between the opening and closing signs (m:dPr/m:begChr,
+// m:endChr: round brackets unless named, nothing when empty), parted by the separator
+// (m:sepChr, a bar), in one row.
+class TDOCXMDelimiterNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXMDelimiterNode)
+
+ public:
+  TDOCXMDelimiterNode() = default;
+  void AsHTML(TFastString& Out) override;
+};
+
+// m:acc: mover of the base and its accent (m:accPr/m:chr, a circumflex unless named).
+// m:bar: the base with a bar over it (m:barPr/m:pos top) or under it.
+class TDOCXMAccentNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXMAccentNode)
+
+ public:
+  TDOCXMAccentNode() = default;
+  void AsHTML(TFastString& Out) override;
+};
 
 // m:r: an mi element, styled by the run properties Word keeps in its w:rPr.
 class TDOCXMRNode : public TDOCXNode {

@@ -53,6 +53,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"w:sym", "TDOCXTNode", nullptr},
     {u"w:softhyphen", "TDOCXTNode", nullptr},
     {u"w:nobreakhyphen", "TDOCXTNode", nullptr},
+    {u"w:pgnum", "TDOCXTNode", nullptr},
     {u"w14:checkbox", "TDOCXTNode", nullptr},
     {u"w:checkbox", "TDOCXTNode", nullptr},
     {u"w:instrtext", "TDOCXInstrNode", nullptr},
@@ -82,6 +83,14 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"m:num", "TDOCXMRowNode", nullptr},
     {u"m:den", "TDOCXMRowNode", nullptr},
     {u"m:r", "TDOCXMRNode", nullptr},
+    {u"m:ssubsup", "TDOCXMSsubSupNode", nullptr},
+    {u"m:sup", "TDOCXMSubNode", nullptr},
+    {u"m:deg", "TDOCXMSubNode", nullptr},
+    {u"m:rad", "TDOCXMRadNode", nullptr},
+    {u"m:nary", "TDOCXMNaryNode", nullptr},
+    {u"m:d", "TDOCXMDelimiterNode", nullptr},
+    {u"m:acc", "TDOCXMAccentNode", nullptr},
+    {u"m:bar", "TDOCXMAccentNode", nullptr},
     {u"c:chart", "TDOCXChartNode", nullptr},
     {u"v:group", "TDOCXVGroupNode", nullptr},
     {u"v:rect", "TDOCXRectNode", nullptr},
@@ -108,7 +117,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"a:pic", "TDOCXCanvasShapeNode", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRowsTemplate);
-static_assert(kRowCount == 63);
+static_assert(kRowCount == 72);
 
 TDocxElementRow Rows[kRowCount];
 

@@ -1,5 +1,7 @@
 #include "vyk/htoffice/docx/DOCXNoteNode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -46,6 +48,40 @@ String RelsPartName(const String& Name) {
 bool IsSeparator(const THtNode* Note) {
   const String type = Note->GetAttribute(u"w:type");
   return type == u"separator" || type == u"continuationSeparator" || type == u"continuationNotice";
+}
+
+// Word's separator rule: two inches.
+constexpr int32_t kSeparatorLengthPx = 192;
+
+// The separator above a page's footnotes as the pager reads it: the height of the
+// separator note's paragraph (a line of the document's default size, single unless the
+// paragraph spaces its lines, and its own space after) and the rule's length; none when
+// the separator note holds no w:separator (it draws something else, or nothing). A
+// footnotes part without a separator note has Word's.
+String FootnoteSeparator(TDOCXDocument& Doc, THtXMLNode* Part) {
+  const THtNode* separator = Part ? DocxFindBelow(Part, [](THtNode* Node) {
+    return Node->Tag() == u"w:footnote" && Node->GetAttribute(u"w:type") == u"separator";
+  }, [](const THtNode* Node) { return Node->Tag() != u"w:footnote"; }) : nullptr;
+  if (separator && !DocxFindBelow(separator, [](THtNode* Node) { return Node->Tag() == u"w:separator"; }))
+    return {};
+  double size = 10;
+  if (const THtXMLNode* sz = Doc.StylesXml ? Doc.StylesXml->NodebyName(u"w:docDefaults/w:rPrDefault/w:rPr/w:sz")
+                                           : nullptr) {
+    const int32_t half = DocxWholeNumber(sz->GetAttribute(u"w:val"));
+    if (half >= 2 && half <= 3276) size = half / 2.0;
+  }
+  double lines = 1, after = 0;
+  if (const THtNode* spacing = separator ? DocxFindBelow(separator, [](THtNode* Node) {
+        return Node->Tag() == u"w:spacing";
+      }) : nullptr) {
+    const String rule = spacing->GetAttribute(u"w:lineRule");
+    if (spacing->HasAttribute(u"w:line") && (rule.empty() || rule == u"auto"))
+      lines = std::clamp(DocxWholeNumber(spacing->GetAttribute(u"w:line")) / 240.0, 1.0, 3.0);
+    after = std::clamp(DocxWholeNumber(spacing->GetAttribute(u"w:after")) / 15.0, 0.0, 60.0);
+  }
+  // Word's single line: 1.15 of the size.
+  const int32_t height = int32_t(std::lround(size * 1.15 * lines * 96 / 72 + after));
+  return platform::AsciiToString(std::to_string(height) + " " + std::to_string(kSeparatorLengthPx));
 }
 
 // The ids of a note's anchors in HTML for a browser: the note's own, and its reference's.
@@ -151,6 +187,7 @@ void TDOCXDocument::LoadNotesParts() {
     // once it knows their page (endnotes have no page of their own).
     kind.RestartEachSection = restart == u"eachSect";
     kind.RestartEachPage = k == 0 && restart == u"eachPage";
+    if (k == 0) kind.Separator = FootnoteSeparator(*this, kind.Part.get());
   }
 }
 
@@ -159,7 +196,7 @@ String TDOCXDocument::NextNoteMark(int32_t Which) {
   if (kind.RestartEachSection && kind.Section != FParagraphCount) kind.Numbered = 0;
   kind.Section = FParagraphCount;
   const int32_t n = kind.Start + kind.Numbered++;
-  return DocxFormatListNumber(DocxListFormat(kind.Format), n);
+  return DocxWordNumber(kind.Format, n);
 }
 
 void TDOCXDocument::WriteNote(int32_t Which, const TDocxGivenNote& Given, TFastString& Out) {
@@ -230,12 +267,13 @@ void TDOCXNoteReferenceNode::AsHTML(TFastString& Out) {
   // with it before the pager gives the mark of its place (most pages hold few notes).
   const bool byPage = kind.RestartEachPage && !given.Mark.empty();
   const TListStyleType format = DocxListFormat(kind.Format);
-  const String mark = byPage ? DocxFormatListNumber(format, kind.Start) : given.Mark;
+  const String mark = byPage ? DocxWordNumber(kind.Format, kind.Start) : given.Mark;
   Out.Add(u"<span class=\"docfn\" data-mark=\"").Add(HtEscapeHTML(mark)).AddChar(u'"');
   if (byPage) {
     Out.Add(u" data-page-marks=\"").Add(TListStyleTypeNames[format].substr(3)).AddChar(u'"');
     if (kind.Start != 1) Out.Add(u" data-page-start=\"").Add(platform::AsciiToString(std::to_string(kind.Start))).AddChar(u'"');
   }
+  if (!kind.Separator.empty()) Out.Add(u" data-note-separator=\"").Add(kind.Separator).AddChar(u'"');
   Out.Add(u" style=\"float:footnote\">");
   doc->WriteNote(0, given, Out);
   Out.Add(u"</span>");

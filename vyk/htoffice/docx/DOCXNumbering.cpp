@@ -81,9 +81,67 @@ const TDOCXNumberingList::TShared* TDOCXNumberingList::Shared(int32_t AbstractId
   return hit == FShared.end() ? nullptr : &hit->second;
 }
 
+bool DocxTextNumberFormat(std::u16string_view NumFmt) {
+  return NumFmt == u"ordinal" || NumFmt == u"decimalZero" || NumFmt == u"cardinalText" || NumFmt == u"ordinalText";
+}
+
+namespace {
+
+constexpr std::u16string_view kOnes[] = {u"",        u"one",     u"two",       u"three",    u"four",
+                                         u"five",    u"six",     u"seven",     u"eight",    u"nine",
+                                         u"ten",     u"eleven",  u"twelve",    u"thirteen", u"fourteen",
+                                         u"fifteen", u"sixteen", u"seventeen", u"eighteen", u"nineteen"};
+constexpr std::u16string_view kTens[] = {u"", u"", u"twenty", u"thirty", u"forty", u"fifty", u"sixty", u"seventy",
+                                         u"eighty", u"ninety"};
+constexpr std::u16string_view kOrdinalOnes[] = {
+    u"",         u"first",      u"second",     u"third",       u"fourth",     u"fifth",     u"sixth",
+    u"seventh",  u"eighth",     u"ninth",      u"tenth",       u"eleventh",   u"twelfth",   u"thirteenth",
+    u"fourteenth", u"fifteenth", u"sixteenth", u"seventeenth", u"eighteenth", u"nineteenth"};
+
+// N (1 to 999) in English words, the last word as an ordinal when asked.
+String NumberWords(int32_t N, bool Ordinal) {
+  String out;
+  const int32_t hundreds = N / 100, rest = N % 100;
+  if (hundreds > 0) {
+    out = String(kOnes[hundreds]) + u" hundred";
+    if (rest == 0) return Ordinal ? out + u"th" : out;
+    out += u" ";
+  }
+  if (rest < 20) return out + String(Ordinal ? kOrdinalOnes[rest] : kOnes[rest]);
+  const int32_t tens = rest / 10, ones = rest % 10;
+  if (ones == 0) {
+    String word(kTens[tens]);
+    // twenty -> twentieth
+    return out + (Ordinal ? word.substr(0, word.size() - 1) + u"ieth" : word);
+  }
+  return out + String(kTens[tens]) + u"-" + String(Ordinal ? kOrdinalOnes[ones] : kOnes[ones]);
+}
+
+}  // namespace
+
+String DocxWordNumber(std::u16string_view NumFmt, int32_t N) {
+  if (NumFmt == u"ordinal") {
+    const int32_t last = ((N % 100) + 100) % 100;
+    const std::u16string_view suffix = last >= 11 && last <= 13 ? u"th"
+                                       : last % 10 == 1         ? u"st"
+                                       : last % 10 == 2         ? u"nd"
+                                       : last % 10 == 3         ? u"rd"
+                                                                : u"th";
+    return Decimal(N) + String(suffix);
+  }
+  if (NumFmt == u"decimalZero") return N >= 0 && N < 10 ? u"0" + Decimal(N) : Decimal(N);
+  if (NumFmt == u"cardinalText" || NumFmt == u"ordinalText") {
+    if (N < 1 || N > 999) return Decimal(N);
+    String words = NumberWords(N, NumFmt == u"ordinalText");
+    if (!words.empty() && words[0] >= u'a' && words[0] <= u'z') words[0] = char16_t(words[0] - 32);
+    return words;
+  }
+  return DocxFormatListNumber(DocxListFormat(NumFmt), N);
+}
+
 TListStyleType DocxListFormat(std::u16string_view NumFmt) {
   if (NumFmt == u"bullet") return lstCircle;
-  if (NumFmt == u"decimal") return lstDecimal;
+  if (NumFmt == u"decimal" || DocxTextNumberFormat(NumFmt)) return lstDecimal;
   if (NumFmt == u"lowerLetter") return lstLowerAlpha;
   if (NumFmt == u"upperLetter") return lstUpperAlpha;
   if (NumFmt == u"lowerRoman") return lstLowerRoman;
@@ -143,24 +201,37 @@ TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, TDOCXNumberingList* List, TDOCXD
       const int32_t level = DocxWholeNumber(lvl->GetAttribute(u"w:ilvl"));
       // Deliberately a level outside the slots is left out.
       if (!ValidLevel(level)) continue;
-      // A level override replaces the definition when it holds one; a start override
-      // alone changes nothing.
+      // A level override replaces the definition when it holds one; its start override
+      // starts the level's numbers again for this instance (ECMA-376 17.9.27), with or
+      // without a definition of its own.
       const THtXMLNode* definition = lvl;
+      const THtXMLNode* startOverride = nullptr;
       const String levelText = Decimal(level);
       for (int32_t j = 0; j < Num->Count(); ++j) {
         const THtXMLNode* over = Num->GetNode(j);
         if (over->Tag() == u"w:lvlOverride" && over->GetAttribute(u"w:ilvl") == levelText) {
           if (const THtXMLNode* replaced = over->NodebyName(u"w:lvl")) definition = replaced;
+          startOverride = over->NodebyName(u"w:startOverride");
           break;
         }
       }
       ReadLevel(level, definition);
+      if (startOverride) {
+        int32_t start = 1;
+        if (HtTryStrToInt(startOverride->GetAttribute(u"w:val"), start) && start != INT32_MIN) {
+          FStart[level] = start;
+          FRestarted[level] = true;
+        }
+      }
       AddMarkerRule(level, Document);
     }
   }
-  // the counters go on from the first instance of the same abstract numbering
+  // the counters go on from the first instance of the same abstract numbering, but for
+  // the levels this instance starts again
   if (const TDOCXNumberingList::TShared* shared = List ? List->Shared(FAbstractId) : nullptr; shared && shared->First)
     for (int32_t level = 0; level < kLevels; ++level) SetCounter(level, shared->First->Counter(level));
+  for (int32_t level = 0; level < kLevels; ++level)
+    if (FRestarted[level]) SetCounter(level, FStart[level] - 1);
 }
 
 int32_t TDOCXNumbering::Counter(int32_t Level) const {
@@ -177,7 +248,8 @@ void TDOCXNumbering::SetCounter(int32_t Level, int32_t Value) {
 void TDOCXNumbering::ReadLevel(int32_t Level, const THtXMLNode* Definition) {
   auto* definition = const_cast<THtXMLNode*>(Definition);
   FParaProps[Level] = definition->NodebyName(u"w:pPr");
-  FFormat[Level] = DocxListFormat(ValOf(definition, u"w:numFmt"));
+  FNumFmt[Level] = ValOf(definition, u"w:numFmt");
+  FFormat[Level] = DocxListFormat(FNumFmt[Level]);
   int32_t start = 1;
   if (!HtTryStrToInt(ValOf(definition, u"w:start"), start)) start = 1;
   FStart[Level] = start;
@@ -249,8 +321,17 @@ bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
          !FLevelText[Level].empty();
 }
 
+String TDOCXNumbering::LevelNumber(int32_t Level, int32_t N) const {
+  if (!ValidLevel(Level)) return {};
+  // Legal numbering writes every level's number in decimal.
+  if (FLegal[Level] && FFormat[Level] >= lstLowerAlpha && FFormat[Level] <= lstUpperRoman) return Decimal(N);
+  return DocxTextNumberFormat(FNumFmt[Level]) ? DocxWordNumber(FNumFmt[Level], N) : DocxFormatListNumber(FFormat[Level], N);
+}
+
 bool TDOCXNumbering::MarkerShowsPlaceholders(int32_t Level) const {
   if (Level < 0 || Level > 8 || !IsOrderedListFormat(FFormat[Level])) return false;
+  // No marker counts in these formats.
+  if (DocxTextNumberFormat(FNumFmt[Level])) return true;
   const String& text = FLevelText[Level];
   bool own = false;
   bool other = false;
@@ -272,7 +353,8 @@ String TDOCXNumbering::NumberText(int32_t Level, bool Parent) const {
   // A parent level not stepped since it began or was reset shows its start, not the
   // start less one.
   const int32_t counter = Parent ? std::max(Counter(Level), FStart[Level]) : Counter(Level);
-  return DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);
+  return DocxTextNumberFormat(FNumFmt[Level]) ? DocxWordNumber(FNumFmt[Level], counter <= 0 ? 1 : counter)
+                                             : DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);
 }
 
 String TDOCXNumbering::LabelText(int32_t Level) const {

@@ -82,8 +82,11 @@ class TDOCXNumbering {
   bool HasTextLabel(int32_t Level) const;
   // A numbered level 0 to 8 whose level text holds a placeholder other than the first of
   // its own level, none of a deeper level: its marker rule counts the own one only and
-  // would draw the others as written ("%1.1." for "%1.%2.").
+  // would draw the others as written ("%1.1." for "%1.%2."); or one whose format no
+  // list style draws (ordinal, decimalZero, cardinalText, ordinalText).
   bool MarkerShowsPlaceholders(int32_t Level) const;
+  // N as Level's number format writes it (its legal numbering decimal).
+  String LevelNumber(int32_t Level, int32_t N) const;
   // The level text with each level's number in its placeholder ("%1.%2." gives
   // "2.4."), a bullet's symbol-font text as a span, "&#9679;" for a bullet without a
   // text; always followed by one blank. HTML, escaped. Empty outside the slots.
@@ -94,6 +97,8 @@ class TDOCXNumbering {
   TDOCXNumberingList* FList = nullptr;
   int32_t FStart[kLevels] = {};
   TListStyleType FFormat[kLevels] = {};
+  // The level's w:numFmt as written ("ordinal" ...).
+  String FNumFmt[kLevels];
   THtXMLNode* FParaProps[kLevels] = {};
   String FLevelText[kLevels];
   String FLabelFont[kLevels];
@@ -101,6 +106,8 @@ class TDOCXNumbering {
   String FSuffix[kLevels];
   String FJustification[kLevels];
   bool FLegal[kLevels] = {};
+  // The instance starts the level again (w:startOverride).
+  bool FRestarted[kLevels] = {};
   // An open list of this numbering was closed by other content: its paragraphs are
   // blocks with text labels from then on.
   bool FInterrupted = false;
@@ -125,7 +132,15 @@ class TDOCXNumbering {
 // A numbered format (decimal to upper roman), drawn by an ordered list.
 inline bool IsOrderedListFormat(TListStyleType Format) { return Format >= lstDecimal; }
 // The w:numFmt value as a list style; lstNone for every value the reader does not know.
+// The numbered formats no list style draws (ordinal, decimalZero, cardinalText,
+// ordinalText) count as decimal; their labels are written as text (DocxWordNumber).
 TListStyleType DocxListFormat(std::u16string_view NumFmt);
+// Whether NumFmt is one of those.
+bool DocxTextNumberFormat(std::u16string_view NumFmt);
+// N as Word writes it in the number format NumFmt: 1st, 01, One, First for the formats
+// above (English words up to 999, digits past that), else DocxFormatListNumber of its
+// list style.
+String DocxWordNumber(std::u16string_view NumFmt, int32_t N);
 // N as a label of Format writes it: decimal for any N; for N of 1 and up, letters as
 // ECMA-376 counts lowerLetter and upperLetter (a to z, then aa to zz, aaa ...) and roman
 // numerals (decimal beyond 3999). Empty for other formats and for N below 1.

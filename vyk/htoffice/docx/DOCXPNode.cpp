@@ -5,6 +5,7 @@
 
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXDrawingNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
@@ -419,7 +420,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 7. section end: the markup of the section that follows, and its page break
   if (auto* section = dynamic_cast<TDOCXNode*>(NodebyName(u"w:pPr/w:sectPr"))) {
     section->AsHTML(Out);
-    if (doc)
+    if (doc && DocxAltChunkDepth() == 0)
       if (const THtXMLNode* next = doc->NextSectionNode(section)) {
         const THtXMLNode* type = next->NodebyName(u"w:type");
         if (!type || type->GetAttribute(u"w:val") != u"continuous")

@@ -131,6 +131,29 @@ String DocxFrameFallbackCss(const THtXMLNode* Frame, const TDOCXDocument* Docume
   if (!Frame) return {};
   String css;
   const bool onPage = Frame->GetAttribute(u"w:vAnchor") == u"page";
+  // Unlike a frame placed on the page, one anchored to the text that the text wraps
+  // around (ECMA-376 17.3.1.11: "around" unless it says otherwise) stands where its
+  // paragraph stands, in the flow: out of it, it covered the text after it. Deliberately
+  // that text comes below the frame, as LibreOffice shows it, not beside it: beside a
+  // float the hanging indents of Word's paragraphs would still reach under the frame.
+  const String wrap = Frame->GetAttribute(u"w:wrap");
+  const bool wrapped = wrap.empty() || wrap == u"around" || wrap == u"auto" || wrap == u"tight" || wrap == u"through";
+  if (Frame->GetAttribute(u"w:vAnchor") == u"text" && wrapped) {
+    const String v = Present(Frame, u"w:vSpace") ? DocxTwipsToPt(Frame->GetAttribute(u"w:vSpace"), 20, false) : u"0";
+    const bool below = Present(Frame, u"w:y") && DocxTwips(Frame->GetAttribute(u"w:y")) > 0;
+    css += u"margin-top:" + (below ? DocxTwipsToPt(Frame->GetAttribute(u"w:y"), 20, false) : v) + u"pt;";
+    css += u"margin-bottom:" + v + u"pt;";
+    if (Present(Frame, u"w:w") && DocxTwips(Frame->GetAttribute(u"w:w")) > 0) {
+      css += u"width:" + DocxTwipsToPt(Frame->GetAttribute(u"w:w"), 20, false) + u"pt;";
+      const String xAlign = Frame->GetAttribute(u"w:xAlign");
+      if (xAlign == u"center" || xAlign == u"right")
+        css += xAlign == u"center" ? u"margin-left:auto;margin-right:auto;" : u"margin-left:auto;";
+      else if (Frame->GetAttribute(u"w:hAnchor") == u"text" && Present(Frame, u"w:x") &&
+               DocxTwips(Frame->GetAttribute(u"w:x")) > 0)
+        css += u"margin-left:" + DocxTwipsToPt(Frame->GetAttribute(u"w:x"), 20, false) + u"pt;";
+    }
+    return css;
+  }
   if (Present(Frame, u"w:y")) css += u"position:absolute;";
   if (Present(Frame, u"w:x")) css += u"left:" + DocxTwipsToPt(Frame->GetAttribute(u"w:x"), 20, true) + u"pt;";
   if (Present(Frame, u"w:y") && onPage) {

@@ -125,6 +125,7 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
   TDOCXDocument* doc = OwnerDocument();
   FRunStyle.Clear();
   FSymbolFont = false;
+  FFontFamily.clear();
   if (const THtXMLNode* props = NodebyName(u"w:rPr")) {
     if (props->Count() == 0) {
       ChildrenAsHTML(Out);
@@ -134,6 +135,7 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
   }
   ApplyComplexScriptCss();
   const String family = FRunStyle.GetValue(u"font-family");
+  FFontFamily = family;
   FSymbolFont = family == u"Symbol" || family == u"'Symbol'";
   if (FSymbolFont) FRunStyle.SetValue(u"font-family", u"Cambria");
   String classes = GetStyleId();

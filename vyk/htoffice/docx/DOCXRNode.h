@@ -73,6 +73,8 @@ class TDOCXRNode : public TDOCXNode {
   TCSSStyleSet FRunStyle;
   // The font is Symbol: the text node maps the characters while the run writes them.
   bool FSymbolFont = false;
+  // The run's font family as its formatting names it, while the run writes itself.
+  String FFontFamily;
 };
 
 // The nearest w:p above Node; EHtOfficeFileCorrupted when there is none.

@@ -7,6 +7,7 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -153,6 +154,13 @@ void TDOCXNode::SetTextStyles(THtFontStyles Styles) {
 
 // --- TDOCXRNode
 
+namespace {
+
+// The ancestors whose decorations a run takes, at most.
+constexpr int32_t kMaxDecorationAncestors = 256;
+
+}  // namespace
+
 void TDOCXRNode::BuildStyle() {
   FRunStyle.Clear();
   TDOCXDocument* doc = OwnerDocument();
@@ -178,6 +186,15 @@ void TDOCXRNode::ApplyHTMLSpanStyle(TBaseElementStyle* ASource) {
   THtFontStyles styles;
   for (THtFontStyle s : {hfsBold, hfsItalic, hfsUnderline, hfsStrikeOut})
     if (ASource->TextStyle().Contains(s)) styles.Include(s);
+  // An ancestor's underline or line-through reaches the text inside an element that
+  // draws the other (CSS Text Decoration 3, 2.1: decorations propagate to the
+  // descendants): u > s is underlined and struck, where the style kept the strike alone.
+  int32_t depth = 0;
+  for (const TStyledHTMLNode* up = ASource->Element() ? ASource->Element()->StyledParent() : nullptr;
+       up && depth < kMaxDecorationAncestors; up = up->StyledParent(), ++depth)
+    if (const TBaseElementStyle* style = up->BaseStyle())
+      for (THtFontStyle s : {hfsUnderline, hfsStrikeOut})
+        if (style->TextStyle().Contains(s)) styles.Include(s);
   if (styles != TextStyles()) SetTextStyles(styles);
   if (const TVAlign align = ASource->VerticalAlign(); align != vaBaseLine) SetVerticalAlign(align);
 }

@@ -4,6 +4,7 @@
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -15,6 +16,9 @@ namespace vyk {
 HT_NODE_CLASS_IMPL(TDOCXSectionNode, TDOCXNode);
 
 namespace {
+
+// A section's first page number past this is taken as this.
+constexpr int32_t kDocxMaxPageStart = 1000000;
 
 // The first three index TDOCXDocument::TSectionBands::Refs.
 enum class TBandKind { Default, Even, First, Odd };
@@ -134,6 +138,18 @@ void WriteInheritedBands(TFastString& Out, TDOCXDocument* Doc, const THtXMLNode*
   }
 }
 
+// Some section before Section starts its page numbers again (w:pgNumType/@w:start).
+bool EarlierSectionRestarts(TDOCXDocument* Doc, const THtXMLNode* Section) {
+  if (Doc->FFirstRestartingSection < 0) {
+    size_t i = 0;
+    for (; i < Doc->FSectPrList.size(); ++i)
+      if (const THtXMLNode* n = Doc->FSectPrList[i]->NodebyName(u"w:pgNumType"); n && n->HasAttribute(u"w:start"))
+        break;
+    Doc->FFirstRestartingSection = int64_t(i);
+  }
+  return size_t(Doc->FFirstRestartingSection) < Doc->SectionIndex(Section);
+}
+
 }  // namespace
 
 void TDOCXSectionNode::Parse(THtmlParser* P) {
@@ -146,6 +162,9 @@ void TDOCXSectionNode::Parse(THtmlParser* P) {
 }
 
 void TDOCXSectionNode::AsHTML(TFastString& Out) {
+  // A document read as another's chunk flows into that document's pages: its sections
+  // bring no sheets or bands of their own.
+  if (DocxAltChunkDepth() > 0) return;
   ChildrenAsHTML(Out);
   TDOCXDocument* doc = OwnerDocument();
   if (!doc) return;
@@ -169,6 +188,23 @@ void TDOCXSectionNode::AsHTML(TFastString& Out) {
     Out.Add(HtFloatToStr(doc->FPageMarginBottom, 2)).Add(u"px ").Add(HtFloatToStr(doc->FPageMarginLeft, 2));
     Out.Add(u"px\"");
   }
+  // Word's page numbering of the section: from its start, else on from the section
+  // before (once an earlier section has started again), in its number format (decimal
+  // unless it names one).
+  const THtXMLNode* numbering = s->NodebyName(u"w:pgNumType");
+  if (numbering && numbering->HasAttribute(u"w:start"))
+    Out.Add(u" page-number=\"")
+        .Add(DocxDecimal(std::clamp(DocxWholeNumber(numbering->GetAttribute(u"w:start")), 0, kDocxMaxPageStart)))
+        .AddChar(u'"');
+  else if (EarlierSectionRestarts(doc, s))
+    Out.Add(u" page-number=\"continue\"");
+  // Odd and even bands count the section's pages from one whatever their numbers
+  // (ISO/IEC 29500-1 17.10.1).
+  if ((numbering && numbering->HasAttribute(u"w:start")) || EarlierSectionRestarts(doc, s))
+    Out.Add(u" band-pages=\"section\"");
+  if (const String style = numbering ? DocxPageNumberStyle(numbering->GetAttribute(u"w:fmt")) : String();
+      !style.empty() && style != u"decimal")
+    Out.Add(u" page-number-style=\"").Add(style).AddChar(u'"');
   Out.AddChar(u'>');
   const bool evenPages = TDOCXHeaderFooterNode::EvenAndOddPagesSet(doc);
   for (int32_t i = 0; i < s->Count(); ++i) {

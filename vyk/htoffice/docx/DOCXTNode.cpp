@@ -9,6 +9,8 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/CharBidi.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
@@ -23,9 +25,12 @@ namespace {
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 // The check-box child exists and its value is not "0" (an element without a value is on).
+// A check box's state (ECMA-376 17.16.7, 17.16.13): its w:checked, else its w:default;
+// either is on unless its value is one of ST_OnOff's off words.
 bool IsChecked(const THtXMLNode& Box, std::u16string_view CheckedTag, std::u16string_view ValueAttr) {
   const THtXMLNode* checked = Box.NodebyName(CheckedTag);
-  return checked && checked->GetAttribute(ValueAttr) != u"0";
+  if (!checked && CheckedTag == u"w:checked") checked = Box.NodebyName(u"w:default");
+  return checked && !DocxIsOff(checked->GetAttribute(ValueAttr));
 }
 
 void WriteSymbol(const THtXMLNode& Sym, TFastString& Out) {
@@ -107,6 +112,11 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
     Out.Add(u"&#8209;");
     return;
   }
+  // A page-number block prints the page's number as a PAGE field does.
+  if (tag == u"w:pgNum") {
+    Out.Add(u"<span class=\"pagenum\"/>");
+    return;
+  }
   if (tag == u"w14:checkbox" && formControls) {
     Out.Add(u"<input type=\"checkbox\"");
     if (IsChecked(*this, u"w14:checked", u"w14:val")) Out.Add(u" checked");
@@ -115,8 +125,11 @@ void TDOCXTNode::AsHTML(TFastString& Out) {
   }
   if (tag != u"w:checkBox") {
     const auto* run = dynamic_cast<const TDOCXNode*>(Parent());
+    const auto* textRun = dynamic_cast<const TDOCXRNode*>(run);
     if (run && run->IsSymbolFontRun())
       Out.Add(HtEncodeEntities(SymbolBoxGlyphs(FContent)));
+    else if (textRun && !textRun->FFontFamily.empty())
+      AddTextBreakingAtHyphens(NonUnicodeFontText(textRun->FFontFamily, FContent), Out);
     else
       AddTextBreakingAtHyphens(FContent, Out);
     ChildrenAsHTML(Out);

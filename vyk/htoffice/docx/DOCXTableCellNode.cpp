@@ -8,6 +8,7 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -19,6 +20,7 @@
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -30,8 +32,10 @@ String TwipsOfPx(float Px) { return DocxDecimal(int64_t(HtRoundHalfEven(double(P
 
 // The rows after Row that continue the merge of a restart cell in Column, plus one;
 // rows without a cell there are passed over, the first other cell ends the merge.
-int32_t MergedRows(const THtNode* Row, int32_t Column) {
+// Last is the last row the merge reaches.
+int32_t MergedRows(const THtNode* Row, int32_t Column, const THtNode*& Last) {
   int64_t rows = 1;
+  Last = Row;
   for (THtNode* node = Row->NextSibling(); node; node = node->NextSibling()) {
     auto* row = dynamic_cast<TDOCXTableRowNode*>(node);
     if (!row) continue;
@@ -39,6 +43,7 @@ int32_t MergedRows(const THtNode* Row, int32_t Column) {
     if (!cell) continue;
     if (!DocxCellVMerged(cell)) break;
     ++rows;
+    Last = row;
   }
   return int32_t(std::min<int64_t>(rows, kDocxMaxRowSpan));
 }
@@ -109,6 +114,38 @@ void DocxCellParagraphSpacing(THtXMLNode* Paragraph, TCSSStyleSet& Style) {
   }
 }
 
+void TDOCXTableCellNode::Parse(THtmlParser* P) {
+  if (P->FStackLevel < kDocxFlatCellDepth || P->TagClosed) {
+    TDOCXNode::Parse(P);
+    return;
+  }
+  SetTag(P->Tag);
+  TagType = P->TagType;
+  // Deliberately the cell's nested elements are walked, not kept: the texts of its runs
+  // (w:t) go in order into one run, a blank where a paragraph ends.
+  String text;
+  int32_t open = 0, inText = 0;
+  while (P->NextItem()) {
+    if (P->TagType == htIdent && P->IsCloseTag) {
+      if (open == 0) break;
+      --open;
+      if (P->Tag == u"w:t") inText = std::max(0, inText - 1);
+      if (P->Tag == u"w:p" && !text.empty() && text.back() != u' ') text += u' ';
+      continue;
+    }
+    if (P->Tag.empty()) {
+      if (inText > 0 && (P->TagType == htString || P->TagType == htIdent || P->TagType == htSpace)) text += P->Value;
+      continue;
+    }
+    if (P->TagType != htIdent || P->TagClosed) continue;
+    ++open;
+    if (P->Tag == u"w:t") ++inText;
+  }
+  THtXMLNode* t = Add(u"w:p")->Add(u"w:r")->Add(u"w:t");
+  t->SetAttr(u"xml:space", u"preserve");
+  t->SetContent(HtTrim(text));
+}
+
 int32_t DocxCellGridSpan(const THtNode* Cell) {
   const THtNode* span = Cell->NodebyName(u"w:tcPr/w:gridSpan");
   if (!span) return 1;
@@ -131,6 +168,12 @@ int32_t TDOCXTableCellNode::Column() {
 }
 
 int32_t TDOCXTableCellNode::GridSpan() { return DocxCellGridSpan(this); }
+
+bool TDOCXTableCellNode::IsLastCellOfRow() const {
+  for (const THtNode* node = NextSibling(); node; node = node->NextSibling())
+    if (dynamic_cast<const TDOCXTableCellNode*>(node)) return false;
+  return true;
+}
 
 bool TDOCXTableCellNode::VMerged() { return DocxCellVMerged(this); }
 
@@ -155,8 +198,14 @@ void TDOCXTableCellNode::AsHTML(TFastString& Out) {
   if (table) {
     const int32_t column = Column();
     // 4. the row span
+    const THtNode* lastRow = row;
     if (row && VMergeRestart())
-      if (const int32_t rows = MergedRows(row, column); rows > 1) Out.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+      if (const int32_t rows = MergedRows(row, column, lastRow); rows > 1)
+        Out.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+    // The table's borders: outside ones on the table's edges, inside ones between cells.
+    if (row)
+      table->EdgeBorders(row, row == table->FFirstRow, column == 0, lastRow == table->FLastRow,
+                         FLastInRowHint != 0 ? FLastInRowHint > 0 : IsLastCellOfRow(), set);
     // 5. the table style's bands
     if (THtXMLNode* style = table->StyleNode()) {
       if (table->UseVBand())

@@ -17,6 +17,8 @@ class TDOCXTableNode;
 enum TVAlign : uint8_t;
 enum TLineStyle : uint8_t;
 
+// The element depth past which a cell's content is read as its text alone.
+constexpr int32_t kDocxFlatCellDepth = 192;
 // HTML's limits of a cell's spans.
 constexpr int32_t kDocxMaxColSpan = 1000;
 constexpr int32_t kDocxMaxRowSpan = 65534;
@@ -27,6 +29,10 @@ class TDOCXTableCellNode : public TDOCXNode {
  public:
   TDOCXTableCellNode() = default;
   void AsHTML(TFastString& Out) override;
+  // A cell standing this deep in the part's elements (tables nested in cells past about
+  // sixty levels) is read flat: its text, paragraph by paragraph, in one paragraph of
+  // its own; deeper still the part's tree would stop and the text be lost.
+  void Parse(THtmlParser* P) override;
 
   // The grid spans of the cells before this one in its row (skipped columns not added).
   int32_t Column();
@@ -56,8 +62,13 @@ class TDOCXTableCellNode : public TDOCXNode {
   // less them.
   void ApplyOwnMargins(TDOCXTableNode* Table, TCSSStyleSet& Set);
 
+  // No other cell follows in the row.
+  bool IsLastCellOfRow() const;
+
   // The cell's column while its row writes it (-1 outside that).
   int32_t FColumnHint = -1;
+  // While its row writes it: 1 the row's last cell, -1 not; 0 outside that.
+  int8_t FLastInRowHint = 0;
   // Set and read only by the HTML import: the element's text-align, and the paragraph
   // the cell's inline content opened (inline content after it goes on there while it is
   // the cell's last child).

@@ -88,6 +88,36 @@ String ShadingBackground(const THtNode* Shading) {
 constexpr std::u16string_view kPaddingSides[] = {u"padding-top", u"padding-left", u"padding-bottom",
                                                  u"padding-right"};
 
+// Sides in the order top, left (start), bottom, right (end).
+constexpr std::u16string_view kBorderSides[] = {u"border-top", u"border-left", u"border-bottom", u"border-right"};
+
+// The border of one side of a w:tblBorders (0 top, 1 left or start, 2 bottom, 3 right or
+// end), or the inside border that side of a cell takes inside the table (insideH for
+// top and bottom, insideV for left and right); none without.
+const THtNode* TableBorder(const THtNode* Borders, int32_t Side, bool Inside) {
+  if (!Borders) return nullptr;
+  if (Inside) return Borders->NodebyName(Side % 2 ? u"w:insideV" : u"w:insideH");
+  static constexpr std::u16string_view kNames[4][2] = {
+      {u"w:top", u""}, {u"w:left", u"w:start"}, {u"w:bottom", u""}, {u"w:right", u"w:end"}};
+  for (std::u16string_view name : kNames[Side])
+    if (!name.empty())
+      if (const THtNode* border = Borders->NodebyName(name)) return border;
+  return nullptr;
+}
+
+// Four equal sides as the one shorthand, as the cells' own borders are written.
+void CollapseBorderSides(TCSSStyleSet& S) {
+  const String top = S.GetValue(kBorderSides[0]);
+  if (top.empty()) return;
+  for (std::u16string_view side : kBorderSides)
+    if (S.GetValue(side) != top) return;
+  for (std::u16string_view side : kBorderSides) {
+    int32_t index;
+    if (S.Find(side, index)) S.Delete(index);
+  }
+  S.SetValue(u"border", top);
+}
+
 }  // namespace
 
 // --- small conversions
@@ -442,8 +472,31 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
     for (const auto& [tag, property] : inside)
       if (const THtNode* border = borders->NodebyName(tag)) cells.SetValue(property, BorderValue(border));
   } else if (borders) {
-    ParseBorders(borders, cells);
+    // Collapsed borders as Word draws them: the inside borders between the cells, the
+    // outside ones on the table's edges only (EdgeBorders), never the other way round.
+    for (int32_t side = 0; side < 4; ++side)
+      if (const THtNode* inside = TableBorder(borders, side, true))
+        cells.SetValue(kBorderSides[side], BorderValue(inside));
+    CollapseBorderSides(cells);
   }
+  FSeparateCells = spacing > 0;
+  for (int32_t side = 0; side < 4; ++side) {
+    const THtNode* outside = FSeparateCells ? nullptr : TableBorder(borders, side, false);
+    FEdgeBorders[side] = outside                                                ? BorderValue(outside)
+                         : !FSeparateCells && TableBorder(borders, side, true) ? String(u"none")
+                                                                               : String();
+  }
+  FFirstRow = FLastRow = nullptr;
+  DocxFindBelow(
+      this,
+      [this](THtNode* Node) {
+        if (Node->Tag() == u"w:tr") {
+          if (!FFirstRow) FFirstRow = Node;
+          FLastRow = Node;
+        }
+        return false;
+      },
+      [](const THtNode* Node) { return Node->Tag() != u"w:tr" && DocxEntersTableRows(Node); });
   if (BidiVisual()) {
     DocxSwapBorderSides(cells);
     cells.SetValue(u"direction", u"ltr");
@@ -494,6 +547,19 @@ void TDOCXTableNode::AsHTML(TFastString& Out) {
   }
   if (headers > 0) Out.Add(u"</tbody>");
   Out.Add(u"</table>");
+}
+
+void TDOCXTableNode::EdgeBorders(const THtNode* Row, bool Top, bool Left, bool Bottom, bool Right,
+                                 TCSSStyleSet& Set) {
+  if (FSeparateCells) return;
+  const bool edge[4] = {Top, Left, Bottom, Right};
+  for (int32_t side = 0; side < 4; ++side)
+    if (edge[side] && !FEdgeBorders[side].empty()) Set.SetValue(kBorderSides[side], FEdgeBorders[side]);
+  // A row's exceptions stand over the table's borders, side by side.
+  const THtNode* exceptions = Row ? Row->NodebyName(u"w:tblPrEx/w:tblBorders") : nullptr;
+  for (int32_t side = 0; exceptions && side < 4; ++side)
+    if (const THtNode* border = TableBorder(exceptions, side, !edge[side]))
+      Set.SetValue(kBorderSides[side], BorderValue(border));
 }
 
 // --- building tables

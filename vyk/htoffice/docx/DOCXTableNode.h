@@ -99,6 +99,17 @@ class TDOCXTableNode : public TDOCXNode {
   // The margins that centre or right-align the table; empty when it is not aligned.
   String JcMargin();
 
+  // The borders of a cell of this table on the table's edges and between cells (Word's
+  // table borders, ECMA-376 17.4.38): the outside borders on the sides that lie on the
+  // table's edge, the row's exceptions (w:tblPrEx/w:tblBorders) over the table's. The
+  // inside borders of the table itself come with the shared cell formatting. Only for
+  // collapsed borders; the cell's own w:tcBorders go over these.
+  void EdgeBorders(const THtNode* Row, bool Top, bool Left, bool Bottom, bool Right, TCSSStyleSet& Set);
+  // The first and the last row of the table, rows in content controls and custom XML
+  // included; set by AsHTML.
+  const THtNode* FFirstRow = nullptr;
+  const THtNode* FLastRow = nullptr;
+
   // Written at the start of every cell's style attribute; set by AsHTML.
   String FCellStyle;
   // The shared class of every cell of a large table; set by AsHTML.
@@ -111,6 +122,13 @@ class TDOCXTableNode : public TDOCXNode {
   // The page width of a header or footer band: the first section's while none is
   // being written.
   int32_t StoryPageWidthPx();
+
+  // The outside borders a cell on the table's top, left (start), bottom or right (end)
+  // edge takes: the border, "none" where the shared inside border must not reach the
+  // edge, or empty; set by AsHTML for collapsed borders.
+  String FEdgeBorders[4];
+  // Cell spacing draws every cell in its own frame: no edges to tell apart.
+  bool FSeparateCells = false;
 
   // 0 not asked yet, 1 no, 2 yes.
   uint8_t FBidiVisualState = 0;

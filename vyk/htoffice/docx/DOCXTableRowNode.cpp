@@ -27,14 +27,21 @@ void TDOCXTableRowNode::AsHTML(TFastString& Out) {
     }
   if (FWritingRow < 0) FWritingRow = Row();
   int64_t column = 0;
+  const THtNode* lastCell = nullptr;
+  for (int32_t i = Count() - 1; i >= 0 && !lastCell; --i)
+    if (dynamic_cast<TDOCXTableCellNode*>(GetNode(i))) lastCell = GetNode(i);
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = dynamic_cast<TDOCXNode*>(GetNode(i));
     if (!child || child->Tag().empty()) continue;
     auto* cell = dynamic_cast<TDOCXTableCellNode*>(child);
-    if (cell) cell->FColumnHint = int32_t(std::min<int64_t>(column, INT32_MAX));
+    if (cell) {
+      cell->FColumnHint = int32_t(std::min<int64_t>(column, INT32_MAX));
+      cell->FLastInRowHint = cell == lastCell ? 1 : -1;
+    }
     child->AsHTML(Out);
     if (cell) {
       cell->FColumnHint = -1;
+      cell->FLastInRowHint = 0;
       column += cell->GridSpan();
     }
   }

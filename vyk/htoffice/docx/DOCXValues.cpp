@@ -184,6 +184,16 @@ String DocxWidthValue(const THtNode* Element) {
   return {};
 }
 
+String DocxPageNumberStyle(std::u16string_view Format) {
+  static constexpr std::pair<std::u16string_view, std::u16string_view> kStyles[] = {
+      {u"decimal", u"decimal"},           {u"upperRoman", u"upper-roman"},   {u"lowerRoman", u"lower-roman"},
+      {u"upperLetter", u"upper-alpha"},   {u"lowerLetter", u"lower-alpha"},  {u"arabicAbjad", u"arabic-abjad"},
+      {u"arabicAlpha", u"arabic-alpha"},  {u"hindiNumbers", u"arabic-indic"}};
+  for (const auto& [format, style] : kStyles)
+    if (Format == format) return String(style);
+  return {};
+}
+
 String DocxBorderColorWidth(const THtNode* Element) {
   String out;
   const String color = Element->GetAttribute(u"w:color");

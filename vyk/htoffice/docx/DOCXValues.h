@@ -43,6 +43,10 @@ int32_t SectionLengthPx(std::u16string_view Text);
 // The part of a style class name after "s_": "_" for a space, "_" and the hexadecimal
 // code for every other character that cannot stand in a CSS identifier.
 String DocxStyleIdToClass(std::u16string_view StyleId);
+// The counter style page numbers of a number format (ST_NumberFormat: "upperRoman",
+// "arabicAbjad" ...) print in: "upper-roman", "arabic-abjad" ...; "decimal" for
+// decimal, empty for a format pages do not count in here (they print decimal).
+String DocxPageNumberStyle(std::u16string_view Format);
 // A highlight name (the 16 of the highlight palette, case-sensitive) or CSS colour text
 // as a colour; 1 when it does not parse.
 uint32_t DocxHighlightColor(std::u16string_view Name);

@@ -13,6 +13,7 @@
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/ebook/EpubPaths.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htutils/Digests.h"
@@ -250,11 +251,37 @@ void TEPUBDocument::ReadMetadata() {
   }
 }
 
+std::set<String> TEPUBDocument::AlternateStyleSheets() {
+  std::set<String> alternates, plain;
+  const THtXMLNode* first = nullptr;
+  for (int32_t i = 0; i < FSpine->Count() && !first; ++i) first = SpineDocument(FSpine->ChildNodes(i));
+  if (!first) return alternates;
+  const String href = first->GetAttribute(u"href");
+  const String text = ReadEntryText(FPackageDir + href);
+  if (text.empty()) return alternates;
+  THtmlNode root;
+  root.Parse(text, true);
+  root.XPath(u"//link", [&](THtNode* Link, bool&) {
+    const String rel = Lower(Link->GetAttribute(u"rel"));
+    if (rel.find(u"stylesheet") == String::npos) return;
+    const String path = Lower(NormalizeZipPath(FPackageDir + DirectoryOf(href) + PercentDecode(Link->GetAttribute(u"href"))));
+    (rel.find(u"alternate") != String::npos ? alternates : plain).insert(path);
+  });
+  for (const String& p : plain) alternates.erase(p);
+  return alternates;
+}
+
 void TEPUBDocument::WriteStyles() {
-  String styles = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}";
+  // The book's own style sheets come after the rule for preformatted text, and win.
+  String styles = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}" + String(kPaperWrapsPreformatted);
+  // Deliberately unlike the design, which takes every style sheet of the manifest: one
+  // the book links as an alternate (a night theme of light text on black) is a choice
+  // for its reader, and taken with the others it printed the book white on black.
+  const std::set<String> alternates = AlternateStyleSheets();
   for (int32_t i = 0; i < FManifest->Count(); ++i) {
     const THtNode* item = FManifest->ChildNodes(i);
     if (item->Tag().empty() || item->GetAttribute(u"media-type") != u"text/css") continue;
+    if (alternates.count(Lower(NormalizeZipPath(FPackageDir + PercentDecode(item->GetAttribute(u"href")))))) continue;
     const String css = ReadEntryText(FPackageDir + item->GetAttribute(u"href"));
     AppendStyleText(styles, LoadFonts ? EmbedStyleFonts(css) : css);
   }

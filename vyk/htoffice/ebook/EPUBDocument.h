@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "vyk/htdictionary.h"
@@ -72,6 +73,9 @@ class TEPUBDocument : public TOODocument {
   void CheckDrm();
   void ReadMetadata();
   void WriteStyles();
+  // The style sheets (lower-cased package paths) the first spine document links only as
+  // alternates, such as a night theme.
+  std::set<String> AlternateStyleSheets();
   // The style sheet with each @font-face source that is an entry of the package put in
   // as WOFF data; the rest of the text as it was.
   String EmbedStyleFonts(const String& Css);

@@ -33,7 +33,31 @@ constexpr TFB2Element kElements[] = {
     {u"coverpage", u"div", u"class=\"coverpage\""},
     {u"image", u"img", u""},
     {u"stanza", u"p", u""},
+    // Deliberately more than the design's table, for blocks it wrote as unknown inline
+    // elements, so that they ran into the text around them: a poem's block, its verse
+    // lines (each ended by a line break, see WriteNode), subtitles and struck-out text.
+    {u"poem", u"div", u"class=\"poem\""},
+    {u"v", u"span", u"class=\"v\""},
+    {u"subtitle", u"p", u"class=\"subtitle\""},
+    {u"annotation", u"div", u"class=\"annotation\""},
+    {u"strikethrough", u"s", u""},
+    // The format's named inline style: its text stays (HTML's style element would hide
+    // it, and is dropped as active content).
+    {u"style", u"span", u""},
 };
+
+// A table cell's attributes the book may give, each with the values HTML knows.
+String CellAttributes(const THtXMLNode* Node) {
+  String out;
+  const String align = Node->GetAttribute(u"align"), valign = Node->GetAttribute(u"valign");
+  if (align == u"left" || align == u"right" || align == u"center") out += u" align=\"" + align + u"\"";
+  if (valign == u"top" || valign == u"middle" || valign == u"bottom") out += u" valign=\"" + valign + u"\"";
+  for (const std::u16string_view name : {u"colspan", u"rowspan"}) {
+    const int64_t span = Node->GetAttrInt64(name);
+    if (span > 1 && span <= 1000) out += u" " + String(name) + u"=\"" + platform::Utf8ToString(std::to_string(span)) + u"\"";
+  }
+  return out;
+}
 
 // Elements the format does not define are written under their own names; these would
 // run or load something in the HTML result, so they go with their content.
@@ -89,7 +113,11 @@ void TFB2Document::ParseDocument() {
   } catch (const platform::EInOutError&) {
     text = platform::DecodeCodePage(65001, raw);
   }
-  DocumentXml = THtXMLNode::Create(text);
+  // The blanks between inline elements part their words ("<emphasis>a</emphasis>
+  // <strong>b</strong>"): they stay where they stand.
+  DocumentXml = std::make_unique<THtXMLNode>();
+  DocumentXml->KeepBlankText();
+  DocumentXml->LoadXML(text);
   if (const auto* cover = static_cast<const THtXMLNode*>(DocumentXml->NodebyName(u"description/title-info/coverpage")))
     WriteNode(cover, 0);
   for (int32_t i = 0; i < DocumentXml->Count(); ++i)
@@ -109,7 +137,7 @@ void TFB2Document::WriteNode(const THtXMLNode* Node, int32_t Depth) {
     AppendStyleText(FStyles, text);
     return;
   }
-  if (IsActiveElement(tag)) return;
+  if (tag != u"style" && IsActiveElement(tag)) return;
   if (Depth >= kMaxElementDepth) {
     String text;
     AppendText(Node, text);
@@ -127,6 +155,8 @@ void TFB2Document::WriteNode(const THtXMLNode* Node, int32_t Depth) {
   Html.Add(name);
   if (tag == u"image") {
     WriteImage(Node);
+  } else if (tag == u"td" || tag == u"th") {
+    Html.Add(CellAttributes(Node));
   } else if (!attributes.empty()) {
     Html.Add(u" ");
     Html.Add(attributes);
@@ -141,6 +171,7 @@ void TFB2Document::WriteNode(const THtXMLNode* Node, int32_t Depth) {
   Html.Add(u"</");
   Html.Add(name);
   Html.Add(u">");
+  if (tag == u"v") Html.Add(u"<br/>");
 }
 
 void TFB2Document::WriteImage(const THtXMLNode* Node) {

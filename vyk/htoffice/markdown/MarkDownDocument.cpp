@@ -7,6 +7,7 @@
 #include "vyk/htmarkdown/MDParser.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/text/TextEncoding.h"
 
 namespace vyk {
@@ -53,7 +54,8 @@ String TMarkDownDocument::GetStyles() {
   return u" pre, code {background: #eee; border-radius: 4px} pre {padding: 5px 8px 5px 8px} code {padding: 2px 3px "
          u"2px 3px}pre code {border-radius: 0px; background: none}blockquote {border-left: solid silver 2px; color: "
          u"gray}a {text-decoration: none; color: steelblue}a:hover {text-decoration: underline}img {max-width: "
-         u"90%}table {border-collapse: collapse} td, th { border: solid silver 1px; padding: 3px}";
+         u"90%}table {border-collapse: collapse} td, th { border: solid silver 1px; padding: 3px}" +
+         String(kPaperWrapsPreformatted);
 }
 
 const THtClassInfo* TMarkDownConverterInt::DocumentClass() { return &TMarkDownDocument::ClassInfo; }

@@ -1,6 +1,7 @@
 #include "vyk/htoffice/msg/OutlookMessage.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "platform/rtl/BinaryStream.h"
@@ -12,7 +13,10 @@
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/msg/CompressedRtf.h"
+#include "vyk/htoffice/word/W95CodePages.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Digests.h"
 
 namespace vyk {
@@ -113,11 +117,34 @@ std::vector<TMessageProp> ReadProps(TCDFContainer& Cdf, int32_t Index, size_t He
   return props;
 }
 
-// A string property's stream: its length from Props, UTF-16 for type 001F and one
-// character a byte for 001E, cut at its first U+0000. Deliberately decoded by the
+// 8-bit bytes in the first of the message's code pages they read in: a page that
+// cannot hold them (ASCII or UTF-8 for bytes that are not, a double-byte page for a
+// broken sequence) passes them to the next; Windows-1252 when none takes them.
+// The strings themselves never say which page they are in.
+String DecodeString8(std::string_view Bytes, const std::vector<uint32_t>& CodePages) {
+  const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
+  String text;
+  if (HtDecodeWellFormedUtf8(b, Bytes.size(), text)) {
+    // ASCII reads alike in every page; other well-formed UTF-8 is UTF-8 when the message
+    // names it at all, whatever page it names first: 8-bit text is seldom so by chance.
+    if (text.size() == Bytes.size() || std::find(CodePages.begin(), CodePages.end(), 65001u) != CodePages.end())
+      return text;
+  }
+  for (const uint32_t codePage : CodePages) {
+    if (codePage == 20127 || codePage == 65001) continue;  // ASCII and UTF-8 cannot hold the bytes
+    if (!HtDecodeCodePage(codePage, Bytes, text)) continue;
+    if (text.find_first_of(u"\uFFFD\u001A") == String::npos) return text;
+  }
+  if (HtDecodeCodePage(1252, Bytes, text)) return text;
+  return String(Bytes.begin(), Bytes.end());
+}
+
+// A string property's stream: its length from Props, UTF-16 for type 001F and the
+// message's code page for 001E, cut at its first U+0000. Deliberately decoded by the
 // stream's own type rather than by the store's Unicode flag: a UTF-16 stream in a
 // message without the flag would otherwise end at its first character.
-String ReadString(TCDFContainer& Cdf, int32_t Index, uint32_t Tag, const std::vector<TMessageProp>& Props) {
+String ReadString(TCDFContainer& Cdf, int32_t Index, uint32_t Tag, const std::vector<TMessageProp>& Props,
+                  const std::vector<uint32_t>& CodePages) {
   const uint16_t type = static_cast<uint16_t>(Tag);
   int64_t length = -1;
   if (const TMessageProp* p = FindProp(Props, Tag)) length = int64_t{p->Size()} - (type == kUnicode ? 2 : 1);
@@ -132,10 +159,38 @@ String ReadString(TCDFContainer& Cdf, int32_t Index, uint32_t Tag, const std::ve
   } else {
     size_t chars = bytes.size();
     if (length > 0) chars = std::min<size_t>(chars, static_cast<size_t>(length));
-    s.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(chars));
+    std::string_view raw(reinterpret_cast<const char*>(bytes.data()), chars);
+    // Cut before decoding: a zero byte ends the text in every 8-bit code page.
+    raw = raw.substr(0, raw.find('\0'));
+    return DecodeString8(raw, CodePages);
   }
   if (const size_t nul = s.find(u'\0'); nul != String::npos) s.resize(nul);
   return s;
+}
+
+// The code pages a message's 8-bit text may be in, most telling first. [MS-OXCMSG]
+// 2.2.1: PidTagMessageCodepage names the page of its 8-bit string properties,
+// PidTagInternetCodepage that of its body, and PidTagMessageLocaleId (else
+// PidTagLocaleId) the writer's locale, whose ANSI code page the strings are in when
+// neither says. The body's own page goes first for the body, last for the strings.
+std::vector<uint32_t> MessageCodePages(const std::vector<TMessageProp>& Props, bool ForBody) {
+  const auto value = [&](uint32_t Tag) -> uint32_t {
+    const TMessageProp* p = FindProp(Props, Tag);
+    return p ? p->Size() : 0;
+  };
+  uint32_t locale = value(0x3FF10003);
+  if (locale == 0 || locale > 0xFFFF) locale = value(0x66A10003);
+  const uint32_t localePage = locale > 0 && locale <= 0xFFFF ? static_cast<uint32_t>(LidToCodePage(static_cast<int32_t>(locale))) : 0;
+  const uint32_t internet = value(0x3FDE0003);
+  const uint32_t strings = value(0x3FFD0003);
+  const std::array<uint32_t, 3> order = ForBody ? std::array{internet, strings, localePage}
+                                                : std::array{strings, localePage, internet};
+  std::vector<uint32_t> pages;
+  for (const uint32_t page : order)
+    // ISO 8859-1 is read as Windows-1252, as HTML reads that label: mail names it for
+    // text written in the Windows page.
+    if (page != 0) pages.push_back(page == 28591 ? 1252 : page);
+  return pages;
 }
 
 bool IsStringType(uint32_t Tag) { return static_cast<uint16_t>(Tag) == kString8 || static_cast<uint16_t>(Tag) == kUnicode; }
@@ -175,6 +230,8 @@ void TOutlookMessage::ReadMessageProperties() {
   const int32_t props = Cdf().IndexOfChild(String(kProperties), FRoot);
   if (props >= 0) FProps = ReadProps(Cdf(), props, FHeader);
   if (const TMessageProp* mask = FindProp(FProps, 0x340D0003)) Unicode = (mask->Size() & 0x00040000) != 0;
+  FCodePages = MessageCodePages(FProps, false);
+  FBodyCodePages = MessageCodePages(FProps, true);
   String sentRepresenting, senderName, senderSmtp, sentRepresentingEmail;
   for (int32_t child : Children(Cdf(), FRoot)) {
     const TCDFDirEntry& e = Cdf().Entries()[static_cast<size_t>(child)];
@@ -189,7 +246,7 @@ void TOutlookMessage::ReadMessageProperties() {
       case 0x0065: field = &sentRepresentingEmail; break;
       default: break;
     }
-    if (field) *field = ReadString(Cdf(), child, tag, FProps);
+    if (field) *field = ReadString(Cdf(), child, tag, FProps, FCodePages);
   }
   SenderName = sentRepresenting.empty() ? senderName : sentRepresenting;
   SenderEmail = senderSmtp.empty() ? sentRepresentingEmail : senderSmtp;
@@ -208,10 +265,10 @@ void TOutlookMessage::ReadRecipients() {
       if (e.Name == kProperties) {
         props = ReadProps(Cdf(), child, kChildHeader);
       } else if (SubStorageTag(e.Name, tag) && IsStringType(tag)) {
-        if (tag >> 16 == 0x3001) r.Name = ReadString(Cdf(), child, tag, props);
+        if (tag >> 16 == 0x3001) r.Name = ReadString(Cdf(), child, tag, props, FCodePages);
         // The SMTP address wins over the other address, in either order.
-        else if (tag >> 16 == 0x39FE) r.Email = ReadString(Cdf(), child, tag, props);
-        else if (tag >> 16 == 0x3003 && r.Email.empty()) r.Email = ReadString(Cdf(), child, tag, props);
+        else if (tag >> 16 == 0x39FE) r.Email = ReadString(Cdf(), child, tag, props, FCodePages);
+        else if (tag >> 16 == 0x3003 && r.Email.empty()) r.Email = ReadString(Cdf(), child, tag, props, FCodePages);
       }
     }
   }
@@ -242,12 +299,12 @@ void TOutlookMessage::ReadAttachments() {
       } else if (e.ObjectType == TCDFDirEntry::kStream) {
         switch (tag) {
           case 0x37010102: a.Data = StreamBytes(Cdf(), child); break;
-          case 0x3001001F: a.DisplayName = ReadString(Cdf(), child, tag, props); break;
-          case 0x3704001F: a.FileName = ReadString(Cdf(), child, tag, props); break;
-          case 0x3707001F: a.LongFileName = ReadString(Cdf(), child, tag, props); break;
-          case 0x370E001F: a.MimeTag = ReadString(Cdf(), child, tag, props); break;
+          case 0x3001001F: a.DisplayName = ReadString(Cdf(), child, tag, props, FCodePages); break;
+          case 0x3704001F: a.FileName = ReadString(Cdf(), child, tag, props, FCodePages); break;
+          case 0x3707001F: a.LongFileName = ReadString(Cdf(), child, tag, props, FCodePages); break;
+          case 0x370E001F: a.MimeTag = ReadString(Cdf(), child, tag, props, FCodePages); break;
           case 0x3712001F:
-          case 0x3712001E: a.ContentId = ReadString(Cdf(), child, tag, props); break;
+          case 0x3712001E: a.ContentId = ReadString(Cdf(), child, tag, props, FCodePages); break;
           default: break;
         }
       }
@@ -266,7 +323,7 @@ void TOutlookMessage::ReadBody() {
   // keep their only body there.
   for (const auto& [name, tag] : {std::pair{u"__substg1.0_1000001E", 0x1000001Eu}, {u"__substg1.0_1000001F", 0x1000001Fu}})
     if (const int32_t i = stream(name); i >= 0)
-      Body = u"<pre>" + HtEncodeEntities(ReadString(Cdf(), i, tag, FProps)) + u"</pre>";
+      Body = u"<pre>" + HtEncodeEntities(ReadString(Cdf(), i, tag, FProps, FBodyCodePages)) + u"</pre>";
   if (const int32_t i = stream(u"__substg1.0_10130102"); i >= 0) {
     const THtBytes bytes = StreamBytes(Cdf(), i);
     // Deliberately decoded by what the bytes say of themselves (a meta charset, else
@@ -276,10 +333,14 @@ void TOutlookMessage::ReadBody() {
     THtmlEncoding encoding;
     uint32_t codePage = 0;
     Body = HtDecodeHtmlBytes(text, encoding, codePage);
-    const TMessageProp* cpid = FindProp(FProps, 0x3FDE0003);
-    if (encoding == heDefault && codePage == 0 && cpid && cpid->Size() != 65001) {
+    if (encoding == heDefault && codePage == 0) {
       String decoded;
-      if (HtDecodeCodePage(cpid->Size(), text, decoded)) Body = decoded;
+      // UTF-8 and ASCII are passed over: the bytes are neither, or they would have read so.
+      for (const uint32_t page : FBodyCodePages)
+        if (page != 65001 && page != 20127 && HtDecodeCodePage(page, text, decoded)) {
+          Body = decoded;
+          break;
+        }
     }
   }
   if (const int32_t i = stream(u"__substg1.0_10090102"); i >= 0) ReadRtfBody(i);
@@ -422,7 +483,8 @@ void TOutlookMessage::AddEmbeddedMessage(TFastString& Out, const TOutlookMessage
 String TOutlookMessage::GetStyles() {
   return u".msg_head, .msg_attachment_head {border-bottom: solid #ccc 1px; padding: 10px; font-family: Arial; "
          u"font-size: 11pt; color: gray; page-break-before: always} .msg_to {display: inline-block} .msg_subject "
-         u"{font-weight: bold} .MsoNormal {margin: 0 0} ";
+         u"{font-weight: bold} .MsoNormal {margin: 0 0} " +
+         String(kPaperWrapsPreformatted);
 }
 
 THtBytes TOutlookMessage::GetImage(const String& Name) {

@@ -90,6 +90,9 @@ class TOutlookMessage : public THtOfficeBinaryDocument {
   TCDFContainer& Cdf() { return FCdf ? *FCdf : *Container; }
 
   std::vector<TMessageProp> FProps;
+  // The code pages of the message's 8-bit strings and of its body, most telling first.
+  std::vector<uint32_t> FCodePages;
+  std::vector<uint32_t> FBodyCodePages;
   TCDFContainer* FCdf = nullptr;
   // The storage the message's streams hang under (0, the root, for a file), and the
   // header size of its property stream.

@@ -143,6 +143,12 @@ String TPDFOutput::ReadDAStyle(std::span<const uint8_t> DA) {
   return u"font-size:" + HtFloatToStr(state.FontSize * 1.3333, 2) + u"px;" + color;
 }
 
+void TPDFOutput::AddHtmlItem(const String& Html) {
+  TPDFOutputItem* item = AddItem(okText);
+  item->Body = Html;
+  item->Html = true;
+}
+
 void TPDFOutput::WriteAnnotations(TPDFArray& Annots, const THtMatrixData& PageMatrix) {
   const size_t count = Annots.Count();
   for (size_t i = 0; i < count; ++i) {
@@ -173,10 +179,13 @@ void TPDFOutput::WriteAnnotationRange(TPDFArray& Annots, const THtMatrixData& Pa
     if (subtype == "Link") {
       WriteLink(*annot, r);
     } else if (subtype == "FreeText") {
+      // Deliberately the drawn appearance alone where the page drew one: its text twice
+      // would overprint.
+      if (FDrawnAppearances.count(annot)) continue;
       const std::string rich = annot->GetString("RC");
       if (rich.empty()) continue;
       const String html = FreeTextRichHTML(platform::Utf8ToString(rich), r.Left, r.Top - (r.Bottom - r.Top) * 0.3);
-      if (!html.empty()) AddItem(okText)->Body = html;
+      if (!html.empty()) AddHtmlItem(html);
     } else if (subtype == "Widget") {
       WriteWidget(*annot, r, PageMatrix);
     }
@@ -207,12 +216,16 @@ void TPDFOutput::WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtM
   if (Document && Document->FFormFieldHook) {
     String html;
     if (Document->FFormFieldHook(*Document, Widget, R, PageMatrix, html)) {
-      AddItem(okText)->Body = html;
+      AddHtmlItem(html);
       return;
     }
   }
   if (IsHiddenWidget(Widget)) return;
+  // A field whose appearance the page drew shows as drawn; only an editable text field
+  // is written over it.
+  const bool drawn = FDrawnAppearances.count(&Widget) > 0;
   const std::string type = Widget.GetString("FT");
+  if (drawn && !(type != "Btn" && Document && Document->EditableFormFields)) return;
   if (type != "Tx" && type != "Btn" && !type.empty()) return;
   auto field = [&](std::string_view Key) {
     return HasNonNullKey(Widget, Key) ? DecodeTextString(GetFieldBytes(Document, Widget, Key)) : String();
@@ -223,16 +236,15 @@ void TPDFOutput::WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtM
     String caption;
     if (auto* look = PdfCast<TPDFDictionary>(Widget.GetObject("MK")); look && HasNonNullKey(*look, "CA"))
       caption = DecodeTextString(GetFieldBytes(Document, *look, "CA"));
-    AddItem(okText)->Body =
-        u"<button" + FieldAttributes(name, R, style) + u">" + HtEncodeEntities(caption) + u"</button>";
+    AddHtmlItem(u"<button" + FieldAttributes(name, R, style) + u">" + HtEncodeEntities(caption) + u"</button>");
     return;
   }
   const String value = field("V");
   if (Document && Document->EditableFormFields) {
-    AddItem(okText)->Body =
-        u"<input type=\"text\"" + FieldAttributes(name, R, style) + u" value=\"" + EscapeAttribute(value) + u"\"/>";
+    AddHtmlItem(u"<input type=\"text\"" + FieldAttributes(name, R, style) + u" value=\"" + EscapeAttribute(value) +
+                u"\"/>");
   } else if (!value.empty()) {
-    AddItem(okText)->Body = u"<p" + FieldAttributes(name, R, style) + u">" + HtEncodeEntities(value) + u"</p>";
+    AddHtmlItem(u"<p" + FieldAttributes(name, R, style) + u">" + HtEncodeEntities(value) + u"</p>");
   }
 }
 

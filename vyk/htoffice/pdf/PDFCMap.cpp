@@ -23,6 +23,11 @@ struct TReverseRec {
   String Name;
 };
 
+// Private values: a code's own (0xE000 + code, codes below 0x1000), then the repeats'.
+constexpr uint32_t kPrivateCodes = 0xE000;
+constexpr uint32_t kPrivateRepeats = 0xF000;
+constexpr uint32_t kPrivateLast = 0xF8FF;
+
 std::string Ascii(std::u16string_view Text) {
   std::string out;
   out.reserve(Text.size());
@@ -34,11 +39,12 @@ std::string Ascii(std::u16string_view Text) {
 
 TPDFCMap::TPDFCMap(const TPDFDictionary& EncodingDict, const TPDFEncodingFont& Font) {
   int64_t last = Font.LastChar;
-  uint32_t privateValue = last >= 255 ? static_cast<uint32_t>(last + 1) : 256;
-  if (last <= 0) {
-    last = 0xFFFF;
-    privateValue = 256;
-  }
+  // Unlike the design this replaces, whose values for glyphs without a character ran on
+  // from 256 (Latin letters: CJK headings read "AĀCĀDĀ"), they are private values: a
+  // glyph name that names no character takes 0xE000 + its code, a repeated character
+  // the next value from 0xF000.
+  uint32_t privateValue = kPrivateRepeats;
+  if (last <= 0) last = 0xFFFF;
 
   const std::string base = EncodingDict.GetString("BaseEncoding");
   const THtCMap* source = nullptr;
@@ -87,13 +93,13 @@ TPDFCMap::TPDFCMap(const TPDFDictionary& EncodingDict, const TPDFEncodingFont& F
       String text;
       if (AdobeGlyphList) AdobeGlyphList->DecodeGlyphName(name, decoded, text);
       uint32_t value = static_cast<uint32_t>(decoded);
-      if (value == 0 && name != u".notdef") value = code;
+      if (value == 0 && name != u".notdef") value = code < kPrivateRepeats - kPrivateCodes ? kPrivateCodes + code : code;
 
       PCMAPRec r = Find(code);
       const auto s = reverse.find(value);
       if (s != reverse.end() && (!r || r->CStart != s->second.Code) &&
           (s->second.Name != name || (!Font.IsType1 && Font.HasFontProgram)))
-        value = privateValue++;
+        value = privateValue <= kPrivateLast ? privateValue++ : kPrivateCodes + (code & 0xFFF);
 
       if (r) {
         r->CBase = value;

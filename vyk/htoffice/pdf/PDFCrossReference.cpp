@@ -4,7 +4,9 @@
 // from 1, offsets that miss their object), and the checks on a location.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasErrors.h"
@@ -12,6 +14,7 @@
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
@@ -326,6 +329,102 @@ bool TPDFDocument::IsSuperseded(int64_t Number, int64_t ALocation) {
   if (recorded == 0 || recorded == ALocation) return false;
   if (recorded < 0) return -recorded != Number;
   return ObjectNumberAt(recorded) == Number;
+}
+
+}  // namespace vyk
+
+namespace vyk {
+
+namespace {
+
+// A byte that ends a token: white space or a delimiter (ISO 32000-1, 7.2.2).
+bool EndsToken(uint8_t C) {
+  return IsBlank(C) || C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
+         C == '/' || C == '%';
+}
+
+}  // namespace
+
+// Unlike a reader that trusts the cross-reference data alone, a file whose data lead to
+// no page is read again by its objects' headers: each "N G obj" found puts object N
+// there (a later header of the same number wins), as viewers rebuild damaged files.
+std::vector<uint32_t> TPDFDocument::RebuildCrossReference() {
+  if (!FTokenizer) return {};
+  const TPDFTokenizer& t = *FTokenizer;
+  const uint8_t* data = t.Data();
+  const size_t base = t.FBase, size = t.Size();
+  std::unordered_map<int64_t, int64_t> found;
+  for (size_t at = base + 1; at + 3 <= size; ++at) {
+    if (data[at] != 'o' || data[at + 1] != 'b' || data[at + 2] != 'j') continue;
+    if (at + 3 < size && !EndsToken(data[at + 3])) continue;
+    // Back over blanks, the generation's digits, blanks and the number's digits.
+    size_t p = at;
+    auto blanks = [&] {
+      const size_t from = p;
+      while (p > base && IsBlank(data[p - 1])) --p;
+      return p < from;
+    };
+    auto digits = [&] {
+      const size_t from = p;
+      while (p > base && IsDigit(data[p - 1]) && from - p < 10) --p;
+      return p < from;
+    };
+    if (!blanks() || !digits()) continue;
+    const size_t genStart = p;
+    if (!blanks() || !digits()) continue;
+    if (p > base && !EndsToken(data[p - 1])) continue;
+    int64_t number = 0;
+    for (size_t i = p; i < genStart && IsDigit(data[i]); ++i) number = number * 10 + (data[i] - '0');
+    if (number <= 0 || number > kPdfMaxObjectNumber) continue;
+    found[number] = static_cast<int64_t>(p - base);
+  }
+  for (const auto& [number, offset] : found) {
+    // A number the cross-reference data place elsewhere is taken from its header too.
+    if (CachedObject(static_cast<uint32_t>(number))) continue;
+    FXRef.Add(ObjectKey(static_cast<uint32_t>(number)), reinterpret_cast<void*>(static_cast<intptr_t>(offset)));
+  }
+  FReadElsewhere.clear();
+  std::vector<std::pair<int64_t, uint32_t>> byOffset;
+  byOffset.reserve(found.size());
+  for (const auto& [number, offset] : found) byOffset.emplace_back(offset, static_cast<uint32_t>(number));
+  std::sort(byOffset.begin(), byOffset.end());
+  std::vector<uint32_t> numbers;
+  numbers.reserve(byOffset.size());
+  for (const auto& entry : byOffset) numbers.push_back(entry.second);
+  return numbers;
+}
+
+namespace {
+
+TPDFDictionary* DictionaryOf(TPDFObject* Object) {
+  if (auto* indirect = PdfCast<TPDFIndirectObject>(Object)) Object = indirect->Content();
+  return PdfCast<TPDFDictionary>(Object);
+}
+
+}  // namespace
+
+TPDFDictionary* TPDFDocument::FindCatalog(const std::vector<uint32_t>& Numbers) {
+  const size_t count = std::min(Numbers.size(), kPdfMaxRebuiltObjects);
+  // The last catalog of the file: an update appends its own.
+  for (size_t i = count; i-- > 0;)
+    if (TPDFDictionary* dictionary = DictionaryOf(GetObjectByNumber(Numbers[i]));
+        dictionary && dictionary->GetString("Type") == "Catalog" && PdfCast<TPDFDictionary>(dictionary->GetObject("Pages")))
+      return dictionary;
+  return nullptr;
+}
+
+void TPDFDocument::CollectLoosePages(const std::vector<uint32_t>& Numbers) {
+  const size_t count = std::min(Numbers.size(), kPdfMaxRebuiltObjects);
+  std::unordered_set<const TPDFDictionary*> seen;
+  for (size_t i = 0; i < count && FPages.size() < static_cast<size_t>(kPdfMaxPages); ++i) {
+    TPDFDictionary* dictionary = DictionaryOf(GetObjectByNumber(Numbers[i]));
+    if (!dictionary || dictionary->GetString("Type") != "Page" || !seen.insert(dictionary).second) continue;
+    const auto index = static_cast<int32_t>(FPages.size());
+    FPages.push_back(std::make_unique<TPDFPage>(this, dictionary));
+    FPages.back()->PageIndex = index;
+    PdfSetPageIndex(*dictionary, index);
+    FTreePages[dictionary] = index;
+  }
 }
 
 }  // namespace vyk

@@ -335,6 +335,17 @@ void TPDFDocument::ParseDocument() {
   if (FEncryptTrailer)
     if (auto* encrypt = PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt"))) OpenSecurity(*encrypt);
   if (FRootTrailer) FCatalog = PdfCast<TPDFDictionary>(FRootTrailer->GetObject("Root"));
+  if (!FCatalog && FFallbackTrailer) FCatalog = PdfCast<TPDFDictionary>(FFallbackTrailer->GetObject("Root"));
+  // Cross-reference data that lead to no page tree: the objects are found by their
+  // headers, and the catalog among them.
+  std::vector<uint32_t> rebuilt;
+  if (!FCatalog || !PdfCast<TPDFDictionary>(FCatalog->GetObject("Pages"))) {
+    rebuilt = RebuildCrossReference();
+    if (!rebuilt.empty()) {
+      ReportWarning("the cross-reference data lead to no page tree: the objects are found by their headers");
+      if (!FCatalog || !PdfCast<TPDFDictionary>(FCatalog->GetObject("Pages"))) FCatalog = FindCatalog(rebuilt);
+    }
+  }
 
   // Page objects read on the way (inside an object stream that held the catalog, say).
   for (size_t i = 0; i < FObjects.size() && FPages.size() < static_cast<size_t>(kPdfMaxPages); ++i) {
@@ -366,6 +377,12 @@ void TPDFDocument::ParseDocument() {
       FOutlineSeen.insert(outlines);
       ReadOutline(*outlines, 0);
     }
+  }
+  // A document whose page tree is lost shows the page objects its headers give, in the
+  // file's order.
+  if (!rebuilt.empty() && FTreePages.empty()) {
+    FPages.clear();
+    CollectLoosePages(rebuilt);
   }
   StylePageLimit = -1;
   ReleaseInput();

@@ -54,6 +54,9 @@ inline constexpr int32_t kPdfMaxPageTreeDepth = 256;
 inline constexpr int32_t kPdfMaxOutlineDepth = 256;
 // Pages of the page list, and entries of the table of contents.
 inline constexpr int32_t kPdfMaxPages = 1000000;
+// The objects a damaged file's rebuilt cross-reference data are searched through for
+// its catalog and pages.
+inline constexpr size_t kPdfMaxRebuiltObjects = 200000;
 inline constexpr int32_t kPdfMaxOutlineItems = 1000000;
 // Levels of a name tree below its root.
 inline constexpr int32_t kPdfMaxNameTreeDepth = 64;
@@ -177,6 +180,9 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // Font names separated by CR LF whose programs are not embedded.
   String FNotEmbeddedFonts;
 
+  // Raises the reader's error for a document without pages.
+  void RequirePages() const;
+
   // --- state after parsing, read by the pages and the tests ---
   std::unique_ptr<TPDFTokenizer> FTokenizer;
   // The character limit of the whole-document output in progress; 0 for none.
@@ -236,6 +242,13 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // The security handler of Encrypt, set up with the document's password or, when that
   // fails, with the one OnPassword gives; raises "Incorrect password" when none matches.
   void OpenSecurity(TPDFDictionary& Encrypt);
+  // Every "N G obj" header of the file puts object N at its offset; the numbers found,
+  // in the file's order.
+  std::vector<uint32_t> RebuildCrossReference();
+  // The last catalog with a page tree among the objects Numbers.
+  TPDFDictionary* FindCatalog(const std::vector<uint32_t>& Numbers);
+  // The page objects among Numbers, in their order, as the document's pages.
+  void CollectLoosePages(const std::vector<uint32_t>& Numbers);
   // One entry of a cross-reference section: Number in use at Location, or freed.
   void SetLocation(int64_t Number, int64_t Location);
   void MarkFree(int64_t Number);

@@ -102,11 +102,13 @@ TPDFFilterResult FlateDecode(std::span<const uint8_t> Input, THtBytes& Output, s
     }
     written += inflater.Read(out.data() + written, out.size() - written);
   }
-  if (inflater.Failed()) return TPDFFilterResult::Failed;
+  // Deliberately what decoded before the damage is kept, as viewers keep it: a font or
+  // page whose data break off still shows its start.
+  if (inflater.Failed() && written == 0) return TPDFFilterResult::Failed;
   if (written > Limit) return TPDFFilterResult::TooLarge;
   Settle(out, written);
   Output = std::move(out);
-  return TPDFFilterResult::Done;
+  return inflater.Failed() ? TPDFFilterResult::Damaged : TPDFFilterResult::Done;
 }
 
 struct TPDFInflater::TState {

@@ -33,6 +33,8 @@ enum class TPDFFilterResult {
   Failed,
   // The output would pass the limit: the stream's data become empty, with a warning.
   TooLarge,
+  // Data damaged after a start that decoded: the start is the output, with a warning.
+  Damaged,
 };
 
 // Pairs of hexadecimal digits; other bytes are ignored, ">" ends the data, a last

@@ -192,18 +192,19 @@ void TPDFFont::DecodeRawCodes(std::span<const uint8_t> Bytes, TPDFLine& Line) co
   Line.CodeCount += n;
 }
 
+int32_t TPDFFont::CodeWidth(uint32_t Code) const {
+  if (const THtCMapRec* r = CIDMap ? CIDMap->Find(Code) : nullptr; r && r->Ligature.empty())
+    Code = r->CBase + (Code - r->CStart);
+  int64_t index = int64_t{Code} - FirstChar;
+  if (CodeOffset > 0 && index >= CodeOffset) index -= CodeOffset;
+  int32_t width = 0;
+  if (index >= 0 && index < static_cast<int64_t>(Widths.size())) width = Widths[static_cast<size_t>(index)];
+  return width != 0 ? width : MissingWidth;
+}
+
 float TPDFFont::TextWidth(const TPDFLine& Line, float FontSize) const {
   double sum = 0;
-  for (int32_t k = 0; k < Line.CodeCount; ++k) {
-    uint32_t code = Line.Codes[static_cast<size_t>(k)];
-    if (const THtCMapRec* r = CIDMap ? CIDMap->Find(code) : nullptr; r && r->Ligature.empty())
-      code = r->CBase + (code - r->CStart);
-    int64_t index = int64_t{code} - FirstChar;
-    if (CodeOffset > 0 && index >= CodeOffset) index -= CodeOffset;
-    int32_t width = 0;
-    if (index >= 0 && index < static_cast<int64_t>(Widths.size())) width = Widths[static_cast<size_t>(index)];
-    sum += width != 0 ? width : MissingWidth;
-  }
+  for (int32_t k = 0; k < Line.CodeCount; ++k) sum += CodeWidth(Line.Codes[static_cast<size_t>(k)]);
   return static_cast<float>(sum * FontSize / 1000.0);
 }
 

@@ -98,6 +98,8 @@ class TPDFFont : public THtBaseFont {
 
   // The width of Line's codes in text space at FontSize.
   float TextWidth(const TPDFLine& Line, float FontSize) const;
+  // One code's width in thousandths of the font size (the missing width for none).
+  int32_t CodeWidth(uint32_t Code) const;
   using THtBaseFont::TextWidth;
   bool HasCID(uint32_t CID) const;
   bool HasFontProgram() const { return FontProgram != nullptr; }

@@ -177,11 +177,12 @@ void UseEncodingDictionary(TPDFFont& Font, const TPDFDictionary& Dict) {
     return;
   }
   // The ToUnicode map is smaller or disagrees: the encoding decodes, and its control
-  // values move out of the way instead of shifting every code.
+  // values move out of the way instead of shifting every code. Unlike the design this
+  // replaces, which moved them by 0x1E00 onto Latin letters, they become private values.
   const int32_t offset = std::max(0, 32 - static_cast<int32_t>(map->BaseMin()));
   if (offset > 0)
     for (THtCMapRec& r : map->Records())
-      if (r.CBase < 32) r.CBase += 0x1E00;
+      if (r.CBase < 32) r.CBase += 0xE000;
   map->Sort();
   Font.CodeOffset = 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFWebFonts.h"
@@ -121,6 +122,12 @@ void TUtf8StreamWriter::Flush() {
 
 // --- the document page by page
 
+void TPDFDocument::RequirePages() const {
+  // Deliberately a failure rather than an empty result: both roads, to HTML and to PDF,
+  // say the same of a file without a page.
+  if (FPages.empty()) throw EHtOfficeFileCorrupted(kPdfNoPageMessage);
+}
+
 void TPDFDocument::SaveStyledHTML(platform::TStream& Stream) {
   // Pages do not rebuild the whole style sheet as they go (WritePageHTML).
   StylePageLimit = PageCount() - 1;
@@ -198,6 +205,7 @@ void PdfFileToHTMLStream(const String& FileName, platform::TStream& Stream, cons
   auto& doc = static_cast<TPDFDocument&>(*created);
   doc.OnPassword = OnPassword;
   doc.LoadFromFile(FileName);
+  doc.RequirePages();
   doc.SaveStyledHTML(Stream);
 }
 

@@ -52,6 +52,9 @@ class TUtf8StreamWriter {
 
 // Class is the PDF reader's document class.
 bool IsPdfReaderClass(const THtClassInfo* Class);
+// The reader's error for a file without a page, which both file roads (to HTML and to
+// PDF) give.
+inline constexpr std::string_view kPdfNoPageMessage = "The PDF has no page that can be read";
 
 // The PDF file's styled HTML to Stream in UTF-8, page by page (SaveStyledHTML), the
 // reader made as the converter registry's FiletoHTML makes it.

@@ -14,6 +14,11 @@ constexpr int32_t kSymbolDictionary = 0;
 constexpr int32_t kIntermediateTextRegion = 4;
 constexpr int32_t kImmediateTextRegion = 6;
 constexpr int32_t kImmediateLosslessTextRegion = 7;
+constexpr int32_t kPatternDictionary = 16;
+constexpr int32_t kIntermediateHalftoneRegion = 20;
+constexpr int32_t kImmediateHalftoneRegion = 22;
+constexpr int32_t kImmediateLosslessHalftoneRegion = 23;
+constexpr int32_t kIntermediateGenericRegion = 36;
 constexpr int32_t kImmediateGenericRegion = 38;
 constexpr int32_t kImmediateLosslessGenericRegion = 39;
 constexpr int32_t kIntermediateRefinementRegion = 40;
@@ -200,6 +205,7 @@ TJBIG2Segment::TJBIG2Segment(TJBig2Stream& Stream, TJBIG2Image& Image) {
     case kImmediateLosslessTextRegion:
       Region = std::make_unique<TJBIG2TextRegion>(Stream, length, Flags, ReferredTo, Image);
       break;
+    case kIntermediateGenericRegion:
     case kImmediateGenericRegion:
     case kImmediateLosslessGenericRegion:
       Region = std::make_unique<TJBIG2GenericRegion>(Stream, length, Flags, ReferredTo, Image);
@@ -207,8 +213,18 @@ TJBIG2Segment::TJBIG2Segment(TJBig2Stream& Stream, TJBIG2Image& Image) {
     case kIntermediateRefinementRegion:
     case kImmediateRefinementRegion:
     case kImmediateLosslessRefinementRegion:
-      // Refinement region segments are not decoded: the picture is left out.
-      JBig2Fail();
+      Region = std::make_unique<TJBIG2RefinementSegment>(Stream, length, Flags, ReferredTo, Image,
+                                                         Type() == kIntermediateRefinementRegion);
+      break;
+    case kPatternDictionary:
+      Region = std::make_unique<TJBIG2PatternDictionary>(Stream, length, Flags, ReferredTo, Image);
+      break;
+    case kIntermediateHalftoneRegion:
+    case kImmediateHalftoneRegion:
+    case kImmediateLosslessHalftoneRegion:
+      Region = std::make_unique<TJBIG2HalftoneRegion>(Stream, length, Flags, ReferredTo, Image,
+                                                      Type() == kIntermediateHalftoneRegion);
+      break;
     case kPageInformation: {
       const size_t available = RegionDataLength(Stream, length);
       if (available < 8) JBig2Fail();

@@ -116,6 +116,8 @@ class TJBIG2Region {
   TJBig2Stream Data;
   // While the region decodes.
   std::unique_ptr<TJBIG2Decoder> Decoder;
+  // The bitmap of an intermediate region, kept for the refinement that refers to it.
+  std::unique_ptr<TJBIG2Image> Intermediate;
 };
 
 class TJBIG2Segment {

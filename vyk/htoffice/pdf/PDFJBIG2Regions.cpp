@@ -47,23 +47,12 @@ TJBIG2RegionDecoder::TJBIG2RegionDecoder(TJBIG2Image& ABitmap, int32_t ATemplate
   SLTPContext = kSLTP[Template & 3];
 }
 
+// Unlike the design this replaces, which refused template 1 and moved AT pixels of
+// templates 0 and 2 without typical prediction, every template decodes with the AT
+// pixels it is given (T.88 6.2.5.3): the general procedure reads them the same way.
 std::unique_ptr<TJBIG2RegionDecoder> TJBIG2RegionDecoder::CreateFixed(TJBIG2Image& ABitmap, int32_t Template,
                                                                       const int8_t* AT) {
-  switch (Template) {
-    case 0:
-      if (std::memcmp(AT, kNominalTemplate0AT, 8) != 0) JBig2Fail();
-      break;
-    case 1:
-      JBig2Fail();
-    case 2:
-      // Deliberately other AT pixels decode as given, as with typical prediction.
-      if (AT[0] == 3 && AT[1] == -1) JBig2Fail();
-      break;
-    case 3:
-      break;
-    default:
-      throw platform::Exception(std::string_view("Invalid TemplateID"));
-  }
+  if (Template < 0 || Template > 3) throw platform::Exception(std::string_view("Invalid TemplateID"));
   return std::unique_ptr<TJBIG2RegionDecoder>(new TJBIG2RegionDecoder(ABitmap, Template, AT));
 }
 
@@ -174,6 +163,14 @@ void TJBIG2RegionDecoder::Decode(TJBIG2Decoder& Decoder) {
 
 // --- TJBIG2RefinementRegion ---
 
+namespace {
+
+// The SLTP contexts of refinement templates 0 and 1 in this decoder's bit order.
+constexpr uint32_t kRefinementSLTP0 = 0x0100;
+constexpr uint32_t kRefinementSLTP1 = 0x0080;
+
+}  // namespace
+
 TJBIG2RefinementRegion::TJBIG2RefinementRegion(TJBIG2Image& AReference, TJBIG2Image& ATarget,
                                                TJBIG2Decoder& ADecoder, int32_t DX, int32_t DY, int32_t ATemplate,
                                                const int8_t* AGRAT)
@@ -190,8 +187,25 @@ TJBIG2RefinementRegion::TJBIG2RefinementRegion(TJBIG2Image& AReference, TJBIG2Im
 void TJBIG2RefinementRegion::Decode() {
   TJContext& cx = Decoder.RefinementContexts;
   const int32_t width = Target.Width(), height = Target.Height();
+  // 6.3.5.6: LTP toggles with each row's SLTP bit, read in the context of Figures 14
+  // and 15.
+  const uint32_t sltp = GRTEMPLATE == 0 ? kRefinementSLTP0 : kRefinementSLTP1;
+  int32_t ltp = 0;
   for (int32_t y = 0; y < height; ++y) {
+    if (TypicalPrediction) ltp ^= cx.DecodeBit(sltp);
     for (int32_t x = 0; x < width; ++x) {
+      if (ltp) {
+        // TPGRPIX: a pixel whose 3 x 3 reference neighbours all agree takes their value.
+        const int32_t rx = x - GRREFERENCEDX, ry = y - GRREFERENCEDY;
+        const int32_t v = Reference.Bit(rx, ry);
+        bool same = true;
+        for (int32_t dy = -1; dy <= 1 && same; ++dy)
+          for (int32_t dx = -1; dx <= 1 && same; ++dx) same = Reference.Bit(rx + dx, ry + dy) == v;
+        if (same) {
+          if (v) Target.SetBit(x, y);
+          continue;
+        }
+      }
       auto t = [this, x, y](int32_t DX, int32_t DY) { return static_cast<uint32_t>(Target.Bit(x + DX, y + DY)); };
       const int32_t rx = x - GRREFERENCEDX, ry = y - GRREFERENCEDY;
       auto r = [this, rx, ry](int32_t DX, int32_t DY) {
@@ -297,14 +311,18 @@ std::unique_ptr<TJBIG2RegionDecoder> TJBIG2GenericRegion::CreateDecoder(TJBIG2Im
 }
 
 void TJBIG2GenericRegion::Decode() {
-  TJBIG2Image bitmap(Info.Width, Info.Height);
-  std::unique_ptr<TJBIG2RegionDecoder> decoder = CreateDecoder(bitmap);
+  auto bitmap = std::make_unique<TJBIG2Image>(Info.Width, Info.Height);
+  std::unique_ptr<TJBIG2RegionDecoder> decoder = CreateDecoder(*bitmap);
   Page.ChargeWork((int64_t{Info.Width} + 1) * Info.Height);
   // Made here and freed at once: a stream of many regions never holds all their contexts.
   Decoder = std::make_unique<TJBIG2Decoder>(Data, 0);
   decoder->Decode(*Decoder);
   Decoder.reset();
-  Page.Combine(bitmap, Info.X, Info.Y, Info.Operator);
+  // An intermediate region (type 36) waits for the refinement that refers to it.
+  if ((Flags & 0x3F) == 36)
+    Intermediate = std::move(bitmap);
+  else
+    Page.Combine(*bitmap, Info.X, Info.Y, Info.Operator);
 }
 
 // --- TJBIG2TextRegion (T.88 7.4.3) ---

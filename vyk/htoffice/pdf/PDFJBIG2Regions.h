@@ -46,6 +46,8 @@ class TJBIG2RefinementRegion {
   TJBIG2Decoder& Decoder;
   int32_t GRREFERENCEDX, GRREFERENCEDY, GRTEMPLATE;
   int8_t GRAT[4] = {};
+  // TPGRON: rows of typical prediction copy pixels whose reference neighbours agree.
+  bool TypicalPrediction = false;
 };
 
 // The parameters of text region decoding (T.88 Table 9) that a text region segment
@@ -102,6 +104,52 @@ class TJBIG2SymbolDictionary : public TJBIG2Region {
   TJBig2ImageArray ExportedSymbols;
   // The input symbols followed by the new ones, while the dictionary is decoded.
   TJBig2ImageArray AllSymbols;
+};
+
+}  // namespace vyk
+
+namespace vyk {
+
+// A refinement region segment (T.88 7.4.7): the region refined from a referred-to
+// intermediate region, or from the page's pixels where it lies; an intermediate one is
+// kept for the segment that refers to it.
+class TJBIG2RefinementSegment : public TJBIG2Region {
+ public:
+  TJBIG2RefinementSegment(TJBig2Stream& Stream, uint32_t DataLength, uint8_t AFlags,
+                          const std::vector<uint32_t>& AReferredTo, TJBIG2Image& APage, bool AIntermediate);
+  void Decode() override;
+
+  TJBIG2RegionInfo Info;
+  int32_t GRTEMPLATE = 0;
+  bool TPGRON = false;
+  int8_t GRAT[4] = {};
+  bool IsIntermediate = false;
+};
+
+// A pattern dictionary (T.88 7.4.4, 6.7): GRAYMAX + 1 patterns of HDPW x HDPH cut from
+// one generic region.
+class TJBIG2PatternDictionary : public TJBIG2Region {
+ public:
+  TJBIG2PatternDictionary(TJBig2Stream& Stream, uint32_t DataLength, uint8_t AFlags,
+                          const std::vector<uint32_t>& AReferredTo, TJBIG2Image& APage);
+
+  std::vector<std::unique_ptr<TJBIG2Image>> Patterns;
+};
+
+// A halftone region (T.88 7.4.5, 6.6): a grid of patterns chosen by a grey-scale image
+// decoded bit plane by bit plane.
+class TJBIG2HalftoneRegion : public TJBIG2Region {
+ public:
+  TJBIG2HalftoneRegion(TJBig2Stream& Stream, uint32_t DataLength, uint8_t AFlags,
+                       const std::vector<uint32_t>& AReferredTo, TJBIG2Image& APage, bool AIntermediate);
+  void Decode() override;
+
+  TJBIG2RegionInfo Info;
+  uint8_t RegionFlags = 0;
+  uint32_t HGW = 0, HGH = 0;
+  int32_t HGX = 0, HGY = 0;
+  uint16_t HRX = 0, HRY = 0;
+  bool IsIntermediate = false;
 };
 
 }  // namespace vyk

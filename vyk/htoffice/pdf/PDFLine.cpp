@@ -21,6 +21,7 @@ void TPDFLine::Clear() {
   // The slots after each character are set as characters are appended.
   if (Adjust.empty()) Adjust.push_back(0);
   Adjust[0] = 0;
+  AdjustAt.clear();
 }
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -36,6 +37,9 @@ class TPDFLine {
   // Adjust[0] before the first character, Adjust[i] after character i, in thousandths
   // of a text space unit.
   std::vector<int32_t> Adjust = {0};
+  // Where each TJ number came: the characters and the codes decoded before it (a code
+  // may give several characters), so that the text after it can be placed.
+  std::vector<std::pair<int32_t, int32_t>> AdjustAt;
 };
 
 }  // namespace vyk

@@ -60,6 +60,11 @@ const THtBytes& TPDFHexString::GetBytes() {
   return FBytes;
 }
 
+std::string TPDFHexString::AsString() {
+  const THtBytes& bytes = GetBytes();
+  return {bytes.begin(), bytes.end()};
+}
+
 void TPDFHexString::WriteTo(THtPDFWriter& Writer) { Writer.HexString(std::span<const uint8_t>(GetBytes())); }
 
 // --- numbers, names, booleans ---

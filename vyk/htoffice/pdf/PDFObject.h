@@ -153,6 +153,9 @@ class TPDFHexString : public TPDFObject {
       : TPDFObject(ADocument, kKind), FBytes(std::move(ABytes)) {}
 
   const THtBytes& GetBytes();
+  // Its bytes, as a literal string answers them: a dictionary's text read from a hex
+  // string (a free-text annotation's /RC) is then not lost.
+  std::string AsString() override;
   std::span<const uint8_t> AsBytes() override { return GetBytes(); }
   void WriteTo(THtPDFWriter& Writer) override;
 

@@ -380,9 +380,10 @@ void TPDFOutput::WriteItems() {
   for (TPDFOutputItem& item : OutputItems) {
     if (item.Kind != okText) continue;
     const String href = item.Href.empty() ? String() : SafeHref(item.Href);
-    if (!href.empty()) TextBuffer.Add(u"<a href=\"").Add(href).Add(u"\">");
-    TextBuffer.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
-    if (!href.empty()) TextBuffer.Add(u"</a>");
+    TFastString& out = item.Html ? HtmlBuffer : TextBuffer;
+    if (!href.empty()) out.Add(u"<a href=\"").Add(href).Add(u"\">");
+    out.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
+    if (!href.empty()) out.Add(u"</a>");
     if (ReleaseWrittenItems) EmptyItem(item);
   }
 }

@@ -75,6 +75,9 @@ struct TPDFOutputItem {
   String Href;
   // The clip a group uses.
   int32_t ClipId = 0;
+  // A text item that is HTML (a form field, free text): written after the page's svg,
+  // where a browser draws it, not inside it.
+  bool Html = false;
 };
 
 class TPDFClip : public TObject {
@@ -149,6 +152,10 @@ class TPDFOutput {
   void EndPlainLine(bool Break);
   // Appends a character with its extra shift; false when the run is full.
   bool AddRunChar(char16_t Ch, double Dx);
+  // A word starts at the next character, drawn from X (device pixels) on: the HTML
+  // writes a blank before it and places it there, so that the words a page draws apart
+  // copy and search apart whatever the blank's width.
+  void AddRunBreak(float X);
   // Puts Chars, without shifts, before the run's characters (a piece drawn at the run's
   // left); false when the run has no room for them.
   bool PrependRunChars(std::u16string_view Chars);
@@ -165,6 +172,10 @@ class TPDFOutput {
   void RestartRun(const TPointF& Origin);
 
   TFastString TextBuffer{8192};
+  // The HTML items (form fields, free text), for after the page's svg.
+  TFastString HtmlBuffer{1024};
+  // The annotations whose normal appearance the page drew: no element stands for them.
+  std::unordered_set<const TPDFDictionary*> FDrawnAppearances;
   // UTF-8 from the start: a page's drawing is most of what it writes.
   TPDFHtmlBuffer SVGBuffer{8192};
   TFastString ScratchBuffer{1024};
@@ -208,6 +219,9 @@ class TPDFOutput {
   // Per character, the extra shift after it beyond its advance: device pixels for an
   // upright run, text space units for one written with a transform.
   std::vector<double> RunDx;
+  // The run's word starts that AddRunBreak set: the index of the word's first character
+  // and its x; upright HTML runs only.
+  std::vector<std::pair<int32_t, float>> RunBreaks;
   // A leading TJ adjustment of the run's first text, in text space units.
   double RunStartOffset = 0;
   // Device pixels.
@@ -246,6 +260,8 @@ class TPDFOutput {
   bool CountsSize() const;
   void WriteAnnotations();
   void WriteLink(TPDFDictionary& Annot, const TRectF& R);
+  // A text item whose body is HTML, for after the page's svg.
+  void AddHtmlItem(const String& Html);
   void WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtMatrixData& PageMatrix);
   void WriteDefinitions();
   void WriteItems();

@@ -58,19 +58,58 @@ uint32_t GlyphOfCode(const TPDFFont& Font, uint32_t Code, uint32_t GlyphCount) {
   return glyph > 0 && glyph < GlyphCount ? glyph : 0;
 }
 
-// The value a colliding record moves to: its first code moved by the offset, or its
-// index when that passes 16 bits; -1 when neither is a Unicode value.
-int64_t PrivateValue(uint32_t CStart, size_t Index, int32_t Offset) {
-  int64_t value = int64_t{CStart} + Offset;
-  if (value > kPdfMaxPrivateOutput) value = static_cast<int64_t>(Index) + Offset;
-  return value >= 0 && value < kUnicodeValues ? value : -1;
+bool IsPrivate(int64_t Value) { return Value >= kPdfPrivateFirst && Value <= kPdfPrivateLast; }
+
+// The private values of the Basic Multilingual Plane the map's records hold or may be
+// given (a code at most 0x18FF moved by 0xE000), and the next one free from the top.
+class TPrivateValues {
+ public:
+  explicit TPrivateValues(const THtCMap& Map) : FUsed(kPdfPrivateLast - kPdfPrivateFirst + 1) {
+    for (const THtCMapRec& r : Map.List()) {
+      mark(r.CBase, int64_t{r.CBase} + (int64_t{r.CEnd} - r.CStart));
+      mark(int64_t{r.CStart} + kPdfPrivateFirst, int64_t{r.CEnd} + kPdfPrivateFirst);
+    }
+  }
+  // A value none of the map's holds; -1 when the area is full.
+  int64_t Take() {
+    for (; FNext >= kPdfPrivateFirst; --FNext)
+      if (!FUsed[FNext - kPdfPrivateFirst]) {
+        FUsed[FNext - kPdfPrivateFirst] = true;
+        return FNext--;
+      }
+    return -1;
+  }
+
+ private:
+  void mark(int64_t From, int64_t To) {
+    for (int64_t v = std::max<int64_t>(From, kPdfPrivateFirst); v <= std::min<int64_t>(To, kPdfPrivateLast); ++v)
+      FUsed[v - kPdfPrivateFirst] = true;
+  }
+  std::vector<bool> FUsed;
+  int64_t FNext = kPdfPrivateLast;
+};
+
+// The value a colliding record moves to: its first code moved by the offset while that
+// is a private value; else a private value no record holds; -1 when none is left.
+// Unlike the design this replaces, which moved codes past the private area onto CJK
+// compatibility ideographs and beyond, and gave the index when that passed 16 bits, a
+// moved code never takes the value of a real character.
+int64_t PrivateValue(uint32_t CStart, size_t, int32_t Offset, TPrivateValues& Free) {
+  const int64_t value = int64_t{CStart} + Offset;
+  if (IsPrivate(value)) return value;
+  // The code's own private value (0xE000 + code) is kept free for it.
+  if (IsPrivate(int64_t{CStart} + kPdfPrivateFirst)) return int64_t{CStart} + kPdfPrivateFirst;
+  return Free.Take();
 }
 
-// The code moved by the offset is a private value of 16 bits.
-bool HasRoom(uint32_t Code, int32_t Offset) {
-  const int64_t value = int64_t{Code} + Offset;
-  return value >= 0 && value <= kPdfMaxPrivateOutput;
+// Noncharacters and surrogates are no text: a web font cannot map them, so the glyph
+// a ToUnicode map gives one of them never shows.
+bool IsNoCharacter(uint32_t Value) {
+  return (Value >= 0xD800 && Value <= 0xDFFF) || (Value >= 0xFDD0 && Value <= 0xFDEF) || (Value & 0xFFFE) == 0xFFFE;
 }
+
+// The code moved by the offset is a private value.
+bool HasRoom(uint32_t Code, int32_t Offset) { return IsPrivate(int64_t{Code} + Offset); }
 
 // Step 3a: what the ToUnicode map says of Arabic letters; true when two single codes
 // give one letter.
@@ -130,18 +169,21 @@ void MakeOutputUnique(TPDFFont& Font, THtCMap& Map, TArabicStep* Arabic) {
   if (split) valueBits.resize(kUnicodeValues);
   TPdfSeenValues seen;
   TPdfCodeSplits splits;
+  TPrivateValues free(Map);
   THtCMAPRecs& records = Map.Records();
   for (size_t i = 0; i < records.size(); ++i) {
     THtCMapRec& r = records[i];
     if (!r.Ligature.empty()) continue;
-    const bool collides = split ? MarkRange(r, static_cast<int32_t>(i), offset, seen, valueBits, splits)
-                                : seen.contains(r.CBase);
+    const bool unusable = r.CStart == r.CEnd && IsNoCharacter(r.CBase);
+    const bool collides = (split ? MarkRange(r, static_cast<int32_t>(i), offset, seen, valueBits, splits)
+                                 : seen.contains(r.CBase)) ||
+                          unusable;
     if (!collides) {
       if (!split) seen.insert(r.CBase);
       continue;
     }
     const uint32_t value = r.CBase;
-    if (const int64_t moved = PrivateValue(r.CStart, i, offset); moved >= 0) r.CBase = static_cast<uint32_t>(moved);
+    if (const int64_t moved = PrivateValue(r.CStart, i, offset, free); moved >= 0) r.CBase = static_cast<uint32_t>(moved);
     if (Arabic) UseArabicForm(Font, Map, value, r, *Arabic);
   }
   if (Arabic)
@@ -321,13 +363,16 @@ void BuildOutputMap(TPDFFont& Font) {
   Font.SetEncodingMap(map, false);
   if (Font.FontKind == fkType1) {
     TPdfSeenValues seen;
+    TPrivateValues free(*map);
     THtCMAPRecs& records = map->Records();
     for (size_t i = 0; i < records.size(); ++i) {
       THtCMapRec& r = records[i];
       if (!r.Ligature.empty()) continue;
-      if (!seen.insert(r.CBase).second) {
-        const int64_t moved = static_cast<int64_t>(i) + offset;
-        if (moved >= 0 && moved < kUnicodeValues) r.CBase = static_cast<uint32_t>(moved);
+      // Unlike the design this replaces (the entry's index plus the offset, which is a
+      // control character or a letter when the offset is 0), a private value.
+      if (!seen.insert(r.CBase).second || (r.CStart == r.CEnd && IsNoCharacter(r.CBase))) {
+        const int64_t moved = HasRoom(r.CStart, kPdfPrivateFirst) ? int64_t{r.CStart} + kPdfPrivateFirst : free.Take();
+        if (moved >= 0) r.CBase = static_cast<uint32_t>(moved);
       }
     }
     map->Sort();

@@ -27,9 +27,10 @@ using TPdfCodeSplits = std::vector<TPdfCodeSplit>;
 // The sorted values the visited records start with.
 using TPdfSeenValues = std::set<uint32_t>;
 
-// Codes above this stay where they are: their private value would leave the 16 bits a
-// web font's cmap and the page text give them.
-inline constexpr uint32_t kPdfMaxPrivateOutput = 65519;
+// The Private Use Area of the Basic Multilingual Plane, where codes that need a value of
+// their own go.
+inline constexpr int64_t kPdfPrivateFirst = 0xE000;
+inline constexpr int64_t kPdfPrivateLast = 0xF8FF;
 // Ranges are split code by code only while the map covers at most this many codes in
 // all; a larger map has its colliding records moved whole.
 inline constexpr int64_t kPdfMaxSplitCodes = int64_t{1} << 18;

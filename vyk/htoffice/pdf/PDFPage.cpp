@@ -181,6 +181,7 @@ void TPDFPage::WriteSVG(TPDFHtmlBuffer& Builder) {
   Builder.Grab(drawing.Svg);
   Builder.Grab(drawing.Text);
   Builder.Add(u"</svg>");
+  Builder.Grab(drawing.Html);
 }
 
 void TPDFPage::WritePageHTML(TPDFHtmlBuffer& Builder) {

@@ -43,6 +43,8 @@ struct TPDFPageDrawing {
   bool HtmlMode = true;
   TPDFHtmlBuffer Svg{8192};
   TFastString Text{8192};
+  // Form fields and free text: HTML that goes after the page's svg.
+  TFastString Html{256};
 };
 
 // Runs a page's content bytes with its resources and the initial matrix into Drawing;

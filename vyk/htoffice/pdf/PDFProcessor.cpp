@@ -109,6 +109,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
   {
     TPDFProcessor processor(Content, &Page, Resources, &output);
     processor.Execute(Matrix);
+    processor.DrawAnnotationAppearances(Matrix);
   }
   // A large form's bytes would otherwise be held beside the page's markup as it is
   // written.
@@ -117,6 +118,7 @@ void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDict
   if (Drawing.HtmlMode) output.Finish();
   Drawing.Svg.Grab(output.SVGBuffer);
   Drawing.Text.Grab(output.TextBuffer);
+  Drawing.Html.Grab(output.HtmlBuffer);
 }
 
 TPDFProcessor::TPDFProcessor(std::span<const uint8_t> Content, TPDFPage* APage, TPDFDictionary* AResources,

@@ -150,18 +150,19 @@ class TPDFProcessor : public TObject {
   // Runs the form's content in a nested processor over a copy of the state, with the
   // form's matrix before the CTM; also the cell of a tiling pattern.
   void RunForm(TPDFStreamObject& Form);
+  // The normal appearance (ISO 32000-1, 12.5.5) of each annotation of the page that is
+  // not hidden, drawn as a form over the page's content; PageMatrix is the page's CTM.
+  void DrawAnnotationAppearances(const THtMatrixData& PageMatrix);
   // The text mode's BI: the image is passed over undecoded.
   void SkipInlineImage();
 
   // --- ExtGState, shadings and patterns (PDFProcessorGraphics.cpp) ---
   void gs();
   void sh();
-  // A two-stop linear gradient of the shading's end colours into the definitions, and
-  // Area (transformed by Matrix when one is given) filled with it.
-  void ShadingToGradient(TPDFDictionary* Shading, THtCustomPath& Area, const THtMatrixData* Matrix);
-  // The end colours of a sampled function stream (true) or of a type 2 function's C0
-  // and C1 (false); 0 for anything else.
-  bool ShadingEndColors(TPDFObject* Function, TPDFColorSpace& Space, uint32_t& Start, uint32_t& End);
+  // The shading painted over Area (transformed by Matrix when one is given); Space maps
+  // the shading's coordinates to page pixels; Data is the stream of a mesh shading.
+  void ShadingToGradient(TPDFDictionary* Shading, THtCustomPath& Area, const THtMatrixData* Matrix,
+                         const THtMatrixData& Space, TPDFStreamObject* Data);
 
   // --- paths, painting, clipping, line style and colours ---
   void m();

@@ -3,11 +3,12 @@
 // ExtGState resource; sh paints a shading over the clip; pattern fills run a tiling
 // cell as a form or fill the path with a shading.
 //
-// Deliberately every shading is written as a linear gradient between two colours
-// along the direction its first coordinates point to, and a tiling cell is drawn once
-// at its origin, neither repeated nor clipped to the filled path.
+// Deliberately a tiling cell is drawn once at its origin, neither repeated nor clipped
+// to the filled path.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htcanvas/CustomPath.h"
@@ -18,6 +19,7 @@
 #include "vyk/htoffice/pdf/PDFOutput.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
+#include "vyk/htoffice/pdf/PDFShadingFunction.h"
 #include "vyk/htoffice/pdf/PDFState.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
@@ -109,94 +111,260 @@ void TPDFProcessor::sh() {
   if (!entry) return;
   auto* shadings = PdfCast<TPDFDictionary>(entry);
   if (!shadings) throw EInvalidCast();
-  auto* shading = PdfCast<TPDFDictionary>(shadings->GetObject(Operand(1).Name));
+  TPDFObject* found = shadings->GetObject(Operand(1).Name);
+  auto* stream = PdfCast<TPDFStreamObject>(found);
+  auto* shading = stream ? stream->Dictionary() : PdfCast<TPDFDictionary>(found);
   if (!shading) return;
   // The clip is in page pixels already; without one the path is empty.
   THtCustomPath area(false);
   if (State->ClipPath) area.AddPath(State->ClipPath);
-  ShadingToGradient(shading, area, nullptr);
+  ShadingToGradient(shading, area, nullptr, State->CTM, stream);
 }
 
-bool TPDFProcessor::ShadingEndColors(TPDFObject* Function, TPDFColorSpace& Space, uint32_t& Start, uint32_t& End) {
-  Start = 0;
-  End = 0;
-  if (auto* stream = PdfCast<TPDFStreamObject>(Function)) {
-    // Only the first and last samples are read: a function decoded here lets its bytes
-    // go again, so that a page of many gradients does not keep every table.
-    const bool wasDecoded = stream->Decoded();
-    struct TRelease {
-      TPDFStreamObject& Stream;
-      bool Keep;
-      ~TRelease() {
-        if (!Keep) Stream.ReleaseDecoded();
-      }
-    } release{*stream, wasDecoded};
-    const THtBytes& bytes = stream->GetDecodedBytes();
-    if (bytes.size() > 5) {
-      const size_t n = bytes.size();
-      if (Space.InComponentCount() == 3) {
-        Start = Space.ConvertColor(0xFF000000u + bytes[0] + bytes[1] * 0x100u + bytes[2] * 0x10000u);
-        End = Space.ConvertColor(0xFF000000u + bytes[n - 3] + bytes[n - 2] * 0x100u + bytes[n - 1] * 0x10000u);
-      } else if (Space.InComponentCount() == 4) {
-        auto word = [&bytes](size_t At) {
-          return uint32_t{bytes[At]} | uint32_t{bytes[At + 1]} << 8 | uint32_t{bytes[At + 2]} << 16 |
-                 uint32_t{bytes[At + 3]} << 24;
-        };
-        Start = Space.ConvertColor(word(0));
-        End = Space.ConvertColor(word(n - 4));
-      }
-      if (State->Overprint) {
-        if (Start == 0xFFFFFFFFu) Start = 0x00FFFFFFu;
-        if (End == 0xFFFFFFFFu) End = 0x00FFFFFFu;
-      }
-      return true;
+namespace {
+
+// The colour stops a gradient is written with: the function sampled at this many
+// places, less those the straight line between their neighbours gives.
+constexpr int32_t kShadingStops = 33;
+// A function-based shading is drawn as a grid of this many cells a side.
+constexpr int32_t kShadingGrid = 32;
+// Mesh vertices read for a mesh shading's colour.
+constexpr int64_t kMaxMeshVertices = 1 << 20;
+
+String NumberText(double V) { return HtFloatToStr(static_cast<float>(std::isfinite(V) ? V : 0), 4); }
+
+String MatrixText(const THtMatrixData& M) {
+  String s = u"matrix(";
+  for (int i = 0; i < 6; ++i) s += (i ? u" " : u"") + NumberText(M.Data[i]);
+  return s + u")";
+}
+
+double ArrayNumber(TPDFArray* Array, size_t Index, double Fallback) {
+  TPDFObject* item = Array && Index < Array->Count() ? Array->Items(Index) : nullptr;
+  const double v = item ? item->AsNumber() : Fallback;
+  return std::isfinite(v) ? v : Fallback;
+}
+
+THtMatrixData MatrixOf(TPDFObject* Object) {
+  THtMatrixData m = HtIdentityMatrix();
+  auto* array = PdfCast<TPDFArray>(Object);
+  if (!array || array->Count() < 6) return m;
+  m.Init(static_cast<float>(ArrayNumber(array, 0, 1)), static_cast<float>(ArrayNumber(array, 1, 0)),
+         static_cast<float>(ArrayNumber(array, 2, 0)), static_cast<float>(ArrayNumber(array, 3, 1)),
+         static_cast<float>(ArrayNumber(array, 4, 0)), static_cast<float>(ArrayNumber(array, 5, 0)));
+  return m;
+}
+
+bool NearColor(uint32_t A, uint32_t B) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>(A >> shift & 0xFF), b = static_cast<int>(B >> shift & 0xFF);
+    if (std::abs(a - b) > 1) return false;
+  }
+  return true;
+}
+
+uint32_t Mix(uint32_t A, uint32_t B, double T) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const double a = A >> shift & 0xFF, b = B >> shift & 0xFF;
+    out |= static_cast<uint32_t>(std::lround(a + (b - a) * T)) << shift;
+  }
+  return out;
+}
+
+// A mesh shading's data (ISO 32000-1, 8.7.4.5.5-8) read for its vertices: the mean of
+// their colours and the box of their coordinates, in the shading's space.
+bool MeshColor(TPDFStreamObject& Stream, int64_t Type, size_t Components, TRectF& Box, std::vector<double>& Mean) {
+  TPDFDictionary& dict = *Stream.Dictionary();
+  const int64_t coordBits = dict.GetInt("BitsPerCoordinate", 0), compBits = dict.GetInt("BitsPerComponent", 0);
+  const int64_t flagBits = Type == 5 ? 0 : dict.GetInt("BitsPerFlag", 0);
+  const int64_t perRow = Type == 5 ? dict.GetInt("VerticesPerRow", 0) : 0;
+  auto* decode = PdfCast<TPDFArray>(dict.GetObject("Decode"));
+  if (coordBits < 1 || coordBits > 32 || compBits < 1 || compBits > 16 || flagBits < 0 || flagBits > 8 || !decode ||
+      decode->Count() < 4 + 2 * Components)
+    return false;
+  const THtBytes& data = Stream.GetDecodedBytes();
+  uint64_t bit = 0;
+  const uint64_t total = uint64_t{data.size()} * 8;
+  auto read = [&](int64_t Bits, double& Value) {
+    if (bit + static_cast<uint64_t>(Bits) > total) return false;
+    uint64_t v = 0;
+    for (int64_t b = 0; b < Bits; ++b, ++bit) v = v << 1 | ((data[bit >> 3] >> (7 - (bit & 7))) & 1u);
+    Value = static_cast<double>(v) / (std::ldexp(1.0, static_cast<int>(Bits)) - 1);
+    return true;
+  };
+  auto align = [&] { bit = (bit + 7) & ~uint64_t{7}; };
+  std::vector<double> sum(Components, 0);
+  int64_t colours = 0, points = 0;
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  auto point = [&]() {
+    double x = 0, y = 0;
+    if (!read(coordBits, x) || !read(coordBits, y)) return false;
+    x = ArrayNumber(decode, 0, 0) + x * (ArrayNumber(decode, 1, 1) - ArrayNumber(decode, 0, 0));
+    y = ArrayNumber(decode, 2, 0) + y * (ArrayNumber(decode, 3, 1) - ArrayNumber(decode, 2, 0));
+    left = std::min(left, float(x));
+    right = std::max(right, float(x));
+    top = std::min(top, float(y));
+    bottom = std::max(bottom, float(y));
+    ++points;
+    return true;
+  };
+  auto colour = [&]() {
+    for (size_t c = 0; c < Components; ++c) {
+      double v = 0;
+      if (!read(compBits, v)) return false;
+      const double d0 = ArrayNumber(decode, 4 + 2 * c, 0), d1 = ArrayNumber(decode, 5 + 2 * c, 1);
+      sum[c] += d0 + v * (d1 - d0);
     }
+    ++colours;
+    return true;
+  };
+  while (points < kMaxMeshVertices) {
+    double flag = 0;
+    if (Type == 4 || Type == 6 || Type == 7) {
+      if (!read(flagBits, flag)) break;
+      flag = std::round(flag * (std::ldexp(1.0, static_cast<int>(flagBits)) - 1));
+    }
+    if (Type == 4 || Type == 5) {
+      if (!point() || !colour()) break;
+      if (Type == 4) align();
+    } else {
+      // A patch: 12 points (16 for a tensor patch) and 4 colours; one sharing an edge with
+      // the one before gives 8 (12) points and 2 colours.
+      const int n = (Type == 7 ? 16 : 12) - (flag != 0 ? 4 : 0), c = flag != 0 ? 2 : 4;
+      bool whole = true;
+      for (int i = 0; i < n && whole; ++i) whole = point();
+      for (int i = 0; i < c && whole; ++i) whole = colour();
+      if (!whole) break;
+      align();
+    }
+    (void)perRow;
   }
-  auto* dict = PdfCast<TPDFDictionary>(Function);
-  if (dict && dict->GetString("FunctionType") == "2") {
-    TPDFArray* c0 = ArrayOrCastError(*dict, "C0");
-    TPDFArray* c1 = ArrayOrCastError(*dict, "C1");
-    if (c0) Start = ComponentColor(Space, *c0);
-    if (c1) End = ComponentColor(Space, *c1);
-  }
-  return false;
+  if (colours == 0 || points == 0) return false;
+  Mean.resize(Components);
+  for (size_t c = 0; c < Components; ++c) Mean[c] = sum[c] / static_cast<double>(colours);
+  Box = TRectF{left, top, right, bottom};
+  return true;
 }
 
-void TPDFProcessor::ShadingToGradient(TPDFDictionary* Shading, THtCustomPath& Area, const THtMatrixData* Matrix) {
+}  // namespace
+
+// ISO 32000-1, 8.7.4.5: axial and radial shadings become gradients in user space through
+// the shading's matrix, their function sampled into stops; a function-based one a grid
+// of cells of its colours; a mesh its mean colour over the box its vertices cover.
+// Unlike the design this replaces, which wrote every shading as two colours along the
+// direction of its first coordinates, the function decides each colour.
+void TPDFProcessor::ShadingToGradient(TPDFDictionary* Shading, THtCustomPath& Area, const THtMatrixData* Matrix,
+                                      const THtMatrixData& Space, TPDFStreamObject* Data) {
   if (!Shading || !Output) return;
   std::unique_ptr<TPDFColorSpace> space = CreateColorSpace(Document, Shading->GetObject("ColorSpace"), 1);
-  TPDFObject* function = Shading->GetObject("Function");
-  auto* functionStream = PdfCast<TPDFStreamObject>(function);
-  TPDFDictionary* functionDict = functionStream ? functionStream->Dictionary() : PdfCast<TPDFDictionary>(function);
-  if (!functionDict) return;
-  uint32_t start = 0, end = 0;
-  if (functionStream) {
-    ShadingEndColors(functionStream, *space, start, end);
-  } else if (auto* functions = PdfCast<TPDFArray>(functionDict->GetObject("Functions"))) {
-    if (functions->Count() > 0) ShadingEndColors(functions->Items(0), *space, start, end);
-    // Both results of the last function go to End: its C1, else its C0.
-    if (functions->Count() > 1) ShadingEndColors(functions->Items(functions->Count() - 1), *space, end, end);
-  } else {
-    ShadingEndColors(functionDict, *space, start, end);
-  }
-  int32_t x2 = 0, y2 = 0;
-  if (auto* coords = PdfCast<TPDFArray>(Shading->GetObject("Coords"))) {
-    TPDFObject* c2 = coords->Count() > 2 ? coords->Items(2) : nullptr;
-    TPDFObject* c3 = coords->Count() > 3 ? coords->Items(3) : nullptr;
-    x2 = c2 && c2->AsNumber() > 0 ? 1 : 0;
-    y2 = c3 && c3->AsNumber() > 0 ? 1 : 0;
-  }
-  const int32_t id = Output->NextGradientId();
+  const int64_t type = Shading->GetInt("ShadingType", 0);
+  TPDFShadingFunction function;
+  const bool hasFunction = Shading->HasKey("Function") && function.Load(Shading->GetObject("Function"));
+  // Types 1 to 3 need their function.
+  if (type >= 1 && type <= 3 && !hasFunction) return;
+  const auto colourAt = [&](const std::vector<double>& In) {
+    return ShadingColor(*space, hasFunction ? function.Evaluate(In) : In);
+  };
   String style;
   if (!State->BlendMode.empty() && State->BlendMode != "Normal")
-    style = u"style=\"mix-blend-mode:" + platform::LowerCase(platform::Utf8ToString(State->BlendMode)) + u";\"";
-  const String number = platform::Utf8ToString(std::to_string(id));
-  Output->ExtraDefs += u"<linearGradient id=\"grad" + number + u"\" data-vyk-css-line=\"1\" x1=\"0\" y1=\"0\" x2=\"" +
-                       platform::Utf8ToString(std::to_string(x2)) + u"\" y2=\"" +
-                       platform::Utf8ToString(std::to_string(y2)) + u"\"> <stop offset=\"0%\" stop-color=\"" +
-                       HtColorToHTML(start) + u"\"/><stop offset=\"100%\" stop-color=\"" + HtColorToHTML(end) +
-                       u"\"/></linearGradient>\r\n";
-  Output->AddPath(u"<path " + style + u" fill=\"url(#grad" + number + u")\" d=\"", Area, Matrix, false);
+    style = u"mix-blend-mode:" + platform::LowerCase(platform::Utf8ToString(State->BlendMode)) + u";";
+  const double alpha = std::clamp(std::isfinite(State->FillAlpha) ? State->FillAlpha : 1.0, 0.0, 1.0);
+  if (alpha < 1) style += u"fill-opacity:" + NumberText(alpha) + u";";
+  if (!style.empty()) style = u"style=\"" + style + u"\"";
+  auto* coords = PdfCast<TPDFArray>(Shading->GetObject("Coords"));
+  auto* domain = PdfCast<TPDFArray>(Shading->GetObject("Domain"));
+
+  if (type == 2 || type == 3) {
+    if (!coords || coords->Count() < (type == 2 ? 4u : 6u)) return;
+    const double t0 = ArrayNumber(domain, 0, 0), t1 = ArrayNumber(domain, 1, 1);
+    std::vector<std::pair<double, uint32_t>> stops;
+    for (int32_t i = 0; i < kShadingStops; ++i) {
+      const double f = static_cast<double>(i) / (kShadingStops - 1);
+      stops.emplace_back(f, colourAt({t0 + f * (t1 - t0)}));
+    }
+    // Stops the line between their neighbours gives are left out.
+    std::vector<std::pair<double, uint32_t>> kept{stops.front()};
+    for (size_t i = 1; i + 1 < stops.size(); ++i) {
+      const auto& a = kept.back();
+      const auto& b = stops[i + 1];
+      if (!NearColor(Mix(a.second, b.second, (stops[i].first - a.first) / (b.first - a.first)), stops[i].second))
+        kept.push_back(stops[i]);
+    }
+    kept.push_back(stops.back());
+    const int32_t id = Output->NextGradientId();
+    const String number = platform::Utf8ToString(std::to_string(id));
+    String head;
+    double r0 = 0, r1 = 0;
+    if (type == 2) {
+      head = u"<linearGradient id=\"grad" + number + u"\" data-vyk-css-line=\"1\" gradientUnits=\"userSpaceOnUse\" "
+             u"gradientTransform=\"" + MatrixText(Space) + u"\" x1=\"" + NumberText(ArrayNumber(coords, 0, 0)) +
+             u"\" y1=\"" + NumberText(ArrayNumber(coords, 1, 0)) + u"\" x2=\"" + NumberText(ArrayNumber(coords, 2, 0)) +
+             u"\" y2=\"" + NumberText(ArrayNumber(coords, 3, 0)) + u"\">";
+    } else {
+      r0 = std::max(0.0, ArrayNumber(coords, 2, 0));
+      r1 = std::max(0.0, ArrayNumber(coords, 5, 0));
+      head = u"<radialGradient id=\"grad" + number + u"\" data-vyk-css-line=\"1\" gradientUnits=\"userSpaceOnUse\" "
+             u"gradientTransform=\"" + MatrixText(Space) + u"\" cx=\"" + NumberText(ArrayNumber(coords, 3, 0)) +
+             u"\" cy=\"" + NumberText(ArrayNumber(coords, 4, 0)) + u"\" r=\"" + NumberText(r1) + u"\" fx=\"" +
+             NumberText(ArrayNumber(coords, 0, 0)) + u"\" fy=\"" + NumberText(ArrayNumber(coords, 1, 0)) + u"\">";
+    }
+    String defs = head;
+    for (const auto& [f, colour] : kept) {
+      // A radial gradient's stops run from the start circle's radius to the end's.
+      const double offset = type == 3 && r1 > 0 ? (r0 + f * (r1 - r0)) / r1 : f;
+      defs += u"<stop offset=\"" + NumberText(std::clamp(offset, 0.0, 1.0) * 100) + u"%\" stop-color=\"" +
+              HtColorToHTML(colour) + u"\"/>";
+    }
+    defs += type == 2 ? u"</linearGradient>\r\n" : u"</radialGradient>\r\n";
+    Output->ExtraDefs += defs;
+    Output->AddPath(u"<path " + style + u" fill=\"url(#grad" + number + u")\" d=\"", Area, Matrix, false);
+    return;
+  }
+
+  if (type == 1) {
+    const double x0 = ArrayNumber(domain, 0, 0), x1 = ArrayNumber(domain, 1, 1);
+    const double y0 = ArrayNumber(domain, 2, 0), y1 = ArrayNumber(domain, 3, 1);
+    THtMatrixData cells = Space;
+    cells.Multiply(MatrixOf(Shading->GetObject("Matrix")));
+    // The cells are clipped to the area painted, as the shading is.
+    const int32_t depth = Output->ClipDepth;
+    THtCustomPath clip(false);
+    clip.Assign(Area);
+    if (Matrix) clip.Transform(*Matrix);
+    if (!clip.Empty()) Output->SetClipPath(clip, false);
+    const double w = (x1 - x0) / kShadingGrid, h = (y1 - y0) / kShadingGrid;
+    for (int32_t row = 0; row < kShadingGrid; ++row)
+      for (int32_t column = 0; column < kShadingGrid; ++column) {
+        const double x = x0 + column * w, y = y0 + row * h;
+        const uint32_t colour = colourAt({x + w / 2, y + h / 2});
+        THtCustomPath cell(false);
+        // A hair over each cell's size, so that no seam shows between neighbours.
+        cell.AddRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w * 1.02),
+                          static_cast<float>(h * 1.02));
+        Output->AddPath(u"<path " + style + u" fill=\"" + HtColorToHTML(colour) + u"\" d=\"", cell, &cells, false);
+      }
+    Output->CloseClipGroups(depth);
+    return;
+  }
+
+  if (type >= 4 && type <= 7 && Data && Data->Dictionary()) {
+    // Unlike a viewer, a mesh is painted as one colour, the mean of its vertices', over
+    // the box they cover: never nothing.
+    const size_t components = hasFunction ? 1 : static_cast<size_t>(std::clamp(space->InComponentCount(), 1, 32));
+    TRectF box;
+    std::vector<double> mean;
+    if (!MeshColor(*Data, type, components, box, mean)) return;
+    THtCustomPath meshBox(false);
+    meshBox.AddRectangle(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+    const int32_t depth = Output->ClipDepth;
+    THtCustomPath clip(false);
+    clip.Assign(Area);
+    if (Matrix) clip.Transform(*Matrix);
+    if (!clip.Empty()) Output->SetClipPath(clip, false);
+    Output->AddPath(u"<path " + style + u" fill=\"" + HtColorToHTML(colourAt(mean)) + u"\" d=\"", meshBox, &Space, false);
+    Output->CloseClipGroups(depth);
+  }
 }
 
 void TPDFProcessor::PaintPattern() {
@@ -218,8 +386,14 @@ void TPDFProcessor::PaintPattern() {
     return;
   }
   const TPDFTransientReads transient(Document);
-  if (auto* shading = PdfCast<TPDFDictionary>(dict->GetObject("Shading")))
-    ShadingToGradient(shading, *Path, &State->CTM);
+  // A shading pattern's space is the pattern's matrix over the page's default space
+  // (ISO 32000-1, 8.7.3.1), not the current matrix.
+  THtMatrixData space = InitialMatrix;
+  space.Multiply(MatrixOf(dict->GetObject("Matrix")));
+  TPDFObject* found = dict->GetObject("Shading");
+  auto* shadingStream = PdfCast<TPDFStreamObject>(found);
+  if (auto* shading = shadingStream ? shadingStream->Dictionary() : PdfCast<TPDFDictionary>(found))
+    ShadingToGradient(shading, *Path, &State->CTM, space, shadingStream);
 }
 
 }  // namespace vyk

@@ -161,6 +161,100 @@ void TPDFProcessor::RunForm(TPDFStreamObject& Form) {
   if (Output) Output->CloseClipGroups(clipDepth);
 }
 
+namespace {
+
+// The annotations of a page whose appearances are drawn; those past it are not.
+constexpr size_t kPdfMaxDrawnAppearances = 10000;
+
+// The normal appearance of an annotation: /AP /N, or of a dictionary of states the one
+// /AS names.
+TPDFStreamObject* NormalAppearance(TPDFDictionary& Annot) {
+  auto* appearances = PdfCast<TPDFDictionary>(Annot.GetObject("AP"));
+  if (!appearances) return nullptr;
+  TPDFObject* normal = appearances->GetObject("N");
+  if (auto* stream = PdfCast<TPDFStreamObject>(normal)) return stream;
+  auto* states = PdfCast<TPDFDictionary>(normal);
+  if (!states) return nullptr;
+  const std::string state = Annot.GetString("AS");
+  return state.empty() ? nullptr : PdfCast<TPDFStreamObject>(states->GetObject(state));
+}
+
+// Four numbers of an array as a rectangle, lowest corner first; false without them.
+bool ReadBox(TPDFObject* Object, float (&Box)[4]) {
+  auto* array = PdfCast<TPDFArray>(Object);
+  if (!array || array->Count() < 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    TPDFObject* item = array->Items(i);
+    const double v = item ? item->AsNumber() : 0;
+    if (!item || !std::isfinite(v)) return false;
+    Box[i] = static_cast<float>(v);
+  }
+  if (Box[0] > Box[2]) std::swap(Box[0], Box[2]);
+  if (Box[1] > Box[3]) std::swap(Box[1], Box[3]);
+  return true;
+}
+
+// Hidden (2) or NoView (32) in the annotation's flags (ISO 32000-1, 12.5.3).
+bool IsHiddenAnnotation(TPDFDictionary& Annot) {
+  auto* flags = PdfCast<TPDFNumberObject>(Annot.GetObject("F"));
+  if (!flags) return false;
+  const double value = flags->AsNumber();
+  if (!(value >= 0 && value <= 2147483647.0)) return false;
+  return (static_cast<int64_t>(value) & 0x22) != 0;
+}
+
+}  // namespace
+
+// ISO 32000-1, 12.5.5: the appearance's bounding box, mapped by its matrix, is fitted
+// to the annotation's rectangle, and the form drawn through that matrix A.
+void TPDFProcessor::DrawAnnotationAppearances(const THtMatrixData& PageMatrix) {
+  if (!Page || !Page->PageDict || !Output) return;
+  auto* annots = PdfCast<TPDFArray>(Page->PageDict->GetObject("Annots"));
+  if (!annots) return;
+  const size_t count = std::min(annots->Count(), kPdfMaxDrawnAppearances);
+  for (size_t i = 0; i < count; ++i) {
+    try {
+      auto* annot = PdfCast<TPDFDictionary>(annots->Items(i));
+      // A popup shows only when its parent is opened in a viewer.
+      if (!annot || annot->GetString("Subtype") == "Popup" || IsHiddenAnnotation(*annot)) continue;
+      TPDFStreamObject* look = NormalAppearance(*annot);
+      float rect[4], box[4];
+      if (!look || !look->Dictionary() || !ReadBox(annot->GetObject("Rect"), rect) ||
+          !ReadBox(look->Dictionary()->GetObject("BBox"), box))
+        continue;
+      THtMatrixData formMatrix = HtIdentityMatrix();
+      if (auto* matrix = PdfCast<TPDFArray>(look->Dictionary()->GetObject("Matrix")); matrix && matrix->Count() >= 6) {
+        float v[6];
+        for (size_t k = 0; k < 6; ++k) {
+          TPDFObject* item = matrix->Items(k);
+          const double d = item ? item->AsNumber() : 0;
+          v[k] = std::isfinite(d) ? static_cast<float>(d) : 0.0f;
+        }
+        formMatrix.Init(v[0], v[1], v[2], v[3], v[4], v[5]);
+      }
+      const TRectF mapped = formMatrix.TransformRect(TRectF{box[0], box[1], box[2], box[3]});
+      const float width = mapped.Right - mapped.Left, height = mapped.Bottom - mapped.Top;
+      const float sx = width > 0 ? (rect[2] - rect[0]) / width : 1.0f;
+      const float sy = height > 0 ? (rect[3] - rect[1]) / height : 1.0f;
+      THtMatrixData fit;
+      fit.Init(sx, 0, 0, sy, rect[0] - mapped.Left * sx, rect[1] - mapped.Top * sy);
+      THtMatrixData m = PageMatrix;
+      m.Multiply(fit);
+      // A fresh graphics state for each appearance, as for a page.
+      static const THtBytes kNone;
+      TPDFProcessor host(kNone, Page, Resources, Output);
+      host.State->CTM = m;
+      host.InitialMatrix = PageMatrix;
+      host.RunForm(*look);
+      Output->FDrawnAppearances.insert(annot);
+    } catch (const platform::Exception& e) {
+      if (IsFatalException(e)) throw;
+      ReportPageWarning(Document, Page,
+                        "the appearance of annotation " + std::to_string(i) + " is skipped: " + DescribeException(e));
+    }
+  }
+}
+
 void TPDFProcessor::BI() {
   if (TextMode()) {
     SkipInlineImage();

@@ -149,9 +149,8 @@ void TPDFProcessor::DoubleQuote() {
 
 void TPDFProcessor::d0() { Type3Advance = static_cast<float>(Number(2)); }
 
-void TPDFProcessor::d1() {
-  Type3Advance = static_cast<float>(std::max(Number(6), 0.0) * State->TextMatrix->Matrix.Data[0]);
-}
+// The text matrix's scale is applied where the text moves on (ShowType3Text), as for d0.
+void TPDFProcessor::d1() { Type3Advance = static_cast<float>(std::max(Number(6), 0.0)); }
 
 // The last Count operands in order: strings decode into the line, numbers adjust the
 // advance after the character decoded last.
@@ -167,6 +166,8 @@ void TPDFProcessor::ShowOperands(int32_t Count) {
     } else if (token.Kind == tkNumber) {
       int32_t& adjust = line.Adjust[static_cast<size_t>(line.Count)];
       adjust = static_cast<int32_t>(std::clamp(adjust + std::trunc(Number(i)), -1e9, 1e9));
+      if (line.AdjustAt.empty() || line.AdjustAt.back().first != line.Count)
+        line.AdjustAt.emplace_back(line.Count, line.CodeCount);
     }
   }
   if (ActualTextDepth > 0) {
@@ -291,13 +292,21 @@ void TPDFProcessor::ShowText() {
         out.RunAdvance > -gap) {
       out.RunDx[static_cast<size_t>(out.RunCount) - 1] += gap * unit;
       out.RunAdvance += gap;
-      if (unicodeKind && gap * unit >= out.RunFontSize / 6 && !combining) out.AddRunChar(0x200B, 0);
+      if (unicodeKind && gap * unit >= out.RunFontSize / 6 && !combining) {
+        // The HTML places the next word where it starts; plain text reads the gap.
+        if (out.HTMLMode && !flipped)
+          out.AddRunBreak(m.Data[4]);
+        else
+          out.AddRunChar(0x200B, 0);
+      }
       gap = 0;
     }
     if (!(sameRun && !StyleChanged && gap == 0)) {
+      // The word before a gap ends with a blank in the HTML (it ends the element, so its
+      // width moves nothing), with a zero-width space in plain text.
       if (unicodeKind && out.RunCount > 0 && gap * unit >= out.RunFontSize / 6 &&
           IsLetterOrDigit(out.RunText[static_cast<size_t>(out.RunCount) - 1]) && !combining)
-        out.AddRunChar(0x200B, 0);
+        out.AddRunChar(out.HTMLMode && !out.RunFlipped ? u' ' : char16_t(0x200B), 0);
       out.FlushText();
       out.RunStartOffset = 0;
       out.RunFontSize = std::fabs(State->FontSize * (std::fabs(m.Data[2]) + std::fabs(m.Data[3])));
@@ -328,10 +337,16 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
   TPDFLine& line = *Line;
   TPDFFont& font = *State->Font;
   const bool plain = !out.HTMLMode;
-  if (out.RunCount > 0)
+  const bool breaks = !plain && !out.RunFlipped && (font.DecodeMode == dmEncodingMap || font.DecodeMode == dmToUnicode);
+  const double wordGap = out.RunFontSize / 6;
+  if (out.RunCount > 0) {
     out.RunDx[static_cast<size_t>(out.RunCount) - 1] -= line.Adjust[0] * S * Unit;
-  else
+    if (breaks && -line.Adjust[0] * S * Unit >= wordGap && line.Count > 0 && line.Text[0] != u' ' &&
+        out.RunText[static_cast<size_t>(out.RunCount) - 1] != u' ')
+      out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(-line.Adjust[0] * S), 0}).X);
+  } else {
     out.RunStartOffset -= line.Adjust[0] * S;
+  }
   Advance = -line.Adjust[0] * S;
   const double size = std::fabs(State->FontSize);
   // Widths of the codes before character i, for a run restarted inside the text.
@@ -340,6 +355,20 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
     part.Codes.assign(line.Codes.begin(), line.Codes.begin() + std::min(Chars, line.CodeCount));
     part.CodeCount = static_cast<int32_t>(part.Codes.size());
     return static_cast<double>(font.TextWidth(part, static_cast<float>(size)));
+  };
+  // The widths of the codes before each TJ number, summed as the loop goes: a word that
+  // starts after one is placed by them.
+  int32_t codesSummed = 0;
+  double widthSummed = 0;
+  size_t mark = 0;
+  auto codesBefore = [&](int32_t Chars) {
+    while (mark < line.AdjustAt.size() && line.AdjustAt[mark].first < Chars) ++mark;
+    return mark < line.AdjustAt.size() && line.AdjustAt[mark].first == Chars ? line.AdjustAt[mark].second : -1;
+  };
+  auto widthOfCodes = [&](int32_t Codes) {
+    for (const int32_t n = std::min(Codes, line.CodeCount); codesSummed < n; ++codesSummed)
+      widthSummed += font.CodeWidth(line.Codes[static_cast<size_t>(codesSummed)]);
+    return widthSummed * size / 1000.0;
   };
   for (int32_t i = 1; i <= line.Count; ++i) {
     char16_t ch = line.Text[static_cast<size_t>(i) - 1];
@@ -356,6 +385,11 @@ void TPDFProcessor::AppendLine(const THtMatrixData& M, double Unit, double S, do
       out.AddRunChar(ch, dx);
     }
     Advance += word - adjust + State->CharSpacing;
+    // A move apart inside the text (a TJ number) between two characters that are not
+    // blanks starts a word.
+    if (breaks && i < line.Count && -adjust * Unit >= wordGap && ch != u' ' && line.Text[static_cast<size_t>(i)] != u' ')
+      if (const int32_t codes = codesBefore(i); codes >= 0)
+        out.AddRunBreak(M.TransformPoint(TPointF{static_cast<float>(Advance + widthOfCodes(codes)), 0}).X);
   }
   Advance += font.TextWidth(line, static_cast<float>(size));
   out.RunAdvance += Advance;
@@ -417,11 +451,34 @@ void TPDFProcessor::ShowType3Text() {
     return;
   }
   TPDFLine codes = *Line;
+  // The TJ numbers by the code they come before (ISO 32000-1, 9.4.4).
+  std::vector<double> adjustBefore(static_cast<size_t>(codes.CodeCount) + 1, 0.0);
+  for (const auto& [chars, before] : codes.AdjustAt)
+    if (before >= 0 && before <= codes.CodeCount && chars >= 0 && chars < static_cast<int32_t>(codes.Adjust.size()))
+      adjustBefore[static_cast<size_t>(before)] += codes.Adjust[static_cast<size_t>(chars)];
+  const double size = State->FontSize, scale = State->HorizScale;
+  // Unlike the design this replaces, which moved on by each glyph's own width alone, the
+  // text moves as ISO 32000-1, 9.4.4 says: tx = ((w0 - Tj / 1000) x Tfs + Tc + Tw) x Th,
+  // along the text matrix.
+  const auto advance = [&](double Tx) {
+    THtMatrixData& tm = State->TextMatrix->Matrix;
+    tm.Data[4] = static_cast<float>(tm.Data[4] + Tx * tm.Data[0]);
+    tm.Data[5] = static_cast<float>(tm.Data[5] + Tx * tm.Data[1]);
+    if (tm.Flags == mfIdentity) tm.Flags = mfTranslation;
+  };
+  if (adjustBefore[0] != 0) advance(-adjustBefore[0] / 1000 * size * scale);
   for (int32_t k = 0; k < codes.CodeCount; ++k) {
-    const String* name = GlyphName(*font.EncodingMap, codes.Codes[static_cast<size_t>(k)]);
-    if (!name) continue;
-    auto* proc = PdfCast<TPDFStreamObject>(font.CharProcs->GetObject(platform::StringToUtf8(*name)));
-    if (!proc) continue;
+    const uint16_t code = codes.Codes[static_cast<size_t>(k)];
+    const double spacing =
+        (State->CharSpacing + (code == 32 ? State->WordSpacing : 0) - adjustBefore[static_cast<size_t>(k) + 1] / 1000 * size) *
+        scale;
+    const String* name = GlyphName(*font.EncodingMap, code);
+    auto* proc = name ? PdfCast<TPDFStreamObject>(font.CharProcs->GetObject(platform::StringToUtf8(*name))) : nullptr;
+    if (!proc) {
+      // A glyph that is not there still takes its width.
+      advance(font.CodeWidth(code) * font.FontMatrix.Data[0] * size * scale + spacing);
+      continue;
+    }
     if (++Output->Type3Glyphs > kPdfMaxType3Glyphs) {
       Output->WarnOnce("type 3 glyphs", "it draws more than " + std::to_string(kPdfMaxType3Glyphs) +
                                             " Type 3 glyphs: the further ones are not drawn");
@@ -440,9 +497,7 @@ void TPDFProcessor::ShowType3Text() {
     glyph.State->Assign(*State);
     glyph.Execute(ctm);
     Q();
-    THtMatrixData& after = State->TextMatrix->Matrix;
-    after.Data[4] = static_cast<float>(after.Data[4] + glyph.Type3Advance * font.FontMatrix.Data[0] * State->FontSize);
-    if (after.Flags == mfIdentity) after.Flags = mfTranslation;
+    advance(glyph.Type3Advance * font.FontMatrix.Data[0] * size * scale + spacing);
   }
 }
 

@@ -121,7 +121,10 @@ void TPDFStreamObject::DecodeFilters() {
     else if (name == "LZWDecode" || name == "LZW") result = TLZWDecoder().Decode(FData, out, limit);
     else if (name == "RunLengthDecode" || name == "RL") result = RunLengthDecodeBytes(FData, out, limit);
     else continue;
-    if (result == TPDFFilterResult::Done) {
+    if (result == TPDFFilterResult::Damaged)
+      ReportWarning("object " + std::to_string(FObjNum) + ": its stream's " + std::string(name) +
+                    " data are damaged after " + std::to_string(out.size()) + " bytes: those are kept");
+    if (result == TPDFFilterResult::Done || result == TPDFFilterResult::Damaged) {
       FData = std::move(out);
       continue;
     }

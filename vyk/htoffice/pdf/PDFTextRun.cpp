@@ -45,6 +45,12 @@ bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
   return true;
 }
 
+void TPDFOutput::AddRunBreak(float X) {
+  if (!HTMLMode || RunFlipped || RunCount == 0 || !std::isfinite(X)) return;
+  if (!RunBreaks.empty() && RunBreaks.back().first >= RunCount) return;
+  RunBreaks.emplace_back(RunCount, X);
+}
+
 bool TPDFOutput::PrependRunChars(std::u16string_view Chars) {
   const int32_t n = static_cast<int32_t>(Chars.size());
   if (n == 0) return true;
@@ -56,6 +62,7 @@ bool TPDFOutput::PrependRunChars(std::u16string_view Chars) {
   std::copy_backward(RunDx.begin(), RunDx.begin() + RunCount, RunDx.begin() + RunCount + n);
   std::copy(Chars.begin(), Chars.end(), RunText.begin());
   std::fill(RunDx.begin(), RunDx.begin() + n, 0.0);
+  for (auto& entry : RunBreaks) entry.first += n;
   RunCount += n;
   return true;
 }
@@ -117,21 +124,44 @@ void TPDFOutput::FlushText() {
   const TPointF p{RunMatrix.Data[4], RunMatrix.Data[5]};
   const bool withDx = last >= 0;
   double first = 0;
+  std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
+  // The words the run draws apart (ISO 32000-1 gives no blank between them: a TJ move,
+  // another Td) are written with a blank between them, each after the first placed
+  // where it starts. The first then has its x, so that a shift of its own moves none of
+  // the others.
+  const bool breaks = !RunBreaks.empty() && !RunFlipped && RunDirection(text) != TPDFRunDirection::RightToLeft;
   if (RunFlipped) {
     b.Add(u" transform=\"").Add(RunMatrix.AsString(false)).AddChar(u'"');
   } else {
     b.Add(u" y=\"").Add(static_cast<double>(p.Y), 1, true).AddChar(u'"');
-    if (withDx)
+    if (withDx && !breaks)
       first = p.X;
     else
       b.Add(u" x=\"").Add(static_cast<double>(p.X), 1, true).AddChar(u'"');
   }
-  if (withDx) {
+  const int32_t firstEnd = breaks ? RunBreaks.front().first : RunCount;
+  // A segment's shifts: those of its characters but its last, whose shift the next
+  // segment's place makes up for.
+  const auto addShifts = [&](int32_t From, int32_t To, double Start, bool Open) {
+    int32_t end = -1;
+    for (int32_t j = To - 2; j >= From; --j)
+      if (std::fabs(RunDx[static_cast<size_t>(j)]) > threshold) {
+        end = j;
+        break;
+      }
+    if (end < 0 && !Open) return;
+    b.Add(u" dx=\"").Add(Start, 1, true);
+    for (int32_t j = From; j <= end; ++j) b.AddChar(u' ').Add(RunDx[static_cast<size_t>(j)], digits, true);
+    b.AddChar(u'"');
+  };
+  if (breaks) {
+    addShifts(0, firstEnd, 0, false);
+  } else if (withDx) {
     b.Add(u" dx=\"").Add(first, 1, true);
     for (int32_t j = 0; j <= last; ++j) b.AddChar(u' ').Add(RunDx[static_cast<size_t>(j)], digits, true);
     b.AddChar(u'"');
   }
-  std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
+
   // Glyphs are shown in drawing order, so a right-to-left run arrives reversed. Unlike
   // the page sheet's override, a run of right-to-left letters placed by its start alone
   // is written in reading order and left to the bidi algorithm, which draws it as the
@@ -147,10 +177,28 @@ void TPDFOutput::FlushText() {
     b.Add(u" style=\"unicode-bidi:normal\"");
   }
   b.AddChar(u'>');
-  if (text.find_first_of(u"&<>") != std::u16string_view::npos)
-    b.Add(HtEncodeEntities(String(text)));
-  else
-    b.Add(text);
+  const auto addText = [&](std::u16string_view Part) {
+    if (Part.find_first_of(u"&<>") != std::u16string_view::npos)
+      b.Add(HtEncodeEntities(String(Part)));
+    else
+      b.Add(Part);
+  };
+  if (!breaks) {
+    addText(text);
+  } else {
+    addText(text.substr(0, static_cast<size_t>(firstEnd)));
+    for (size_t k = 0; k < RunBreaks.size(); ++k) {
+      const int32_t from = RunBreaks[k].first;
+      const int32_t to = k + 1 < RunBreaks.size() ? RunBreaks[k + 1].first : RunCount;
+      if (from >= to || to > RunCount) continue;
+      b.AddChar(u' ');
+      b.Add(u"<tspan x=\"").Add(static_cast<double>(RunBreaks[k].second), 1, true).AddChar(u'"');
+      addShifts(from, to, 0, false);
+      b.AddChar(u'>');
+      addText(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+      b.Add(u"</tspan>");
+    }
+  }
   b.Add(u"</text>");
 
   const TRectF bounds{p.X, static_cast<float>(p.Y - RunFontSize * 0.8), RunEnd.X,
@@ -166,6 +214,7 @@ void TPDFOutput::FlushText() {
   }
   b.Clear();
   RunCount = 0;
+  RunBreaks.clear();
   RunFlipped = false;
 }
 

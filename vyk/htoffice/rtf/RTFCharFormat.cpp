@@ -66,6 +66,7 @@ int32_t ClampTwips(int64_t Value) { return static_cast<int32_t>(std::clamp<int64
 
 void TRTFProcessor::FlushTextLineHeight(double X) {
   if (FText.TotalLength() == 0) return;
+  if (HiddenRun()) return;
   TRTFPara* para = CurrentPara();
   if (para->LineHeight == 0 || para->LineHeight > X) para->LineHeight = X;
   const String run = FText.AsString();
@@ -211,6 +212,12 @@ void TRTFProcessor::DoLang() { SetCodePage(LangToCodePage(FTokenizer->FToken.Par
 void TRTFProcessor::DoItalic() { SetCharProp(u"font-style", FTokenizer->FToken.Param != 0 ? u"italic" : u""); }
 
 void TRTFProcessor::DoCaps() { SetCharProp(u"text-transform", FTokenizer->FToken.Param != 0 ? u"uppercase" : u""); }
+
+void TRTFProcessor::DoHidden() { SetCharProp(u"display", FTokenizer->FToken.Param != 0 ? u"none" : u""); }
+
+void TRTFProcessor::DoSmallCaps() {
+  SetCharProp(u"font-variant", FTokenizer->FToken.Param != 0 ? u"small-caps" : u"");
+}
 
 void TRTFProcessor::DoEmbo() { SetCharProp(u"text-shadow", FTokenizer->FToken.Param != 0 ? u"-1px -1px white" : u""); }
 

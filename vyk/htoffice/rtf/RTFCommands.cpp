@@ -103,6 +103,10 @@ const TCommandEntry kCommands[] = {
     {u"nonshppict", &P::DoSkipDestination}, {u"shprslt", &P::DoSkipDestination},
     // Deliberately honoured too: skipped, a footnote's text would be lost.
     {u"footnote", &P::DoFootnote},
+    // Deliberately beyond the format's usual list too: hidden text and small capitals
+    // are drawn as the format says, and the text for readers without nested tables
+    // would stand beside the nested table it replaces.
+    {u"v", &P::DoHidden}, {u"scaps", &P::DoSmallCaps}, {u"nonesttables", &P::DoSkipDestination},
 };
 
 std::u16string_view CommandKey(const TObject* Obj) { return static_cast<const TCommandRec*>(Obj)->Name; }

@@ -77,6 +77,10 @@ class TRTFHTMLDestination : public TRTFDestination {
   void AddText(const String& Text) override;
   void Close() override;
   void AddPara(TRTFPara* Para) override;
+  // Writes the markup groups left open (a comment or a tag that a later group was to
+  // end) when the body goes on without that group.
+  void Flush();
+  bool HasPending() const { return !FPending.empty(); }
 
  private:
   String FPending;

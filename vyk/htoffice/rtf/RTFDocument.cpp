@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/docx/DOCXAltChunk.h"
 #include "vyk/htoffice/rtf/RTFParaWriter.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -49,6 +51,10 @@ void TRTFDocument::WriteRtfText(TRTFProcessor& Processor) {
 }
 
 void TRTFDocument::WriteRtfHtml(TRTFProcessor& Processor) {
+  // The \info title is the HTML's title (the element draws nothing); an RTF embedded in
+  // another document leaves that document's title alone.
+  if (const String title = HtTrim(Title); !title.empty() && !Embedded)
+    Html.Add(u"<title>").Add(HtEncodeEntities(title)).Add(u"</title>");
   Processor.BuildAllSectionHF();
   Processor.FixupSections();
   LinkRtfLists(Processor, *Processor.FMainDest);

@@ -34,6 +34,10 @@ void TRTFProcessor::Init() {
   FFootnoteDest = std::make_unique<TRTFFootnoteDestination>(this);
   FState = new TRTFState();
   ResetSectionGeometry();
+  // [MS-OXRTFEX] 2.1.3.1: \fromhtml1 stands in the header of RTF that wraps HTML.
+  const std::string_view data(reinterpret_cast<const char*>(FTokenizer->FData.data()),
+                              std::min<size_t>(FTokenizer->FData.size(), 256));
+  FFromHtml = data.find("\\fromhtml1") != std::string_view::npos;
 }
 
 int32_t TRTFProcessor::Param32() const {
@@ -52,6 +56,7 @@ void TRTFProcessor::Parse() {
   FDest = FMainDest.get();
   FTokenizer->Next();
   ProcessGroup();
+  FHTMLDest->Flush();
   // A field cut by the end of the input closes its anchor in its own paragraph.
   if (FLinkOpen && FDestDepth > 0 && FStack.Count() > 0) {
     FlushText();
@@ -223,8 +228,17 @@ void TRTFProcessor::SetCodePage(int32_t CodePage) {
   FTokenizer->SetCodePage(CodePage);
 }
 
+bool TRTFProcessor::HiddenRun() {
+  if (FState->CharStyle.GetValue(u"display") != u"none") return false;
+  FText.Clear();
+  return true;
+}
+
 void TRTFProcessor::FlushText() {
   if (FText.TotalLength() == 0) return;
+  if (HiddenRun()) return;
+  // Markup an earlier group left open goes before the body's text.
+  if (FDest != FHTMLDest.get() && FHTMLDest->HasPending()) FHTMLDest->Flush();
   if (const double x = ParagraphLineHeight(); x != 0) {
     FlushTextLineHeight(x);
     return;
@@ -275,7 +289,13 @@ void TRTFProcessor::EndPara() {
 
 void TRTFProcessor::DoInfo() { FDest = FInfoDest.get(); }
 
-void TRTFProcessor::DoHtmlTag() { FDest = FHTMLDest.get(); }
+// In plain RTF text before the group belongs to the paragraph it began: it is written
+// before the group makes its own (raw) paragraph, which took the text and lost the
+// paragraph's element. In RTF that wraps HTML the markup makes the paragraphs.
+void TRTFProcessor::DoHtmlTag() {
+  if (!FFromHtml && !FTokenizer->FSawHtmlRtf) FlushText();
+  FDest = FHTMLDest.get();
+}
 
 void TRTFProcessor::DoPn() { FDest = FPnDest.get(); }
 

@@ -62,6 +62,8 @@ class TRTFProcessor {
   void PopGroup();
   void PushDestName();
   void PopDestName();
+  // The pending run is hidden text (\v): it is dropped, and true.
+  bool HiddenRun();
   void FlushText();
   void NewPara();
   void EndPara();
@@ -195,6 +197,9 @@ class TRTFProcessor {
   void DoLang();
   void DoItalic();
   void DoCaps();
+  // \v: hidden text, written nowhere until \v0; \scaps: small capitals.
+  void DoHidden();
+  void DoSmallCaps();
   void DoEmbo();
   void DoFontSize();
   void DoFont();
@@ -297,6 +302,8 @@ class TRTFProcessor {
   TRTFDocument* FDocument = nullptr;
   std::unique_ptr<TRTFTokenizer> FTokenizer;
   bool FTextMode = false;
+  // The document wraps HTML (\fromhtml1 in its header; \htmlrtf regions say so too).
+  bool FFromHtml = false;
 
   TRTFDestination* FDest = nullptr;
   std::unique_ptr<TRTFMainDestination> FMainDest;

@@ -223,6 +223,8 @@ void TRTFShapeDestination::Close() {
     auto* para = new TRTFPara();
     para->State = new TRTFState();
     para->Text = std::move(html);
+    // Written as it stands: a div inside a p is no HTML (a parser closes the p before it).
+    para->Raw = true;
     (HFDest ? HFDest : p.FMainDest.get())->AddPara(para);
   }
   if (Level == 0)

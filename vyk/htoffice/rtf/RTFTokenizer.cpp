@@ -38,6 +38,7 @@ bool TRTFTokenizer::Next() {
     return false;
   }
   if (FToken.Kind == rtkControlWord && FToken.Text == u"htmlrtf" && FToken.Param != 0) {
+    FSawHtmlRtf = true;
     // A suppressed region: everything up to \htmlrtf0 is dropped, braces included.
     for (;;) {
       if (!ReadToken()) {

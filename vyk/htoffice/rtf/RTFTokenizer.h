@@ -65,6 +65,8 @@ class TRTFTokenizer {
   // The read position, for handlers that tell whether they moved the tokenizer.
   size_t Position() const { return FCur; }
 
+  // An \htmlrtf region was met: the document wraps HTML.
+  bool FSawHtmlRtf = false;
   std::vector<uint8_t> FData;
   size_t FCur = 0;
   size_t FEnd = 0;

@@ -20,8 +20,8 @@ namespace {
 
 constexpr char16_t kSheetStyles[] =
     u".sheet {font-size: 11px; min-width: 210mm; padding: 16px; margin: 16px; vertical-align: top;color: black; "
-    u"background: white;} .sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: "
-    u"bottom;word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
+    u"background: white;} .sheettable td{white-space:pre-wrap;overflow:hidden;vertical-align: "
+    u"bottom;word-break:break-word}.sheettable .xa{position:relative}.xg td{border:thin solid #000000}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
     u".xr{text-align:right}.sheettable .xhp{overflow:hidden;white-space:pre}.sheettable "
     u".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
     u".xpr{white-space:pre;overflow:visible;text-align:right}"
@@ -37,6 +37,10 @@ constexpr uint32_t kThemeColors[] = {0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4
 
 // The compound-file header checks of TCDFContainer ([MS-CFB] 2.2): a full header, the
 // signature's first byte and sector sizes it reads.
+// The version words of a BOF record.
+constexpr uint16_t kBiff8Version = 0x0600;
+constexpr uint16_t kBiff5Version = 0x0500;
+
 bool CompoundHeaderAccepted(const uint8_t* Header, size_t Length) {
   if (Length < 512 || Header[0] != 0xD0) return false;
   const int64_t sector = int64_t{1} << ((Header[30] | Header[31] << 8) % 32);
@@ -103,13 +107,19 @@ void TExcelDocument::ParseDocument() {
   } else {
     throw EHtOfficeFileCorrupted(std::string_view("Excel file is corrupted"));
   }
+  // Deliberately, the first BOF's version says which records follow ([MS-XLS] 2.4.21:
+  // 0x0600 for BIFF8, 0x0500 for BIFF5), not the stream's name alone: writers exist that
+  // store BIFF8 records in a "Book" stream.
+  if (FWorkbook.size() >= 6 && FWorkbook[0] == 0x09 && FWorkbook[1] == 0x08) {
+    const uint16_t version = static_cast<uint16_t>(FWorkbook[4] | FWorkbook[5] << 8);
+    if (version == kBiff8Version) FIsBiff8 = true;
+    if (version == kBiff5Version) FIsBiff8 = false;
+  }
   FSheets.push_back(std::make_unique<TExcelSheet>(this));
   FSheet = FSheets.back().get();
   ReadRecords();
   ReadSheets();
   for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->LiftMergedCells();
-  DropHiddenSheets(FSheets);
-  FSheet = FSheets.empty() ? nullptr : FSheets.back().get();
   for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
 }
 
@@ -184,6 +194,14 @@ const TExcelRecord* TExcelDocument::XFExtRecord(int32_t Index) const {
 }
 
 void TExcelDocument::CellFormatCss(int32_t XF, TCSSStyleSet& Css) { XFToCss(XF, Css); }
+
+// BIFF8 XF trot, the byte after the alignment ([MS-XLS] 2.4.353); the BIFF5 form is not read.
+int32_t TExcelDocument::TextRotation(int32_t XF) {
+  const TExcelRecord* xf = FIsBiff8 ? XFRecord(XF) : nullptr;
+  if (!xf || xf->Data.size() < 8) return 0;
+  const int32_t trot = xf->Byte(7);
+  return trot <= 180 || trot == kStackedText ? trot : 0;
+}
 
 String TExcelDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 

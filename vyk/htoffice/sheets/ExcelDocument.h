@@ -90,6 +90,7 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   // --- ISheetWorkbook ---
   int32_t DefaultCellXF() const override { return 15; }
   void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
+  int32_t TextRotation(int32_t XF) override;
   // --- cell formats (ExcelFormats.cpp) ---
   // The declarations of XF Index (alignment, borders, fill, its XFEXT and its font;
   // none for an XF the workbook lacks) and of a FONT record.

@@ -288,12 +288,6 @@ void TExcelSheet::AddRowBreak(int64_t Row) {
   if (at == FRowBreaks.end() || *at != row) FRowBreaks.insert(at, row);
 }
 
-void DropHiddenSheets(std::vector<std::unique_ptr<TExcelSheet>>& Sheets) {
-  if (std::all_of(Sheets.begin(), Sheets.end(), [](const auto& S) { return S->FHidden; })) return;
-  std::erase_if(Sheets, [](const auto& S) { return S->FHidden; });
-  for (size_t i = 0; i < Sheets.size(); ++i) Sheets[i]->FIndex = static_cast<int32_t>(i);
-}
-
 void AddLiftedAnchor(std::vector<TExcelLiftedAnchor>& Anchors, int32_t& Count, int32_t Row, int32_t Col,
                      int32_t SourceRow, int32_t XF) {
   if (static_cast<size_t>(Count) >= Anchors.size()) Anchors.resize(static_cast<size_t>(Count) * 2 + 4);

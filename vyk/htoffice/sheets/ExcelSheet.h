@@ -86,11 +86,9 @@ class TExcelSheet : public TOfficeObject {
   TExcelRows FRows;
   // Write a row-number column and table borders.
   bool FShowHeaders = false;
-  // The print-gridlines flag (kept, not written).
+  // The sheet prints its grid lines.
   bool FGridLines = false;
   String FName;
-  // The workbook hides the sheet's tab: it does not print.
-  bool FHidden = false;
   // The rows a manual page break stands above, ascending, at most kMaxRowBreaks
   // (AddRowBreak keeps them so). A sheet fitted to pages prints without them.
   std::vector<int32_t> FRowBreaks;
@@ -212,11 +210,6 @@ class TExcelSheet : public TOfficeObject {
 
 // Inserts an anchor into the first Count entries of Anchors, kept in (Row, Col) order,
 // after anchors of the same key; the array grows to Count * 2 + 4 when full.
-// Leaves out the hidden sheets, which a spreadsheet does not print; a workbook whose
-// sheets are all hidden keeps them all (it has no other to show). The sheets left are
-// numbered again from 0.
-void DropHiddenSheets(std::vector<std::unique_ptr<TExcelSheet>>& Sheets);
-
 void AddLiftedAnchor(std::vector<TExcelLiftedAnchor>& Anchors, int32_t& Count, int32_t Row, int32_t Col,
                      int32_t SourceRow, int32_t XF);
 

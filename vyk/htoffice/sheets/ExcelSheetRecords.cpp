@@ -133,12 +133,12 @@ class TSheetWalk {
     for (FPos = 0; FPos < R.Count(); ++FPos) {
       const TExcelRecord& r = RecordAt(R, FPos);
       if (r.Id == xlsrec::kBof) {
-        ChartBof(r);
+        SubstreamBof(r);
       } else if (r.Id == xlsrec::kEof) {
-        if (!FCharts.empty()) FCharts.pop_back();
-        FInChart = !FCharts.empty() && FCharts.back();
+        if (!FApart.empty()) FApart.pop_back();
+        FKeptApart = !FApart.empty() && FApart.back();
         continue;
-      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool ||
+      } else if (FKeptApart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup || r.Id == rec::kWsBool ||
                               r.Id == rec::kHorizontalPageBreaks ||
                               (r.Id >= rec::kLeftMargin && r.Id <= rec::kBottomMargin))) {
         continue;
@@ -152,11 +152,15 @@ class TSheetWalk {
   }
 
  private:
-  void ChartBof(const TExcelRecord& r) {
+  // A BOF opens a substream; the cells of a chart, a macro sheet or a module
+  // ([MS-XLS] 2.4.21 dt 0x0020, 0x0040, 0x0006) are kept out of the worksheets: the
+  // macro sheet's would otherwise land in the worksheet before it.
+  void SubstreamBof(const TExcelRecord& r) {
+    constexpr uint16_t kChartSubstream = 0x0020, kMacroSubstream = 0x0040, kModuleSubstream = 0x0006;
     const uint16_t dt = r.Data.size() >= 4 ? r.Word(2) : r.Data.size() == 3 ? r.Byte(2) : 0;
-    if (dt != 0x0020) FCharts.clear();
-    FCharts.push_back(dt == 0x0020);
-    FInChart = FCharts.back();
+    if (dt != kChartSubstream) FApart.clear();
+    FApart.push_back(dt == kChartSubstream || dt == kMacroSubstream || dt == kModuleSubstream);
+    FKeptApart = FApart.back();
   }
 
   bool IsCapped(const TExcelRecord& r) const {
@@ -412,11 +416,7 @@ class TSheetWalk {
     // Until its own DEFCOLWIDTH, as wide as the sheet before.
     D.FSheet->FDefColWidth = D.FDefColWidth;
     while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
-    D.FSheet->FHidden = false;
-    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) {
-      D.FSheet->FName = FNames.Names[FName];
-      D.FSheet->FHidden = FNames.Hidden[FName];
-    }
+    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
     // An empty sheet before is reused: it keeps no area, titles or breaks of its own, and
     // starts from the margins and the row height a worksheet has without their records.
     D.FSheet->FMargins = kXlsMargins;
@@ -648,8 +648,8 @@ class TSheetWalk {
   std::unordered_map<size_t, std::vector<TSheetArea>> FTabAreas;
   std::unordered_map<size_t, std::vector<TSheetArea>> FTabTitles;
   int32_t FPos = 0;
-  std::vector<bool> FCharts;
-  bool FInChart = false;
+  std::vector<bool> FApart;
+  bool FKeptApart = false;
   bool FFirstWorksheet = true;
   const TExcelSheet* FCapSheet = nullptr;
   int32_t FCapRow = INT32_MAX;

@@ -103,14 +103,13 @@ TExcelSheetNames CollectSheetNames(const TExcelRecords& Records, bool IsBiff8, i
     uint32_t PlyPos;
     bool Used;
     String Name;
-    bool Hidden;
   };
   std::vector<TEntry> entries;
   TExcelSheetNames result;
   for (int32_t i = 0; i < Records.Count(); ++i) {
     const TExcelRecord& r = RecordAt(Records, i);
     if (r.Id == xlsrec::kBoundSheet && r.Data.size() > 5 && r.Data[5] == 0)
-      entries.push_back({r.Long(0), false, BoundSheetName(r, IsBiff8, CodePage), (r.Data[4] & 3) != 0});
+      entries.push_back({r.Long(0), false, BoundSheetName(r, IsBiff8, CodePage)});
     else if (IsWorksheetBof(r))
       result.Offsets.push_back(r.Offset);
   }
@@ -137,10 +136,7 @@ TExcelSheetNames CollectSheetNames(const TExcelRecords& Records, bool IsBiff8, i
     paired[k] = cursor;
   }
   result.Names.reserve(paired.size());
-  for (size_t e : paired) {
-    result.Names.push_back(e == kNone ? String() : entries[e].Name);
-    result.Hidden.push_back(e != kNone && entries[e].Hidden);
-  }
+  for (size_t e : paired) result.Names.push_back(e == kNone ? String() : entries[e].Name);
   return result;
 }
 

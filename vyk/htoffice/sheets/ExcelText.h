@@ -40,8 +40,6 @@ struct TExcelSheetNames {
   std::vector<int32_t> Offsets;
   // Names[k] names the worksheet at Offsets[k] (empty when no BOUNDSHEET is left for it).
   std::vector<String> Names;
-  // Hidden[k]: that BOUNDSHEET hides the worksheet (hidden or very hidden).
-  std::vector<bool> Hidden;
 };
 
 // A BOF record opens a worksheet (substream type 0x0010 in its byte at offset 2).

@@ -19,6 +19,7 @@
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/NumberFormats.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
 #include "vyk/htutils/FastString.h"
@@ -368,9 +369,14 @@ struct TTextFlow {
   bool Wraps = false;
   // It aligns the text other than to the left (right, centre, justified).
   bool Aligned = false;
-  // It sets text-align; RightAligned: to the right.
+  // It sets text-align; RightAligned: to the right, Centered: to the centre.
   bool SaysAlign = false;
   bool RightAligned = false;
+  bool Centered = false;
+  // Its vertical-align: -1 top, 0 middle, 1 bottom (the cell's plain one).
+  int32_t VerticalAlign = 1;
+  // Its text rotation (ISheetWorkbook::TextRotation).
+  int32_t Rotation = 0;
   double FontPx = 11;
   // The font-family list it names (empty: the page's plain face), bold, italic.
   String Family;
@@ -398,6 +404,9 @@ class TTextFlows {
           flow.Aligned = item.Value != u"left" && item.Value != u"start";
           flow.SaysAlign = true;
           flow.RightAligned = item.Value == u"right" || item.Value == u"end";
+          flow.Centered = item.Value == u"center" || item.Value == u"center;";
+        } else if (item.Name == u"vertical-align") {
+          flow.VerticalAlign = item.Value == u"top" ? -1 : item.Value == u"middle" ? 0 : 1;
         } else if (item.Name == u"font-family") {
           flow.Family = item.Value;
         } else if (item.Name == u"font-weight") {
@@ -407,6 +416,7 @@ class TTextFlows {
         }
       }
     }
+    if (FWorkbook) flow.Rotation = FWorkbook->TextRotation(XF);
     return FByXF.emplace(XF, flow).first->second;
   }
 
@@ -706,6 +716,9 @@ class TSheetHtmlWriter {
     } else if (number) {
       FS.Add(u" xr");
     }
+    // Only a cell holding anchored markup is positioned, for the markup to stand in it:
+    // the layout positions every positioned box of a table again on each page.
+    if (HoldsDrawing(R, cells, C, End)) FS.Add(u" xa");
     FS.AddChar(u'"');
     // Deliberately escaped: the cell's CSS can hold names from the file, and a double
     // quote in it would end the attribute.
@@ -726,6 +739,11 @@ class TSheetHtmlWriter {
       Drawing(R, cells[i], C, i);
       i = NextCandidate(cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+    if (FFlows.Of(xf).Rotation != 0 && !cell.Text.empty()) {
+      RotatedText(R, cell, FFlows.Of(xf), C, cols, rows);
+      FS.Add(u"</td>");
+      return i;
+    }
     const int32_t clip = ClipHeight(R, cell, xf, plainCell, C, cols, rows);
     const int64_t edge = BandEdge(R, C);
     if (clip > 0 || edge >= 0) {
@@ -737,11 +755,107 @@ class TSheetHtmlWriter {
     }
     if (cell.IsHtml)
       FS.Add(cell.Text);
+    else if (const String narrow = NarrowNumberText(cell, xf, C, cols); !narrow.empty())
+      HtAddEncodedEntities(FS, narrow);
     else if (!FilledText(cell, xf, C, cols))
       AddCellText(FS, cell.Text, cell.Padded, number);
     if (clip > 0 || edge >= 0) FS.Add(u"</div>");
     FS.Add(u"</td>");
     return i;
+  }
+
+  // Whether the table cell that column C opens holds the markup of a cell anchored there.
+  bool HoldsDrawing(int32_t R, const TExcelCells& Cells, int32_t C, int32_t End) const {
+    int32_t i = C;
+    do {
+      if (!Cells[i].Html.empty()) return true;
+      i = NextCandidate(Cells, FShown, i + 1);
+    } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+    return false;
+  }
+
+  // A number written whole in twelve or more digits (General's form, which keeps every
+  // digit of a whole number) in a column too narrow for them: the scientific form
+  // General takes there ("1.23457E+11"), with as many decimals as the column holds.
+  // Empty when the number fits or is no such one.
+  String NarrowNumberText(const TExcelCell& Cell, int32_t XF, int32_t C, int32_t Cols) {
+    constexpr double kWholeDigits = 1e11;
+    if (Cell.IsHtml || Cell.Padded || !(Cell.Numeric || Cell.Kind == 1) || !std::isfinite(Cell.Value) ||
+        std::fabs(HtRoundHalfEven(Cell.Value)) < kWholeDigits)
+      return {};
+    const std::u16string_view text = Cell.Text;
+    for (size_t i = 0; i < text.size() && text[i] != u'.'; ++i)
+      if (!(text[i] >= u'0' && text[i] <= u'9') && !(i == 0 && text[i] == u'-')) return {};
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const TTextFlow& flow = FFlows.Of(XF);
+    const double room = width - kCellPadding;
+    if (FilledTextWidth(flow, flow.FontPx * FScale, text) <= room) return {};
+    String scientific;
+    for (int32_t decimals = kGeneralScientificDecimals; decimals >= 0; --decimals) {
+      scientific = SheetGeneralScientificText(Cell.Value, decimals);
+      if (FilledTextWidth(flow, flow.FontPx * FScale, scientific) <= room) break;
+    }
+    return scientific;
+  }
+
+  // Text the cell's format turns, in a box as large as the cell (Cols columns, Rows
+  // rows), which the cell clips: a line turned by its angle about the corner it starts
+  // from (counterclockwise from the bottom left, clockwise from the top left), aligned
+  // along itself by the cell's vertical alignment and across by its horizontal one; or
+  // letters stacked upright, one a line. Turning happens when the page is drawn, so the
+  // box, not the text, takes the cell's room, and the text reads as one line in a PDF.
+  void RotatedText(int32_t R, const TExcelCell& Cell, const TTextFlow& Flow, int32_t C, int32_t Cols, int32_t Rows) {
+    double width = 0;
+    for (int32_t c = FShown.Next(C), n = 0; c <= FLast && n < std::max(Cols, 1); c = FShown.Next(c + 1), ++n)
+      if (static_cast<size_t>(c) < S.FCols.size()) width += S.FCols[static_cast<size_t>(c)].Width * FScale;
+    const int64_t w = std::max<int64_t>(WholePx(width) - kCellPadding, 1);
+    const int64_t h = std::max<int64_t>(ShownRowsHeight(R, std::max(Rows, 1)) - kCellPadding, 1);
+    const bool number = Cell.Kind == 1 || Cell.Numeric;
+    // Across the cell: 0 at its left, 1 at its right.
+    const double across = Flow.SaysAlign ? (Flow.RightAligned ? 1 : Flow.Centered ? 0.5 : 0) : number ? 1 : 0;
+    FS.Add(u"<div style=\"width:").Add(w).Add(u"px;height:").Add(h).Add(u"px;overflow:hidden\">");
+    const auto text = [&] {
+      if (Cell.IsHtml)
+        FS.Add(Cell.Text);
+      else
+        AddCellText(FS, Cell.Text, Cell.Padded);
+    };
+    if (Flow.Rotation == kStackedText) {
+      FS.Add(u"<div style=\"white-space:pre;line-height:1;text-align:");
+      FS.Add(across == 1 ? u"right" : across == 0.5 ? u"center" : u"left").Add(u"\">");
+      String stacked;
+      for (const char16_t ch : Cell.IsHtml ? HtmlInnerText(Cell.Text) : WithoutPads(Cell.Text)) {
+        if (!stacked.empty() && !(ch >= 0xDC00 && ch <= 0xDFFF)) stacked += u'\n';
+        stacked += ch;
+      }
+      HtAddEncodedEntities(FS, stacked);
+      FS.Add(u"</div></div>");
+      return;
+    }
+    const bool up = Flow.Rotation <= 90;
+    const double angle = up ? Flow.Rotation : Flow.Rotation - 90;
+    const double radians = angle * 3.14159265358979323846 / 180;
+    // The line's length: as far as the cell reaches along it.
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    const double length = std::min(sine > 1e-6 ? static_cast<double>(h) / sine : 1e9,
+                                   cosine > 1e-6 ? static_cast<double>(w) / cosine : 1e9);
+    const double line = Flow.FontPx * FScale * kLineHeight;
+    const int64_t x = WholePx(std::max(0.0, (static_cast<double>(w) - line) * across));
+    // Along the line: the end at the cell's bottom for a line read downwards.
+    const int32_t along = up ? -Flow.VerticalAlign : Flow.VerticalAlign;
+    FS.Add(u"<div style=\"width:").Add(WholePx(std::min(length, 32767.0))).Add(u"px;white-space:");
+    FS.Add(Flow.SaysWrap && Flow.Wraps ? u"pre-wrap" : u"pre").Add(u";text-align:");
+    FS.Add(along > 0 ? u"right" : along == 0 ? u"center" : u"left");
+    FS.Add(u";transform-origin:0 0;transform:translate(");
+    if (up)
+      FS.Add(x).Add(u"px,").Add(h).Add(u"px) rotate(-");
+    else
+      FS.Add(x + WholePx(line)).Add(u"px,0px) rotate(");
+    FS.Add(HtFloatToStr(angle, 2)).Add(u"deg)\">");
+    text();
+    FS.Add(u"</div></div>");
   }
 
   // A number format's fill ("* ", "*-") fills the cell whatever its alignment: the text
@@ -874,10 +988,13 @@ class TSheetHtmlWriter {
     if (Anchored.Html.empty()) return;
     const int64_t width = WholePx(S.ColWidthSum(I, int64_t{I} + Anchored.HtmlCols - 1));
     const int64_t height = FHeights.Sum(R, int64_t{R} + Anchored.HtmlRows - 1);
-    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1));
+    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1) * FScale);
     FS.Add(u"<div style=\"position:absolute;width:").Add(std::max<int64_t>(width, 0));
-    FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;\">");
-    FS.Add(Anchored.Html).Add(u"</div>");
+    FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;");
+    // The markup is placed in the sheet's own pixels; a sheet printed at a scale draws it
+    // at that scale, over the cells the scaled table lays out.
+    if (FScale != 1) FS.Add(u"transform-origin:0 0;transform:scale(").Add(HtFloatToStr(FScale, 4)).Add(u");");
+    FS.Add(u"\">").Add(Anchored.Html).Add(u"</div>");
   }
 
   TExcelSheet& S;
@@ -973,7 +1090,9 @@ String TExcelSheet::GetHTML() {
     const String headingCell = u"<td style=\"font-size: " + (scale == 1 ? String(u"10") : HtFloatToStr(10 * scale, 2)) +
                                u"px; color: gray; text-align: center\">";
     const auto openTable = [&](bool NewPage) {
-      FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
+      // A sheet that prints its grid lines draws them round every cell its format
+      // gives no border of its own (the class rule yields to the format's).
+      FS.Add(FGridLines ? u"<table class=\"sheettable xg\" id=\"sheet" : u"<table class=\"sheettable\" id=\"sheet").Add(FIndex);
       if (band > 0) FS.AddChar(u'-').Add(static_cast<int64_t>(band));
       FS.AddChar(u'"');
       FS.Add(u" style=\"font-size: ").Add(scale == 1 ? String(u"11") : HtFloatToStr(11 * scale, 2));

@@ -1,5 +1,6 @@
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -150,6 +151,12 @@ String SheetGeneralPicture(double Value) {
 }
 
 String SheetGeneralText(double Value) { return HtFormatFloat(SheetGeneralPicture(Value), Value); }
+
+String SheetGeneralScientificText(double Value, int32_t Decimals) {
+  Decimals = std::clamp(Decimals, 0, kGeneralScientificDecimals);
+  return HtFormatFloat((Decimals > 0 ? u"0." + String(static_cast<size_t>(Decimals), u'#') : String(u"0")) + u"E+00",
+                       Value);
+}
 
 String SheetNumberText(std::u16string_view Format, double& Value) {
   if (Format.empty()) return SheetGeneralText(Value);

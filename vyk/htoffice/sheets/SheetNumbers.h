@@ -37,6 +37,10 @@ uint8_t BuiltinNumberFormatKind(int32_t Id);
 String SheetGeneralPicture(double Value);
 // Value in the General format, as a cell of standard width shows it.
 String SheetGeneralText(double Value);
+// Value in the scientific form General takes where its digits do not fit, with at most
+// Decimals decimals: "1.23457E+11" (5), "1.2E+11" (1).
+inline constexpr int32_t kGeneralScientificDecimals = 5;
+String SheetGeneralScientificText(double Value, int32_t Decimals = kGeneralScientificDecimals);
 
 // Value as a cell shows it under Format: without one, in the General format; a "%" in the
 // format scales Value by 100 first (Value gives back the scaled number); a format

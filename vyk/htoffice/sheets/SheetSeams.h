@@ -16,6 +16,9 @@ using platform::String;
 struct TCSSStyleSet;
 class TOfficeObject;
 
+// The text rotation of letters stacked one above the other, upright.
+inline constexpr int32_t kStackedText = 255;
+
 class ISheetWorkbook {
  public:
   virtual ~ISheetWorkbook() = default;
@@ -24,6 +27,10 @@ class ISheetWorkbook {
   virtual int32_t DefaultCellXF() const { return 0; }
   // The CSS of cell format XF into Css; nothing for a format the workbook does not have.
   virtual void CellFormatCss(int32_t XF, TCSSStyleSet& Css) = 0;
+  // The text rotation of cell format XF as the formats store it ([MS-XLS] 2.5.301
+  // trot, ECMA-376 textRotation): 1 .. 90 degrees counterclockwise, 91 .. 180 that
+  // less 90 clockwise, kStackedText for letters stacked upright; 0 for none.
+  virtual int32_t TextRotation(int32_t /*XF*/) { return 0; }
 };
 
 // The shapes drawn after a sheet's table, owned by the sheet.

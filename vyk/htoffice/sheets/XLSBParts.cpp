@@ -102,7 +102,8 @@ void AddBorder(THtXMLNode& Borders, TXlsbCursor& R) {
 void AddXf(THtXMLNode& Target, bool CellXfs, TXlsbCursor& R) {
   R.Skip(2);  // ixfeParent
   const uint16_t iFmt = R.U16(), iFont = R.U16(), iFill = R.U16(), ixBorder = R.U16();
-  R.Skip(2);  // trot, indent
+  const uint8_t trot = R.U8();
+  R.Skip(1);  // indent
   const uint16_t flags = R.U16();
   const uint16_t atr = R.U16();
   THtXMLNode* xf = Target.Add(u"xf");
@@ -118,10 +119,38 @@ void AddXf(THtXMLNode& Target, bool CellXfs, TXlsbCursor& R) {
   if (const char16_t* h = kHorizontal[flags & 7]) alignment->SetAttribute(u"horizontal", h);
   if (const char16_t* v = kVertical[(flags >> 3) & 7]) alignment->SetAttribute(u"vertical", v);
   if (flags & 0x40) alignment->SetAttribute(u"wrapText", u"true");
+  // The rotation as the XML form writes it, so that the sheet turns the text alike.
+  if (trot != 0) alignment->SetAttribute(u"textRotation", IntText(trot));
   static constexpr const char16_t* kApply[5] = {u"applyNumberFormat", u"applyFont", u"applyAlignment",
                                                 u"applyBorder", u"applyFill"};
   for (int32_t bit = 0; bit < 5; ++bit)
     if (CellXfs || (atr & (1u << bit)) == 0) xf->SetAttribute(kApply[bit], u"1");
+}
+
+// Whether the XLWideStrings from R on, two of them, end the record exactly.
+bool TwoStringsEnd(TXlsbCursor R) {
+  for (int32_t i = 0; i < 2; ++i) {
+    if (R.Left() < 4) return false;
+    const uint32_t count = R.U32();
+    if (count == 0xFFFFFFFF) continue;
+    if (count > R.Left() / 2) return false;
+    R.Skip(size_t{count} * 2);
+  }
+  return R.AtEnd();
+}
+
+// The bytes between iTabID and strRelID of a BrtBundleSh ([MS-XLSB] 2.4.304: hsState,
+// iTabID, strRelID, strName): none as the format says, but some writers put four more
+// there. The record's length tells which: the two strings end it. When neither fits,
+// the format's layout is read.
+size_t BundleShStringsAt(const TXlsbCursor& R) {
+  constexpr size_t kMostExtra = 8;
+  for (size_t extra = 0; extra <= kMostExtra && extra <= R.Left(); extra += 4) {
+    TXlsbCursor at = R;
+    at.Skip(extra);
+    if (TwoStringsEnd(at)) return extra;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -270,16 +299,15 @@ std::unique_ptr<THtXMLNode> XlsbWorkbookToXml(platform::TStream& Stream) {
       return;
     }
     if (Type != kBrtBundleSh) return;
-    // A hidden tab (1) or one only code can show (2) does not print, as in the XML form.
-    const uint32_t state = R.U32();
+    R.Skip(4);  // hsState: hidden sheets are written like the others
     const uint32_t tabId = R.U32();
+    R.Skip(BundleShStringsAt(R));
     const String relId = XlsbReadWideString(R);
     const String name = XlsbReadWideString(R);
     THtXMLNode* sheet = sheets->Add(u"sheet");
     sheet->SetAttribute(u"sheetId", IntText(tabId));
     sheet->SetAttribute(u"r:id", relId);
     sheet->SetAttribute(u"name", name);
-    if (state == 1 || state == 2) sheet->SetAttribute(u"state", state == 1 ? u"hidden" : u"veryHidden");
   });
   return root;
 }

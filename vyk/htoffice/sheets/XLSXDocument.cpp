@@ -1,6 +1,7 @@
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,40 @@ void TXLSXDocument::ReadWorkbook() {
   FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
   FDxfs = ChildByLocalName(StylesXml.get(), u"dxfs");
   FDigitPx = FirstFontDigitPx(FFonts);
+  // Unlike the format's reader, a sheet that cannot be read (a relation that names no
+  // part, a part that is missing or damaged) is left out and offered to OnError as a
+  // notice; the workbook is refused only when no sheet at all reads.
+  std::vector<bool> readable;
+  std::optional<EHtOfficeFileCorrupted> firstRefusal;
   for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
     auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
-    if (!IsTextXmlNode(*node)) ReadSheet(*node);
+    if (IsTextXmlNode(*node)) continue;
+    const size_t before = FSheets.size();
+    try {
+      try {
+        ReadSheet(*node);
+      } catch (const platform::EZipError& E) {
+        throw EHtOfficeFileCorrupted(u"The workbook is damaged: " + E.Message());
+      }
+      readable.push_back(true);
+    } catch (const EHtOfficeFileCorrupted& E) {
+      FSheets.resize(before);
+      FSheet = nullptr;
+      FDrawingRelId.clear();
+      if (!firstRefusal) firstRefusal = E;
+      if (OnError && !OnError(this, E)) throw;
+      // The place is kept, so that print areas still find their sheet by it.
+      FSheets.push_back(std::make_unique<TExcelSheet>(this));
+      readable.push_back(false);
+    }
   }
+  if (firstRefusal && std::find(readable.begin(), readable.end(), true) == readable.end()) throw *firstRefusal;
   for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
-  // Print areas name their sheet by its place among all of them, hidden ones too.
+  // Print areas name their sheet by its place among all of them.
   ReadPrintAreas(*DocumentXml);
-  DropHiddenSheets(FSheets);
+  for (size_t i = readable.size(); i-- > 0;)
+    if (!readable[i]) FSheets.erase(FSheets.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
   FSheet = FSheets.empty() ? nullptr : FSheets.back().get();
 }
 
@@ -187,8 +214,6 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheets.push_back(std::make_unique<TExcelSheet>(this));
   FSheet = FSheets.back().get();
   FSheet->FName = SheetNode.GetAttribute(u"name");
-  const String state = SheetNode.GetAttribute(u"state");
-  FSheet->FHidden = state == u"hidden" || state == u"veryHidden";
   // What a sheet that says nothing prints with, as LibreOffice takes it: 1in margins
   // above and below, 0.75in at the sides, and rows of the plain height.
   if (!FBinary) FSheet->FMargins = {1, 0.75, 1, 0.75};

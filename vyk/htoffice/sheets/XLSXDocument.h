@@ -166,6 +166,7 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
 
   // --- ISheetWorkbook ---
   void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
+  int32_t TextRotation(int32_t XF) override;
 
   // --- strings (XLSXStrings.cpp) ---
   void LoadSharedStrings();

@@ -2,8 +2,8 @@
 // (ECMA-376 Part 1, 20.5.2.33) gives its top-left cell the markup of its object and the
 // columns and rows it covers; the sheet writer lays that markup over the covered area.
 // Shapes, connectors, group members and positioned pictures go through the shared
-// DrawingML writer; a picture alone in its cell fills it as a plain image until another
-// object is anchored there.
+// DrawingML writer. A picture takes its anchor's offsets and its own extent (xdr:ext, or
+// the anchor's end offsets without one), alone in its cell or not.
 #include "vyk/htoffice/sheets/XLSXDrawing.h"
 
 #include <algorithm>
@@ -83,12 +83,6 @@ const THtXMLNode* GroupXfrm(const THtXMLNode& Group) { return Group.NodebyName(u
 
 bool IsTag(const THtXMLNode& Node, std::u16string_view Tag) { return Node.Tag() == Tag; }
 
-// A picture drawn as a plain image, remembered in case another object lands in its cell.
-struct TXlsxLoneFill {
-  THtXMLNode* Anchor = nullptr;
-  int32_t XOffset = 0, YOffset = 0;
-};
-
 class TDrawingReader {
  public:
   TDrawingReader(TXLSXDocument& ADoc, const String& AName) : Doc(ADoc), Sheet(*ADoc.FSheet), FName(AName) {}
@@ -138,7 +132,6 @@ class TDrawingReader {
       TExcelCell& cell = Doc.CellAt(row, col);
       cell.HtmlCols = static_cast<uint16_t>(int64_t{to.Col} - col + 1);
       cell.HtmlRows = static_cast<uint16_t>(int64_t{to.Row} - row + 1);
-      FlushStackedPicture(row, col);
       prevRow = row;
       prevCol = col;
       prevTo = to.Row;
@@ -155,11 +148,6 @@ class TDrawingReader {
   const String FName;
   std::unique_ptr<TOORelations> FRelations;
   bool FRelationsRead = false;
-  std::map<String, TXlsxLoneFill> FLoneFills;
-
-  static String Key(int32_t Row, int32_t Col) {
-    return platform::AsciiToString(std::to_string(Row) + ":" + std::to_string(Col));
-  }
 
   // The drawing part's relationships, read once.
   const TOORelations* Relations() {
@@ -203,26 +191,9 @@ class TDrawingReader {
     if (!blip) return;
     const String part = DrawingPicturePart(*Relations(), blip->GetAttribute(u"r:embed"), Doc.Package.get());
     if (part.empty()) return;
-    if (!cell.Html.empty()) {
-      cell.Html += RenderAnchoredPicture(Anchor, Row, Col, XOffset, YOffset);
-      return;
-    }
-    cell.Html = PlainPicture(Anchor, Row, Col, XOffset, YOffset, part);
-    FLoneFills[Key(Row, Col)] = {&Anchor, XOffset, YOffset};
-  }
-
-  // The picture filling its anchored area.
-  String PlainPicture(const THtXMLNode& Anchor, int32_t Row, int32_t Col, int32_t XOffset, int32_t YOffset,
-                      const String& Part) {
-    THtBytes bytes;
-    if (Doc.EmbedImages) bytes = ReadZipEntryTrimmed(*Doc.Package, Doc.Package->IndexOf(platform::StringToUtf8(Part)));
-    const String type = PictureTypeOf(bytes);
-    if (type == u"emf" || type == u"wmf") {
-      int32_t width = 0, height = 0;
-      Sheet.AnchorPictureSize(Anchor, Row, Col, XOffset, YOffset, width, height);
-      return THtEMFImage::EmfBytesToSvg(bytes, TRect{0, 0, width, height}, u"width:100%; max-height:100%", false);
-    }
-    return u"<img alt=\"\" style=\"width:100%; max-height:100%\" " + PictureSourceAttribute(Doc, Part, bytes) + u">";
+    // Deliberately positioned at its size even alone: stretched over the cells it is
+    // anchored in, a small picture hid their text and lost its shape.
+    cell.Html += RenderAnchoredPicture(Anchor, Row, Col, XOffset, YOffset);
   }
 
   String RenderAnchoredPicture(THtXMLNode& Anchor, int32_t Row, int32_t Col, int32_t XOffset, int32_t YOffset) {
@@ -231,14 +202,6 @@ class TDrawingReader {
     int32_t width = -1, height = -1;
     if (HasNoPictureExtent(Anchor)) Sheet.AnchorPictureSize(Anchor, Row, Col, XOffset, YOffset, width, height);
     return Shape(*pic, Relations(), true, XOffset, YOffset, 1, 1, float(width), float(height));
-  }
-
-  void FlushStackedPicture(int32_t Row, int32_t Col) {
-    const auto found = FLoneFills.find(Key(Row, Col));
-    if (found == FLoneFills.end()) return;
-    const TXlsxLoneFill fill = found->second;
-    FLoneFills.erase(found);
-    Doc.CellAt(Row, Col).Html = RenderAnchoredPicture(*fill.Anchor, Row, Col, fill.XOffset, fill.YOffset);
   }
 
   void RenderGroupChildren(THtXMLNode& Group, const TXlsxGroupTransform& T, int32_t Row, int32_t Col, int32_t Depth) {

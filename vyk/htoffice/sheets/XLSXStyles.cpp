@@ -27,8 +27,8 @@ namespace {
 
 constexpr char16_t kSheetStyles[] =
     u".sheet {font-size:11px;min-width:210mm;padding:16px;margin:16px;vertical-align:top;color:black;background:white} "
-    u".sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: bottom;"
-    u"word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable .xr{text-align:right}"
+    u".sheettable td{white-space:pre-wrap;overflow:hidden;vertical-align: bottom;"
+    u"word-break:break-word}.sheettable .xa{position:relative}.xg td{border:thin solid #000000}.sheettable .xp{white-space:pre;overflow:visible}.sheettable .xr{text-align:right}"
     u".sheettable .xhp{overflow:hidden;white-space:pre}.sheettable .xhr{text-align:right}"
     u".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
     u"text-align:right}"
@@ -270,6 +270,16 @@ void TXLSXDocument::AlignmentCss(const THtXMLNode* Alignment, TCSSStyleSet& Css)
     const double tens = std::isfinite(indent) ? std::clamp(HtRoundHalfEven(indent), -1e6, 1e6) * 10 : 0;
     Css.SetValue(u"padding-left", platform::AsciiToString(std::to_string(static_cast<int64_t>(tens))) + u"px");
   }
+}
+
+// The xf's alignment textRotation (ECMA-376 18.8.1), when the xf applies its alignment.
+int32_t TXLSXDocument::TextRotation(int32_t XF) {
+  const THtXMLNode* xf = Child(FCellXfs, XF);
+  const THtXMLNode* alignment = xf ? ChildByLocalName(*xf, u"alignment") : nullptr;
+  if (!alignment || !alignment->HasAttribute(u"textRotation")) return 0;
+  int32_t rotation = 0;
+  if (!HtTryStrToInt(alignment->GetAttribute(u"textRotation"), rotation)) return 0;
+  return (rotation >= 0 && rotation <= 180) || rotation == kStackedText ? rotation : 0;
 }
 
 void TXLSXDocument::CellFormatCss(int32_t XF, TCSSStyleSet& Css) {

@@ -138,7 +138,9 @@ String TTextDocument::AsText(const THtTextCallback&) {
 
 String TTextDocument::GetStyles() {
   return u"a {text-decoration: none; color: inherit} a:link:hover {text-decoration:underline} .cres "
-         u"{color:navy;font-weight:bold} .cstr {color:blue} .ccom {color:green;font-weight:italic}";
+         u"{color:navy;font-weight:bold} .cstr {color:blue} .ccom {color:green;font-weight:italic}"
+         // A line without a blank wider than the page wraps on paper too.
+         u"@media print {.docbody {overflow-wrap: break-word}}";
 }
 
 const THtClassInfo* TTextConverterInt::DocumentClass() { return &TTextDocument::ClassInfo; }

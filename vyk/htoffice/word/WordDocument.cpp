@@ -29,6 +29,9 @@ constexpr char16_t kCellMark = 7;
 // NUMPAGES results longer than this are not page counts.
 constexpr size_t kMaxNumPagesDigits = 5;
 constexpr int32_t kMaxNumPages = 99999;
+// The font size code of Word 6/95 property lists, and Word's size where none is given.
+constexpr uint16_t kWord6CHps = 99;
+constexpr int32_t kWord6DefaultSizeHps = 20;
 
 uint32_t DWordAt(const uint8_t* P) {
   return static_cast<uint32_t>(P[0]) | static_cast<uint32_t>(P[1]) << 8 | static_cast<uint32_t>(P[2]) << 16 |
@@ -124,7 +127,10 @@ void TWordDocument::ParseDocument() {
     ReadSections(PairFc(wfib::kPlcfSed), PairLcb(wfib::kPlcfSed));
   }
   ReadCharacterPages();
-  if (!IsWord95()) PutPiecesInTextOrder();
+  if (!IsWord95()) {
+    PutPiecesInTextOrder();
+    MapRunsOntoText();
+  }
   ReadHeadersFooters();
   WriteDocumentCss();
   MakeSkeleton();
@@ -162,6 +168,8 @@ void TWordDocument::ParseWord2() {
   }
   FText.AddBlock(0, static_cast<int32_t>(length), 0, text, true, 0, static_cast<int32_t>(text.size()));
   if (TextMode) return;
+  // No section table is read: the default page with 16 px margins.
+  SetDefaultPageSize();
   std::u16string_view rest(text);
   for (;;) {
     const size_t cut = rest.find(u'\u00AD');
@@ -216,7 +224,15 @@ void TWordDocument::MakeSkeleton() {
 void TWordDocument::WriteWord95Text() {
   THtmlNode* p = AddChild(u"p");
   FNode = p;
-  p->SetAttr(u"style", u"white-space: pre-wrap");
+  // The Normal style's size (Word 6 sprmCHps, code 99), else Word's 10 points: the
+  // plain text keeps the lines of the page its margins give.
+  int32_t hps = kWord6DefaultSizeHps;
+  if (const TWordStyleItem* normal = DefaultSizeStyle())
+    for (const TWordProperty& prop : normal->Props.Props) {
+      if (prop.Sprm == kWord6CHps && prop.Operand.size() >= 2 && prop.AsWord() > 0 && prop.AsWord() < kMaxDefaultFontHps)
+        hps = prop.AsWord();
+    }
+  p->SetAttr(u"style", u"white-space: pre-wrap; font-size: " + HtFloatToStr(hps / 2.0, 1) + u"pt");
   // AddText drops the cell marks, which ran the words of neighbouring cells together:
   // each run of them (a cell's end, empty cells, a row's end) becomes one blank.
   bool inMarks = false;

@@ -94,6 +94,8 @@ struct TWordFloatPic {
   uint8_t BelowText = 0;
   // 0 margin, 1 page, 2 text column.
   uint8_t HorzRelation = 0;
+  // 0 margin, 1 page, 2 paragraph.
+  uint8_t VertRelation = 0;
 };
 // A text box: the 1-based positions of its story's first and last character, the CP of
 // the anchor that shows it (0 until one is matched), its shape id, its story text as
@@ -481,6 +483,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   void ReadSections(uint32_t Fc, uint32_t Lcb);
   // Gutters into the margins; even-page margins of mirrored or facing pages.
   void ApplyGutter();
+  // A page size that none was read for becomes the A4 page of a section that sets none.
+  void SetDefaultPageSize();
   // Wraps each run of children between column markers of FBodyNode in a CSS column or
   // shifted-margin div; drops the markers.
   void GroupColumns();
@@ -490,6 +494,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // --- fields (WordFields.cpp) ---
   // Some open field is a hidden HTML control whose result is being read.
   bool InsideHiddenControl() const;
+  // A check box form field's box, with a tick when checked.
+  void WriteCheckBox(bool Checked);
   // Explicit line heights for text set in fonts with extra leading (WordExtLeading.cpp).
   void ApplyExtLeading(THtmlNode* Root);
 
@@ -552,6 +558,14 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // from the override's counters: the number text's placeholders 0..8 become the
   // numbers of those levels (capped at Ilvl), other characters stay.
   String ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const;
+  // The counters the override counts with: its own, or those of the override it shares them with.
+  std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(TWordListOverrideData& Lfo);
+  const std::array<int32_t, TWordListOverrideData::kCounters>& CountersOf(const TWordListOverrideData& Lfo) const;
+  // Counts an item of level Ilvl under the override; the level's counter.
+  int32_t CountListItem(TWordListOverrideData& Lfo, int32_t Ilvl);
+  // A numbered heading's number as a span in front of its text, with the TAB or blank
+  // that follows it; the heading keeps its element.
+  void HeadingNumber(const TLVLF& Level, const String& Number);
   // The nearest td above Node (Node itself not counted), none outside tables.
   static THtNode* NearestCell(const THtNode* Node);
   // Drops the open lists of table cells that FNode has left.
@@ -559,8 +573,8 @@ class TWordDocument : public THtOfficeBinaryDocument,
 
   // --- style resolution (WordStyleResolve.cpp) ---
   // Target := the paragraph's own properties under its style chain and, when the chain
-  // reaches Normal, Normal's character properties, right-to-left flag and spacing; a
-  // huge PAPX replaces them all with the properties it points to in the Data stream.
+  // reaches Normal, under all of Normal's properties; a huge PAPX replaces them all
+  // with the properties it points to in the Data stream.
   void ResolveParaProps(const TWordPropertyList& Own, TWordPropertyList& Target);
   // In half-points: the first paragraph style with Sti 0 decides; 20 when a Word 97
   // Normal style gives none.
@@ -758,6 +772,12 @@ class TWordDocument : public THtOfficeBinaryDocument,
   // A fast-saved file's pieces out of FC order get new FCs in CP order, with the
   // paragraph and character runs cut at the piece edges and moved with them.
   void PutPiecesInTextOrder();
+  // Paragraph pages whose runs mostly end inside the pieces' text but not on a
+  // paragraph mark describe other bytes than the text's: their paragraph and character
+  // runs are dropped. Then every character of the pieces that no paragraph run holds
+  // goes into paragraphs of the Normal style, cut after each paragraph mark, so that no
+  // character of the text is lost.
+  void MapRunsOntoText();
   // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
   void ReadSinglePiece(TW95CodePages& Model);
   // The first paragraph style with Sti 0, or none.

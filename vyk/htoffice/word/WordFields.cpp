@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/rtl/BinaryStream.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/HyperlinkField.h"
+#include "vyk/htoffice/word/W95CodePages.h"
 #include "vyk/htoffice/word/WordDateField.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordFields.h"
@@ -52,6 +54,37 @@ bool IsHiddenHtmlControl(std::u16string_view Code) {
   return HtStartsWith(upper, u"HTMLCONTROL") && upper.find(u"FORMS.HTML:HIDDEN") != String::npos;
 }
 
+bool FormCheckBoxChecked(platform::TStream& Data, int64_t Offset) {
+  // [MS-DOC] the field's data at Offset: its 4-byte length and 2-byte header size, then
+  // FFData: version 0xFFFFFFFF, FFDataBits (iType bits 0-1, iRes bits 2-6), cch, hps,
+  // xstzName, then wDef for a check box.
+  if (Offset < 0) return false;
+  const std::vector<uint8_t> head = ReadStreamBytes(Data, Offset, 6);
+  if (head.size() < 6) return false;
+  const int64_t at = Offset + ReadU16At(head, 4);
+  const std::vector<uint8_t> ff = ReadStreamBytes(Data, at, 12);
+  if (ff.size() < 12 || ReadU32At(ff, 0) != 0xFFFFFFFFu) return false;
+  const uint16_t bits = ReadU16At(ff, 4);
+  const int32_t res = (bits >> 2) & 0x1F;
+  if (res == 1) return true;
+  // 25: the default state, wDef, stands.
+  if (res != 25) return false;
+  const int64_t nameChars = ReadU16At(ff, 10);
+  const std::vector<uint8_t> def = ReadStreamBytes(Data, at + 12 + 2 * (nameChars + 1), 2);
+  return def.size() == 2 && ReadU16At(def, 0) == 1;
+}
+
+void TWordDocument::WriteCheckBox(bool Checked) {
+  THtmlNode* box = AddChild(u"span");
+  box->SetAttr(u"style",
+               u"display:inline-block;box-sizing:border-box;width:1em;height:1em;line-height:1em;font-size:0.75em;"
+               u"border:1px solid #000000;text-align:center;vertical-align:baseline;");
+  if (!Checked) return;
+  THtmlNode* mark = THtmlNode::Create(String());
+  mark->SetContent(u"\u2713");
+  box->AddNode(mark);
+}
+
 bool TWordDocument::InsideHiddenControl() const {
   return std::any_of(FFieldStack.begin(), FFieldStack.end(),
                      [](const TWordFieldEntry& F) { return F.HiddenControl && !F.InCode; });
@@ -71,6 +104,12 @@ void TWordDocument::HandleSpecialChar(uint8_t C, int64_t Fc, int32_t RunIndex) {
     case kPictureChar: {
       const TWordProperty* data = props.Find(kCFData);
       const TWordProperty* location = props.Find(kCPicLocation);
+      // A check box form field holds its state in the Data stream; its code holds no result.
+      if (data && data->AsWord() == 1 && !FFieldStack.empty() && FFieldStack.back().InCode &&
+          !FFieldStack.back().Suppressed && HtStartsWith(HtTrim(FFieldStack.back().Code), u"FORMCHECKBOX")) {
+        WriteCheckBox(location && HasDataStream() ? FormCheckBoxChecked(DataStream(), location->AsLong()) : false);
+        return;
+      }
       if ((data && data->AsWord() == 1) || !location || InsideHiddenControl()) return;
       WriteInlinePicture(location->AsLong());
       return;

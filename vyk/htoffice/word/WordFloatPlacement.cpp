@@ -141,8 +141,11 @@ TWordFloatContext FloatContext(const THtNode* Node) {
   return c;
 }
 
-bool IsPageAnchored(const TOfficeArtShape* Shape) {
-  if (!Shape) return false;
+bool IsPageAnchored(const TOfficeArtShape* Shape, int32_t VertRelation) {
+  // An anchor measured from its paragraph stays there, whatever the shape's own
+  // position claims: LibreOffice writes posrelv page (2) for paragraph anchors, and
+  // the shape stood a top margin above its place.
+  if (!Shape || VertRelation == 2) return false;
   const TShapeVPositionAnchor v = Shape->VPositionAnchor();
   return v == TShapeVPositionAnchor::vaPage || v == TShapeVPositionAnchor::vaTopMargin;
 }

@@ -45,8 +45,10 @@ struct TWordFloatContext {
 };
 TWordFloatContext FloatContext(const THtNode* Node);
 
-// The shape's vertical position is relative to the page or its top margin.
-bool IsPageAnchored(const TOfficeArtShape* Shape);
+// The shape's vertical position is relative to the page or its top margin, and its
+// anchor's rectangle (FSPA by: 0 margin, 1 page, 2 paragraph) is not measured from the
+// paragraph.
+bool IsPageAnchored(const TOfficeArtShape* Shape, int32_t VertRelation);
 // The shape's horizontal position is aligned (posh 1 to 5).
 bool HasAlignedHPosition(const TOfficeArtShape* Shape);
 // The float side, margins (the wrap distances, the placement's offset on the inner

@@ -39,7 +39,7 @@ bool TWordDocument::IsBehindText(const TOfficeArtShape* Shape, int32_t WrapType,
 }
 
 int32_t TWordDocument::TextBoxPlacementMode(const TWordTextBox& Box, const TOfficeArtShape* Shape, bool Behind) const {
-  if (FInHeaderFooter || IsPageAnchored(Shape)) return 0;
+  if (FInHeaderFooter || IsPageAnchored(Shape, Box.VertRelation)) return 0;
   if (Behind || Box.WrapType == 3) {
     if (Box.VertRelation == 0) return 2;
     if (Box.VertRelation == 2) return 1;
@@ -152,7 +152,7 @@ void TWordDocument::WriteFloatingShape(int32_t Cp, bool NotInShapeField, const T
     rect.Right += FMarginsPx[0];
     html = shape->AsHTML(this, &FShapeCounter, u"position: absolute;" + z, &rect);
   } else if ((f.WrapType == 3 || !z.empty()) && NotInShapeField) {
-    if (IsPageAnchored(shape)) {
+    if (IsPageAnchored(shape, f.VertRelation)) {
       const int32_t t = inHeader ? FHfHeaderDist : FMarginsPx[1];
       rect.Top -= t;
       rect.Bottom -= t;

@@ -29,6 +29,8 @@ struct TWordListFormat {
 struct TLVLF {
   static constexpr size_t kSize = 28;
   static constexpr uint8_t kNfcBullet = 23;
+  // [MS-DOC] nfc 255: the level shows no number.
+  static constexpr uint8_t kNfcNone = 255;
   std::array<uint8_t, kSize> Lvlf{};
   String Text;
   TWordPropertyList Props;
@@ -66,6 +68,28 @@ struct TWordListOverrideData {
   std::array<int32_t, kCounters> Counters{};
   // The first list with the same lsid (an entry of the document's FLists), or none.
   const TWordListFormat* List = nullptr;
+  // The override whose counters this one counts with: an override that restarts no
+  // level shares them with the first such override of its list, as Word numbers
+  // "continue the list"; -1 for its own.
+  int32_t CounterOwner = -1;
+  // The start a level takes under this override: its LFOLVL's iStartAt when fStartAt is
+  // set without a formatting override, else the level definition's (1 without one).
+  int32_t LevelStart(int32_t Ilvl, const TLVLF* Def) const {
+    for (const TWordLfoLevel& level : Levels)
+      if (level.Level == Ilvl) {
+        if (level.StartAt() && !level.Formatting)
+          return static_cast<int32_t>(static_cast<uint32_t>(level.Lfolvl[0]) | static_cast<uint32_t>(level.Lfolvl[1]) << 8 |
+                                      static_cast<uint32_t>(level.Lfolvl[2]) << 16 |
+                                      static_cast<uint32_t>(level.Lfolvl[3]) << 24);
+        break;
+      }
+    return Def ? Def->StartAt() : 1;
+  }
+  bool RestartsALevel() const {
+    for (const TWordLfoLevel& level : Levels)
+      if (level.StartAt()) return true;
+    return false;
+  }
 };
 
 class THtNode;

@@ -40,6 +40,19 @@ const TLVLF* TWordDocument::ListLevel(const TWordListOverrideData& Lfo, int32_t 
   return FindLevelOfList(Lfo.List, Ilvl);
 }
 
+std::array<int32_t, TWordListOverrideData::kCounters>& TWordDocument::CountersOf(TWordListOverrideData& Lfo) {
+  if (Lfo.CounterOwner >= 0 && static_cast<size_t>(Lfo.CounterOwner) < FListOverrides.size())
+    return FListOverrides[static_cast<size_t>(Lfo.CounterOwner)].Counters;
+  return Lfo.Counters;
+}
+
+const std::array<int32_t, TWordListOverrideData::kCounters>& TWordDocument::CountersOf(
+    const TWordListOverrideData& Lfo) const {
+  if (Lfo.CounterOwner >= 0 && static_cast<size_t>(Lfo.CounterOwner) < FListOverrides.size())
+    return FListOverrides[static_cast<size_t>(Lfo.CounterOwner)].Counters;
+  return Lfo.Counters;
+}
+
 String TWordDocument::ListNumberText(const TWordListOverrideData& Lfo, const TLVLF* Level, int32_t Ilvl) const {
   String out;
   const size_t count = std::min(Level ? Level->Text.size() : 0, kMaxNumberTextChars);
@@ -53,9 +66,10 @@ String TWordDocument::ListNumberText(const TWordListOverrideData& Lfo, const TLV
     const int32_t m = std::min<int32_t>(c, Ilvl);
     if (m < 0) continue;
     const TLVLF* def = m == Ilvl ? Level : ListLevel(Lfo, m);
-    const int32_t counter = static_cast<size_t>(m) < Lfo.Counters.size() ? Lfo.Counters[static_cast<size_t>(m)] : 0;
+    const auto& counters = CountersOf(Lfo);
+    const int32_t counter = static_cast<size_t>(m) < counters.size() ? counters[static_cast<size_t>(m)] : 0;
     const int64_t n = counter > 0 ? counter : 1;
-    if (def) out += FormatListNumber(def->Nfc(), n + def->StartAt() - 1);
+    if (def) out += FormatListNumber(def->Nfc(), n + Lfo.LevelStart(m, def) - 1);
     else out += FormatListNumber(0, n);
   }
   return out;
@@ -98,14 +112,60 @@ void TWordDocument::TrimListStack() {
   }
 }
 
+int32_t TWordDocument::CountListItem(TWordListOverrideData& Lfo, int32_t Ilvl) {
+  // Outer levels count at least once, this one grows, deeper ones restart.
+  const size_t level = static_cast<size_t>(Ilvl);
+  auto& counters = CountersOf(Lfo);
+  for (size_t i = 0; i < std::min(level, counters.size()); ++i)
+    if (counters[i] == 0) counters[i] = 1;
+  if (level < counters.size()) {
+    if (counters[level] < INT32_MAX) ++counters[level];
+    for (size_t i = level + 1; i < counters.size(); ++i) counters[i] = 0;
+  }
+  return level < counters.size() ? counters[level] : 0;
+}
+
+void TWordDocument::HeadingNumber(const TLVLF& Level, const String& Number) {
+  if (Number.empty() || Number.size() > kMaxNumberTextChars) return;
+  THtNode* const heading = FNode;
+  // The level's indents hang the number (its negative first line kept, as no marker
+  // stands outside); the paragraph's own CSS follows and wins.
+  const String levelCss = WordParaPropsToCss(Level.Props, false, false, false);
+  if (!levelCss.empty()) heading->SetAttr(u"style", levelCss);
+  TCSSStyleSet css;
+  WordCharPropsToCss(Level.Props, css);
+  THtmlNode* span = AddChild(u"span");
+  if (FStyleIndexer)
+    if (const String cls = FStyleIndexer->FontClass(css); !cls.empty()) span->SetAttr(u"class", cls);
+  if (const String rest = css.AsString(); !rest.empty()) span->SetAttr(u"style", rest);
+  const uint8_t follow = Level.Lvlf[15];
+  String label = Number;
+  if (follow == 0) label += u'\t';
+  else if (follow == 1) label += u' ';
+  SetNode(span);
+  AddText(label);
+  SetNode(static_cast<THtmlNode*>(heading));
+  if (follow != 0 || !FParaProps) return;
+  // The tab after the number goes to the hanging indent.
+  int32_t left = 0;
+  int32_t indent = 0;
+  ParsePxInt(CssPropValue(levelCss, u"margin-left"), left);
+  ParsePxInt(CssPropValue(levelCss, u"text-indent"), indent);
+  FHasTabs = true;
+  const String tabs = MergeTabProps(*FParaProps, Level.Props, left * 15, indent * 15, -1);
+  if (!tabs.empty()) AppendStyle(heading, u"tab-stops:" + tabs + u";");
+}
+
 void TWordDocument::OpenListItem(TWordWalk& Walk, int32_t Para) {
   if (!FNode || Para < 0 || static_cast<size_t>(Para) >= FParaRuns.size()) return;
   const TWordParaStyle* style = FParaRuns[static_cast<size_t>(Para)].Props;
   if (!style) return;
   const TWordPropertyList& props = style->MergedProps;
-  // The built-in heading styles are never items, nor paragraphs with an outline level.
-  if (style->DirectProps.Istd >= 1 && style->DirectProps.Istd <= 9) return;
-  if (const TWordProperty* outline = props.Find(kSprmPOutLvl); outline && outline->Byte(0) < 6) return;
+  // The built-in heading styles and paragraphs with an outline level stay headings; a
+  // numbered one shows its number in front of its text (61490.doc's "1." and "1.1.").
+  const TWordProperty* outline = props.Find(kSprmPOutLvl);
+  const bool heading =
+      (style->DirectProps.Istd >= 1 && style->DirectProps.Istd <= 9) || (outline && outline->Byte(0) < 6);
   const TWordProperty* ilfoProp = props.Find(kSprmPIlfo);
   if (!ilfoProp) return;
   const uint16_t raw = ilfoProp->AsWord();
@@ -121,26 +181,27 @@ void TWordDocument::OpenListItem(TWordWalk& Walk, int32_t Para) {
   // Levels 9 to 255 find no definition, and count no counter beyond level 10.
   const TLVLF* levelRec = ListLevel(lfo, ilvl);
   const bool numbered = levelRec && levelRec->Nfc() != TLVLF::kNfcBullet;
+  if (heading) {
+    CountListItem(lfo, ilvl);
+    if (numbered && levelRec->Nfc() != TLVLF::kNfcNone && IsTag(FNode, u"div"))
+      HeadingNumber(*levelRec, ListNumberText(lfo, levelRec, ilvl));
+    return;
+  }
 
   // 1.-2. The item and its level's paragraph CSS.
   if (IsTag(FNode, u"div")) FNode->SetTag(u"li");
   else FNode = AddChild(u"li");
   THtNode* const item = FNode;
   if (levelRec) item->SetAttr(u"style", WordParaPropsToCss(levelRec->Props, false, true, false));
-  // 3. Counters: outer levels count at least once, this one grows, deeper ones restart.
-  const size_t level = static_cast<size_t>(ilvl);
-  for (size_t i = 0; i < std::min(level, lfo.Counters.size()); ++i)
-    if (lfo.Counters[i] == 0) lfo.Counters[i] = 1;
-  if (level < lfo.Counters.size()) {
-    if (lfo.Counters[level] < INT32_MAX) ++lfo.Counters[level];
-    for (size_t i = level + 1; i < lfo.Counters.size(); ++i) lfo.Counters[i] = 0;
-  }
-  const int32_t counter = level < lfo.Counters.size() ? lfo.Counters[level] : 0;
+  // 3.
+  const int32_t counter = CountListItem(lfo, ilvl);
+  const int32_t start = lfo.LevelStart(ilvl, levelRec);
   // 4. The label.
   if (numbered) {
     item->SetAttr(u"num", ListNumberText(lfo, levelRec, ilvl));
     Walk.ItemLevel = levelRec;
   }
+
 
   // 5. Nesting.
   TrimListStack();
@@ -176,13 +237,13 @@ void TWordDocument::OpenListItem(TWordWalk& Walk, int32_t Para) {
   THtmlNode* list = THtmlNode::Create(numbered ? u"ol" : u"ul");
   parent->AddNode(list);
   if (levelRec) {
-    if (levelRec->StartAt() != 1) list->SetAttr(u"start", IntText(levelRec->StartAt()));
+    if (start != 1) list->SetAttr(u"start", IntText(start));
     if (numbered) list->SetAttr(u"style", u"list-style-type:" + ListNfcToCss(levelRec->Nfc()) + u";");
     list->SetAttr(u"class", u"lfm" + IntText(ilfo) + u"_" + IntText(ilvl));
   }
   // A resumed list starts where its numbering stands.
   if (counter > 1)
-    list->SetAttr(u"start", IntText(levelRec ? int64_t{counter} + levelRec->StartAt() - 1 : int64_t{counter}));
+    list->SetAttr(u"start", IntText(levelRec ? int64_t{counter} + start - 1 : int64_t{counter}));
   list->SetAttrI(u"id", ilfo);
   list->SetAttrI(u"level", ilvl);
   FListStack.push_back({list, ilfo, ilvl});
@@ -205,6 +266,7 @@ void TWordDocument::CloseListsForParagraph(TWordWalk& /*Walk*/) {
 namespace {
 
 constexpr uint16_t kSprmPDxaLeft80 = 0x840F;
+constexpr uint16_t kSprmPDxaLeft = 0x845E;
 constexpr uint16_t kSprmPDxaLeft180 = 0x8411;
 constexpr uint16_t kSprmPDxaLeft1 = 0x8460;
 // A label longer than this keeps the browser's marker.
@@ -280,8 +342,14 @@ void TWordDocument::InlineListLabel(TWordWalk& Walk) {
     }
   }
   if (mode != 0) {
-    if (const TWordProperty* left =
-            LastOf({&paraProps, &level->Props, &direct}, [](uint16_t s) { return s == kSprmPDxaLeft80; })) {
+    // The newer form counts in a list without the older one, as the paragraph CSS reads them.
+    const auto leftOf = [](const TWordPropertyList& L) {
+      return L.Find(kSprmPDxaLeft80) ? L.Find(kSprmPDxaLeft80) : L.Find(kSprmPDxaLeft);
+    };
+    const TWordProperty* left = nullptr;
+    for (const TWordPropertyList* list : {&paraProps, &level->Props, &direct})
+      if (const TWordProperty* found = leftOf(*list)) left = found;
+    if (left) {
       const int32_t px = TwipsToPx(SignedWord(*left));
       if (px != marginLeft) {
         marginLeft = px;

@@ -68,9 +68,11 @@ namespace {
 
 // Number texts of more than two characters need a rule of their own; of two, only a
 // placeholder followed by something other than a tab or the full stop that the list
-// style's own marker writes (Word's "%1)" lost its parenthesis).
+// style's own marker writes (Word's "%1)" lost its parenthesis); of one, a placeholder
+// alone (Word's "%1" of numbered headings gained a full stop).
 bool NeedsMarkerRule(const String& Text) {
   if (Text.size() > 2) return true;
+  if (Text.size() == 1) return Text[0] <= 8;
   return Text.size() == 2 && Text[0] <= 8 && Text[1] > 8 && Text[1] != u'.' && Text[1] != u'\t';
 }
 

@@ -29,6 +29,8 @@ constexpr uint16_t kPBrcTop80 = 0x6424;
 constexpr uint16_t kPBrcRight80 = 0x6427;
 constexpr uint16_t kPDxaRight80 = 0x840E;
 constexpr uint16_t kPDxaLeft80 = 0x840F;
+constexpr uint16_t kPDxaRight = 0x845D;
+constexpr uint16_t kPDxaLeft = 0x845E;
 constexpr uint16_t kPDxaLeft180 = 0x8411;
 constexpr uint16_t kPDxaLeft1 = 0x8460;
 constexpr uint16_t kPDyaBefore = 0xA413;
@@ -159,15 +161,24 @@ bool IsCentredHeaderFrame(const TWordPropertyList& Props, const TWordDocument* D
 String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const TWordDocument* Doc, bool IsListLevel,
                           bool HasTab) {
   TCSSStyleSet css;
+  // Word writes each side's indent twice, in the older form and in the newer one; files
+  // of other programs may hold only the newer (sprmPDxaLeft, sprmPDxaRight), which then
+  // gives the indent. Where the older form is there, it alone counts.
+  const bool ownLeft = !Props.Find(sprm::kPDxaLeft80);
+  const bool ownRight = !Props.Find(sprm::kPDxaRight80);
+  const auto isLeft = [&](uint16_t Sprm) { return Sprm == sprm::kPDxaLeft80 || (ownLeft && Sprm == sprm::kPDxaLeft); };
+  const auto isRight = [&](uint16_t Sprm) {
+    return Sprm == sprm::kPDxaRight80 || (ownRight && Sprm == sprm::kPDxaRight);
+  };
   // 1-2.
   const bool newModel = HasTab && !AsPadding && !IsListLevel;
   int32_t right = 0, left = 0, firstLine = 0;
   if (newModel) {
     for (const TWordProperty& p : Props.Props) {
       if (p.Group() != 0) continue;
-      if (p.Sprm == sprm::kPDxaRight80)
+      if (isRight(p.Sprm))
         right = SignedWord(p);
-      else if (p.Sprm == sprm::kPDxaLeft80)
+      else if (isLeft(p.Sprm))
         left = SignedWord(p);
       else if (p.Sprm == sprm::kPDxaLeft180)
         firstLine = SignedWord(p) >= 1 ? SignedWord(p) : 0;
@@ -179,6 +190,14 @@ String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const 
   bool inTable = false;
   for (const TWordProperty& p : Props.Props) {
     if (p.Group() != 0) continue;
+    if (isLeft(p.Sprm)) {
+      SetSpacing(css, AsPadding, u"left", SignedWord(p));
+      continue;
+    }
+    if (isRight(p.Sprm)) {
+      SetSpacing(css, AsPadding, u"right", SignedWord(p));
+      continue;
+    }
     switch (p.Sprm) {
       case sprm::kPJc80:
       case sprm::kPJc: {
@@ -212,12 +231,6 @@ String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const 
         if (!height.empty()) css.SetValue(u"line-height", height);
         break;
       }
-      case sprm::kPDxaRight80:
-        SetSpacing(css, AsPadding, u"right", SignedWord(p));
-        break;
-      case sprm::kPDxaLeft80:
-        SetSpacing(css, AsPadding, u"left", SignedWord(p));
-        break;
       case sprm::kPDxaLeft180:
         if (SignedWord(p) < 1)
           RemoveCssValue(css, u"text-indent");

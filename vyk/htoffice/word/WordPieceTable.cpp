@@ -8,6 +8,7 @@
 #include "vyk/htoffice/BinaryHelpers.h"
 #include "vyk/htoffice/word/W95CodePages.h"
 #include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
 
@@ -193,6 +194,95 @@ void TWordDocument::PutPiecesInTextOrder() {
     order[i]->FcStart = static_cast<int32_t>(spans[i].To);
   }
   std::stable_sort(FText.Blocks.begin(), FText.Blocks.end(), [](const auto& A, const auto& B) { return A->FcEnd < B->FcEnd; });
+}
+
+namespace {
+
+// The characters that end a paragraph: its mark, a cell or row mark, a section mark.
+bool EndsParagraph(char16_t C) { return C == 13 || C == 7 || C == 12; }
+
+// The character whose bytes hold Fc, when a block holds it.
+bool CharAtFc(const TWordText& Text, int64_t Fc, char16_t& C) {
+  if (Fc < 0 || Fc >= std::numeric_limits<int32_t>::max()) return false;
+  const size_t i = Text.FirstEndingAtOrAfter(static_cast<int32_t>(Fc + 1));
+  if (i == Text.Blocks.size()) return false;
+  const TWordTextBlock& b = *Text.Blocks[i];
+  if (Fc < b.FcStart) return false;
+  const size_t at = static_cast<size_t>((Fc - b.FcStart) >> b.Shift);
+  if (at >= b.Text.size()) return false;
+  C = b.Text[at];
+  return true;
+}
+
+}  // namespace
+
+void TWordDocument::MapRunsOntoText() {
+  if (FText.Blocks.empty()) return;
+  // Sound pages end each paragraph run on its mark; pages whose runs end elsewhere in
+  // the text were written for other bytes than the pieces hold (their runs would cut
+  // words and leave the text before the first of them out).
+  int64_t onMark = 0;
+  int64_t offMark = 0;
+  for (const TWordPara& run : FParaRuns) {
+    char16_t c = 0;
+    if (CharAtFc(FText, run.FcLast, c)) ++(EndsParagraph(c) ? onMark : offMark);
+  }
+  if (offMark > onMark) {
+    FParaRuns.clear();
+    FCharRuns.clear();
+  }
+  // The bytes the paragraph runs hold, as sorted disjoint ranges.
+  std::vector<std::pair<int64_t, int64_t>> held;
+  held.reserve(FParaRuns.size());
+  for (const TWordPara& run : FParaRuns)
+    if (run.FcLast >= run.FcStart) held.emplace_back(run.FcStart, run.FcLast);
+  std::sort(held.begin(), held.end());
+  std::vector<std::pair<int64_t, int64_t>> merged;
+  for (const auto& r : held) {
+    if (!merged.empty() && r.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  // The characters no run holds, in the blocks' order, into paragraphs that end after
+  // each mark, or where a run's bytes begin, or with the text.
+  std::vector<TWordPara> added;
+  TWordParaStyle* normal = nullptr;
+  int64_t start = -1;
+  int64_t lastByte = -1;
+  size_t cursor = 0;
+  const auto close = [&](int64_t Last) {
+    if (start < 0) return;
+    if (!normal) {
+      if (!FPropertySets) FPropertySets = std::make_unique<THtObjectList>(true);
+      normal = new TWordParaStyle;
+      FPropertySets->Add(normal);
+      ResolveParaProps(normal->DirectProps, normal->MergedProps);
+    }
+    added.push_back({static_cast<int32_t>(start), static_cast<int32_t>(Last), normal});
+    start = -1;
+  };
+  for (const auto& block : FText.Blocks) {
+    const TWordTextBlock& b = *block;
+    const int64_t step = int64_t{1} << b.Shift;
+    for (size_t k = 0; k < b.Text.size(); ++k) {
+      const int64_t fc = b.FcStart + static_cast<int64_t>(k) * step;
+      if (fc + step - 1 >= std::numeric_limits<int32_t>::max()) break;
+      while (cursor < merged.size() && merged[cursor].second < fc) ++cursor;
+      if (cursor < merged.size() && merged[cursor].first <= fc + step - 1) {
+        close(lastByte);
+        continue;
+      }
+      if (start < 0) start = fc;
+      lastByte = fc + step - 1;
+      if (EndsParagraph(b.Text[k])) close(lastByte);
+    }
+  }
+  close(lastByte);
+  if (added.empty()) return;
+  FParaRuns.insert(FParaRuns.end(), added.begin(), added.end());
+  std::stable_sort(FParaRuns.begin(), FParaRuns.end(),
+                   [](const TWordPara& A, const TWordPara& B) { return A.FcStart < B.FcStart; });
 }
 
 void TWordDocument::ReadSinglePiece(TW95CodePages& Model) {

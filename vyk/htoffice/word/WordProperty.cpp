@@ -53,7 +53,9 @@ bool IsSixVariable(uint8_t Code) {
 }
 
 bool IsSixOneByte(uint8_t c) {
-  if ((c >= 4 && c <= 11) || (c >= 65 && c <= 67) || (c >= 85 && c <= 92) || (c >= 98 && c <= 102) ||
+  // Deliberately not 99 and 101 (sprmCHps, sprmCHpsPos), whose 16-bit operands the code
+  // page model reads too: taken as one byte, a style's size was lost with the sprm after it.
+  if ((c >= 4 && c <= 11) || (c >= 65 && c <= 67) || (c >= 85 && c <= 92) || c == 98 || c == 100 || c == 102 ||
       (c >= 117 && c <= 119) || (c >= 150 && c <= 153))
     return true;
   static constexpr uint8_t kCodes[] = {13,  14,  24,  25,  29,  37,  44,  50,  51,  71,  75,  94,  104, 131,
@@ -83,13 +85,42 @@ String RgbColorText(uint32_t ColorRef) {
   return s;
 }
 
-String IcoColor(uint32_t Ico) {
+bool IcoColorRef(uint32_t Ico, uint32_t& ColorRef) {
   // As 0xRRGGBB.
   static constexpr uint32_t kColors[16] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
                                            0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0};
-  if (Ico == 0 || Ico > 16) return {};
+  if (Ico == 0 || Ico > 16) return false;
   const uint32_t rgb = kColors[Ico - 1];
-  return RgbColorText((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+  ColorRef = (rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+  return true;
+}
+
+String IcoColor(uint32_t Ico) {
+  uint32_t colorRef = 0;
+  return IcoColorRef(Ico, colorRef) ? RgbColorText(colorRef) : String();
+}
+
+int32_t ShadingPatternShare(uint16_t Ipat) {
+  // [MS-DOC] 2.9.121 Ipat: solid, then the percentages 5 to 90; the stripes and crosses
+  // (dark ones half and three quarters of the area, thin ones a quarter and 7/16);
+  // then the finer percentages from 2.5 to 97.5 and 97.
+  static constexpr int16_t kFirst[] = {1000, 50,  100, 200, 250, 300, 400, 500, 600, 700, 750, 800, 900,
+                                       500,  500, 500, 500, 750, 750, 250, 250, 250, 250, 438, 438};
+  static constexpr int16_t kFine[] = {25,  75,  125, 150, 175, 225, 275, 325, 350, 375, 425, 450, 475, 525,
+                                      550, 575, 625, 650, 675, 725, 775, 825, 850, 875, 925, 950, 975, 970};
+  if (Ipat >= 1 && Ipat <= std::size(kFirst)) return kFirst[Ipat - 1];
+  if (Ipat >= 0x23 && Ipat < 0x23 + std::size(kFine)) return kFine[Ipat - 0x23];
+  return -1;
+}
+
+uint32_t BlendShading(uint32_t Fore, uint32_t Back, int32_t Share) {
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const int32_t f = static_cast<int32_t>((Fore >> shift) & 0xFF);
+    const int32_t b = static_cast<int32_t>((Back >> shift) & 0xFF);
+    out |= static_cast<uint32_t>((f * Share + b * (1000 - Share) + 500) / 1000) << shift;
+  }
+  return out;
 }
 
 String ShdColor(std::span<const uint8_t> Shd) {
@@ -98,7 +129,11 @@ String ShdColor(std::span<const uint8_t> Shd) {
   const uint16_t ipat = static_cast<uint16_t>(ByteAt(Shd, 8) | ByteAt(Shd, 9) << 8);
   auto automatic = [](uint32_t Cv) { return Cv == 0xFFFFFFFFu || Cv == 0xFF000000u; };
   if (automatic(fore) || ipat == 0) return automatic(back) ? String() : RgbColorText(back);
-  return RgbColorText(fore);
+  // A 10% black pattern over white is a light grey from afar, not a black bar that
+  // hides black text.
+  const int32_t share = ShadingPatternShare(ipat);
+  if (share < 0) return RgbColorText(fore);
+  return RgbColorText(BlendShading(fore & 0xFFFFFF, automatic(back) ? 0xFFFFFFu : back & 0xFFFFFF, share));
 }
 
 String TWordProperty::CvColor() const {
@@ -261,7 +296,7 @@ void TWordPropertyList::ReadGrpprl6(std::span<const uint8_t> Bytes, size_t& Posi
   }
 }
 
-void TWordPropertyList::LoadFromStream(int64_t Offset, platform::TStream& Stream) {
+void TWordPropertyList::LoadFromStream(int64_t Offset, platform::TStream& Stream, TGrpprlForm Form) {
   Stream.Seek(Offset, platform::SeekOrigin::Beginning);
   uint8_t head[2] = {};
   const size_t got = Stream.Read(head, 2);
@@ -278,7 +313,10 @@ void TWordPropertyList::LoadFromStream(int64_t Offset, platform::TStream& Stream
   }
   bytes.resize(read);
   size_t p = 0;
-  ReadGrpprl(bytes, p, static_cast<int32_t>(bytes.size()), false);
+  if (Form == TGrpprlForm::Word6)
+    ReadGrpprl6(bytes, p, static_cast<int32_t>(bytes.size()), false);
+  else
+    ReadGrpprl(bytes, p, static_cast<int32_t>(bytes.size()), false);
 }
 
 bool TWordPropertyList::CharWordDeep(const TWordDocument& Doc, uint16_t Sprm, uint16_t& Value, int32_t Depth) const {

@@ -86,8 +86,10 @@ struct TWordPropertyList {
   // Append the sprms of Count bytes at Position (advanced past what was read).
   void ReadGrpprl(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd);
   void ReadGrpprl6(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd);
-  // A signed 16-bit length at Offset, then that many bytes of grpprl without istd.
-  void LoadFromStream(int64_t Offset, platform::TStream& Stream);
+  // A signed 16-bit length at Offset, then that many bytes of grpprl without istd, in
+  // the Word 97 form or, for a Word 6/95 file, in the older one.
+  enum class TGrpprlForm { Word97, Word6 };
+  void LoadFromStream(int64_t Offset, platform::TStream& Stream, TGrpprlForm Form = TGrpprlForm::Word97);
   // A character property through the character styles that 0x4A30 names, at most 8 levels deep.
   bool CharWordDeep(const TWordDocument& Doc, uint16_t Sprm, uint16_t& Value, int32_t Depth) const;
   bool CharToggleDeep(const TWordDocument& Doc, uint16_t Sprm, bool& Flag, int32_t Depth) const;
@@ -112,7 +114,16 @@ String LetterSpacingCss(const TWordProperty& Property, const String& Current);
 String RgbColorText(uint32_t ColorRef);
 // [MS-DOC] Ico 1-16; empty for 0 (auto) and above 16.
 String IcoColor(uint32_t Ico);
-// A 10-byte Shd: cvBack when the foreground is automatic or the pattern clear, else cvFore.
+// The same as a COLORREF; false for 0 (auto) and above 16.
+bool IcoColorRef(uint32_t Ico, uint32_t& ColorRef);
+// Thousandths of the area a shading pattern ([MS-DOC] Ipat) paints in its foreground
+// colour; -1 for an index that names no pattern.
+int32_t ShadingPatternShare(uint16_t Ipat);
+// The colour a pattern shows from afar: Share thousandths of Fore over Back (COLORREFs).
+uint32_t BlendShading(uint32_t Fore, uint32_t Back, int32_t Share);
+// A 10-byte Shd: cvBack when the foreground is automatic or the pattern clear; else
+// the pattern's share of cvFore over cvBack (white when automatic); cvFore alone for an
+// unknown pattern.
 String ShdColor(std::span<const uint8_t> Shd);
 
 }  // namespace vyk

@@ -105,7 +105,39 @@ void TestNearlyEvenColumns(const TWordPropertyList& List, TWordSection& S) {
 
 bool IsColumnMarker(const THtNode* Node, std::u16string_view Tag) { return Node && Node->Tag() == Tag; }
 
+// The Word 6/95 section codes and the Word 97 sprms of the same properties, the operands
+// alike ([MS-DOC] 2.6.4 names the Word 97 ones).
+struct TWord6SectionCode {
+  uint8_t Code;
+  uint16_t Sprm;
+};
+constexpr TWord6SectionCode kWord6SectionCodes[] = {
+    {136, sprm::kSDxaColWidth}, {137, sprm::kSDxaColSpacing}, {138, sprm::kSFEvenlySpaced},
+    {142, sprm::kSBkc},         {143, sprm::kSFTitlePage},    {144, sprm::kSCcolumns},
+    {145, sprm::kSDxaColumns},  {150, sprm::kSFPgnRestart},   {156, sprm::kSDyaHdrTop},
+    {157, sprm::kSDyaHdrBottom}, {158, sprm::kSLBetween},     {161, sprm::kSPgnStart97},
+    {164, sprm::kSXaPage},      {165, sprm::kSYaPage},        {166, sprm::kSDxaLeft},
+    {167, sprm::kSDxaRight},    {168, sprm::kSDyaTop},        {169, sprm::kSDyaBottom},
+    {170, sprm::kSDzaGutter},
+};
+constexpr int32_t kWord6SideMarginTw = 1800;
+constexpr int32_t kWord6TopMarginTw = 1440;
+
 }  // namespace
+
+void Word6SectionToWord97(const TWordPropertyList& Word6, TWordPropertyList& Word97) {
+  Word97.Clear();
+  const auto put = [&](uint16_t Sprm, int32_t Twips) {
+    Word97.Props.push_back({Sprm, {static_cast<uint8_t>(Twips), static_cast<uint8_t>(Twips >> 8)}});
+  };
+  put(sprm::kSDxaLeft, kWord6SideMarginTw);
+  put(sprm::kSDxaRight, kWord6SideMarginTw);
+  put(sprm::kSDyaTop, kWord6TopMarginTw);
+  put(sprm::kSDyaBottom, kWord6TopMarginTw);
+  for (const TWordProperty& p : Word6.Props)
+    for (const TWord6SectionCode& c : kWord6SectionCodes)
+      if (p.Sprm == c.Code) Word97.Props.push_back({c.Sprm, p.Operand});
+}
 
 void SectionFromSepx(TWordSection& S, const TWordPropertyList& List) {
   S = TWordSection();
@@ -166,6 +198,7 @@ void TWordDocument::ReadSections(uint32_t Fc, uint32_t Lcb) {
   n = static_cast<uint32_t>(std::min<uint64_t>(n, have >= 4 ? (have - 4) / kSedEntrySize : 0));
   if (Fc == 0 || Lcb == 0 || n == 0) {
     FMarginsPx = {kNoSectionMarginPx, kNoSectionMarginPx, kNoSectionMarginPx, kNoSectionMarginPx};
+    SetDefaultPageSize();
     return;
   }
   const size_t sedBase = Fc + 4 * (static_cast<size_t>(n) + 1);
@@ -173,11 +206,20 @@ void TWordDocument::ReadSections(uint32_t Fc, uint32_t Lcb) {
   FSections.clear();
   FSections.reserve(n);
   TWordPropertyList sepx;
+  TWordPropertyList word6;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t fcSepx = DWordAt(table, sedBase + kSedSize * i + 2);
     sepx.Clear();
+    word6.Clear();
     // A SEPX outside the WordDocument stream (also fcSepx -1) gives the defaults.
-    if (FWordStream && static_cast<int64_t>(fcSepx) < wordSize) sepx.LoadFromStream(fcSepx, *FWordStream);
+    const bool inStream = FWordStream && static_cast<int64_t>(fcSepx) < wordSize;
+    if (IsWord95()) {
+      // Word 6/95 codes are a byte each; read as Word 97 sprms they set no margin.
+      if (inStream) word6.LoadFromStream(fcSepx, *FWordStream, TWordPropertyList::TGrpprlForm::Word6);
+      Word6SectionToWord97(word6, sepx);
+    } else if (inStream) {
+      sepx.LoadFromStream(fcSepx, *FWordStream);
+    }
     TWordSection& section = FSections.emplace_back();
     SectionFromSepx(section, sepx);
     section.CpStart = static_cast<int32_t>(DWordAt(table, Fc + 4 * static_cast<size_t>(i)));
@@ -192,6 +234,12 @@ void TWordDocument::ReadSections(uint32_t Fc, uint32_t Lcb) {
   FPageWidthPx = static_cast<float>(first.PageWidthPx);
   FPageHeightPx = static_cast<float>(first.PageHeightPx);
   FMarginsPx = {first.LeftPx, first.TopPx, first.RightPx, first.BottomPx};
+}
+
+void TWordDocument::SetDefaultPageSize() {
+  // The page of a section that gives none, not a page of no size ("@page {size: 0px 0px}").
+  if (FPageWidthPx <= 0) FPageWidthPx = static_cast<float>(TwipsToPx(kDefaultPageWidthTw));
+  if (FPageHeightPx <= 0) FPageHeightPx = static_cast<float>(TwipsToPx(kDefaultPageHeightTw));
 }
 
 void TWordDocument::ApplyGutter() {

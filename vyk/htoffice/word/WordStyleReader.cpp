@@ -179,6 +179,14 @@ void TWordDocument::ReadListTables() {
       if (!level.Formatting || level.StartAt() || level.Lvl.Nfc() == TLVLF::kNfcBullet) continue;
       if (const TLVLF* own = FindLevelOfList(o.List, level.Level)) level.Lvl.SetStartAt(own->StartAt());
     }
+    if (o.RestartsALevel()) continue;
+    for (size_t j = 0; j < i; ++j) {
+      const TWordListOverrideData& other = FListOverrides[j];
+      if (other.List == o.List && other.CounterOwner < 0 && !other.RestartsALevel()) {
+        o.CounterOwner = static_cast<int32_t>(j);
+        break;
+      }
+    }
   }
 }
 

@@ -13,10 +13,6 @@ namespace vyk {
 namespace {
 
 constexpr uint16_t kCHps = 0x4A43;
-constexpr uint16_t kPFBiDi = 0x2441;
-constexpr uint16_t kPDyaBefore = 0xA413;
-constexpr uint16_t kPDyaAfter = 0xA414;
-constexpr uint16_t kPDyaLine = 0x6412;
 // A style chain is followed this many styles deep.
 constexpr int32_t kMaxStyleChain = 6;
 constexpr int32_t kDefaultSizeHps = 20;
@@ -65,29 +61,19 @@ void TWordDocument::ResolveParaProps(const TWordPropertyList& Own, TWordProperty
   }
   const TWordStyleItem* normal = FStyleSheet.Styles.empty() ? nullptr : &FStyleSheet.Styles[0];
   const bool size10 = DefaultSize10Applies();
+  // A paragraph of Normal, or of a style based on it, takes all of Normal's properties,
+  // as Word lays it out: a document whose justification or indents live in Normal keeps
+  // them.
   if (reachesNormal && normal) {
-    TWordPropertyList chars;
-    for (const TWordProperty& p : normal->Props.Props)
-      if (p.Group() == 1) chars.Props.push_back(p);
-    if (!normal->Props.Find(kCHps) && size10) AppendDefaultSize(chars);
-    if (!chars.Props.empty()) Target.PrependList(chars);
+    TWordPropertyList base = normal->Props;
+    base.Istd = 0;
+    if (!normal->Props.Find(kCHps) && size10) AppendDefaultSize(base);
+    if (!base.Props.empty()) Target.PrependList(base);
   }
   if (!reachesNormal && size10) {
     TWordPropertyList size;
     AppendDefaultSize(size);
     Target.PrependList(size);
-  }
-  if (reachesNormal && normal) {
-    if (const TWordProperty* bidi = normal->Props.Find(kPFBiDi)) {
-      TWordPropertyList one;
-      one.Props.push_back(*bidi);
-      Target.PrependList(one);
-    }
-    TWordPropertyList spacing;
-    for (const TWordProperty& p : normal->Props.Props)
-      if (p.Group() == 0 && (p.Sprm == kPDyaBefore || p.Sprm == kPDyaAfter || p.Sprm == kPDyaLine))
-        spacing.Props.push_back(p);
-    if (!spacing.Props.empty()) Target.PrependList(spacing);
   }
   // The huge PAPX in the Data stream holds all the paragraph's properties.
   if (const TWordProperty* huge = Target.Find(wsprm::kPHugePapx)) {

@@ -179,6 +179,16 @@ void TWordDocument::CellShd80Css(const TWordProperty& Property) {
     const uint16_t shd = static_cast<uint16_t>(R[0] | R[1] << 8);
     const uint32_t fore = shd & 0x1F;
     const uint32_t back = (shd >> 5) & 0x1F;
+    const uint16_t ipat = static_cast<uint16_t>(shd >> 10);
+    // A pattern of a known colour shows as its share of it over the back colour (white
+    // when automatic), as ShdColor draws the newer records.
+    const int32_t share = ShadingPatternShare(ipat);
+    uint32_t foreRef = 0;
+    uint32_t backRef = 0xFFFFFF;
+    if (share >= 0 && back != 31 && IcoColorRef(fore, foreRef)) {
+      IcoColorRef(back, backRef);
+      return std::vector<String>{RgbColorText(BlendShading(foreRef, backRef, share))};
+    }
     // The back colour comes last, so a valid one wins.
     return std::vector<String>{fore != 31 ? IcoColor(fore) : String(), back != 31 ? IcoColor(back) : String()};
   });

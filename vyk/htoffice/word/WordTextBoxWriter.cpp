@@ -111,7 +111,7 @@ bool TWordDocument::WriteTextBox(const TWordProperty* /*Location*/, int32_t Cp) 
     css.SetValue(u"top", Px(y + first->FooterDistPx + first->BottomPx - first->PageHeightPx));
     css.SetValue(u"left", Px(x + first->LeftPx));
   }
-  if (shape && !FInFooter && IsPageAnchored(shape)) {
+  if (shape && !FInFooter && IsPageAnchored(shape, box.VertRelation)) {
     const bool inHeader = FInHeaderFooter && FStoryDepth == 0;
     place(u"absolute", x, y - (inHeader ? FHfHeaderDist : FMarginsPx[1]));
   }

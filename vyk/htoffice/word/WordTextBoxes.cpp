@@ -117,6 +117,7 @@ void TWordDocument::ReadTextBoxes() {
       f.YaBottom = fspa.YaBottom;
       f.BelowText = FspaBelowText(fspa) ? 1 : 0;
       f.HorzRelation = static_cast<uint8_t>(FspaHorzRelation(fspa));
+      f.VertRelation = static_cast<uint8_t>(FspaVertRelation(fspa));
       const auto box = boxOfShape.find(f.ShapeId);
       if (box == boxOfShape.end()) continue;
       TWordTextBox& b = FTextBoxes[box->second];
@@ -129,7 +130,7 @@ void TWordDocument::ReadTextBoxes() {
       b.WrapSide = f.WrapSide;
       b.BelowText = f.BelowText;
       b.HorzRelation = f.HorzRelation;
-      b.VertRelation = static_cast<uint8_t>(FspaVertRelation(fspa));
+      b.VertRelation = f.VertRelation;
     }
   };
   readAnchors(wfib::kPlcSpaMom, 0);

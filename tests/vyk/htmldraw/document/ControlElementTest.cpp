@@ -36,7 +36,7 @@ struct TControlDoc : TTextRunsDocument {
             Asked.push_back(ElementU8(E->GetAttribute(u"name")));
             C = EditControl();
           };
-          D.AfterControlCreated = [this](TElement*, THtHostedControl* C) { Created.push_back(C); };
+          D.AfterControlCreated = [this](TElement*, TObject* C) { Created.push_back(static_cast<THtHostedControl*>(C)); };
         }) {
     Doc.Doc->Surface = &Canvas;
     Doc.Doc->Paged = Paged;

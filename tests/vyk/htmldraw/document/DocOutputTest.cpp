@@ -88,6 +88,35 @@ TEST(DocOutput, AsBitmapPaintsTheSourceAtTheScale) {
   }
 }
 
+// A document without a background is painted on its default background colour made
+// opaque: transparent white, the default, gives white paper (it gave a see-through
+// bitmap on the raster canvas, which clears with the alpha it is given). A colour the
+// caller gives is kept; only Transparent leaves the bitmap clear.
+TEST(DocOutput, TheBitmapOfADocumentWithoutBackgroundHasOpaquePaper) {
+  const struct {
+    uint32_t Background;
+    bool Transparent;
+    uint32_t Paper;
+  } cases[] = {
+      {0x00FFFFFFu, false, 0xFFFFFFFFu},
+      {0xFF102030u, false, 0xFF102030u},
+      {0x0000FF00u, false, 0xFF00FF00u},
+      {0x00FFFFFFu, true, 0x00000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Background);
+    auto doc = RasterDocument(kBlocks);
+    doc->DefaultBackgroundColor = c.Background;
+    doc->SetTransparent(c.Transparent);
+    doc->CalcSize(100, 80);
+    std::unique_ptr<THtBitmap> b = doc->AsBitmap({0, 0, 100, 80}, {0, 0, 100, 80}, 1);
+    ASSERT_NE(b, nullptr);
+    const auto pixels = Pixels(*b);
+    EXPECT_EQ(::tests::StraightPixel(*pixels, 90, 70), c.Paper);
+    EXPECT_EQ(::tests::StraightPixel(*pixels, 5, 5), 0xFFE02020u);
+  }
+}
+
 TEST(DocOutput, AsBitmapNeedsASurface) {
   TTestDocument doc(u"<p>x</p>");
   ASSERT_EQ(doc.Doc->Surface, nullptr);

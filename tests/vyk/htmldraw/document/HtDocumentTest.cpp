@@ -14,9 +14,9 @@ namespace {
 TEST(HtDocument, DefaultsOfANewDocument) {
   TTestDocument doc(u"<p>x</p>");
   const THtDocument& d = *doc.Doc;
-  // Deliberately opaque white: the raster canvases clear with the colour's alpha, so a
-  // transparent default would erase the page behind an unstyled document.
-  EXPECT_EQ(d.DefaultBackgroundColor, 0xFFFFFFFFu);
+  // Transparent white, no colour set; painting clears with it opaque (DocPaint tests).
+  EXPECT_EQ(d.DefaultBackgroundColor, 0x00FFFFFFu);
+  EXPECT_EQ(d.PaperColor(), 0xFFFFFFFFu);
   EXPECT_TRUE(d.EnableResize);
   EXPECT_FALSE(d.LazyImageLoading);
   EXPECT_EQ(d.MediaViewportWidth, 0);

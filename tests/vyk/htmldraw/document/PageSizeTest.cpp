@@ -87,11 +87,31 @@ TEST(PageMargins, DefaultPageRuleAndSectionAttributes) {
   EXPECT_EQ(std::vector<int32_t>(rule.Doc->PageMargins, rule.Doc->PageMargins + 4),
             (std::vector<int32_t>{10, 20, 30, 20}));
 
-  TTestDocument section(u"<doc-section id=s margins='10mm 20mm'></doc-section><p>x</p>");
-  section.Doc->FDocSection = static_cast<TPageBreakElement*>(section.ById(u"s"));
-  section.Doc->CalcPageMargins(false);
-  EXPECT_EQ(std::vector<int32_t>(section.Doc->PageMargins, section.Doc->PageMargins + 4),
-            (std::vector<int32_t>{38, 76, 0, 0}));
+}
+
+// The section's "margins" as CSS's margin shorthand reads its lengths. Two lengths gave
+// top and right only (this pinned {38, 76, 0, 0}): a message's page touched the paper's
+// left edge.
+TEST(PageMargins, FewerLengthsStandForTheSidesAsCssSays) {
+  const struct {
+    const char16_t* Margins;
+    std::vector<int32_t> Sides;  // top, right, bottom, left
+  } kCases[] = {
+      {u"10mm", {38, 38, 38, 38}},
+      {u"10mm 20mm", {38, 76, 38, 76}},
+      {u"0.5in 0.5in", {48, 48, 48, 48}},
+      {u"1px 2px 3px", {1, 2, 3, 2}},
+      {u"1px 2px 3px 4px", {1, 2, 3, 4}},
+      {u"  1px   2px  ", {1, 2, 1, 2}},
+      {u"0 0 0 0", {0, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(platform::StringToUtf8(c.Margins));
+    TTestDocument section(u"<doc-section id=s margins='" + String(c.Margins) + u"'></doc-section><p>x</p>");
+    section.Doc->FDocSection = static_cast<TPageBreakElement*>(section.ById(u"s"));
+    section.Doc->CalcPageMargins(false);
+    EXPECT_EQ(std::vector<int32_t>(section.Doc->PageMargins, section.Doc->PageMargins + 4), c.Sides);
+  }
 }
 
 TEST(PageMargins, EvenPagesTakeTheirOwnMargins) {

@@ -582,7 +582,9 @@ TEST(Paging, ANoteCarriedPastTheBodysEndGoesOnAlone) {
   EXPECT_EQ(pages[0].rfind("a|", 0), 0u) << pages[0];
   size_t notes = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
-    if (p > 0) EXPECT_EQ(pages[p].find("a|"), std::string::npos) << "page " << p + 1 << ": " << pages[p];
+    if (p > 0) {
+      EXPECT_EQ(pages[p].find("a|"), std::string::npos) << "page " << p + 1 << ": " << pages[p];
+    }
     for (size_t at = pages[p].find('w'); at != std::string::npos; at = pages[p].find('w', at + 1)) ++notes;
   }
   EXPECT_EQ(notes, 120u);

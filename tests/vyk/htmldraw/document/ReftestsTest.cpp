@@ -76,6 +76,7 @@ const char* const kPairs[] = {
     "anonymous-tables",  // divs of table displays lay out as the table they describe
     "block-in-inline",  // an inline split around a block box inside it: pieces before and after only
     "inline-table-baseline",  // an inline table of spans on its first row's baseline, its cells on one
+    "inline-block-margins",  // inline-blocks aligned by their margin boxes, on the baseline and at the top
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TReftest, testing::ValuesIn(kPairs), [](const testing::TestParamInfo<const char*>& Info) {

@@ -57,6 +57,12 @@ TEST(ElementAttributes, LinkedStyleSheets) {
       {u"rel=stylesheet href=page.html", cmScreen, false},
       {u"rel=icon href=a.css", cmScreen, false},
       {u"rel=stylesheet href=''", cmScreen, false},
+      // rel is a set of keywords in any case: "stylesheet" among others makes a sheet
+      // (once only the whole value "stylesheet" did), "alternate" among them keeps it out.
+      {u"rel='appendix stylesheet' href=a.css", cmScreen, true},
+      {u"rel=' StyleSheet\tnext' href=a.css", cmScreen, true},
+      {u"rel='stylesheet alternate' href=a.css", cmScreen, false},
+      {u"rel=stylesheets href=a.css", cmScreen, false},
   };
   for (const auto& k : cases) {
     TFetchingDocument doc;
@@ -65,6 +71,31 @@ TEST(ElementAttributes, LinkedStyleSheets) {
     doc.Texts[u"page.html"] = u"\xFEFF  <!DOCTYPE html><p { color: red }";
     doc.Parse(String(u"<head><link ") + k.Link + u"></head><p id=p>x</p>");
     EXPECT_EQ(ColorOf(doc, u"p") == kRed, k.Loaded) << ElementU8(k.Link);
+  }
+}
+
+// A sheet in a data URL is read as written, escaped or in base64 (once nothing was read
+// for it), and linked sheets cascade in their place among the style elements: a link
+// after a style element wins over it, one before it loses (once every link lost, its
+// sheet read before the style elements; Acid2's linked sheet left its picture red).
+TEST(ElementAttributes, LinkedSheetsCascadeInDocumentOrder) {
+  const struct {
+    const char16_t* Head;
+    bool Red;
+  } cases[] = {
+      {u"<style>p { color: red }</style><link rel=stylesheet href='data:text/css,p%20%7B%20color%3A%20blue%20%7D'>",
+       false},
+      {u"<link rel=stylesheet href='data:text/css,p%20%7B%20color%3A%20blue%20%7D'><style>p { color: red }</style>",
+       true},
+      {u"<style>p { color: red }</style><link rel=stylesheet href='data:text/css;base64,cCB7IGNvbG9yOiBibHVlIH0='>",
+       false},
+      {u"<link rel=stylesheet href='data:text/css,p%20%7B%20color%3A%20red%20%7D'>", true},
+  };
+  for (const auto& c : cases) {
+    TFetchingDocument doc;
+    doc.Parse(String(u"<head>") + c.Head + u"</head><p id=p>x</p>");
+    EXPECT_EQ(ColorOf(doc, u"p") == kRed, c.Red) << ElementU8(c.Head);
+    EXPECT_TRUE(doc.Asked.empty()) << "a data URL is no address to fetch";
   }
 }
 

@@ -78,6 +78,18 @@ const TContentCase kContentCases[] = {
     {"AnEarlierSiblingsIncrementIsInScope",
      u"<style>.in { counter-increment: w 3 } p::before { content: counter(w) }</style>"
      u"<div class=in>x</div><p id=t>y</p>", "before", "3"},
+    // In the style none a counter reads as nothing, in scope or not (once "0" and the
+    // decimal numbers), and still starts the counter it reads.
+    {"CounterInStyleNoneIsNothing",
+     LIST_RULES u"li::before { content: '[' counter(item, none) ']' }</style><ol><li>a<li id=t>b</ol>", "before", "[]"},
+    {"NestedCountersInStyleNoneAreNothing",
+     LIST_RULES u"li::before { content: '[' counters(item, '.', none) ']' }</style><ol><li>a<ol><li id=t>b</ol></ol>",
+     "before", "[]"},
+    {"NestedCountersOutOfScopeInStyleNoneAreNothing",
+     u"<style>p::before { content: '[' counters(nothing, '.', none) ']' }</style><p id=t>x</p>", "before", "[]"},
+    {"AStyleNoneCounterStillStartsIt",
+     u"<style>.a::before { content: counter(k, none) } .b { counter-increment: k } .b::before { content: counter(k) }"
+     u"</style><p class=a>x</p><p class=b id=t>y</p>", "before", "1"},
     {"NestedCountersInAStyle",
      LIST_RULES u"li::before { content: counters(item, '.', upper-roman) }</style><ol><li>a<ol><li>b<li id=t>c"
                 u"</ol></ol>", "before", "I.II"},

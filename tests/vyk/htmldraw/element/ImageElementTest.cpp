@@ -137,6 +137,9 @@ TEST(ImageElement, EmbeddedPicturesAreWrittenBack) {
   ASSERT_NE(img, nullptr);
   img->LoadResource();
   ASSERT_NE(img->HI, nullptr);
+  // The node's internal object is the picture, as the document importers read it.
+  TStyledHTMLNode* node = img;
+  EXPECT_EQ(node->InternalObject(), static_cast<TObject*>(img->HI));
   EXPECT_TRUE(img->Embedded());
   EXPECT_EQ(img->InlinePrefix, u"data:image/png;base64,");
   EXPECT_FALSE(img->HasAttribute(u"src"));

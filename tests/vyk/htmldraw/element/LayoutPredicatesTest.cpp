@@ -30,6 +30,14 @@ TEST(LayoutPredicates, FlexItems) {
   EXPECT_EQ(text, 1);   // "w"
 }
 
+// A flex root is its own container but no item of itself; its body is its item (the
+// root once took the width of its content as an item and left the body at the left).
+TEST(LayoutPredicates, AFlexRootIsNoItemOfItself) {
+  TTestDocument d(u"<!doctype html><html id=r style='display:flex;justify-content:center'><body id=b>x</body></html>");
+  EXPECT_FALSE(d.ById(u"r")->IsFlexItem());
+  EXPECT_TRUE(d.ById(u"b")->IsFlexItem());
+}
+
 TEST(LayoutPredicates, FlexAlignment) {
   TTestDocument d(
       u"<div id=row style='display:flex;align-items:center'></div>"
@@ -60,7 +68,10 @@ TEST(LayoutPredicates, PlainFlowContent) {
       {u"<div id=t><p> </p></div>", true, false},
       {u"<div id=t><p style='float:left'>x</p></div>", false, true},
       {u"<div id=t><p style='page-break-before:always'>x</p></div>", false, true},
-      {u"<div id=t><p style='column-count:2'>x</p></div>", false, true},
+      // Columns are plain too: the fit lays them out unpaged and keeps them only when they
+      // end on the page (refused, a flex card holding a list in columns was stacked).
+      {u"<div id=t><p style='column-count:2'>x</p></div>", true, true},
+      {u"<div id=t><p style='writing-mode:vertical-rl'>x</p></div>", false, true},
       {u"<div id=t><span style='display:none'><b style='display:table'>x</b></span></div>", true, false},
       // Flex content stays plain whatever its alignment: it is laid out in flex lines.
       {u"<div id=t style='display:flex'>text</div>", true, true},

@@ -10,6 +10,7 @@
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmldraw/forms/FormControl.h"
 #include "vyk/htmldraw/forms/InputElement.h"
+#include "vyk/htmldraw/forms/InternalListBox.h"
 #include "vyk/htmldraw/forms/SelectElement.h"
 #include "vyk/htmldraw/forms/TextAreaElement.h"
 
@@ -36,6 +37,11 @@ class TFakeControl : public THtFormControl {
     if (Value >= 0 && size_t(Value) < FItems.size()) FText = FItems[size_t(Value)];
   }
   void SetMultiSelect(bool Value) override { FMulti = Value; }
+  bool MultiSelect() const override { return FMulti; }
+  int32_t ItemCount() const override { return int32_t(FItems.size()); }
+  String ItemText(int32_t Index) const override {
+    return Index >= 0 && size_t(Index) < FItems.size() ? FItems[size_t(Index)] : String();
+  }
   bool Selected(int32_t Index) const override { return FChosen.count(Index) != 0; }
   void SetSelected(int32_t Index, bool Value) override {
     if (Value)
@@ -44,7 +50,26 @@ class TFakeControl : public THtFormControl {
       FChosen.erase(Index);
   }
 
+  void SetDropDownCount(int32_t Value) override { FDropDownCount = Value; }
+  int32_t DropDownCount() const override { return FDropDownCount; }
+  void SetDropDownList() override { FDropDownList = true; }
+  void SetSingleBorder(bool Value) override { FSingleBorder = Value; }
+  bool SingleBorder() const override { return FSingleBorder; }
+  void SetBevelNone() override { FBevelNone = true; }
+  bool BevelNone() const override { return FBevelNone; }
+  void AddItem(const String& Item) override { FItems.push_back(Item); }
+  void SetFontName(const String& Value) override { FFontName = Value; }
+  String FontName() const override { return FFontName; }
+  void SetFontSize(int32_t Value) override { FFontSize = Value; }
+  int32_t FontSize() const override { return FFontSize; }
+  void SetFontHeight(int32_t Value) override { FFontHeight = Value; }
+  int32_t FontHeight() const override { return FFontHeight; }
+
   THtFormControlKind Kind;
+  int32_t FDropDownCount = 8;
+  bool FDropDownList = false, FSingleBorder = true, FBevelNone = false;
+  String FFontName;
+  int32_t FFontSize = 0, FFontHeight = 0;
   String FText;
   bool FEnabled = true, FVisible = true, FFocused = false;
   TRect FBounds{0, 0, 100, 22};
@@ -65,7 +90,11 @@ struct THost {
   THtFormControlSeams Saved;
 };
 
-TFakeControl* Fake(THtFormControl* C) { return static_cast<TFakeControl*>(C); }
+// A select's list box is the element's TInternalListBox over the host's.
+TFakeControl* Fake(THtFormControl* C) {
+  if (auto* list = dynamic_cast<TInternalListBox*>(C)) return static_cast<TFakeControl*>(list->ListBox());
+  return static_cast<TFakeControl*>(C);
+}
 
 struct THostedDocument {
   explicit THostedDocument(const String& Html, bool Paged = false)
@@ -223,6 +252,62 @@ TEST(FormHost, MultipleListBoxJoinsItsChoices) {
   // A list box scrolled to its end selects its last item.
   m->ScrolltoBottom();
   EXPECT_EQ(f->FIndex, 2);
+}
+
+// The live controls of a select as the design builds them: a drop-down of 20 rows that
+// only chooses, or a list box "size" rows of the font high; the computed font family and
+// its size in points; a border only where the style draws none; "border=0" without
+// bevel; the document told of each control; a user's choice runs the change; items
+// appended by code reach the control.
+TEST(FormHost, SelectControlsAreBuiltAsTheDesignSays) {
+  std::vector<TObject*> created;
+  TTestDocument t(u"<select id=s style='font: 20px Arial'><option value=1>one</option><option value=3>three</option>"
+                  u"</select>"
+                  u"<select id=l size=3 style='font-size: 12px'><option>a</option></select>"
+                  u"<select id=b size=2 border=0><option>a</option></select>"
+                  u"<select id=f size=2 style='border: 2px solid red'><option>a</option></select>",
+                  [&](THtDocument& D) {
+                    D.HasHostControl = true;
+                    D.AfterControlCreated = [&](TElement*, TObject* C) { created.push_back(C); };
+                  });
+  THost host;
+  t.Doc->CalcSize(400, 300);
+  auto* s = dynamic_cast<TSelectElement*>(t.ById(u"s"));
+  auto* l = dynamic_cast<TSelectElement*>(t.ById(u"l"));
+  ASSERT_TRUE(s->Control() && l->Control());
+  EXPECT_EQ(s->FComboBox, s->Control());
+  EXPECT_EQ(s->FListBox, nullptr);
+  EXPECT_EQ(l->FComboBox, nullptr);
+  EXPECT_EQ(static_cast<THtFormControl*>(l->FListBox), l->Control());
+  TFakeControl* combo = Fake(s->Control());
+  EXPECT_EQ(combo->FDropDownCount, 20);
+  EXPECT_TRUE(combo->FDropDownList);
+  EXPECT_EQ(ElementU8(combo->FFontName), "Arial");
+  EXPECT_EQ(combo->FFontSize, 15);  // 20 px at 96 to the inch
+  TFakeControl* list = Fake(l->Control());
+  const TRect lb = list->Bounds();
+  EXPECT_EQ(lb.Bottom - lb.Top, 36);  // 3 rows of 12 px
+  EXPECT_EQ(list->FFontHeight, 12);
+  EXPECT_TRUE(list->FSingleBorder);
+  EXPECT_FALSE(Fake(dynamic_cast<TSelectElement*>(t.ById(u"b"))->Control())->FSingleBorder);
+  EXPECT_TRUE(Fake(dynamic_cast<TSelectElement*>(t.ById(u"b"))->Control())->FBevelNone);
+  // The style's border takes the list box's own away at the next style pass.
+  EXPECT_TRUE(Fake(dynamic_cast<TSelectElement*>(t.ById(u"f"))->Control())->FSingleBorder);
+  t.Restyle();
+  EXPECT_FALSE(Fake(dynamic_cast<TSelectElement*>(t.ById(u"f"))->Control())->FSingleBorder);
+  EXPECT_TRUE(list->FSingleBorder);
+  ASSERT_EQ(created.size(), 4u);
+  EXPECT_EQ(created[0], s->Control());
+  // Laid out at the natural width: the widest option text plus 24.
+  EXPECT_FLOAT_EQ(s->InnerWidth, float(s->FWidestText + 24));
+  // The user's choice: the toolkit's change event.
+  combo->SetItemIndex(1);
+  ASSERT_TRUE(combo->OnChange);
+  combo->OnChange();
+  EXPECT_TRUE(s->OptionNode(1)->HasAttribute(u"selected"));
+  s->AddString(u"four", u"4");
+  EXPECT_EQ(combo->FItems.size(), 3u);
+  EXPECT_EQ(ElementU8(combo->FItems.back()), "four");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // painted as printed, where text boxes and selects paint their values.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/graphics/Surface.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
@@ -70,6 +72,26 @@ TEST(FormPicture, FontsArePinned) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GDIFont->File(), c.File);
   }
+}
+
+// Submit, reset and plain input buttons are padded alike, as browsers draw them: one
+// height (the user-agent sheet once padded only the submit button: 23 px beside 17).
+TEST(FormPicture, InputButtonsOfEveryKindAreAlike) {
+  THtDocument doc(&THtCanvasGP::ClassInfo, false);
+  doc.Parse(kForm);
+  doc.CalcSize(kWidth, kHeight);
+  std::vector<float> heights;
+  for (THtNode* n = &doc; n; n = n->NextNode()) {
+    const String type = n->GetAttribute(u"type");
+    if (n->Tag() == u"input" && (type == u"submit" || type == u"reset" || type == u"button")) {
+      const TRectF r = TElement::From(n)->BorderRect();
+      heights.push_back(r.Bottom - r.Top);
+    }
+  }
+  ASSERT_EQ(heights.size(), 3u);
+  EXPECT_FLOAT_EQ(heights[0], 23);
+  EXPECT_FLOAT_EQ(heights[1], heights[0]);
+  EXPECT_FLOAT_EQ(heights[2], heights[0]);
 }
 
 TEST(FormPicture, EveryControlType) {

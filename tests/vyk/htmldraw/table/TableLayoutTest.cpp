@@ -275,7 +275,10 @@ const TGeometryCase kGeometryCases[] = {
      u"<table style='border-collapse:collapse' cellpadding=0><tr><td style='border:2px solid'>ab"
      u"<td style='border:2px solid'>c</table>",
      // Half borders inside; the last column takes the 1 px its right border sticks out.
-     "table 0,0 29x23 cols 18 11\n tr 0,1 29x22: [-1,0 20x22 ab] [17,0 12x22 c]\n"},
+     // The cells straddle the row's edges by half their borders, as they straddle the
+     // columns' (they once stood inside the row, so borders between rows were drawn
+     // twice), and the table holds the bottom half too.
+     "table 0,0 29x24 cols 18 11\n tr 0,1 29x22: [-1,-1 20x24 ab] [17,-1 12x24 c]\n"},
 };
 
 class TableGeometry : public testing::TestWithParam<TGeometryCase> {};

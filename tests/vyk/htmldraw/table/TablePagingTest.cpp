@@ -247,7 +247,9 @@ TEST_P(TablePagingCutRow, DrawsEachCellsTextOnce) {
                      u">" + c.Row + u"</table></body>");
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.PageTexts(), c.Pages);
-  if (!c.Fills.empty()) EXPECT_EQ(doc.PageFills(), c.Fills);
+  if (!c.Fills.empty()) {
+    EXPECT_EQ(doc.PageFills(), c.Fills);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TablePagingCutRow, testing::ValuesIn(kCutRowCases), CaseName<TCutRowCase>);

@@ -85,6 +85,50 @@ TEST(BidiResolve, ANumberOnARightToLeftLineIsPlacedFirstDigitLeftmost) {
   EXPECT_LT(two->Left, d.Find(kAlef)->Left);
 }
 
+// In a left-to-right paragraph a number after right-to-left text stands inside that
+// text, first digit leftmost (UAX #9 I1 puts it a level above the text): "ab 1-2 אב
+// cd". Resolved left to right like a number of a right-to-left paragraph, it left the
+// Hebrew and printed after it ("ab אב 1-2 cd").
+TEST(BidiResolve, ANumberAfterRightToLeftTextInALeftToRightParagraphStandsInsideIt) {
+  const struct {
+    String Html, Rtl, First, Last;
+  } cases[] = {
+      {u"<p id=owner>ab " + kAlef + u" 1-2 cd</p>", kAlef, u"1", u"2"},
+      {u"<p id=owner>see מחיר 10-20 here</p>", u"מחיר", u"10", u"20"},
+      {u"<p id=owner>ab " + kAlef + u" 1<b>-</b>2 cd</p>", kAlef, u"1", u"2"},
+  };
+  for (const auto& c : cases) {
+    TBidiDocument d(c.Html);
+    d.Owner->CalcLayout();
+    THtLineBlock* first = d.Find(c.First);
+    THtLineBlock* last = d.Find(c.Last);
+    THtLineBlock* rtl = d.Find(c.Rtl);
+    ASSERT_TRUE(first && last && rtl) << d.Dump();
+    // The number keeps the direction of the text round it, so it is painted with it.
+    EXPECT_EQ(first->Bidi, bdRTL) << ElementU8(c.Html);
+    EXPECT_EQ(last->Bidi, bdRTL);
+    float right = 0;
+    for (THtLineBlock* b = first; b; b = b->NextBlock()) {
+      if (b != first) {
+        EXPECT_GE(b->Left, right) << ElementU8(c.Html) << ": " << d.Dump();
+      }
+      right = b->Left + b->LogicalWidth;
+      if (b == last) break;
+    }
+    EXPECT_LE(right, rtl->Left) << ElementU8(c.Html);
+    THtLineBlock* before = d.Find(u"ab") ? d.Find(u"ab") : d.Find(u"see");
+    EXPECT_LT(before->Left, first->Left);
+  }
+  // A lone number run, and a number inside a right-to-left element, were right already.
+  TBidiDocument lone(u"<p id=owner>ab " + kAlef + u" 12 cd</p>");
+  lone.Owner->CalcLayout();
+  EXPECT_LT(lone.Find(u"12")->Left, lone.Find(kAlef)->Left);
+  TBidiDocument span(u"<p id=owner>ab <span dir=rtl>" + kAlef + u" 1-2</span> cd</p>");
+  span.Owner->CalcLayout();
+  EXPECT_LT(span.Find(u"1")->Left, span.Find(u"2")->Left);
+  EXPECT_LT(span.Find(u"2")->Left, span.Find(kAlef)->Left);
+}
+
 TEST(BidiResolve, NumberAtTheStartOfARightToLeftLine) {
   // The paragraph's text before the line ends in Latin letters: the number and the
   // terminator directly after it take that direction.

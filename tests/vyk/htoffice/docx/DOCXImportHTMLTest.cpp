@@ -438,5 +438,63 @@ TEST(DOCXImportHTML, ABorderedBlockKeepsItsBorder) {
   EXPECT_EQ(plain.Xml().find("w:pBdr"), std::string::npos) << plain.Xml();
 }
 
+// A link into the document is a link to its bookmark (w:hyperlink w:anchor), with no
+// relationship; before, "#frag" became an outside address.
+TEST(DOCXImportHTML, ALinkIntoTheDocumentNamesItsBookmark) {
+  TImported imported("<html><body><p><a href=\"#part2\">see</a> <a href=\"#\">top</a></p>"
+                     "<a href=\"#part3\"><div>one</div></a></body></html>");
+  const std::string xml = imported.Xml();
+  EXPECT_NE(xml.find("<w:hyperlink w:anchor=\"part2\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<w:hyperlink w:anchor=\"part3\">"), std::string::npos) << xml;
+  const std::string rels = imported.Rels();
+  EXPECT_EQ(rels.find("#part"), std::string::npos) << rels;
+  // A bare "#" names no bookmark: an address as before.
+  EXPECT_NE(rels.find("Target=\"#\""), std::string::npos) << rels;
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  EXPECT_NE(platform::StringToUtf8(html.AsString()).find("<a href=\"#part2\">"), std::string::npos);
+}
+
+// A right-to-left block is a right-to-left paragraph, its sides named from its start;
+// before, it was a left-to-right paragraph aligned right.
+TEST(DOCXImportHTML, ARightToLeftBlockIsABidiParagraph) {
+  TImported imported("<html><body><p dir=\"rtl\">\u0645\u0631\u062D\u0628\u0627</p>"
+                     "<p dir=\"rtl\" style=\"text-align:left\">end</p><p>ltr</p></body></html>");
+  const std::string xml = imported.Xml();
+  const size_t first = xml.find("<w:p>"), second = xml.find("<w:p>", first + 1), third = xml.find("<w:p>", second + 1);
+  ASSERT_NE(third, std::string::npos) << xml;
+  const std::string a = xml.substr(first, second - first), b = xml.substr(second, third - second),
+                    c = xml.substr(third);
+  EXPECT_NE(a.find("<w:bidi/>"), std::string::npos) << a;
+  EXPECT_EQ(a.find("w:val=\"right\""), std::string::npos) << a;
+  // Visually left in a right-to-left paragraph is its end.
+  EXPECT_NE(b.find("<w:bidi/>"), std::string::npos) << b;
+  EXPECT_NE(b.find("<w:jc w:val=\"right\"/>"), std::string::npos) << b;
+  EXPECT_EQ(c.find("<w:bidi"), std::string::npos) << c;
+  // Read back, the first is a right-to-left block.
+  vyk::TFastString html;
+  static_cast<vyk::TDOCXNode*>(imported.Body())->AsHTML(html);
+  EXPECT_NE(platform::StringToUtf8(html.AsString()).find("direction:rtl"), std::string::npos);
+}
+
+// Underline and line-through together: an ancestor's decoration reaches the text of an
+// element that draws the other (u > s), as CSS draws it; before, only the strike stayed.
+TEST(DOCXImportHTML, UnderlineAndStrikeTogether) {
+  TImported imported("<html><body><p><u>under <s>both</s></u> <span style=\"text-decoration:underline "
+                     "line-through\">one</span> <s>struck</s></p></body></html>");
+  const std::string xml = imported.Xml();
+  const auto runOf = [&](const std::string& Text) {
+    const size_t at = xml.find(">" + Text + "<");
+    const size_t run = xml.rfind("<w:r>", at);
+    return at == std::string::npos || run == std::string::npos ? std::string("none") : xml.substr(run, at - run);
+  };
+  for (const char* text : {"both", "one"}) {
+    EXPECT_NE(runOf(text).find("<w:strike w:val=\"1\"/>"), std::string::npos) << runOf(text);
+    EXPECT_NE(runOf(text).find("<w:u w:val=\"single\"/>"), std::string::npos) << runOf(text);
+  }
+  EXPECT_EQ(runOf("struck").find("<w:u "), std::string::npos) << runOf("struck");
+  EXPECT_NE(runOf("under ").find("<w:u w:val=\"single\"/>"), std::string::npos) << runOf("under ");
+}
+
 }  // namespace
 }  // namespace tests::office

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htcanvas/FontHooks.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
@@ -39,7 +40,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 63u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 72u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -59,12 +60,16 @@ TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
                          {u"a:cxnSp", "TDOCXCanvasShapeNode"},
                          {u"w:footnoteReference", "TDOCXNoteReferenceNode"},
                          {u"w:endnoteRef", "TDOCXNoteMarkNode"},
+                         {u"m:sup", "TDOCXMSubNode"},
+                         {u"m:rad", "TDOCXMRadNode"},
+                         {u"m:bar", "TDOCXMAccentNode"},
+                         {u"w:pgNum", "TDOCXTNode"},
                          {u"W:P", "TDOCXPNode"}}) {
     const vyk::TDocxElementRow* row = vyk::DocxElementRow(c.Tag);
     ASSERT_NE(row, nullptr) << platform::StringToUtf8(c.Tag);
     EXPECT_STREQ(row->ClassName, c.ClassName);
   }
-  for (const char16_t* tag : {u"m:oMathPara", u"w:pPr", u"w:ins", u"w:smartTag", u"m:sup", u""})
+  for (const char16_t* tag : {u"m:oMathPara", u"w:pPr", u"w:ins", u"w:smartTag", u"m:func", u""})
     EXPECT_EQ(vyk::DocxElementRow(tag), nullptr) << platform::StringToUtf8(tag);
 }
 
@@ -212,6 +217,30 @@ TEST(DOCXTNode, SymbolFontRunText) {
   EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\u4E2D"), u"\u4E2D");
 }
 
+// The private-use text of a font without Unicode that is not installed (a barcode
+// font's "*1621563*") is written as typed: no face draws those codes, which showed as
+// empty boxes. An installed font, a symbol font, and text outside printable ASCII keep
+// their characters.
+TEST(DOCXTNode, NonUnicodeFontTextWhereTheFontIsMissing) {
+  const vyk::THtFamilyKnownProc saved = vyk::HtFamilyKnown;
+  vyk::HtFamilyKnown = [](std::u16string_view Family) { return Family == u"Installed Code"; };
+  struct TRestore {
+    vyk::THtFamilyKnownProc Hook;
+    ~TRestore() { vyk::HtFamilyKnown = Hook; }
+  } restore{saved};
+  const std::u16string code = u"\uF02A\uF031\uF036\uF02A";
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", code), u"*16*");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"'C39T30Lfz'", u"\uF02A \uF020\uF031"), u"*  1");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"Installed Code", code), code);
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"Wingdings", code), code);
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"\uF02Aa"), u"\uF02Aa");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"\uF0B7"), u"\uF0B7");
+  EXPECT_EQ(vyk::NonUnicodeFontText(u"C39T30Lfz", u"   "), u"   ");
+  const std::string run = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"C39T30Lfz\" w:hAnsi=\"C39T30Lfz\"/></w:rPr><w:t>"
+                          "\xEF\x80\xAA\xEF\x80\xB1\xEF\x80\xAA</w:t></w:r></w:p>";
+  EXPECT_NE(BodyHtml(run).find(">*1*<"), std::string::npos) << BodyHtml(run);
+}
+
 TEST(DOCXTNode, TabsTextAndCheckBoxes) {
   struct TCase {
     std::string Run;
@@ -231,7 +260,13 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
                          {"<w:t>a<w:x/>b</w:t>", false, "a"},
                          {on, false, "&#9745;"},
                          {off, false, "&#9744;"},
-                         {none, false, "&#9744;"},
+                         // Without w:checked the default state counts (ECMA-376 17.16.7); off
+                         // words are off, whatever the element.
+                         {none, false, "&#9745;"},
+                         {none, true, "<input type=\"checkbox\" checked/>"},
+                         {"<w:checkBox><w:default w:val=\"0\"/></w:checkBox>", false, "&#9744;"},
+                         {"<w:checkBox><w:default w:val=\"1\"/><w:checked w:val=\"false\"/></w:checkBox>", false,
+                          "&#9744;"},
                          {"<w:checkBox><w:checked w:val=\"1\"/></w:checkBox>", false, "&#9745;"},
                          {on, true, "<input type=\"checkbox\" checked/>"},
                          {off, true, "<input type=\"checkbox\"/>"},

@@ -351,17 +351,47 @@ TEST(DOCXNumbering, LevelDefinitionsAndOverrides) {
   EXPECT_EQ(over.FStart[0], 7);
   EXPECT_EQ(over.Counter(0), 6);
   EXPECT_EQ(StringToUtf8(over.FLevelText[0]), "%1)");
-  EXPECT_EQ(over.FFormat[1], vyk::lstNone);
-  EXPECT_EQ(over.FStart[2], 1);
+  // An ordinal level counts as decimal numbers do; its labels are written as text.
+  EXPECT_EQ(over.FFormat[1], vyk::lstDecimal);
+  EXPECT_TRUE(over.MarkerShowsPlaceholders(1));
+  EXPECT_EQ(StringToUtf8(over.LevelNumber(1, 22)), "22nd");
+  // A start override alone starts the level again for this instance.
+  EXPECT_EQ(over.FStart[2], 5);
+  EXPECT_EQ(over.Counter(2), 4);
   EXPECT_TRUE(over.HasTextLabel(2));
   EXPECT_FALSE(over.HasTextLabel(0));
   const std::string css = StringToUtf8(doc->GetStyles());
   EXPECT_NE(css.find(".lfm1_0 li::marker {content:counter(list-item, upper-roman) \")  \"}"), std::string::npos);
-  EXPECT_EQ(css.find(".lfm1_1 "), std::string::npos);
   EXPECT_EQ(css.find(".lfm1_2 "), std::string::npos);
   TDOCXNumbering& plain = *doc->NumberingByNumId(u"2");
   EXPECT_EQ(plain.FFormat[0], vyk::lstDecimal);
   EXPECT_EQ(plain.FStart[0], 3);
+  // The instance without the override keeps the level's own start.
+  EXPECT_EQ(plain.FStart[2], 1);
+}
+
+// Number formats no list style draws, as Word writes them.
+TEST(DOCXNumbering, WordNumberFormats) {
+  struct TCase {
+    const char16_t* Format;
+    int32_t N;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{u"ordinal", 1, "1st"}, {u"ordinal", 2, "2nd"}, {u"ordinal", 3, "3rd"},
+                         {u"ordinal", 4, "4th"}, {u"ordinal", 11, "11th"}, {u"ordinal", 12, "12th"},
+                         {u"ordinal", 13, "13th"}, {u"ordinal", 21, "21st"}, {u"ordinal", 112, "112th"},
+                         {u"decimalZero", 7, "07"}, {u"decimalZero", 12, "12"}, {u"cardinalText", 1, "One"},
+                         {u"cardinalText", 21, "Twenty-one"}, {u"cardinalText", 300, "Three hundred"},
+                         {u"ordinalText", 2, "Second"}, {u"ordinalText", 20, "Twentieth"},
+                         {u"ordinalText", 105, "One hundred fifth"}, {u"ordinalText", 1000, "1000"},
+                         {u"lowerRoman", 4, "iv"}, {u"upperLetter", 28, "BB"}, {u"decimal", 9, "9"}})
+    EXPECT_EQ(StringToUtf8(vyk::DocxWordNumber(c.Format, c.N)), c.Text) << StringToUtf8(c.Format) << " " << c.N;
+  for (const char16_t* format : {u"ordinal", u"decimalZero", u"cardinalText", u"ordinalText"}) {
+    EXPECT_TRUE(vyk::DocxTextNumberFormat(format));
+    EXPECT_EQ(vyk::DocxListFormat(format), vyk::lstDecimal);
+  }
+  EXPECT_FALSE(vyk::DocxTextNumberFormat(u"decimal"));
+  EXPECT_EQ(vyk::DocxListFormat(u"chicago"), vyk::lstNone);
 }
 
 TEST(DOCXNumbering, LevelsOutsideTheSlotsAndOddIds) {
@@ -586,7 +616,9 @@ TEST(DOCXLists, CorpusBulletLabelsShowACharacter) {
     size_t count = 0;
     for (size_t at = html.find("&#8226;"); at != std::string::npos; at = html.find("&#8226;", at + 1)) ++count;
     EXPECT_EQ(count, bullets) << name;
-    if (name == "docx_golden_lists.docx") EXPECT_NE(html.find("&#9642;"), std::string::npos);
+    if (name == "docx_golden_lists.docx") {
+      EXPECT_NE(html.find("&#9642;"), std::string::npos);
+    }
   }
 }
 

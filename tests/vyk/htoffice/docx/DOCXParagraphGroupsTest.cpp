@@ -148,7 +148,17 @@ TEST(DOCXParagraphGroups, TheFrameCss) {
   for (const TCase& c : {
            TCase{u"w:x=\"1440\" w:y=\"720\" w:w=\"2880\" w:vAnchor=\"page\"", 48,
                  "position:absolute;left:72pt;top:0pt;width:144pt;"},
-           {u"w:x=\"1440\" w:y=\"720\" w:w=\"2880\" w:vAnchor=\"text\"", 48, "position:absolute;left:72pt;width:144pt;"},
+           // Anchored to the text and wrapped round (the default): in the flow, at its
+           // distances, its place across the text kept where it has a width.
+           {u"w:x=\"1440\" w:y=\"720\" w:w=\"2880\" w:vAnchor=\"text\"", 48, "margin-top:36pt;margin-bottom:0pt;width:144pt;"},
+           {u"w:x=\"1440\" w:y=\"1\" w:w=\"2880\" w:vAnchor=\"text\" w:hAnchor=\"text\" w:vSpace=\"120\"", 48,
+            "margin-top:0pt;margin-bottom:6pt;width:144pt;margin-left:72pt;"},
+           {u"w:y=\"0\" w:w=\"2880\" w:xAlign=\"right\" w:vAnchor=\"text\" w:vSpace=\"120\"", 0,
+            "margin-top:6pt;margin-bottom:6pt;width:144pt;margin-left:auto;"},
+           {u"w:y=\"1\" w:hSpace=\"180\" w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"", 0,
+            "margin-top:0pt;margin-bottom:0pt;"},
+           // Not wrapped round: placed as before.
+           {u"w:x=\"1440\" w:y=\"720\" w:wrap=\"none\" w:vAnchor=\"text\"", 48, "position:absolute;left:72pt;"},
            {u"w:x=\"-200\" w:y=\"1000\" w:h=\"300\" w:vAnchor=\"page\"", 0, "position:absolute;left:-10pt;top:50pt;height:15pt;"},
            {u"w:y=\"x\" w:h=\"300\" w:vAnchor=\"page\"", 12, "position:absolute;top:-9pt;height:15pt;"},
            {u"w:w=\"100\" w:h=\"300\"", 0, "width:5pt;"},

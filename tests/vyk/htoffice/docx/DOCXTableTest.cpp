@@ -3,6 +3,8 @@
 // bookmarks; the builders of the HTML import.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,11 +133,12 @@ TEST(DOCXTable, DirectionAlignmentAndFloat) {
        }) {
     EXPECT_EQ(TableTag(Html(Table(c.TblPr, "", Row(Cell("x"))), styles)), c.Tag) << c.TblPr;
   }
-  // The cells of a right-to-left table run left to right, with their sides exchanged.
+  // The cells of a right-to-left table run left to right, with their sides exchanged:
+  // the table's start edge is its right one.
   const std::string rtl = Html(Table("<w:bidiVisual/><w:tblBorders><w:left w:val=\"single\" w:sz=\"8\" "
                                      "w:color=\"FF0000\"/></w:tblBorders>",
                                      "", Row(Cell("x"))));
-  EXPECT_NE(rtl.find("<td style=\"border-right:solid #ff0000 1pt;direction:ltr;\">"), std::string::npos) << rtl;
+  EXPECT_NE(rtl.find("<td style=\"direction:ltr;border-right:solid #ff0000 1pt;\">"), std::string::npos) << rtl;
 }
 
 TEST(DOCXTable, CellMarginsBecomeTheCellsPadding) {
@@ -279,23 +282,108 @@ TEST(DOCXTableCells, ParagraphSpacingInACellFollowsWordsOrder) {
 
 TEST(DOCXTable, LargeTablesShareTheirCellFormattingThroughOneClass) {
   const std::string borders =
-      "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/><w:bottom "
-      "w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
+      "<w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>"
+      "</w:tblBorders>";
   std::string rows;
-  for (int i = 0; i < 25; ++i) rows += Row(Cell("r" + std::to_string(i)) + Cell("s"));
+  for (int i = 0; i < 25; ++i) rows += Row(Cell("r" + std::to_string(i)) + Cell("s") + Cell("t"));
   const auto doc = Load(Table(borders, "", rows));
   const std::string html = StringToUtf8(doc->GetHTML());
   auto* table = FindNode<vyk::TDOCXTableNode>(*doc);
   ASSERT_NE(table, nullptr);
   const std::string cls = StringToUtf8(table->FCellClass);
   ASSERT_EQ(cls.substr(0, 1), "f");
-  EXPECT_EQ(Occurrences(html, "<td class=\"" + cls + "\">"), 50u);
-  EXPECT_EQ(Occurrences(html, "border"), 1u);  // border-collapse only
+  // The 23 middle cells off the top and bottom rows take the class alone; the cells on
+  // the table's edges keep the inside borders off those edges inline.
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + cls + "\">"), 23u);
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + cls + "\" style=\""), 52u);
   EXPECT_NE(StringToUtf8(doc->GetStyles()).find("." + cls + "{border:solid #000000 .5pt;}"), std::string::npos)
       << StringToUtf8(doc->GetStyles());
   // Three rows carry the borders inline.
   const std::string small = Html(Table(borders, "", Row(Cell("a")) + Row(Cell("b")) + Row(Cell("c"))));
-  EXPECT_EQ(Occurrences(small, "<td style=\"border:solid #000000 .5pt;\">"), 3u);
+  EXPECT_EQ(Occurrences(small, "<td style=\"border:solid #000000 .5pt;"), 3u);
+}
+
+// Collapsed table borders as Word draws them (ECMA-376 17.4.38, 17.4.66): the table's
+// outside borders on the outer sides of the cells at its edges, w:insideH and w:insideV
+// between cells, a row's exceptions over the table's, a cell's own borders over both.
+TEST(DOCXTable, OutsideBordersOnTheEdgesInsideBordersBetweenCells) {
+  const auto border = [](const char* Side, const char* Val, const char* Color) {
+    return std::string("<w:") + Side + " w:val=\"" + Val + "\" w:sz=\"8\" w:color=\"" + Color + "\"/>";
+  };
+  const std::string box = "<w:tblBorders>" + border("top", "single", "FF0000") + border("left", "single", "FF0000") +
+                          border("bottom", "single", "FF0000") + border("right", "single", "FF0000") +
+                          "</w:tblBorders>";
+  const std::string grid = "<w:tblBorders>" + border("insideH", "single", "0000FF") +
+                           border("insideV", "dotted", "00FF00") + "</w:tblBorders>";
+  const std::string rows = Row(Cell("a") + Cell("b") + Cell("c")) + Row(Cell("d") + Cell("e") + Cell("f")) +
+                           Row(Cell("g") + Cell("h") + Cell("i"));
+  // The declarations in force in the style attribute of the cell holding Text (a later
+  // one of a name over an earlier), in name order.
+  const auto cellStyle = [](const std::string& Html, const std::string& Text) {
+    const size_t at = Html.find(">" + Text + "</div></td>");
+    const size_t start = Html.rfind("<td", at);
+    if (at == std::string::npos || start == std::string::npos) return std::string("no cell");
+    const std::string tag = Html.substr(start, Html.find('>', start) - start);
+    const size_t style = tag.find("style=\"");
+    if (style == std::string::npos) return std::string();
+    std::map<std::string, std::string> declarations;
+    std::stringstream text(tag.substr(style + 7, tag.size() - style - 8));
+    for (std::string declaration; std::getline(text, declaration, ';');)
+      if (const size_t colon = declaration.find(':'); colon != std::string::npos)
+        declarations[declaration.substr(0, colon)] = declaration.substr(colon + 1);
+    std::string out;
+    for (const auto& [name, value] : declarations) out += name + ":" + value + ";";
+    return out;
+  };
+  const std::string red = "solid #ff0000 1pt", blue = "solid #0000ff 1pt", green = "dotted #00ff00 1pt";
+  struct TCase {
+    std::string Html, Text, Style;
+  };
+  const std::string boxed = Html(Table(box, "", rows));
+  const std::string gridded = Html(Table(grid, "", rows));
+  const std::string both =
+      Html(Table("<w:tblBorders>" + border("top", "single", "FF0000") + border("left", "single", "FF0000") +
+                     border("bottom", "single", "FF0000") + border("right", "single", "FF0000") +
+                     border("insideH", "single", "0000FF") + border("insideV", "dotted", "00FF00") + "</w:tblBorders>",
+                 "", rows));
+  for (const TCase& c : {
+           // Outside borders only: one box, no line inside it.
+           TCase{boxed, "a", "border-left:" + red + ";border-top:" + red + ";"},
+           {boxed, "b", "border-top:" + red + ";"},
+           {boxed, "e", ""},
+           {boxed, "i", "border-bottom:" + red + ";border-right:" + red + ";"},
+           // Inside borders only: lines between the cells, none round the table.
+           {gridded, "a", "border-bottom:" + blue + ";border-left:none;border-right:" + green + ";border-top:none;"},
+           {gridded, "e", "border-bottom:" + blue + ";border-left:" + green + ";border-right:" + green +
+                              ";border-top:" + blue + ";"},
+           {gridded, "f", "border-bottom:" + blue + ";border-left:" + green + ";border-right:none;border-top:" + blue +
+                              ";"},
+           // Both: the box round the grid.
+           {both, "a", "border-bottom:" + blue + ";border-left:" + red + ";border-right:" + green + ";border-top:" +
+                           red + ";"},
+           {both, "h", "border-bottom:" + red + ";border-left:" + green + ";border-right:" + green + ";border-top:" +
+                           blue + ";"},
+       }) {
+    EXPECT_EQ(cellStyle(c.Html, c.Text), c.Style) << c.Text << "\n" << c.Html;
+  }
+  // A cell's own border goes over the table's; a row's exceptions over the table's, its
+  // inside borders between its cells.
+  const std::string own = Html(Table(box, "", Row(Cell("a", "<w:tcBorders>" + border("top", "nil", "auto") +
+                                                                 border("right", "double", "000000") +
+                                                                 "</w:tcBorders>") +
+                                                  Cell("b")) +
+                                                  "<w:tr><w:tblPrEx><w:tblBorders>" +
+                                                  border("bottom", "dashed", "00FFFF") +
+                                                  border("insideV", "single", "FFFF00") +
+                                                  "</w:tblBorders></w:tblPrEx>" + Cell("c") + Cell("d") + "</w:tr>"));
+  EXPECT_EQ(cellStyle(own, "a"), "border-left:" + red + ";border-right:double #000000 1pt;border-top:none;") << own;
+  EXPECT_EQ(cellStyle(own, "c"), "border-bottom:dashed #00ffff 1pt;border-left:" + red +
+                                     ";border-right:solid #ffff00 1pt;") << own;
+  // A cell merged down to the last row stands on the table's bottom edge.
+  const std::string merged = Html(Table(box, "", Row(Cell("m", "<w:vMerge w:val=\"restart\"/>") + Cell("n")) +
+                                                     Row("<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc>" + Cell("o"))));
+  EXPECT_EQ(cellStyle(merged, "m"), "border-bottom:" + red + ";border-left:" + red + ";border-top:" + red + ";")
+      << merged;
 }
 
 TEST(DOCXTable, AZeroMarginOverTheDefaultTableStylesPadding) {
@@ -341,7 +429,7 @@ TEST(DOCXTable, ALargeTablesOwnPaddingStaysInline) {
       out += std::string("<w:") + side + " w:w=\"" + std::to_string(Twips) + "\" w:type=\"dxa\"/>";
     return out + "</w:tblCellMar>";
   };
-  const std::string borders = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
+  const std::string borders = "<w:tblBorders><w:insideH w:val=\"single\" w:sz=\"4\"/></w:tblBorders>";
   std::string rows;
   for (int i = 0; i < 25; ++i) rows += Row(Cell("r"));
   // 5 px differs from the default 5.4 pt: the padding goes inline, the border into the class.
@@ -350,7 +438,10 @@ TEST(DOCXTable, ALargeTablesOwnPaddingStaysInline) {
   auto* table = FindNode<vyk::TDOCXTableNode>(*doc);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(StringToUtf8(table->FCellStyle), "padding:5px;");
-  EXPECT_EQ(Occurrences(html, "<td class=\"" + StringToUtf8(table->FCellClass) + "\" style=\"padding:5px;\">"), 25u);
+  // The first and the last row add that no inside border reaches the table's edge.
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + StringToUtf8(table->FCellClass) + "\" style=\"padding:5px;\">"), 23u);
+  EXPECT_EQ(Occurrences(html, "<td class=\"" + StringToUtf8(table->FCellClass) + "\" style=\"padding:5px;border-top:none;\">"),
+            1u);
   // Only paddings: nothing shared but the inline padding.
   const std::string only = Html(Table(margins(75), "", rows), styles);
   EXPECT_EQ(Occurrences(only, "<td style=\"padding:5px;\">"), 25u);
@@ -668,6 +759,30 @@ TEST(DOCXTable, AHeaderGroupKeepsTheFirstRowRuleOnTheFirstRow) {
   EXPECT_EQ(colors[0], std::make_pair(std::string("head"), 0xFFFF0000u));
   EXPECT_NE(colors[1].second, 0xFFFF0000u) << colors[1].first;
   EXPECT_NE(colors[2].second, 0xFFFF0000u) << colors[2].first;
+}
+
+}  // namespace
+}  // namespace tests::office
+
+namespace tests::office {
+namespace {
+
+// Tables nested past about sixty levels: the deep cell brings its text, paragraph by
+// paragraph, in one paragraph; before, the part's tree stopped at 341 tables (1,024
+// elements) and the innermost text was lost.
+TEST(DOCXTable, ACellNestedPastTheBoundKeepsItsText) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += "<w:tbl><w:tr><w:tc>";
+  body += "<w:p><w:r><w:t>innermost</w:t></w:r><w:r><w:t xml:space=\"preserve\"> words</w:t></w:r></w:p>"
+          "<w:p><w:r><w:t>second</w:t></w:r></w:p>";
+  for (int i = 0; i < 3000; ++i) body += "</w:tc></w:tr></w:tbl>";
+  body += "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
+  const std::string html = Html(body);
+  EXPECT_NE(html.find(">innermost words second<"), std::string::npos) << html.substr(html.size() - 600);
+  EXPECT_NE(html.find(">after<"), std::string::npos);
+  const size_t tables = Occurrences(html, "<table ");
+  EXPECT_GE(tables, 60u);
+  EXPECT_LE(tables, 70u);
 }
 
 }  // namespace

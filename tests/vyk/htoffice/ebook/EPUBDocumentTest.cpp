@@ -9,6 +9,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipWriter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ebook/EpubPaths.h"
 #include "vyk/htutils/Digests.h"
@@ -77,7 +78,9 @@ TEST(EpubPaths, TheRules) {
 TEST(EPUBDocument, AnEpub2BookWithItsStylesAndPictures) {
   const auto d = Load("epub2.epub");
   const String html = d->GetHTML();
-  const String prelude = u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}@font-face";
+  const String prelude =
+      u"<style> .docbody {margin: 10px 20px} img, svg {max-width: 100%}"
+      u"@media print {pre {white-space: pre-wrap; overflow-wrap: break-word}}@font-face";
   EXPECT_EQ(html.substr(0, prelude.size()), prelude);
   EXPECT_NE(html.find(u"h1 {color: #036}\n</style><div class=\"part docbody\"><h1>Chapter one</h1>"), String::npos);
   // Both chapters, in order, each followed by an empty paragraph; the chapter named
@@ -205,6 +208,40 @@ TEST(EPUBDocument, OutsideReferencesStayAsWritten) {
   // Inside the package, with nothing there: an empty picture.
   EXPECT_NE(html.find(u"src=\"data:image/bitmap;base64,\""), String::npos);
   EXPECT_EQ(html.find(u"passwd"), String::npos);
+}
+
+// A style sheet the book links only as an alternate (a night theme) is left out: taken
+// with the others it printed the book light on black. One linked plainly too stays.
+TEST(EPUBDocument, AlternateStyleSheetsAreLeftOut) {
+  const std::string chapter =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+      "<link rel=\"stylesheet\" type=\"text/css\" href=\"../css/day.css\"/>"
+      "<link rel=\"alternate stylesheet\" href=\"../css/night.css\" title=\"night\"/>"
+      "<link rel=\"Alternate Stylesheet\" href=\"../css/both.css\"/><link rel=\"stylesheet\" href=\"../css/both.css\"/>"
+      "</head><body><p>Words</p></body></html>";
+  const std::string opf =
+      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\"><manifest>"
+      "<item id=\"c\" href=\"text/ch.xhtml\" media-type=\"application/xhtml+xml\"/>"
+      "<item id=\"d\" href=\"css/day.css\" media-type=\"text/css\"/>"
+      "<item id=\"n\" href=\"css/night.css\" media-type=\"text/css\"/>"
+      "<item id=\"b\" href=\"css/both.css\" media-type=\"text/css\"/>"
+      "</manifest><spine><itemref idref=\"c\"/></spine></package>";
+  const std::string book = ZipArchiveBytes(
+      {{"mimetype", "application/epub+zip"},
+       {"META-INF/container.xml",
+        "<container><rootfiles><rootfile full-path=\"EPUB/book.opf\"/></rootfiles></container>"},
+       {"EPUB/book.opf", opf},
+       {"EPUB/text/ch.xhtml", chapter},
+       {"EPUB/css/day.css", "p {color: navy}"},
+       {"EPUB/css/night.css", "body {background-color: rgb(20,20,20)}"},
+       {"EPUB/css/both.css", "h1 {color: teal}"}});
+  TEPUBDocument d;
+  d.LoadFromBytes(vyk::THtBytes(book.begin(), book.end()));
+  const String html = d.GetHTML();
+  EXPECT_NE(html.find(u"p {color: navy}"), String::npos);
+  EXPECT_NE(html.find(u"h1 {color: teal}"), String::npos);
+  EXPECT_EQ(html.find(u"rgb(20,20,20)"), String::npos);
+  EXPECT_NE(html.find(u"Words"), String::npos);
 }
 
 TEST(EPUBDocument, TextMode) {

@@ -51,13 +51,28 @@ TEST(FB2Document, MapsTheElements) {
        u"<blockquote type=\"cite\"><p>c</p><p style=\"font-style:italic\">T</p></blockquote>"},
       {"<epigraph><p>e</p></epigraph>", u"<blockquote><p>e</p></blockquote>"},
       {"<title><p>T</p></title>", u"<div class=\"title\"><p>T</p></div>"},
-      {"<poem><stanza><v>x</v></stanza></poem>", u"<poem><p><v>x</v></p></poem>"},
+      // A poem is a block and each verse line ends with a break: the lines ran together
+      // ("VerseMore verse") as unknown inline elements (this pinned "<poem><p><v>x</v>").
+      {"<poem><stanza><v>Verse</v><v>More verse</v></stanza></poem>",
+       u"<div class=\"poem\"><p><span class=\"v\">Verse</span><br/><span class=\"v\">More verse</span><br/></p></div>"},
+      {"<subtitle>S</subtitle><p>x<strikethrough>y</strikethrough></p>",
+       u"<p class=\"subtitle\">S</p><p>x<s>y</s></p>"},
+      // The blank between two inline elements stays between them (it went before both).
+      {"<p><emphasis>one</emphasis> <strong>two</strong> three</p>", u"<p><em>one</em> <strong>two</strong> three</p>"},
+      {"<p>a<sub>2</sub> <code>x</code></p>", u"<p>a<sub>2</sub> <code>x</code></p>"},
+      // Cells keep their alignment and spans, values HTML knows only.
+      {"<table><tr><th align=\"right\">H</th><td align=\"center\" valign=\"bottom\" colspan=\"2\">C</td>"
+       "<td align=\"x\\\"\" rowspan=\"-3\" style=\"color:red\">D</td></tr></table>",
+       u"<table><tr><th align=\"right\">H</th><td align=\"center\" valign=\"bottom\" colspan=\"2\">C</td>"
+       u"<td>D</td></tr></table>"},
       {"<p>a &lt;b&gt; &amp; c</p>", u"<p>a &lt;b&gt; &amp; c</p>"},
       // An element of no meaning keeps its name, never its attributes.
       {"<section id=\"s\" onclick=\"x()\"><p>s</p></section>", u"<section><p>s</p></section>"},
-      // Active elements go with their content, whatever their case.
+      // Active elements go with their content, whatever their case. The format's own
+      // inline style element keeps its text (it was dropped as HTML's style element).
       {"<p>a<script>alert(1)</script><SCRIPT>x</SCRIPT><iframe>i</iframe><object/><embed/><style>s</style>b</p>",
-       u"<p>ab</p>"},
+       u"<p>a<span>s</span>b</p>"},
+      {"<p>a<STYLE>x</STYLE>b</p>", u"<p>ab</p>"},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(Html(Book(c.Body)), u"<div class=\"docbody part\">" + c.Html + u"</div>") << c.Body;

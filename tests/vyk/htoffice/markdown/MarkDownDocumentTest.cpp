@@ -51,7 +51,9 @@ TEST(MarkDownDocument, TheReadersAnswers) {
       u" pre, code {background: #eee; border-radius: 4px} pre {padding: 5px 8px 5px 8px} code {padding: 2px 3px 2px "
       u"3px}pre code {border-radius: 0px; background: none}blockquote {border-left: solid silver 2px; color: gray}a "
       u"{text-decoration: none; color: steelblue}a:hover {text-decoration: underline}img {max-width: 90%}table "
-      u"{border-collapse: collapse} td, th { border: solid silver 1px; padding: 3px}";
+      u"{border-collapse: collapse} td, th { border: solid silver 1px; padding: 3px}"
+      // On paper code blocks wrap: their long lines were cut at the page's edge.
+      u"@media print {pre {white-space: pre-wrap; overflow-wrap: break-word}}";
   EXPECT_EQ(TMarkDownDocument().GetStyles(), styles);
   EXPECT_EQ(TMarkDownDocument::ClassInfo.StringtoHTML(u"*\u4E2D*", nullptr),
             u"<style>" + styles + u"</style><div class=\"part docbody\">\r\n<p><em>\u4E2D</em>\r\n</p>\r\n</div>");

@@ -68,6 +68,9 @@ struct TExpected {
   const char* Reason;
 };
 constexpr TExpected kExpected[] = {
+    {"hsmf_ASCII_CP1251_LCID1049.msg", false, 1.0, true, false,
+     "its 8-bit subject is CP1251, which ours reads in the message's code page; msgconvert writes replacement "
+     "characters for it"},
     {"hsmf_ASCII_UTF-8_CP1252_LCID1031_HTML.msg", false, 0.95, true, false,
      "an 8-bit subject with umlauts: ours reads them, msgconvert writes replacement characters"},
     {"hsmf_HTMLBodyBinary_CP1251.msg", false, 0.95, true, false,
@@ -121,7 +124,11 @@ TEST_F(TMessageCorpus, EveryMessageConvertsWithMsgconvertsFields) {
     if (!expected || !expected->SenderDiffers) {
       EXPECT_EQ(platform::StringToUtf8(m.SenderName), eml.Sender);
     }
-    const std::vector<std::string> ours = Words(platform::StringToUtf8(vyk::THtmlNode::HTMLtoText(m.Body)));
+    const std::string bodyText = platform::StringToUtf8(vyk::THtmlNode::HTMLtoText(m.Body));
+    // No body shows the markup of Word's settings that an RTF body wrapping HTML cuts over
+    // several groups (hsmf_msgClassAppointment.msg printed it before its text).
+    EXPECT_EQ(bodyText.find("UnhideWhenUsed"), std::string::npos);
+    const std::vector<std::string> ours = Words(bodyText);
     const std::vector<std::string> theirs = Words(eml.Body);
     const size_t same = CommonWordCount(ours, theirs);
     const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());

@@ -141,7 +141,9 @@ TEST_F(TOutlookMessageTest, TheHeaderFieldsAndTheirFallbacks) {
   EXPECT_EQ(m->GetStyles(),
             u".msg_head, .msg_attachment_head {border-bottom: solid #ccc 1px; padding: 10px; font-family: Arial; "
             u"font-size: 11pt; color: gray; page-break-before: always} .msg_to {display: inline-block} .msg_subject "
-            u"{font-weight: bold} .MsoNormal {margin: 0 0} ");
+            u"{font-weight: bold} .MsoNormal {margin: 0 0} "
+            // On paper a plain body's long lines wrap: they were cut at the page's edge.
+            u"@media print {pre {white-space: pre-wrap; overflow-wrap: break-word}}");
   EXPECT_EQ(m->GetPartCount(), 0);
 }
 
@@ -158,6 +160,47 @@ TEST_F(TOutlookMessageTest, TheSentRepresentingNameAndSmtpAddressWin) {
   EXPECT_EQ(m->SenderName, u"On behalf");
   EXPECT_EQ(m->SenderEmail, u"smtp@example.org");
   EXPECT_EQ(m->Subject, u"second");
+}
+
+// 8-bit strings (type 001E) in the message's own code page: the page its strings are
+// in, else its locale's, else its internet code page; a page that cannot hold the bytes
+// (ASCII, UTF-8) passes them on. The body takes its internet code page first. They
+// were read a byte a character as Latin-1 ("Subject àâòîìàòè÷åñêè").
+TEST_F(TOutlookMessageTest, EightBitStringsAreReadInTheMessagesCodePage) {
+  // "автоматически" in Windows-1251, "öäü" in Windows-1252, "’" in Windows-1252.
+  const std::u16string cyrillic = u"\u00E0\u00E2\u00F2\u00EE\u00EC\u00E0\u00F2\u00E8\u00F7\u00E5\u00F1\u00EA\u00E8";
+  const std::u16string umlauts = u"\u00F6\u00E4\u00FC";
+  const std::u16string inRussian = u"\u0430\u0432\u0442\u043E\u043C\u0430\u0442\u0438\u0447\u0435\u0441\u043A\u0438";
+  const struct {
+    const char* Name;
+    int32_t Codepage, InternetCodepage, LocaleId;
+    std::u16string Bytes, Subject, Body;
+  } kCases[] = {
+      {"the internet code page names the body's", 0, 1251, 0, cyrillic, inRussian, inRussian},
+      // The body's page is the internet code page, read as Windows-1252.
+      {"the string code page", 1251, 1252, 0, cyrillic, inRussian, cyrillic},
+      {"the locale, 1049 Russian", 0, 0, 1049, cyrillic, inRussian, inRussian},
+      {"UTF-8 cannot hold them: the locale's", 0, 65001, 1031, umlauts, umlauts, umlauts},
+      {"ASCII cannot hold them", 0, 20127, 1049, cyrillic, inRussian, inRussian},
+      {"Latin-1 is read as Windows-1252", 0, 28591, 0, u"it\u0092s", u"it\u2019s", u"it\u2019s"},
+      {"nothing said: Windows-1252", 0, 0, 0, u"it\u0092s", u"it\u2019s", u"it\u2019s"},
+      {"UTF-8 bytes in a UTF-8 message", 0, 65001, 1049, u"caf\u00C3\u00A9", u"caf\u00E9", u"caf\u00E9"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TMessageBuilder b;
+    if (c.Codepage) b.AddInt32(0, 0x3FFD0003, c.Codepage);
+    if (c.InternetCodepage) b.AddInt32(0, 0x3FDE0003, c.InternetCodepage);
+    if (c.LocaleId) b.AddInt32(0, 0x3FF10003, c.LocaleId);
+    b.AddString(0, 0x0037, c.Bytes, TMessageBuilder::kString8);
+    b.AddString(0, 0x1000, c.Bytes, TMessageBuilder::kString8);
+    const int32_t r = b.AddRecipient();
+    b.AddString(r, 0x3001, c.Bytes, TMessageBuilder::kString8);
+    const auto m = Load(b);
+    EXPECT_EQ(m->Subject, c.Subject);
+    EXPECT_EQ(m->Recipients.at(0).Name, c.Subject);
+    EXPECT_EQ(m->Body, u"<pre>" + c.Body + u"</pre>");
+  }
 }
 
 TEST_F(TOutlookMessageTest, TheBodySteps) {

@@ -1,6 +1,6 @@
 // The annotation and form files of the corpus against what qpdf --json lists in them:
 // the Link annotations (each covers text here, so each is written) and the widgets that are text fields with a value or buttons and
-// neither Hidden nor NoView, each of which becomes one form element.
+// neither Hidden nor NoView, each of which becomes one form element unless the page draws its normal appearance.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,8 @@ int Count(const std::string& Text, std::string_view Part) {
 TEST(PDFAnnotationCorpus, LinksAndFieldsMatchWhatQpdfLists) {
   struct TCase {
     const char* File;
-    // From qpdf --json: Link annotations, widgets, widgets written as elements.
+    // From qpdf --json: Link annotations, widgets, widgets written as elements (those
+    // without a normal appearance: a drawn field is no element too).
     int Links, Widgets, Fields;
   };
   const TCase cases[] = {
@@ -38,12 +39,12 @@ TEST(PDFAnnotationCorpus, LinksAndFieldsMatchWhatQpdfLists) {
       {"annotation-link-text-popup.pdf", 1, 0, 0},
       {"annotation-polyline-polygon-without-appearance.pdf", 0, 0, 0},
       {"annotation-squiggly.pdf", 0, 0, 0},
-      {"annotation-text-widget.pdf", 0, 7, 6},
+      {"annotation-text-widget.pdf", 0, 7, 0},
       {"annotation-tx.pdf", 0, 1, 1},
-      {"annotation-tx2.pdf", 0, 1, 1},
-      {"annotation-tx3.pdf", 0, 1, 1},
+      {"annotation-tx2.pdf", 0, 1, 0},
+      {"annotation-tx3.pdf", 0, 1, 0},
       {"annotation-underline-without-appearance.pdf", 0, 0, 0},
-      {"annotation_hidden_noview.pdf", 0, 3, 1},
+      {"annotation_hidden_noview.pdf", 0, 3, 0},
       {"checkbox-bad-appearance.pdf", 0, 2, 2},
       {"checkbox_no_appearance.pdf", 0, 2, 2},
       {"doc_actions.pdf", 0, 6, 0},

@@ -166,6 +166,77 @@ TEST_F(PDFAnnotationsTest, FreeTextIsPositionedRichText) {
   EXPECT_EQ(html.find("script"), std::string::npos);
 }
 
+TEST_F(PDFAnnotationsTest, FieldsStandAfterThePagesSvgWhereABrowserDrawsThem) {
+  const std::string html = Page("[<< " + std::string(kField) + " /V (Smith) >>]");
+  const size_t svgEnd = html.find("</svg>"), field = html.find("<p class=\"pdfformfield\"");
+  ASSERT_NE(field, std::string::npos) << html;
+  EXPECT_GT(field, svgEnd) << html;
+  // The page's own text stays in the svg.
+  EXPECT_LT(html.find(">Link</text>"), svgEnd);
+}
+
+// A page whose annotation 7 0 R has the appearances States (and AS) over objects 8 on.
+std::string AppearancePage(std::string_view Annot, std::initializer_list<std::string_view> Forms) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 0 R] "
+           "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+  b.Obj(7, "<< " + std::string(Annot) + " >>");
+  int n = 8;
+  for (std::string_view form : Forms) b.Stream(n++, "/Type /XObject /Subtype /Form /BBox [0 0 100 10]", form);
+  return platform::StringToUtf8(OpenPdf(b.Finish())->Pages(0)->GetHTML());
+}
+
+TEST_F(PDFAnnotationsTest, ANormalAppearanceIsDrawnFittedToTheRectangle) {
+  struct TCase {
+    std::string_view Annot;
+    std::string_view Shows;
+  };
+  // The forms: 8 says "On", 9 says "Off"; a box of 100 x 10 fitted to 200 x 20 doubles it.
+  const TCase cases[] = {
+      {"/Subtype /Widget /FT /Tx /T (N) /V (value) /Rect [72 700 272 720] /AP << /N 8 0 R >>", "On"},
+      {"/Subtype /Widget /FT /Btn /T (C) /Rect [72 700 272 720] /AS /Off /AP << /N << /On 8 0 R /Off 9 0 R >> >>",
+       "Off"},
+      {"/Subtype /Highlight /Rect [72 700 272 720] /AP << /N 8 0 R >>", "On"},
+      {"/Subtype /Stamp /Rect [72 700 272 720] /F 2 /AP << /N 8 0 R >>", ""},
+      {"/Subtype /Stamp /Rect [72 700 272 720] /F 32 /AP << /N 8 0 R >>", ""},
+      {"/Subtype /Popup /Rect [72 700 272 720] /AP << /N 8 0 R >>", ""},
+      {"/Subtype /Ink /Rect [72 700 272 720] /AP << /N << /On 8 0 R >> >>", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Annot);
+    const std::string html =
+        AppearancePage(c.Annot, {"BT /F1 5 Tf 1 2 Td (On) Tj ET", "BT /F1 5 Tf 1 2 Td (Off) Tj ET"});
+    // The text starts 2 points right of the rectangle's left edge and 4 above its foot:
+    // x 74 pt (98.67 px), baseline 792 - 704 = 88 pt (117.33 px), 10 points high.
+    const bool shown = !c.Shows.empty();
+    EXPECT_EQ(html.find(">" + std::string(c.Shows) + "</text>") != std::string::npos, shown) << html;
+    if (shown) {
+      EXPECT_NE(html.find("y=\"117.3\" x=\"98.7\""), std::string::npos) << html;
+      // Drawn, so no element stands for the field as well.
+      EXPECT_EQ(html.find("pdfformfield"), std::string::npos) << html;
+    }
+  }
+  EXPECT_TRUE(Warnings.empty()) << Warnings[0];
+}
+
+// A hex string answers its bytes as a literal one does: rich text written in hex keeps
+// its text (it was lost, the annotation writing nothing).
+TEST_F(PDFAnnotationsTest, FreeTextRichTextInAHexStringKeepsItsText) {
+  const std::string html = Page("[<< /Subtype /FreeText /Rect [72 692 172 722] /RC <3C626F64793E3C703E486578206E6F74653C2F703E3C2F626F64793E> >>]");
+  EXPECT_NE(html.find("left:96px;top:81px;"), std::string::npos) << html;
+  EXPECT_NE(html.find("Hex note"), std::string::npos) << html;
+}
+
+TEST(PDFObjects, AHexStringAnswersItsBytesAsItsValue) {
+  TPDFHexString hex(nullptr, THtBytes{0x41, 0x00, 0xFF});
+  EXPECT_EQ(hex.AsString(), std::string("A\0\xFF", 3));
+  TPDFDictionary dict(nullptr);
+  dict.Add("T", std::make_unique<TPDFHexString>(nullptr, THtBytes{'h', 'i'}));
+  EXPECT_EQ(dict.GetString("T"), "hi");
+}
+
 TEST(PDFAnnotationStrings, FillerBytesAndTextStrings) {
   EXPECT_EQ(StripAESPadding(THtBytes{0x41, 0x42, 0x02, 0x02}), (THtBytes{0x41, 0x42}));
   EXPECT_EQ(StripAESPadding(THtBytes{0x41, 0x42, 0x02, 0x03}), (THtBytes{0x41, 0x42, 0x02, 0x03}));

@@ -58,17 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
         // The same glyph name as the holder of U+0041: the value is shared.
         TEncodingCase{"<< /BaseEncoding /WinAnsiEncoding /Differences [128 /A] >>", 0, false, 128, 128,
                       "128-128->41 A; "},
-        // A different glyph with the value of B takes the next private value.
+        // A different glyph with the value of B takes the next private value, counted from
+        // 0xF000 (it was counted on from 256, Latin letters a reader copies as text).
         TEncodingCase{"<< /BaseEncoding /WinAnsiEncoding /Differences [128 /B.sc] >>", 0, false, 128, 128,
-                      "128-128->100 B.sc; "},
+                      "128-128->F000 B.sc; "},
         TEncodingCase{"<< /BaseEncoding /WinAnsiEncoding /Differences [128 /B.sc 129 /C.sc] >>", 300, false, 128,
-                      129, "128-128->12D B.sc; 129-129->12E C.sc; "},
+                      129, "128-128->F000 B.sc; 129-129->F001 C.sc; "},
         // Any glyph of a non-Type 1 font with a program clashes, even under its own name.
         TEncodingCase{"<< /BaseEncoding /WinAnsiEncoding /Differences [128 /A] >>", 0, true, 128, 128,
-                      "128-128->100 A; "},
-        // A name the glyph list cannot read maps the code to itself.
+                      "128-128->F000 A; "},
+        // A name the glyph list cannot read takes 0xE000 + its code (it kept the code itself,
+        // a control character below 32 that no browser draws).
         TEncodingCase{"<< /BaseEncoding /WinAnsiEncoding /Differences [200 /uniXYZQ] >>", 0, false, 200, 200,
-                      "200-200->C8 uniXYZQ; "},
+                      "200-200->E0C8 uniXYZQ; "},
         TEncodingCase{"<< /Differences [5 /a /b] >>", 0, false, 0, 255, "5-5->61 a; 6-6->62 b; "},
         TEncodingCase{"<< /Differences [7 /.notdef 9 /f_i] >>", 0, false, 0, 255,
                       "7-7->0 .notdef; 9-9->66 f_i [fi]; "},

@@ -136,6 +136,49 @@ TEST(PDFDocument, AStartXRefPastTheEndFallsBackToTheLastTable) {
   EXPECT_EQ(doc->Location(3), static_cast<int64_t>(b.Offsets[3]));
 }
 
+TEST(PDFDocument, DamagedCrossReferenceDataAreRebuiltFromTheObjectsHeaders) {
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int Pages;
+  };
+  // No table, no trailer: the catalog is found among the objects.
+  TPdfFileBuilder bare;
+  AddPageTree(bare);
+  // A table that places the catalog and the page at each other's offsets, behind a right
+  // startxref.
+  TPdfFileBuilder missed;
+  AddPageTree(missed);
+  std::swap(missed.Offsets[1], missed.Offsets[3]);
+  missed.Finish();
+  // The catalog lost: the page objects are the pages, in the file's order; "9 0 objects"
+  // in a string is no header.
+  TPdfFileBuilder loose;
+  loose.Obj(4, "<< /Type /Page /MediaBox [0 0 100 100] /Contents 6 0 R >>");
+  loose.Obj(5, "(9 0 objects)");
+  loose.Obj(3, "<< /Type /Page /MediaBox [0 0 200 200] >>");
+  loose.Obj(6, "<< /Length 0 >>\nstream\n\nendstream");
+  loose.Data += "trailer\n<< /Root 1 0 R >>\n";
+  const TCase cases[] = {{"bare", bare.Data, 1}, {"missed", missed.Data, 1}, {"loose", loose.Data, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWarningLog log;
+    const auto doc = OpenPdf(c.File);
+    ASSERT_EQ(doc->PageCount(), c.Pages);
+    EXPECT_NE(log.Text().find("the objects are found by their headers"), std::string::npos) << log.Text();
+  }
+  const auto doc = OpenPdf(loose.Data);
+  EXPECT_NEAR(doc->Pages(0)->Width, 133.33f, 0.01f);
+  EXPECT_NEAR(doc->Pages(1)->Width, 266.67f, 0.01f);
+  EXPECT_EQ(doc->Location(9), 0);
+  // Sound data are not searched.
+  TWarningLog log;
+  TPdfFileBuilder sound;
+  AddPageTree(sound);
+  EXPECT_EQ(OpenPdf(sound.Finish())->PageCount(), 1);
+  EXPECT_EQ(log.Text(), "");
+}
+
 TEST(PDFDocument, APrevChainThatComesBackEndsWithAWarning) {
   TWarningLog log;
   TPdfFileBuilder b;

@@ -70,28 +70,38 @@ const char* const kShadings =
     "/Sampled << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function 10 0 R >> "
     "/NoFunction << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] >> >>";
 
+// It wrote every shading as two colours along the direction its first coordinates
+// pointed to (a radial one too), in the box of the painted area: function-based and
+// radial shadings came out wrong, stitched and sampled functions as their ends only.
 TEST_F(PDFGraphicsStateTest, AnAxialShadingBecomesALinearGradientOverTheClip) {
   TImageDoc doc({{"/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8",
                   std::string("\xFF\x00\x00\x00\x80\xFF", 6)}},
                 "", kShadings);
   const std::string svg = doc.Svg("0 0 50 50 re W n /Axial sh");
-  EXPECT_NE(svg.find("<linearGradient id=\"grad0\" data-vyk-css-line=\"1\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"> "
+  // In the shading's own space, mapped to the page by the current matrix.
+  EXPECT_NE(svg.find("<linearGradient id=\"grad0\" data-vyk-css-line=\"1\" gradientUnits=\"userSpaceOnUse\" "
+                     "gradientTransform=\"matrix(1 0 0 -1 0 100)\" x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\">"
                      "<stop offset=\"0%\" stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"
                      "</linearGradient>"),
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find("<path  fill=\"url(#grad0)\" d=\"M0 100h50 v-50 h-50 z"), std::string::npos) << svg;
-  // Radial ones too, with the direction of their first coordinates only.
+  // A radial one from its start circle (the focus) to its end circle.
   const std::string down = doc.Svg("/Down sh");
-  EXPECT_NE(down.find("x2=\"0\" y2=\"0\"> <stop offset=\"0%\" stop-color=\"#000000\"/><stop offset=\"100%\" "
-                      "stop-color=\"#ffffff\"/>"),
+  EXPECT_NE(down.find("<radialGradient id=\"grad1\" data-vyk-css-line=\"1\" gradientUnits=\"userSpaceOnUse\" "
+                      "gradientTransform=\"matrix(1 0 0 -1 0 100)\" cx=\"0\" cy=\"50\" r=\"10\" fx=\"0\" fy=\"0\">"
+                      "<stop offset=\"0%\" stop-color=\"#000000\"/><stop offset=\"100%\" stop-color=\"#ffffff\"/>"),
             std::string::npos)
       << down;
+  // A stitching function through all three of its parts: green at 0.3, yellow at 0.6.
   const std::string stitched = doc.Svg("/Stitched sh");
-  EXPECT_NE(stitched.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"), std::string::npos)
+  EXPECT_NE(stitched.find("<stop offset=\"0%\" stop-color=\"#ff0000\"/>"), std::string::npos) << stitched;
+  EXPECT_NE(stitched.find("<stop offset=\"31.25%\" stop-color=\"#0bff00\"/>"), std::string::npos) << stitched;
+  EXPECT_NE(stitched.find("<stop offset=\"59.375%\" stop-color=\"#faff00\"/>"), std::string::npos) << stitched;
+  EXPECT_NE(stitched.find("<stop offset=\"100%\" stop-color=\"#0000ff\"/></linearGradient>"), std::string::npos)
       << stitched;
-  // A sampled function: its first and last three bytes, read again each time, for its
-  // decoded table is let go after each use; one decoded before keeps its bytes.
+  // A sampled function: its two samples, read again each time, for its decoded table is
+  // let go after each use; one decoded before keeps its bytes.
   for (int round = 0; round < 2; ++round) {
     const std::string sampled = doc.Svg("/Sampled sh");
     EXPECT_NE(sampled.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0080ff\"/>"),
@@ -103,6 +113,37 @@ TEST_F(PDFGraphicsStateTest, AnAxialShadingBecomesALinearGradientOverTheClip) {
   EXPECT_NE(doc.Svg("/Sampled sh").find("stop-color=\"#0080ff\""), std::string::npos);
   EXPECT_TRUE(doc.Stream(10).Decoded());
   EXPECT_EQ(doc.Svg("/NoFunction sh"), "");
+}
+
+size_t Count(const std::string& Text, std::string_view Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// A function-based shading is a grid of cells of its function's colours; a mesh its mean
+// colour over its vertices' box (it drew nothing); the fill alpha holds for both.
+TEST_F(PDFGraphicsStateTest, FunctionBasedAndMeshShadingsShowTheirColours) {
+  std::string mesh;
+  for (const char* v : {"\x00\x00\x00\xFF\x00\x00", "\x00\xFF\x00\x00\xFF\x00", "\x00\x00\xFF\x00\x00\xFF"})
+    mesh.append(v, 6);
+  TImageDoc doc({{"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]", "{ pop }"},
+                 {"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                  "/Decode [0 100 0 100 0 1 0 1 0 1]",
+                  mesh}},
+                "",
+                "/Shading << /Grey << /ShadingType 1 /ColorSpace /DeviceGray /Domain [0 1 0 1] "
+                "/Matrix [50 0 0 50 0 0] /Function 10 0 R >> /Mesh 11 0 R >> "
+                "/ExtGState << /Half << /ca 0.5 >> >>");
+  const std::string grey = doc.Svg("0 0 50 50 re W n /Grey sh");
+  EXPECT_EQ(Count(grey, "<path  fill="), 32 * 32) << grey.substr(0, 2000);
+  // The first column's cells are nearly black, the last nearly white: the grey is x.
+  EXPECT_NE(grey.find("fill=\"#040404\""), std::string::npos) << grey.substr(0, 2000);
+  EXPECT_NE(grey.find("fill=\"#fbfbfb\""), std::string::npos);
+  EXPECT_EQ(grey.find("fill=\"#808080\""), std::string::npos);
+  const std::string mean = doc.Svg("/Half gs /Mesh sh");
+  EXPECT_NE(mean.find("<path style=\"fill-opacity:.5;\" fill=\"#555555\" d=\"M0 100h100 v-100 h-100 z"), std::string::npos) << mean;
+  EXPECT_TRUE(Warnings.empty()) << Warnings[0];
 }
 
 // What a shading reads serves its gradient alone: it is let go once the gradient is
@@ -183,7 +224,11 @@ TEST_F(PDFGraphicsStateTest, ATilingCellIsDrawnOnceAndAShadingPatternFillsThePat
   EXPECT_EQ(doc.Svg("/Pattern cs /Cell scn 0 0 50 50 re f"),
             " <path  fill=\"#ff0000\" d=\"M20 100h5 v-5 h-5 z \"/>\r");
   const std::string shaded = doc.Svg("/Pattern cs /Shade scn 0 0 50 50 re f");
-  EXPECT_NE(shaded.find("x2=\"1\" y2=\"1\"> <stop offset=\"0%\" stop-color=\"#00ff00\"/>"), std::string::npos);
+  // The pattern's space is the page's default one.
+  EXPECT_NE(shaded.find("gradientTransform=\"matrix(1 0 0 -1 0 100)\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+                        "<stop offset=\"0%\" stop-color=\"#00ff00\"/>"),
+            std::string::npos)
+      << shaded;
   EXPECT_NE(shaded.find("fill=\"url(#grad0)\" d=\"M0 100h50 v-50 h-50 z"), std::string::npos) << shaded;
   EXPECT_EQ(doc.Svg("/Pattern cs /Loop scn 0 0 50 50 re f"), " <path  fill=\"#000000\" d=\"M0 100h1 v-1 h-1 z \"/>\r");
   ASSERT_EQ(Warnings.size(), 1u);

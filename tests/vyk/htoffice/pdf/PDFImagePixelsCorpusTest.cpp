@@ -43,8 +43,12 @@ struct TKnownDifference {
   const char* Reason;
 };
 constexpr TKnownDifference kKnownDifferences[] = {
-    {"bitmap-halftone", "its JBIG2 pattern and halftone segments are not decoded: the picture stays white"},
-    {"bitmap-composite-or-xor-replace-halftone", "its JBIG2 halftone region is not decoded"},
+    {"bitmap-refine-customat-tpgron.pdf",
+     "JBIG2 refinement with typical prediction: ours is the picture the file's siblings without it give, poppler's "
+     "adds pixels"},
+    {"bitmap-refine-template1-tpgron.pdf",
+     "JBIG2 refinement with typical prediction: ours is the picture the file's siblings without it give, poppler's "
+     "differs"},
     {"bug900822.pdf", "a 1-bit line drawing re-encoded as JPEG, as every picture without alpha is: about 26 dB"},
 };
 

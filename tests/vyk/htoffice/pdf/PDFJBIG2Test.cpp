@@ -421,7 +421,10 @@ TEST(PDFJBIG2, CountsAndSizesAreBounded) {
 
 // --- fixtures cut from the corpus's images ---
 
-TEST(PDFJBIG2, TypicalPredictionIsNeededForTemplate1) {
+// It refused template 1 without typical prediction (as template 0 or 2 with moved AT
+// pixels), which the general procedure decodes: bitmap-template1 and bitmap-customat now
+// decode as jbig2dec does.
+TEST(PDFJBIG2, Template1DecodesWithOrWithoutTypicalPrediction) {
   THtBytes data = ReadBytes(Jbig2Dir() / "bitmap-template1-customat-tpgdon-5.jb2");
   const std::vector<TSegmentSpan> segments = Segments(data);
   ASSERT_EQ(segments.size(), 2u);
@@ -431,8 +434,8 @@ TEST(PDFJBIG2, TypicalPredictionIsNeededForTemplate1) {
   TJBIG2Image decoded;
   EXPECT_EQ(Failure([&] { decoded.Load(data); }), "");
   flags &= static_cast<uint8_t>(~0x08);
-  TJBIG2Image refused;
-  EXPECT_EQ(Failure([&] { refused.Load(data); }), "corrupted: Invalid JBIG2 image");
+  TJBIG2Image plain;
+  EXPECT_EQ(Failure([&] { plain.Load(data); }), "");
 }
 
 TEST(PDFJBIG2, RowsArePaddedToFourBytesWithBlackAsZero) {
@@ -516,18 +519,11 @@ TEST(PDFJBIG2, PdfImageWithGlobals) {
 // The corpus's images that use what the decoder leaves out, with the feature.
 const std::map<std::string, std::string>& RefusedImages() {
   static const std::map<std::string, std::string> refused = {
-      {"bitmap-composite-and-xnor-refine-5", "refinement region segment"},
-      {"bitmap-composite-or-xor-replace-refine-5", "refinement region segment"},
-      {"bitmap-customat-5", "template 0 with moved AT pixels, no typical prediction"},
-      {"bitmap-refine-5", "refinement region segment"},
-      {"bitmap-refine-customat-5", "refinement region segment"},
-      {"bitmap-refine-customat-tpgron-5", "refinement region segment"},
-      {"bitmap-refine-lossless-5", "refinement region segment"},
-      {"bitmap-refine-page-5", "refinement region segment"},
-      {"bitmap-refine-refine-5", "refinement region segment"},
-      {"bitmap-refine-template1-tpgron-5", "refinement region segment"},
+      {"bitmap-halftone-10bpp-mmr-5", "MMR-coded pattern dictionary and halftone region"},
+      {"bitmap-halftone-skip-dummy-5", "halftone region that skips grid cells"},
+      {"bitmap-halftone-skip-grid-template1-5", "halftone region that skips grid cells"},
       {"bitmap-stripe-initially-unknown-height-5", "striped page of unknown height"},
-      {"bitmap-symbol-refine-5", "refinement region segment"},
+      {"bitmap-symbol-refine-5", "text region whose instances are refined"},
       {"bitmap-symbol-symhuff-texthuff-5", "Huffman-coded symbol dictionary"},
       {"bitmap-symbol-symhuff-texthuffB10B13-5", "Huffman-coded symbol dictionary"},
       {"bitmap-symbol-symhuffB5B3-texthuffB7B9B12-5", "Huffman-coded symbol dictionary"},
@@ -538,24 +534,39 @@ const std::map<std::string, std::string>& RefusedImages() {
       {"bitmap-symbol-texthuffrefineB15-5", "Huffman-coded text region"},
       {"bitmap-symbol-texthuffrefinecustom-5", "Huffman-coded text region"},
       {"bitmap-symbol-texthuffrefinecustompos-5", "Huffman-coded text region"},
-      {"bitmap-template1-5", "template 1 without typical prediction"},
   };
   return refused;
 }
 
-// Images that decode with a part left white: segments that are skipped.
+// Images that decode but are not compared: jbig2dec's and poppler's pages disagree.
 const std::map<std::string, std::string>& PartlyWhiteImages() {
   static const std::map<std::string, std::string> partly = {
-      {"bitmap-composite-or-xor-replace-halftone-5", "halftone regions"},
-      {"bitmap-halftone-10bpp-5", "pattern dictionary and halftone region"},
-      {"bitmap-halftone-10bpp-mmr-5", "pattern dictionary and halftone region (MMR)"},
-      {"bitmap-halftone-skip-dummy-5", "pattern dictionary and halftone region"},
-      {"bitmap-halftone-skip-grid-template1-5", "pattern dictionary and halftone region"},
-      {"bitmap-halftone-template1-5", "pattern dictionary and halftone region"},
-      {"bitmap-halftone-template2-5", "pattern dictionary and halftone region"},
-      {"bitmap-halftone-template3-5", "pattern dictionary and halftone region"},
+      {"bitmap-composite-and-xnor-refine-5", "a page refined under XNOR: jbig2dec and poppler give two other pages"},
   };
   return partly;
+}
+
+// Images jbig2dec does not decode (it leaves out intermediate generic regions), with
+// the page they decode to and where that comes from.
+struct TOtherReference {
+  const char* Md5;
+  const char* Source;
+};
+const std::map<std::string, TOtherReference>& OtherReferences() {
+  constexpr const char* kSmiley = "cf9fa4d02110fdaead640de90c2f57aa";
+  constexpr const char* kPoppler = "poppler's picture of the corpus file (pdfimages)";
+  constexpr const char* kSame =
+      "the same picture coded without typical prediction (poppler's has a stray pixel, jbig2dec's none)";
+  static const std::map<std::string, TOtherReference> other = {
+      {"bitmap-refine-5", {kSmiley, kPoppler}},
+      {"bitmap-refine-refine-5", {kSmiley, kPoppler}},
+      {"bitmap-refine-lossless-5", {kSmiley, kPoppler}},
+      {"bitmap-refine-customat-5", {kSmiley, kPoppler}},
+      {"bitmap-composite-or-xor-replace-refine-5", {kSmiley, kPoppler}},
+      {"bitmap-refine-customat-tpgron-5", {kSmiley, kSame}},
+      {"bitmap-refine-template1-tpgron-5", {kSmiley, kSame}},
+  };
+  return other;
 }
 
 TEST(PDFJBIG2, CorpusImagesDecodeAsJbig2decDoes) {
@@ -589,8 +600,13 @@ TEST(PDFJBIG2, CorpusImagesDecodeAsJbig2decDoes) {
       continue;
     }
     EXPECT_EQ(failure, "") << name;
-    EXPECT_EQ(std::to_string(page.Width()) + " x " + std::to_string(page.Height()), width + " x " + height) << name;
     const THtBytes rows = PbmRows(page);
+    if (const auto other = OtherReferences().find(name); other != OtherReferences().end()) {
+      EXPECT_EQ(Md5Hex(rows), other->second.Md5) << name << " against " << other->second.Source;
+      ++decoded;
+      continue;
+    }
+    EXPECT_EQ(std::to_string(page.Width()) + " x " + std::to_string(page.Height()), width + " x " + height) << name;
     EXPECT_EQ(Md5Hex(rows), md5) << name;
     if (Md5Hex(rows) != md5) {
       // Left for a look beside jbig2dec's page of the same image.
@@ -600,9 +616,12 @@ TEST(PDFJBIG2, CorpusImagesDecodeAsJbig2decDoes) {
     }
     ++decoded;
   }
-  std::printf("JBIG2 corpus: %d images decode as jbig2dec's, %d with skipped segments left white, %d refused\n",
-              decoded, partly, refused);
-  EXPECT_GT(decoded, 0);
+  std::printf("JBIG2 corpus: %d images decode as their reference, %d not compared, %d refused\n", decoded, partly,
+              refused);
+  // 61 images: 45 compared, 1 not, 15 refused (10 Huffman-coded, 3 halftones that are
+  // MMR-coded or skip grid cells, refined text instances, a stripe of unknown height).
+  EXPECT_EQ(decoded, 45);
+  EXPECT_EQ(refused, 15);
 }
 
 void IgnoreWarning(const String&) {}

@@ -55,8 +55,8 @@ struct TDuplicateCase {
 
 class OutputMapDuplicates : public OutputMaps, public ::testing::WithParamInterface<TDuplicateCase> {};
 
-// Codes 01 and 02 both give A: code 01 keeps it, code 02 takes its code moved by the
-// font's offset (0xE000 for a composite font, 33 - FirstChar for a small simple one).
+// Codes 01 and 02 both give A: code 01 keeps it, code 02 takes a private value, its code
+// moved by 0xE000 (a small simple font moved it by 33 - FirstChar, onto '"').
 TEST_P(OutputMapDuplicates, TheSecondCodeTakesItsOwnValue) {
   TPDFFont& font = Load("2 beginbfchar <0001> <0041> <0002> <0041> endbfchar", GetParam().Font, false);
   EXPECT_EQ(font.DecodeMode, dmEncodingMap);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDuplicateCase{kType0, std::u16string{u'A', 0xE002}},
                       TDuplicateCase{"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Foo /FirstChar 1 /LastChar 2 "
                                      "/ToUnicode 8 0 R /FontDescriptor << /FontName /ABCDEF+Foo /FontFile2 9 0 R >> >>",
-                                     u"A\""}));
+                                     std::u16string{u'A', 0xE002}}));
 
 // A map without repeated values, a font with an encoding, one without a program and the
 // text mode keep decoding through what they had.

@@ -148,10 +148,10 @@ TEST(PDFPathPixels, TheFixturePagesAgreeWithPoppler) {
 TEST(PDFPathPixels, TheCorpusPagesWithoutTextOrImagesAgreeWithPoppler) {
   Compare(CorpusDir() / "pdf",
           {
-              {"close-path-bug.pdf", 0, "its cross-reference table is missing: the document reads no pages"},
+              {"close-path-bug.pdf", 0, ""},
               {"colors.pdf", 0, ""},
               {"colors.pdf", 1, ""},
-              {"gradientfill.pdf", 0, "its fills are shading patterns, which are not painted yet"},
+              {"gradientfill.pdf", 0, ""},
           });
 }
 

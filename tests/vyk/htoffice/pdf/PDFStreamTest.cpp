@@ -51,6 +51,24 @@ THtBytes DeflatedZeros(size_t Count) {
   return out;
 }
 
+// Data deflated up to a flush, then a block of the reserved type: inflating breaks off
+// after Data.
+THtBytes DeflatedThenDamaged(const THtBytes& Data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  THtBytes out(compressBound(static_cast<uLong>(Data.size())) + 64);
+  z.next_in = const_cast<Bytef*>(Data.data());
+  z.avail_in = static_cast<uInt>(Data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  // BFINAL 1, BTYPE 11 (ISO/IEC RFC 1951, 3.2.3: reserved, an error).
+  for (const uint8_t b : {0x07, 0xFF, 0xFF, 0xFF}) out.push_back(b);
+  return out;
+}
+
 THtBytes WithoutChecksum(THtBytes Data) {
   Data.resize(Data.size() - 4);
   return Data;
@@ -202,6 +220,9 @@ const TFilterCase kFilterCases[] = {
      WithoutChecksum(Deflated(Bytes(std::string(5000, 'q')))),
      std::string(5000, 'q')},
     {"AnEmptyResultStopsTheChain", "/Filter [/FlateDecode /AHx]", Bytes("junk"), ""},
+    // It emptied the whole stream: a font or page that lost its tail showed nothing.
+    {"InflateOfDataDamagedMidwayKeepsItsStart", "/Filter /FlateDecode", DeflatedThenDamaged(kHello), Text(kHello)},
+    {"DamagedDataThenTheNextFilter", "/Filter [/FlateDecode /AHx]", DeflatedThenDamaged(Bytes("414243")), "ABC"},
     {"NoFilter", "", Bytes("raw"), "raw"},
 };
 
@@ -302,6 +323,8 @@ TEST(PDFStream, FilterBombsGiveEmptyDataAndAWarning) {
   EXPECT_EQ(TLZWDecoder().Decode(LzwEncoded(THtBytes(100000, 'a')), out, 100000), TPDFFilterResult::Done);
   EXPECT_EQ(FlateDecode(Deflated(THtBytes(5000, 1)), out, 4999), TPDFFilterResult::TooLarge);
   EXPECT_EQ(FlateDecode(Deflated(THtBytes(5000, 1)), out, 5000), TPDFFilterResult::Done);
+  EXPECT_EQ(FlateDecode(DeflatedThenDamaged(THtBytes(5000, 1)), out, 5000), TPDFFilterResult::Damaged);
+  EXPECT_EQ(out, THtBytes(5000, 1));
   EXPECT_EQ(PdfStreamDataLimit(10), kPdfStreamDataFloor);
   EXPECT_EQ(PdfStreamDataLimit(10000), 10000 * kPdfMaxStreamRatio);
   EXPECT_EQ(PdfStreamDataLimit(size_t{1} << 40), kPdfMaxStreamData);

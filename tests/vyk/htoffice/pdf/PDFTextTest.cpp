@@ -119,9 +119,16 @@ TEST_F(PDFTextTest, TwoStringsWhereTheFirstEndsMakeOneElementWithoutDx) {
 }
 
 TEST_F(PDFTextTest, ATJAdjustmentBecomesTheDxAfterItsCharacter) {
-  // -500 at 10 points is half an em: 5 pixels at an upright scale of 1.
+  // -100 at 10 points is a tenth of an em: 1 pixel at an upright scale of 1.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -100 (B)] TJ ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 1\">AB</text>\r");
+  // Half an em is a word's gap: B is a word of its own, after a blank, placed where it
+  // starts (10 + 6.67 for A + 5).
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -500 (B)] TJ ET"),
-            "<text class=\"f0\" y=\"50\" dx=\"10 5\">AB</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">A <tspan x=\"21.7\">B</tspan></text>\r");
+  // Shifts inside a word stay with it; a gap beside a blank needs no other.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -100 (B) -500 (C) -100 (D) -500 ( E)] TJ ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\" dx=\"0 1\">AB <tspan x=\"29.3\" dx=\"0 1 5\">CD E</tspan></text>\r");
   // A leading adjustment moves the start instead.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [-1000 (AB)] TJ ET"), "<text class=\"f0\" y=\"50\" x=\"20\">AB</text>\r");
 }
@@ -133,10 +140,12 @@ TEST_F(PDFTextTest, TextFarFromTheRunsEndStartsANewElement) {
   EXPECT_EQ(Count(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 0 -12 Td (CD) Tj ET"), "<text"), 2);
 }
 
-TEST_F(PDFTextTest, AWordGapOfASixthOfTheSizeInsertsAZeroWidthSpace) {
+// It gave a zero-width space, which a reader copies and searches as no blank at all
+// ("Dynamiclanguagessuchas").
+TEST_F(PDFTextTest, AWordGapOfASixthOfTheSizeStartsAWordAfterABlank) {
   // AB ends at 23.34; CD starts at 26: a gap of 2.66 pixels, above 10 / 6.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 16 0 Td (CD) Tj ET"),
-            "<text class=\"f0\" y=\"50\" dx=\"10 0 2.7\">AB\u200BCD</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">AB <tspan x=\"26\">CD</tspan></text>\r");
   // A narrower gap is absorbed into the dx without one.
   EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 14.5 0 Td (CD) Tj ET"),
             "<text class=\"f0\" y=\"50\" dx=\"10 0 1.2\">ABCD</text>\r");
@@ -231,6 +240,17 @@ TEST_F(PDFTextTest, Type3GlyphsDrawTheirProceduresAndInvisibleText) {
   // Two squares of 6 by 6 units, the second 6 units on (the glyph space moved down by
   // the text matrix's d).
   EXPECT_NE(Svg.find("d=\"M10 49h6 v6 h-6 z  M16 49h6 v6 h-6 z \""), std::string::npos) << Svg;
+}
+
+// Type 3 text moved on by each glyph's width alone, so its words came out as a packed
+// grid: the character spacing and TJ numbers move it as any text's.
+TEST_F(PDFTextTest, Type3TextTakesItsCharacterSpacingAndTJNumbers) {
+  Texts("BT /F3 10 Tf 2 Tc 10 50 Td [(a) -500 (a)] TJ ET");
+  // The second square 6 (its width) + 2 (Tc) + 5 (half an em) after the first.
+  EXPECT_NE(Svg.find("d=\"M10 49h6 v6 h-6 z  M23 49h6 v6 h-6 z \""), std::string::npos) << Svg;
+  // In a text matrix that doubles, the moves double too.
+  Texts("BT /F3 10 Tf 2 0 0 2 10 50 Tm [(a) -500 (a)] TJ ET");
+  EXPECT_NE(Svg.find(" M32 "), std::string::npos) << Svg;
 }
 
 TEST_F(PDFTextTest, Type3GlyphsShowingThemselvesStopAtTheDepthBound) {

@@ -1,13 +1,15 @@
 // The PowerPoint 97-2003 files of the real-document corpus (../shared/corpus/ppt) and the
 // fixture of tests/data/office/ppt (scripts/generate/ppt_fixtures.sh): each
 // opens, or refuses with the reader's damaged-file or encrypted-file error. What each
-// gave (slides and masters read, shapes, texts, slide size and HTML length, or the refusal) is pinned in
+// gave (slides and masters read, shapes, texts, slide size and HTML length, its metafile
+// pictures' numbered ids counted as one digit, or the refusal) is pinned in
 // tests/data/office/ppt/corpus-outcomes.txt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -43,13 +45,19 @@ std::string Outcome(const fs::path& File) {
        at = html.find(u"<div class=\"slide part\"", at + 1))
     ++divs;
   EXPECT_EQ(divs, doc.SlideCount()) << File;
+  // The ids of a metafile picture's clips and gradients come from process-wide counters
+  // (no two conversions share one), so their digits depend on what the process converted
+  // before: counted as one digit each.
+  static const std::wregex kCountedIds(L"(emftc|grad)[0-9]+");
+  const std::wstring wide(html.begin(), html.end());
+  const size_t length = std::regex_replace(wide, kCountedIds, L"$01#").size();
   std::ostringstream out;
   size_t pictures = 0;
   for (const vyk::TOfficeArtPicture& picture : doc.Pictures) pictures += picture.Data.empty() ? 0 : 1;
   out << doc.SlideCount() << " slides, " << doc.Masters.size() << " masters, " << shapes << " shapes, " << texts
       << " texts, " << pictures << " of " << doc.Pictures.size() << " pictures, " << doc.SlideWidthPx() << "x"
       << doc.SlideHeightPx() << ", "
-      << html.size() << " characters of HTML";
+      << length << " characters of HTML";
   return out.str();
 }
 

@@ -89,6 +89,12 @@ const TRunCase kRunCases[] = {
      "<span>\xE2\x80\xA2\xE2\x80\x94\xE2\x80\x93\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D</span>"},
     {"SpecialCharacterTakesTheRunStyle", "{\\rtf1\\b a\\bullet}", "<span style=\"font-weight:bold;\">a\xE2\x80\xA2</span>"},
     {"TablesLeaveNoText", "{\\rtf1{\\fonttbl{\\f0{\\*\\panose 0}{\\*\\falt X}Arial;}}" RED_TABLE "x}", "<span>x</span>"},
+    // Hidden text is written nowhere, to its group's end or \v0; small capitals show as
+    // such; the text for readers without nested tables is left out with its paragraphs.
+    {"HiddenTextIsLeftOut", "{\\rtf1 visible {\\v hidden} a\\v b\\v0 c}", "<span>visible </span><span> a</span><span>c</span>"},
+    {"AHiddenParagraphOpensNoText", "{\\rtf1{\\v hidden}\\par x}", "&nbsp;|<span>x</span>"},
+    {"SmallCaps", "{\\rtf1{\\scaps Small}\\scaps0 x}", "<span style=\"font-variant:small-caps;\">Small</span><span>x</span>"},
+    {"NoNestedTablesFallbackIsSkipped", "{\\rtf1 a{\\nonesttables FALLBACK\\par}b}", "<span>ab</span>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RTFRunCase, testing::ValuesIn(kRunCases),

@@ -23,7 +23,7 @@ constexpr const char* kHonouredWords =
     "margbsxn sbkpage sbknone sbkcol sbkeven sbkodd objattph row nestrow nesttableprops rquote rdblquote s tab "
     "shppict pict header headerr headerl headerf footer footerr footerl footerf background htmltag pn pnlvlblt tx "
     "shpinst shpleft shptop shpright shpbottom shpwr shpbxpage shpbxmargin shpbxcolumn shpbxignore shpbypage "
-    "shpbymargin shpbypara shpbyignore page fldrslt cs listtext nonshppict shprslt footnote";
+    "shpbymargin shpbypara shpbyignore page fldrslt cs listtext nonshppict shprslt footnote v scaps nonesttables";
 
 TEST(RTFCommands, TheTableHoldsTheHonouredWords) {
   std::string words;
@@ -35,8 +35,8 @@ TEST(RTFCommands, TheTableHoldsTheHonouredWords) {
     EXPECT_NE(vyk::FindRTFCommand(w), nullptr) << Utf8(platform::String(w));
   }
   EXPECT_EQ(words, kHonouredWords);
-  EXPECT_EQ(unique.size(), 153u);
-  EXPECT_EQ(vyk::RTFCommandTable().Count(), 153);
+  EXPECT_EQ(unique.size(), 156u);
+  EXPECT_EQ(vyk::RTFCommandTable().Count(), 156);
 }
 
 TEST(RTFCommands, KeysAreCaseSensitive) {

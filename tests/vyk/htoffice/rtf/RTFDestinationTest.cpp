@@ -76,6 +76,36 @@ TEST(RTFHtmlDestination, ADroppedElementRunsOverGroups) {
   EXPECT_EQ(BodyText(*p), "y");
 }
 
+// Mail writers cut a long comment or tag (Word's <xml> settings) over several groups:
+// the groups read as one, and their rest no longer shows as text ("dden=\"true\" ...").
+TEST(RTFHtmlDestination, MarkupLeftOpenReadsOnInTheNextGroup) {
+  const struct {
+    const char* Rtf;
+    const char* Text;
+  } kCases[] = {
+      {"{\\rtf1\\fromhtml1{\\*\\htmltag241 <!--[if gte mso 9]><xml><w:Ls a=\"1\"/>}"
+       "{\\*\\htmltag241 dden=\"true\" Name=\"x\"/></xml><![endif]-->}{\\*\\htmltag64 <p>}hi}",
+       "<p>|<span>hi</span>"},
+      {"{\\rtf1{\\*\\htmltag <b clas}{\\*\\htmltag s=x>}bold{\\*\\htmltag </b>}}", "<b class=\"x\">|<span>bold</span></b>"},
+      // Left open to the end: still written, as the filter reads it.
+      {"{\\rtf1 a{\\*\\htmltag <!-- never closed}}", "<span>a</span>"},
+      // Open when the body goes on: filtered before the body's text (a tag cut short is
+      // no tag).
+      {"{\\rtf1{\\*\\htmltag <b}then}", "<span>then</span>"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(BodyText(*Parsed(c.Rtf)), c.Text) << c.Rtf;
+}
+
+// Text before a group stays in its paragraph: the group's raw paragraph took it, and
+// the paragraph lost its element.
+TEST(RTFHtmlDestination, TextBeforeAGroupKeepsItsParagraph) {
+  const auto p = Parsed("{\\rtf1 Hello {\\*\\htmltag64 <b>tag</b>}World\\par}");
+  EXPECT_EQ(ParaListDump("body", p->FMainDest->Paras),
+            "body: 2 paragraphs\n"
+            "  0 \"<span>Hello </span><b>tag</b>\"\n    state\n"
+            "  1 \"<span>World</span>\"\n    state\n");
+}
+
 TEST(RTFHtmlDestination, ATagCutByAnEscapeReadsWhole) {
   const auto p = Parsed("{\\rtf1{\\*\\htmltag <a href=\"java\\'73cript:x\">}}");
   EXPECT_EQ(BodyText(*p), "<a>");

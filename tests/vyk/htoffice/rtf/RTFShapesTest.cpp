@@ -94,10 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RTFShapeCase, testing::ValuesIn(kCases),
 TEST(RTFShapes, BoxComesAfterItsAnchorParagraph) {
   const std::string html =
       Html("{\\rtf1 a" SHAPE_("\\shpleft0\\shptop0\\shpright1500\\shpbottom1500\\shpwr3", "b") "c}");
+  // The box's div stands on its own: inside a p it was no HTML.
   EXPECT_EQ(html,
             "<p class=\"MsoNormal\" style=\"\"><span>a</span><span>c</span></p>"
-            "<p class=\"MsoNormal\" style=\"\"><div class=\"textbox\" style=\";position:absolute;left:0px;top:0px;"
-            "width:100px;height:100px;\">" P_("b") "</div></p>");
+            "<div class=\"textbox\" style=\";position:absolute;left:0px;top:0px;"
+            "width:100px;height:100px;\">" P_("b") "</div>");
 }
 
 TEST(RTFShapes, PageAnchoredBodyShapeReservesItsHeight) {

@@ -191,8 +191,9 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
 TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {
   const std::string fixed =
       ".sheet {font-size: 11px; min-width: 210mm; padding: 16px; margin: 16px; vertical-align: top;color: black; "
-      "background: white;} .sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: "
-      "bottom;word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable "
+      "background: white;} .sheettable td{white-space:pre-wrap;overflow:hidden;vertical-align: "
+      "bottom;word-break:break-word}.sheettable .xa{position:relative}.xg td{border:thin solid #000000}"
+      ".sheettable .xp{white-space:pre;overflow:visible}.sheettable "
       ".xr{text-align:right}.sheettable .xhp{overflow:hidden;white-space:pre}.sheettable "
       ".xhr{text-align:right}.sheettable .xhpr{white-space:pre;text-align:right}.sheettable "
       ".xpr{white-space:pre;overflow:visible;text-align:right}"

@@ -190,6 +190,66 @@ TEST(ExcelSheetRecords, ChartSubstreamsStayOut) {
   EXPECT_TRUE(s.FPageSize.empty());
 }
 
+// The records of a macro sheet's substream (BOF dt 0x0040) and a module's (0x0006),
+// which follow the worksheet in the stream, stay out of it, as a chart's do; the
+// worksheet's own cells stand.
+TEST(ExcelSheetRecords, AMacroSheetsCellsStayOutOfTheWorksheet) {
+  const TBytes book = Workbook({}, {"Sheet"}, {Cat({Label(0, 0, "title"), Label(1, 0, "id")})});
+  for (const uint16_t dt : {uint16_t{0x0040}, uint16_t{0x0006}}) {
+    SCOPED_TRACE(dt);
+    const TBytes stream =
+        Cat({book, Bof(dt), Label(0, 0, "Macro1"), Label(1, 0, "Auto_Open"), Number(2, 0, 0, 7), Eof()});
+    const auto doc = Load(stream);
+    ASSERT_EQ(doc->SheetCount(), 1);
+    EXPECT_EQ(Text(doc->Sheets(0), 0, 0), "title");
+    EXPECT_EQ(Text(doc->Sheets(0), 1, 0), "id");
+    EXPECT_EQ(Text(doc->Sheets(0), 2, 0), "<none>");
+  }
+}
+
+// An XF's trot byte (after its alignment byte) is the cell format's text rotation:
+// degrees counterclockwise up to 90, clockwise past them, 255 stacked; other values
+// and a missing XF turn nothing.
+TEST(ExcelSheetRecords, AnXFsTrotIsItsTextRotation) {
+  const auto xf = [](uint8_t Trot) {
+    TBytes b;
+    Put16(b, 0);
+    Put16(b, 0);
+    b.resize(20, 0);
+    b[7] = Trot;
+    return Rec(0x00E0, b);
+  };
+  const auto doc = Load(Workbook(Cat({xf(0), xf(90), xf(180), xf(255), xf(200)}), {"S"}, {Label(0, 0, "a")}));
+  EXPECT_EQ(doc->TextRotation(0), 0);
+  EXPECT_EQ(doc->TextRotation(1), 90);
+  EXPECT_EQ(doc->TextRotation(2), 180);
+  EXPECT_EQ(doc->TextRotation(3), 255);
+  EXPECT_EQ(doc->TextRotation(4), 0);
+  EXPECT_EQ(doc->TextRotation(9), 0);
+}
+
+// The first BOF's version tells the records' layout, whatever the stream's name: BIFF8
+// records in a "Book" stream (as in "BOOK") read as BIFF8, their labels whole.
+TEST(ExcelSheetRecords, TheBofVersionSaysWhichRecordsFollow) {
+  struct TCase {
+    const char16_t* Stream;
+    uint16_t Version;
+    bool Biff8;
+  } kCases[] = {{u"Workbook", 0x0600, true}, {u"Book", 0x0600, true}, {u"BOOK", 0x0600, true}};
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(platform::StringToUtf8(c.Stream));
+    tests::office::TCompoundFileBuilder cfb;
+    cfb.Add(c.Stream, Workbook({}, {"S"}, {Label(0, 0, "Exposures")}, c.Version));
+    auto doc = std::make_unique<vyk::TExcelDocument>();
+    doc->SetTextMode(true);
+    doc->LoadFromBytes(cfb.Build());
+    EXPECT_EQ(doc->FIsBiff8, c.Biff8);
+    ASSERT_EQ(doc->SheetCount(), 1);
+    EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FName), "S");
+    EXPECT_EQ(Text(doc->Sheets(0), 0, 0), "Exposures");
+  }
+}
+
 TEST(ExcelSheetRecords, AnEmptyWorksheetLeavesItsSheetToTheNext) {
   const auto doc = Load(Workbook({}, {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
   ASSERT_EQ(doc->SheetCount(), 2);
@@ -231,20 +291,22 @@ TEST(ExcelSheetRecords, ManualRowBreaksAreRead) {
   EXPECT_EQ(doc->Sheets(1).FRowBreaks, (std::vector<int32_t>{7, 9}));
 }
 
-// Hidden and very hidden sheets do not print; a workbook whose sheets are all hidden
-// keeps them. An empty hidden sheet leaves the next sheet shown.
-TEST(ExcelSheetRecords, HiddenSheetsAreLeftOutUnlessAllAre) {
+// Hidden and very hidden sheets are written like the others, in their places (the
+// workbook's sheet list holds them all). An empty hidden sheet is reused by the next.
+TEST(ExcelSheetRecords, HiddenSheetsAreWrittenLikeTheOthers) {
   const TBytes book = Workbook({}, {"A", "H", "V", "C"},
                                {Label(0, 0, "a"), Label(0, 0, "h"), Label(0, 0, "v"), Label(0, 0, "c")});
   const auto doc = Load(WithSheetState(WithSheetState(book, 1, 1), 2, 2));
-  ASSERT_EQ(doc->SheetCount(), 2);
-  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FName), "A");
-  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(1).FName), "C");
-  EXPECT_EQ(doc->Sheets(1).FIndex, 1);
-  EXPECT_EQ(Text(doc->Sheets(1), 0, 0), "c");
-
-  const auto all = Load(WithSheetState(WithSheetState(WithSheetState(WithSheetState(book, 0, 1), 1, 1), 2, 2), 3, 1));
-  EXPECT_EQ(all->SheetCount(), 4);
+  ASSERT_EQ(doc->SheetCount(), 4);
+  const char* kNames[] = {"A", "H", "V", "C"};
+  const char* kTexts[] = {"a", "h", "v", "c"};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(platform::StringToUtf8(doc->Sheets(i).FName), kNames[i]);
+    EXPECT_EQ(doc->Sheets(i).FIndex, i);
+    EXPECT_EQ(Text(doc->Sheets(i), 0, 0), kTexts[i]);
+  }
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_LT(html.find(">h<"), html.find(">v<"));
 
   const TBytes gap = Workbook({}, {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")});
   const auto reused = Load(WithSheetState(gap, 1, 1));

@@ -13,6 +13,7 @@
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htoffice/sheets/SheetPrint.h"
 
 namespace tests::sheets {
@@ -103,7 +104,9 @@ TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
     at = html.find("</tr>", at);
   }
   EXPECT_NE(html.find("<td class=\"x0 xpr\">7</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td class=\"x0 xp\"><div"), std::string::npos);
+  // A cell holding a drawing is the one positioned (xa), for the drawing to stand in it.
+  EXPECT_NE(html.find("<td class=\"x0 xp xa\"><div"), std::string::npos);
+  EXPECT_EQ(html.find("xa\">7<"), std::string::npos);
 }
 
 // A number format's fill fills the cell whatever its alignment: the text before it at
@@ -833,6 +836,90 @@ TEST(SheetHtml, OnlyRowsThatExistAreVisited) {
 
 // Runs of hidden columns are passed in one step: a cell in a hidden column whose merge
 // reaches a shown one still opens, and a drawing in a hidden covered column still shows.
+// A cell format's text rotation turns its text in a box as large as the cell (its
+// column's width by its row's height, less the padding): counterclockwise from the
+// bottom left, clockwise from the top left, aligned along the line by the vertical
+// alignment; 255 stacks the letters upright, one a line. The text stays whole.
+TEST(SheetHtml, TurnedTextStandsInABoxAsLargeAsItsCell) {
+  TTestWorkbook doc;
+  doc.FormatCss = {{1, u"vertical-align:bottom"}, {2, u"vertical-align:bottom"}, {3, u"vertical-align:top"},
+                   {4, u"text-align:center"}, {5, u"vertical-align:bottom"}};
+  doc.Rotations = {{1, 90}, {2, 180}, {3, 180}, {4, 255}, {5, 45}};
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 30;
+  struct TCase {
+    int32_t XF;
+    const char* Text;
+    const char* Box;
+  } kCases[] = {
+      {1, "Up", "<div style=\"width:28px;height:98px;overflow:hidden\"><div style=\"width:98px;white-space:pre;"
+                "text-align:left;transform-origin:0 0;transform:translate(0px,98px) rotate(-90deg)\">Up</div></div>"},
+      {2, "Down", "<div style=\"width:28px;height:98px;overflow:hidden\"><div style=\"width:98px;white-space:pre;"
+                  "text-align:right;transform-origin:0 0;transform:translate(13px,0px) rotate(90deg)\">Down</div></div>"},
+      {3, "Top", "<div style=\"width:28px;height:98px;overflow:hidden\"><div style=\"width:98px;white-space:pre;"
+                 "text-align:left;transform-origin:0 0;transform:translate(13px,0px) rotate(90deg)\">Top</div></div>"},
+      {4, "Tall", "<div style=\"width:28px;height:98px;overflow:hidden\"><div style=\"white-space:pre;line-height:1;"
+                  "text-align:center\">T\nA\n&amp;\nl</div></div>"},
+      {5, "Half", "<div style=\"width:28px;height:98px;overflow:hidden\"><div style=\"width:40px;white-space:pre;"
+                  "text-align:left;transform-origin:0 0;transform:translate(0px,98px) rotate(-45deg)\">Half</div></div>"},
+  };
+  for (int32_t c = 0; c < 5; ++c) {
+    vyk::TExcelCell& cell = SetText(sheet, 0, c, kCases[c].XF == 4 ? u"TA&l" : platform::Utf8ToString(kCases[c].Text));
+    cell.XF = static_cast<uint16_t>(kCases[c].XF);
+  }
+  vyk::SetRowHeightPx(sheet.FRows.Ensure(0), 100);
+  const std::string html = Html(sheet);
+  for (const TCase& c : kCases) EXPECT_NE(html.find(c.Box), std::string::npos) << c.Text << "\n" << html;
+  // The text reads as it stands.
+  EXPECT_EQ(Text(sheet), "Up Down Top TA&l Half ");
+  // Without a rotation the cell writes its text as before.
+  doc.Rotations.clear();
+  EXPECT_EQ(Html(sheet).find("rotate("), std::string::npos);
+}
+
+// A sheet that prints its grid lines marks its tables, whose class rule draws a thin
+// line round every cell; the cell formats' own borders stand over it.
+TEST(SheetHtml, GridLinesMarkTheTables) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 0, u"a");
+  EXPECT_NE(Html(sheet).find("<table class=\"sheettable\" id=\"sheet0\""), std::string::npos);
+  sheet.FGridLines = true;
+  EXPECT_NE(Html(sheet).find("<table class=\"sheettable xg\" id=\"sheet0\""), std::string::npos) << Html(sheet);
+}
+
+// General writes a whole number in all its digits; one of twelve or more digits in a
+// column too narrow for them takes the scientific form General shows there. A wide
+// column, a shorter number, a text of digits and another format's digits keep theirs.
+TEST(SheetHtml, ALongWholeNumberInANarrowColumnTakesTheScientificForm) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 64;
+  const auto number = [&](int32_t C, const char16_t* Text, double Value, bool Numeric = true) {
+    vyk::TExcelCell& cell = SetText(sheet, 0, C, Text);
+    cell.Value = Value;
+    cell.Numeric = Numeric;
+  };
+  number(0, u"123456789012345", 123456789012345.0);
+  number(1, u"123456789012345", 123456789012345.0);
+  number(2, u"12345678901", 12345678901.0);
+  number(3, u"123456789012345", 123456789012345.0, false);
+  number(4, u"-123456789012.5", -123456789012.5);
+  sheet.FCols[1].Width = 400;
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find(">1.23457E+14</"), std::string::npos) << html;
+  EXPECT_NE(html.find(">123456789012345</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">12345678901</"), std::string::npos) << html;
+  // With as many decimals as the column holds.
+  EXPECT_NE(html.find(">-1.2346E+11</"), std::string::npos) << html;
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0)), "1.23457E+14");
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0, 1)), "1.2E+14");
+  EXPECT_EQ(U8(vyk::SheetGeneralScientificText(123456789012345.0, 0)), "1E+14");
+  EXPECT_EQ(Occurrences(html, "E+14"), 1u);
+  // The text keeps every digit.
+  EXPECT_EQ(Text(sheet).substr(0, 16), "123456789012345 ");
+}
+
 TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
@@ -850,7 +937,7 @@ TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
   sheet.FCols[9].Width = 40;  // "last" fits: it runs on over no column
   const std::string html = Html(sheet);
-  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp xa\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
                       "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),
             std::string::npos)
       << html;

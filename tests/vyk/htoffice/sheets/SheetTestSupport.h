@@ -22,11 +22,17 @@ using platform::String;
 class TTestWorkbook : public vyk::THtOfficeDocument, public vyk::ISheetWorkbook {
  public:
   std::map<int32_t, String> FormatCss;
+  // Text rotations by XF (ISheetWorkbook::TextRotation); none for the others.
+  std::map<int32_t, int32_t> Rotations;
   int32_t DefaultXF = 0;
   // XFs asked for, in order.
   std::vector<int32_t> Asked;
 
   int32_t DefaultCellXF() const override { return DefaultXF; }
+  int32_t TextRotation(int32_t XF) override {
+    const auto found = Rotations.find(XF);
+    return found == Rotations.end() ? 0 : found->second;
+  }
   void CellFormatCss(int32_t XF, vyk::TCSSStyleSet& Css) override {
     Asked.push_back(XF);
     const auto found = FormatCss.find(XF);

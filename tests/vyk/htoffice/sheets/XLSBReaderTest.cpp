@@ -98,18 +98,24 @@ TEST_F(TXlsbReader, TheWorkbookPartListsItsSheetsInRecordOrder) {
                             XlsbRecord(156, TXlsbBody{}.U32(1).U32(1).Wide(u"rId1").Wide(u"A&")) +
                             XlsbRecord(156, TXlsbBody{}.U32(2).U32(4).Wide(u"rId3").Wide(u"C")) +
                             XlsbRecord(156, TXlsbBody{}.U32(7).U32(5).Wide(u"rId4").Wide(u"D")) +
+                            // Four bytes more before strRelID, as some writers put them;
+                            // then one whose strings do not end the record, read as the
+                            // format lays it out.
+                            XlsbRecord(156, TXlsbBody{}.U32(0).U32(6).U32(6).Wide(u"rId5").Wide(u"E")) +
+                            XlsbRecord(156, TXlsbBody{}.U32(0).U32(7).Wide(u"rId6").Wide(u"F").U16(0)) +
                             XlsbRecord(132, "");
-  // hsState 1 and 2 are the hidden and very hidden tabs; another value is read as shown.
+  // hsState is not read: hidden sheets are written like the others.
   EXPECT_EQ(Xml(bytes, false),
             "<workbook><sheets><sheet name=\"B\" r:id=\"rId2\" sheetId=\"3\"/>"
-            "<sheet name=\"A&amp;\" r:id=\"rId1\" sheetId=\"1\" state=\"hidden\"/>"
-            "<sheet name=\"C\" r:id=\"rId3\" sheetId=\"4\" state=\"veryHidden\"/>"
-            "<sheet name=\"D\" r:id=\"rId4\" sheetId=\"5\"/></sheets></workbook>");
+            "<sheet name=\"A&amp;\" r:id=\"rId1\" sheetId=\"1\"/>"
+            "<sheet name=\"C\" r:id=\"rId3\" sheetId=\"4\"/>"
+            "<sheet name=\"D\" r:id=\"rId4\" sheetId=\"5\"/>"
+            "<sheet name=\"E\" r:id=\"rId5\" sheetId=\"6\"/>"
+            "<sheet name=\"F\" r:id=\"rId6\" sheetId=\"7\"/></sheets></workbook>");
 }
 
-// A hidden sheet does not print, as in the other workbook formats, unless every sheet
-// is hidden.
-TEST_F(TXlsbReader, HiddenSheetsAreLeftOutUnlessAllAre) {
+// A hidden sheet is written like the others, as in the other workbook formats.
+TEST_F(TXlsbReader, HiddenSheetsAreWrittenLikeTheOthers) {
   const auto book = [](uint32_t FirstState, uint32_t SecondState) {
     auto entries = XlsbBook(XlsbRow(0) + XlsbRecord(6, XlsbCell(0).Wide(u"a")));
     entries[0].Data = XlsbRecord(156, TXlsbBody{}.U32(FirstState).U32(1).Wide(u"rId1").Wide(u"A")) +
@@ -125,7 +131,7 @@ TEST_F(TXlsbReader, HiddenSheetsAreLeftOutUnlessAllAre) {
   const struct {
     uint32_t First, Second;
     std::vector<std::string> Names;
-  } kCases[] = {{0, 0, {"A", "B"}}, {0, 1, {"A"}}, {2, 0, {"B"}}, {1, 2, {"A", "B"}}};
+  } kCases[] = {{0, 0, {"A", "B"}}, {0, 1, {"A", "B"}}, {2, 0, {"A", "B"}}, {1, 2, {"A", "B"}}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.First) + " " + std::to_string(c.Second));
     const auto doc = Load(book(c.First, c.Second));
@@ -165,8 +171,11 @@ std::string FontRecord(uint16_t Twips, uint16_t Grbit, uint16_t Bls, uint8_t Uls
 }
 
 // An xf: number format, font, fill, border, the alignment word and the xfGrbitAtr word.
-std::string XfRecord(uint16_t Fmt, uint16_t Font, uint16_t Fill, uint16_t Border, uint16_t Align, uint16_t Atr) {
-  return XlsbRecord(47, TXlsbBody{}.U16(0).U16(Fmt).U16(Font).U16(Fill).U16(Border).U16(0).U16(Align).U16(Atr));
+// Trot is the text rotation byte before the indent.
+std::string XfRecord(uint16_t Fmt, uint16_t Font, uint16_t Fill, uint16_t Border, uint16_t Align, uint16_t Atr,
+                     uint8_t Trot = 0) {
+  return XlsbRecord(47,
+                    TXlsbBody{}.U16(0).U16(Fmt).U16(Font).U16(Fill).U16(Border).U8(Trot).U8(0).U16(Align).U16(Atr));
 }
 
 TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
@@ -186,7 +195,7 @@ TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
       // A style xf whose number-format and fill bits are set applies the others.
       XfRecord(0, 0, 0, 0, 0, 0x11) + XlsbRecord(617, TXlsbBody{}.U32(1)) +
       // horizontal 2 center, vertical 1 center, wrap.
-      XfRecord(164, 1, 0, 0, 2 | (1 << 3) | 0x40, 0x1F) + XfRecord(0, 0, 0, 0, 6 | (7 << 3), 0) +
+      XfRecord(164, 1, 0, 0, 2 | (1 << 3) | 0x40, 0x1F, 180) + XfRecord(0, 0, 0, 0, 6 | (7 << 3), 0) +
       XlsbRecord(626, "") + XfRecord(0, 0, 0, 0, 0, 0);
   EXPECT_EQ(Xml(bytes, true),
             "<styleSheet><numFmts><numFmt formatCode=\"0.0%\" numFmtId=\"164\"/></numFmts>"
@@ -205,7 +214,7 @@ TEST_F(TXlsbReader, TheStylePartBecomesAStyleSheetTree) {
             "borderId=\"0\" fillId=\"0\" fontId=\"0\" numFmtId=\"0\"><alignment vertical=\"top\"/></xf></cellStyleXfs>"
             "<cellXfs><xf applyAlignment=\"1\" applyBorder=\"1\" applyFill=\"1\" applyFont=\"1\" applyNumberFormat=\"1\" "
             "borderId=\"0\" fillId=\"0\" fontId=\"1\" numFmtId=\"164\"><alignment horizontal=\"center\" "
-            "vertical=\"center\" wrapText=\"true\"/></xf>"
+            "textRotation=\"180\" vertical=\"center\" wrapText=\"true\"/></xf>"
             "<xf applyAlignment=\"1\" applyBorder=\"1\" applyFill=\"1\" applyFont=\"1\" applyNumberFormat=\"1\" "
             "borderId=\"0\" fillId=\"0\" fontId=\"0\" numFmtId=\"0\"><alignment/></xf></cellXfs><cellStyles/>"
             "</styleSheet>");

@@ -434,6 +434,79 @@ TEST_F(TXLSXReader, TheSheetList) {
   EXPECT_EQ(refusal(missing.Entries()), "The worksheet part xl/worksheets/sheet1.xml is missing");
 }
 
+// A sheet that cannot be read (an empty or unknown relation, a worksheet part that is
+// missing) is left out and offered to OnError; the others convert,
+// and a print area still finds its sheet by its place. Only a workbook of which no
+// sheet reads is refused, with the first sheet's reason; an OnError answering false
+// refuses at the first.
+TEST_F(TXLSXReader, ASheetThatCannotBeReadIsLeftOutWithANotice) {
+  const auto cell = [](const std::string& Text) {
+    return Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + Text +
+                     "</t></is></c></row></sheetData>");
+  };
+  TBook book{{"Good", "Module", "Gone", "Unknown", "Last"}, {cell("good"), cell("x"), "", "", cell("last")}};
+  std::vector<TZipTestEntry> entries = book.Entries();
+  const auto replace = [](std::string& In, const std::string& From, const std::string& To) {
+    In.replace(In.find(From), From.size(), To);
+  };
+  replace(entries[0].Data, "r:id=\"rId2\"", "r:id=\"\"");
+  replace(entries[0].Data, "r:id=\"rId4\"", "r:id=\"rId9\"");
+  replace(entries[0].Data, "</workbook>",
+          "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"4\">Last!$A$1:$A$1</definedName>"
+          "</definedNames></workbook>");
+  std::erase_if(entries, [](const TZipTestEntry& E) { return E.Name == "xl/worksheets/sheet3.xml"; });
+  const auto load = [&](const std::vector<TZipTestEntry>& Entries, std::vector<std::string>& Notices, bool Accept) {
+    auto doc = std::make_unique<TXLSXDocument>();
+    doc->OnError = [&](vyk::THtOfficeDocument*, const std::exception& E) {
+      Notices.push_back(U8(static_cast<const platform::Exception&>(E).Message()));
+      return Accept;
+    };
+    const std::string zip = ZipArchiveBytes(Entries);
+    doc->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
+    return doc;
+  };
+  std::vector<std::string> notices;
+  const auto doc = load(entries, notices, true);
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(U8(doc->Sheet(0).FName), "Good");
+  EXPECT_EQ(U8(doc->Sheet(1).FName), "Last");
+  EXPECT_EQ(doc->Sheet(1).FIndex, 1);
+  EXPECT_EQ(doc->Sheet(1).FPrintAreas.size(), 1u);
+  EXPECT_NE(U8(doc->GetHTML()).find("last"), std::string::npos);
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0], "Relation for sheet  not found");
+  EXPECT_EQ(notices[1], "The worksheet part xl/worksheets/sheet3.xml is missing");
+  EXPECT_EQ(notices[2], "Relation for sheet rId9 not found");
+  // Without OnError the same sheets are left out.
+  EXPECT_EQ(Load(entries)->SheetCount(), 2);
+
+  std::vector<std::string> refused;
+  EXPECT_THROW(load(entries, refused, false), vyk::EHtOfficeFileCorrupted);
+  EXPECT_EQ(refused.size(), 1u);
+
+  TBook none{{"Module", "Gone"}, {}};
+  std::vector<TZipTestEntry> unreadable = none.Entries();
+  replace(unreadable[0].Data, "r:id=\"rId1\"", "r:id=\"\"");
+  try {
+    Load(unreadable);
+    ADD_FAILURE() << "a workbook of no readable sheet converted";
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    EXPECT_EQ(U8(e.Message()), "Relation for sheet  not found");
+  }
+}
+
+// An xf's alignment textRotation is its cell format's text rotation: 0 .. 180 or 255;
+// another value, none and a missing xf turn nothing.
+TEST_F(TXLSXReader, AnXfsTextRotationIsRead) {
+  TBook book{{"S"}, {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>")}};
+  book.Styles = "<styleSheet xmlns=\"" + kMain + "\"><cellXfs count=\"5\"><xf/><xf><alignment textRotation=\"90\"/>"
+                "</xf><xf><alignment textRotation=\"255\"/></xf><xf><alignment textRotation=\"181\"/></xf>"
+                "<xf><alignment textRotation=\"x\"/></xf></cellXfs></styleSheet>";
+  const auto doc = Load(book.Entries());
+  const int32_t kExpected[] = {0, 90, 255, 0, 0, 0};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(doc->TextRotation(i), kExpected[i]) << i;
+}
+
 // rowBreaks: each brk's id is the row below the break, from 0; the fitToPage flag
 // that prints without them is read beside.
 TEST_F(TXLSXReader, ManualRowBreaksAreRead) {
@@ -477,9 +550,9 @@ TEST_F(TXLSXReader, ALaterBandLeavesOutItsBlankPages) {
   EXPECT_NE(html.find(">200<"), std::string::npos);
 }
 
-// A hidden sheet does not print; a print area still finds its sheet by its place among
-// all of them. A workbook whose sheets are all hidden keeps them.
-TEST_F(TXLSXReader, HiddenSheetsAreLeftOutUnlessAllAre) {
+// Hidden and very hidden sheets are written like the others; a print area finds its
+// sheet by its place among all of them.
+TEST_F(TXLSXReader, HiddenSheetsAreWrittenLikeTheOthers) {
   const auto cell = [](const std::string& Text) {
     return Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + Text +
                      "</t></is></c></row></sheetData>");
@@ -491,23 +564,18 @@ TEST_F(TXLSXReader, HiddenSheetsAreLeftOutUnlessAllAre) {
                          "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">Three!$A$1:$B$2"
                          "</definedName></definedNames>");
   const auto doc = Load(entries);
-  ASSERT_EQ(doc->SheetCount(), 2);
-  EXPECT_EQ(U8(doc->Sheet(0).FName), "One");
-  EXPECT_EQ(U8(doc->Sheet(1).FName), "Three");
-  EXPECT_EQ(doc->Sheet(1).FIndex, 1);
-  EXPECT_EQ(doc->GetPart(1), &doc->Sheet(1));
-  EXPECT_TRUE(doc->Sheet(0).FPrintAreas.empty());
-  ASSERT_EQ(doc->Sheet(1).FPrintAreas.size(), 1u);
-  EXPECT_EQ(doc->Sheet(1).FPrintAreas[0].LastCol, 1);
+  ASSERT_EQ(doc->SheetCount(), 4);
+  EXPECT_EQ(U8(doc->Sheet(1).FName), "Two");
+  EXPECT_EQ(U8(doc->Sheet(2).FName), "Three");
+  EXPECT_EQ(doc->Sheet(3).FIndex, 3);
+  EXPECT_EQ(doc->GetPart(2), &doc->Sheet(2));
+  EXPECT_TRUE(doc->Sheet(1).FPrintAreas.empty());
+  ASSERT_EQ(doc->Sheet(2).FPrintAreas.size(), 1u);
+  EXPECT_EQ(doc->Sheet(2).FPrintAreas[0].LastCol, 1);
   const std::string html = U8(doc->GetHTML());
-  EXPECT_NE(html.find("three"), std::string::npos);
-  EXPECT_EQ(html.find("two"), std::string::npos);
-  EXPECT_EQ(html.find("four"), std::string::npos);
-
-  book.SheetAttributes = {" state=\"hidden\"", " state=\"veryHidden\"", " state=\"hidden\"", " state=\"hidden\""};
-  const auto hidden = Load(book.Entries());
-  ASSERT_EQ(hidden->SheetCount(), 4);
-  EXPECT_EQ(U8(hidden->Sheet(3).FName), "Four");
+  EXPECT_LT(html.find("one"), html.find("two"));
+  EXPECT_LT(html.find("two"), html.find("three"));
+  EXPECT_LT(html.find("three"), html.find("four"));
 }
 
 TEST_F(TXLSXReader, ABinaryWorkbookTakesTheBinaryBranch) {

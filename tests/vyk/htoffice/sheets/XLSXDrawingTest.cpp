@@ -123,18 +123,29 @@ size_t Count(const std::string& Text, const std::string& Piece) {
   return n;
 }
 
-TEST(XLSXDrawing, APictureAloneFillsItsAnchoredCells) {
+// A picture alone in its cell stands at its anchor's offsets at its own extent (100 x
+// 80 px), not stretched over the cells it is anchored in (the drawing's box over the
+// five rows and three columns, 64 px each, holds it).
+TEST(XLSXDrawing, APictureAloneTakesItsOffsetsAndItsOwnExtent) {
   TDrawingBook book;
-  book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 3, 5), Pic());
+  book.Anchors = Anchor(Corner("from", 1, 1, 95250, 47625), Corner("to", 3, 5), Pic());
   const auto doc = Load(book);
   const vyk::TExcelCell* b2 = doc->Sheet(0).FindCell(1, 1);
   ASSERT_NE(b2, nullptr);
   EXPECT_EQ(b2->HtmlCols, 3);
   EXPECT_EQ(b2->HtmlRows, 5);
-  EXPECT_EQ(U8(b2->Html), "<img alt=\"\" style=\"width:100%; max-height:100%\" src=\"data:image/png;base64,iVBORw0KGgpyZXN0\">");
-  // The sheet's HTML lays it over the five rows and three columns (64 px each).
+  const std::string cell = U8(b2->Html);
+  EXPECT_NE(cell.find("<div class=\"shape\" style=\"position: absolute; width: 100px; height:80px;left:10.000px;"
+                      "top:5.000px;\">"),
+            std::string::npos)
+      << cell;
+  EXPECT_NE(cell.find("<img alt=\"\" style=\"position:absolute;left:0px;top:0px;width:100px;height:80px;\" "
+                      "src=\"data:image/png;base64,iVBORw0KGgpyZXN0\">"),
+            std::string::npos)
+      << cell;
+  EXPECT_EQ(cell.find("100%"), std::string::npos);
   const std::string html = U8(doc->GetHTML());
-  EXPECT_NE(html.find("<div style=\"position:absolute;width:192px;height:80px;left:0px;top:0px;\"><img alt=\"\""),
+  EXPECT_NE(html.find("<div style=\"position:absolute;width:192px;height:80px;left:0px;top:0px;\"><div class=\"shape\""),
             std::string::npos)
       << html;
 }
@@ -408,8 +419,8 @@ TEST(XLSXDrawing, LazyLinksAreEscapedFileNamesAndDataUrisTypedFromTheBytes) {
   book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 3, 5), Pic());
   book.PictureTarget = "../media/a&quot;b&lt;.png";
   book.PictureEntry = "xl/media/a\"b<.png";
-  EXPECT_EQ(HtmlAt(*Load(book, false), 1, 1),
-            "<img alt=\"\" style=\"width:100%; max-height:100%\" loading=\"lazy\" src=\"img/a&quot;b&lt;.png\">");
+  EXPECT_NE(HtmlAt(*Load(book, false), 1, 1).find("loading=\"lazy\" src=\"img/a&quot;b&lt;.png\">"), std::string::npos)
+      << HtmlAt(*Load(book, false), 1, 1);
   book.PictureBytes = "GIF89a...";
   EXPECT_NE(HtmlAt(*Load(book), 1, 1).find("src=\"data:image/gif;base64,"), std::string::npos);
 }
@@ -527,13 +538,15 @@ TEST(XLSXDrawing, EveryPictureKindOfTheCorpusWorkbookIsDrawn) {
     std::string Start;
   };
   for (const TCase& c : std::vector<TCase>{
-           {0, 0, "<img alt=\"\" style=\"width:100%; max-height:100%\" src=\"data:image/jpeg;base64,/9j/"},
+           {0, 0, "src=\"data:image/jpeg;base64,/9j/"},
            {1, 4, "<svg"},
-           {1, 8, "<img alt=\"\" style=\"width:100%; max-height:100%\" src=\"data:image/png;base64,iVBOR"},
+           {1, 8, "src=\"data:image/png;base64,iVBOR"},
            {10, 0, "<svg"},
            {9, 8, "<svg"}}) {
+    // Each at its own extent in a shape of its own.
     const std::string html = HtmlAt(doc, c.Row, c.Col);
-    EXPECT_EQ(html.substr(0, c.Start.size()), c.Start) << c.Row << "," << c.Col << ": " << html.substr(0, 200);
+    EXPECT_EQ(html.rfind("<div class=\"shape\"", 0), 0u) << c.Row << "," << c.Col << ": " << html.substr(0, 200);
+    EXPECT_NE(html.find(c.Start), std::string::npos) << c.Row << "," << c.Col << ": " << html.substr(0, 300);
   }
 }
 

@@ -88,7 +88,8 @@ TEST(XlsxFuzzCorpus, TheDrawingSeedsReachTheDrawings) {
   EXPECT_NE(html.find("overflow:hidden;\"><img"), std::string::npos) << html;
   EXPECT_NE(html.find("shape text"), std::string::npos);
   EXPECT_NE(html.find("kept"), std::string::npos);
-  EXPECT_EQ(count(html, "class=\"shape\""), 6u) << html;
+  // The lone picture stands in a shape of its own too, at its size.
+  EXPECT_EQ(count(html, "class=\"shape\""), 7u) << html;
   for (const bool embed : {true, false}) {
     const auto hostile = load("drawing-hostile", embed);
     const std::string out = platform::StringToUtf8(hostile->GetHTML());

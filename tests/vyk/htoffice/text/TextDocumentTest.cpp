@@ -69,7 +69,9 @@ TEST(TextDocument, WritesOnePreformattedPart) {
             u"<div class=\"docbody\" style=\"white-space: pre-wrap; background:transparent;color:#eee\">x</div>");
   EXPECT_EQ(d.GetStyles(),
             u"a {text-decoration: none; color: inherit} a:link:hover {text-decoration:underline} .cres "
-            u"{color:navy;font-weight:bold} .cstr {color:blue} .ccom {color:green;font-weight:italic}");
+            u"{color:navy;font-weight:bold} .cstr {color:blue} .ccom {color:green;font-weight:italic}"
+            // A line without blanks was cut at the page's edge.
+            u"@media print {.docbody {overflow-wrap: break-word}}");
   EXPECT_EQ(TTextDocument::ClassInfo.BytestoHTML(Bytes("z"), nullptr),
             u"<style>" + d.GetStyles() + u"</style><div class=\"part docbody\" style=\"white-space: pre-wrap\">z</div>");
   EXPECT_TRUE(TTextDocument::ClassInfo.HasTextMode());

@@ -426,7 +426,8 @@ TEST(W95CodePages, Word95TextIsOnePreWrappedParagraph) {
   b.Text(0x400, "a<b\rc\x07" "d\x07\x07\x07" "e\x01\x07");
   vyk::TWordDocument doc;
   doc.LoadFromBytes(b.Build());
-  EXPECT_EQ(Utf8(doc.GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\">a&lt;b\rc d e </p></div>");
+  EXPECT_EQ(Utf8(doc.GetHTML()),
+            "<div class=\"part docbody\"><p style=\"white-space: pre-wrap; font-size: 10pt\">a&lt;b\rc d e </p></div>");
 }
 
 TEST(W95CodePages, TheCorpusFilesBuildTheirModels) {
@@ -457,6 +458,7 @@ TEST(W95CodePages, TheCorpusFilesBuildTheirModels) {
             "document_Bug49933.doc nFib 104 built 1 fonts 5 styles 43 chpx 498 papx 725\n"
             "document_Bug50955.doc nFib 104 built 1 fonts 4 styles 17 chpx 332 papx 3134\n"
             "document_Bug60942b.doc nFib 101 built 1 fonts 5 styles 20 chpx 12 papx 1\n"
+            "document_Word6.doc nFib 101 built 1 fonts 5 styles 21 chpx 2 papx 1\n"
             "document_Word6_sections2.doc nFib 104 built 1 fonts 4 styles 17 chpx 22 papx 57\n"
             "document_Word95.doc nFib 101 built 1 fonts 6 styles 22 chpx 14 papx 7\n"
             "hpsf_TestBug52117.doc nFib 101 built 1 fonts 8 styles 21 chpx 39 papx 20\n"

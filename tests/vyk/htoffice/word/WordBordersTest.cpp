@@ -159,6 +159,14 @@ TEST(WordTableFacts, CellShadingGoesToTheCellsInOrder) {
   EXPECT_EQ(Utf8(row->InnerHTML()),
             "<td style=\"background: #ff0000;background: #0000ff;\"></td><th></th><td style=\"width:5px;background: "
             "#000000;\"></td><td></td>");
+  // A pattern blends its colours by its share: 10% black over the automatic (white)
+  // back, 50% red over yellow.
+  row = Row({{u"td", u""}, {u"td", u""}});
+  doc.SetNode(row.get());
+  const uint16_t tenPercent = 1 | 0 << 5 | 3 << 10;
+  const uint16_t half = 6 | 7 << 5 | 8 << 10;
+  doc.CellShd80Css({0xD612, {tenPercent & 0xFF, tenPercent >> 8, half & 0xFF, half >> 8}});
+  EXPECT_EQ(Utf8(row->InnerHTML()), "<td style=\"background: #e6e6e6;\"></td><td style=\"background: #ff8000;\"></td>");
   // Shd records: an automatic fore colour takes the back colour; the last record is cut short.
   row = Row({{u"td", u""}, {u"td", u""}});
   doc.SetNode(row.get());

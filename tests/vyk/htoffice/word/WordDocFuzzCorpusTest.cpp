@@ -65,8 +65,10 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(lying->FText.First->Text), "Hello");
   EXPECT_TRUE(lying->FText.First->Next->Text.empty());
   EXPECT_EQ(lying->FText.Last->Length, static_cast<int32_t>(lying->FWordStream->Size()) - 5 - 7);
-  // Without paragraph pages there are no paragraphs to convert.
-  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->GetHTML()), "<div class=\"part docbody\"></div>");
+  // Without paragraph pages the pieces' text stands in paragraphs of the Normal style:
+  // no character of the text is lost.
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->GetHTML()),
+            "<div class=\"part docbody\"><div>HelloHello</div></div>");
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->AsText(nullptr)).substr(0, 6), "Hello ");
   EXPECT_TRUE(LoadSeed("pcdt-lcb-past-clx", true)->FText.Blocks.empty());
   // A charset-204 font reads in 1251, a charset-128 one and a run without a font in 1252.

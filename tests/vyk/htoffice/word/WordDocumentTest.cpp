@@ -45,7 +45,9 @@ TEST(WordDocument, TheIdentChoosesThePath) {
   EXPECT_TRUE(old->IsWord95());
   EXPECT_EQ(old->FCsw, 0);
   EXPECT_EQ(old->FFib95[0], 0xEB);
-  EXPECT_EQ(Utf8(old->GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\"></p></div>");
+  // Without a Normal style the plain text takes Word's 10 points.
+  EXPECT_EQ(Utf8(old->GetHTML()),
+            "<div class=\"part docbody\"><p style=\"white-space: pre-wrap; font-size: 10pt\"></p></div>");
   b.Ident = 0xA5EC;
   b.WithTable = true;
   auto doc = Load(b.Build());
@@ -253,6 +255,9 @@ TEST(WordDocument, WordTwoTextBecomesParagraphs) {
   };
   const std::string text = "A\rB\xAD" "C";
   EXPECT_EQ(Utf8(Load(word2(text, 0x80, 0x85))->GetHTML()), "<p>A<br>B</p><p>C</p>");
+  // The page is A4 with 16 px margins: it was "size: 0px 0px".
+  const std::string styles = Utf8(Load(word2(text, 0x80, 0x85))->GetStyles());
+  EXPECT_NE(styles.find("@page {size: A4 portrait; margin: 16px 16px 16px 16px}"), std::string::npos) << styles;
   EXPECT_EQ(Utf8(Load(word2("A<B\xAD", 0x80, 0x84))->GetHTML()), "<p>A&lt;B</p><p></p>");
   // fcMac past the file is lowered to its size.
   EXPECT_EQ(Utf8(Load(word2("xy", 0x80, 0x7FFFFFFF))->GetHTML()), "<p>xy</p>");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/BinaryStream.h"
 #include "tests/vyk/htoffice/word/WordSprmBuilders.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
@@ -231,6 +232,61 @@ TEST(WordFields, LineAndPageBreaks) {
   continuous.FSections[1].BreakCode = 0;
   continuous.Run(u"a\x0C" u"b");
   EXPECT_EQ(continuous.Html(), "ab");
+}
+
+// A check box form field's state from its data in the Data stream: the length and header
+// size, then FFData (version, bits with iType and iRes, cch, hps, the name, wDef).
+std::vector<uint8_t> CheckBoxData(uint32_t Version, uint16_t Res, uint16_t Default) {
+  std::vector<uint8_t> d(0x44, 0);
+  d[4] = 0x44;
+  const auto put16 = [&](uint32_t V) {
+    d.push_back(static_cast<uint8_t>(V));
+    d.push_back(static_cast<uint8_t>(V >> 8));
+  };
+  put16(Version & 0xFFFF);
+  put16(Version >> 16);
+  put16(1u | static_cast<uint32_t>(Res) << 2);
+  put16(0);
+  put16(20);
+  put16(2);  // the name "C1"
+  put16(u'C');
+  put16(u'1');
+  put16(0);
+  put16(Default);
+  return d;
+}
+
+TEST(WordFields, ACheckBoxsStateComesFromItsFieldData) {
+  struct TCase {
+    std::vector<uint8_t> Data;
+    int64_t Offset;
+    bool Checked;
+  };
+  std::vector<uint8_t> twice = CheckBoxData(0xFFFFFFFF, 0, 0);
+  const std::vector<uint8_t> second = CheckBoxData(0xFFFFFFFF, 1, 0);
+  const int64_t at = static_cast<int64_t>(twice.size());
+  twice.insert(twice.end(), second.begin(), second.end());
+  // The default state cut off with the data's end.
+  std::vector<uint8_t> cut = CheckBoxData(0xFFFFFFFF, 25, 1);
+  cut.resize(cut.size() - 2);
+  const TCase cases[] = {
+      {CheckBoxData(0xFFFFFFFF, 1, 0), 0, true},
+      {CheckBoxData(0xFFFFFFFF, 0, 1), 0, false},
+      // 25: the default state stands.
+      {CheckBoxData(0xFFFFFFFF, 25, 1), 0, true},
+      {CheckBoxData(0xFFFFFFFF, 25, 0), 0, false},
+      // Not FFData, or data the stream does not hold: unchecked.
+      {CheckBoxData(0x12345678, 1, 0), 0, false},
+      {CheckBoxData(0xFFFFFFFF, 1, 0), 4000, false},
+      {CheckBoxData(0xFFFFFFFF, 1, 0), -1, false},
+      {cut, 0, false},
+      {twice, at, true},
+      {twice, 0, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    platform::TMemoryStream data(cases[i].Data);
+    EXPECT_EQ(vyk::FormCheckBoxChecked(data, cases[i].Offset), cases[i].Checked) << i;
+  }
 }
 
 }  // namespace

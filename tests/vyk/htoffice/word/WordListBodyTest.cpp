@@ -138,8 +138,34 @@ TEST(WordListBody, ValuesThatMakeNoItem) {
                          {doc.Style({Ilfo(1), Ilvl(0), {0x2640, {6}}}), u"outline 7\r"}}),
             "<ol class=\"lfm1_0\" id=\"1\" level=\"0\" style=\"list-style-type:decimal;\"><li num=\"1.\">lfo 1&nbsp;</li></ol>"
             "<div>word 6&nbsp;</div><div>none&nbsp;</div><div>past the overrides&nbsp;</div><div>negative&nbsp;</div>"
-            "<div>level 12&nbsp;</div><div>no level&nbsp;</div><div>heading style&nbsp;</div><div _toc_level=\"6\">outline&nbsp;</div>"
-            "<ol class=\"lfm1_0\" id=\"1\" level=\"0\" start=\"2\" style=\"list-style-type:decimal;\"><li num=\"2.\">outline 7&nbsp;</li></ol>");
+            "<div>level 12&nbsp;</div><div>no level&nbsp;</div><div><span>2.\t</span>heading style&nbsp;</div>"
+            "<div _toc_level=\"6\"><span>3.\t</span>outline&nbsp;</div>"
+            "<ol class=\"lfm1_0\" id=\"1\" level=\"0\" start=\"4\" style=\"list-style-type:decimal;\"><li num=\"4.\">outline 7&nbsp;</li></ol>");
+}
+
+// Numbered headings keep their element and show their number in front of their text,
+// hung by the level's indents with the TAB to the indent (61490.doc's "1." and "1.1."
+// were lost); overrides sharing their list's counters number on across each other, and
+// one restarting a level starts at its override's value.
+TEST(WordListBody, HeadingsShowTheirNumbersAndSharedCountersNumberOn) {
+  TListBodyDocument doc;
+  doc.FListLevels[0].Props.Props = {Twips(0x840F, 720), Twips(0x8460, -720)};
+  doc.FListOverrides.resize(3);
+  doc.FListOverrides[2].List = &doc.FLists[0];
+  doc.FListOverrides[1].CounterOwner = 0;
+  vyk::TWordLfoLevel restart;
+  restart.Level = 1;
+  restart.Lfolvl = {99, 0, 0, 0, 1 | 0x10, 0, 0, 0};
+  doc.FListOverrides[2].Levels.push_back(restart);
+  EXPECT_EQ(doc.Convert({{doc.Style({Ilfo(1), Ilvl(0)}, 1), u"Heading\r"},
+                         {doc.Item(2, 1), u"shared\r"},
+                         {doc.Style({Ilfo(2), Ilvl(0), {0x2640, {0}}}), u"Outline\r"},
+                         {doc.Item(3, 1), u"restarted\r"}}),
+            "<div style=\"margin-left:48px;text-indent:-48px;tab-stops: 48px;\"><span>1.\t</span>Heading&nbsp;</div>"
+            "<ol class=\"lfm2_1\" id=\"2\" level=\"1\" style=\"list-style-type:lower-alpha;\"><li num=\"1.a)\">shared&nbsp;</li></ol>"
+            "<div _toc_level=\"1\" style=\"margin-left:48px;text-indent:-48px;tab-stops: 48px;\"><span>2.\t</span>Outline&nbsp;</div>"
+            "<ol class=\"lfm3_1\" id=\"3\" level=\"1\" start=\"99\" style=\"list-style-type:lower-alpha;\"><li num=\"1.cu)\">restarted&nbsp;</li></ol>");
+  EXPECT_TRUE(doc.FHasTabs);
 }
 
 TEST(WordListBody, LevelsAboveEightHaveNoDefinitionAndTouchNoCounterPastTen) {

@@ -155,6 +155,10 @@ TEST(WordPageCss, OneMarkerRulePerOverrideAndLevel) {
   // Two characters: a placeholder and a parenthesis need a rule, a tab or a full stop not.
   doc.FListLevels[5] = Level(p0 + u")", 4);
   doc.FListLevels[6] = Level(p0 + u"\t", 0);
+  // A placeholder alone (numbered headings' "%1") needs one, or the marker gains a full
+  // stop; a literal character alone does not.
+  doc.FListLevels[8] = Level(p0, 0);
+  doc.FListLevels[9] = Level(u"x", 0);
   doc.FListOverrides.resize(3);
   // Override 1: the second list; its levels sit after the simple list's one.
   doc.FListOverrides[0].List = &doc.FLists[1];
@@ -171,13 +175,16 @@ TEST(WordPageCss, OneMarkerRulePerOverrideAndLevel) {
             ".lfm1_0 li::marker {content:counter(list-item, decimal)\".)\"}"
             ".lfm1_2 li::marker {content:attr(num)}"
             ".lfm1_4 li::marker {content:counter(list-item, lower-alpha)\")\"}"
+            ".lfm1_7 li::marker {content:counter(list-item, decimal)}"
             ".lfm2_1 li::marker {content:\"[\"counter(list-item, lower-roman)\"]\"}"
             ".lfm2_2 li::marker {content:attr(num)}"
             ".lfm2_4 li::marker {content:counter(list-item, lower-alpha)\")\"}"
+            ".lfm2_7 li::marker {content:counter(list-item, decimal)}"
             ".lfm3_0 li::marker {content:\"-x-\"}"
             ".lfm3_1 li::marker {content:counter(list-item, decimal)\".)\"}"
             ".lfm3_3 li::marker {content:attr(num)}"
-            ".lfm3_5 li::marker {content:counter(list-item, lower-alpha)\")\"}");
+            ".lfm3_5 li::marker {content:counter(list-item, lower-alpha)\")\"}"
+            ".lfm3_8 li::marker {content:counter(list-item, decimal)}");
 }
 
 TEST(WordPageCss, TheFileKeepsItsDocumentCssAfterThePageRules) {

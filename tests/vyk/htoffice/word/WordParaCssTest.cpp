@@ -77,8 +77,11 @@ TEST(WordParaCss, TheSprmTable) {
       {{Word(0x8460, 360), Word(0x8460, 0)}, ""},
       {{Word(0x8411, 360)}, "text-indent:24px;"},
       {{Word(0x8460, 360), Word(0x8411, -360)}, ""},
-      // Only the 80-forms of the indents are read.
-      {{Word(0x845E, 720), Word(0x845D, 720), Word(0x442D, 0x1234)}, ""},
+      // The newer forms of the indents give them in a list without the 80-forms (files
+      // of other programs); with them, the 80-forms alone count, whatever the order.
+      {{Word(0x845E, 720), Word(0x845D, 360), Word(0x442D, 0x1234)}, "margin-left:48px;margin-right:24px;"},
+      {{Word(0x845E, 720), Word(0x840F, 360), Word(0x845D, 150), Word(0x840E, 0)}, "margin-left:24px;margin-right:0px;"},
+      {{Word(0x840F, 360), Word(0x845E, 720)}, "margin-left:24px;"},
       {{{0x6424, {8, 1, 6, 4}}, {0x6427, {4, 3, 0, 0}}},
        "border-right:double  .5pt;border-top:solid #ff0000 1pt;padding-top:4pt;"},
       {{{0x6426, {0xFF, 0xFF, 0xFF, 0xFF}}}, ""},

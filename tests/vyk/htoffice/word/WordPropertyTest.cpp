@@ -144,6 +144,17 @@ TEST(WordProperty, WordSixCodesTakeTheirTable) {
   for (const TWordProperty& prop : list.Props) EXPECT_EQ(prop.Group(), 255);
   EXPECT_EQ(vyk::Sprm6OperandSize(187), 12);
   EXPECT_EQ(vyk::Sprm6OperandSize(200), 4);
+  // Word95.doc's Normal: sprmCHps (99) 24 half-points, then sprmCLid (97) 1033; read with
+  // a one-byte size, the size was 24 in one byte and the language id lost.
+  for (uint8_t code : {98, 100, 102}) EXPECT_EQ(vyk::Sprm6OperandSize(code), 1) << int(code);
+  for (uint8_t code : {99, 101}) EXPECT_EQ(vyk::Sprm6OperandSize(code), 2) << int(code);
+  const std::vector<uint8_t> chpx = {0x62, 0x00, 0x5D, 0x00, 0x00, 0x63, 0x18, 0x00, 0x61, 0x09, 0x04};
+  TWordPropertyList normal;
+  size_t at = 0;
+  normal.ReadGrpprl6(chpx, at, static_cast<int32_t>(chpx.size()), false);
+  ASSERT_EQ(normal.Props.size(), 4u);
+  EXPECT_EQ(normal.Find(99)->AsWord(), 24);
+  EXPECT_EQ(normal.Find(97)->AsWord(), 1033);
 }
 
 TEST(WordProperty, LoadFromStreamReadsALengthThenTheGrpprl) {
@@ -174,11 +185,43 @@ TEST(WordProperty, Colours) {
   EXPECT_EQ(Utf8(vyk::IcoColor(17)), "");
   // cvFore red, cvBack green, clear pattern: the background.
   EXPECT_EQ(Utf8(vyk::ShdColor(std::vector<uint8_t>{0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0})), "#00ff00");
-  // A pattern: the foreground.
+  // A solid pattern: the foreground.
   EXPECT_EQ(Utf8(vyk::ShdColor(std::vector<uint8_t>{0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 1, 0})), "#ff0000");
   // Both automatic: nothing; black shading is kept.
   EXPECT_EQ(Utf8(vyk::ShdColor(std::vector<uint8_t>{0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0})), "");
   EXPECT_EQ(Utf8(vyk::ShdColor(std::vector<uint8_t>{0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0})), "#000000");
+}
+
+// A shading pattern shows its share of the foreground over the background: o_kurs.doc's
+// 20% black over white heading bars were drawn solid black, hiding their black text.
+TEST(WordProperty, PatternedShadingBlendsItsColoursByThePatternsShare) {
+  struct TCase {
+    std::vector<uint8_t> Shd;
+    const char* Color;
+  };
+  const TCase cases[] = {
+      // 20% black over white, and 10% and 37.5% (ipat 0x2C).
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 4, 0}, "#cccccc"},
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 3, 0}, "#e6e6e6"},
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x2C, 0}, "#9f9f9f"},
+      // 50% red over blue; an automatic background counts as white.
+      {{0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 8, 0}, "#800080"},
+      {{0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 5, 0}, "#bfbfff"},
+      // A dark horizontal stripe paints half the area, a thin one a quarter.
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x0E, 0}, "#808080"},
+      {{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x14, 0}, "#bfbfbf"},
+      // An index that names no pattern keeps the foreground, as before.
+      {{0x11, 0x22, 0x33, 0, 0xFF, 0xFF, 0xFF, 0, 0x1A, 0}, "#112233"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Utf8(vyk::ShdColor(c.Shd)), c.Color) << int(c.Shd[8]);
+  EXPECT_EQ(vyk::ShadingPatternShare(0), -1);
+  EXPECT_EQ(vyk::ShadingPatternShare(1), 1000);
+  EXPECT_EQ(vyk::ShadingPatternShare(0x0D), 900);
+  EXPECT_EQ(vyk::ShadingPatternShare(0x23), 25);
+  EXPECT_EQ(vyk::ShadingPatternShare(0x3D), 975);
+  EXPECT_EQ(vyk::ShadingPatternShare(0x3E), 970);
+  EXPECT_EQ(vyk::ShadingPatternShare(0x3F), -1);
+  EXPECT_EQ(vyk::ShadingPatternShare(0xFFFF), -1);
 }
 
 // A style with sprmCIstd pointing at Next and, when Size, sprmCHps Size.

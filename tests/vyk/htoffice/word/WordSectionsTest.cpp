@@ -3,6 +3,7 @@
 // nearly-even column test; and the corpus's section documents.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -42,6 +43,21 @@ std::vector<uint8_t> Sepx(const std::vector<TWordProperty>& Props) {
   return out;
 }
 
+// A Word 6/95 SEPX: its 16-bit length, then one-byte codes, with a size byte before a
+// variable operand.
+std::vector<uint8_t> Sepx6(const std::vector<TWordProperty>& Props) {
+  std::vector<uint8_t> grpprl;
+  for (const TWordProperty& p : Props) {
+    grpprl.push_back(static_cast<uint8_t>(p.Sprm));
+    if (vyk::Sprm6OperandSize(static_cast<uint8_t>(p.Sprm)) < 0) grpprl.push_back(static_cast<uint8_t>(p.Operand.size()));
+    grpprl.insert(grpprl.end(), p.Operand.begin(), p.Operand.end());
+  }
+  std::vector<uint8_t> out;
+  PutWord(out, 0, static_cast<uint32_t>(grpprl.size()));
+  out.insert(out.end(), grpprl.begin(), grpprl.end());
+  return out;
+}
+
 TWordProperty Indexed(uint16_t Code, uint8_t Index, uint16_t V) {
   return {Code, {Index, static_cast<uint8_t>(V & 0xFF), static_cast<uint8_t>(V >> 8)}};
 }
@@ -71,7 +87,7 @@ class TSectionDocument : public vyk::TWordDocument {
       PutDWord(table, sed + 2, fc);
       PutWord(table, sed + 6, 0);
       PutDWord(table, sed + 8, 0);
-      const std::vector<uint8_t> sepx = Sepx(Sections[i]);
+      const std::vector<uint8_t> sepx = IsWord95() ? Sepx6(Sections[i]) : Sepx(Sections[i]);
       if (fc + sepx.size() <= word.size()) std::copy(sepx.begin(), sepx.end(), word.begin() + fc);
     }
     FWordStream = std::make_unique<platform::TMemoryStream>(word);
@@ -94,14 +110,25 @@ class TSectionDocument : public vyk::TWordDocument {
   using vyk::TWordDocument::WriteColumnMarkers;
 };
 
-TEST(WordSections, NoSectionTableGivesSixteenPixelMarginsAndKeepsThePage) {
+// A page that no section sizes is a section's default A4 page: it was 0 x 0 px, which
+// the page CSS wrote as "size: 0px 0px".
+TEST(WordSections, NoSectionTableGivesSixteenPixelMarginsAndTheDefaultPage) {
   TSectionDocument doc;
   doc.FTableStream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(64, 0));
   doc.FMarginsPx = {1, 2, 3, 4};
   doc.ReadSections(0, 0);
   EXPECT_EQ(doc.FMarginsPx, (std::array<int32_t, 4>{16, 16, 16, 16}));
   EXPECT_TRUE(doc.FSections.empty());
-  EXPECT_EQ(doc.FPageWidthPx, 0);
+  EXPECT_EQ(doc.FPageWidthPx, 794);
+  EXPECT_EQ(doc.FPageHeightPx, 1123);
+  // A page size given before stays.
+  TSectionDocument sized;
+  sized.FTableStream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(64, 0));
+  sized.FPageWidthPx = 600;
+  sized.FPageHeightPx = 800;
+  sized.ReadSections(0, 0);
+  EXPECT_EQ(sized.FPageWidthPx, 600);
+  EXPECT_EQ(sized.FPageHeightPx, 800);
   // An lcb too small for one section is no table either.
   doc.FMarginsPx = {1, 2, 3, 4};
   doc.ReadSections(8, 19);
@@ -222,12 +249,55 @@ TEST(WordSections, TheGutterAndMirroredEvenPageMargins) {
   right.Read({rtl}, {0, 10});
   EXPECT_EQ(right.FSections[0].RightPx, 120);
   EXPECT_EQ(right.FSections[0].LeftPx, 96);
-  // Word 6/95 files have no gutter adjustment.
+  // Word 6/95 files have no gutter adjustment (sprmSDxaLeft 166, sprmSDzaGutter 170).
   TSectionDocument old;
   old.FFib[0] = 0xDC;
   old.FMirrorMargins = true;
-  old.Read({sepx}, {0, 10});
+  old.Read({{Word(166, 1440), Word(167, 1440), Word(168, 1440), Word(170, 360)}}, {0, 10});
   EXPECT_EQ(old.FSections[0].LeftPx, 96);
+  EXPECT_EQ(old.FSections[0].GutterTw, 360);
+}
+
+// Word 6/95 section properties have one-byte codes: read as Word 97 sprms they set no
+// margin, and the text of Word95.doc ran to the paper's edge.
+TEST(WordSections, Word6SectionsReadTheirOwnCodesAndWordsDefaultMargins) {
+  TSectionDocument doc;
+  doc.FFib[0] = 0xDC;
+  // Letter paper, margins 1 inch and 1.5, a two-column continuous section with a line
+  // between; the second section sets only its left margin; the third SEPX lies past the
+  // stream.
+  doc.Read({{Word(164, 12240), Word(165, 15840), Word(166, 1440), Word(167, 2160), Word(168, 1440), Word(169, 720),
+             Byte(142, 0), Word(144, 1), Word(145, 360), Byte(158, 1), Word(156, 360)},
+            {Word(166, 720)},
+            {}},
+           {0, 10, 20, 30});
+  ASSERT_EQ(doc.FSections.size(), 3u);
+  const TWordSection& a = doc.FSections[0];
+  EXPECT_EQ(a.PageWidthPx, 816);
+  EXPECT_EQ(a.PageHeightPx, 1056);
+  EXPECT_EQ(a.LeftPx, 96);
+  EXPECT_EQ(a.RightPx, 144);
+  EXPECT_EQ(a.TopPx, 96);
+  EXPECT_EQ(a.BottomPx, 48);
+  EXPECT_EQ(a.HeaderDistPx, 24);
+  EXPECT_EQ(a.BreakCode, 0);
+  EXPECT_EQ(a.ColumnCount, 2);
+  EXPECT_EQ(a.ColumnSpacingTw, 360);
+  EXPECT_TRUE(a.LineBetween);
+  EXPECT_EQ((std::array<int32_t, 4>{96, 96, 144, 48}), doc.FMarginsPx);
+  // What a section does not set: Word's 1.25 inch sides and 1 inch top and bottom.
+  const TWordSection& b = doc.FSections[1];
+  EXPECT_EQ(b.LeftPx, 48);
+  EXPECT_EQ(b.RightPx, 120);
+  EXPECT_EQ(b.TopPx, 96);
+  EXPECT_EQ(b.BottomPx, 96);
+  EXPECT_EQ(b.BreakCode, 2);
+  // A SEPX that cannot be read gives the same defaults.
+  TSectionDocument lost;
+  lost.FFib[0] = 0xDC;
+  lost.Read({{Word(166, 1440)}}, {0, 10}, 0, 0xFFFF00);
+  EXPECT_EQ(lost.FSections[0].LeftPx, 120);
+  EXPECT_EQ(lost.FSections[0].BottomPx, 96);
 }
 
 TEST(WordSections, AContinuousSectionWiderOnTheLeftShiftsItsMargins) {

@@ -301,6 +301,46 @@ TEST(WordStyleReader, OverrideLevelWithoutStartAtTakesTheListsButABulletKeepsIts
   EXPECT_TRUE(o.Levels[3].Lvl.Text.empty());
 }
 
+// Overrides of one list that restart no level count with the first of them, as Word
+// continues a list across them (Bug52311.doc's "2.1" after "2" came out "1.1"); one that
+// restarts a level counts on its own, from its LFOLVL's start.
+TEST(WordStyleReader, OverridesThatRestartNoLevelShareTheirListsCounters) {
+  TListTables t = SampleLists({}, 0);
+  // Replace the one LFO by five: lsid 9, 9, 9 restarting level 1 at 99, 7, 9.
+  t.Table.resize(t.FcLfo);
+  const std::vector<std::pair<uint32_t, std::vector<Bytes>>> lfos = {
+      {9, {}}, {9, {}}, {9, {LfoLevel(99, 1 | 0x10)}}, {7, {}}, {9, {}}};
+  AppendDWord(t.Table, static_cast<uint32_t>(lfos.size()));
+  for (const auto& [lsid, levels] : lfos) {
+    Bytes lfo(16, 0);
+    PutDWord(lfo, 0, lsid);
+    lfo[12] = static_cast<uint8_t>(levels.size());
+    Append(t.Table, lfo);
+  }
+  for (const auto& [lsid, levels] : lfos) {
+    AppendDWord(t.Table, 0);
+    for (const Bytes& l : levels) Append(t.Table, l);
+  }
+  t.LcbLfo = static_cast<uint32_t>(t.Table.size()) - t.FcLfo;
+  TTableDocument doc;
+  Load(doc, t);
+  ASSERT_EQ(doc.FListOverrides.size(), 5u);
+  const auto owner = [&](size_t I) { return doc.FListOverrides[I].CounterOwner; };
+  EXPECT_EQ(owner(0), -1);
+  EXPECT_EQ(owner(1), 0);
+  EXPECT_EQ(owner(2), -1);
+  EXPECT_EQ(owner(3), -1);
+  EXPECT_EQ(owner(4), 0);
+  EXPECT_EQ(&doc.CountersOf(doc.FListOverrides[4]), &doc.FListOverrides[0].Counters);
+  EXPECT_EQ(&doc.CountersOf(doc.FListOverrides[2]), &doc.FListOverrides[2].Counters);
+  // The restarted level starts at its override's value; the others at the list's.
+  const vyk::TLVLF* one = doc.FindLevelOfList(&doc.FLists[1], 1);
+  EXPECT_EQ(doc.FListOverrides[2].LevelStart(1, one), 99);
+  EXPECT_EQ(doc.FListOverrides[2].LevelStart(0, doc.FindLevelOfList(&doc.FLists[1], 0)), 10);
+  EXPECT_EQ(doc.FListOverrides[0].LevelStart(1, one), 11);
+  EXPECT_EQ(doc.FListOverrides[0].LevelStart(1, nullptr), 1);
+}
+
 TEST(WordStyleReader, HugeListCountsAreCutToTheirTables) {
   TListTables t = SampleLists({LfoLevel(0, 1)}, 1);
   // cLst 65535 in a table of two LSTFs; lfoMac 2^32 - 1 in a table of one LFO; clfolvl

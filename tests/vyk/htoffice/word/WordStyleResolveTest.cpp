@@ -55,23 +55,33 @@ TWordPropertyList Own(uint16_t Istd, std::vector<TWordProperty> Props) {
   return l;
 }
 
-TEST(WordStyleResolve, StyleBasedOnNormalTakesItsCharactersBidiAndSpacingOnly) {
+// Normal's paragraph properties apply as Word applies them: a document whose
+// justification lives in Normal (document_o_kurs.doc) came out ragged when only
+// Normal's characters, right-to-left flag and spacing were taken.
+TEST(WordStyleResolve, StyleBasedOnNormalTakesAllOfNormalsProperties) {
   TStyleDocument doc;
   // Normal: alignment, left indent, a border, bold, 12pt, right to left, spacing after
   // and line spacing.
   doc.AddStyle(0, 1, -1,
                {Byte(0x2403, 1), Word(0x840F, 720), {0x6424, {1, 2, 3, 4}}, Byte(0x0835, 1), Word(0x4A43, 24),
                 Byte(0x2441, 1), Word(0xA414, 200), {0x6412, {240, 0, 1, 0}}});
-  doc.AddStyle(1, 1, 0, {Byte(0x0836, 1)});
+  doc.AddStyle(1, 1, 0, {Byte(0x0836, 1), Byte(0x2403, 2)});
   TWordPropertyList target;
   doc.ResolveParaProps(Own(1, {Word(0x840E, 100)}), target);
-  // Spacing, then the flag, then the characters, the style and the own list on top.
-  EXPECT_EQ(Codes(target), "a414 6412 2441 0835 4a43 0836 840e");
+  // Normal in its order, then the style and the own list on top.
+  EXPECT_EQ(Codes(target), "2403 840f 6424 0835 4a43 2441 a414 6412 0836 2403 840e");
   EXPECT_EQ(target.Istd, 1);
+  // The style's alignment wins over Normal's.
+  EXPECT_EQ(target.Find(0x2403)->Byte(0), 2);
   // Normal itself: its own list comes from the paragraph, not the chain.
   TWordPropertyList normal;
   doc.ResolveParaProps(Own(0, {}), normal);
-  EXPECT_EQ(Codes(normal), "a414 6412 2441 0835 4a43");
+  EXPECT_EQ(Codes(normal), "2403 840f 6424 0835 4a43 2441 a414 6412");
+  // A style not based on Normal takes none of it.
+  doc.AddStyle(2, 1, -1, {Byte(0x0837, 1)});
+  TWordPropertyList apart;
+  doc.ResolveParaProps(Own(2, {}), apart);
+  EXPECT_EQ(Codes(apart), "0837");
 }
 
 TEST(WordStyleResolve, ChainBackToAnEarlierStyleStopsWithinSixStyles) {

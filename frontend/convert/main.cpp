@@ -1,13 +1,14 @@
-// Converts one document to a PDF file through the published HTML-to-PDF entry, as the
-// conversion services do, or to an HTML file through its reader; the whole-process
-// benchmark runs it beside other converters. The source is any file a reader is
-// registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
-//   bench_HtmlToPdf [--resource-root=<folder>] <source> <destination.pdf | destination.html | destination.txt>
+// The conversion program: converts one document to a PDF file through the published
+// HTML-to-PDF entry, as the conversion services do, or to an HTML or text file through
+// its reader; the whole-process benchmarks run it beside other converters. The source is
+// any file a reader is registered for (HTML, TIFF, PICT ...), named by its extension or
+// by its first bytes.
+//   tessivo-convert [--resource-root=<folder>] <source> <destination.pdf | destination.html | destination.txt>
 // An HTML source reads its local files (pictures, style sheets, fonts) inside its own
 // folder only; --resource-root names a wider folder, such as the one a manual's pages
 // share with their pictures and styles.
 // Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
-// error), 2 on wrong arguments. Notices about the result (parts left out) go to
+// error), 2 on wrong arguments (a destination of another type among them). Notices about the result (parts left out) go to
 // standard error too. A .txt destination takes the reader's plain text (its text mode
 // where it has one) as UTF-8.
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "tarnel/xVyk.h"
 #include "vyk/Units.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htoffice/docx/DOCXAltChunk.h"
 
 namespace {
 
@@ -49,6 +51,19 @@ bool ConvertDocumentToText(const std::string& Source, const std::string& Destina
   return bool(out.flush());
 }
 
+enum class TDestination { Unknown, Pdf, Html, Text };
+
+// By the destination's extension, in any letter case.
+TDestination DestinationKind(std::string_view Destination) {
+  const std::string ext = std::filesystem::path(Destination).extension().string();
+  std::string lower;
+  for (char c : ext) lower += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == ".pdf") return TDestination::Pdf;
+  if (lower == ".html" || lower == ".htm") return TDestination::Html;
+  if (lower == ".txt") return TDestination::Text;
+  return TDestination::Unknown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +80,12 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
+  const TDestination kind = DestinationKind(argv[2]);
+  if (kind == TDestination::Unknown) {
+    std::fprintf(stderr, "%s: the destination's type is not known; it must end in .pdf, .html, .htm or .txt\n",
+                 argv[2]);
+    return 2;
+  }
   platform::StartupList startup;
   startup.Add(conversion::StartupUnits());
   startup.Add(vyk::StartupUnits());
@@ -77,10 +98,11 @@ int main(int argc, char** argv) {
   std::string reason;
   try {
     startup.Initialize();
+    // A document's alternative-format chunks are read with the system's readers.
+    vyk::InstallDocxAltChunkConverter();
     tarnel::SetHtmlResourceRoot(platform::Utf8ToString(root));
-    const std::string_view dest = argv[2];
-    const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
-    const bool toText = dest.ends_with(".txt") || dest.ends_with(".TXT");
+    const bool toHtml = kind == TDestination::Html;
+    const bool toText = kind == TDestination::Text;
     delivered = toText ? ConvertDocumentToText(argv[1], argv[2])
                 : toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
                        : conversion::HtmlToPdfProc &&

@@ -1,0 +1,6 @@
+-- Recursion: the naive Fibonacci number of 32.
+local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+r = fib(32)
