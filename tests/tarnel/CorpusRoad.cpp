@@ -109,6 +109,14 @@ std::vector<std::string> SystemPlaces() {
                                      "/usr/share/zoneinfo/", "/proc/self/", "/dev/null", "/dev/urandom",
                                      "/usr/share/fonts", "/usr/local/share/fonts", "/usr/share/fontconfig",
                                      "/etc/fonts", "/var/cache/fontconfig"};
+#if defined(__SANITIZE_ADDRESS__)
+  // The address-sanitizer build keeps every library a linked object refers to, and their
+  // start-up reads with them (gnutls's configuration, libselinux's probes), whatever the
+  // document: the ordinary build, which loads neither, holds the road to them.
+  for (const char* start : {"/etc/gnutls/config", "/etc/selinux/config", "/proc/filesystems", "/sys/fs/selinux",
+                            "/selinux"})
+    places.push_back(start);
+#endif
   if (const char* home = std::getenv("HOME"); home && *home)
     for (const char* under : {"/.fontconfig", "/.cache/fontconfig", "/.config/fontconfig", "/.local/share/fonts",
                               "/.fonts"})
