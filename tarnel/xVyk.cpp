@@ -759,10 +759,13 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
           // than nothing: a document that long is real (a page per paragraph).
           capNote = e.Message();
         }
-        DisableTrailingBlankPages(doc.get());
-        // A PDF's pages are its own: one that draws nothing is delivered as the blank
-        // page it is, not refused (a document without pages fails in its reader).
-        const TBlankPages blank = IsPdfSource(format) ? TBlankPages::Delivered : TBlankPages::Refused;
+        // A deck's slides are its pages, blank ones too: a slide that shows only a chart
+        // (charts are not drawn) was refused as showing nothing, and a blank last slide
+        // was left out. A PDF's pages are its own: one that draws nothing is delivered as
+        // the blank page it is, not refused (a document without pages fails in its reader).
+        const bool slides = reader && reader->ClassType()->PartsArePages() && reader->GetPartCount() > 0;
+        if (!slides) DisableTrailingBlankPages(doc.get());
+        const TBlankPages blank = IsPdfSource(format) || slides ? TBlankPages::Delivered : TBlankPages::Refused;
         drawsAnything = DocumentDrawsAnything(doc.get()) ||
                         (blank == TBlankPages::Delivered && doc->Surface && doc->Surface->PageCount() > 0);
         if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get(), blank);

@@ -14,8 +14,9 @@ to HTML (120 s each at most). Then, per file:
   - html: the same share for the visible text of our HTML: the text of each text element (svg
     text, p, input values, buttons) as a reader copies it, one element a line, so words that
     carry no blank between them count as one word; html-raw: the same against pdftotext -raw,
-    the source's words in the order its content draws them (the order our HTML keeps), where
-    pdftotext's own reading order (columns, tables, labels) weighs nothing.
+    the source's words in the order its content draws them, where pdftotext's own reading
+    order (columns, tables, labels) weighs nothing (our HTML writes a page's text in reading
+    order, so this one falls where the content draws text out of that order).
 Files poppler cannot render (no page 1) are marked "no-source"; a conversion that fails shows
 its exit code and the last line of its error.
 Prints a line a file and then the medians, the files below 0.9 in pixels, and the refusals.

@@ -4,8 +4,9 @@
 # file: our outcome, `qpdf --check`, the page counts side by side, the share of
 # LibreOffice's words that ours give in order, the pictures of both PDFs as
 # `pdfimages -list` counts them, and whether our HTML parses under
-# html5lib's strict parser. Installs LibreOffice Impress (no GUI), qpdf, poppler-utils and
-# python3-html5lib when they are missing.
+# html5lib's strict parser. LibreOffice Impress (no GUI), qpdf, poppler-utils and
+# python3-html5lib are yardsticks: installed when missing through yardsticks.sh, which
+# purges at the end only what this script's install added.
 #
 # LibreOffice's PDFs are kept between runs in PPT_PEER_CACHE (/work/cache/ppt-peers by
 # default), under the file's name: remove a file's PDF there to convert it again.
@@ -18,14 +19,16 @@ OUT="${2:-/tmp/ppt_compare}"
 LO="${PPT_PEER_CACHE:-/work/cache/ppt-peers}"
 CONVERT="${PPT_CONVERT:-$ROOT/build/bench/bench_HtmlToPdf}"
 mkdir -p "$OUT/ours" "$LO"
-need() { command -v "$1" >/dev/null || apt-get install -y "$2" >/dev/null; }
+source "$ROOT/scripts/generate/yardsticks.sh"
 # The no-GUI variant: the GUI one would take the place of the no-GUI packages that the
 # other comparisons install.
-dpkg -s libreoffice-impress-nogui >/dev/null 2>&1 || dpkg -s libreoffice-impress >/dev/null 2>&1 ||
-  apt-get install -y --no-install-recommends libreoffice-impress-nogui >/dev/null
-need qpdf qpdf
-need pdftotext poppler-utils
-/usr/bin/python3 -c "import html5lib" 2>/dev/null || apt-get install -y python3-html5lib >/dev/null
+missing=()
+yardstick_installed libreoffice-impress-nogui || yardstick_installed libreoffice-impress ||
+  missing+=(libreoffice-impress-nogui)
+command -v qpdf >/dev/null || missing+=(qpdf)
+command -v pdftotext >/dev/null || missing+=(poppler-utils)
+/usr/bin/python3 -c "import html5lib" 2>/dev/null || missing+=(python3-html5lib)
+yardstick_install "${missing[@]}" >/dev/null
 
 words_in_order() {  # share of the words of $2 found in order in $1
   /usr/bin/python3 - "$1" "$2" <<'PY'
@@ -62,7 +65,7 @@ for f in "$IN"/*.ppt; do
     continue
   fi
   timeout 120 "$CONVERT" "$f" "$OUT/ours/$name.html" >/dev/null 2>&1
-  [ -f "$LO/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
+  [ -f "$LO/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$work/profile --headless \
     --convert-to pdf --outdir "$LO" "$f" >/dev/null 2>&1
   check="$(qpdf --check "$ours" >/dev/null 2>&1 && echo "qpdf ok" || echo "qpdf FAILED")"
   op="$(pdfinfo "$ours" 2>/dev/null | awk '/^Pages/ {print $2}')"
@@ -71,5 +74,8 @@ for f in "$IN"/*.ppt; do
   pdftotext "$LO/$name.pdf" "$LO/$name.txt" 2>/dev/null
   oi="$(pdfimages -list "$ours" 2>/dev/null | tail -n +3 | wc -l)"
   li="$(pdfimages -list "$LO/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
+  # A file LibreOffice cannot read has no words to compare.
+  words="-"
+  [ -f "$LO/$name.txt" ] && words="$(words_in_order "$OUT/ours/$name.txt" "$LO/$name.txt")"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $words, pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
 done

@@ -4,12 +4,18 @@ hand-written part XML (a master with a background, a decoration and placeholders
 layout, three slides of boxes, ellipses, lines with arrowheads, presets, a custom
 geometry, gradients, outlines, dashes, shadows, rotation and flips, and text with runs,
 links, bullets and theme fonts). pptx_fixtures.sh saves it again through LibreOffice.
+Beside it fills.pptx, one slide a fill or colour rule whose pixels the tests look at: a
+theme colour darkened on HSL's luminance, a picture band tiled at the picture's own
+size, a background gradient whose stops are stored out of order, a slide that holds only
+a chart over its background, a hidden slide and a bullet in its own colour.
 
 Usage: pptx_fixtures.py <output folder>
 """
 import os
+import struct
 import sys
 import zipfile
+import zlib
 
 NS = (' xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"'
       ' xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
@@ -254,10 +260,129 @@ def write_package(path, parts):
                        data if isinstance(data, bytes) else data.encode("utf-8"), zipfile.ZIP_DEFLATED)
 
 
+def png(width, height, pixel, dpi):
+    """An RGB PNG whose pixel(x, y) gives (r, g, b), stating dpi in its pHYs chunk."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    ppm = round(dpi / 0.0254)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"pHYs", struct.pack(">IIB", ppm, ppm, 1)) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+# Light cyan as the theme's lt2 (bg2): a quarter of its luminance is a dark teal.
+FILLS_THEME = THEME.replace('<a:lt2><a:srgbClr val="E7E6E6"/></a:lt2>', '<a:lt2><a:srgbClr val="DEF5FA"/></a:lt2>')
+assert FILLS_THEME != THEME
+
+
+def fills_slides():
+    """(background, shapes, slide attributes, extra relationships) of each slide of fills.pptx."""
+    title = lambda text: sp("Title 1", xfrm(40, 20, 880, 80) + geom("rect"), body([para(run(text))]),
+                            ph='type="title"')
+    bg_solid = lambda rgb: '<p:bg><p:bgPr>%s<a:effectLst/></p:bgPr></p:bg>' % solid(rgb)
+    return [
+        # 1. bg2 at a quarter of its luminance: #105766, not the grey #383d3e. Tints and
+        #    shades mix on linear light: accent 1 (4472C4) at half shade is the opaque
+        #    #2F528F (not #203864 at half alpha), tx1 (black) at a 75% tint #898989, not
+        #    #404040.
+        (bg_solid("FFFFFF"), [title("Theme colours on HSL"),
+                              sp("Teal", xfrm(100, 200, 300, 200) + geom("rect") +
+                                 '<a:solidFill><a:schemeClr val="bg2"><a:lumMod val="25000"/></a:schemeClr>'
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              sp("Shade", xfrm(500, 200, 300, 120) + geom("rect") +
+                                 '<a:solidFill><a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr>'
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              sp("Tint", xfrm(500, 360, 300, 120) + geom("rect") +
+                                 '<a:solidFill><a:schemeClr val="tx1"><a:tint val="75000"/></a:schemeClr>'
+                                 '</a:solidFill><a:ln><a:noFill/></a:ln>'),
+                              # A 10 pt frame filled with a gradient: drawn at its width in
+                              # the stop nearest the middle, dark red.
+                              sp("Frame", xfrm(100, 520, 300, 120) + geom("rect") +
+                                 '<a:noFill/><a:ln w="127000"><a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr '
+                                 'val="1F497D"/></a:gs><a:gs pos="50000"><a:srgbClr val="632523"/></a:gs>'
+                                 '<a:gs pos="100000"><a:srgbClr val="F79646"/></a:gs></a:gsLst><a:lin ang="5400000" '
+                                 'scaled="0"/></a:gradFill></a:ln>')], "", ()),
+        # 2. A band tiled with a 32 x 32 picture at 48 dpi: tiles of 64 x 64 pixels, red
+        #    left of 32 and blue right of it in each.
+        (bg_solid("FFFFFF"), [title("A tiled picture band"),
+                              sp("Band", xfrm(0, 400, 960, 192) + geom("rect") +
+                                 '<a:blipFill><a:blip r:embed="rId2"/><a:tile tx="0" ty="0" sx="100000" '
+                                 'sy="100000" flip="none" algn="tl"/></a:blipFill><a:ln><a:noFill/></a:ln>')],
+         "", (rel("rId2", "image", "../media/tile.png"),)),
+        # 3. Stops stored as 100% blue, 0% red, 50% green, left to right.
+        ('<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs><a:gs pos="0">'
+         '<a:srgbClr val="FF0000"/></a:gs><a:gs pos="50000"><a:srgbClr val="00FF00"/></a:gs></a:gsLst>'
+         '<a:lin ang="0" scaled="0"/></a:gradFill><a:effectLst/></p:bgPr></p:bg>', [], "", ()),
+        # 4. Only a chart (charts are not drawn), over a yellow background.
+        (bg_solid("FFE699"), ['<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="90" name="Chart"/>'
+                              '<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x="952500" '
+                              'y="952500"/><a:ext cx="4762500" cy="3810000"/></p:xfrm><a:graphic><a:graphicData '
+                              'uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart xmlns:c='
+                              '"http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rId2"/>'
+                              '</a:graphicData></a:graphic></p:graphicFrame>'],
+         "", (rel("rId2", "chart", "../charts/chart1.xml"),)),
+        # 5. Hidden in the slide show; converted all the same.
+        (bg_solid("FFFFFF"), [title("A hidden slide")], ' show="0"', ()),
+        # 6. A large square bullet in red before black text.
+        (bg_solid("FFFFFF"), [title("A bullet in its own colour"),
+                              sp("Points", xfrm(60, 200, 840, 200) + geom("rect"),
+                                 body([para(run("Red bullet", ' sz="4000">'),
+                                            '<a:pPr marL="685800" indent="-685800"><a:buClr><a:srgbClr '
+                                            'val="FF0000"/></a:buClr><a:buFont typeface="Arial"/>'
+                                            '<a:buChar char="&#9632;"/></a:pPr>')]))], "", ()),
+    ]
+
+
+CHART = ('<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" xmlns:a='
+         '"http://schemas.openxmlformats.org/drawingml/2006/main"><c:chart><c:plotArea><c:layout/><c:barChart>'
+         '<c:barDir val="col"/><c:grouping val="clustered"/><c:ser><c:idx val="0"/><c:order val="0"/><c:val>'
+         '<c:numLit><c:ptCount val="2"/><c:pt idx="0"><c:v>1</c:v></c:pt><c:pt idx="1"><c:v>2</c:v></c:pt>'
+         '</c:numLit></c:val></c:ser><c:axId val="1"/><c:axId val="2"/></c:barChart><c:catAx><c:axId val="1"/>'
+         '<c:scaling/><c:axPos val="b"/><c:crossAx val="2"/></c:catAx><c:valAx><c:axId val="2"/><c:scaling/>'
+         '<c:axPos val="l"/><c:crossAx val="1"/></c:valAx></c:plotArea></c:chart></c:chartSpace>')
+
+
+def fills_deck():
+    parts = deck()
+    slides = fills_slides()
+    for name in [p for p in parts if p.startswith("ppt/slides/")]:
+        del parts[name]
+    n = len(slides)
+    ids = "".join('<p:sldId id="%d" r:id="rId%d"/>' % (256 + i, 10 + i) for i in range(n))
+    parts["ppt/presentation.xml"] = (
+        '<p:presentation%s saveSubsetFonts="1"><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/>'
+        '</p:sldMasterIdLst><p:sldIdLst>%s</p:sldIdLst><p:sldSz cx="9144000" cy="6858000" type="screen4x3"/>'
+        '<p:notesSz cx="6858000" cy="9144000"/></p:presentation>' % (NS, ids))
+    parts["ppt/_rels/presentation.xml.rels"] = rels(
+        rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml"), rel("rId2", "theme", "theme/theme1.xml"),
+        *[rel("rId%d" % (10 + i), "slide", "slides/slide%d.xml" % (i + 1)) for i in range(n)])
+    parts["ppt/theme/theme1.xml"] = FILLS_THEME
+    for i, (bg, shapes, attrs, extra) in enumerate(slides):
+        parts["ppt/slides/slide%d.xml" % (i + 1)] = (
+            '<p:sld%s%s><p:cSld>%s%s</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>' % (
+                NS, attrs, bg, tree(shapes)))
+        parts["ppt/slides/_rels/slide%d.xml.rels" % (i + 1)] = rels(
+            rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), *extra)
+    parts["ppt/media/tile.png"] = png(32, 32, lambda x, y: (255, 0, 0) if x < 16 else (0, 0, 255), 48)
+    parts["ppt/charts/chart1.xml"] = CHART
+    overrides = ['<Override PartName="/ppt/presentation.xml" ContentType="%spresentation.main+xml"/>' % CT,
+                 '<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="%sslideMaster+xml"/>' % CT,
+                 '<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="%sslideLayout+xml"/>' % CT,
+                 '<Override PartName="/ppt/theme/theme1.xml" '
+                 'ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>',
+                 '<Override PartName="/ppt/charts/chart1.xml" '
+                 'ContentType="application/vnd.openxmlformats-officedocument.drawingml.chart+xml"/>']
+    overrides += ['<Override PartName="/ppt/slides/slide%d.xml" ContentType="%sslide+xml"/>' % (i + 1, CT)
+                  for i in range(n)]
+    parts["[Content_Types].xml"] = content_types(overrides, '<Default Extension="png" ContentType="image/png"/>')
+    return parts
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     write_package(os.path.join(out, "shapes.pptx"), deck())
+    write_package(os.path.join(out, "fills.pptx"), fills_deck())
 
 
 if __name__ == "__main__":

@@ -4,8 +4,14 @@
 # through LibreOffice, and prints one row a file: our outcome, `qpdf --check`, the page
 # counts side by side, the share of LibreOffice's words that ours give in order, the
 # pictures `pdfimages -list` finds in both, and whether our HTML parses under html5lib's
-# strict parser. Installs LibreOffice, qpdf, poppler-utils and python3-html5lib when
-# they are missing.
+# strict parser. LibreOffice Impress (no GUI), qpdf, poppler-utils and python3-html5lib are
+# yardsticks: installed when missing through yardsticks.sh, which purges at the end only
+# what this script's install added.
+#
+# LibreOffice's PDFs are kept between runs in PPTX_PEER_CACHE (/work/cache/pptx-peers by
+# default), under the file's name: remove a file's PDF there to convert it again.
+# PPTX_CONVERT names another conversion program (an older build, to compare before and
+# after).
 #
 # Usage: scripts/generate/pptx_libreoffice_compare.sh [FOLDER] [OUT_DIR] [FILE...]
 set -u
@@ -13,15 +19,18 @@ ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 IN="${1:-$ROOT/../shared/corpus/pptx}"
 OUT="${2:-/tmp/pptx_compare}"
 shift 2 2>/dev/null || shift $#
-CONVERT="$ROOT/build/bench/bench_HtmlToPdf"
-mkdir -p "$OUT/ours" "$OUT/lo"
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-need() { command -v "$1" >/dev/null || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$2" >/dev/null; }
-need soffice libreoffice-impress
-need qpdf qpdf
-need pdftotext poppler-utils
-/usr/bin/python3 -c "import html5lib" 2>/dev/null || $sudo apt-get install -y python3-html5lib >/dev/null
+CONVERT="${PPTX_CONVERT:-$ROOT/build/bench/bench_HtmlToPdf}"
+LO="${PPTX_PEER_CACHE:-/work/cache/pptx-peers}"
+mkdir -p "$OUT/ours" "$LO"
+source "$ROOT/scripts/generate/yardsticks.sh"
+# The package is looked for, not soffice: Writer's soffice cannot read a presentation.
+missing=()
+yardstick_installed libreoffice-impress-nogui || yardstick_installed libreoffice-impress ||
+  missing+=(libreoffice-impress-nogui)
+command -v qpdf >/dev/null || missing+=(qpdf)
+command -v pdftotext >/dev/null || missing+=(poppler-utils)
+/usr/bin/python3 -c "import html5lib" 2>/dev/null || missing+=(python3-html5lib)
+yardstick_install "${missing[@]}" >/dev/null
 
 words_in_order() {  # share of the words of LibreOffice's PDF $2 found in order in our PDF $1
   # Counted as the road test counts: words as runs of letters and digits, pdftotext's raw
@@ -58,11 +67,11 @@ for f in "${files[@]}"; do
     continue
   fi
   timeout 120 "$CONVERT" "$f" "$OUT/ours/$name.html" >/dev/null 2>&1
-  [ -f "$OUT/lo/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$OUT/profile --headless \
-    --convert-to pdf --outdir "$OUT/lo" "$f" >/dev/null 2>&1
+  [ -f "$LO/$name.pdf" ] || timeout 180 soffice -env:UserInstallation=file://$work/profile --headless \
+    --convert-to pdf --outdir "$LO" "$f" >/dev/null 2>&1
   check="$(qpdf --check "$ours" >/dev/null 2>&1 && echo "qpdf ok" || echo "qpdf FAILED")"
   op="$(pdfinfo "$ours" 2>/dev/null | awk '/^Pages/ {print $2}')"
-  lp="$(pdfinfo "$OUT/lo/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$ours" "$OUT/lo/$name.pdf"), pictures $(pictures "$ours") / LibreOffice $(pictures "$OUT/lo/$name.pdf"), $(strict_html \
+  lp="$(pdfinfo "$LO/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$ours" "$LO/$name.pdf"), pictures $(pictures "$ours") / LibreOffice $(pictures "$LO/$name.pdf"), $(strict_html \
     "$OUT/ours/$name.html")"
 done

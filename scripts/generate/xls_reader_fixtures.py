@@ -12,6 +12,9 @@ turned-text.xls: a sheet printing its grid lines (PRINTGRIDLINES) whose second r
   120 px high and holds texts turned 90 degrees counterclockwise, 90 clockwise (trot
   180) and stacked (trot 255) in narrow columns, a plain text, and below them a
   15-digit number in a narrow column and the same number in a wide one.
+scaled-rich-text.xls: a sheet printed at 50% (SETUP) whose cell A2, in a wide column and a
+  row 40 px high, is a shared string with runs: "Welcome!" in the cell's 10 pt font, then a
+  run in a 20 pt font, which at the scale is drawn at 10 pt, as the cell's format is at 5.
 
 Run after changing it; the outputs are committed.
 """
@@ -37,8 +40,8 @@ def bof(dt):
 EOF_ = rec(0x000A)
 
 
-def font(weight=400):
-    return rec(0x0031, struct.pack("<HHHHHBBBB", 200, 0, 0x7FFF, weight, 0, 0, 0, 0, 0) + bytes([5, 0]) + b"Arial")
+def font(weight=400, twips=200):
+    return rec(0x0031, struct.pack("<HHHHHBBBB", twips, 0, 0x7FFF, weight, 0, 0, 0, 0, 0) + bytes([5, 0]) + b"Arial")
 
 
 def xf(trot=0, align=0x20, style=False, wrap=False):
@@ -72,19 +75,20 @@ def row_rec(row, height_px, custom=True):
     return rec(0x0208, struct.pack("<HHHHHHHH", row, 0, 16, height_px * 15, 0, 0, flags, 15))
 
 
-def workbook(xfs, sheets):
-    """Globals (fonts, the XFs, BOUNDSHEETs with the positions of their substreams), then
-    each substream: sheets is a list of (name, dt, hidden, substream type, records)."""
-    fonts = b"".join(font(700 if i == 1 else 400) for i in range(5))
+def workbook(xfs, sheets, fonts_after=b"", tail=b""):
+    """Globals (fonts, then fonts_after, the XFs, BOUNDSHEETs with the positions of their
+    substreams, tail), then each substream: sheets is a list of (name, dt, hidden,
+    substream type, records)."""
+    fonts = b"".join(font(700 if i == 1 else 400) for i in range(5)) + fonts_after
     style_xfs = b"".join(xf(style=True) for _ in range(15))
     head_fixed = bof(0x0005) + rec(0x0042, struct.pack("<H", 1200)) + fonts + style_xfs + xf() + xfs
     bounds_size = sum(4 + 8 + len(s[0]) for s in sheets)
-    pos = len(head_fixed) + bounds_size + len(EOF_)
+    pos = len(head_fixed) + bounds_size + len(tail) + len(EOF_)
     bounds, bodies = b"", b""
     for name, dt, hidden, bof_type, records in sheets:
         bounds += boundsheet(pos + len(bodies), name, dt, hidden)
         bodies += bof(bof_type) + records + EOF_
-    return head_fixed + bounds + EOF_ + bodies
+    return head_fixed + bounds + tail + EOF_ + bodies
 
 
 def book_stream():
@@ -115,10 +119,21 @@ def turned_text():
     return compound_file([("Workbook", stream)])
 
 
+def scaled_rich_text():
+    # Font 6 (the sixth FONT record: index 4 is never used) is 20 pt.
+    text = b"Welcome!  A run at twice the cell's size"
+    sst = rec(0x00FC, struct.pack("<IIHBH", 1, 1, len(text), 0x08, 1) + text + struct.pack("<HH", 8, 6))
+    setup = rec(0x00A1, struct.pack("<HHHHHHHHddH", 9, 50, 1, 1, 1, 0x02, 600, 600, 0.5, 0.5, 1))
+    body = setup + colinfo(0, 0, 60) + row_rec(1, 40) + label(0, 0, "Scaled") + \
+        rec(0x00FD, struct.pack("<HHHI", 1, 0, 15, 0)) + label(2, 0, "Below the rich text")
+    stream = workbook(b"", [("Scaled", 0, 0, 0x0010, body)], fonts_after=font(twips=400), tail=sst)
+    return compound_file([("Workbook", stream)])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, data in (("book-stream-biff8.xls", book_stream()), ("macro-sheet.xls", macro_sheet()),
-                       ("turned-text.xls", turned_text())):
+                       ("turned-text.xls", turned_text()), ("scaled-rich-text.xls", scaled_rich_text())):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

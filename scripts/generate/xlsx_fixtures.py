@@ -23,9 +23,16 @@ dangling-sheet.xlsx: a sheet "Sheet1" beside a sheet "Module" whose r:id is empt
 lone-picture.xlsx: a 59 x 29 px picture alone in its two-cell anchor, 10 px right of
   B2's edge, over cells B2:D6 of which B5, below the picture's own extent, holds a
   paragraph it must not hide.
+picture-in-text.xlsx: the same picture anchored 200 px into A2, a cell with text, in a
+  row whose B2 is empty, above two more lines of text (B4 beside the last): the cells' text
+  in a PDF keeps the order of the rows.
 turned-text.xlsx: a sheet printing its grid lines whose second row, 120 px high, holds
   texts turned 90 degrees counterclockwise, 90 clockwise (180) and stacked (255), a
   plain text, and a 15-digit number in a narrow column beside the same in a wide one.
+scaled-rich-text.xlsx: a sheet printed at 50% whose cell A2, in a row 30 pt high and a
+  column 60 characters wide, holds rich text: a red "Welcome!" run of the cell's size and
+  a 20 pt run; at the scale the run is 10 pt and the text one line that fits the row (at
+  20 pt it would wrap and grow the row).
 ../xlsb/bundle-extra.xlsb: an XLSB workbook whose sheet bundles hold four bytes more
   before their relation ids, as some writers put them.
 
@@ -234,26 +241,43 @@ def png(width, height, rgb):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def lone_picture(path):
+def picture_book(path, sheet_cells, col, col_off_px, row):
+    """A sheet of sheet_cells (its cols and sheetData) with a 59 x 29 px picture alone in a
+    two-cell anchor from column col, col_off_px in, at the top of row (both from 0) over
+    two columns and four rows."""
     emu = 9525  # per pixel
-    sheet = ('<cols><col min="2" max="4" width="20" customWidth="1"/></cols><sheetData><row r="1">%s</row>'
-             '<row r="5">%s</row></sheetData><drawing r:id="rId1"/>') % (
-        inline("A1", "Picture"), inline("B5", "The paragraph under the picture stays readable"))
+    sheet = sheet_cells + '<drawing r:id="rId1"/>'
     drawing = ('<?xml version="1.0" encoding="UTF-8"?><xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/'
                'drawingml/2006/spreadsheetDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
-               'xmlns:r="%s"><xdr:twoCellAnchor editAs="oneCell"><xdr:from><xdr:col>1</xdr:col><xdr:colOff>%d'
-               '</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>'
-               '<xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic>'
+               'xmlns:r="%s"><xdr:twoCellAnchor editAs="oneCell"><xdr:from><xdr:col>%d</xdr:col><xdr:colOff>%d'
+               '</xdr:colOff><xdr:row>%d</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>%d</xdr:col>'
+               '<xdr:colOff>0</xdr:colOff><xdr:row>%d</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic>'
                '<xdr:nvPicPr><xdr:cNvPr id="2" name="Icon"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>'
                '<a:blip r:embed="rId1"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>'
                '<a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>'
                '</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>') % (
-        RELS, 10 * emu, 59 * emu, 29 * emu)
+        RELS, col, col_off_px * emu, row, col + 2, row + 4, 59 * emu, 29 * emu)
     book(path, '<sheet name="Picture" sheetId="1" r:id="rId1"/>', [sheet], PLAIN_STYLES,
          extra=[("xl/drawings/drawing1.xml", drawing),
                 ("xl/drawings/_rels/drawing1.xml.rels", rels([("rId1", RELS, "image", "../media/image1.png")])),
                 ("xl/media/image1.png", png(59, 29, (255, 230, 0)))],
          sheet_rels=[(0, [("rId1", RELS, "drawing", "../drawings/drawing1.xml")])])
+
+
+def lone_picture(path):
+    picture_book(path, '<cols><col min="2" max="4" width="20" customWidth="1"/></cols><sheetData><row r="1">%s</row>'
+                 '<row r="5">%s</row></sheetData>' % (
+                     inline("A1", "Picture"), inline("B5", "The paragraph under the picture stays readable")),
+                 1, 10, 1)
+
+
+def picture_in_text(path):
+    picture_book(path, '<cols><col min="1" max="1" width="40" customWidth="1"/><col min="2" max="2" width="10" '
+                 'customWidth="1"/></cols><sheetData><row r="1">%s</row><row r="2">%s</row><row r="3">%s</row>'
+                 '<row r="4">%s%s</row></sheetData>' % (
+                     inline("A1", "Heading above"), inline("A2", "The paragraph the picture is anchored in"),
+                     inline("A3", "The line under it"), inline("A4", "The last line"), inline("B4", "Beside")),
+                 0, 200, 1)
 
 
 def turned_text(path):
@@ -272,6 +296,20 @@ def turned_text(path):
         inline("A1", "Turned"), inline("A2", "Up ninety", 1), inline("B2", "Down ninety", 2), inline("C2", "TALL", 3),
         inline("D2", "Plain text"))
     book(path, '<sheet name="Turned" sheetId="1" r:id="rId1"/>', [sheet], styles)
+
+
+def scaled_rich_text(path):
+    runs = ('<r><rPr><i/><sz val="10"/><color rgb="FFFF0000"/><rFont val="Arial"/></rPr><t>Welcome!</t></r>'
+            '<r><rPr><sz val="20"/><rFont val="Arial"/></rPr><t xml:space="preserve">  A run at twice the cell\'s size</t></r>')
+    styles = PLAIN_STYLES.replace('<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>',
+                                  '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+                                  '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1">'
+                                  '<alignment vertical="top" wrapText="1"/></xf>')
+    sheet = ('<cols><col min="1" max="1" width="60" customWidth="1"/></cols><sheetData><row r="1">%s</row>'
+             '<row r="2" ht="30" customHeight="1"><c r="A2" t="inlineStr" s="1"><is>%s</is></c></row>'
+             '<row r="3">%s</row></sheetData><pageSetup scale="50" orientation="portrait"/>') % (
+        inline("A1", "Scaled"), runs, inline("A3", "Below the rich text"))
+    book(path, '<sheet name="Scaled" sheetId="1" r:id="rId1"/>', [sheet], styles)
 
 
 def xlsb_record(kind, body):
@@ -335,7 +373,9 @@ def reader_mends(out):
     os.makedirs(out, exist_ok=True)
     dangling_sheet(os.path.join(out, "dangling-sheet.xlsx"))
     lone_picture(os.path.join(out, "lone-picture.xlsx"))
+    picture_in_text(os.path.join(out, "picture-in-text.xlsx"))
     turned_text(os.path.join(out, "turned-text.xlsx"))
+    scaled_rich_text(os.path.join(out, "scaled-rich-text.xlsx"))
     xlsb = os.path.join(out, "..", "xlsb")
     os.makedirs(xlsb, exist_ok=True)
     bundle_extra(os.path.join(xlsb, "bundle-extra.xlsb"))

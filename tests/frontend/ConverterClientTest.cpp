@@ -113,13 +113,18 @@ TEST(TypeLib, RejectsMalformedText) {
 }
 
 TEST(LoadCoClassList, ReadsTheLibraryEmbeddedInTheFile) {
+  // A copy no other test of the process has loaded, so that "not loaded" means the reading
+  // did not load it, whatever order the tests run in.
+  const tests::TempDir dir;
+  const std::filesystem::path copy = dir / "KestrovaCopy.so";
+  std::filesystem::copy_file(tests::PluginPath("kestrova_plugin"), copy);
   TCoClassList list;
-  ASSERT_TRUE(LoadCoClassList(U(tests::PluginPath("kestrova_plugin")), list));
+  ASSERT_TRUE(LoadCoClassList(U(copy), list));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Name, u"KestrovaX");
   EXPECT_EQ(*list[0].Record, CLASS_KestrovaX);
   // Reading the file does not load it.
-  EXPECT_FALSE(IsLoaded(tests::PluginPath("kestrova_plugin")));
+  EXPECT_FALSE(IsLoaded(copy));
   // Entries already in the list count towards the answer.
   EXPECT_TRUE(LoadCoClassList(U(tests::PluginPath("missing")), list) == false);
   ClearCoClassList(list);

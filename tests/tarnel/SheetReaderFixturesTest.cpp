@@ -69,6 +69,29 @@ const TFixture kFixtures[] = {
      {"width:100%"},
      {"Picture", "The paragraph under the picture stays readable"},
      {}},
+    // A picture anchored in a cell with text is placed from the empty cell beside it, so
+    // that the positioned cell painted last holds no text and the PDF's text keeps the rows'
+    // order; the picture stays where it was, 200 px into A2.
+    {"xlsx/picture-in-text.xlsx",
+     {"<td class=\"x0 xp\">The paragraph the picture is anchored in</td><td class=\"x0 xa\" style=\"overflow:visible\">"
+      "<div style=\"position:absolute;width:414px;height:80px;left:-280px;top:0px;white-space:pre;\"><div class=\"shape\" "
+      "style=\"position: absolute; width: 59px; height:29px;left:200.000px;top:0.000px;\">"},
+     {"</div>The paragraph the picture is anchored in"},
+     {"Heading above", "The paragraph the picture is anchored in", "The line under it", "The last line"},
+     {}},
+    // A sheet printed at 50%: the rich text's runs at the scale too, as its cell formats
+    // are, so the text keeps to its one line in its row.
+    {"xlsx/scaled-rich-text.xlsx",
+     {"font-size:5pt;color:#FF0000;font-family:'Arial';font-weight:normal;\">Welcome!</span>",
+      "<span style=\"font-size:10pt;font-family:'Arial';"},
+     {"font-size:20pt", "font-size:10pt;color:#FF0000"},
+     {"Scaled", "Welcome! A run at twice the cell's size\n", "Below the rich text"},
+     {}},
+    {"xls/scaled-rich-text.xls",
+     {"<style>#sheet0 .x15{font-size:6.5px}</style>", "font-size:13.5px;font-style:normal;"},
+     {"font-size:27px"},
+     {"Scaled", "Welcome! A run at twice the cell's size\n", "Below the rich text"},
+     {}},
     // Sheet bundles with four more bytes before their relation ids.
     {"xlsb/bundle-extra.xlsb",
      {"<h2 class=\"sheetname\">First</h2>", "<h2 class=\"sheetname\">Second</h2>"},

@@ -3,14 +3,14 @@
 // (tests/data/office/ppt, from scripts/generate/ppt_fixtures.sh) becomes a PDF that qpdf
 // finds sound with as many pages as LibreOffice's PDF of the same file, and an HTML file
 // that html5lib's strict parser reads without an error. road-pages.txt lists the page
-// counts LibreOffice gave (scripts/generate/ppt_libreoffice_compare.sh prints them), the
-// files the reader refuses ("refused": neither is written) and those whose slides have
-// nothing drawn yet ("empty": pictures and fills only; the road refuses their PDF).
-// Each slide is a page of the slide's size, shapes past its edges clipped (alianca's
-// slides are wider than A4, bug61881's have shapes past their bottom). "differs N" marks
-// a file whose page count is not yet LibreOffice's N (bug45124's last slide draws only
-// its white background, which LibreOffice numbers from the master and the driver leaves
-// out as a trailing blank page): its PDF is checked but not its page count.
+// counts LibreOffice gave (scripts/generate/ppt_libreoffice_compare.sh prints them; a page
+// a slide for a file LibreOffice cannot read), the files the reader refuses ("refused":
+// neither is written) and those whose PDF the road refuses ("empty"; none now: a deck's
+// slides are its pages, blank ones too, so bug45124's blank last slide and the slides of
+// WithMacros that draw nothing make pages). Each slide is a page of the slide's size,
+// shapes past its edges clipped (alianca's slides are wider than A4, bug61881's have
+// shapes past their bottom). "differs N" marks a file whose page count is not yet
+// LibreOffice's N: its PDF is checked but not its page count.
 #include <gtest/gtest.h>
 
 #include <filesystem>

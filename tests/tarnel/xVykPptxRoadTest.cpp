@@ -6,8 +6,8 @@
 // packages by scripts/generate/pptx_road_words.py; tests/support/pptx_words_check.py
 // counts them in pdftotext's output), and an HTML file that html5lib's
 // strict parser reads without an error. Decks the reader refuses convert to neither; a
-// deck with no text of its own may have nothing to show on any page, and the road
-// then refuses its PDF.
+// deck with no text of its own still has a page a slide (a slide that holds only a chart
+// shows its background, or nothing).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,8 +97,7 @@ TEST_P(PptxRoad, ConvertsToSoundPdfAndStrictHtml) {
   EXPECT_EQ(
       RunTool("/usr/bin/python3 '" + SupportScript("html5_strict_check.py").string() + "' '" + html.string() + "'"),
       "");
-  if (!row.HasWords && !madePdf) return;
-  ASSERT_TRUE(madePdf);
+  ASSERT_TRUE(madePdf) << platform::StringToUtf8(HtmlToPdfFailure());
   EXPECT_EQ(QpdfProblems(pdf), "");
   const auto shortfall = kShortfalls.find(row.Name);
   const TShortfall allowed = shortfall == kShortfalls.end() ? TShortfall{0, 95} : shortfall->second;

@@ -46,6 +46,9 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
   // With EmbedImages off the reader links its raster pictures as ImageUrlPrefix and a
   // name its GetImage serves, effects applied; pictures drawn inline (metafiles) stay.
   virtual bool ServesPicturesByName() const { return false; }
+  // Each part is a page of its own, drawn or blank: a slide that shows nothing the reader
+  // draws (a chart alone) is still a page of the deck.
+  virtual bool PartsArePages() const { return false; }
 
   // Each frees the reader on every way out and lets its exceptions through.
   String FiletoHTML(const String& AFileName, const THtPasswordEvent& OnPassword) const;
@@ -61,8 +64,8 @@ class THtOfficeDocumentClassInfo : public THtClassInfo {
 };
 
 // A reader class's record: its constructor and the class-level answers T declares as
-// kHasTextMode, kHasFixedLayout, kIsTextBased and kServesPicturesByName (inherited from
-// its parent unless it declares its own).
+// kHasTextMode, kHasFixedLayout, kIsTextBased, kServesPicturesByName and kPartsArePages
+// (inherited from its parent unless it declares its own).
 template <class T>
 class THtOfficeDocumentClassOf final : public THtOfficeDocumentClassInfo {
  public:
@@ -72,6 +75,7 @@ class THtOfficeDocumentClassOf final : public THtOfficeDocumentClassInfo {
   bool HasFixedLayout() const override { return T::kHasFixedLayout; }
   bool IsTextBased() const override { return T::kIsTextBased; }
   bool ServesPicturesByName() const override { return T::kServesPicturesByName; }
+  bool PartsArePages() const override { return T::kPartsArePages; }
 };
 
 #define HT_OFFICE_DOCUMENT_CLASS(TName)                            \
@@ -139,6 +143,7 @@ class THtOfficeDocument : public TOfficeObject {
   static constexpr bool kHasFixedLayout = true;
   static constexpr bool kIsTextBased = false;
   static constexpr bool kServesPicturesByName = false;
+  static constexpr bool kPartsArePages = false;
 
   // The HTML buffer starts with room for this many characters.
   static constexpr int32_t kHtmlChunk = 1048576;

@@ -55,6 +55,18 @@ std::u16string_view SymbolUnicodeFace(char32_t Ch) {
   return Ch >= 0x2196 && !IsBasicShape(Ch) ? u"'Segoe UI Symbol'" : u"Arial";
 }
 
+char32_t TextBulletCharacter(char32_t Ch) {
+  switch (Ch) {
+    case 0x26AB: return 0x25CF;  // medium black circle: black circle
+    case 0x26AA: return 0x25CB;  // medium white circle: white circle
+    case 0x2B1B: return 0x25A0;  // black large square: black square
+    case 0x2B1C: return 0x25A1;  // white large square: white square
+    case 0x25FE: return 0x25AA;  // black medium small square: black small square
+    case 0x25FD: return 0x25AB;  // white medium small square: white small square
+    default: return Ch;
+  }
+}
+
 String SymbolTextUnicodeSpan(std::u16string_view FontName, std::u16string_view Text) {
   const String key = FontKey(FontName);
   if (!IsSymbolFontName(key)) return {};

@@ -22,5 +22,9 @@ char32_t SymbolFontUnicode(std::u16string_view FontName, char16_t Ch);
 String SymbolTextUnicodeSpan(std::u16string_view FontName, std::u16string_view Text);
 // The face that draws a mapped symbol character.
 std::u16string_view SymbolUnicodeFace(char32_t Ch);
+// A bullet's character as text in the bullet's colour: the geometric shapes whose default
+// is emoji presentation (Wingdings' round bullet maps to U+26AB) become their text twins
+// (U+25CF), which a colour emoji face does not draw black; any other stays.
+char32_t TextBulletCharacter(char32_t Ch);
 
 }  // namespace vyk

@@ -278,6 +278,30 @@ class TScriptExpression : public TObject {
   // of Left's array target (an Integer into an Integer array, a Boolean into a Boolean
   // array, its index inside). False, nothing done, otherwise.
   bool AssignDirect(TScriptExpression* Left, TExVariable* Plain);
+  // The passes Pass .. Passes - 1 of an ascending counted loop whose body is that
+  // assignment, each as the loop runs it (its step counted, AssignDirect's store, Counter,
+  // the loop variable, carried on from From + pass as the loop carries it), up to the first
+  // pass AssignDirect would not run (left to the caller, its step not counted) or a halt
+  // after a store (Halted set, Counter not carried on). Answers the passes run through.
+  int64_t RunDirectPasses(TScriptExpression* Left, TExVariable* Plain, Variant& Counter, int32_t From, int64_t Pass,
+                          int64_t Passes, bool& Halted);
+  // For a loop that runs this assignment (to Plain, or to Left's element) pass after pass:
+  // what no pass can change, asked once (false where AssignDirect never runs it), and one
+  // pass as AssignDirect runs it, the caller having found the run neither halted nor able
+  // to stop (false, nothing done, where AssignDirect would not run it).
+  struct TDirectPlan {
+    TScriptExpression* Left = nullptr;
+    TExVariable* Plain = nullptr;
+    bool Three = false;
+    bool TakesInteger = false;
+    bool TakesBoolean = false;
+  };
+  bool PrepareDirect(TScriptExpression* Left, TExVariable* Plain, TDirectPlan& Plan);
+  bool RunDirectPlan(const TDirectPlan& Plan);
+  // A condition's value where its list runs over Integers, as CalcCondition gives it, the
+  // caller having found the run neither halted nor able to stop; false, nothing done,
+  // otherwise.
+  bool DirectCondition(bool& Value);
   // Whether the list runs over Integers, as far as is known before its first run.
   bool MayRunOverIntegers() const { return FIntegerList >= 0; }
   // Whether this expression, an assignment's target, is one element of an array variable
@@ -562,6 +586,12 @@ class TScriptExpression : public TObject {
   TIntegerSteps FIndexSteps;
   int8_t FElementTarget = 0;
   void MakeElementTarget();
+  // AssignDirect's steps: whether both sides are ready for it; the store its value of that
+  // kind takes (into Plain, or with Plain none into the slot of Left's element found,
+  // Slot), false where the store is another's; the store.
+  inline bool DirectReady(const TScriptExpression* Left) const;
+  inline bool FindDirectStore(TScriptExpression* Left, TExVariable* Plain, bool Boolean, uint64_t*& Slot);
+  static inline void StoreDirect(TExVariable* Plain, uint64_t* Slot, int32_t Value, bool Boolean);
   // What every Calc does first (compile, checkpoint, the debugger's position); false
   // when the run is halted.
   inline bool StartCalc(THtScriptParser* Parser);

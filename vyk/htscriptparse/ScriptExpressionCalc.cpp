@@ -124,6 +124,7 @@ bool IsOperand(const TExItem& Item) { return Item.ItemType == xtInteger || Item.
   if (!Func->TakesPlainCall(arguments, ParamCount)) return false;
   TExVariable* slot = arguments[0];
   Count = first + 1;
+  if (Func->RunIntegerCall(Parser, arguments, slot->FValue)) return true;
   Func->RunPlain(Parser, arguments, slot->FValue);
   // A record the function's result owned is the slot's now.
   if (Func->ResultRecordHandedOver) slot->IsRecord = slot->FValue.VType() == kScriptObjectType;
@@ -960,41 +961,161 @@ Variant TScriptExpression::CalcIntoPlain(TScriptExpression* TargetExpression, TE
   return Variant();
 }
 
+[[gnu::always_inline]] inline bool TScriptExpression::DirectReady(const TScriptExpression* Left) const {
+  return fParser && fCompiled && Left->fCompiled && FIntegerList > 0 && !fIsAssign &&
+         Profile == TScriptProfile::spScript;
+}
+
+[[gnu::always_inline]] inline bool TScriptExpression::FindDirectStore(TScriptExpression* Left, TExVariable* Plain,
+                                                                       bool Boolean, uint64_t*& Slot) {
+  Slot = nullptr;
+  if (Plain) {
+    const int32_t code = Boolean ? varBoolean : varInteger;
+    return !((Plain->fDataType != code && Plain->fDataType != 0) || Plain->FMetaObject || Plain->IsRecord ||
+             Plain->FValue.VType() == kScriptObjectType || Plain->HasSetHook());
+  }
+  int32_t index;
+  bool booleanIndex;
+  if (Left->FElementTarget <= 0 || !RunIntegerSteps(Left->FIndexSteps, index, booleanIndex) || booleanIndex)
+    return false;
+  Variant& array = Left->FItems[0].Variable->FValue;
+  const TVarType kind = array.VType();
+  if (kind != (Boolean ? kBooleanArray : kIntegerArray)) return false;
+  const TVarArrayData* read = array.SlotArray();
+  const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
+  if (at >= read->Slots.size()) return false;
+  Slot = &array.WritableSlotArray()->Slots[at];
+  return true;
+}
+
+[[gnu::always_inline]] inline void TScriptExpression::StoreDirect(TExVariable* Plain, uint64_t* Slot, int32_t Value,
+                                                                   bool Boolean) {
+  if (Plain) {
+    if (Boolean) {
+      Plain->FValue.SetBoolean(Value != 0);
+    } else {
+      Plain->FValue.SetInteger(Value);
+    }
+  } else {
+    *Slot = Boolean ? Variant::SlotBitsOf(Value != 0) : Variant::SlotBitsOf(Value);
+  }
+}
+
 bool TScriptExpression::AssignDirect(TScriptExpression* Left, TExVariable* Plain) {
   THtScriptParser* parser = fParser;
-  if (!parser || !fCompiled || !Left->fCompiled || FIntegerList <= 0 || fIsAssign ||
-      Profile != TScriptProfile::spScript || parser->FHalt || parser->DebugStopPossible())
-    return false;
+  if (!DirectReady(Left) || parser->FHalt || parser->DebugStopPossible()) return false;
   THtRunLock run(parser);
   int32_t value;
   bool boolean;
-  if (!RunLoopSteps(FIntegerSteps, value, boolean)) return false;
-  if (Plain) {
-    const int32_t code = boolean ? varBoolean : varInteger;
-    if ((Plain->fDataType != code && Plain->fDataType != 0) || Plain->FMetaObject || Plain->IsRecord ||
-        Plain->FValue.VType() == kScriptObjectType || Plain->HasSetHook())
-      return false;
-    if (boolean) {
-      Plain->FValue.SetBoolean(value != 0);
-    } else {
-      Plain->FValue.SetInteger(value);
-    }
-  } else {
-    int32_t index;
-    bool booleanIndex;
-    if (Left->FElementTarget <= 0 || !RunIntegerSteps(Left->FIndexSteps, index, booleanIndex) || booleanIndex)
-      return false;
-    Variant& array = Left->FItems[0].Variable->FValue;
-    const TVarType kind = array.VType();
-    if (kind != (boolean ? kBooleanArray : kIntegerArray)) return false;
-    const TVarArrayData* read = array.SlotArray();
-    const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(index) - read->Low);
-    if (at >= read->Slots.size()) return false;
-    array.WritableSlotArray()->Slots[at] = boolean ? Variant::SlotBitsOf(value != 0) : Variant::SlotBitsOf(value);
-  }
+  uint64_t* slot;
+  if (!RunLoopSteps(FIntegerSteps, value, boolean) || !FindDirectStore(Left, Plain, boolean, slot)) return false;
+  StoreDirect(Plain, slot, value, boolean);
   // Where the general path leaves the run: at the target, the right side's position.
   parser->CurrentExpression = Left;
   parser->fDebugLastExecutedPos = ScriptPos;
+  return true;
+}
+
+int64_t TScriptExpression::RunDirectPasses(TScriptExpression* Left, TExVariable* Plain, Variant& Counter,
+                                           int32_t From, int64_t Pass, int64_t Passes, bool& Halted) {
+  Halted = false;
+  if (!DirectReady(Left)) return 0;
+  THtScriptParser* parser = fParser;
+  THtRunLock run(parser);
+  // What no pass can change (only the store runs between them, and no hook is called) is
+  // asked once: three operands and their operators without a get hook, as RunLoopSteps
+  // runs them inline, and whether the plain target takes a value of each kind.
+  const TIntegerStep* step = FIntegerSteps.List.data();
+  const bool three = FIntegerSteps.Chain && FIntegerSteps.List.size() == 3 && step[0].Kind <= TIntegerStep::kVariable &&
+                     step[1].Kind <= TIntegerStep::kVariable && step[2].Kind <= TIntegerStep::kVariable &&
+                     !(FIntegerSteps.Hook && *FIntegerSteps.Hook);
+  const bool fixed = Plain && !Plain->FMetaObject && !Plain->IsRecord && !Plain->HasSetHook();
+  const bool takesInteger = fixed && (Plain->fDataType == varInteger || Plain->fDataType == 0);
+  const bool takesBoolean = fixed && (Plain->fDataType == varBoolean || Plain->fDataType == 0);
+  int64_t pass = Pass;
+  for (; pass < Passes; ++pass) {
+    // As RunPass runs the body: where AssignDirect would not, the pass is the caller's.
+    if (parser->FHalt || parser->DebugStopPossible()) break;
+    int32_t value, w;
+    bool boolean, wBoolean;
+    uint64_t* slot = nullptr;
+    if (three) {
+      if (!ScalarOrLiteral(step[0], value, boolean) || !ScalarOrLiteral(step[1], w, wBoolean) ||
+          !ApplyIntegerOp(step[1].Op, value, boolean, w, wBoolean) || !ScalarOrLiteral(step[2], w, wBoolean) ||
+          !ApplyIntegerOp(step[2].Op, value, boolean, w, wBoolean))
+        break;
+    } else if (!RunLoopSteps(FIntegerSteps, value, boolean)) {
+      break;
+    }
+    if (Plain) {
+      if (!(boolean ? takesBoolean : takesInteger) || Plain->FValue.VType() == kScriptObjectType) break;
+    } else if (!FindDirectStore(Left, nullptr, boolean, slot)) {
+      break;
+    }
+    // The pass's step before its store (the value read changes nothing).
+    parser->CountStep();
+    StoreDirect(Plain, slot, value, boolean);
+    parser->CurrentExpression = Left;
+    parser->fDebugLastExecutedPos = ScriptPos;
+    if (parser->FHalt) {
+      Halted = true;
+      break;
+    }
+    // The loop's count, as RunCounted carries it on.
+    const int64_t current = Counter.VType() == varInteger ? Counter.RawInt() : From + pass;
+    Counter.SetInteger(static_cast<int32_t>(static_cast<uint32_t>(current) + 1u));
+  }
+  return pass - Pass;
+}
+
+bool TScriptExpression::PrepareDirect(TScriptExpression* Left, TExVariable* Plain, TDirectPlan& Plan) {
+  if (!DirectReady(Left)) return false;
+  const TIntegerStep* step = FIntegerSteps.List.data();
+  Plan.Left = Left;
+  Plan.Plain = Plain;
+  Plan.Three = FIntegerSteps.Chain && FIntegerSteps.List.size() == 3 && step[0].Kind <= TIntegerStep::kVariable &&
+               step[1].Kind <= TIntegerStep::kVariable && step[2].Kind <= TIntegerStep::kVariable &&
+               !(FIntegerSteps.Hook && *FIntegerSteps.Hook);
+  const bool fixed = Plain && !Plain->FMetaObject && !Plain->IsRecord && !Plain->HasSetHook();
+  Plan.TakesInteger = fixed && (Plain->fDataType == varInteger || Plain->fDataType == 0);
+  Plan.TakesBoolean = fixed && (Plain->fDataType == varBoolean || Plain->fDataType == 0);
+  return true;
+}
+
+bool TScriptExpression::RunDirectPlan(const TDirectPlan& Plan) {
+  int32_t value, w;
+  bool boolean, wBoolean;
+  uint64_t* slot = nullptr;
+  if (Plan.Three) {
+    const TIntegerStep* step = FIntegerSteps.List.data();
+    if (!ScalarOrLiteral(step[0], value, boolean) || !ScalarOrLiteral(step[1], w, wBoolean) ||
+        !ApplyIntegerOp(step[1].Op, value, boolean, w, wBoolean) || !ScalarOrLiteral(step[2], w, wBoolean) ||
+        !ApplyIntegerOp(step[2].Op, value, boolean, w, wBoolean))
+      return false;
+  } else if (!RunLoopSteps(FIntegerSteps, value, boolean)) {
+    return false;
+  }
+  if (Plan.Plain) {
+    if (!(boolean ? Plan.TakesBoolean : Plan.TakesInteger) || Plan.Plain->FValue.VType() == kScriptObjectType)
+      return false;
+  } else if (!FindDirectStore(Plan.Left, nullptr, boolean, slot)) {
+    return false;
+  }
+  StoreDirect(Plan.Plain, slot, value, boolean);
+  fParser->CurrentExpression = Plan.Left;
+  fParser->fDebugLastExecutedPos = ScriptPos;
+  return true;
+}
+
+bool TScriptExpression::DirectCondition(bool& Value) {
+  if (!fParser || !fCompiled || FIntegerList <= 0 || fIsAssign || Profile != TScriptProfile::spScript) return false;
+  int32_t value;
+  bool boolean;
+  if (!RunIntegerSteps(FIntegerSteps, value, boolean)) return false;
+  // Where CalcCondition leaves the run.
+  fParser->CurrentExpression = this;
+  fParser->fDebugLastExecutedPos = ScriptPos;
+  Value = value != 0;
   return true;
 }
 

@@ -174,6 +174,14 @@ TScriptExitResult TForStatement::RunCounted() {
     stored = Variant(from);
     const int64_t passes = static_cast<int64_t>(to) - from + 1;
     for (int64_t pass = 0; pass < passes; ++pass) {
+      // A body RunDirectly runs: its passes at once, up to one it does not run.
+      if (FDirectBody && FDirectBody->FPlainChecked && FDirectBody->Right && FDirectBody->Operation == eoNone) {
+        bool halted = false;
+        pass += FDirectBody->Right->RunDirectPasses(FDirectBody->Left.get(), FDirectBody->FPlainTarget, stored, from,
+                                                    pass, passes, halted);
+        if (halted) return erNormal;
+        if (pass >= passes) break;
+      }
       if (!RunPass(result)) return result;
       // The body may have stored an integer of its own, which is carried on; a value of
       // another kind gives way to the count.

@@ -9,6 +9,7 @@
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
+#include "vyk/htscriptparse/ScriptIntegerCalls.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
@@ -264,6 +265,8 @@ void TScriptFunc::NoteFailure(THtScriptParser* Sender) {
 }
 
 void TScriptFunc::PrepareActivations() {
+  // The Integer body reads what this prepares.
+  ForgetIntegerBody();
   const TExVariables& locals = *LocalVars;
   const int32_t count = locals.Count();
   const int32_t params = std::min(ParamCount, kMaxScriptParams);
@@ -647,12 +650,15 @@ TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) {
+  ForgetIntegerBody();
   fBody = std::move(ABody);
   fBodySequence = dynamic_cast<TScriptStatementSequence*>(fBody.get());
 }
 
 void TScriptFunc::Compile() {
   if (!fBody) return;
+  // Calls may be bound anew.
+  ForgetIntegerBody();
   // The body's names are this function's locals first.
   THtScriptParser* parser = Owner;
   TScriptFunc* saved = parser ? parser->LocalFunc : nullptr;

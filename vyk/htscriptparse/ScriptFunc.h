@@ -28,6 +28,8 @@ class TScriptStatement;
 class TScriptStatementSequence;
 struct THtNativeClass;
 struct THtNativeRoutine;
+struct TIntegerBody;
+class TIntegerRun;
 
 // Which caller a registered routine got.
 enum class THtNativeCallerKind : uint8_t {
@@ -184,6 +186,15 @@ class TScriptFunc : public TObject {
   // Run of such a call: the arguments are taken over, the result goes into Res (the
   // first argument's value).
   void RunPlain(THtScriptParser* Sender, TExVariable* const* Arguments, Variant& Res);
+  // Such a call of a function that computes Integers alone (ScriptIntegerCalls.h), run
+  // over native frames of Integers: the result into Res. False, nothing changed, for
+  // another function, or where the run must take the general path after all (a failing
+  // operation, a limit, a halt: that path then meets it as it would have).
+  bool RunIntegerCall(THtScriptParser* Sender, TExVariable* const* Arguments, Variant& Res) {
+    return fIntegerState >= 0 && RunIntegerBody(Sender, Arguments, Res);
+  }
+  // Whether its calls run so: its body made, and no run of it given up.
+  bool RunsOverIntegers() const { return fIntegerState > 0; }
   // Compiles the body, when there is one.
   void Compile();
   // The last compiled item of the body whose source span holds ScriptPos; false for an
@@ -248,6 +259,22 @@ class TScriptFunc : public TObject {
   // Inside a handler of a call's failure: fills a script error's place and the parser's
   // exception details while the function is on the call stack.
   static void NoteFailure(THtScriptParser* Sender);
+
+  // The Integer body (ScriptIntegerCalls.cpp): 0 not made yet, 1 made, -1 none (the
+  // function is of another kind, or a run of it took the general path after all).
+  friend class TIntegerRun;
+  bool RunIntegerBody(THtScriptParser* Sender, TExVariable* const* Arguments, Variant& Res);
+  // Makes the body where every expression of it is compiled already; false when it cannot
+  // be made yet.
+  bool MakeIntegerBody();
+  void ForgetIntegerBody();
+  std::unique_ptr<TIntegerBody> fIntegerBody;
+  int32_t fIntegerState = 0;
+  // Attempts made while some expression of the body was not compiled yet.
+  int32_t fIntegerTries = 0;
+  // Native activations running, and whether the body is being made.
+  int32_t fIntegerActive = 0;
+  bool fIntegerMaking = false;
 };
 
 }  // namespace vyk

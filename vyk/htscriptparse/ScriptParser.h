@@ -209,6 +209,10 @@ class THtScriptParser : public TObject {
   // hold, entries a list (TStrings, TList, TObjectList, a stack, a queue, a collection,
   // a component's components) may hold (each 0 for no bound).
   int32_t MaxCallDepth = kDefaultMaxCallDepth;
+  // Whether calls of functions that compute Integers alone run over native frames of
+  // Integers (ScriptIntegerCalls.h); off, every call takes the general path (the tests
+  // compare the two).
+  bool NativeIntegerCalls = true;
   int64_t TimeBudgetMs = 0;
   int64_t MaxTextLength = kDefaultMaxTextLength;
   // The steady clock's milliseconds at which the current run's time is up; 0 for none.

@@ -1,6 +1,8 @@
 // The statement dispatch, blocks, assignments, if, while, repeat and flow control.
 #include "vyk/htscriptparse/ScriptStatement.h"
 
+#include <typeinfo>
+
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
@@ -382,7 +384,33 @@ void TWhileStatement::Parse() {
   Loop = ParseChild();
 }
 
+namespace {
+
+// The assignments of a loop body run with plans at most.
+constexpr int32_t kMaxDirectPlans = 8;
+
+}  // namespace
+
 TScriptExitResult TWhileStatement::Run() {
+  // A body of assignments alone (a block of them, or one) whose condition and assignments
+  // run over Integers: each pass as below, but the condition and each assignment as
+  // CalcCondition and AssignDirect run them where they can, with what no pass can change
+  // asked once; any other part of a pass the general way.
+  TAssignStatement* assigns[kMaxDirectPlans];
+  int32_t count = 0;
+  const bool block = Loop && typeid(*Loop) == typeid(TScriptStatementSequence);
+  if (block) {
+    for (const std::unique_ptr<TScriptStatement>& s : static_cast<TScriptStatementSequence*>(Loop.get())->List) {
+      if (count == kMaxDirectPlans || typeid(*s) != typeid(TAssignStatement)) {
+        count = 0;
+        break;
+      }
+      assigns[count++] = static_cast<TAssignStatement*>(s.get());
+    }
+  } else if (Loop && typeid(*Loop) == typeid(TAssignStatement)) {
+    assigns[count++] = static_cast<TAssignStatement*>(Loop.get());
+  }
+  if (count > 0 && Condition->MayRunOverIntegers()) return RunAssignments(assigns, count, block);
   for (;;) {
     fParser->CountStep();
     if (!Condition->CalcCondition()) return erNormal;
@@ -390,6 +418,32 @@ TScriptExitResult TWhileStatement::Run() {
     if (r == erBreak) return erNormal;
     if (r != erNormal && r != erContinue) return r;
     if (fParser->FHalt) return erNormal;
+  }
+}
+
+TScriptExitResult TWhileStatement::RunAssignments(TAssignStatement* const* Assigns, int32_t Count, bool Block) {
+  THtScriptParser* p = fParser;
+  THtRunLock run(p);
+  TScriptExpression::TDirectPlan plans[kMaxDirectPlans];
+  // 0 not made yet (an assignment not run so far), 1 made, -1 none.
+  int8_t made[kMaxDirectPlans] = {};
+  for (;;) {
+    p->CountStep();
+    bool go = false;
+    if (p->FHalt || p->DebugStopPossible() || !Condition->DirectCondition(go)) go = Condition->CalcCondition();
+    if (!go) return erNormal;
+    for (int32_t i = 0; i < Count; ++i) {
+      TAssignStatement* a = Assigns[i];
+      if (Block) p->CountStep();
+      if (made[i] == 0 && a->FPlainChecked)
+        made[i] = a->Right && a->Operation == eoNone &&
+                          a->Right->PrepareDirect(a->Left.get(), a->FPlainTarget, plans[i])
+                      ? 1
+                      : -1;
+      if (made[i] <= 0 || p->FHalt || p->DebugStopPossible() || !a->Right->RunDirectPlan(plans[i])) a->Run();
+      if (Block && p->FHalt) break;
+    }
+    if (p->FHalt) return erNormal;
   }
 }
 

@@ -168,6 +168,10 @@ class TWhileStatement : public TScriptStatement {
   void Compile() override;
   void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
   platform::String AsJScript(const platform::String& Offset, const platform::String& ReturnVar) override;
+
+ private:
+  // Run of a body of Count assignments alone (Block: a block of them, each its own step).
+  TScriptExitResult RunAssignments(TAssignStatement* const* Assigns, int32_t Count, bool Block);
 };
 
 class TRepeatStatement : public TScriptStatement {

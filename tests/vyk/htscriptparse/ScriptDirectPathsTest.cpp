@@ -21,9 +21,10 @@ namespace {
 using namespace platform;
 
 // The globals of the program after its run ("name: kind value" lines), or its failure.
-std::string Outcome(const String& Text, bool GeneralPath) {
+std::string Outcome(const String& Text, bool GeneralPath, int64_t StepBudget = 0) {
   HtScriptGlobal();
   THtScriptParser p(Text);
+  p.StepBudget = StepBudget;
   int32_t reads = 0;
   if (GeneralPath) p.SetOnGetVar([&reads](TExVariable*) { ++reads; });
   std::string out = ::tests::ExceptionMessage([&] { p.Run(); });
@@ -42,6 +43,8 @@ std::string Outcome(const String& Text, bool GeneralPath) {
   if (GeneralPath) {
     EXPECT_GT(reads, 0) << StringToUtf8(Text) << ": the hook never ran";
   }
+  // Both count the same steps.
+  out += "\nsteps " + std::to_string(p.FStepsTaken);
   return out;
 }
 
@@ -87,6 +90,30 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
       u"x := 1 + 2; y := 1 < 2; z := 5; z := z * 2; t := 1 = 1; i := 3; i := i + 1",
       u"k := 5; t := k + 1",
       u"k := 1; i := k < 2",
+      // Counted loops of one assignment, run pass after pass at once: into a variable of
+      // the value's kind, of none, of another kind; a pass that fails part of the way; the
+      // loop variable itself as the target; an element out of the array.
+      u"r := 0; for i := 1 to 10 do r := (r + i) mod 7",
+      u"x := 0; for i := 1 to 5 do x := x + i * 2",
+      u"t := false; for i := 1 to 4 do t := i > 2",
+      u"k := 0; for i := 1 to 5 do k := i < 3",
+      u"r := 0; for i := 1 to 10 do r := r + 100 div (5 - i)",
+      u"r := 0; for i := 1 to 10 do begin r := r + 1; i := i + 1 end; for j := 1 to 10 do j := j + 2",
+      u"r := 0; for i := 1 to 3 do r := r + i; x := 'a'; for i := 1 to 3 do x := i + r",
+      u"SetLength(a, 3); for i := 0 to 5 do a[i] := i * 2",
+      u"SetLength(a, 4); for i := 3 downto 0 do a[i] := a[i] + i; for i := 1 to 0 do a[0] := 9",
+      // While loops whose bodies are assignments alone: one, or a block of them; elements
+      // and variables; a pass that fails part of the way; a body assignment of another
+      // kind; a condition that stops running over Integers.
+      u"r := 0; i := 0; while i < 10 do i := i + 3",
+      u"r := 0; i := 0; while i < 10 do begin r := r + i; i := i + 1 end",
+      u"SetLength(a, 10); i := 0; while i < 12 do begin a[i] := i * i; i := i + 2 end",
+      u"r := 100; i := 5; while i > -3 do begin r := r div i; i := i - 1 end",
+      u"x := ''; i := 0; while i < 4 do begin x := x + 'ab'; i := i + 1; r := i * 2 end",
+      u"x := 0; while x < 5 do begin x := x + 1; if x = 3 then x := 'stop' end",
+      u"x := 0; while x < 5 do begin x := x + 1; k := x * 2 end; r := 0; while r < 3 do r := r + x",
+      u"t := false; i := 0; while not t do begin i := i + 1; t := i >= 4 end",
+      u"i := 0; while i < 4 do begin i := i + 1; k := i < 3; t := i + 1 end",
       // A while loop over an array, as the sieve runs.
       u"SetLength(c, 101); r := 0; for i := 2 to 100 do if not c[i] then begin r := r + 1; j := i + i; "
       u"while j <= 100 do begin c[j] := true; j := j + i end end",
@@ -96,6 +123,22 @@ TEST(ScriptDirectPaths, AnswerAsTheGeneralPathDoes) {
     const std::string direct = Outcome(text, false);
     const std::string general = Outcome(text, true);
     EXPECT_EQ(direct, general) << StringToUtf8(program);
+  }
+}
+
+TEST(ScriptDirectPaths, TheStepBudgetEndsALoopAtTheSamePass) {
+  const String text =
+      u"var r, i: integer; a: array of integer;\r\n"
+      u"begin r := 0; SetLength(a, 200); for i := 1 to 100 do r := r + i; for i := 0 to 199 do a[i] := a[i] + i;\r\n"
+      u"  i := 0; while i < 100 do begin a[i] := r; i := i + 1 end; while i > 0 do i := i - 1 end";
+  // 710 steps in all: the program's block and its 7 statements, 300 passes of the for
+  // loops, 101 conditions and 200 block statements of the first while loop, 101 conditions
+  // of the second.
+  for (const int64_t budget : {int64_t{3}, int64_t{50}, int64_t{104}, int64_t{180}, int64_t{305}, int64_t{450},
+                               int64_t{604}, int64_t{709}, int64_t{710}, int64_t{1000}}) {
+    const std::string direct = Outcome(text, false, budget);
+    EXPECT_EQ(direct, Outcome(text, true, budget)) << budget;
+    EXPECT_EQ(direct.find("The script takes more than") == 0, budget < 710) << direct;
   }
 }
 

@@ -45,17 +45,6 @@ void WriteOperator(TFastString& Out, std::u16string_view Sign) {
   if (!Sign.empty()) Out.Add(u"<mo>").Add(HtEncodeEntities(String(Sign))).Add(u"</mo>");
 }
 
-// The children of Node with tag Tag written in order; false when there is none.
-bool WriteChildren(THtXMLNode* Node, std::u16string_view Tag, TFastString& Out) {
-  bool any = false;
-  for (int32_t i = 0; i < Node->Count(); ++i)
-    if (auto* child = dynamic_cast<TDOCXNode*>(Node->GetNode(i)); child && child->Tag() == Tag) {
-      child->AsHTML(Out);
-      any = true;
-    }
-  return any;
-}
-
 // A row holding the first child Tag of Node (an empty row without one).
 void WriteRow(THtXMLNode* Node, std::u16string_view Tag, TFastString& Out) {
   auto* child = dynamic_cast<TDOCXNode*>(Node->NodebyName(Tag));

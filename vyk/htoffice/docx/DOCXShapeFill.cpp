@@ -139,8 +139,8 @@ String TDOCXWordShapeNode::GradientFill() {
 }
 
 String TDOCXWordShapeNode::GradientCss(const THtXMLNode* Gradient, const String& PlaceholderColor) {
-  return vyk::GradientCss(Gradient,
-                          [&](const THtXMLNode* Stop) { return ShapeColor(Stop, PlaceholderColor, false); });
+  return vyk::GradientCss(
+      Gradient, [&](const THtXMLNode* Stop) { return ShapeColor(Stop, PlaceholderColor, false); }, true);
 }
 
 String TDOCXWordShapeNode::PictureFillHTML(const THtXMLNode* Blip, int32_t Width, int32_t Height,

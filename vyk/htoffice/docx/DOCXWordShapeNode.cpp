@@ -280,7 +280,7 @@ void TDOCXWordShapeNode::AsHTML(TFastString& Out) {
     if (!gradient || !doc) return fill;
     const String id = u"docxgrad" + Decimal(++doc->SvgIdCounter);
     return GradientSvg(
-        gradient, [&](const THtXMLNode* Stop) { return ShapeColor(Stop, placeholder, false); }, id);
+        gradient, [&](const THtXMLNode* Stop) { return ShapeColor(Stop, placeholder, false); }, id, true);
   };
   const auto drawGeometry = [&](TOOShape& Geometry) {
     PrepareGeometry(Geometry, head, tail, stroke.Width);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/text/Coverage.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/SymbolFontUnicode.h"
@@ -197,8 +198,13 @@ String SymbolCharsToEntities(const String& Text, const String& Typeface, bool& S
     else
       u = SymbolFontUnicode(wingdings ? u"wingdings" : u"symbol", IsSymbolPUA(v) ? char16_t(v - 0xF000) : v);
     if (u <= 0x1F || (u >= 0x7F && u <= 0x9F) || (u >= 0xF000 && u <= 0xF0FF)) u = 0x2022;
+    // A bullet is text in its colour: a character whose default is emoji presentation
+    // (Wingdings' round bullet, U+26AB) becomes its text twin, or else asks for text,
+    // or a colour face draws it black.
+    u = TextBulletCharacter(u);
     if (SymbolUnicodeFace(u) != u"Arial") Special = true;
     out += u"&#" + Decimal(u) + u";";
+    if (u <= 0xFFFF && platform::text::IsEmojiCluster(std::u16string(1, char16_t(u)))) out += u"&#65038;";
   }
   return out;
 }

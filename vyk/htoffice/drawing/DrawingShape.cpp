@@ -134,6 +134,18 @@ TMSOLineProps TMSOShape::LineProps() {
     if (const THtXMLNode* dash = ln->NodebyName(u"a:prstDash")) line.DashKind = DashKindOf(dash->GetAttribute(u"val"));
   }
   const THtXMLNode* colorNode = NodebyName(p + u"spPr/a:ln/a:solidFill");
+  // An outline filled with a gradient is drawn in the colour of its stop nearest the
+  // middle: a thick gradient frame came out as the theme's thin line.
+  if (!colorNode)
+    if (const THtXMLNode* stops = NodebyName(p + u"spPr/a:ln/a:gradFill/a:gsLst")) {
+      int64_t nearest = 0;
+      for (int32_t i = 0; i < stops->Count(); ++i) {
+        const auto* stop = static_cast<const THtXMLNode*>(stops->GetNode(i));
+        if (stop->Tag() != u"a:gs") continue;
+        const int64_t off = std::abs(static_cast<int64_t>(stop->GetAttrI(u"pos")) - 50000);
+        if (!colorNode || off < nearest) colorNode = stop, nearest = off;
+      }
+    }
   if (!colorNode) {
     colorNode = NodebyName(p + u"style/a:lnRef");
     const TOODocument* doc = Document();
@@ -142,7 +154,8 @@ TMSOLineProps TMSOShape::LineProps() {
       const THtXMLNode* list = doc->ThemeXml->NodebyName(u"a:themeElements/a:fmtScheme/a:lnStyleLst");
       if (list && idx >= 1 && idx <= list->Count()) {
         const auto* style = static_cast<const THtXMLNode*>(list->GetNode(idx - 1));
-        if (!style->GetAttribute(u"w").empty()) setWidth(style);
+        // The shape's own width stands over its theme line's.
+        if (!hasWidth && !style->GetAttribute(u"w").empty()) setWidth(style);
       }
     }
   }
@@ -280,6 +293,39 @@ bool StretchInset(const THtXMLNode* BlipFill, TOOSides& Inset) {
     return false;
   }
   return Inset.Left != 0 || Inset.Top != 0 || Inset.Right != 0 || Inset.Bottom != 0;
+}
+
+bool PictureTileRect(const THtXMLNode* BlipFill, float NaturalWidth, float NaturalHeight, float BoxWidth,
+                     float BoxHeight, TRectF& Tile) {
+  const THtXMLNode* tile = BlipFill ? BlipFill->NodebyName(u"a:tile") : nullptr;
+  if (!tile) return false;
+  const auto attr = [tile](std::u16string_view Name, double Default) {
+    int32_t v = 0;
+    return tile->HasAttribute(Name) && HtTryStrToInt(tile->GetAttribute(Name), v) ? double(v) : Default;
+  };
+  // Scales count thousandths of a percent, offsets EMU (ECMA-376 Part 1, 20.1.8.58).
+  const double w = NaturalWidth * attr(u"sx", 100000) / 100000, h = NaturalHeight * attr(u"sy", 100000) / 100000;
+  if (!(w >= 0.5 && h >= 0.5) || w > 1e6 || h > 1e6) return false;
+  const String align = tile->GetAttribute(u"algn");
+  double x = 0, y = 0;
+  if (align == u"t" || align == u"ctr" || align == u"b") x = (BoxWidth - w) / 2;
+  if (align == u"tr" || align == u"r" || align == u"br") x = BoxWidth - w;
+  if (align == u"l" || align == u"ctr" || align == u"r") y = (BoxHeight - h) / 2;
+  if (align == u"bl" || align == u"b" || align == u"br") y = BoxHeight - h;
+  x += attr(u"tx", 0) / 9525;
+  y += attr(u"ty", 0) / 9525;
+  Tile = {float(x), float(y), float(x + w), float(y + h)};
+  return true;
+}
+
+String PictureSourceOf(const String& PictureHtml) { return PictureSource(PictureHtml); }
+
+String TiledPictureHtml(const String& Source, const TRectF& Tile, float BoxWidth, float BoxHeight, bool Ellipse) {
+  return u"<div style=\"position:absolute;left:0px;top:0px;width:" + Num(std::max(0.0f, BoxWidth)) + u"px;height:" +
+         Num(std::max(0.0f, BoxHeight)) + u"px;overflow:hidden;" + (Ellipse ? u"border-radius:50%;" : u"") +
+         u"background-image:url('" + HtEscapeHTML(Source) + u"');background-repeat:repeat;background-size:" +
+         Num(Tile.Right - Tile.Left) + u"px " + Num(Tile.Bottom - Tile.Top) + u"px;background-position:" +
+         Num(Tile.Left) + u"px " + Num(Tile.Top) + u"px;\"></div>";
 }
 
 bool IsPlainRectangle(const THtXMLNode* CustomGeometry) {
@@ -484,10 +530,21 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
     out.Add(u"\">\r\n");
   }
 
-  // 11. and 12. The picture of the shape.
+  // 11. and 12. The picture of the shape; a tiled fill repeats the picture at its own
+  // size over the box (it was stretched over the box once).
   String picture;
   bool pictureApplies = false;
-  if (blip && !blipUsedAsFill && pptx) {
+  TRectF tile;
+  float naturalW = 0, naturalH = 0;
+  if (blip && !blipUsedAsFill && pptx && Shape->PictureSizePx(blip, pictureContext, naturalW, naturalH) &&
+      PictureTileRect(blipFill, naturalW, naturalH, w, h, tile)) {
+    const String source = PictureSource(Shape->PictureToHtml(blip, pictureContext, 0, 0, {}));
+    if (!source.empty()) {
+      picture = TiledPictureHtml(source, tile, w, h, cssBox && prst == u"ellipse");
+      pictureApplies = true;
+    }
+  }
+  if (blip && !blipUsedAsFill && pptx && !pictureApplies) {
     TOOSides inset;
     const bool hasInset = StretchInset(blipFill, inset);
     const bool plainGeometry = !custGeom && (prst.empty() || prst == u"rect" || prst == u"line" || prst == u"ellipse");
@@ -524,12 +581,12 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
   }
   html += clip;
   html += picture;
-  html += TextBoxHtml(Shape, DrawText, Relations, textRect);
-
-  // 16. A picture nothing drew yet.
+  // 16. A picture nothing drew yet: a fill, so under the text (drawn after it, a picture
+  // placeholder's fill hid its text).
   if (blip && !blipUsedAsFill && !pictureApplies)
     html += Shape->PictureToHtml(blip, pictureContext, static_cast<int32_t>(HtRoundHalfEven(w)),
                                  static_cast<int32_t>(HtRoundHalfEven(h)), {});
+  html += TextBoxHtml(Shape, DrawText, Relations, textRect);
   html += u"</div>\r\n";
   return html;
 }

@@ -52,4 +52,16 @@ bool StretchInset(const THtXMLNode* BlipFill, TOOSides& Inset);
 // The custom geometry's paths are one axis-aligned rectangle.
 bool IsPlainRectangle(const THtXMLNode* CustomGeometry);
 
+// The first tile of a tiled picture fill (a:blipFill with a:tile) in a box of BoxWidth by
+// BoxHeight pixels, for a picture of NaturalWidth by NaturalHeight pixels: scaled by sx
+// and sy, placed by its alignment and moved by tx and ty. False without a:tile, or for
+// a tile of no size.
+bool PictureTileRect(const THtXMLNode* BlipFill, float NaturalWidth, float NaturalHeight, float BoxWidth,
+                     float BoxHeight, TRectF& Tile);
+// The src of the first img of a picture's HTML; empty without one.
+String PictureSourceOf(const String& PictureHtml);
+// A box of BoxWidth by BoxHeight pixels at the top left of its container, filled with
+// the picture Source repeated from Tile; Ellipse rounds the box.
+String TiledPictureHtml(const String& Source, const TRectF& Tile, float BoxWidth, float BoxHeight, bool Ellipse);
+
 }  // namespace vyk

@@ -2,9 +2,12 @@
 // directions as the CSS angle (DrawingML's + 90 degrees) or an SVG vector.
 #include "vyk/htoffice/drawing/Gradients.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htoffice/drawing/DrawingWarnings.h"
@@ -30,12 +33,16 @@ bool IsRadial(const THtXMLNode* GradFill) {
   return path && path->GetAttribute(u"path") == u"circle";
 }
 
-// The stops in order, each as its colour and its whole percent; a stop without a
-// numeric position or without a colour is left out.
+// The stops by their positions (StoredOrder: as stored), each as its colour and its whole
+// percent; a stop without a numeric position or without a colour is left out. The list
+// need not be in order (a background's stops at 73, 46, 23 and 100%): written as stored,
+// CSS and SVG draw each stop no earlier than the one before, so most of the gradient came
+// out flat.
 template <class Emit>
-void ForEachStop(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, Emit&& Out) {
+void ForEachStop(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, bool StoredOrder, Emit&& Out) {
   const THtXMLNode* list = GradFill->NodebyName(u"a:gsLst");
   if (!list) return;
+  std::vector<std::pair<int32_t, String>> stops;
   for (int32_t i = 0; i < list->Count(); ++i) {
     const auto* stop = static_cast<const THtXMLNode*>(list->GetNode(i));
     if (stop->Tag() != u"a:gs") continue;
@@ -51,8 +58,11 @@ void ForEachStop(const THtXMLNode* GradFill, const TGradientStopColor& StopColor
       ReportDrawingWarning(u"a gradient stop without a colour is left out");
       continue;
     }
-    Out(color, pos / kPerPercent);
+    stops.emplace_back(pos / kPerPercent, color);
   }
+  if (!StoredOrder)
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (const auto& [percent, color] : stops) Out(color, percent);
 }
 
 String NextSvgId(TPPTXSlide* Part) { return Decimal(++Part->Document->SvgIdCounter); }
@@ -97,7 +107,7 @@ String GradientSvgVector(const THtXMLNode* GradFill) {
          u"\" x2=\"" + num(0.5 + e * std::cos(r)) + u"\" y2=\"" + num(0.5 + e * std::sin(r)) + u"\"";
 }
 
-String GradientCss(const THtXMLNode* GradFill, const TGradientStopColor& StopColor) {
+String GradientCss(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, bool StoredOrder) {
   String css;
   try {
     if (IsRadial(GradFill)) {
@@ -117,13 +127,14 @@ String GradientCss(const THtXMLNode* GradFill, const TGradientStopColor& StopCol
     ReportDrawingWarning(u"a gradient whose direction is not a number is left out");
     return {};
   }
-  ForEachStop(GradFill, StopColor,
+  ForEachStop(GradFill, StopColor, StoredOrder,
               [&css](const String& Color, int32_t Percent) { css += Color + u" " + Decimal(Percent) + u"%,"; });
   css.pop_back();
   return css + u")";
 }
 
-String GradientSvg(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, std::u16string_view SvgId) {
+String GradientSvg(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, std::u16string_view SvgId,
+                   bool StoredOrder) {
   const bool radial = IsRadial(GradFill);
   String svg = (radial ? u"<radialGradient id=\"" : u"<linearGradient id=\"") + String(SvgId) + u"\"";
   if (!radial) {
@@ -141,7 +152,7 @@ String GradientSvg(const THtXMLNode* GradFill, const TGradientStopColor& StopCol
     }
   }
   svg += u">";
-  ForEachStop(GradFill, StopColor, [&svg](const String& Color, int32_t Percent) {
+  ForEachStop(GradFill, StopColor, StoredOrder, [&svg](const String& Color, int32_t Percent) {
     svg += u"<stop offset=\"" + Decimal(Percent) + u"%\" stop-color=\"" + Color + u"\"/>";
   });
   return svg + (radial ? u"</radialGradient>" : u"</linearGradient>");

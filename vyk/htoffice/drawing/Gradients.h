@@ -29,9 +29,12 @@ String GradientAngleCss(const THtXMLNode* GradFill);
 String GradientSvgVector(const THtXMLNode* GradFill);
 
 // The gradient written with the stop colours of StopColor; the SVG element gets the id
-// SvgId. A stop, angle or inset that is not a number costs only what holds it.
-String GradientCss(const THtXMLNode* GradFill, const TGradientStopColor& StopColor);
-String GradientSvg(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, std::u16string_view SvgId);
+// SvgId. A stop, angle or inset that is not a number costs only what holds it. The stops
+// go by their positions; with StoredOrder as the list holds them (the Word reader's
+// shapes keep document order).
+String GradientCss(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, bool StoredOrder = false);
+String GradientSvg(const THtXMLNode* GradFill, const TGradientStopColor& StopColor, std::u16string_view SvgId,
+                   bool StoredOrder = false);
 
 // The gradient with the stop colours of a presentation part, phClr standing for
 // PlaceholderColor; the SVG id is the next of the part's document.

@@ -158,6 +158,18 @@ void RunPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* Ru
   if (TrueText(u) || u == u"sng" || u == u"dbl" || u == u"words" || u == u"dash" || u == u"dotted")
     Style.SetValue(u"text-decoration", u"underline");
   if (RunProps->GetAttribute(u"strike") == u"sngStrike") Style.SetValue(u"text-decoration", u"line-through");
+  // Capitals: a master's titles set in capitals came out as typed. "none" undoes the
+  // capitals a run inherits.
+  if (const String cap = RunProps->GetAttribute(u"cap"); cap == u"all") {
+    Style.SetValue(u"text-transform", u"uppercase");
+    Style.SetValue(u"font-variant", u"normal");
+  } else if (cap == u"small") {
+    Style.SetValue(u"text-transform", u"none");
+    Style.SetValue(u"font-variant", u"small-caps");
+  } else if (cap == u"none") {
+    Style.SetValue(u"text-transform", u"none");
+    Style.SetValue(u"font-variant", u"normal");
+  }
   if (const int32_t baseline = IntAttr(RunProps, u"baseline"); baseline != 0) {
     Style.SetValue(u"tag", baseline > 0 ? u"sup" : u"sub");
     if (!Style.GetValue(u"font-size").empty())

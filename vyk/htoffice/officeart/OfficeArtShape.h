@@ -74,6 +74,11 @@ class IWordTextBoxOwner {
   virtual int32_t LastMatchedTextBox() const = 0;
 };
 
+// Text insets of a shape, in pixels.
+struct TTextInsets {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 class TOfficeArtShape : public TObject {
  public:
   // Property ids ([MS-ODRAW] 2.3).
@@ -297,8 +302,10 @@ class TOfficeArtShape : public TObject {
   // The box in pixels: the anchor, or the child anchor mapped through the parent groups.
   TRectF ShapeRectF() const;
   // Left, top, right and bottom text insets in pixels of a shape drawn in Box: the
-  // pInscribe rectangle mapped from the geometry box, plus the stored insets.
-  TRect TextInsets(const TRect& Box, const TRect& GeoBox) const;
+  // pInscribe rectangle mapped from the geometry box, plus the stored insets. The stored
+  // left and right insets keep their fraction: the default 0.1 inch is 9.6 pixels, and a
+  // title that fits its box by less than a pixel wrapped when it was taken as 10.
+  TTextInsets TextInsets(const TRect& Box, const TRect& GeoBox) const;
   // The indentation level of the master text-property run covering a 1-based position.
   int32_t MasterIndentLevel(int32_t Position) const;
   // 1 (no wrapping) when WrapText is 2, else 3.

@@ -32,6 +32,8 @@ constexpr size_t kInscribeElementSize = 16;
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 int32_t RoundInt(double X) { return static_cast<int32_t>(HtRoundHalfEven(X)); }
+// A length in pixels to the hundredth (EMU give 9525ths of a pixel).
+String Pixels(double X) { return HtFloatToStr(X, 2); }
 
 bool HasListPrefix(const TOfficeTextRun& Run) { return IsListItemMarkup(Run.Text); }
 
@@ -100,8 +102,8 @@ int32_t TOfficeArtShape::MasterIndentLevel(int32_t Position) const {
   return 0;
 }
 
-TRect TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
-  TRect insets;
+TTextInsets TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
+  TTextInsets insets;
   const TOfficeArtProperty* inscribe = FindOfficeArtProperty(Properties, kPInscribe);
   const int64_t gw = static_cast<int64_t>(GeoBox.Right) - GeoBox.Left, gh = static_cast<int64_t>(GeoBox.Bottom) - GeoBox.Top;
   if (inscribe && inscribe->ComplexData.size() >= kInscribeElementAt + kInscribeElementSize && gw > 0 && gh > 0 &&
@@ -121,8 +123,8 @@ TRect TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
   }
   const TOfficeArtProperty* left = FindOfficeArtProperty(Properties, kDxTextLeft);
   const TOfficeArtProperty* right = FindOfficeArtProperty(Properties, kDxTextRight);
-  insets.Right += EmuToPx(right ? right->Value : kDefaultTextInsetEmu);
-  insets.Left += EmuToPx(left ? left->Value : kDefaultTextInsetEmu);
+  insets.Right += EmuToPxF(static_cast<double>(right ? right->Value : kDefaultTextInsetEmu));
+  insets.Left += EmuToPxF(static_cast<double>(left ? left->Value : kDefaultTextInsetEmu));
   if (insets.Top == 0) insets.Top = 5;
   if (insets.Bottom == 0) insets.Bottom = 5;
   return insets;
@@ -160,8 +162,25 @@ int32_t ParagraphMarginPx(const TCSSStyleSet& Style) {
   return static_cast<int32_t>(n);
 }
 
-// A paragraph's bullet markup with its scheme colours taken from the drawing slide.
-String BulletHtml(const String& Markup, TOfficeObject* Office) {
+// How far the paragraph's first line hangs out left of its margin in whole pixels
+// (a negative text-indent); 0 when it does not.
+int32_t HangingIndentPx(const TCSSStyleSet& Style) {
+  const String value = Style.GetValue(u"text-indent");
+  if (value.size() < 4 || value[0] != u'-' || value.substr(value.size() - 2) != u"px") return 0;
+  int64_t n = 0;
+  for (size_t i = 1; i + 2 < value.size(); ++i) {
+    if (value[i] < u'0' || value[i] > u'9' || n > 1000000) return 0;
+    n = n * 10 + (value[i] - u'0');
+  }
+  return static_cast<int32_t>(n);
+}
+
+// A paragraph's bullet markup with its scheme colours taken from the drawing slide. A
+// bullet of a hanging first line fills the hang, so that the text starts at the margin.
+String BulletHtml(const String& Markup, TOfficeObject* Office, int32_t Hang = 0) {
+  if (Hang > 0 && !Markup.empty())
+    return u"<span style=\"display:inline-block;text-indent:0;min-width:" + Decimal(Hang) + u"px;\">" +
+           BulletHtml(Markup, Office) + u"</span>";
   String html;
   for (size_t i = 0; i < Markup.size(); ++i) {
     if (Markup[i] == kPptSchemeBulletColorMark && i + 1 < Markup.size()) {
@@ -321,7 +340,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (unmirror) html += u"<div style=\"transform: scaleX(-1);\">";
 
   // 24-25. Insets.
-  TRect insets = TextInsets(box, geoBox);
+  TTextInsets insets = TextInsets(box, geoBox);
   int32_t along = 0;
   const bool hasRuns = !ParagraphRuns.empty();
   String textBoxHtml;
@@ -332,8 +351,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !hasVertices &&
       !FindOfficeArtProperty(Properties, kPInscribe)) {
     const int32_t across =
-        EllipseTextInset(sideways ? height : width, insets.Left + insets.Right);
-    along = EllipseTextInset(sideways ? width : height, hasRuns ? 0 : insets.Top + insets.Bottom);
+        EllipseTextInset(sideways ? height : width, RoundInt(insets.Left + insets.Right));
+    along = EllipseTextInset(sideways ? width : height, hasRuns ? 0 : RoundInt(insets.Top + insets.Bottom));
     insets.Left += across;
     insets.Right += across;
     if (!hasRuns) {
@@ -343,10 +362,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   }
   if (!hasRuns) {
     html += u"<div style=\"";
-    if (insets.Left != 0) html += u"margin-left: " + Decimal(insets.Left) + u"px;";
-    if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
-    if (insets.Top != 0) html += u"margin-top: " + Decimal(insets.Top) + u"px;";
-    if (insets.Bottom != 0) html += u"margin-bottom: " + Decimal(insets.Bottom) + u"px;";
+    if (insets.Left != 0) html += u"margin-left: " + Pixels(insets.Left) + u"px;";
+    if (insets.Right != 0) html += u"margin-right: " + Pixels(insets.Right) + u"px;";
+    if (insets.Top != 0) html += u"margin-top: " + Pixels(insets.Top) + u"px;";
+    if (insets.Bottom != 0) html += u"margin-bottom: " + Pixels(insets.Bottom) + u"px;";
     html += u"\">" +
             (textBoxHtml.empty() ? TextSegmentsToHtml(WithSlideNumbers(Text, 0, SlideNumberFields, SlideNumberText))
                                  : textBoxHtml) +
@@ -386,9 +405,9 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
         if (textFlow == 2) html += u"transform: rotate(-90deg);";
         // The inset adds to the paragraph's own left margin: written alone after it, it
         // took the indent of every level but the first away.
-        const int32_t left = insets.Left + ParagraphMarginPx(para.Style);
-        if (insets.Left != 0) html += u"margin-left: " + Decimal(left) + u"px;";
-        if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
+        const double left = insets.Left + ParagraphMarginPx(para.Style);
+        if (insets.Left != 0) html += u"margin-left: " + Pixels(left) + u"px;";
+        if (insets.Right != 0) html += u"margin-right: " + Pixels(insets.Right) + u"px;";
         if (along > 0 && !middle) {
           if (bottom && p + 1 == ParagraphRuns.size() && lineEnd >= last)
             html += u"padding-bottom: " + Decimal(along) + u"px;";
@@ -403,12 +422,14 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
                                                From - 1, SlideNumberFields, SlideNumberText)
                             : String();
         };
-        // An empty paragraph shows no bullet, as in the slide show.
-        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(first, last));
+        // An empty paragraph shows no bullet, as in the slide show; a run of paragraph
+        // properties may cover several paragraphs, each line its own.
+        const bool prefix = !HasListPrefix(para) && !HtIsBlank(slice(position, lineEnd));
         size_t r = 0;
         while (r < CharacterRuns.size() && CharacterRuns[r].Start + CharacterRuns[r].Length - 1 < position) ++r;
+        const int32_t hang = HangingIndentPx(para.Style);
         if (r == CharacterRuns.size()) {
-          if (position == first && prefix) html += BulletHtml(para.Text, Office);
+          if (position == first && prefix) html += BulletHtml(para.Text, Office, hang);
           html += TextSegmentsToHtml(slice(position, lineEnd));
         } else {
           for (; r < CharacterRuns.size() && CharacterRuns[r].Start <= lineEnd; ++r) {
@@ -416,7 +437,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
             const int64_t from = std::max<int64_t>(run.Start, position);
             const int64_t to = std::min<int64_t>(run.Start + run.Length - 1, lineEnd);
             html += u"<span style=\"" + TextRunCss(run, Office) + u"\">";
-            if (from == position && prefix) html += BulletHtml(para.Text, Office);
+            if (from == position && prefix) html += BulletHtml(para.Text, Office, hang);
             html += TextSegmentsToHtml(slice(from, to)) + u"</span>";
           }
         }

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/text/Coverage.h"
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
@@ -30,11 +31,12 @@ String Hex2(uint8_t B) {
   return String{kDigits[B >> 4], kDigits[B & 0xF]};
 }
 
-// Space before or after: negative values are master units, others hundredths of a line
-// taken at 16 pixels.
-int32_t SpacingPx(int16_t V) {
-  if (V < 0) return MasterToPx(-static_cast<int32_t>(V));
-  return static_cast<int32_t>(HtRoundHalfEven(V * 16.0 / 100.0));
+// Space before or after as CSS: negative values are master units, others hundredths of
+// a line of the paragraph's own text, 1.2 times its size (taken as 16 pixels, the 20% a
+// 32-point body asks for came out as 3 pixels, not 10); empty for none.
+String Spacing(int16_t V) {
+  if (V < 0) return MasterToPx(-static_cast<int32_t>(V)) != 0 ? Px(MasterToPx(-static_cast<int32_t>(V))) : String();
+  return V > 0 ? HtFloatToStr(V * 1.2 / 100.0, 3) + u"em" : String();
 }
 
 }  // namespace
@@ -87,8 +89,19 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
       const String face = FontName ? FontName(font) : String();
       // A bullet of a symbol font is written as what it shows: no face installed here
       // draws Wingdings' codes, which came out as letters ("\u00D8" for an arrow).
-      const String shown =
-          bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
+      String shown = bulletChar != 0 ? SymbolTextUnicodeSpan(face, std::u16string_view(&bulletChar, 1)) : String();
+      // A bullet is text in its colour: a character whose default is emoji presentation
+      // (Wingdings' round bullet is U+26AB) becomes its text twin, or else asks for text
+      // presentation, or a colour face drew it black over the bullet's cyan.
+      if (const char32_t u = SymbolFontUnicode(face, bulletChar); !shown.empty() && u > 0 && u <= 0xFFFF) {
+        const char32_t text = TextBulletCharacter(u);
+        const String from = u"&#" + Decimal(u) + u";";
+        if (text != u) {
+          if (const size_t at = shown.find(from); at != String::npos) shown.replace(at, from.size(), u"&#" + Decimal(text) + u";");
+        } else if (platform::text::IsEmojiCluster(std::u16string(1, char16_t(u)))) {
+          shown.insert(shown.size() - 7, u"&#65038;");
+        }
+      }
       Bullet = !shown.empty() ? shown
                               : u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet +
                                     u"</span>";
@@ -132,11 +145,11 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
   }
   if (masks & 0x2000) {
     int16_t v = 0;
-    if (ReadI16(Stream, v) && SpacingPx(v) != 0) Style.SetValue(u"margin-top", Px(SpacingPx(v)));
+    if (ReadI16(Stream, v) && !Spacing(v).empty()) Style.SetValue(u"margin-top", Spacing(v));
   }
   if (masks & 0x4000) {
     int16_t v = 0;
-    if (ReadI16(Stream, v) && SpacingPx(v) != 0) Style.SetValue(u"margin-bottom", Px(SpacingPx(v)));
+    if (ReadI16(Stream, v) && !Spacing(v).empty()) Style.SetValue(u"margin-bottom", Spacing(v));
   }
   uint16_t margin = 0;
   if (masks & 0x100) {
@@ -145,7 +158,10 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
   if (masks & 0x400) {
     uint16_t indent = 0;
     if (ReadU16(Stream, indent)) {
-      const int32_t t = Rule == TPptIndentRule::irFromLeftMargin ? std::max(0, indent - margin) : indent;
+      // A level's bullet stands at the indent and its text at the margin: an indent below
+      // the margin hangs the first line out by the difference (negative), as the slide
+      // show draws bullets apart from their text.
+      const int32_t t = Rule == TPptIndentRule::irFromLeftMargin ? indent - margin : indent;
       if (t != 0) Style.SetValue(u"text-indent", Px(MasterToPx(t)));
     }
   }

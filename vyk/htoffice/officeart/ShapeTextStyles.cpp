@@ -108,16 +108,9 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
   if (master && FindOfficeArtProperty(Shape.Properties, TOfficeArtShape::kHspMaster))
     Shape.MasterShape = master->TextShapes().FindShape(static_cast<uint32_t>(Shape.MasterShapeId()));
   const TOfficeArtShape* masterShape = Shape.MasterShape;
-  if (masterShape) {
-    // The master shape's defaults are its first level's: deeper paragraphs given them
-    // lost their own margin and size (a second level drawn like the first).
-    for (TOfficeTextRun& run : Shape.ParagraphRuns)
-      if (run.Level == 0) run.Style.MergeMissing(masterShape->ParagraphDefaultStyle);
-    for (TOfficeTextRun& run : Shape.CharacterRuns)
-      if (ParagraphLevelAt(Shape, run.Start) == 0) run.Style.MergeMissing(masterShape->CharacterDefaultStyle);
-    if (Shape.ParagraphRuns.empty() && !masterShape->ParagraphRuns.empty())
-      Shape.AddParagraphRun(1, length, masterShape->ParagraphRuns.front().Style, String(), 0);
-  }
+  const bool ownParagraphs = !Shape.ParagraphRuns.empty(), ownCharacters = !Shape.CharacterRuns.empty();
+  if (masterShape && Shape.ParagraphRuns.empty() && !masterShape->ParagraphRuns.empty())
+    Shape.AddParagraphRun(1, length, masterShape->ParagraphRuns.front().Style, String(), 0);
   if (!Shape.ParagraphRuns.empty()) {
     for (TOfficeTextRun& run : Shape.ParagraphRuns) MergeLevelStyles(run.Style, Chain, type, run.Level);
   } else {
@@ -133,6 +126,13 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
       }
     }
   }
+  // The master shape's defaults come after the master's levels of the shape's own text
+  // type: a centred subtitle placed on the master's body took the body's left alignment.
+  // They are its first level's: deeper paragraphs given them lost their own margin and
+  // size (a second level drawn like the first).
+  if (masterShape && ownParagraphs)
+    for (TOfficeTextRun& run : Shape.ParagraphRuns)
+      if (run.Level == 0) run.Style.MergeMissing(masterShape->ParagraphDefaultStyle);
   InheritBullets(Shape, Chain);
   // A run that still names no font after its levels shows font 0.
   const auto fontsGiven = [&Shape] {
@@ -152,17 +152,28 @@ void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::
       if (runLevels[i] == 0) MergeCharRunStyle(Shape.CharacterRuns[i], masterShape->CharacterRuns.front());
   for (size_t i = 0; i < Shape.CharacterRuns.size(); ++i)
     MergeCharLevels(Shape.CharacterRuns[i], Chain, type, runLevels[i]);
+  if (masterShape && ownCharacters)
+    for (size_t i = 0; i < Shape.CharacterRuns.size(); ++i)
+      if (runLevels[i] == 0) Shape.CharacterRuns[i].Style.MergeMissing(masterShape->CharacterDefaultStyle);
+  // The first slide of the chain with a first level gives the defaults, as it gave the
+  // paragraph's.
   if (!hadRuns)
     for (IPptTextStyleSlide* p : Chain)
-      if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0))
+      if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0)) {
         Shape.CharacterDefaultStyle.Assign(level->Style);
+        break;
+      }
   fontsGiven();
 }
 
 }  // namespace
 
 void ResolveShapeTextStyles(IPptTextStyleSlide& Slide) {
-  const std::vector<IPptTextStyleSlide*> chain = MasterChain(Slide);
+  std::vector<IPptTextStyleSlide*> chain = MasterChain(Slide);
+  // A slide's own levels are the document's defaults, which its master's levels hold
+  // with the master's styles over them: the slide goes last, or a centred body took the
+  // body's left alignment from the defaults before its master's centre.
+  if (chain.size() > 1) std::rotate(chain.begin(), chain.begin() + 1, chain.end());
   TOfficeArtShapes& shapes = Slide.TextShapes();
   for (int32_t i = 0; i < shapes.Count(); ++i) ResolveShape(*shapes.GetShape(i), Slide, chain);
 }

@@ -28,21 +28,12 @@ bool IsColorElement(const String& Tag) {
 
 double Fraction(const THtXMLNode* Node) { return Node->GetAttrI(u"val") / kPercent; }
 
-// ECMA-376 Part 1, 20.1.2.3.20 and .21: value scaled by the modulation, then offset.
+// ECMA-376 Part 1, 20.1.2.3.20 and .21: the HSL luminance scaled by the modulation, then
+// shifted by the colour's offset, wherever the offset stands. Computed on HSV's value they
+// turned tinted colours grey (a light cyan at a quarter became #383d3e, not dark teal).
 String LuminanceModulated(const String& Color, const THtXMLNode* ColorElement, const THtXMLNode* LumMod) {
-  const double m = Fraction(LumMod);
   const THtXMLNode* lumOff = ColorElement->NodebyName(u"a:lumOff");
-  const double o = lumOff ? Fraction(lumOff) : 0;
-  const uint32_t c = HtParseColor(Color);
-  double h, s, v;
-  HtRGBToHSV(c, h, s, v);
-  if (o < 0)
-    v *= 1 + o;
-  else
-    // Deliberately the modulation also with a positive offset: DrawingML applies both.
-    v = v * m + 100 * o;
-  v = std::clamp(v, 0.0, 100.0);
-  return HtColorToHTML((c & 0xFF000000) | HtHSVToRGB(h, s, v));
+  return ColorLuminance(Color, Fraction(LumMod), lumOff ? Fraction(lumOff) : 0);
 }
 
 String WithAlphaFraction(const String& Color, double A) {
@@ -136,20 +127,24 @@ String TOODocument::NodeColor(const THtXMLNode* Node, const String& PlaceholderC
 }
 
 String TOODocument::TransformColor(String Color, const THtXMLNode* ColorElement) {
-  // The transforms in document order (20.1.2.3); a:lumOff counts only with a:lumMod.
+  // The transforms in document order (20.1.2.3); a:lumOff goes with the a:lumMod when
+  // there is one, else it shifts the luminance alone.
+  const bool modulated = ColorElement->NodebyName(u"a:lumMod") != nullptr;
   for (int32_t i = 0; i < ColorElement->Count(); ++i) {
     const THtXMLNode* t = Child(ColorElement, i);
     const String& name = t->Tag();
     if (name == u"a:lumMod")
       Color = LuminanceModulated(Color, ColorElement, t);
+    else if (name == u"a:lumOff" && !modulated)
+      Color = ColorLuminance(Color, 1, Fraction(t));
     else if (name == u"a:tint")
-      Color = ColorTint(Color, Fraction(t));
+      Color = ColorTintLinear(Color, Fraction(t));
     else if (name == u"a:satMod")
       Color = ColorSatMod(Color, Fraction(t));
     else if (name == u"a:alpha")
       Color = WithAlphaFraction(Color, Fraction(t));
     else if (name == u"a:shade")
-      Color = ColorLumMod(Color, Fraction(t));
+      Color = ColorShadeLinear(Color, Fraction(t));
   }
   return Color;
 }

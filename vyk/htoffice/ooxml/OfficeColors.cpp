@@ -98,11 +98,60 @@ String ColorLumMod(std::u16string_view ColorText, double X) {
   return WithAlpha(HlsToRgb(hls.H / kHueScale, hls.S / kSatScale, l), Byte((c >> 24) * X));
 }
 
+namespace {
+
+double ToLinear(uint32_t Byte8) {
+  const double c = Byte8 / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint32_t FromLinear(double L) {
+  L = std::clamp(L, 0.0, 1.0);
+  return Byte(255 * (L <= 0.0031308 ? L * 12.92 : 1.055 * std::pow(L, 1 / 2.4) - 0.055));
+}
+
+// Each channel of the colour text as Mix(linear value) on linear light, alpha kept.
+template <typename TMix>
+String MixLinear(std::u16string_view ColorText, TMix Mix) {
+  const uint32_t c = HtParseColor(ColorText);
+  return WithAlpha(PackRgb(FromLinear(Mix(ToLinear(c >> 16 & 0xFF))), FromLinear(Mix(ToLinear(c >> 8 & 0xFF))),
+                           FromLinear(Mix(ToLinear(c & 0xFF)))),
+                   c >> 24);
+}
+
+}  // namespace
+
+String ColorTintLinear(std::u16string_view ColorText, double X) {
+  X = std::clamp(X, 0.0, 1.0);
+  return MixLinear(ColorText, [X](double L) { return L * X + (1 - X); });
+}
+
+String ColorShadeLinear(std::u16string_view ColorText, double X) {
+  X = std::clamp(X, 0.0, 1.0);
+  return MixLinear(ColorText, [X](double L) { return L * X; });
+}
+
 String ColorSatMod(std::u16string_view ColorText, double X) {
   const uint32_t c = HtParseColor(ColorText);
   const THlsColor hls = RgbToHls(c);
   const double s = std::min(1.0, hls.S * X / kSatScale);
   return WithAlpha(HlsToRgb(hls.H / kHueScale, s, hls.L / kLumScale), c >> 24);
+}
+
+String ColorLuminance(std::u16string_view ColorText, double Mod, double Off) {
+  const uint32_t c = HtParseColor(ColorText);
+  const THlsColor f = HlsFractions(c);
+  double l = f.L * Mod + Off;
+  l = std::isfinite(l) ? std::clamp(l, 0.0, 1.0) : 0;
+  if (f.S == 0) {
+    const uint32_t v = Byte(l * 255);
+    return WithAlpha(v << 16 | v << 8 | v, c >> 24);
+  }
+  const double m2 = l <= 0.5 ? l * (1 + f.S) : l + f.S - l * f.S;
+  const double m1 = 2 * l - m2;
+  return WithAlpha(PackRgb(Byte(255 * Channel(m1, m2, f.H + 1.0 / 3)), Byte(255 * Channel(m1, m2, f.H)),
+                           Byte(255 * Channel(m1, m2, f.H - 1.0 / 3))),
+                   c >> 24);
 }
 
 uint32_t IndexedColor(int64_t Index) {

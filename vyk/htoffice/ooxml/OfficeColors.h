@@ -30,8 +30,18 @@ uint32_t HlsToRgb(double H, double S, double L);
 String ColorTint(std::u16string_view ColorText, double X);
 // Luminance times X (at most 240); the alpha byte is scaled by X too.
 String ColorLumMod(std::u16string_view ColorText, double X);
+// DrawingML's a:tint and a:shade: each channel on linear light (the sRGB curve undone),
+// a tint X of the colour with 1 - X of white, a shade X of the colour with 1 - X of
+// black; X is held to 0..1 and the alpha kept. So accent 1 4F81BD at half shade is the
+// outline 385D8A and black at a 75% tint the grey 898989, as the slide show draws them.
+String ColorTintLinear(std::u16string_view ColorText, double X);
+String ColorShadeLinear(std::u16string_view ColorText, double X);
 // Saturation times X (at most 240); luminance and alpha kept.
 String ColorSatMod(std::u16string_view ColorText, double X);
+// DrawingML's a:lumMod and a:lumOff (ECMA-376 Part 1, 20.1.2.3.20 and .21): the HSL
+// luminance (0..1, unrounded) times Mod plus Off, limited to 0..1; hue, saturation and
+// alpha kept, each channel rounded halves to even.
+String ColorLuminance(std::u16string_view ColorText, double Mod, double Off);
 
 // 0xRRGGBB of the low bytes of R, G and B.
 constexpr uint32_t PackRgb(uint32_t R, uint32_t G, uint32_t B) {

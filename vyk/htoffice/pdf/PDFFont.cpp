@@ -197,9 +197,11 @@ int32_t TPDFFont::CodeWidth(uint32_t Code) const {
     Code = r->CBase + (Code - r->CStart);
   int64_t index = int64_t{Code} - FirstChar;
   if (CodeOffset > 0 && index >= CodeOffset) index -= CodeOffset;
-  int32_t width = 0;
-  if (index >= 0 && index < static_cast<int64_t>(Widths.size())) width = Widths[static_cast<size_t>(index)];
-  return width != 0 ? width : MissingWidth;
+  if (index < 0 || index >= static_cast<int64_t>(Widths.size())) return MissingWidth;
+  const int32_t width = Widths[static_cast<size_t>(index)];
+  // A composite font's W names its zero-width glyphs (combining marks); CIDs it leaves
+  // out carry DW, which the array's gaps already hold.
+  return width != 0 || FontKind == fkType0 ? width : MissingWidth;
 }
 
 float TPDFFont::TextWidth(const TPDFLine& Line, float FontSize) const {
@@ -233,10 +235,13 @@ TPDFType0Font::TPDFType0Font(IPDFDocument* ADocument, TPDFDictionary* AFontDict,
   }
 }
 
-// ISO 32000-1 9.7.4.3: c [w1 w2 ...] and c_first c_last w.
+// ISO 32000-1 9.7.4.3: c [w1 w2 ...] and c_first c_last w; a CID W leaves out has
+// the width DW, 1000 when DW is missing.
 void TPDFType0Font::LoadWidths() {
   if (!Descendant) return;
-  const int32_t dw = Rounded(Descendant->GetFloat("DW", 0));
+  const int32_t dw = Rounded(Descendant->GetFloat("DW", 1000));
+  DefaultWidth = dw;
+  MissingWidth = dw;
   auto* w = PdfCast<TPDFArray>(Descendant->GetObject("W"));
   if (!w) return;
   FirstCID = -1;

@@ -177,6 +177,8 @@ class TPDFType0Font : public TPDFFont {
   void LoadWidths() override;
 
   TPDFDictionary* Descendant = nullptr;
+  // The descendant's DW: the width of every CID that W does not name.
+  int32_t DefaultWidth = 1000;
 };
 
 }  // namespace vyk

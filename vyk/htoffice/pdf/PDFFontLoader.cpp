@@ -661,6 +661,9 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   }
   // Steps 10 to 12.
   ReadDescriptor(font);
+  // A composite font measures what W leaves out by DW, never by the descriptor's
+  // MissingWidth (a simple font's fallback).
+  if (kind == fkType0) font.MissingWidth = static_cast<TPDFType0Font&>(font).DefaultWidth;
   NameFamily(font);
   // Step 13.
   if (!font.HasFontProgram() && !(textMode && font.ToUnicodeMap) &&

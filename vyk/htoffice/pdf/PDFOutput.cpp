@@ -67,6 +67,7 @@ TPDFOutputItem* TPDFOutput::AddItem(uint8_t Kind) {
     CheckSize(0);
   }
   if (Kind == okPath || Kind == okImage || Kind == okGroupStart) WriteSettledShapes();
+  if (Kind != okText) StrikeText.clear();
   TPDFOutputItem& item = OutputItems.emplace_back();
   item.Kind = Kind;
   return &item;
@@ -377,8 +378,26 @@ void TPDFOutput::WriteItems() {
   // Groups the page leaves open are closed after its last item, so that the markup
   // stays balanced.
   for (; FOpenGroups > 0; --FOpenGroups) SVGBuffer.Add(u"</g>\r");
-  for (TPDFOutputItem& item : OutputItems) {
-    if (item.Kind != okText) continue;
+  // The page's text in reading order: the svg draws every text after the shapes, so
+  // only the order among texts changes, and with it what a reader copies.
+  std::vector<size_t> texts;
+  std::vector<TRectF> boxes;
+  for (size_t i = 0; i < OutputItems.size(); ++i) {
+    const TPDFOutputItem& item = OutputItems[i];
+    if (item.Kind != okText || item.Html) continue;
+    texts.push_back(i);
+    const TRectF& r = item.ItemBounds;
+    boxes.push_back({std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                     std::max(r.Top, r.Bottom)});
+  }
+  const std::vector<size_t> reading = TextReadingOrder(boxes);
+  std::vector<size_t> written;
+  written.reserve(OutputItems.size());
+  for (const size_t k : reading) written.push_back(texts[k]);
+  for (size_t i = 0; i < OutputItems.size(); ++i)
+    if (OutputItems[i].Kind == okText && OutputItems[i].Html) written.push_back(i);
+  for (const size_t i : written) {
+    TPDFOutputItem& item = OutputItems[i];
     const String href = item.Href.empty() ? String() : SafeHref(item.Href);
     TFastString& out = item.Html ? HtmlBuffer : TextBuffer;
     if (!href.empty()) out.Add(u"<a href=\"").Add(href).Add(u"\">");

@@ -80,6 +80,13 @@ struct TPDFOutputItem {
   bool Html = false;
 };
 
+// The order in which a page's text boxes (page pixels, in drawing order) read: the
+// page is cut along the widest gap that crosses it whole, across it or down it (a
+// gutter between columns), then each part so, top before bottom and left before right.
+// A part no gap crosses keeps its drawing order; so does a page with a box that is not
+// finite, or with very many.
+std::vector<size_t> TextReadingOrder(const std::vector<TRectF>& Boxes);
+
 class TPDFClip : public TObject {
  public:
   // Page pixels.
@@ -212,6 +219,19 @@ class TPDFOutput {
   size_t FTextScanned = 0;
   void IndexTextItems();
   std::unique_ptr<THtCustomPath> ScratchPath;
+
+  // The text shown last in HTML, its device start, font, size, fill and render mode:
+  // the same text struck again over it is left out (Overstrikes). Anything else drawn
+  // ends it.
+  String StrikeText;
+  TPointF StrikeStart;
+  const void* StrikeFont = nullptr;
+  double StrikeSize = 0;
+  uint32_t StrikeColor = 0;
+  int32_t StrikeMode = -1;
+  // How far apart the strikes of that text lie (device pixels, 0 for one strike): the
+  // text is written with an outline that wide in their stead.
+  double StrikeSpread = 0;
 
   // The run's characters; RunCount of them are in use.
   String RunText;

@@ -318,6 +318,14 @@ class TPDFProcessor : public TObject {
   bool RunGap(const THtMatrixData& M, bool& SameRun, double& Gap) const;
   void AdvanceTextMatrix(double Advance);
   void AppendLine(const THtMatrixData& M, double Unit, double S, double& Advance);
+  // The advance of Line in text space units, with its spacing and adjustments, as
+  // AppendLine sums it.
+  double LineAdvance(double S) const;
+  // Line drawn again over the text shown last, in its style, from about where that
+  // started (a bold faked by striking each glyph or word several times): true when so,
+  // the text then being left out of the HTML and the strikes' spread outlining it.
+  // Otherwise Line becomes the text shown last.
+  bool Overstrikes(const THtMatrixData& M, double Unit);
   // Right-to-left text shown piece by piece from the right: the line goes before the
   // run's characters when it ends where the run starts; true when it did.
   bool PrependRightToLeft(const THtMatrixData& M, bool Flipped);

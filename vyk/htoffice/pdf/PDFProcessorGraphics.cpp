@@ -44,25 +44,6 @@ double ValueNumber(const std::string& Text, double Fallback) {
   return std::isfinite(v) ? v : Fallback;
 }
 
-// An array's first four numbers times 255 (missing ones 0) through the space.
-uint32_t ComponentColor(TPDFColorSpace& Space, TPDFArray& Components) {
-  double c[4] = {0, 0, 0, 0};
-  for (size_t i = 0; i < 4 && i < Components.Count(); ++i) {
-    TPDFObject* item = Components.Items(i);
-    const double v = item ? item->AsNumber() * 255 : 0;
-    c[i] = std::isfinite(v) ? v : 0;
-  }
-  return Space.ColorFromComponents(c);
-}
-
-TPDFArray* ArrayOrCastError(TPDFDictionary& Dict, std::string_view Key) {
-  TPDFObject* value = Dict.GetObject(Key);
-  if (!value) return nullptr;
-  auto* array = PdfCast<TPDFArray>(value);
-  if (!array) throw EInvalidCast();
-  return array;
-}
-
 }  // namespace
 
 void TPDFProcessor::gs() {

@@ -202,6 +202,10 @@ String TPDFProcessor::BuildTextClass(double Unit) {
                CssEscapeFontFamily(family, false) + u"';fill:" +
                (State->RenderMode == 3 ? String(u"transparent") : HtColorToHTML(State->FillColorWithAlpha()));
   if (font.Style.Contains(hfsBold)) css += u";font-weight:bold";
+  // A bold faked by striking the text several times, slightly apart.
+  if (Output && Output->StrikeSpread > 0 && State->RenderMode != 3)
+    css += u";stroke:" + HtColorToHTML(State->FillColorWithAlpha()) + u";stroke-width:" +
+           HtFloatToStr(Output->StrikeSpread, 2) + u"px";
   if (font.Style.Contains(hfsItalic)) css += u";font-style:italic";
   return Document ? Document->FStyleIndexer->AddStyle(css, String()) : css;
 }
@@ -265,6 +269,10 @@ void TPDFProcessor::ShowText() {
   THtMatrixData m;
   double unit = 1;
   const bool flipped = TextSpace(m, unit);
+  if (out.HTMLMode && Overstrikes(m, unit)) {
+    AdvanceTextMatrix(LineAdvance(State->FontSize / 1000));
+    return;
+  }
   bool sameRun = false;
   double gap = 0;
   if (!RunGap(m, sameRun, gap)) return;
@@ -327,6 +335,50 @@ void TPDFProcessor::ShowText() {
     AppendLine(m, unit, s, advance);
   }
   AdvanceTextMatrix(advance);
+}
+
+double TPDFProcessor::LineAdvance(double S) const {
+  const TPDFLine& line = *Line;
+  double advance = -line.Adjust[0] * S;
+  for (int32_t i = 1; i <= line.Count; ++i) {
+    const double word = line.Text[static_cast<size_t>(i) - 1] == u' ' ? State->WordSpacing : 0;
+    advance += word - line.Adjust[static_cast<size_t>(i)] * S + State->CharSpacing;
+  }
+  return advance + State->Font->TextWidth(line, static_cast<float>(std::fabs(State->FontSize)));
+}
+
+bool TPDFProcessor::Overstrikes(const THtMatrixData& M, double Unit) {
+  TPDFOutput& out = *Output;
+  const TPDFLine& line = *Line;
+  const std::u16string_view text(line.Text.data(), static_cast<size_t>(line.Count));
+  const TPointF start{M.Data[4], M.Data[5]};
+  const double size = std::fabs(State->FontSize * (std::fabs(M.Data[2]) + std::fabs(M.Data[3])));
+  const uint32_t color = State->FillColorWithAlpha();
+  // A tenth of an em apart at most: the next glyph of a word starts a whole advance on.
+  const bool style = out.StrikeFont == State->Font && out.StrikeSize == size && out.StrikeColor == color &&
+                     out.StrikeMode == State->RenderMode;
+  const double distance = std::hypot(start.X - out.StrikeStart.X, start.Y - out.StrikeStart.Y);
+  if (style && !text.empty() && text == std::u16string_view(out.StrikeText) && distance <= size / 10) {
+    if (distance > out.StrikeSpread) {
+      out.StrikeSpread = distance;
+      StyleChanged = true;
+      // The struck text alone in its run: the run takes the outline from its start.
+      if (out.RunCount == line.Count && std::u16string_view(out.RunText.data(), static_cast<size_t>(out.RunCount)) == text)
+        out.RunClass = BuildTextClass(Unit);
+    }
+    return true;
+  }
+  if (!style && out.StrikeSpread != 0) {
+    out.StrikeSpread = 0;
+    StyleChanged = true;
+  }
+  out.StrikeText.assign(text);
+  out.StrikeStart = start;
+  out.StrikeFont = State->Font;
+  out.StrikeSize = size;
+  out.StrikeColor = color;
+  out.StrikeMode = State->RenderMode;
+  return false;
 }
 
 // Line's characters into the run with their spacing; Advance becomes the text's

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -374,6 +375,41 @@ void MapSimpleProgram(TPDFFont& Font, const TOTFFont& Program, TWebFontMap& Out)
   }
 }
 
+// A glyph without outline, one that does not advance either where the program has one
+// (shapers give a mark no advance of its own anyway); 0 for none.
+uint32_t BlankGlyph(const TOTFFont& Program) {
+  const TOTFGlyphTable* glyf = Program.glyf;
+  if (!glyf) return 0;
+  uint32_t empty = 0;
+  for (uint32_t g = 1; g < glyf->Glyphs.size(); ++g) {
+    if (!glyf->Glyphs[g].Empty) continue;
+    if (Program.GetAdvance(g) == 0) return g;
+    if (empty == 0) empty = g;
+  }
+  return empty;
+}
+
+// Shapers draw Thai and Lao SARA AM as NIKHAHIT and SARA AA (Unicode's decomposition,
+// which they always apply), so a font that maps only SARA AM showed two missing-glyph
+// boxes for it. SARA AA missing takes SARA AM's glyph, NIKHAHIT missing a glyph that
+// draws nothing and does not advance: the pair then draws as the vowel's own glyph.
+void AddSaraAmParts(const TOTFFont& Program, TWebFontMap& Out) {
+  struct TVowel {
+    uint32_t SaraAm, Nikhahit, SaraAa;
+  };
+  static constexpr TVowel kVowels[] = {{0x0E33, 0x0E4D, 0x0E32}, {0x0EB3, 0x0ECD, 0x0EB2}};
+  std::optional<uint32_t> blank;
+  for (const TVowel& v : kVowels) {
+    const auto am = Out.Map.find(v.SaraAm);
+    if (am == Out.Map.end()) continue;
+    const uint32_t glyph = am->second;
+    if (!Out.Map.contains(v.SaraAa)) Out.Add(v.SaraAa, glyph);
+    if (Out.Map.contains(v.Nikhahit)) continue;
+    if (!blank) blank = BlankGlyph(Program);
+    if (*blank != 0 && (Out.Used.empty() || Out.MarkUsed(*blank))) Out.Add(v.Nikhahit, *blank);
+  }
+}
+
 TOTFSourceMetrics MetricsOf(const TPDFFont& Font) {
   TOTFSourceMetrics m;
   m.FontName = Font.FontName;
@@ -470,6 +506,7 @@ void WriteStreamRules(TPDFFontStream& Stream, size_t From, TWebFontRules& CSS) {
         MapSimpleProgram(*font, program, out);
       else
         continue;
+      AddSaraAmParts(program, out);
       WriteSfntRule(program, *font, out, CSS);
     } catch (const platform::Exception& e) {
       // A program the font module cannot write: the text draws in a fallback family.

@@ -26,6 +26,8 @@ String TMSOShape::DiagramDrawingToHtml(const String&, int32_t, int32_t, int32_t,
 
 String TMSOShape::DiagramDrawingTarget(const String&, const THtXMLNode*) { return {}; }
 
+bool TMSOShape::PictureSizePx(const THtXMLNode*, const THtXMLNode*, float&, float&) { return false; }
+
 THtXMLNode* TMSOShape::NodebyName(std::u16string_view Path, const THtXMLNode*&) const { return OwnNode(Path); }
 
 THtXMLNode* TMSOShape::OwnNode(std::u16string_view Path) const { return Node ? Node->NodebyName(Path) : nullptr; }

@@ -60,6 +60,9 @@ class TMSOShape : public TObject {
                                int32_t Number, const TCSSStyleSet* Override);
   virtual String PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Context, int32_t Width, int32_t Height,
                                const String& Style) = 0;
+  // The natural size in pixels of the picture a blip names (a tiled fill repeats it at
+  // that size); false in the base and when the picture cannot be read.
+  virtual bool PictureSizePx(const THtXMLNode* Blip, const THtXMLNode* Context, float& Width, float& Height);
   // The run style a bullet starts from; nothing in the base.
   virtual void DefaultRunStyle(TCSSStyleSet& Style);
   // A diagram's drawing and its target; empty in the base.

@@ -22,6 +22,7 @@ class TPPTXDocument : public TOODocument {
 
  public:
   static constexpr bool kServesPicturesByName = true;
+  static constexpr bool kPartsArePages = true;
   // Without a usable p:sldSz.
   static constexpr int32_t kDefaultSlideWidth = 1024;
   static constexpr int32_t kDefaultSlideHeight = 768;

@@ -48,6 +48,10 @@ String TPPTXShape::PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Conte
   return Owner->PictureHtml(Blip, Context ? Context : Owner->Relations.get(), Width, Height, Style);
 }
 
+bool TPPTXShape::PictureSizePx(const THtXMLNode* Blip, const THtXMLNode* Context, float& Width, float& Height) {
+  return Owner->PictureSizePx(Blip, Context ? Context : Owner->Relations.get(), Width, Height);
+}
+
 String TPPTXShape::NodeColor(const THtXMLNode* ColorNode, const String& PlaceholderColor, bool SvgForm) {
   return Owner->NodeColor(ColorNode, PlaceholderColor, false, SvgForm);
 }

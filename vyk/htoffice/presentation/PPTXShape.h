@@ -57,6 +57,7 @@ class TPPTXShape : public TMSOShape {
                        const TCSSStyleSet* Base, const TCSSStyleSet& Runs);
   String PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Context, int32_t Width, int32_t Height,
                        const String& Style) override;
+  bool PictureSizePx(const THtXMLNode* Blip, const THtXMLNode* Context, float& Width, float& Height) override;
   // The equation of an a14:m child of Paragraph as inline HTML, its texts styled from
   // Base (a table cell's style, or none), the text body's level 1 defaults and Runs;
   // ReportedSize gets the font-size of its first text (OfficeMath.cpp).

@@ -112,6 +112,10 @@ class TPPTXSlide : public TOfficeObject {
   // its relationship.
   String PictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, int32_t Width, int32_t Height,
                      const String& Style);
+  // The natural size in CSS pixels of the picture a blip names against Relations: its
+  // pixels at the resolution its header states (96 per inch when it states none). False
+  // for a picture whose header gives no size (metafiles among them).
+  bool PictureSizePx(const THtXMLNode* Blip, const THtXMLNode* Relations, float& Width, float& Height);
   // The blip's a:duotone applied to its JPEG or PNG picture, as an img of the slide's
   // size; empty when anything is missing or fails (the caller draws the plain picture).
   String DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, const String& PlaceholderColor);

@@ -7,9 +7,11 @@
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
+#include "vyk/htoffice/drawing/DrawingShape.h"
 #include "vyk/htoffice/drawing/Gradients.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
+#include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/presentation/PPTXSlide.h"
 
 namespace vyk {
@@ -77,7 +79,18 @@ TPPTXBackground TPPTXSlide::ReadBackground() {
   root->LoadTheme();
   const TThemeSwap swap(Document, root->ThemeState == 1 ? root : nullptr);
   if (const THtXMLNode* blip = bg->NodebyName(u"p:bgPr/a:blipFill/a:blip")) {
-    result.Html = PictureHtml(blip, Relations.get(), 0, 0, {});
+    // A tiled background repeats the picture at its own size (stretched, a texture came
+    // out as one blurred picture).
+    TRectF tile;
+    float w = 0, h = 0;
+    const auto* doc = dynamic_cast<const TPPTXDocument*>(Document);
+    if (doc && PictureSizePx(blip, Relations.get(), w, h) &&
+        PictureTileRect(blip->XMLParent(), w, h, float(doc->SlideWidth), float(doc->SlideHeight), tile)) {
+      const String source = PictureSourceOf(PictureHtml(blip, Relations.get(), 0, 0, {}));
+      if (!source.empty())
+        result.Html = TiledPictureHtml(source, tile, float(doc->SlideWidth), float(doc->SlideHeight), false);
+    }
+    if (result.Html.empty()) result.Html = PictureHtml(blip, Relations.get(), 0, 0, {});
   } else if (const THtXMLNode* grad = bg->NodebyName(u"p:bgPr/a:gradFill")) {
     result.Html = BackgroundDiv(GradFillToCss(this, grad, {}));
   } else if (const THtXMLNode* solid = bg->NodebyName(u"p:bgPr/a:solidFill")) {

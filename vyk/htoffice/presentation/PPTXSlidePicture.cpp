@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/imaging/PictureHeader.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
@@ -302,6 +303,51 @@ TPictureVariant DuotoneVariant(const THtBytes& Bytes, uint32_t First, uint32_t S
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels per inch a JPEG (JFIF APP0) or PNG (pHYs) header states; 0 when it states none.
+double StatedResolution(const THtBytes& Bytes) {
+  const auto u16 = [&Bytes](size_t At) { return size_t(Bytes[At]) << 8 | Bytes[At + 1]; };
+  const auto u32 = [&u16](size_t At) { return uint64_t(u16(At)) << 16 | u16(At + 2); };
+  if (Bytes.size() >= 20 && Bytes[0] == 0xFF && Bytes[1] == 0xD8 && Bytes[2] == 0xFF && Bytes[3] == 0xE0 &&
+      std::equal(Bytes.begin() + 6, Bytes.begin() + 11, "JFIF")) {
+    const double x = double(u16(14));
+    if (Bytes[13] == 1) return x;
+    if (Bytes[13] == 2) return x * 2.54;
+    return 0;
+  }
+  constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (Bytes.size() < 8 || !std::equal(kPng, kPng + 8, Bytes.begin())) return 0;
+  // The chunks before the pixels; pHYs counts pixels per metre when its unit is 1.
+  for (size_t at = 8; at + 12 <= Bytes.size() && at < (size_t(1) << 20);) {
+    const uint64_t length = u32(at);
+    if (length > Bytes.size() - at - 12) return 0;
+    const std::string_view type(reinterpret_cast<const char*>(Bytes.data() + at + 4), 4);
+    if (type == "pHYs" && length >= 9) return Bytes[at + 16] == 1 ? double(u32(at + 8)) * 0.0254 : 0;
+    if (type == "IDAT" || type == "IEND") return 0;
+    at += size_t(length) + 12;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool TPPTXSlide::PictureSizePx(const THtXMLNode* Blip, const THtXMLNode* ARelations, float& Width, float& Height) {
+  auto* doc = dynamic_cast<TPPTXDocument*>(Document);
+  if (!Blip || !ARelations || !doc) return false;
+  const THtXMLNode* rel = EmbeddedRelation(Blip, ARelations);
+  if (!rel) return false;
+  const THtBytes bytes = doc->MediaBytes(rel->GetAttribute(u"Target"));
+  platform::imaging::TPictureHeaderSize size;
+  if (bytes.empty() || !platform::imaging::ReadPictureHeaderSize(bytes.data(), bytes.size(), size)) return false;
+  double ppi = StatedResolution(bytes);
+  // A resolution no picture has (a header's placeholder) counts as none.
+  if (ppi < 10 || ppi > 10000) ppi = 96;
+  Width = float(size.Width * 96 / ppi);
+  Height = float(size.Height * 96 / ppi);
+  return Width > 0 && Height > 0;
+}
 
 String TPPTXSlide::DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelations,
                                       const String& PlaceholderColor) {

@@ -50,6 +50,10 @@ constexpr uint16_t kRtStyleTextPropAtom = 0x0FA1;
 constexpr uint16_t kRtTextMasterStyleAtom = 0x0FA3;
 constexpr uint16_t kRtTextBytesAtom = 0x0FA8;
 constexpr uint16_t kRtCString = 0x0FBA;
+constexpr uint16_t kRtHeadersFooters = 0x0FD9;
+constexpr uint16_t kRtHeadersFootersAtom = 0x0FDA;
+// The headers and footers of slides (instance 3; 4 is the notes pages').
+constexpr uint16_t kSlideHeadersFootersInstance = 3;
 constexpr uint16_t kRtExternalOleEmbed = 0x0FCC;
 constexpr uint16_t kRtSlideListWithText = 0x0FF0;
 constexpr uint16_t kRtUserEditAtom = 0x0FF5;
@@ -292,6 +296,21 @@ void TPowerPointDocument::ReadPersistDirectory(int64_t Length) {
   }
 }
 
+namespace {
+
+// The flags of the RT_HeadersFootersAtom that opens a headers-and-footers container;
+// -1 without one.
+int32_t ReadHeadersFootersFlags(platform::TStream& Stream, int64_t End) {
+  TOfficeArtRecordHeader h;
+  uint16_t format = 0, flags = 0;
+  if (!ReadOfficeArtRecordHeader(Stream, End, h) || h.RecType != kRtHeadersFootersAtom || !ReadU16(Stream, format) ||
+      !ReadU16(Stream, flags))
+    return -1;
+  return flags;
+}
+
+}  // namespace
+
 void TPowerPointDocument::ReadDocumentContainer(const TOfficeArtRecordHeader& Document) {
   platform::TStream& stream = *MainStream;
   TOfficeArtRecordHeader h;
@@ -314,6 +333,9 @@ void TPowerPointDocument::ReadDocumentContainer(const TOfficeArtRecordHeader& Do
         break;
       case kRtDrawingGroup:
         ReadDrawingGroup(h.End - h.Start);
+        break;
+      case kRtHeadersFooters:
+        if (h.Instance() == kSlideHeadersFootersInstance) SlideHeadersFooters = ReadHeadersFootersFlags(stream, h.End);
         break;
       default:
         break;
@@ -488,6 +510,9 @@ void TPowerPointDocument::ReadSlide(TPowerPointSlide& Slide) {
         break;
       case kRtTextMasterStyleAtom:
         TextInfo.ReadTextMasterStyle(stream, h.End - h.Start, h.Instance(), h.Instance() >= 5);
+        break;
+      case kRtHeadersFooters:
+        Slide.HeadersFooters = ReadHeadersFootersFlags(stream, h.End);
         break;
       default:
         // RT_CString (the slide's name) is dropped like every other record.

@@ -39,6 +39,7 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
 
  public:
   static constexpr bool kServesPicturesByName = true;
+  static constexpr bool kPartsArePages = true;
   // The user edit chain is followed no further than this many edits.
   static constexpr int32_t kMaxUserEdits = 4096;
   static constexpr size_t kDocumentAtomSize = 40;
@@ -91,6 +92,9 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // The number a slide shows: its place in the slide list plus the first slide number
   // of the document atom; 0 for a slide not in the list.
   int64_t SlideNumber(const TPowerPointSlide* Slide) const;
+  // The slides' headers and footers (RT_HeadersFootersAtom flags of the document's slide
+  // settings, [MS-PPT] 2.4.15.2); -1 when the document has none.
+  int32_t SlideHeadersFooters = -1;
   TPowerPointSlide* GetSlide(int32_t Index) const;
   // The bytes of a 0-based picture of the store (a linked picture's name is its index);
   // none outside it.

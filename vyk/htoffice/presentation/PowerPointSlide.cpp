@@ -142,16 +142,24 @@ String TPowerPointSlide::GetHTML() {
         html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
     // The slide's own background lies under the master's pictures and decorations, as
-    // in the slide show: drawn after them it hid every one of them. A slide that does
-    // not follow the master's objects (fMasterObjects clear) shows none of them.
-    own(true);
+    // in the slide show: drawn after them it hid every one of them. A slide that follows
+    // its master's background (fMasterBackground) shows the master's, not the shape it
+    // keeps of its own; one that does not follow the master's objects (fMasterObjects
+    // clear) shows none of them.
+    if (!(SlideAtom.Flags & kFollowMasterBackground)) own(true);
     const bool masterObjects = (SlideAtom.Flags & kFollowMasterObjects) != 0;
+    const int32_t headersFooters = HeadersFooters >= 0 ? HeadersFooters : std::max(Document->SlideHeadersFooters, 0);
     for (int32_t i = 0; i < shapes.Count() && masterObjects; ++i) {
       TOfficeArtShape* shape = shapes.GetShape(i);
       if (!drawn(shape) || shape->IsBackground()) continue;
       // A placeholder's prompt text is not shown on the slides; a text box of the master's
-      // own that numbers the slides is, as the slide show shows it.
-      if (!shape->IsUserDrawn() && (shape->HasPlaceholder || shape->SlideNumberFields.empty())) shape->Text.clear();
+      // own that numbers the slides is, as the slide show shows it, and so is the master's
+      // slide-number placeholder when the headers and footers show slide numbers.
+      const bool numbered = shape->HasPlaceholder &&
+                            shape->Placeholder.PlacementId == kPlaceholderMasterSlideNumber &&
+                            !shape->SlideNumberFields.empty() && (headersFooters & kHeadersFootersSlideNumber) != 0;
+      if (!shape->IsUserDrawn() && !numbered && (shape->HasPlaceholder || shape->SlideNumberFields.empty()))
+        shape->Text.clear();
       html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
     }
   } else {

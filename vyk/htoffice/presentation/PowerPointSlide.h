@@ -32,6 +32,13 @@ struct TPptSlidePersistAtom {
 constexpr uint16_t kFollowMasterObjects = 0x0001;
 // SlideFlags: the slide's colours are its master's scheme.
 constexpr uint16_t kFollowMasterScheme = 0x0002;
+// SlideFlags: the slide's background is its master's; its own background shape is kept
+// for the user only.
+constexpr uint16_t kFollowMasterBackground = 0x0004;
+// Headers and footers: the slide number is shown (fHasSlideNumber).
+constexpr int32_t kHeadersFootersSlideNumber = 0x0008;
+// The placeholder of a master's slide number (PlaceholderEnum MasterSlideNumber).
+constexpr uint8_t kPlaceholderMasterSlideNumber = 0x08;
 struct TPptSlideAtom {
   uint32_t Geometry = 0;
   uint8_t PlaceholderTypes[8] = {};
@@ -71,6 +78,9 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public
   std::unique_ptr<TOfficeArtShapes> Shapes;
   // Set once ReadSlide has read the container.
   bool Read = false;
+  // The slide's own headers and footers flags (RT_HeadersFootersAtom); -1 when it keeps
+  // the document's.
+  int32_t HeadersFooters = -1;
 
   bool GetImages() override;
   String GetFontName(int32_t Index) override;

@@ -362,6 +362,41 @@ double FontSizePx(std::u16string_view Value) {
   return 0;
 }
 
+// Rich text at a sheet's print scale: the font sizes its runs set in their tags (px or
+// pt), which the scaled rules of the cell formats do not reach, times Scale.
+void AddScaledRichText(TFastString& FS, std::u16string_view Html, double Scale) {
+  if (Scale == 1) {
+    FS.Add(Html);
+    return;
+  }
+  constexpr std::u16string_view kSize = u"font-size:";
+  size_t at = 0;
+  bool inTag = false;
+  for (size_t i = 0; i < Html.size(); ++i) {
+    const char16_t ch = Html[i];
+    if (!inTag) {
+      inTag = ch == u'<';
+      continue;
+    }
+    if (ch == u'>') {
+      inTag = false;
+      continue;
+    }
+    if (Html.substr(i, kSize.size()) != kSize) continue;
+    size_t from = i + kSize.size();
+    while (from < Html.size() && Html[from] == u' ') ++from;
+    size_t to = from;
+    while (to < Html.size() && ((Html[to] >= u'0' && Html[to] <= u'9') || Html[to] == u'.')) ++to;
+    const std::u16string_view unit = Html.substr(to, 2);
+    if (to == from || (unit != u"pt" && unit != u"px")) continue;
+    FS.Add(Html.substr(at, from - at));
+    FS.Add(HtFloatToStr(HtStrToFloat(Html.substr(from, to - from)) * Scale, 2));
+    at = to;
+    i = to - 1;
+  }
+  FS.Add(Html.substr(at));
+}
+
 // How a cell format lays its text out, format by format.
 struct TTextFlow {
   // The format sets white-space; Wraps: to a wrapping value.
@@ -600,6 +635,7 @@ class TSheetHtmlWriter {
     if (row) {
       if (FFirst > 0) MergeFromLeft(R, *row);
       from = SpillFromLeft(R, *row, FShown.Next(FFirst));
+      PlanDrawings(R, *row, from, end, std::max(count, from));
       for (int32_t c = NextCandidate(row->Cells, FShown, from); c <= end;)
         c = S.CellStartsOutput(R, c, FLast, true, &FShown) ? Cell(R, *row, c, end)
                                                             : NextCandidate(row->Cells, FShown, c + 1);
@@ -608,8 +644,17 @@ class TSheetHtmlWriter {
     for (; c <= FLast; c = FShown.Next(c + 1)) {
       const int32_t xf = S.DefaultXF(R, c);
       Used(xf);
-      FS.Add(u"<td class=\"x").Add(xf).Add(u"\"></td>");
+      if (c != FHostCol) {
+        FS.Add(u"<td class=\"x").Add(xf).Add(u"\"></td>");
+        continue;
+      }
+      FS.Add(u"<td class=\"x").Add(xf).Add(u" xa\" style=\"overflow:visible\">");
+      for (const auto& [g, from] : FGuests)
+        Drawing(R, row->Cells[g], from, g, ShownShift(from, c), GuestTextCss(R, row->Cells, from));
+      FS.Add(u"</td>");
     }
+    FHostCol = -1;
+    FGuests.clear();
     FS.Add(u"</tr>\r\n");
     CheckSheetHtmlSize(FS.TotalLength());
   }
@@ -670,7 +715,7 @@ class TSheetHtmlWriter {
     if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
     FS.Add(u"><div style=\"white-space:pre;margin-left:-").Add(WholePx(before * FScale)).Add(u"px\">");
     if (cell.IsHtml)
-      FS.Add(cell.Text);
+      AddScaledRichText(FS, cell.Text, FScale);
     else
       AddCellText(FS, cell.Text, cell.Padded);
     FS.Add(u"</div></td>");
@@ -728,6 +773,12 @@ class TSheetHtmlWriter {
       if (!style.empty() && style.back() != u';') style += u';';
       style += HtEscapeHTML(merged);
     }
+    // A cell placing the drawings of another lets them show past its edges, as a plain
+    // cell does, without taking a plain cell's white-space that their text would inherit.
+    if (C == FHostCol && !plainCell) {
+      if (!style.empty() && style.back() != u';') style += u';';
+      style += u"overflow:visible";
+    }
     if (!style.empty()) FS.Add(u" style=\"").Add(style).AddChar(u'"');
     const int32_t rows = VisibleRowSpan(FHidden, R, cell.RowSpan);
     if (rows > 1) FS.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
@@ -736,9 +787,12 @@ class TSheetHtmlWriter {
     FS.AddChar(u'>');
     int32_t i = C;
     do {
-      Drawing(R, cells[i], C, i);
+      if (!IsGuest(i)) Drawing(R, cells[i], C, i);
       i = NextCandidate(cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+    if (C == FHostCol)
+      for (const auto& [g, from] : FGuests)
+        Drawing(R, cells[g], from, g, ShownShift(from, C), GuestTextCss(R, cells, from));
     if (FFlows.Of(xf).Rotation != 0 && !cell.Text.empty()) {
       RotatedText(R, cell, FFlows.Of(xf), C, cols, rows);
       FS.Add(u"</td>");
@@ -754,7 +808,7 @@ class TSheetHtmlWriter {
       FS.Add(u"overflow:hidden\">");
     }
     if (cell.IsHtml)
-      FS.Add(cell.Text);
+      AddScaledRichText(FS, cell.Text, FScale);
     else if (const String narrow = NarrowNumberText(cell, xf, C, cols); !narrow.empty())
       HtAddEncodedEntities(FS, narrow);
     else if (!FilledText(cell, xf, C, cols))
@@ -764,11 +818,142 @@ class TSheetHtmlWriter {
     return i;
   }
 
+  // A positioned cell paints after the rest of its page, its text too, which a PDF's text
+  // then gives out of order. So the drawings anchored in a cell with text are placed from
+  // an empty cell of the same row without a fill, which is positioned in its stead; a row
+  // without one keeps them in their own cell. Columns from Trailing on are the row's
+  // plain cells after its last one.
+  void PlanDrawings(int32_t R, const TExcelRow& Row, int32_t From, int32_t End, int32_t Trailing) {
+    const TExcelCells& cells = Row.Cells;
+    bool any = false;
+    for (int32_t k = std::max(From, 0); k <= End && !any; ++k) any = !cells[k].Html.empty();
+    if (!any) return;
+    std::vector<std::pair<int32_t, int32_t>> guests;
+    std::vector<std::pair<int32_t, bool>> empties;  // (column, whether its format may host)
+    for (int32_t c = NextCandidate(cells, FShown, From); c <= End;) {
+      if (!S.CellStartsOutput(R, c, FLast, true, &FShown)) {
+        c = NextCandidate(cells, FShown, c + 1);
+        continue;
+      }
+      const bool text = !cells[c].Text.empty();
+      bool holds = false;
+      int32_t i = c;
+      do {
+        if (!cells[i].Html.empty()) {
+          holds = true;
+          if (text) guests.emplace_back(i, c);
+        }
+        i = NextCandidate(cells, FShown, i + 1);
+      } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
+      if (!text && (holds || Unfilled(CellXF(R, cells, c), cells[c].Style))) empties.emplace_back(c, true);
+      c = i;
+    }
+    if (guests.empty()) return;
+    // The drawings take the text properties of the cell they stand in, so the cell that
+    // places them sets none its guests' cells do not, and theirs are written on them.
+    const auto fits = [&](int32_t HostXF) {
+      for (const TTextProperty& p : InheritedText(HostXF))
+        for (const auto& g : guests) {
+          const auto& own = InheritedText(CellXF(R, cells, g.second));
+          if (std::none_of(own.begin(), own.end(), [&](const TTextProperty& o) { return o.first == p.first; }))
+            return false;
+        }
+      return true;
+    };
+    int32_t host = -1;
+    for (const auto& [c, ok] : empties)
+      if (ok && fits(CellXF(R, cells, c))) {
+        host = c;
+        break;
+      }
+    if (host < 0)
+      for (int32_t c = FShown.Next(Trailing); c <= FLast && host < 0; c = FShown.Next(c + 1))
+        if (Unfilled(S.DefaultXF(R, c), String()) && fits(S.DefaultXF(R, c))) host = c;
+    if (host < 0) return;
+    FHostCol = host;
+    FGuests = std::move(guests);
+  }
+
+  int32_t CellXF(int32_t R, const TExcelCells& Cells, int32_t C) const {
+    return Cells[C].XF == kNoCellXF ? S.DefaultXF(R, C) : Cells[C].XF;
+  }
+
+  using TTextProperty = std::pair<String, String>;
+
+  // The properties of format XF that the text inside its cells inherits.
+  const std::vector<TTextProperty>& InheritedText(int32_t XF) {
+    if (const auto known = FInherited.find(XF); known != FInherited.end()) return known->second;
+    std::vector<TTextProperty> found;
+    if (ISheetWorkbook* workbook = S.Workbook()) {
+      TCSSStyleSet css;
+      workbook->CellFormatCss(XF, css);
+      static constexpr std::u16string_view kInherited[] = {
+          u"color",          u"font-family", u"font-size",   u"font-style",  u"font-weight", u"font-variant",
+          u"letter-spacing", u"line-height", u"text-align",  u"text-indent", u"white-space", u"word-break",
+          u"word-spacing",   u"direction",   u"writing-mode"};
+      for (const TCSSStyleSetRec& item : css.Items)
+        if (std::find(std::begin(kInherited), std::end(kInherited), std::u16string_view(item.Name)) !=
+            std::end(kInherited))
+          found.emplace_back(item.Name, item.Value);
+    }
+    return FInherited.emplace(XF, std::move(found)).first->second;
+  }
+
+  // The text properties the table cell column C opens gives the drawings it holds, for a
+  // drawing placed from another cell: its format's, at the sheet's scale, and where the
+  // format sets none, the white-space and alignment its classes give (xp, xr), whose rules
+  // the format's come after.
+  String GuestTextCss(int32_t R, const TExcelCells& Cells, int32_t C) {
+    const bool plain = C == Cells.Count() - 1 || Cells[C + 1].Text.empty() || !Cells[C].Html.empty();
+    const bool number = Cells[C].Kind == 1 || Cells[C].Numeric;
+    String css;
+    bool space = false, align = false;
+    for (const auto& [name, value] : InheritedText(CellXF(R, Cells, C))) {
+      space = space || name == u"white-space";
+      align = align || name == u"text-align";
+      css += name + u":";
+      const double px = FScale != 1 && name == u"font-size" ? FontSizePx(value) : 0;
+      css += px > 0 ? HtFloatToStr(px * FScale, 2) + u"px" : value;
+      css += u";";
+    }
+    if (!space) css += plain ? u"white-space:pre;" : u"white-space:pre-wrap;";
+    if (!align && number) css += u"text-align:right;";
+    return css;
+  }
+
+  bool IsGuest(int32_t I) const {
+    return std::any_of(FGuests.begin(), FGuests.end(), [I](const auto& G) { return G.first == I; });
+  }
+
+  // How far the table cell column From opens lies right of the one Host opens, in the
+  // widths the table gives its shown columns.
+  int64_t ShownShift(int32_t From, int32_t Host) const {
+    int64_t shift = 0;
+    for (int32_t c = std::min(From, Host); c < std::max(From, Host); ++c)
+      if (!S.ColHidden(c) && static_cast<size_t>(c) < S.FCols.size()) shift += WholePx(S.FCols[c].Width * FScale);
+    return From > Host ? shift : -shift;
+  }
+
+  // Whether a cell in format XF with its own Style paints no background of its own.
+  bool Unfilled(int32_t XF, const String& Style) {
+    if (Style.find(u"background") != String::npos) return false;
+    if (const auto known = FUnfilled.find(XF); known != FUnfilled.end()) return known->second;
+    bool unfilled = true;
+    if (ISheetWorkbook* workbook = S.Workbook()) {
+      TCSSStyleSet css;
+      workbook->CellFormatCss(XF, css);
+      for (const TCSSStyleSetRec& item : css.Items)
+        if (std::u16string_view(item.Name).starts_with(u"background")) unfilled = false;
+    }
+    return FUnfilled.emplace(XF, unfilled).first->second;
+  }
+
   // Whether the table cell that column C opens holds the markup of a cell anchored there.
   bool HoldsDrawing(int32_t R, const TExcelCells& Cells, int32_t C, int32_t End) const {
+    if (C == FHostCol) return true;
     int32_t i = C;
     do {
-      if (!Cells[i].Html.empty()) return true;
+      if (!Cells[i].Html.empty() && !IsGuest(i)) return true;
       i = NextCandidate(Cells, FShown, i + 1);
     } while (i <= End && !S.CellStartsOutput(R, i, FLast, true, &FShown));
     return false;
@@ -818,7 +1003,7 @@ class TSheetHtmlWriter {
     FS.Add(u"<div style=\"width:").Add(w).Add(u"px;height:").Add(h).Add(u"px;overflow:hidden\">");
     const auto text = [&] {
       if (Cell.IsHtml)
-        FS.Add(Cell.Text);
+        AddScaledRichText(FS, Cell.Text, FScale);
       else
         AddCellText(FS, Cell.Text, Cell.Padded);
     };
@@ -984,17 +1169,19 @@ class TSheetHtmlWriter {
   }
 
   // The markup anchored at cell I, placed inside the table cell that column C opens.
-  void Drawing(int32_t R, const TExcelCell& Anchored, int32_t C, int32_t I) {
+  // Shift: from the table cell C opens to the one that places the drawing.
+  void Drawing(int32_t R, const TExcelCell& Anchored, int32_t C, int32_t I, int64_t Shift = 0,
+               const String& TextCss = String()) {
     if (Anchored.Html.empty()) return;
     const int64_t width = WholePx(S.ColWidthSum(I, int64_t{I} + Anchored.HtmlCols - 1));
     const int64_t height = FHeights.Sum(R, int64_t{R} + Anchored.HtmlRows - 1);
-    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1) * FScale);
+    const int64_t left = (I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1) * FScale)) + Shift;
     FS.Add(u"<div style=\"position:absolute;width:").Add(std::max<int64_t>(width, 0));
     FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;");
     // The markup is placed in the sheet's own pixels; a sheet printed at a scale draws it
     // at that scale, over the cells the scaled table lays out.
     if (FScale != 1) FS.Add(u"transform-origin:0 0;transform:scale(").Add(HtFloatToStr(FScale, 4)).Add(u");");
-    FS.Add(u"\">").Add(Anchored.Html).Add(u"</div>");
+    FS.Add(HtEscapeHTML(TextCss)).Add(u"\">").Add(Anchored.Html).Add(u"</div>");
   }
 
   TExcelSheet& S;
@@ -1010,6 +1197,12 @@ class TSheetHtmlWriter {
   // The cell formats written, kept only for a scaled sheet.
   std::set<int32_t> FUsedXF;
   TTextFlows FFlows;
+  // This row's empty cell that places the drawings anchored in cells with text (-1:
+  // none), and those cells' columns with the columns of the table cells they stand in.
+  int32_t FHostCol = -1;
+  std::vector<std::pair<int32_t, int32_t>> FGuests;
+  std::unordered_map<int32_t, bool> FUnfilled;
+  std::unordered_map<int32_t, std::vector<TTextProperty>> FInherited;
   // The parts of filled texts measured so far, in their faces.
   TTextWidths FWidths;
   int32_t FMeasuredFills = 0;

@@ -604,9 +604,10 @@ TEST(DOCXWordShapeFixture, EverySvgOfTheShapesDraws) {
   EXPECT_NE(svgs[2].find("<path fill=\"#c00000\" stroke=\"none\""), std::string::npos) << svgs[2];
   for (const char* text : {">Arrow<", "A cloud", "Custom", "Flipped", "Theme styles", "A text box", "Linear gradient"})
     EXPECT_EQ(Occurrences(html, text), 1u) << text;
-  // The theme's second line style (1 pt) in the reference's shaded accent (the theme
-  // colours' shade scales the alpha too), and its first fill.
-  EXPECT_NE(svgs[5].find("shape-fill=\"#4472c4\" shape-stroke=\"#20386480\""), std::string::npos) << svgs[5];
+  // The theme's second line style (1 pt) in the reference's accent at half shade, mixed on
+  // linear light and opaque: Word's outline 2F528F (the shade halved the alpha too, and
+  // the line was drawn at half strength), and its first fill.
+  EXPECT_NE(svgs[5].find("shape-fill=\"#4472c4\" shape-stroke=\"#2f528f\""), std::string::npos) << svgs[5];
   EXPECT_NE(svgs[5].find("stroke-width=\"1.3px\""), std::string::npos) << svgs[5];
 }
 

@@ -8,6 +8,7 @@
 #include "tests/vyk/htoffice/drawing/DrawingShapeTestSupport.h"
 #include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htcanvas/CMap.h"
+#include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/drawing/Bullets.h"
 
 namespace tests::drawing {
@@ -175,6 +176,14 @@ TEST(Bullets, SymbolFonts) {
   EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\uF0A7"), u"Symbol", special)), "&#9827;");
   EXPECT_TRUE(special) << "drawn in 'Segoe UI Symbol'";
   EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\u0001"), u"Symbol", special)), Ref(0x2022));
+  // Wingdings' round bullet is U+26AB, an emoji: its text twin U+25CF takes the bullet's
+  // colour, where a colour face drew it black; a bullet of no such twin asks for text.
+  if (vyk::WingdingsMap->Decode(0x6C) == 0x26AB) {
+    EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\uF06C"), u"Wingdings", special)), "&#9679;");
+  }
+  EXPECT_EQ(vyk::TextBulletCharacter(0x26AB), char32_t(0x25CF));
+  EXPECT_EQ(vyk::TextBulletCharacter(0x2022), char32_t(0x2022));
+  EXPECT_EQ(U8(vyk::SymbolCharsToEntities(String(u"\u2B50"), u"Symbol", special)), "&#11088;&#65038;");
 
   const auto sym = [](const std::string& Face, const std::string& Attrs = "") {
     return THtXMLNode::Create(platform::Utf8ToString("<a:sym typeface=\"" + Face + "\"" + Attrs + "/>"));

@@ -153,7 +153,13 @@ TEST(DrawingShape, APictureOfAPlainBoxIsDrawnAtItsSize) {
           SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
       "p:pic");
   const std::string html = pic.Html();
-  EXPECT_TRUE(Has(html, "<img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"50\"/></div>\r\n")) << html;
+  // The picture is the box's fill: under its text box (drawn after it, a picture
+  // placeholder's fill hid its text).
+  const size_t picture = html.find("<img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"50\"/>");
+  const size_t text = html.find("<div style=\"position:absolute;display:flex;");
+  ASSERT_NE(picture, std::string::npos) << html;
+  ASSERT_NE(text, std::string::npos) << html;
+  EXPECT_LT(picture, text) << html;
   EXPECT_EQ(pic.Shape->PictureCalls, 1);
   // A stretch inset puts it in a frame of its own.
   TShapeFixture inset(
@@ -232,6 +238,38 @@ TEST(DrawingShape, LineWidths) {
   EXPECT_THROW(bad.Shape->LineProps(), platform::EConvertError);
 }
 
+// An outline of its own width filled with a gradient over a theme line style of one
+// pixel: drawn at its own width in its middle stop's colour; it was the theme's thin line
+// in the reference's colour.
+TEST(DrawingShape, AGradientOutlineKeepsItsWidthAndTakesItsMiddleStop) {
+  const std::string style = "<p:style><a:lnRef idx=\"1\"><a:srgbClr val=\"0000FF\"/></a:lnRef></p:style>";
+  const std::string stops =
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"1F497D\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"F79646\"/></a:gs><a:gs pos=\"45000\"><a:srgbClr val=\"632523\"/></a:gs></a:gsLst>"
+      "<a:lin ang=\"5400000\"/></a:gradFill>";
+  const auto theme = [] {
+    return vyk::THtXMLNode::Create(
+        u"<a:theme xmlns:a=\"a\"><a:themeElements><a:fmtScheme><a:lnStyleLst><a:ln w=\"9525\"><a:solidFill>"
+        u"<a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></a:lnStyleLst></a:fmtScheme></a:themeElements>"
+        u"</a:theme>");
+  };
+  TShapeFixture frame(SpPr(Preset("rect") + "<a:ln w=\"127000\">" + stops + "</a:ln>") + style);
+  frame.Document.ThemeXml = theme();
+  const vyk::TMSOLineProps props = frame.Shape->LineProps();
+  EXPECT_NEAR(props.WidthPx, 13.333f, 0.01f);
+  EXPECT_EQ(platform::StringToUtf8(props.Color), "#632523");
+  // Without a width of its own the theme's line gives it; without a gradient the theme
+  // line's colour stands.
+  TShapeFixture themed(SpPr(Preset("rect") + "<a:ln>" + stops + "</a:ln>") + style);
+  themed.Document.ThemeXml = theme();
+  EXPECT_EQ(themed.Shape->LineProps().WidthPx, 1.0f);
+  TShapeFixture plain(SpPr(Preset("rect") + "<a:ln w=\"127000\"/>") + style);
+  plain.Document.ThemeXml = theme();
+  const vyk::TMSOLineProps own = plain.Shape->LineProps();
+  EXPECT_NEAR(own.WidthPx, 13.333f, 0.01f);
+  EXPECT_EQ(platform::StringToUtf8(own.Color), "#00FF00");
+}
+
 TEST(DrawingShape, LinesGetTheirArrowheads) {
   TShapeFixture line(SpPr(Xfrm("0", "0", "952500", "0") + Preset("line") +
                           "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
@@ -306,6 +344,49 @@ TEST(DrawingShape, GroupsMapTheirChildExtentsOntoTheirFrames) {
   EXPECT_FLOAT_EQ(frame.Right, 50);
   EXPECT_FLOAT_EQ(frame.Bottom, 50);
   shape.Shape->Parent = nullptr;
+}
+
+}  // namespace
+}  // namespace tests::drawing
+
+namespace tests::drawing {
+namespace {
+
+// A tiled picture fill's first tile: the picture's size scaled by sx and sy, placed by its
+// alignment in the box and moved by tx and ty (EMU).
+TEST(PictureTile, TheFirstTileGoesByScaleAlignmentAndOffset) {
+  const struct {
+    const char* Tile;
+    vyk::TRectF Expected;
+  } cases[] = {
+      {"<a:tile/>", {0, 0, 40, 20}},
+      {"<a:tile tx=\"95250\" ty=\"-190500\" sx=\"50000\" sy=\"200000\" algn=\"tl\"/>", {10, -20, 30, 20}},
+      {"<a:tile algn=\"ctr\"/>", {80, 40, 120, 60}},
+      {"<a:tile algn=\"br\"/>", {160, 80, 200, 100}},
+      {"<a:tile algn=\"t\"/>", {80, 0, 120, 20}},
+      {"<a:tile algn=\"r\"/>", {160, 40, 200, 60}},
+      {"<a:tile algn=\"bl\"/>", {0, 80, 40, 100}},
+  };
+  for (const auto& c : cases) {
+    const auto fill = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:blip/>" +
+                                              platform::Utf8ToString(c.Tile) + u"</a:blipFill>");
+    vyk::TRectF tile;
+    ASSERT_TRUE(vyk::PictureTileRect(fill.get(), 40, 20, 200, 100, tile)) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Left, c.Expected.Left) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Top, c.Expected.Top) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Right, c.Expected.Right) << c.Tile;
+    EXPECT_FLOAT_EQ(tile.Bottom, c.Expected.Bottom) << c.Tile;
+  }
+  // A stretched fill, and a tile scaled to nothing, have no tile.
+  vyk::TRectF tile;
+  const auto stretched = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:stretch/></a:blipFill>");
+  EXPECT_FALSE(vyk::PictureTileRect(stretched.get(), 40, 20, 200, 100, tile));
+  const auto none = vyk::THtXMLNode::Create(u"<a:blipFill xmlns:a=\"a\"><a:tile sx=\"0\"/></a:blipFill>");
+  EXPECT_FALSE(vyk::PictureTileRect(none.get(), 40, 20, 200, 100, tile));
+  EXPECT_EQ(platform::StringToUtf8(vyk::TiledPictureHtml(u"data:image/png;base64,AA", {10, -20, 30, 20}, 200, 100, true)),
+            "<div style=\"position:absolute;left:0px;top:0px;width:200px;height:100px;overflow:hidden;"
+            "border-radius:50%;background-image:url('data:image/png;base64,AA');background-repeat:repeat;"
+            "background-size:20px 40px;background-position:10px -20px;\"></div>");
 }
 
 }  // namespace

@@ -113,6 +113,23 @@ TEST_F(GradientFills, CssForms) {
   EXPECT_EQ(WarningCount, 0);
 }
 
+// Stops stored out of order are written by position, equal positions in stored order:
+// as stored, each stop drawn no earlier than the one before made a background flat with
+// a wedge in its corner.
+TEST_F(GradientFills, StopsGoByTheirPositions) {
+  const std::u16string stops =
+      u"<a:gsLst><a:gs pos=\"73000\"><a:srgbClr val=\"111111\"/></a:gs><a:gs pos=\"46000\"><a:srgbClr "
+      u"val=\"222222\"/></a:gs><a:gs pos=\"23000\"><a:srgbClr val=\"333333\"/></a:gs><a:gs pos=\"100000\">"
+      u"<a:srgbClr val=\"444444\"/></a:gs><a:gs pos=\"46000\"><a:srgbClr val=\"555555\"/></a:gs></a:gsLst>";
+  EXPECT_EQ(Css(stops + Lin(u"2700000")),
+            "linear-gradient(135deg,#333333 23%,#222222 46%,#555555 46%,#111111 73%,#444444 100%)");
+  EXPECT_EQ(Svg(stops + Lin(u"5400000")),
+            "<linearGradient id=\"1\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"23%\" stop-color=\"#333333\"/>"
+            "<stop offset=\"46%\" stop-color=\"#222222\"/><stop offset=\"46%\" stop-color=\"#555555\"/>"
+            "<stop offset=\"73%\" stop-color=\"#111111\"/><stop offset=\"100%\" stop-color=\"#444444\"/>"
+            "</linearGradient>");
+}
+
 TEST_F(GradientFills, SvgForms) {
   EXPECT_EQ(Svg(kStops + Lin(u"5400000")),
             "<linearGradient id=\"1\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0%\" stop-color=\"#4472C4\"/>"

@@ -74,9 +74,9 @@ TEST_F(SlideColors, ColourTable) {
     const char* Expected;
   } cases[] = {
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>", "#4472C4"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/></a:srgbClr></a:solidFill>", "#335593"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/></a:srgbClr></a:solidFill>", "#2f5597"},
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"60000\"/><a:lumOff val=\"40000\"/></a:srgbClr></a:solidFill>",
-       "#4c80dc"},
+       "#8faadc"},
       {u"<a:solidFill><a:srgbClr val=\"000000\"><a:lumMod val=\"50000\"/><a:lumOff val=\"50000\"/></a:srgbClr></a:solidFill>",
        "#808080"},
       {u"<a:solidFill><a:srgbClr val=\"FFFFFF\"><a:lumMod val=\"85000\"/></a:srgbClr></a:solidFill>", "#d9d9d9"},
@@ -140,13 +140,14 @@ TEST_F(SlideColors, ColourMapsUpTheChain) {
 
 TEST_F(SlideColors, StyleReferences) {
   const std::u16string ph = u"<a:schemeClr val=\"accent1\"/>";
-  // A gradient entry answers the gradient with the reference's colour as placeholder.
+  // A gradient entry answers the gradient with the reference's colour as placeholder; its
+  // stop at half the luminance is PowerPoint's accent 1 darker 50%, 203864.
   EXPECT_EQ(Color(u"<a:fillRef idx=\"2\">" + ph + u"</a:fillRef>"),
-            "linear-gradient(180deg,#4472C4 0%,#223962 100%)");
+            "linear-gradient(180deg,#4472C4 0%,#203864 100%)");
   const std::string svg = Color(u"<a:fillRef idx=\"2\">" + ph + u"</a:fillRef>", {}, false, true);
   EXPECT_EQ(svg,
             "<linearGradient id=\"1\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0%\" stop-color=\"#4472C4\"/>"
-            "<stop offset=\"100%\" stop-color=\"#223962\"/></linearGradient>");
+            "<stop offset=\"100%\" stop-color=\"#203864\"/></linearGradient>");
   // Each SVG gradient gets the next id of the document.
   EXPECT_NE(Color(u"<a:fillRef idx=\"2\">" + ph + u"</a:fillRef>", {}, false, true).find("id=\"2\""),
             std::string::npos);

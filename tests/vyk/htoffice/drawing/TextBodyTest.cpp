@@ -69,6 +69,12 @@ TEST(TextBody, RunProperties) {
       {" u=\"dotted\">", "<a:bodyPr/>", "text-decoration:underline;"},
       {" u=\"sng\" strike=\"sngStrike\">", "<a:bodyPr/>", "text-decoration:line-through;"},
       {" b=\"1\" i=\"true\">", "<a:bodyPr/>", "font-style:italic;font-weight:bold;"},
+      // Capitals, small capitals, and none (undoing inherited ones); other values count
+      // for nothing.
+      {" cap=\"all\">", "<a:bodyPr/>", "font-variant:normal;text-transform:uppercase;"},
+      {" cap=\"small\">", "<a:bodyPr/>", "font-variant:small-caps;text-transform:none;"},
+      {" cap=\"none\">", "<a:bodyPr/>", "font-variant:normal;text-transform:none;"},
+      {" cap=\"ALL\">", "<a:bodyPr/>", ""},
       {"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>", "<a:bodyPr/>", "color:#FF0000;"},
       {"><a:latin typeface=\"Gill Sans\"/>", "<a:bodyPr/>", "font-family:'Gill Sans';"},
       // A typeface can neither close its quotes nor the style attribute.

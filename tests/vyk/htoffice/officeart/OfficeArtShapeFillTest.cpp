@@ -520,15 +520,16 @@ TEST(OfficeArtShapeFill, TextRectangleOfTheGeometry) {
   const std::vector<uint8_t> inscribe = Array(16, {5400, 5400, 16200, 16200}, 4);
   Set(*shape, S::kPInscribe, 0, inscribe);
   Set(*shape, S::kDxTextLeft, 0);
-  const vyk::TRect insets = shape->TextInsets({0, 0, 200, 100}, {0, 0, 21600, 21600});
+  const vyk::TTextInsets insets = shape->TextInsets({0, 0, 200, 100}, {0, 0, 21600, 21600});
   EXPECT_EQ(insets.Left, 50);
   EXPECT_EQ(insets.Top, 25);
-  EXPECT_EQ(insets.Right, 50 + 10);
+  // The default right inset, 0.1 inch, is 9.6 pixels and keeps its fraction.
+  EXPECT_NEAR(insets.Right, 50 + 9.6, 1e-4);
   EXPECT_EQ(insets.Bottom, 25);
   // Without a geometry box the stored insets stand alone.
-  const vyk::TRect plain = shape->TextInsets({0, 0, 200, 100}, {0, 0, 0, 0});
+  const vyk::TTextInsets plain = shape->TextInsets({0, 0, 200, 100}, {0, 0, 0, 0});
   EXPECT_EQ(plain.Left, 0);
-  EXPECT_EQ(plain.Right, 10);
+  EXPECT_NEAR(plain.Right, 9.6, 1e-4);
   EXPECT_EQ(plain.Top, 5);
 }
 

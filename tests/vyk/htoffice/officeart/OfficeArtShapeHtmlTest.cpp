@@ -109,7 +109,7 @@ TEST(OfficeArtShapeHtml, RotationAndFlips) {
     // Flipped one way, the text is mirrored back: it reads upright, or turned over for a
     // vertical flip; flipped both ways the shape is only turned over, text and all.
     const bool oneWay = (c.Flags == TOfficeArtShape::kFlagFlipH) || (c.Flags == TOfficeArtShape::kFlagFlipV);
-    EXPECT_EQ(Has(html, "<div style=\"transform: scaleX(-1);\"><div style=\"margin-left: 10px;"), oneWay)
+    EXPECT_EQ(Has(html, "<div style=\"transform: scaleX(-1);\"><div style=\"margin-left: 9.6px;"), oneWay)
         << c.Degrees << ": " << html;
   }
   auto plain = MakeShape(owner, {0, 0, 200, 100});
@@ -135,7 +135,7 @@ TEST(OfficeArtShapeHtml, BoxWithoutWidthFillsItsContainer) {
   const std::string html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, "left: 0px; top: 0px; width: 100%; height: 100%;")) << html;
   // Default insets: 10 px at the sides, 5 at top and bottom.
-  EXPECT_TRUE(Has(html, "<div style=\"margin-left: 10px;margin-right: 10px;margin-top: 5px;margin-bottom: 5px;\">x</div>"))
+  EXPECT_TRUE(Has(html, "<div style=\"margin-left: 9.6px;margin-right: 9.6px;margin-top: 5px;margin-bottom: 5px;\">x</div>"))
       << html;
 }
 
@@ -148,7 +148,7 @@ TEST(OfficeArtShapeHtml, EllipseInsets) {
   shape->ShapeType = 3;
   const std::string html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, "border-radius: 50%;")) << html;
-  EXPECT_TRUE(Has(html, "margin-left: 25px;margin-right: 25px;margin-top: 20px;margin-bottom: 20px;")) << html;
+  EXPECT_TRUE(Has(html, "margin-left: 24.6px;margin-right: 24.6px;margin-top: 20px;margin-bottom: 20px;")) << html;
 }
 
 TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
@@ -164,10 +164,10 @@ TEST(OfficeArtShapeHtml, ParagraphsSpansAndListItems) {
   const std::string html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, "<div style=\"position: absolute; top: 50%; width:100%; transform: translatey(-50%);\"><ul>"))
       << html;
-  EXPECT_TRUE(Has(html, "<li style=\"font-size:20pt;position:relative;margin-left: 10px;margin-right: 10px;\">"
+  EXPECT_TRUE(Has(html, "<li style=\"font-size:20pt;position:relative;margin-left: 9.6px;margin-right: 9.6px;\">"
                         "<span style=\"font-size:20pt;color: #ff0000;font-family: 'Gill Sans';\">One<br></span></li>"))
       << html;
-  EXPECT_TRUE(Has(html, "<div style=\"font-size:20pt;position:relative;margin-left: 10px;margin-right: 10px;\">"
+  EXPECT_TRUE(Has(html, "<div style=\"font-size:20pt;position:relative;margin-left: 9.6px;margin-right: 9.6px;\">"
                         "<span style=\"font-size:20pt;color: #ff0000;font-family: 'Gill Sans';\">Two</span></div>"))
       << html;
   EXPECT_TRUE(Has(html, "</ul></div></div>")) << html;
@@ -191,12 +191,12 @@ TEST(OfficeArtShapeHtml, BulletsInFontsNamedWithLiAreWritten) {
   shape->ParagraphRuns = {TextRun(1, 4, calibri), TextRun(5, 4, u"<span style=\"font-size: 90%\">li</span>")};
   shape->CharacterRuns = {TextRun(1, 8)};
   const std::string html = Html(*shape, owner);
-  EXPECT_TRUE(Has(html, "<div style=\"position:relative;margin-left: 10px;margin-right: 10px;\"><span style=\"font-family: 'Arial';\">"
+  EXPECT_TRUE(Has(html, "<div style=\"position:relative;margin-left: 9.6px;margin-right: 9.6px;\"><span style=\"font-family: 'Arial';\">"
                         "<span style=\"font-family: 'Calibri'\">&#8226;</span>One<br></span></div>"))
       << html;
   // The marker alone, even in a span of its size, is a list item and writes no text.
   EXPECT_TRUE(Has(html, "<ul>")) << html;
-  EXPECT_TRUE(Has(html, "<li style=\"position:relative;margin-left: 10px;margin-right: 10px;\">"
+  EXPECT_TRUE(Has(html, "<li style=\"position:relative;margin-left: 9.6px;margin-right: 9.6px;\">"
                         "<span style=\"font-family: 'Arial';\">Two"))
       << html;
   shape->ParagraphRuns.pop_back();
@@ -232,6 +232,13 @@ TEST(OfficeArtShapeHtml, EmptyParagraphsShowNoBullet) {
   EXPECT_EQ(bullets, 2u) << html;
   EXPECT_TRUE(Has(html, "&#8226;One<br>")) << html;
   EXPECT_TRUE(Has(html, "&#8226; \tTwo<br>")) << html;
+  // One run of paragraph properties over all four paragraphs: the empty ones show no
+  // bullet either (each line stood with a dot, the run as a whole held text).
+  shape->ParagraphRuns = {TextRun(1, 15, u"&#8226;")};
+  const std::string shared = Html(*shape, owner);
+  bullets = 0;
+  for (size_t at = shared.find("&#8226;"); at != std::string::npos; at = shared.find("&#8226;", at + 1)) ++bullets;
+  EXPECT_EQ(bullets, 2u) << shared;
 }
 
 // A bullet coloured by a scheme index takes the drawing slide's colour; a slide-number
@@ -257,7 +264,7 @@ TEST(OfficeArtShapeHtml, BulletSchemeColoursAndSlideNumbers) {
   EXPECT_FALSE(Has(html, "\x01")) << html;
   // The text inset adds to the paragraph's own left margin (a second level's indent).
   shape->ParagraphRuns[0].Style.SetValue(u"margin-left", u"36px");
-  EXPECT_TRUE(Has(Html(*shape, owner), "margin-left:36px;position:relative;margin-left: 46px;")) << Html(*shape, owner);
+  EXPECT_TRUE(Has(Html(*shape, owner), "margin-left:36px;position:relative;margin-left: 45.6px;")) << Html(*shape, owner);
 }
 
 // --- what a PowerPoint slide draws ---

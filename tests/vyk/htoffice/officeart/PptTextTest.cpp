@@ -98,12 +98,16 @@ TEST(PptText, ParagraphValuesBecomeDeclarations) {
       {"line spacing 100", B().U32(0x1000).I16(100), "line-height:1.2;"},
       {"line spacing 80", B().U32(0x1000).I16(80), "line-height:1;"},
       {"line spacing -1152", B().U32(0x1000).I16(-1152), "line-height:192px;"},
-      {"space before 50", B().U32(0x2000).I16(50), "margin-top:8px;"},
+      // Hundredths of a line of the paragraph's text, 1.2 times its size: half a line is
+      // 0.6 em (taken at 16 pixels it was 8 pixels whatever the size).
+      {"space before 50", B().U32(0x2000).I16(50), "margin-top:.6em;"},
+      {"space after 20", B().U32(0x4000).I16(20), "margin-bottom:.24em;"},
       {"space before 0", B().U32(0x2000).I16(0), ""},
       {"space after -576", B().U32(0x4000).I16(-576), "margin-bottom:96px;"},
-      {"master margin 576 indent 0", B().U32(0x100 | 0x400).U16(576).U16(0), "margin-left:96px;"},
+      // A bullet at the indent, the text at the margin: the first line hangs out.
+      {"master margin 576 indent 0", B().U32(0x100 | 0x400).U16(576).U16(0), "margin-left:96px;text-indent:-96px;"},
       {"master indent 864 margin 576", B().U32(0x100 | 0x400).U16(576).U16(864), "margin-left:96px;text-indent:48px;"},
-      {"master indent below margin", B().U32(0x100 | 0x400).U16(576).U16(100), "margin-left:96px;"},
+      {"master indent below margin", B().U32(0x100 | 0x400).U16(576).U16(100), "margin-left:96px;text-indent:-79px;"},
       {"alignment 7", B().U32(0x800).U16(7), "text-align:justify;"},
       {"tab stops", B().U32(0x100000).U16(2).I16(720).U16(2).I16(-5).U16(1), "tab-stops:right 120px ;"},
       {"wrap without 0x2", B().U32(0x40000).U16(0), "word-break:break-word;"},
@@ -167,6 +171,9 @@ TEST(PptText, SymbolFontBulletsAreWrittenAsWhatTheyShow) {
            {0xF0A7, "<span style=\"font-family: Arial\">&#9642;</span>"},
            {0xFC, "<span style=\"font-family: 'Segoe UI Symbol'\">&#10003;</span>"},
            {0xFF, "<span style=\"font-family: Arial\">&#8226;</span>"},
+           // The round bullet U+26AB shows as emoji: its text twin U+25CF takes the
+           // bullet's colour, where a colour face drew it black.
+           {0x6C, "<span style=\"font-family: 'Segoe UI Symbol'\">&#9679;</span>"},
        })
     EXPECT_EQ(ShapeParagraph(B().U32(0x1 | 0x2 | 0x80 | 0x10).U16(0x3).U16(code).U16(6)).Bullet, shown) << code;
 }

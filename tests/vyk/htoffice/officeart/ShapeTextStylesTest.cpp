@@ -1,5 +1,6 @@
-// Completing shape text styles over a fake slide chain: master shape defaults first, then
-// the style levels of the slide, its master and so on, in that order.
+// Completing shape text styles over a fake slide chain: the style levels of the master (and
+// its master and so on), then the slide's own (the document's defaults), then the master
+// shape's defaults, in that order.
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htoffice/officeart/OfficeArtBytes.h"
@@ -77,16 +78,19 @@ class ShapeTextStyles : public ::testing::Test {
   TFakeSlide slide, master;
 };
 
-TEST_F(ShapeTextStyles, RunsOfTheShapeTakeMasterShapeDefaultsThenTheChainsLevels) {
+// The master's levels of the shape's text type come before the slide's own levels (the
+// document's defaults) and the master shape's defaults: a centred subtitle placed on the
+// master's body took the body's left alignment from them.
+TEST_F(ShapeTextStyles, RunsOfTheShapeTakeTheMastersLevelsThenTheSlidesThenTheMasterShapes) {
   TOfficeArtShape* a = slide.AddShape(1, u"abc", 10);
   a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 0);
   a->AddCharRun(1, 4, nullptr, 0, 0);
   vyk::ResolveShapeTextStyles(slide);
   EXPECT_EQ(a->MasterShape, master.Shapes.GetShape(0));
   ASSERT_EQ(a->ParagraphRuns.size(), 1u);
-  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:green;margin-left:10px;");
   ASSERT_EQ(a->CharacterRuns.size(), 1u);
-  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:20pt;font-style:italic;");
   EXPECT_EQ(a->CharacterRuns[0].Color, 3);
 }
 
@@ -105,7 +109,7 @@ TEST_F(ShapeTextStyles, DeeperLevelsTakeTheirOwnLevelsThenTheLevelsAbove) {
   b->AddParagraphRun(4, 3, TCSSStyleSet(), u"", 1);
   vyk::ResolveShapeTextStyles(slide);
   ASSERT_EQ(a->ParagraphRuns.size(), 2u);
-  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:5px;");
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:green;margin-left:10px;");
   // The master's second level's margin comes before the slide's first level's.
   EXPECT_EQ(Css(a->ParagraphRuns[1].Style), "color:green;margin-left:20px;");
   ASSERT_EQ(a->CharacterRuns.size(), 2u);
@@ -113,12 +117,12 @@ TEST_F(ShapeTextStyles, DeeperLevelsTakeTheirOwnLevelsThenTheLevelsAbove) {
   EXPECT_EQ(a->CharacterRuns[0].Length, 3);
   EXPECT_EQ(a->CharacterRuns[1].Start, 4);
   EXPECT_EQ(a->CharacterRuns[1].Length, 3);
-  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:20pt;font-style:italic;");
   EXPECT_EQ(Css(a->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
   EXPECT_EQ(a->CharacterRuns[1].Color, 3);
   // A shape without runs of its own gets one over its text, cut the same way.
   ASSERT_EQ(b->CharacterRuns.size(), 2u);
-  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:20pt;font-style:italic;");
   EXPECT_EQ(Css(b->CharacterRuns[1].Style), "font-size:16pt;font-style:italic;");
 }
 
@@ -129,12 +133,12 @@ TEST_F(ShapeTextStyles, AShapeWithoutRunsGetsOneFromTheFirstLevelThatHasOne) {
   ASSERT_EQ(b->ParagraphRuns.size(), 1u);
   EXPECT_EQ(b->ParagraphRuns[0].Start, 1);
   EXPECT_EQ(b->ParagraphRuns[0].Length, 2);
-  EXPECT_EQ(Css(b->ParagraphRuns[0].Style), "color:green;margin-left:5px;");
-  EXPECT_EQ(Css(b->ParagraphDefaultStyle), "margin-left:5px;");
+  EXPECT_EQ(Css(b->ParagraphRuns[0].Style), "color:green;margin-left:10px;");
+  EXPECT_EQ(Css(b->ParagraphDefaultStyle), "color:green;margin-left:10px;");
   ASSERT_EQ(b->CharacterRuns.size(), 1u);
-  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;");
+  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:20pt;font-style:italic;");
   EXPECT_EQ(b->CharacterRuns[0].Color, 3);
-  // The last slide of the chain with a level leaves its style as the default.
+  // The first slide of the chain with a level, the master, leaves its style as the default.
   EXPECT_EQ(Css(b->CharacterDefaultStyle), "font-size:20pt;");
 }
 
@@ -142,9 +146,9 @@ TEST_F(ShapeTextStyles, AShapeWithoutRunsStartsFromItsMasterShapesFirstRuns) {
   TOfficeArtShape* c = slide.AddShape(3, u"q", 10);
   vyk::ResolveShapeTextStyles(slide);
   ASSERT_EQ(c->ParagraphRuns.size(), 1u);
-  EXPECT_EQ(Css(c->ParagraphRuns[0].Style), "color:green;margin-left:5px;text-align:left;");
+  EXPECT_EQ(Css(c->ParagraphRuns[0].Style), "color:green;margin-left:10px;text-align:left;");
   ASSERT_EQ(c->CharacterRuns.size(), 1u);
-  EXPECT_EQ(Css(c->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;font-weight:bold;");
+  EXPECT_EQ(Css(c->CharacterRuns[0].Style), "font-size:20pt;font-style:italic;font-weight:bold;");
   EXPECT_EQ(c->CharacterRuns[0].Color, 7);
 }
 
@@ -250,12 +254,20 @@ TEST_F(ShapeTextStyles, RunsWithoutAFontTakeTheLevelsFont) {
   ASSERT_EQ(plain->CharacterRuns.size(), 1u);
   EXPECT_EQ(plain->CharacterRuns[0].Font, 1);
   EXPECT_EQ(other->CharacterRuns[0].Font, 0);
-  // The slide's own level (the document's) naming font 0 comes first in the chain.
+  // The master's level naming font 1 comes before the slide's own (the document's) font 0;
+  // without the master's, the slide's counts.
   slide.Characters[1][0].Font = 0;
   TOfficeTextRun* run = &slide.AddShape(9, u"d")->CharacterRuns.emplace_back();
   run->Start = 1;
   run->Length = 2;
   run->Font = vyk::kPptRunFontNotGiven;
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(slide.Shapes.GetShape(slide.Shapes.Count() - 1)->CharacterRuns[0].Font, 1);
+  master.Characters[1][0].Font = vyk::kPptRunFontNotGiven;
+  TOfficeTextRun* last = &slide.AddShape(10, u"e")->CharacterRuns.emplace_back();
+  last->Start = 1;
+  last->Length = 2;
+  last->Font = vyk::kPptRunFontNotGiven;
   vyk::ResolveShapeTextStyles(slide);
   EXPECT_EQ(slide.Shapes.GetShape(slide.Shapes.Count() - 1)->CharacterRuns[0].Font, 0);
 }

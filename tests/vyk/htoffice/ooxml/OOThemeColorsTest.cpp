@@ -89,35 +89,46 @@ TEST_F(OOThemeColors, ColorElementsAndTransforms) {
     const char* Expected;
   } cases[] = {
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>", "#4472C4"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/></a:srgbClr></a:solidFill>", "#335593"},
+      // On HSL's luminance, as PowerPoint's theme shades: accent 1 darker 25% is 2F5597,
+      // lighter 40% 8FAADC (on HSV's value they were #335593 and #4c80dc).
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/></a:srgbClr></a:solidFill>", "#2f5597"},
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"60000\"/><a:lumOff val=\"40000\"/></a:srgbClr></a:solidFill>",
-       "#4c80dc"},
+       "#8faadc"},
       // The offset counts wherever it stands among the transforms.
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumOff val=\"40000\"/><a:lumMod val=\"60000\"/></a:srgbClr></a:solidFill>",
-       "#4c80dc"},
-      // Value 50 is 127.5, which rounds to the even 128.
+       "#8faadc"},
+      // A light cyan at a quarter of its luminance is a dark teal, not grey (#383d3e).
+      {u"<a:solidFill><a:srgbClr val=\"DEF5FA\"><a:lumMod val=\"25000\"/></a:srgbClr></a:solidFill>", "#105766"},
+      // Luminance 0.5 is 127.5, which rounds to the even 128.
       {u"<a:solidFill><a:srgbClr val=\"000000\"><a:lumMod val=\"50000\"/><a:lumOff val=\"50000\"/></a:srgbClr></a:solidFill>",
        "#808080"},
-      // The modulation applies with a positive offset too: 75% of the value plus 10.
+      // The modulation, then the offset: 75% of the luminance plus 0.1.
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/><a:lumOff val=\"10000\"/></a:srgbClr></a:solidFill>",
-       "#3c64ac"},
-      // A negative offset darkens by it alone; the value never passes 100.
+       "#3c6abd"},
+      // A negative offset is subtracted after the modulation; the luminance stays in 0..1.
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"75000\"/><a:lumOff val=\"-25000\"/></a:srgbClr></a:solidFill>",
-       "#335593"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"200000\"/></a:srgbClr></a:solidFill>", "#5894ff"},
+       "#111e36"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumMod val=\"200000\"/></a:srgbClr></a:solidFill>", "#ffffff"},
       {u"<a:solidFill><a:srgbClr val=\"FFFFFF\"><a:lumMod val=\"85000\"/></a:srgbClr></a:solidFill>", "#d9d9d9"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumOff val=\"40000\"/></a:srgbClr></a:solidFill>", "#4472C4"},
+      // An offset alone shifts the luminance.
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:lumOff val=\"40000\"/></a:srgbClr></a:solidFill>", "#dfe7f5"},
       {u"<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/></a:srgbClr></a:solidFill>", "#ff000080"},
-      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr></a:solidFill>", "#808080"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:tint val=\"40000\"/></a:srgbClr></a:solidFill>", "#c3d1ec"},
+      // Tints and shades mix on linear light: black at a 75% tint is the grey 898989 of a
+      // subtitle, not 404040; accent 1 4F81BD at half shade the outline 385D8A, opaque
+      // (the alpha was halved with the luminance).
+      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr></a:solidFill>", "#bcbcbc"},
+      {u"<a:solidFill><a:srgbClr val=\"000000\"><a:tint val=\"75000\"/></a:srgbClr></a:solidFill>", "#898989"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:tint val=\"40000\"/></a:srgbClr></a:solidFill>", "#cfd5ea"},
+      {u"<a:solidFill><a:srgbClr val=\"4F81BD\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#385d8a"},
+      {u"<a:solidFill><a:srgbClr val=\"4F81BD\"><a:alpha val=\"50000\"/><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#385d8a80"},
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:satMod val=\"50000\"/></a:srgbClr></a:solidFill>", "#647ba4"},
-      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#20386480"},
+      {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:shade val=\"50000\"/></a:srgbClr></a:solidFill>", "#2f528f"},
       // One after another, in document order.
       {u"<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/><a:lumMod val=\"50000\"/></a:srgbClr></a:solidFill>",
        "#80000080"},
       {u"<a:solidFill><a:srgbClr val=\"4472C4\"><a:unknown val=\"1\"/><a:hueOff val=\"1\"/></a:srgbClr></a:solidFill>",
        "#4472C4"},
-      {u"<a:solidFill><a:schemeClr val=\"accent1\"><a:lumMod val=\"75000\"/></a:schemeClr></a:solidFill>", "#335593"},
+      {u"<a:solidFill><a:schemeClr val=\"accent1\"><a:lumMod val=\"75000\"/></a:schemeClr></a:solidFill>", "#2f5597"},
       {u"<a:solidFill><a:schemeClr val=\"tx2\"/></a:solidFill>", "#44546A"},
       {u"<a:solidFill><a:prstClr val=\"black\"/></a:solidFill>", "black"},
       {u"<a:solidFill><a:sysClr val=\"WINDOW\"/></a:solidFill>", "#FFFFFF"},
@@ -151,10 +162,10 @@ TEST_F(OOThemeColors, StyleReferences) {
   // Line references read the line style's solid fill, with the reference's scheme
   // colour as its placeholder.
   EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"),
-            platform::StringToUtf8(vyk::ColorLumMod(u"#4472C4", 0.5)));
-  EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#20386480");
+            platform::StringToUtf8(vyk::ColorShadeLinear(u"#4472C4", 0.5)));
+  EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#2f528f");
   EXPECT_EQ(Color(u"<a:lnRef idx=\"1\"><a:srgbClr val=\"111111\"/></a:lnRef>", u"#222222"),
-            platform::StringToUtf8(vyk::ColorLumMod(u"#222222", 0.5)));
+            platform::StringToUtf8(vyk::ColorShadeLinear(u"#222222", 0.5)));
   EXPECT_EQ(Color(u"<a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "#4472C4");
   EXPECT_EQ(Color(u"<a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef>"), "");
   // Plain colour holders: with style references off, and without an idx.

@@ -196,6 +196,38 @@ TEST_F(FontLoading, StandardFontsWithoutAnEncodingReadTheirBuiltInOne) {
   EXPECT_EQ(Decoded(arial, {0xD0}), u"\u00D0");
 }
 
+// A composite font measures the CIDs its W leaves out by DW (1000 when missing), not by
+// the descriptor's MissingWidth, and a W entry of 0 (a combining mark) stays 0. Measured
+// short, every glyph of a line placed glyph by glyph ended before the next one started.
+TEST_F(FontLoading, CompositeWidthsOutsideWTakeDW) {
+  struct Case {
+    const char* Descendant;
+    float Width;  // of CIDs 0x40BE, 5 and 6 at 10 units
+  };
+  const Case cases[] = {
+      {"/W [5 [500 0]]", 10 + 5 + 0},
+      {"/DW 800 /W [5 [500 0]]", 8 + 5 + 0},
+      {"/DW 800", 8 + 8 + 8},
+      {"/W [5 6 0]", 10 + 0 + 0},
+  };
+  for (const Case& c : cases) {
+    TPDFFont& font = Load(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H "
+                                      "/DescendantFonts [<< /Subtype /CIDFontType2 /FontDescriptor "
+                                      "<< /Type /FontDescriptor /FontName /X /FontFile2 9 0 R >> ") +
+                          c.Descendant + " >>] >>");
+    TPDFLine line;
+    font.DecodeText(std::vector<uint8_t>{0x40, 0xBE, 0x00, 0x05, 0x00, 0x06}, line);
+    ASSERT_EQ(line.CodeCount, 3) << c.Descendant;
+    EXPECT_FLOAT_EQ(font.TextWidth(line, 10), c.Width) << c.Descendant;
+  }
+  // A simple font still measures a width of 0 by its descriptor's MissingWidth.
+  TPDFFont& simple = Load("<< /Type /Font /Subtype /TrueType /BaseFont /X /FirstChar 65 /Widths [0] "
+                          "/FontDescriptor << /Type /FontDescriptor /FontName /X /MissingWidth 300 >> >>");
+  TPDFLine line;
+  simple.DecodeText(std::vector<uint8_t>{'A', 'B'}, line);
+  EXPECT_FLOAT_EQ(simple.TextWidth(line, 10), 3 + 3);
+}
+
 // A composite font with a predefined CMap and no ToUnicode map, drawn without its
 // program: its codes' CIDs read through the Unicode values of the descendant's
 // collection, where they wrote the CIDs themselves as characters.

@@ -298,7 +298,7 @@ TEST_F(PDFImageTest, LowBitSamplesReadAsTheirEightBitForms) {
 // that is no PNG or JPEG (a fuzz find, through the inline abbreviations).
 TEST_F(PDFImageTest, StoredJpegBytesThatAreNoJpegAreLeftOut) {
   const std::string jpeg = SolidJpeg(0xFF0000FFu);
-  const std::string noFrame = "\xFF\xD8\xFF\xE0\x00\x04ab\xFF\xD9";
+  const std::string noFrame("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xD9", 10);
   const struct {
     const char* Name;
     std::string Content;

@@ -192,16 +192,60 @@ TEST_F(PDFTextTest, SpacingOperatorsWidenTheRun) {
             "<text class=\"f0\" y=\"50\" dx=\"10 1 3 1\">A BC</text>\r");
 }
 
+// A bold faked by drawing each glyph four times a fraction of a pixel apart read
+// "TTTTeeee" in the HTML, placed by our advances rather than the web font's: each glyph
+// is written once, outlined as wide as its strikes spread, and the next one follows.
+TEST_F(PDFTextTest, AGlyphStruckAgainOverItselfIsWrittenOnceOutlined) {
+  // The rule of the class the one text element carries.
+  const auto rule = [&](const std::string& Out) {
+    const size_t start = Out.find("class=\"") + 7;
+    const std::string name = "." + Out.substr(start, Out.find('"', start) - start) + "{";
+    const std::string css = Css();
+    const size_t at = css.find(name);
+    return at == std::string::npos ? std::string() : css.substr(at, css.find('}', at) - at + 1);
+  };
+  const std::string struck = Texts(
+      "BT /F1 10 Tf 1 0 0 1 10 50 Tm (A) Tj 1 0 0 1 10.3 50 Tm (A) Tj 1 0 0 1 10 50.4 Tm (A) Tj "
+      "1 0 0 1 16.67 50 Tm (B) Tj 1 0 0 1 16.97 50 Tm (B) Tj ET");
+  EXPECT_EQ(Count(struck, "<text"), 1) << struck;
+  EXPECT_NE(struck.find(" y=\"50\" x=\"10\">AB</text>"), std::string::npos) << struck;
+  EXPECT_EQ(rule(struck).substr(rule(struck).find('{')),
+            "{font-size:10px;font-family:'Arial';fill:#000000;stroke:#000000;stroke-width:.4px}");
+  // A word struck twice the same way.
+  const std::string word = Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 0.2 0 Td (AB) Tj ET");
+  EXPECT_NE(word.find(" y=\"50\" x=\"10\">AB</text>"), std::string::npos) << word;
+  EXPECT_EQ(Count(word, "AB"), 1) << word;
+  EXPECT_NE(rule(word).find(";stroke:#000000;stroke-width:.2px}"), std::string::npos) << rule(word);
+}
+
+// Repeats that are no strikes stay: a letter a whole advance on, the same text in
+// another colour (a shadow), a copy more than a tenth of an em away, or with a drawing
+// between.
+TEST_F(PDFTextTest, RepeatsThatAreNoStrikesAreAllWritten) {
+  const char* const cases[] = {
+      "BT /F1 10 Tf 10 50 Td (A) Tj (A) Tj ET",
+      "BT /F1 10 Tf 10 50 Td (A) Tj ET 1 0 0 rg BT /F1 10 Tf 10.3 50 Td (A) Tj ET",
+      "BT /F1 10 Tf 10 50 Td (A) Tj 1.5 0 Td (A) Tj ET",
+      "BT /F1 10 Tf 10 50 Td (A) Tj ET 0 0 5 5 re f BT /F1 10 Tf 10.3 50 Td (A) Tj ET",
+  };
+  for (const char* content : cases) {
+    const std::string out = Texts(content);
+    EXPECT_EQ(Count(out, "A"), 2) << content << "\n" << out;
+    EXPECT_EQ(Css().find("stroke"), std::string::npos) << content;
+  }
+}
+
 TEST_F(PDFTextTest, TextWithoutAFontShowsNothingAndDoesNotMove) {
   EXPECT_EQ(Texts("BT 10 50 Td (AB) Tj ET"), "");
   EXPECT_EQ(Texts("BT /F9 10 Tf 10 50 Td (AB) Tj ET"), "");
 }
 
 TEST_F(PDFTextTest, QuoteOperatorsMoveToTheNextLineFirst) {
-  const std::string out = Texts("BT /F1 10 Tf 14 TL 10 50 Td (AB) Tj (CD) ' 3 1 (EF) \" ET");
+  // A negative leading moves down the unflipped device space: the lines read in order.
+  const std::string out = Texts("BT /F1 10 Tf -14 TL 10 50 Td (AB) Tj (CD) ' 3 1 (EF) \" ET");
   EXPECT_EQ(out,
-            "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"36\" x=\"10\">CD</text>\r"
-            "<text class=\"f0\" y=\"22\" dx=\"10 1\">EF</text>\r");
+            "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"64\" x=\"10\">CD</text>\r"
+            "<text class=\"f0\" y=\"78\" dx=\"10 1\">EF</text>\r");
 }
 
 TEST_F(PDFTextTest, AFullRunGoesOnInANewElementWhereItsLastCharacterEnded) {
@@ -289,7 +333,7 @@ TEST_F(PDFTextTest, TheRunsOfARightToLeftLineGoInReadingOrder) {
   EXPECT_LT(blank, first) << out;
   EXPECT_LT(first, latin) << out;
   // On two lines, each line keeps its place.
-  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 -12 Td <00030004> Tj ET");
+  const std::string lines = Texts("BT /F5 10 Tf 10 50 Td <00010002> Tj 0 12 Td <00030004> Tj ET");
   EXPECT_LT(lines.find("\uFEF4\uFE94"), lines.find("\u0627\uFE91")) << lines;
 }
 

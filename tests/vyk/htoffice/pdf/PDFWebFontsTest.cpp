@@ -123,6 +123,45 @@ TEST_F(WebFonts, ALigatureCodeTakesAFreePrivateValue) {
   EXPECT_EQ(web->cmap->CharToGlyph(0xE002), 2);
 }
 
+// Shapers draw Thai SARA AM as NIKHAHIT and SARA AA, which a font that maps only SARA AM
+// drew as two missing-glyph boxes: SARA AA takes the vowel's glyph, NIKHAHIT an empty
+// one, of no advance where the program has one. Characters the font maps keep theirs.
+// TessivoGlyphBlank's glyph 1 is empty and 250 wide, glyph 2 empty and of no advance;
+// TessivoGlyph36 has no empty glyph.
+TEST_F(WebFonts, ThaiSaraAmAlsoMapsTheCharactersShapersDrawItAs) {
+  struct TCase {
+    const char* Program;
+    const char* Map;
+    uint32_t SaraAm, SaraAa, Nikhahit;  // their glyphs in the web font
+  };
+  const TCase cases[] = {
+      {"TessivoGlyphBlank.ttf", "<0001> <0E33>", 1, 1, 2},
+      {"TessivoGlyphBlank.ttf", "<0001> <0E33> <0002> <0E32>", 1, 2, 2},
+      {"TessivoGlyph36.ttf", "<0024> <0E33>", 36, 36, 0},
+      {"TessivoGlyph36.ttf", "<0024> <0E33> <0025> <0E4D>", 36, 36, 37},
+  };
+  std::string identity;
+  for (int cid = 0; cid < 38; ++cid) identity += {'\0', static_cast<char>(cid)};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Program) + " " + c.Map);
+    TPDFDocument document;
+    TRegisteredObjects objects{document};
+    objects.Register(8, TRegisteredObjects::StreamText(std::string("1 begincodespacerange <0000> <FFFF> "
+                                                                   "endcodespacerange 2 beginbfchar ") +
+                                                       c.Map + " endbfchar"));
+    objects.Register(9, TRegisteredObjects::StreamText(FixtureFont(c.Program)));
+    objects.Register(10, TRegisteredObjects::StreamText(identity));
+    LoadPDFFont(document, *PdfCast<TPDFDictionary>(objects.Register(11, TRegisteredObjects::Renumbered(kComposite, {}))));
+    TFastString css;
+    BuildWebFonts(document, css);
+    const auto web = FirstRuleFont(css.AsString());
+    ASSERT_TRUE(web && web->cmap);
+    EXPECT_EQ(web->cmap->CharToGlyph(0x0E33), c.SaraAm);
+    EXPECT_EQ(web->cmap->CharToGlyph(0x0E32), c.SaraAa);
+    EXPECT_EQ(web->cmap->CharToGlyph(0x0E4D), c.Nikhahit);
+  }
+}
+
 // Without a glyph for the code the ligature keeps its value.
 TEST_F(WebFonts, ALigatureCodeWithoutAGlyphKeepsItsValue) {
   TPDFFont& font = Load(kComposite, FixtureFont("TessivoArabicForms.ttf"),

@@ -387,3 +387,54 @@ TEST(PPTXSlidePicture, ADuotoneThemeBackgroundIsMadeOnceForItsPart) {
 
 }  // namespace
 }  // namespace tests::office
+
+namespace tests::office {
+namespace {
+
+// A 32 x 16 PNG; with PixelsPerMetre, a pHYs chunk stating that resolution.
+std::string TilePng(uint32_t PixelsPerMetre) {
+  vyk::THtBitmapData bitmap(32, 16, 24);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 32; ++x) bitmap.SetPixel(x, y, x < 16 ? 0xFF0000 : 0x0000FF);
+  vyk::THtBytes png;
+  EXPECT_TRUE(vyk::THtDocumentConverter::ImageConverter()->EncodePNG(bitmap, png));
+  std::string bytes(png.begin(), png.end());
+  if (PixelsPerMetre == 0) return bytes;
+  std::string chunk("\0\0\0\x09pHYs", 8);
+  for (int i = 0; i < 2; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((PixelsPerMetre >> shift) & 0xFF);
+  chunk += '\x01';
+  chunk += std::string(4, '\0');  // the checksum, which no reader of the size looks at
+  return bytes.insert(33, chunk);
+}
+
+// A tiled picture fill repeats the picture at its own size, at the resolution its header
+// states, from the tile's place: stretched over the box, a texture came out as one
+// blurred picture. Drawn under the text, it no longer hides it.
+TEST(PPTXSlidePicture, ATiledFillRepeatsThePictureAtItsOwnSize) {
+  const auto deck = [](uint32_t Ppm, const std::string& Tile) {
+    TPptxDeck d;
+    d.Shapes = "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Band\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+               "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"3810000\" cy=\"952500\"/></a:xfrm><a:prstGeom prst=\"rect\"/>"
+               "<a:blipFill><a:blip r:embed=\"rIdP\"/>" + Tile + "</a:blipFill></p:spPr><p:txBody><a:bodyPr/><a:p>"
+               "<a:r><a:t>Over the tiles</a:t></a:r></a:p></p:txBody></p:sp>";
+    d.SlideRels = PptxRel("rIdP", "image", "../media/image1.png");
+    d.Extra.push_back({"ppt/media/image1.png", TilePng(Ppm)});
+    return d;
+  };
+  const std::string plain = SlideHtmlOf(deck(0, "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" algn=\"tl\"/>"));
+  EXPECT_TRUE(Contains(plain, "background-repeat:repeat;background-size:32px 16px;background-position:0px 0px;"))
+      << plain;
+  EXPECT_TRUE(Contains(plain, "width:400px;height:100px;overflow:hidden;")) << plain;
+  EXPECT_LT(plain.find("background-image:url("), plain.find("Over the tiles")) << plain;
+  // 1890 pixels a metre are 48 a inch: each picture pixel is two.
+  const std::string low = SlideHtmlOf(deck(1890, "<a:tile sx=\"50000\" sy=\"100000\" algn=\"ctr\"/>"));
+  EXPECT_TRUE(Contains(low, "background-size:32px 32px;background-position:184px 34px;")) << low;
+  // A stretched fill stays one picture over the box.
+  const std::string stretched = SlideHtmlOf(deck(0, "<a:stretch><a:fillRect/></a:stretch>"));
+  EXPECT_FALSE(Contains(stretched, "background-repeat")) << stretched;
+  EXPECT_TRUE(Contains(stretched, "<img")) << stretched;
+}
+
+}  // namespace
+}  // namespace tests::office

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/presentation/PptBuilder.h"
@@ -376,8 +379,8 @@ TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
 }
 
 // The master's background, then the slide's own background, then the master's other
-// shapes and the slide's: a slide with a background of its own still shows the master's
-// pictures and decorations over it.
+// shapes and the slide's: a slide with a background of its own (fMasterBackground clear)
+// still shows the master's pictures and decorations over it.
 TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
   TPptBuilder b;
@@ -387,6 +390,7 @@ TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   TPptSlideSpec slide = Slide(256, 0x80000000);
   slide.Records = Drawing(B().Container(
       0xF003, Shape(10, 5).Append(Shape(12, 0, filled(0xFF0000), 2)).Append(Shape(11, 0x400, filled(0xFFFFFF), 2))));
+  slide.SlideFlags = 3;
   b.Masters = {master};
   b.Slides = {slide, Slide(257)};
   auto doc = Load(b.Build());
@@ -400,12 +404,39 @@ TEST(PowerPointSlideTest, TheSlidesBackgroundLiesUnderTheMastersShapes) {
   EXPECT_NE(html.find("master:true; background: #ff0000"), std::string::npos) << html;
   // Not following the master's objects, the slide shows the master's background and
   // its own shapes only.
-  b.Slides[0].SlideFlags = 6;
+  b.Slides[0].SlideFlags = 2;
   auto own = Load(b.Build());
   const std::string alone = platform::StringToUtf8(own->GetSlide(0)->GetHTML());
   EXPECT_NE(alone.find("shape-id=\"2\""), std::string::npos) << alone;
   EXPECT_EQ(alone.find("shape-id=\"3\""), std::string::npos) << alone;
   EXPECT_NE(alone.find("shape-id=\"12\""), std::string::npos) << alone;
+}
+
+// A slide that follows its master's background (fMasterBackground, as PowerPoint writes
+// the flags, 7) keeps a background shape of its own that the slide show does not draw:
+// drawn, its flat colour hid the master's picture, title and logo.
+TEST(PowerPointSlideTest, ASlideFollowingItsMastersBackgroundDrawsNotItsOwn) {
+  const auto filled = [](uint32_t Colour) { return B().U16(0x0181).U32(Colour).U16(0x01BF).U32(0x00100010); };
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = Drawing(B().Container(
+      0xF003, Shape(1, 5).Append(Shape(2, 0x400, filled(0x0000FF), 2)).Append(Shape(3, 0, filled(0x00FF00), 2))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(B().Container(
+      0xF003, Shape(10, 5).Append(Shape(11, 0x400, filled(0xFFEECC), 2)).Append(Shape(12, 0, filled(0xFF0000), 2))));
+  for (const uint16_t flags : {uint16_t(7), uint16_t(5), uint16_t(3)}) {
+    slide.SlideFlags = flags;
+    b.Masters = {master};
+    b.Slides = {slide};
+    auto doc = Load(b.Build());
+    const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+    const bool follows = (flags & 4) != 0;
+    EXPECT_NE(html.find("shape-id=\"2\""), std::string::npos) << flags << html;
+    EXPECT_EQ(html.find("shape-id=\"11\"") == std::string::npos, follows) << flags << html;
+    EXPECT_EQ(html.find("#cceeff") == std::string::npos, follows) << flags << html;
+    EXPECT_NE(html.find("shape-id=\"3\""), std::string::npos) << flags << html;
+    EXPECT_NE(html.find("shape-id=\"12\""), std::string::npos) << flags << html;
+  }
 }
 
 // A master's text box that numbers the slides shows each slide's number in place of the
@@ -442,6 +473,108 @@ TEST(PowerPointSlideTest, SlideNumberFieldsShowTheSlidesNumber) {
   EXPECT_EQ(first.find("Page *"), std::string::npos) << first;
   EXPECT_EQ(first.find("Click"), std::string::npos) << first;
   EXPECT_EQ(second.find("Click"), std::string::npos) << second;
+}
+
+// A centred subtitle (text type 5) takes its master's centre-body style before the body
+// style the document's defaults hand type 5: it was drawn left-aligned, as the body. A
+// bulleted level whose bullet stands at the indent, left of the margin, hangs its first
+// line out, and its bullet fills the hang, so that the text starts at the margin.
+TEST(PowerPointSlideTest, ACentredBodyTakesItsMastersStyleAndBulletsHang) {
+  const auto textShape = [](uint32_t Id, uint32_t Type, std::u16string_view Chars) {
+    TOfficeArtBytes units;
+    for (char16_t c : Chars) units.U16(c);
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(0));
+    body.Record(0xF010, 0, 0, B().U16(0).U16(0).U16(100).U16(0).U16(600).U16(0).U16(300).U16(0));
+    body.Container(0xF00D, B().Atom(0x0F9F, B().U32(Type)).Atom(0x0FA0, units));
+    return B().Container(0xF004, body);
+  };
+  // One level of a master text style: alignment (0 left, 1 centre), then for the body a
+  // bullet at indent 0 with the text at margin 576; no character properties.
+  const auto style = [](bool Numbered, uint16_t Align, bool Hanging) {
+    TOfficeArtBytes level = B().U16(1);
+    if (Numbered) level.U16(0);
+    if (Hanging)
+      level.U32(0x1 | 0x80 | 0x800 | 0x100 | 0x400).U16(1).U16(0x2022).U16(Align).U16(576).U16(0);
+    else
+      level.U32(0x800).U16(Align);
+    return level.U32(0);
+  };
+  TPptBuilder b;
+  // The document's body style is left-aligned; type 5 inherits it there.
+  b.EnvironmentRecords = B().Record(0x0FA3, 1, 0, style(false, 0, false));
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = B().Record(0x0FA3, 1, 0, style(false, 0, true)).Record(0x0FA3, 5, 0, style(true, 1, false));
+  master.Records.Append(Drawing(B().Container(0xF003, Shape(1, 5))));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(
+      B().Container(0xF003, Shape(10, 5).Append(textShape(11, 5, u"Subtitle")).Append(textShape(12, 1, u"Point"))));
+  b.Masters = {master};
+  b.Slides = {slide};
+  auto doc = Load(b.Build());
+  const std::string html = platform::StringToUtf8(doc->GetSlide(0)->GetHTML());
+  const size_t sub = html.find("shape-id=\"11\""), point = html.find("shape-id=\"12\"");
+  ASSERT_NE(sub, std::string::npos) << html;
+  ASSERT_NE(point, std::string::npos) << html;
+  const std::string subtitle = html.substr(sub, point - sub), body = html.substr(point);
+  EXPECT_NE(subtitle.find("text-align:center"), std::string::npos) << subtitle;
+  EXPECT_EQ(subtitle.find("text-align:left"), std::string::npos) << subtitle;
+  EXPECT_NE(body.find("text-align:left"), std::string::npos) << body;
+  EXPECT_NE(body.find("margin-left:96px;"), std::string::npos) << body;
+  EXPECT_NE(body.find("text-indent:-96px;"), std::string::npos) << body;
+  EXPECT_NE(body.find("<span style=\"display:inline-block;text-indent:0;min-width:96px;\">&#8226;</span>Point"),
+            std::string::npos)
+      << body;
+}
+
+// The master's slide-number placeholder shows each slide's number when the headers and
+// footers show slide numbers (fHasSlideNumber), the document's or the slide's own; it
+// showed none, as every master placeholder's prompt.
+TEST(PowerPointSlideTest, TheMastersSlideNumberPlaceholderFollowsTheHeadersAndFooters) {
+  const auto numberShape = [](uint32_t Id) {
+    TOfficeArtBytes units;
+    for (char16_t c : std::u16string_view(u"*")) units.U16(c);
+    TOfficeArtBytes body;
+    body.Record(0xF00A, 1, 2, B().U32(Id).U32(0));
+    body.Record(0xF010, 0, 0, B().U16(0).U16(0).U16(100).U16(0).U16(200).U16(0).U16(300).U16(0));
+    // A placeholder of type 8, the master's slide number.
+    body.Container(0xF011, B().Atom(0x0BC3, B().I32(3).U8(8).U8(2).U16(0)));
+    body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FD8, B().I32(0)));
+    return B().Container(0xF004, body);
+  };
+  const auto headersFooters = [](uint16_t Instance, uint16_t Flags) {
+    return B().Record(0x0FD9, Instance, 0xF, B().Atom(0x0FDA, B().U16(0).U16(Flags)));
+  };
+  const auto html = [&](const TOfficeArtBytes& Document, const TOfficeArtBytes& SlideOwn) {
+    TPptBuilder b;
+    b.DocumentRecords = Document;
+    TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+    master.Records = Drawing(B().Container(0xF003, Shape(1, 5).Append(numberShape(2))));
+    TPptSlideSpec first = Slide(256, 0x80000000), second = Slide(257, 0x80000000);
+    second.Records = SlideOwn;
+    b.Masters = {master};
+    b.Slides = {first, second};
+    auto doc = Load(b.Build());
+    return std::pair{platform::StringToUtf8(doc->GetSlide(0)->GetHTML()),
+                     platform::StringToUtf8(doc->GetSlide(1)->GetHTML())};
+  };
+  const auto shown = [](const std::string& Html, const char* Number) {
+    return Html.find(std::string(">") + Number + "<") != std::string::npos;
+  };
+  // The slides' settings (instance 3) show numbers; the notes pages' (4) do not count.
+  auto [first, second] = html(headersFooters(3, 0x08).Append(headersFooters(4, 0)), {});
+  EXPECT_TRUE(shown(first, "1")) << first;
+  EXPECT_TRUE(shown(second, "2")) << second;
+  // The second slide turns them off for itself.
+  std::tie(first, second) = html(headersFooters(3, 0x08), headersFooters(3, 0x20));
+  EXPECT_TRUE(shown(first, "1")) << first;
+  EXPECT_FALSE(shown(second, "2")) << second;
+  // None shown, or no settings at all: no number, as before.
+  std::tie(first, second) = html(headersFooters(3, 0x20).Append(headersFooters(4, 0x08)), {});
+  EXPECT_FALSE(shown(first, "1")) << first;
+  std::tie(first, second) = html({}, {});
+  EXPECT_FALSE(shown(first, "1")) << first;
+  EXPECT_EQ(first.find('*'), std::string::npos) << first;
 }
 
 TEST(PowerPointSlideTest, DrawingOfTheWrongType) {

@@ -32,6 +32,11 @@ class TPptBuilder {
   int32_t Height = 4320;
   uint16_t FirstSlideNumber = 1;
   std::vector<std::u16string> Fonts;
+  // Further records of the environment after the fonts (the document's text styles).
+  TOfficeArtBytes EnvironmentRecords;
+  // Further records of the document container before the slide lists (headers and
+  // footers).
+  TOfficeArtBytes DocumentRecords;
   std::vector<TPptSlideSpec> Masters;
   std::vector<TPptSlideSpec> Slides;
   // A slide list of another instance (notes) holding one persist atom.
@@ -52,7 +57,7 @@ class TPptBuilder {
     // slide number, the size type and four flag bytes: 40 bytes.
     atom.I32(Width).I32(Height).I32(0).I32(0).I32(1).I32(1).U32(0).U32(0).U16(FirstSlideNumber).U16(0).U32(0);
     doc.Atom(0x03E9, atom);
-    if (!Fonts.empty()) {
+    if (!Fonts.empty() || EnvironmentRecords.Size()) {
       TOfficeArtBytes fonts;
       for (const std::u16string& name : Fonts) {
         TOfficeArtBytes entry;
@@ -60,7 +65,10 @@ class TPptBuilder {
         entry.U32(0);
         fonts.Atom(0x0FB7, entry);
       }
-      doc.Container(0x03F2, B().Container(0x07D5, fonts));
+      TOfficeArtBytes environment;
+      if (!Fonts.empty()) environment.Container(0x07D5, fonts);
+      environment.Append(EnvironmentRecords);
+      doc.Container(0x03F2, environment);
     }
     int32_t ref = kDocumentRef + 1;
     const auto list = [&ref](const std::vector<TPptSlideSpec>& Specs, uint16_t Instance) {
@@ -71,6 +79,7 @@ class TPptBuilder {
       }
       return B().Record(0x0FF0, Instance, 0xF, body);
     };
+    doc.Append(DocumentRecords);
     doc.Append(list(Masters, 1));
     doc.Append(list(Slides, 0));
     if (NotesList) doc.Record(0x0FF0, 2, 0xF, B().Atom(0x03F3, B().U32(99).U32(0).I32(0).I32(900).U32(0)));

@@ -254,7 +254,7 @@ TEST(NumberFormats, GeneralShowsWhatElevenCharactersHold) {
     EXPECT_EQ(U8(vyk::FormatNumberBySections(u"[Foo]0", u"", c.Value)), c.Expected) << c.Value;
   }
   // Beside other parts of a section.
-  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General\ \m", u"", 2.0 / 3)), "0.666666667 m");
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"General\\ \\m", u"", 2.0 / 3)), "0.666666667 m");
 }
 
 TEST(NumberFormats, DatesTimesAndElapsedTime) {

@@ -937,8 +937,11 @@ TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
   sheet.FCols[9].Width = 40;  // "last" fits: it runs on over no column
   const std::string html = Html(sheet);
-  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp xa\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
-                      "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),
+  // The drawing in the merge that holds "a" is placed from the empty cell after it, still
+  // 20 px from the row's start: that cell starts at 10 px, past the one shown column.
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\">a</td><td class=\"x0 xa\" style=\"overflow:visible\"><div "
+                      "style=\"position:absolute;width:10px;height:16px;left:10px;top:0px;white-space:pre;\"><i>pic</i>"
+                      "</div></td></tr>"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">reaches</td></tr>"), std::string::npos)
@@ -946,6 +949,35 @@ TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
   EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">last</td></tr>"), std::string::npos)
       << html;
   EXPECT_EQ(Text(sheet), "pic a  reaches  last ");
+}
+
+// A positioned cell paints after the rest of its page, text and all: a drawing anchored
+// in a cell with text is placed from an empty cell of its row instead, at the same place,
+// so that the text keeps its order in the PDF.
+TEST(SheetHtml, ADrawingInACellWithTextIsPlacedFromAnEmptyCellOfItsRow) {
+  TPlainDocument doc;
+  vyk::TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 10;
+  SetText(sheet, 0, 1, u"words");
+  vyk::TExcelCell& drawn = sheet.Cell(0, 1);
+  drawn.Html = u"<i>pic</i>";
+  drawn.HtmlCols = 1;
+  drawn.HtmlRows = 1;
+  SetText(sheet, 0, 2, u"more");
+  SetText(sheet, 1, 0, u"below");
+  sheet.FCols[0].Width = 30;
+  sheet.FCols[1].Width = 40;
+  sheet.FCols[2].Width = 50;
+  const std::string html = Html(sheet);
+  // The empty A1 before it places it 30 px in, where B1 starts, showing past its own edges,
+  // with the white-space B1's text has (a plain cell's).
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xa\" style=\"overflow:visible\"><div style=\"position:absolute;width:40px;"
+                      "height:16px;left:30px;top:0px;white-space:pre;\"><i>pic</i></div></td><td class=\"x0 xp\">words</td>"
+                      "<td class=\"x0 xp\">more</td></tr>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("xa\">words"), std::string::npos) << html;
+  EXPECT_EQ(html.find("xa\">below"), std::string::npos) << html;
 }
 
 TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
