@@ -10,6 +10,10 @@
 #include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
+// Line heights and fonts read installed fonts: fontconfig keeps its configuration to the
+// end of the process, which is not a leak of the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   // The parts are read by the markup tokenizer, which loops without its tables; the

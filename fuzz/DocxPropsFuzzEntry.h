@@ -1,6 +1,7 @@
 // The fuzz entry of the DOCX property converters, shared by the libFuzzer target and
 // the test that replays its corpus. Answers the first broken invariant, empty when
-// none: whatever the bytes, read as the XML of one property container, both routes
+// none: whatever the bytes, read as the XML of one property container (bytes that are
+// no XML are refused by the XML reader, which is no fault), both routes
 // (the style set for a run and for a paragraph box, and the declaration text) raise
 // nothing and write only declarations the reader built: a lower-case property name,
 // a colon, and a value with no quote, angle bracket, brace, semicolon or url( of the
@@ -20,6 +21,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htxml/XMLNode.h"
 
@@ -75,8 +77,17 @@ inline std::string DocxContainerFault(const vyk::THtNode* Container, vyk::TDOCXD
 
 inline std::string DocxPropsForFuzzing(const uint8_t* Data, size_t Size) {
   const std::string bytes(reinterpret_cast<const char*>(Data), std::min(Size, kDocxPropsFuzzMaxLength));
+  std::unique_ptr<vyk::THtXMLNode> container;
   try {
-    auto container = vyk::THtXMLNode::Create(platform::Utf8ToString(bytes));
+    container = vyk::THtXMLNode::Create(platform::Utf8ToString(bytes));
+  } catch (const vyk::EHtXML&) {
+    return {};  // no XML: the reader refuses the part before any property is read
+  } catch (const vyk::EHtmlParserException&) {
+    return {};
+  } catch (const std::exception& e) {
+    return std::string("reading the XML raised: ") + e.what();
+  }
+  try {
     vyk::TDOCXDocument doc;
     doc.ThemeXml = vyk::THtXMLNode::Create(
         u"<a:theme><a:themeElements><a:fontScheme><a:majorFont><a:latin typeface=\"Major;{x}\"/></a:majorFont>"

@@ -3,7 +3,9 @@
 // text, the parser raises nothing and renders the same fragment twice; the fragment stays
 // under a ceiling set on it (references may multiply the text; reaching the ceiling is
 // no fault); and in a text without "<" (so without raw HTML) every element it opens is
-// closed, except the indented code the dialect leaves open at the end.
+// closed, except the indented code the dialect leaves open at the end. Whatever the
+// text, the fragment read back as HTML holds no script element, no event handler and no
+// address the readers' link filter refuses.
 //
 // Input: the text as BaseFuzzText reads it, cut to kMaxFuzzDocumentText.
 #pragma once
@@ -12,9 +14,13 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "fuzz/BaseFuzzInput.h"
 #include "vyk/htmarkdown/MDParser.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/LinkTargets.h"
 
 namespace fuzz {
 
@@ -46,6 +52,24 @@ inline std::string MarkdownForFuzzing(const uint8_t* Data, size_t Size) {
     out = parser.OutStream->AsString();
   }
   if (html[0] != html[1]) return "two renderings differ";
+  {
+    vyk::THtmlNode root;
+    root.Parse(html[0], true);
+    std::vector<const vyk::THtNode*> stack{&root};
+    while (!stack.empty()) {
+      const vyk::THtNode* node = stack.back();
+      stack.pop_back();
+      if (platform::LowerCase(node->Tag()) == u"script") return "a script element in the fragment";
+      if (const vyk::THtAttributes* a = node->Attributes())
+        for (int32_t i = 0; i < a->Count(); ++i) {
+          const platform::String& name = a->GetName(i);
+          if (vyk::HtIsScriptAttribute(name)) return "an event handler in the fragment";
+          if (vyk::HtIsLinkAttribute(name) && !vyk::HtIsSafeLinkTarget(a->GetValue(i))) return "a script link";
+          if (vyk::HtIsPictureAttribute(name) && !vyk::HtIsSafePictureSource(a->GetValue(i))) return "a script source";
+        }
+      for (int32_t i = 0; i < node->Count(); ++i) stack.push_back(node->ChildNodes(i));
+    }
+  }
   if (text.find(u'<') != platform::String::npos) return {};
   static const struct {
     std::u16string_view Open, Close;

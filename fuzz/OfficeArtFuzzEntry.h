@@ -1,8 +1,8 @@
 // The fuzz entry of the OfficeArt records and PowerPoint text, shared by the libFuzzer
 // target and the test that replays its corpus. Answers the first broken invariant, empty
 // when none: whatever the bytes, the readers raise nothing (the font collection's
-// assertion error aside), end inside the input, and keep no more properties, complex
-// data, runs, text or shapes than the input's bytes could hold.
+// refusal of a damaged entry aside), end inside the input, and keep no more properties,
+// complex data, runs, text or shapes than the input's bytes could hold.
 //
 // Input: one byte choosing the reader (low two bits), then its bytes:
 //   0: the body of a shape container (TOfficeArtShape.ReadRecords, with an owner that
@@ -25,6 +25,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/officeart/OfficeArtDrawing.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
@@ -91,7 +92,7 @@ inline std::string OfficeArtForFuzzing(const uint8_t* Data, size_t Size) {
       vyk::TPPTTextInfoContainer info;
       try {
         info.ReadEnvironment(input, end);
-      } catch (const platform::EAssertionFailed&) {
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
       }
       if (info.Fonts.size() > size / 8) return "more fonts than records";
       for (const auto& levels : {&info.ParagraphLevels, &info.CharacterLevels}) {

@@ -1,6 +1,7 @@
 // The fuzz entry of package parts, shared by the libFuzzer target and the test that
 // replays its corpus. Answers the first broken invariant, empty when none: whatever the
-// bytes, the package opens or raises the zip layer's error; every entry loads as a tree
+// bytes, the package opens or raises the zip layer's or the reader's input error (a compound
+// file that is no package, damaged or encrypted); every entry loads as a tree
 // or raises an input error (the zip limits, a damaged entry); a normalised tree reads
 // the same when normalised again; theme colours and relationship targets of every part
 // come out without any other error.
@@ -52,6 +53,8 @@ inline std::string PackagePartsForFuzzing(const uint8_t* Data, size_t Size) {
     doc.LoadFromBytes(std::vector<uint8_t>(Data, Data + size));
   } catch (const platform::EZipError&) {
     return {};
+  } catch (const platform::EInOutError&) {
+    return {};  // the reader's refusal of a damaged or encrypted container
   } catch (const std::exception& e) {
     return std::string("open raised: ") + e.what();
   }

@@ -12,6 +12,10 @@
 // at the end (the operator table is built by the first page drawn), so that the leak
 // checks count none of them. The markup unit is started too: a free-text annotation's
 // rich text is read by the HTML parser, whose character classes it fills.
+// Fonts of the pages read installed fonts: fontconfig keeps its configuration to the end
+// of the process, which is not a leak of the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   vyk::InitializeMarkup();

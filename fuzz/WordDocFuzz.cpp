@@ -5,6 +5,7 @@
 #include "fuzz/WordDocFuzzEntry.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
 // Line heights and fonts read installed fonts: fontconfig keeps its configuration to the
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeMarkup();
   // Loads outside text mode need an image converter, as the start-up list registers.
   vyk::InitializeImageConverter();
+  // The office module's locks, the preset-shape library's among them: a shape drawn from
+  // a preset geometry (ob_is.doc) otherwise met an unstarted library and aborted.
+  vyk::InitializeOffice();
   return 0;
 }
 

@@ -220,4 +220,8 @@ std::string UIntToText(uint32_t Value);
 // and a bare point dropped: the number form of content written as text.
 std::string RealToText(double Value, int Decimals);
 
+// The characters the writer of WinAnsi words has looked at on this thread, to cut them
+// into words: what one long run costs there.
+extern thread_local constinit int64_t PdfWinAnsiWordSteps;
+
 }  // namespace tarnel

@@ -567,16 +567,21 @@ int16_t PairDelta(char16_t A, char16_t B, TPdfFontTrueType* Face, TShapedWords& 
 // measures a line (its words, and the kerning where two meet): each word is shaped once
 // for the face, however often it comes. False, with nothing written, when a word is no
 // such string.
+thread_local constinit int64_t PdfWinAnsiWordSteps = 0;
+
 bool TPdfWrite::AddWinAnsiWords(std::u16string_view Chars, TPdfFontTrueType* Face, TPdfCanvas& Canvas) {
   TShapedWords& words = Face->ShapedWords();
   // Each character's delta, its word's and, at a word's end, the pair's where it meets
   // the next.
   std::vector<int16_t> deltas(Chars.size(), 0);
   for (size_t i = 0; i < Chars.size();) {
+    // The word is cut at its longest before it is looked for: a run of one word read to
+    // its end from every cut, the square of its length.
+    const size_t limit = std::min(Chars.size(), i + TShapedWords::kMaxWordLength);
     size_t j = i;
-    while (j < Chars.size() && Chars[j] != u' ') ++j;
-    while (j < Chars.size() && Chars[j] == u' ') ++j;
-    j = std::min(j, i + TShapedWords::kMaxWordLength);
+    while (j < limit && Chars[j] != u' ') ++j;
+    while (j < limit && Chars[j] == u' ') ++j;
+    PdfWinAnsiWordSteps += int64_t(j - i);
     const std::u16string_view word = Chars.substr(i, j - i);
     const TShapedWord* known = words.Find(word);
     if (!known) {

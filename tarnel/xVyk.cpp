@@ -65,6 +65,7 @@ int32_t NoGdiObjects() { return 0; }
 std::vector<String>* gDriverTempFiles = nullptr;
 
 thread_local String tFailure;
+thread_local String tCutShort;
 
 // Convert's result; what it raised (a reader's error, for one) is kept as the failure
 // and the conversion fails.
@@ -700,6 +701,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   vyk::TakeRefusedLocalFileCount();
   platform::imaging::TakeLeftOutPictureCount();
   tFailure.clear();
+  tCutShort.clear();
   int64_t written = -1;
   String capNote;
   // Another format's reader makes the HTML first; its exceptions fail the conversion
@@ -800,8 +802,10 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     conversion::DeliverAppInfo(
         u"Some pictures of this document are too large to be held with the others, and are left out of the result.",
         ADest);
-  if (result && !capNote.empty())
+  if (result && !capNote.empty()) {
+    tCutShort = capNote;
     conversion::DeliverAppInfo(u"Only part of this document was converted. " + capNote + u".", ADest);
+  }
   if (budget) {
     const bool delivered = result;
     result = budget->Report(ADest, result);
@@ -816,6 +820,8 @@ bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest) {
 }
 
 String HtmlToPdfFailure() { return tFailure; }
+
+String HtmlToPdfCutShort() { return tCutShort; }
 
 // --- start-up
 

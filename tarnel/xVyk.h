@@ -80,6 +80,9 @@ bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest);
 // message of what it raised, such as the reader's error, or what it found); empty after
 // one that delivered and after an HTML one no reader takes.
 String HtmlToPdfFailure();
+// Why the last conversion to PDF on this thread delivered its pages cut short (paging
+// stopped at the document's cap of 10,000 pages); empty when it delivered them all.
+String HtmlToPdfCutShort();
 
 // The format a source is read in: its extension when a converter is registered under
 // it, else what the format qualifier names from its first bytes (empty when neither).

@@ -8,10 +8,12 @@
 // folder only; --resource-root names a wider folder, such as the one a manual's pages
 // share with their pictures and styles.
 // Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
-// error), 2 on wrong arguments (a destination of another type among them). Notices about the result (parts left out) go to
-// standard error too. A .txt destination takes the reader's plain text (its text mode
+// error), 2 on wrong arguments (a destination of another type among them), 3 when a PDF
+// was delivered cut short (the document needs more pages than paging makes: the first
+// ones are written). Notices about the result (parts left out) go to standard error too. A .txt destination takes the reader's plain text (its text mode
 // where it has one) as UTF-8.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
                  argv[2]);
     return 2;
   }
+  // The zip reader turns each entry's DOS time into a time_t through mktime, and with TZ
+  // unset the C library looks at /etc/localtime again on every call (a stat per entry of
+  // a package). The same zone named once is read once.
+  if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
   platform::StartupList startup;
   startup.Add(conversion::StartupUnits());
   startup.Add(vyk::StartupUnits());
@@ -111,7 +117,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     reason = e.what();
   }
+  // A result cut short is delivered, but not as asked: the caller sees it by the code.
+  const bool cutShort = delivered && kind == TDestination::Pdf && !tarnel::HtmlToPdfCutShort().empty();
   startup.Finalize();
   if (!delivered) std::fprintf(stderr, "%s was not converted: %s\n", argv[1], reason.empty() ? "no converter" : reason.c_str());
-  return delivered ? 0 : 1;
+  return !delivered ? 1 : cutShort ? 3 : 0;
 }

@@ -150,6 +150,18 @@ def books():
                                    xhtml('<p>outside</p><img src="http://127.0.0.1:9/x.png"/>'
                                          '<img src="file:///etc/hostname"/><img src="../../../etc/passwd"/>'
                                          '<img src="//127.0.0.1:9/y.png"/>'))])
+    # A chapter that would run script in a browser: script elements, event handlers and
+    # script, data and file links, beside links that stay.
+    write_epub("scripted.epub", [container(), ("OEBPS/content.opf", opf(items[:1], ["ch1"])),
+                                 ("OEBPS/Text/ch1.xhtml",
+                                  xhtml('<p onclick="alert(1)">scripted<script>alert(2)</script></p>'
+                                        '<a href="javascript:alert(3)">js</a><a href=" JaVa&#x9;Script:alert(4)">tab</a>'
+                                        '<a href="vbscript:msgbox(5)">vb</a><a href="data:text/html,&lt;b&gt;">data</a>'
+                                        '<a href="file:///etc/passwd">file</a><a href="http://example.com/">web</a>'
+                                        '<a href="mailto:a@example.com">mail</a><a href="#top">anchor</a>'
+                                        '<a href="ch2.xhtml#x">chapter</a>'
+                                        '<img src="data:image/png;base64,iVBORw0KGgo=" onerror="alert(6)"/>'
+                                        '<iframe srcdoc="&lt;script&gt;alert(7)&lt;/script&gt;"></iframe>'))])
     write_epub("nested-opf.epub", [container("a/b/content.opf"), ("a/b/content.opf", opf(items[:1], ["ch1"])),
                                    ("a/b/Text/ch1.xhtml", chapter1)])
     # 8 MiB of zeros deflate to a few kilobytes: far past the ratio limit.

@@ -20,6 +20,10 @@ MARKDOWN = {
     "fences": "```ini\n[s]\nk=v\n```\n~~~\n# not heading\n> q\n~~~\n```\nunclosed",
     "indented": "text\n\n    code <1>\n    more\n\t tab\n  less\n\nafter\n",
     "html": "<div class=\"x\">\n*raw*\n</div>\n\n<http://a.b> <me@x.y> <b>bold</b>\n",
+    # Attribute injection and script (readers/md-attr-injection.md among them).
+    "attribute-injection": "![b](http://a/p.png \"x\\\" onerror=alert&#40;document.domain&#41; y=\\\"\")\n"
+                           "[j](javascript:alert(1)) <img src=x onerror=y> <a href='java&#x9;script:z'>a</a>\n\n"
+                           "<div onclick=x>\n<script>\nalert(1)\n</script>\n</div>\n",
     "inline": "*em* **strong** ***both*** _u_ snake_case ~~s~~ H~2~O x^2^ `c` ``d`e`` a\\*b\n",
     "entities": "&copy; AT&T &amp; &#169; &toolongentity; & ;\n",
     "links": "[a](http://x \"t\") ![i](p.png \"alt\") [^1] [open [x] [a\\]b](u)\n",

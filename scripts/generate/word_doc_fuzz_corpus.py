@@ -762,8 +762,10 @@ def header_seeds():
 # Small files of the corpus whose bodies reach the paragraph walk: tables (nested ones
 # too), lists, footers, fields. Even sizes, so that the fuzz entry loads them outside
 # text mode.
+# ob_is and saved-by-table draw preset shapes: the harness must start the shape library.
 CORPUS_SEEDS = ["document_simple-table.doc", "document_Bug46817.doc", "document_Lists.doc",
-                "document_FancyFoot.doc", "document_Bug52583.doc"]
+                "document_FancyFoot.doc", "document_Bug52583.doc", "document_ob_is.doc",
+                "document_saved-by-table.doc"]
 
 
 def corpus_seeds():

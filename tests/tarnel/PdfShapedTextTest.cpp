@@ -87,6 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "(soft) Tj\n(ly) Tj\n"}),
     [](const ::testing::TestParamInfo<TWrittenCase>& I) { return std::string(I.param.Name); });
 
+// One run of a word of any length is cut into words of the cache's length as it is
+// written; each cut was looked for by reading the run to its end, the square of its
+// length. The characters looked at are the run's, once, and the string is the run's.
+TEST(SimpleText, ALongWordIsCutOnceWhereverItIsLong) {
+  for (const size_t n : {1000u, 16000u}) {
+    auto doc = NewDoc();
+    const std::u16string text(n, u'a');
+    const int64_t start = PdfWinAnsiWordSteps;
+    const std::string written = Shown(*doc, kLiberationSerif, text);
+    EXPECT_EQ(PdfWinAnsiWordSteps - start, int64_t(n));
+    EXPECT_EQ(written, "(" + std::string(n, 'a') + ") Tj\n");
+  }
+  // Kerning where two cuts meet is kept: "AV" straddles the cut at 64.
+  auto doc = NewDoc();
+  const std::u16string text = std::u16string(63, u'x') + u"AV";
+  EXPECT_EQ(Shown(*doc, kLiberationSerif, text), "[(" + std::string(63, 'x') + "A)129(V)] TJ\n");
+}
+
 // The soft hyphen shows only where layout broke the line (it draws a hyphen of its own
 // there), the bidi marks never: the pieces around them are strings of their own.
 TEST(SimpleText, SoftHyphenAndBidiMarksAreLeftOut) {

@@ -4,8 +4,10 @@
 #include <unicode/uchar.h>
 
 #include "vyk/htmarkdown/MDParser.h"
+#include "vyk/htmarkdown/MDRawHtml.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -74,6 +76,42 @@ bool IsMarkup(char16_t C) {
   }
 }
 
+// CommonMark 0.31, 6.5 Autolinks: a scheme of 2 to 32 characters, ":", then no blank,
+// control, "<" or ">".
+bool IsAutolink(std::u16string_view S) {
+  size_t i = 0;
+  if (S.empty() || !((S[0] >= u'a' && S[0] <= u'z') || (S[0] >= u'A' && S[0] <= u'Z'))) return false;
+  while (i < S.size() && i <= 32 && S[i] != u':') {
+    const char16_t c = S[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+          c == u'.' || c == u'-'))
+      return false;
+    ++i;
+  }
+  if (i < 2 || i > 32 || i >= S.size()) return false;
+  for (; i < S.size(); ++i)
+    if (S[i] <= u' ' || S[i] == u'<' || S[i] == u'>') return false;
+  return true;
+}
+
+// An attribute with its value escaped (CommonMark's titles and destinations are text).
+void AppendAttribute(std::u16string_view Name, const String& Value, String& Out) {
+  Out.append(u" ").append(Name).append(u"=\"").append(HtEscapeHTML(Value)).append(u"\"");
+}
+
+// "<a" with the destination as its href when the link filter keeps it; a script
+// address leaves the link without one, its text shown.
+void OpenLink(const String& Destination, String& Out) {
+  Out.append(u"<a");
+  if (HtIsSafeLinkTarget(Destination)) AppendAttribute(u"href", Destination, Out);
+}
+
+// "<img" with its source when the filter keeps it.
+void OpenImage(const String& Destination, String& Out) {
+  Out.append(u"<img");
+  if (HtIsSafePictureSource(Destination)) AppendAttribute(u"src", Destination, Out);
+}
+
 }  // namespace
 
 struct TMDSearches {
@@ -95,14 +133,20 @@ String TMDParser::ResolveReference(std::u16string_view Label, std::u16string_vie
     title = title.size() >= 2 ? title.substr(1, title.size() - 2) : std::u16string_view();
   }
   if (!dest.empty() && dest[0] == u'<') dest = dest.size() >= 2 ? dest.substr(1, dest.size() - 2) : std::u16string_view();
-  String out = Image ? u"<img src=\"" : u"<a href=\"";
-  out.append(dest).append(u"\"");
-  if (!title.empty()) out.append(u" title=\"").append(title).append(u"\"");
+  TMDLinkParts parts;
+  parts.Destination = MDUnescaped(dest);
+  parts.Title = MDUnescaped(title);
+  parts.HasTitle = !title.empty();
+  String out;
   if (Image) {
-    if (!AText.empty()) out.append(u" alt=\"").append(AText).append(u"\"");
+    OpenImage(parts.Destination, out);
+    if (parts.HasTitle) AppendAttribute(u"title", parts.Title, out);
+    if (!AText.empty()) AppendAttribute(u"alt", String(AText), out);
     out.append(u"/>");
   } else {
-    out.append(u">").append(AText).append(u"</a>");
+    OpenLink(parts.Destination, out);
+    if (parts.HasTitle) AppendAttribute(u"title", parts.Title, out);
+    out.append(u">").append(HtEncodeEntities(String(AText))).append(u"</a>");
   }
   return out;
 }
@@ -137,20 +181,17 @@ size_t TMDParser::RenderBracket(std::u16string_view s, size_t At, bool Image, St
   if (q < n && s[q] == u'(') {
     const size_t paren = Find.Paren.Find(s, q + 1);
     if (paren == npos) return literal();
-    std::u16string_view dest = s.substr(q + 1, paren - q - 1);
-    std::u16string_view title;
-    if (const size_t quote = dest.find(u'"'); quote != npos) {
-      title = dest.substr(quote);
-      dest = dest.substr(0, quote);
-    }
+    const TMDLinkParts parts = MDReadLinkParts(s.substr(q + 1, paren - q - 1));
+    // Deliberately the picture's title as its alt text and its bracket text as its title,
+    // as the dialect has them.
     if (Image) {
-      Out.append(u"<img src=\"").append(dest).append(u"\"");
-      if (!title.empty()) Out.append(u" alt=").append(title);
-      if (!text.empty()) Out.append(u" title=\"").append(text).append(u"\"");
+      OpenImage(parts.Destination, Out);
+      if (parts.HasTitle) AppendAttribute(u"alt", parts.Title, Out);
+      if (!text.empty()) AppendAttribute(u"title", text, Out);
       Out.append(u"/>");
     } else {
-      Out.append(u"<a href=\"").append(dest).append(u"\"");
-      if (!title.empty()) Out.append(u" title=").append(title);
+      OpenLink(parts.Destination, Out);
+      if (parts.HasTitle) AppendAttribute(u"title", parts.Title, Out);
       Out.append(u">").append(HtEncodeEntities(text)).append(nestedImage).append(u"</a>");
     }
     CheckLength(Out.size());
@@ -206,6 +247,14 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
     }
   };
   const size_t n = s.size();
+  // The character a "^" or "~" takes with it is text: a "<" or "&" written as it is
+  // there opened a tag or a reference the raw HTML rules never read.
+  const auto takeNext = [&](size_t k) {
+    if (k >= n) return;
+    if (s[k] == u'<') out.append(u"&lt;");
+    else if (s[k] == u'&') out.append(u"&amp;");
+    else out += s[k];
+  };
   size_t i = 0;
   while (i < n) {
     const char16_t c = s[i];
@@ -218,9 +267,10 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
     }
     switch (c) {
       case u'&': {
+        // A reference is a name or a number: "&> <a;" is text, whose "<" opened a tag.
         size_t k = i + 1;
-        while (k < n && k <= i + 8 && s[k] != u';') ++k;
-        if (k < n && k <= i + 8) {
+        while (k < n && k <= i + 8 && s[k] != u';' && (IsLetterOrDigit(s[k]) || s[k] == u'#')) ++k;
+        if (k < n && k <= i + 8 && s[k] == u';' && k > i + 1) {
           out.append(s.substr(i, k + 1 - i));
           i = k + 1;
         } else {
@@ -265,11 +315,23 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
           break;
         }
         const std::u16string_view inner = Trimmed(s.substr(i + 1, close - i - 1));
-        if (inner.find(u'.') == npos) {
-          out.append(u"<").append(inner).append(u">");
-        } else {
+        // An address (a scheme and no blank) is a link; else raw HTML as CommonMark
+        // reads it, rebuilt without what could run script; else, with a full stop, the
+        // dialect's link; else the "<" is text.
+        String tag;
+        const TMDRawTag raw = IsAutolink(inner) ? TMDRawTag::Text : MDReadRawTag(inner, tag);
+        if (raw == TMDRawTag::Tag) {
+          out.append(tag);
+        } else if (raw != TMDRawTag::Text) {
+          // A script element's tags, a comment, a declaration: nothing.
+        } else if (IsAutolink(inner) || inner.find(u'.') != npos) {
           const String text(inner);
-          out.append(u"<a href=\"").append(inner).append(u"\">").append(HtEncodeEntities(text)).append(u"</a>");
+          OpenLink(text, out);
+          out.append(u">").append(HtEncodeEntities(text)).append(u"</a>");
+        } else {
+          out.append(u"&lt;");
+          ++i;
+          break;
         }
         i = close + 1;
         break;
@@ -301,7 +363,7 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
       }
       case u'^':
         toggleLocal(u'^');
-        if (i + 1 < n) out += s[i + 1];
+        takeNext(i + 1);
         i += 2;
         break;
       case u'`': {
@@ -326,7 +388,7 @@ void TMDParser::EscapeInto(std::u16string_view s, String& out) {
           i += 2;
         } else {
           toggleLocal(u'~');
-          if (i + 1 < n) out += s[i + 1];
+          takeNext(i + 1);
           i += 2;
         }
         break;

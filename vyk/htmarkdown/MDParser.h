@@ -167,6 +167,8 @@ class TMDParser {
 
   int32_t LastQuoteLevel = 0;
   bool InHTMLBlock = false;
+  // A script element of a raw HTML block is open: its lines are dropped to its end tag.
+  bool FInRawScript = false;
   // The fence of the open fenced code block: its character and length (0: none), and
   // whether it opened inside a quote, whose markers its lines then lose.
   char16_t FFenceMark = 0;

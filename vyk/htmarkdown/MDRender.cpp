@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vyk/htmarkdown/MDParser.h"
+#include "vyk/htmarkdown/MDRawHtml.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -240,9 +241,13 @@ void TMDParser::Render() {
           AddEscaped(L.s);
         out.Add(u"\r\n");
         break;
-      case mlHTML:
-        out.Add(L.s).Add(u"\r\n");
+      case mlHTML: {
+        // Raw HTML as it is written, but for what could run script in the output.
+        String clean;
+        MDCleanRawLine(L.s, FInRawScript, clean);
+        out.Add(clean).Add(u"\r\n");
         break;
+      }
       case mlBlankLine:
         if (i + 1 >= Count() || Lines[static_cast<size_t>(i) + 1].LType != mlNone || inCode || FListDepth > 0)
           out.Add(u"\r\n");
@@ -284,7 +289,14 @@ void TMDParser::Render() {
         // Deliberately a disabled check box: "check" is no input type of HTML.
         out.Add(u"<div><label><input type=\"checkbox\" disabled");
         if (StartsWith(L.s, u"- [x")) out.Add(u" checked");
-        out.AddChar(u'>').Add(std::u16string_view(L.s).substr(std::min<size_t>(5, L.s.size())));
+        out.AddChar(u'>');
+        {
+          // The label is raw HTML too.
+          String clean;
+          bool script = false;
+          MDCleanRawLine(std::u16string_view(L.s).substr(std::min<size_t>(5, L.s.size())), script, clean);
+          out.Add(clean);
+        }
         out.Add(u"</label></div>");
         break;
     }

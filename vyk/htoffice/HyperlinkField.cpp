@@ -1,6 +1,6 @@
 #include "vyk/htoffice/HyperlinkField.h"
 
-#include "vyk/htoffice/ScriptUrl.h"
+#include "vyk/htmlpars/LinkTargets.h"
 
 namespace vyk {
 
@@ -103,7 +103,7 @@ THyperlinkField ReadHyperlinkField(std::u16string_view Instruction) {
   }
   target = WithoutLineControls(target);
   bookmark = WithoutLineControls(bookmark);
-  if (IsScriptUrl(target)) return link;
+  if (!HtIsSafeLinkTarget(target)) return link;
   if (hasBookmark && !bookmark.empty()) target += u"#" + bookmark;
   link.Target = std::move(target);
   return link;

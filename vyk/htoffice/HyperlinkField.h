@@ -10,7 +10,7 @@ namespace vyk {
 
 struct THyperlinkField {
   // The target with "#" and the \l bookmark after it; line controls left out. Empty when
-  // the instruction names nothing, or when its target could run script (IsScriptUrl).
+  // the instruction names nothing, or when its target could run script (HtIsSafeLinkTarget refuses it).
   platform::String Target;
   // \o's argument as written.
   platform::String Tooltip;

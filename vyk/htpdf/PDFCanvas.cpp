@@ -26,6 +26,9 @@ HT_CANVAS_CLASS_IMPL(THtPDFCanvas, THtCanvas, THtPDFCanvasClassInfo);
 
 namespace {
 
+// The largest move along a line of text, in thousandths of an em.
+constexpr double kMaxTextShift = 1e9;
+
 // CSS pixels to PDF points.
 constexpr float kPointsPerPixel = 72.0f / 96.0f;
 
@@ -356,7 +359,10 @@ void THtPDFCanvas::WriteGlyphs(const TPDFFontData& Data, const THtLayout& Layout
     const float target = pen + g.XOffset;
     // Whole thousandths of an em are plenty; the text position follows the move as
     // written, so rounding never adds up along the line.
-    const int64_t shift = std::llround((target - placed) * 1000 / Size);
+    // A glyph placed past any page (a damaged font's advance) moves at most a page's width
+    // of ems: llround of a larger move answers the least 64-bit value.
+    const double move = double(target - placed) * 1000 / Size;
+    const int64_t shift = std::isfinite(move) ? std::llround(std::clamp(move, -kMaxTextShift, kMaxTextShift)) : 0;
     if (shift != 0) {
       flush();
       w.Int(-shift);

@@ -142,6 +142,9 @@ void TExItem::ClearMemberCache() {
 TScriptExpression::TScriptExpression(THtScriptParser* AParser) : fParser(AParser) {}
 
 TScriptExpression::~TScriptExpression() {
+  // The parser forgets an expression that dies as its current one (a temporary evaluated
+  // while compiling): a later warning asked the freed expression for its unit.
+  if (fParser && fParser->CurrentExpression == this) fParser->CurrentExpression = nullptr;
   // 1. The run stack's variables are borrowed; the temporaries are the expression's.
   RunStack.clear();
   TempStack.clear();

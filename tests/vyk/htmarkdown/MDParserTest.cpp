@@ -258,15 +258,16 @@ TEST(MDParser, EscapesInlineMarkup) {
       {u"`a <b>` and ``c`d``", u"<code>a &lt;b&gt;</code> and <code>c</code>d``"},
       {u"``x``y", u"<code>x</code>y"},
       {u"<br/> <b>bold</b>", u"<br/> <b>bold</b>"},
-      {u"<https://example.com/a?b&c>", u"<a href=\"https://example.com/a?b&c\">https://example.com/a?b&amp;c</a>"},
+      {u"<https://example.com/a?b&c>", u"<a href=\"https://example.com/a?b&amp;c\">https://example.com/a?b&amp;c</a>"},
       {u"a < b > c", u"a &lt; b &gt; c"},
       {u"x<y", u"x&lt;y"},
       {u"a->b", u"a->b"},
       {u"\\*not\\* \\<b>", u"*not* &lt;b>"},
       {u"&amp; &#169; & AT&T &toolongentity;", u"&amp; &#169; &amp; AT&amp;T &amp;toolongentity;"},
-      {u"[link](http://x.org/ \"The title\")", u"<a href=\"http://x.org/ \" title=\"The title\">link</a>"},
+      // CommonMark's destination: the blanks around it are not part of it.
+      {u"[link](http://x.org/ \"The title\")", u"<a href=\"http://x.org/\" title=\"The title\">link</a>"},
       {u"[a <b>](u)", u"<a href=\"u\">a &lt;b&gt;</a>"},
-      {u"![pic](p.png \"alt text\")", u"<img src=\"p.png \" alt=\"alt text\" title=\"pic\"/>"},
+      {u"![pic](p.png \"alt text\")", u"<img src=\"p.png\" alt=\"alt text\" title=\"pic\"/>"},
       {u"![](p.png)", u"<img src=\"p.png\"/>"},
       {u"[^1] note", u"<a href=\"#\" title=\"1\">[1]</a> note"},
       {u"[a\\]b](u)", u"<a href=\"u\">a\\]b</a>"},
@@ -275,6 +276,74 @@ TEST(MDParser, EscapesInlineMarkup) {
       {u"`open", u"`open"},
       {u"[undefined] label", u" label"},
   });
+}
+
+// Attribute values are escaped as CommonMark reads titles and destinations (backslash
+// escapes and character references read, the value then written escaped), and the links
+// go through the readers' one link filter: a title or a destination could not open an
+// attribute of its own, nor a script address stay a link.
+TEST(MDParser, AttributesAreEscapedAndScriptLinksLeftOut) {
+  ExpectEscapes(u"[s]: javascript:alert(1) \"t\\\"x\"\n[q]: <a\"b.png> 'a\"b'\n", {
+      // The file of readers/md-attr-injection.md.
+      {u"![b](http://a/p.png \"x\\\" onerror=alert&#40;document.domain&#41; y=\\\"\")",
+       u"<img src=\"http://a/p.png\" alt=\"x&quot; onerror=alert(document.domain) y=&quot;\" title=\"b\"/>"},
+      {u"[t](u \"a<b>&amp;\")", u"<a href=\"u\" title=\"a&lt;b&gt;&amp;\">t</a>"},
+      {u"[t](u 'single \"q\"')", u"<a href=\"u\" title=\"single &quot;q&quot;\">t</a>"},
+      {u"[t](<a b.html>)", u"<a href=\"a b.html\">t</a>"},
+      {u"[t](x\"onmouseover=\"y)", u"<a href=\"x\" title=\"onmouseover=\">t</a>"},
+      {u"![a\"b](p.png)", u"<img src=\"p.png\" title=\"a&quot;b\"/>"},
+      // The dialect's destination ends at the first ")".
+      {u"[js](javascript:alert(1))", u"<a>js</a>)"},
+      {u"[js](JAVA\tSCRIPT:alert(1))", u"<a>js</a>)"},
+      {u"[js](java&#115;cript:alert(1))", u"<a>js</a>)"},
+      {u"[vb](vbscript:x)", u"<a>vb</a>"},
+      {u"[d](data:text/html,x)", u"<a>d</a>"},
+      {u"![f](file:///etc/passwd)", u"<img title=\"f\"/>"},
+      {u"![p](data:image/png;base64,AAAA)", u"<img src=\"data:image/png;base64,AAAA\" title=\"p\"/>"},
+      {u"[web](https://e.org/) [mail](mailto:a@e.org) [here](#top)",
+       u"<a href=\"https://e.org/\">web</a> <a href=\"mailto:a@e.org\">mail</a> <a href=\"#top\">here</a>"},
+      {u"[s]", u"<a title=\"t&quot;x\">s</a>"},
+      {u"![q]", u"<img src=\"a&quot;b.png\" title=\"a&quot;b\" alt=\"q\"/>"},
+      {u"[<b>x</b>][s]", u"<a title=\"t&quot;x\">&lt;b&gt;x&lt;/b&gt;</a>"},
+      {u"<javascript:alert(1)>", u"<a>javascript:alert(1)</a>"},
+      {u"<http://e.org/\">", u"<a href=\"http://e.org/&quot;\">http://e.org/\"</a>"},
+  });
+}
+
+// Raw HTML is passed through as CommonMark reads it, rebuilt from its parts: a script
+// element goes with its content, event handlers and script addresses go, anything that
+// is no tag is text. Inline and in a raw HTML block alike.
+TEST(MDParser, RawHtmlKeepsNoScript) {
+  ExpectEscapes(u"", {
+      {u"a <b class=\"x\">bold</b> c", u"a <b class=\"x\">bold</b> c"},
+      {u"<img src=x onerror=alert(1)>", u"<img src=\"x\">"},
+      {u"<IMG SRC=\"javascript:alert(1)\" Alt='a&quot;b'/>", u"<IMG Alt=\"a&quot;b\"/>"},
+      {u"<a href=\"java&#x9;script:alert(1)\">x</a>", u"<a>x</a>"},
+      {u"<a href=\"javascript&#58;alert(1)\">x</a>", u"<a>x</a>"},
+      {u"<script>alert(1)</script>", u"alert(1)"},
+      // No tag: its "<" is text, and what follows is read on (the dialect copies text
+      // that is no markup as it is).
+      {u"<iframe srcdoc=\"<b>\">", u"&lt;iframe srcdoc=\"<b>\">"},
+      // A comment shows nothing, and one ended early lets nothing run.
+      {u"<!-- x --!><script>alert(1)</script> -->", u"alert(1) -->"},
+      {u"<not valid=\">", u"&lt;not valid=\">"},
+      {u"<br/> <hr />", u"<br/> <hr/>"},
+      // The character a superscript or subscript mark takes with it is text: a "<" there
+      // was written as it is, and opened a tag with a handler (found by fuzzing).
+      {u"~^~<div %![b onerror=y>", u"<sub>^</sub>&lt;div %![b onerror=y>"},
+      {u"^<img src=x onerror=y>^", u"<sup>&lt;img src=x onerror=y></sup>"},
+      {u"~&lt;", u"<sub>&amp;lt;</sub>"},
+      // A reference is a name or a number: "&> <a;" was copied as one, its "<" with it
+      // (found by fuzzing).
+      {u"<a; x='&> <a; href=javascript:z>a</a>", u"&lt;a; x='&amp;> &lt;a; href=javascript:z>a</a>"},
+      {u"&amp; &#x9; &#38; &copy;", u"&amp; &#x9; &#38; &copy;"},
+  });
+  EXPECT_EQ(Flat("x\n\n<div onclick=\"alert(1)\">\n<script>\nalert(2)\n</script><p style='a'>kept</p>\n<a "
+                 "href=javascript:alert(3)>a</a> <b\n</div>"),
+            "|<p>x||<div>|||<p style=\"a\">kept</p>|<a>a</a> &lt;b|</div>|</p>|");
+  // The label of a task is raw HTML too.
+  EXPECT_EQ(Flat("- [x] <i onclick=x>done</i>"),
+            "<div><label><input type=\"checkbox\" disabled checked> <i>done</i></label></div>");
 }
 
 TEST(MDParser, ResolvesReferences) {

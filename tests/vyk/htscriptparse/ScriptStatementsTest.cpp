@@ -262,6 +262,23 @@ TEST(ScriptStatements, BreakOutsideALoopFailsTheCompilePass) {
   EXPECT_EQ(lines[4], 8);
 }
 
+// A counted loop's constant start is evaluated while parsing and freed: the parser must
+// not keep it as its current expression, which a warning of the compile pass (a misplaced
+// continue in tolerant mode) then asked for its unit.
+TEST(ScriptStatements, AnExpressionFreedWhileParsingIsNotLeftCurrent) {
+  THtScriptParser p(u"var i: integer;\r\nbegin\r\n  for i := 1 to 5 do\r\n    i := i + 1; continue;\r\nend");
+  p.TolerantMode = true;
+  p.Parse();
+  ASSERT_NE(p.Tree, nullptr);
+  EXPECT_EQ(p.CurrentExpression, nullptr);
+  p.Compile();
+  const THtScriptWarnings* warnings = p.MainUnit->Warnings();
+  ASSERT_NE(warnings, nullptr);
+  ASSERT_EQ(warnings->Count(), 1);
+  EXPECT_EQ(StringToUtf8(warnings->GetItem(0)->Message), "BREAK/CONTINUE should be used inside loop only");
+  EXPECT_EQ(warnings->GetItem(0)->SourceLine, 3);
+}
+
 TEST(ScriptStatements, TheStepBudgetEndsEndlessLoops) {
   for (const char16_t* text : {u"while true do ;", u"repeat x := 1 until false;", u"for i := 1 to 2000000000 do ;",
                                u"while true do begin end;"}) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -778,6 +779,13 @@ class THtDocument : public TElement {
   bool FBodyDone = false;
   // The pager states of the last pages, oldest first.
   std::vector<int64_t> FRecentPagerHashes;
+  // Paged: per element, how many of its leading children PositionOutOfFlowOfPage passes
+  // over, and the last of them (a child list that changed since starts over).
+  struct TOutOfFlowResume {
+    int32_t Count = 0;
+    const THtNode* Last = nullptr;
+  };
+  std::unordered_map<const TElement*, TOutOfFlowResume> FOutOfFlowResume;
   static constexpr size_t kPagerCycleWindow = 8;
   // Paging ends with an error after this many pages, or after this many pages in a row
   // that repeated a recent pager state.

@@ -34,23 +34,30 @@ int32_t PageCode(TElement* E) {
 
 }  // namespace
 
+thread_local constinit int64_t HtSectionChainSteps = 0;
+
 void TPageBreakElement::Draw(TFlow*, const THtDrawInfo&) {
   SetFlag(efDrawn, true);
   THtDocument* d = Document;
   if (!d) return;
   TPageBreakElement* current = d->CurrentSection;
   if (!FPrevSection && current && current != this) {
-    // Never a loop through this section.
+    // Never a loop through this section. A section never current is on no chain: the
+    // walk is needed only for one drawn before, else a document of n sections walked
+    // its chain n times.
     bool seen = false;
     int32_t steps = 0;
-    for (TPageBreakElement* s = current; s && steps < kMaxChain; s = s->FPrevSection, ++steps)
+    for (TPageBreakElement* s = current; FChained && s && steps < kMaxChain; s = s->FPrevSection, ++steps) {
+      ++HtSectionChainSteps;
       if (s == this) {
         seen = true;
         break;
       }
+    }
     if (!seen) FPrevSection = current;
   }
   d->CurrentSection = this;
+  FChained = true;
   FirstPage = FIsFirstSection ? 0 : d->Page + 1;
   UpdatePageNumbering();
   // The sheet of the pages that follow; NextPage hands it to the canvas.

@@ -16,6 +16,9 @@ class TPageBreakElement : public TElement {
  public:
   // The section current when this one was first drawn; not owned.
   TPageBreakElement* FPrevSection = nullptr;
+  // Has been the document's current section: only such a section can be on a chain of
+  // previous sections.
+  bool FChained = false;
   // The document's first section (set when paging starts).
   bool FIsFirstSection = false;
   bool FHasPageNumber = false;
@@ -46,5 +49,9 @@ class TPageBreakElement : public TElement {
   // section's numbering.
   bool BandApplies(TElement* Child, int32_t First);
 };
+
+// The steps of the section chain walks on this thread: what a document of many sections
+// costs there.
+extern thread_local constinit int64_t HtSectionChainSteps;
 
 }  // namespace vyk

@@ -140,6 +140,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   ClientWidth = RoundPx(PageWidthPixels - float(PageMargins[kRight] + PageMargins[kLeft]));
   ClientHeight = RoundPx(PageHeightPixels - float(PageMargins[kTop] + PageMargins[kBottom]));
 
+  FOutOfFlowResume.clear();
   MeasurePageBox();
   DropFloatTables();
   RecalcStyles();
@@ -282,9 +283,10 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   CalcRects();
   Container = this;
   // Laid out again after its end, the body would start over on a page of carried notes.
+  if (Page == 0) FOutOfFlowResume.clear();
   if (!FBodyDone) {
     CalcLayout();
-    PositionOutOfFlow();
+    PositionOutOfFlowOfPage();
   }
   Changed = false;
   NeedRecalc = false;

@@ -602,6 +602,12 @@ class TElement : public TStyledHTMLNode {
   virtual void UpdateVAlign();
   // Places the absolute, fixed and running boxes of the subtree after the pass.
   void PositionOutOfFlow();
+  // The same after a page's pass of paged output, passing over the leading children of
+  // each element that were finished on an earlier page with every box they hold placed
+  // against a box of their own (Document's resume points): placing them again on every
+  // page cost the document's boxes times its pages. Answers what the subtree holds that
+  // is placed against something outside it (TOutOfFlowReach).
+  int32_t PositionOutOfFlowOfPage();
   // With Reset the marks of the subtree are cleared; else Changed is set at the first
   // container whose size moved more than 0.51 px from what its queries read.
   void CheckContainerQueries(bool Reset, bool& Changed);

@@ -532,6 +532,63 @@ void TElement::PositionOutOfFlow() {
   if (TElement* a = From(After())) a->PositionOutOfFlow();
 }
 
+namespace {
+
+// What a subtree holds that is placed against something outside it.
+enum TOutOfFlowReach : int32_t {
+  orNone,
+  // Absolute boxes whose containing block lies outside: placed again while that block grows.
+  orAncestor,
+  // Fixed and running boxes: placed on every page.
+  orEveryPage,
+};
+
+}  // namespace
+
+thread_local constinit int64_t HtOutOfFlowSteps = 0;
+
+int32_t TElement::PositionOutOfFlowOfPage() {
+  ++HtOutOfFlowSteps;
+  int32_t reach = orNone;
+  TBaseElementStyle* own = BaseStyle();
+  if (own && PositionedOut(own)) {
+    PositionFromLine(nullptr);
+    reach = own->Position() == epAbsolute ? orAncestor : orEveryPage;
+  }
+  if (TElement* b = From(Before())) reach = std::max(reach, b->PositionOutOfFlowOfPage());
+  if (HasFlag(efHasOutOfFlowElements) && Document) {
+    int32_t first = 0;
+    THtDocument::TOutOfFlowResume& resume = Document->FOutOfFlowResume[this];
+    if (resume.Count > 0 && resume.Count <= Count() && ChildNodes(resume.Count - 1) == resume.Last) first = resume.Count;
+    bool leading = true;
+    // Past the first child this page left unfinished, the children in flow wait for the
+    // pages that lay them out; the out-of-flow ones among them are placed as before.
+    bool reached = true;
+    for (int32_t i = first; i < Count(); ++i) {
+      TElement* c = From(ChildNodes(i));
+      TBaseElementStyle* s = c ? c->BaseStyle() : nullptr;
+      int32_t inner = orNone;
+      if (s && !c->IsText() && s->Display() != dsNone &&
+          ((reached && c->HasFlag(efHasOutOfFlowElements)) || PositionedOut(s) || s->Float() != fNone))
+        inner = c->PositionOutOfFlowOfPage();
+      if (c && !c->HasFlag(efCompletelyDrawn) && s && !PositionedOut(s) && s->Float() == fNone) reached = false;
+      // A positioned child is the containing block of the absolute boxes inside it.
+      if (inner == orAncestor && s && s->Position() != epStatic && !PositionedOut(s)) inner = orNone;
+      reach = std::max(reach, inner);
+      // Finished on this page with nothing placed against the outside: its boxes stay
+      // where they are on the pages after.
+      if (leading && (!c || (c->HasFlag(efCompletelyDrawn) && inner == orNone))) {
+        resume.Count = i + 1;
+        resume.Last = ChildNodes(i);
+      } else {
+        leading = false;
+      }
+    }
+  }
+  if (TElement* a = From(After())) reach = std::max(reach, a->PositionOutOfFlowOfPage());
+  return reach;
+}
+
 void TElement::CheckContainerQueries(bool Reset, bool& Changed) {
   // Iterative: documents can be deeper than the stack allows.
   std::vector<TElement*> stack{this};

@@ -3,6 +3,8 @@
 // routine that its owner installs at start-up; an unset seam behaves as described.
 #pragma once
 
+#include <cstdint>
+
 #include "vyk/htmldraw/forward.h"
 
 namespace vyk {
@@ -30,5 +32,9 @@ bool StartsBlockContext(TElement* E);
 // container up, the first positioned, floated or transformed node, else the tree root.
 // Nil only when E has no container.
 TStyledHTMLNode* AbsoluteContainingNode(TElement* E);
+
+// The elements the placing of out-of-flow boxes after each page's pass has looked at,
+// on this thread: what a long document's paging costs there.
+extern thread_local constinit int64_t HtOutOfFlowSteps;
 
 }  // namespace vyk

@@ -10,6 +10,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/chm/CHMDocument.h"
 #include "vyk/htoffice/chm/CHMLinks.h"
@@ -145,6 +146,8 @@ String TCHMContainer::ConvertTopic(TCHMDocument& Document, const String& Topic, 
     }
   }
   for (THtNode* node : scripts) node->Parent()->DeleteChild(node);
+  // Nor event handlers, nor script addresses in what the links do not rewrite.
+  HtDropScriptMarkup(&root);
   for (THtNode* node : pictures) {
     const TCHMContentObject* entry = Resource(Document, Topic, node->GetAttribute(u"src"));
     if (!entry) continue;

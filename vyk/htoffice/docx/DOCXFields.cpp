@@ -9,6 +9,7 @@
 #include "platform/rtl/ShortDate.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htoffice/docx/DOCXBookmarkNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -59,7 +60,7 @@ String HyperlinkHref(TDOCXDocument* Document, const THtNode* Link) {
   const String anchor = Link->GetAttribute(u"w:anchor");
   const String target = ExternalLinkTarget(Document, Link);
   if (target.empty()) return anchor.empty() ? String() : u"#" + anchor;
-  if (!DocxSafeLinkTarget(target)) return {};
+  if (!HtIsSafeLinkTarget(target)) return {};
   return anchor.empty() ? target : target + u"#" + anchor;
 }
 
@@ -89,7 +90,7 @@ void OpenHyperlink(const String& Instruction, TFastString& Out) {
   }
   // A script or data target keeps its text and title, without the href.
   Out.Add(u"<a");
-  if (DocxSafeLinkTarget(address)) Out.Add(u" href=\"").Add(HtEscapeHTML(address)).AddChar(u'"');
+  if (HtIsSafeLinkTarget(address)) Out.Add(u" href=\"").Add(HtEscapeHTML(address)).AddChar(u'"');
   Out.Add(u" title=\"").Add(HtEscapeHTML(title)).Add(u"\">");
 }
 
@@ -177,20 +178,6 @@ String DocxTodayText() {
       std::chrono::milliseconds(now)));
   const std::chrono::year_month_day date{days};
   return Decimal(unsigned(date.month())) + u"/" + Decimal(unsigned(date.day())) + u"/" + Decimal(int(date.year()));
-}
-
-bool DocxSafeLinkTarget(std::u16string_view Target) {
-  String scheme;
-  for (char16_t c : Target) {
-    if (c <= u' ') continue;
-    if (c == u':') break;
-    const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-    if (!((lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') || c == u'+' || c == u'-' || c == u'.'))
-      return true;
-    scheme += lower;
-    if (scheme.size() > 10) return true;
-  }
-  return scheme != u"javascript" && scheme != u"vbscript" && scheme != u"data";
 }
 
 bool DocxFieldResultHidden(TDOCXDocument& Document) {

@@ -86,11 +86,6 @@ bool DocxFieldResultHidden(TDOCXDocument& Document);
 // begun in it end.
 void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para, TFastString& Out);
 
-// A link target the conversion writes as href: not one of the schemes that run or hold
-// content (javascript:, vbscript:, data:), spaces and controls before and inside the
-// scheme ignored as browsers ignore them.
-bool DocxSafeLinkTarget(std::u16string_view Target);
-
 // Milliseconds since 1970 UTC; the DATE field's clock.
 using TDocxClock = int64_t (*)();
 // None restores the system clock.

@@ -2,7 +2,9 @@
 // entries by name, and the Default content types of [Content_Types].xml (Part 2, 10.1.2).
 #include <iterator>
 
+#include "platform/imaging/PixelBudget.h"
 #include "platform/rtl/ZipArchive.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
@@ -10,6 +12,17 @@
 namespace vyk {
 
 namespace {
+
+// A picture whose entry inflates past the package's bounds is left out and counted for
+// the result's notice: one bad picture does not refuse the whole document.
+THtBytes PictureEntry(const platform::TZipArchive& Zip, int64_t Index) {
+  try {
+    return ReadZipEntryTrimmed(Zip, Index);
+  } catch (const EHtOfficeFileCorrupted&) {
+    platform::imaging::NotePictureLeftOut();
+    return {};
+  }
+}
 
 struct TContentTypeRow {
   const char16_t* Extension;
@@ -65,12 +78,12 @@ THtBytes TDOCXDocument::RelationPicture(const String& Id, String& Path) {
   const String ext = LowerExtension(Path);
   if (!EmbedImages && ext != u".wmf" && ext != u".emf") return {};
   const int64_t index = Package->IndexOf(platform::StringToUtf8(Path));
-  return index < 0 ? AddedMedia(Path) : ReadZipEntryTrimmed(*Package, index);
+  return index < 0 ? AddedMedia(Path) : PictureEntry(*Package, index);
 }
 
 THtBytes TDOCXDocument::GetImage(const String& Name) {
   const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(Name)) : -1;
-  return index < 0 ? AddedMedia(Name) : ReadZipEntryTrimmed(*Package, index);
+  return index < 0 ? AddedMedia(Name) : PictureEntry(*Package, index);
 }
 
 THtBytes TDOCXDocument::AddedMedia(const String& PartName) const {

@@ -8,6 +8,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
@@ -56,14 +57,6 @@ const THtXMLNode* AutofitOf(TMSOShape* Shape) {
 }
 
 }  // namespace
-
-String SafeLinkTarget(const String& Target) {
-  const String lower = platform::LowerCase(Target);
-  if (lower.starts_with(u"http://") || lower.starts_with(u"https://") || lower.starts_with(u"mailto:") ||
-      lower.starts_with(u"#"))
-    return Target;
-  return {};
-}
 
 void BodyPropsToStyle(TMSOShape*, TCSSStyleSet& Style, const THtXMLNode* BodyProps) {
   if (!BodyProps) return;
@@ -212,8 +205,9 @@ void RunToHtml(TMSOShape* Shape, TFastString& Out, const THtXMLNode* Run, const 
       RunPropsToStyle(Shape, style, child);
       if (const THtXMLNode* click = child->NodebyName(u"a:hlinkClick")) {
         const auto* relations = dynamic_cast<const TOORelations*>(Relations);
-        const String target = relations ? SafeLinkTarget(relations->Target(click->GetAttribute(u"r:id"))) : String();
-        // Deliberately no link for other schemes (javascript:, file:, data:): the run stays plain text.
+        const String target = relations ? HtSafeLinkTarget(relations->Target(click->GetAttribute(u"r:id"))) : String();
+        // No link for a target the readers' link filter refuses (javascript:, file:, data:):
+        // the run stays plain text.
         if (!relations || !target.empty()) link = true;
         if (!target.empty()) href = u" href=\"" + HtEscapeHTML(target) + u"\"";
       }

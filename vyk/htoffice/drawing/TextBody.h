@@ -31,8 +31,5 @@ void RunPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* Ru
 // One run (a:r, a:fld, a:br) into Out; FontSize gets the run's "font-size".
 void RunToHtml(TMSOShape* Shape, TFastString& Out, const THtXMLNode* Run, const THtXMLNode* Relations,
                const TCSSStyleSet* Base, const TCSSStyleSet* Override, String& FontSize);
-// A link target kept for a run: http, https and mailto addresses and "#" anchors, else
-// empty.
-String SafeLinkTarget(const String& Target);
 
 }  // namespace vyk

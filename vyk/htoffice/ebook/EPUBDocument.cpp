@@ -12,6 +12,7 @@
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ReaderStyles.h"
 #include "vyk/htoffice/ebook/EpubPaths.h"
@@ -385,6 +386,9 @@ void TEPUBDocument::WriteDocument(const String& Href) {
   String baseDir = DirectoryOf(Href);
   if (Lower(FLastReadName) != Lower(name)) baseDir = RelativeDirectory(FPackageDir, FLastReadName);
   ResolvePictures(body, baseDir);
+  // A book's chapters are pages a browser would run: their scripts, event handlers and
+  // script links do not reach the output.
+  HtDropScriptMarkup(body);
   Html.Add(body->GetInnerHTML());
   Html.Add(u"<p>&nbsp;</p>");
   ++FDocumentsRead;

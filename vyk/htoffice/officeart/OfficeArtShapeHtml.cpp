@@ -274,7 +274,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   box = state.Box;
   // 11. The geometry box.
   const TRect geoBox = GeometryBox(box);
-  const int32_t width = box.Right - box.Left, height = box.Bottom - box.Top;
+  // Edges of a damaged shape may lie the whole 32-bit range apart: the sizes stop at its ends.
+  const auto clamped = [](int64_t N) { return static_cast<int32_t>(std::clamp<int64_t>(N, INT32_MIN, INT32_MAX)); };
+  const auto extent = [&](int32_t From, int32_t To) { return clamped(int64_t{To} - From); };
+  const int32_t width = extent(box.Left, box.Right), height = extent(box.Top, box.Bottom);
   const bool list = std::any_of(ParagraphRuns.begin(), ParagraphRuns.end(), HasListPrefix);
 
   // 12-14. The div, its style and transform.
@@ -307,10 +310,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     html += sideways ? WordArtPlacement(height, width) : WordArtPlacement(width, height);
     childOrigin = TPoint{unshifted.Left, unshifted.Top};
   } else if (sideways) {
-    const int32_t d = (width - height) / 2;
+    const int64_t d = (int64_t{width} - height) / 2;
     html += u" left: " + Decimal(box.Left + d) + u"px; top: " + Decimal(box.Top - d) + u"px; height: " +
             Decimal(std::max(width, 0)) + u"px; width: " + Decimal(std::max(height, 0)) + u"px;\">";
-    childOrigin = TPoint{unshifted.Left + d, unshifted.Top - d};
+    childOrigin = TPoint{clamped(unshifted.Left + d), clamped(unshifted.Top - d)};
   } else {
     html += u" left: " + Decimal(box.Left) + u"px; top: " + Decimal(box.Top) + u"px; width: " +
             Decimal(std::max(width, 0)) + u"px; height: " + Decimal(std::max(height, 0)) + u"px;\">";

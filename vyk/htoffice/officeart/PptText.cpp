@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/text/Coverage.h"
 #include "vyk/htoffice/CssEscape.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
 #include "vyk/htutils/Numbers.h"
@@ -25,6 +26,12 @@ constexpr size_t kFaceNameUnits = 32;
 
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 String Px(int32_t N) { return Decimal(N) + u"px"; }
+
+// A record type as the format writes it: four upper-case hexadecimal digits.
+String HexDigits(uint16_t N) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  return {kDigits[N >> 12], kDigits[(N >> 8) & 15], kDigits[(N >> 4) & 15], kDigits[N & 15]};
+}
 
 String Hex2(uint8_t B) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -310,7 +317,12 @@ void TPPTTextInfoContainer::ReadEnvironment(platform::TStream& Stream, int64_t L
           if (!ReadOfficeArtRecordHeader(Stream, h.End, child)) break;
           if (child.RecType != kFontEmbedDataBlob) {
             Fonts.emplace_back();
-            if (child.RecType != kFontEntityAtom) throw platform::EAssertionFailed();
+            // Refused as the format asks, but saying why: the bare "Assertion failure" named nothing.
+            if (child.RecType != kFontEntityAtom)
+              throw EHtOfficeFileCorrupted(u"The presentation's font collection is damaged: a record of type 0x" +
+                                           HexDigits(child.RecType) + u" at offset " +
+                                           Decimal(child.Start - 8) +
+                                           u" stands where a font entry belongs");
             Fonts.back() = ReadOfficeArtBytes(Stream, std::min<int64_t>(kFontEntrySize, child.End - child.Start));
           }
           SkipToEnd(Stream, child.End);

@@ -261,6 +261,9 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   void BuildPageTree();
   void WalkPageNode(TPDFDictionary& Node, int32_t Depth, int32_t& Counter,
                     std::unordered_map<const TPDFDictionary*, TPDFPage*>& Waiting);
+  // The kid at Index of a page tree node; one that cannot be read (a damaged or too
+  // deeply nested dictionary) is null with a warning, so the pages that parse are shown.
+  TPDFObject* ReadPageKid(TPDFArray& Kids, size_t Index);
   void SortPages();
   void ReadOutline(TPDFDictionary& Item, int32_t Level);
   // The named destination V of an outline item (number and generation of the item).

@@ -42,7 +42,7 @@ size_t RegionDataLength(const TJBig2Stream& Stream, uint32_t DataLength) {
 TJBIG2Image::TJBIG2Image() : THtBitmapData(0, 0, 1) {}
 
 TJBIG2Image::TJBIG2Image(int64_t AWidth, int64_t AHeight) {
-  if (AWidth < 0 || AHeight < 0 || AWidth * AHeight > kJBig2MaxPixels) JBig2Fail();
+  if (JBig2BeyondPixelBound(AWidth, AHeight)) JBig2Fail();
   FBits = 1;
   FWidth = static_cast<int32_t>(AWidth);
   FHeight = static_cast<int32_t>(AHeight);
@@ -80,8 +80,7 @@ void TJBIG2Image::Load(const THtBytes& Bytes) {
 void TJBIG2Image::SetPageSize(uint32_t AWidth, uint32_t AHeight) {
   // Deliberately no striped page of unknown height: it cannot be sized before its
   // stripes arrive.
-  if (AHeight == 0xFFFFFFFFu || AWidth > 0x7FFFFFFF || AHeight > 0x7FFFFFFF ||
-      int64_t{AWidth} * AHeight > kJBig2MaxPixels)
+  if (AHeight == 0xFFFFFFFFu || AWidth > 0x7FFFFFFF || AHeight > 0x7FFFFFFF || JBig2BeyondPixelBound(AWidth, AHeight))
     JBig2Fail();
   // Through no height, so that a second page information segment is never measured
   // against the first one's height.
@@ -132,7 +131,7 @@ TJBIG2RegionInfo TJBIG2Region::ReadRegionInfo() {
   const uint32_t width = Data.ReadUInt32(), height = Data.ReadUInt32();
   const uint32_t x = Data.ReadUInt32(), y = Data.ReadUInt32();
   const uint8_t flags = Data.ReadByte();
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || int64_t{width} * height > kJBig2MaxPixels) JBig2Fail();
+  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || JBig2BeyondPixelBound(width, height)) JBig2Fail();
   info.Width = static_cast<int32_t>(width);
   info.Height = static_cast<int32_t>(height);
   info.X = static_cast<int32_t>(x);

@@ -18,8 +18,14 @@
 namespace vyk {
 
 // The page and every region or symbol bitmap of more pixels than this is refused
-// before it is allocated: the image reader's own bound (64 M pixels).
+// before it is allocated: the image reader's own bound (64 M pixels). Counted with each
+// row padded to its 32 pixels, as it is held: a page one pixel wide held 32 times its
+// pixels.
 inline constexpr int64_t kJBig2MaxPixels = int64_t{1} << 26;
+// Width x Height pixels, rows padded to 32, pass kJBig2MaxPixels (or either is negative).
+inline bool JBig2BeyondPixelBound(int64_t Width, int64_t Height) {
+  return Width < 0 || Height < 0 || ((Width + 31) / 32) * 32 * Height > kJBig2MaxPixels;
+}
 // Pixels decoded and composed for one picture, over all its regions, symbols and
 // instances (a row counting one more, so that rows of no pixels cost too), beyond
 // which it is refused: a second or two of work, twice a 64 M-pixel page.

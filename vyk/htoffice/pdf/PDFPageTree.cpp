@@ -60,7 +60,7 @@ void TPDFDocument::WalkPageNode(TPDFDictionary& Node, int32_t Depth, int32_t& Co
   auto* kids = PdfCast<TPDFArray>(Node.GetObject("Kids"));
   if (!kids) return;
   for (size_t i = 0; i < kids->Count(); ++i) {
-    auto* kid = PdfCast<TPDFDictionary>(kids->Items(i));
+    auto* kid = PdfCast<TPDFDictionary>(ReadPageKid(*kids, i));
     if (!kid) continue;
     if (kid->GetString("Type") != "Page") {
       if (!FPageNodesSeen.insert(kid).second) {
@@ -93,6 +93,20 @@ void TPDFDocument::WalkPageNode(TPDFDictionary& Node, int32_t Depth, int32_t& Co
     PdfSetPageIndex(*kid, Counter);
     FTreePages[kid] = Counter;
     ++Counter;
+  }
+}
+
+TPDFObject* TPDFDocument::ReadPageKid(TPDFArray& Kids, size_t Index) {
+  try {
+    return Kids.Items(Index);
+  } catch (const std::exception& e) {
+    if (IsFatalException(e)) throw;
+    const TPDFObject* raw = Kids.Raw(Index);
+    const uint32_t number = raw && raw->Kind() == TPDFKind::Ref ? raw->FObjNum : 0;
+    ReportWarning("page tree kid " + Num(number) + " cannot be read (" + e.what() + "): its pages are left out");
+    // Later lookups (outline, destinations) take it as missing instead of failing again.
+    if (number) FReadElsewhere[number] = nullptr;
+    return nullptr;
   }
 }
 

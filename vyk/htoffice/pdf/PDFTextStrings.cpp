@@ -14,6 +14,7 @@
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htmlpars/LinkTargets.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFImage.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
@@ -204,10 +205,6 @@ void WriteRichChildren(const THtNode& Parent, int32_t Depth, TFastString& Out) {
   }
 }
 
-bool IsAllowedScheme(std::u16string_view Scheme) {
-  return Scheme == u"http" || Scheme == u"https" || Scheme == u"mailto" || Scheme == u"tel" || Scheme == u"ftp";
-}
-
 }  // namespace
 
 String UTF16BEToString(std::span<const uint8_t> Bytes) {
@@ -243,30 +240,8 @@ String FreeTextRichHTML(const String& RichText, double X, double Y) {
   return out.AsString();
 }
 
-// Tab, LF and CR are dropped everywhere and blanks and controls before the first
-// character, as a browser reads an href (WHATWG URL, basic URL parser): what then
-// starts with a scheme must start with an allowed one.
-String SafeHref(const String& Target) {
-  String scheme;
-  bool started = false;
-  bool hasScheme = false;
-  for (char16_t c : Target) {
-    if (c == u'\t' || c == u'\n' || c == u'\r') continue;
-    if (!started) {
-      if (c <= u' ') continue;
-      started = true;
-      if (!IsAsciiLetter(c)) break;
-    }
-    if (c == u':') {
-      hasScheme = true;
-      break;
-    }
-    if (IsAsciiLetter(c) || IsDigit(c)) scheme += AsciiLower(c);
-    else if (c != u'+' && c != u'-' && c != u'.') break;
-  }
-  if (hasScheme && !IsAllowedScheme(scheme)) return {};
-  return HtEscapeHTML(Target);
-}
+// Through the readers' one link filter.
+String SafeHref(const String& Target) { return HtIsSafeLinkTarget(Target) ? HtEscapeHTML(Target) : String(); }
 
 // --- the document's text strings and pictures ---
 

@@ -4,6 +4,7 @@
 #include "vyk/htoffice/sheets/SheetHtml.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -1208,13 +1209,37 @@ class TSheetHtmlWriter {
   int32_t FMeasuredFills = 0;
 };
 
+// Hidden with the rows up to Last that have no record of their own added: only the
+// rows a sheet stores are written.
+THiddenRowTable CollapseEmptyRows(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t Last) {
+  THiddenRowTable out(Sheet.FRowCount);
+  const int32_t n = std::min(std::max(Sheet.FRowCount, 0), Last + 1);
+  std::vector<bool> stored;
+  Sheet.FRows.ForEachIn(0, n, [&](int32_t R, const TExcelRow&) {
+    if (static_cast<size_t>(R) >= stored.size()) stored.resize(static_cast<size_t>(R) + 1);
+    stored[static_cast<size_t>(R)] = true;
+  });
+  int32_t runStart = -1;
+  for (int32_t r = 0; r < n; ++r) {
+    const bool hide = Hidden.IsHidden(r) || static_cast<size_t>(r) >= stored.size() || !stored[static_cast<size_t>(r)];
+    if (hide && runStart < 0) runStart = r;
+    if (!hide && runStart >= 0) {
+      out.Hide(runStart, r);
+      runStart = -1;
+    }
+  }
+  if (runStart >= 0) out.Hide(runStart, n);
+  if (n < Sheet.FRowCount) out.Hide(n, Sheet.FRowCount);
+  return out;
+}
+
 }  // namespace
 
 String TExcelSheet::GetHTML() {
   // A sheet with a print area prints only the area, on paper and on screen alike: the
   // document does not know which of them the markup is for.
   const TPrintAreaColumns areaColumns(*this);
-  const THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
+  THiddenRowTable hidden = PrintAreaRows(HiddenRowPrefix(*this), FPrintAreas, FRowCount);
   int32_t lastCol = std::min(ColumnsToWrite(hidden), areaColumns.LastCol());
   // The columns that hold something of their own, before the text running on is found.
   FSpills.clear();
@@ -1237,8 +1262,35 @@ String TExcelSheet::GetHTML() {
   else
     lastRow = std::max(LastRowInBand(*this, 0, lastCol, lastRow), std::min(lastRow, FDrawingRows - 1));
   const int32_t visitEnd = std::min({FRowCount - 1, lastRow + 1, areaColumns.LastRow()});
-  const int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
-  if (shownRows * (int64_t{lastCol} + 1) > kMaxSheetGridCells)
+  int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
+  int64_t shownCols = int64_t{lastCol} + 1;
+  // The columns as they stood, given back when the markup is written (or refused): the
+  // text and later writes see the sheet's own.
+  struct TColumnsBack {
+    TExcelCols& Cols;
+    std::optional<TExcelCols> Saved;
+    ~TColumnsBack() {
+      if (Saved) Cols = std::move(*Saved);
+    }
+  } columnsBack{FCols, std::nullopt};
+  if (shownRows * shownCols > kMaxSheetGridCells) {
+    columnsBack.Saved = FCols;
+    // Cells far apart (A1 and XFD1048576) span a grid no page could hold, but few cells
+    // exist: the rows without a record and the columns nothing reaches are collapsed, so
+    // the bound counts the grid of the cells that exist.
+    hidden = CollapseEmptyRows(*this, hidden, visitEnd);
+    if (static_cast<int64_t>(FCols.size()) <= lastCol) FCols.resize(static_cast<size_t>(lastCol) + 1, TExcelCol{static_cast<float>(FDefColWidth), false, 0});
+    for (int32_t c = 0; c <= lastCol; ++c)
+      if (static_cast<size_t>(c) >= holding.size() || !holding[static_cast<size_t>(c)]) FCols[static_cast<size_t>(c)].Hidden = true;
+    // Text running on into empty columns keeps them.
+    for (const TSpill& spill : FSpills)
+      for (int32_t c = std::max(spill.FirstCol, 0); c <= std::min(spill.LastCol, lastCol); ++c)
+        FCols[static_cast<size_t>(c)].Hidden = false;
+    shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
+    shownCols = 0;
+    for (int32_t c = 0; c <= lastCol; ++c) shownCols += ColHidden(c) ? 0 : 1;
+  }
+  if (shownRows * shownCols > kMaxSheetGridCells)
     throw EHtOfficeTooLarge(platform::FormatString(u"The workbook is too large to be converted: a sheet spans more than %s cells",
                                                    {platform::AsciiToString(std::to_string(kMaxSheetGridCells))}));
 

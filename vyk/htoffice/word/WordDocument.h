@@ -343,6 +343,9 @@ class TWordDocument : public THtOfficeBinaryDocument,
   int64_t FHfConverted = 0;
   // Characters of text-box stories converted so far (kMaxTextBoxStoryChars).
   int64_t FTextBoxConverted = 0;
+  // The text boxes whose stories are being written (WriteTextBox leaves out one met
+  // again inside its own story).
+  std::vector<int32_t> FOpenTextBoxes;
   // The geometry of the header or footer being converted, in pixels.
   int32_t FHfHeaderDist = 0;
   int32_t FHfTopMargin = 0;

@@ -23,6 +23,10 @@ uint16_t WordAt(std::span<const uint8_t> B, size_t P) {
   return static_cast<uint16_t>((P < B.size() ? B[P] : 0) | (P + 1 < B.size() ? B[P + 1] : 0) << 8);
 }
 
+// The FC before a run's end FC, counted in 32 bits as the file holds it: an end of
+// 0x80000000 gives the largest FC, not a signed overflow.
+int32_t LastBefore(uint32_t EndFc) { return static_cast<int32_t>(EndFc - 1u); }
+
 uint32_t DWordAt(std::span<const uint8_t> B, size_t P) {
   return static_cast<uint32_t>(WordAt(B, P)) | static_cast<uint32_t>(WordAt(B, P + 2)) << 16;
 }
@@ -141,7 +145,7 @@ void TWordDocument::ReadParagraphPages(uint32_t Fc, uint32_t Lcb) {
       if (q + 2 > kPageSize - 1) continue;  // no room for the style index inside the page
       TWordPara run;
       run.FcStart = static_cast<int32_t>(DWordAt(page, 4 * j));
-      run.FcLast = static_cast<int32_t>(DWordAt(page, 4 * (j + 1))) - 1;
+      run.FcLast = LastBefore(DWordAt(page, 4 * (j + 1)));
       auto found = byOffset.find(q);
       if (found == byOffset.end()) {
         auto* style = new TWordParaStyle;
@@ -184,7 +188,7 @@ void TWordDocument::ReadCharacterPages() {
       if (off == 0 || off >= kPageSize - 1) continue;
       TWordPara run;
       run.FcStart = static_cast<int32_t>(DWordAt(page, 4 * k));
-      run.FcLast = static_cast<int32_t>(DWordAt(page, 4 * (k + 1))) - 1;
+      run.FcLast = LastBefore(DWordAt(page, 4 * (k + 1)));
       auto found = byOffset.find(off);
       if (found == byOffset.end()) {
         auto* style = new TWordParaStyle;

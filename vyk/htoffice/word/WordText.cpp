@@ -102,6 +102,9 @@ int32_t TWordText::FcToCp(int32_t Fc) const {
 }
 
 bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const {
+  // A range that ends before it starts (a run of a damaged file) holds no character; its
+  // end was looked for in front of the first block.
+  if (FcTo < FcFrom) return false;
   const size_t i = FirstEndingAtOrAfter(FcFrom);
   const auto blockEnd = [](const TWordTextBlock& B) { return static_cast<int64_t>(B.CpStart) + B.Length; };
   int64_t from = i == Blocks.size() && Last ? blockEnd(*Last) : i > 0 ? blockEnd(*Blocks[i - 1]) : 0;

@@ -61,6 +61,9 @@ struct TSavedStoryState {
 bool TWordDocument::WriteTextBox(const TWordProperty* /*Location*/, int32_t Cp) {
   const int32_t index = FindTextBoxAt(Cp);
   if (index < 0 || !FNode) return false;
+  // A box met again inside its own story (a damaged story range that holds its anchor)
+  // is left out there: each level wrote the whole story again, down to the nesting depth.
+  if (std::find(FOpenTextBoxes.begin(), FOpenTextBoxes.end(), index) != FOpenTextBoxes.end()) return true;
   const TWordTextBox& box = FTextBoxes[static_cast<size_t>(index)];
   TOfficeArtShape* shape = FShapes ? FShapes->FindShapeDeep(box.ShapeId) : nullptr;
   const bool behind = IsBehindText(shape, box.WrapType, box.BelowText != 0);
@@ -144,6 +147,11 @@ bool TWordDocument::WriteTextBox(const TWordProperty* /*Location*/, int32_t Cp) 
   if (length > 0 && FTextBoxConverted + length <= kMaxTextBoxStoryChars &&
       StoryParagraphs(box.TextFirst, box.TextLast, firstPara, lastPara)) {
     FTextBoxConverted += length;
+    FOpenTextBoxes.push_back(index);
+    struct TClose {
+      std::vector<int32_t>& Open;
+      ~TClose() { Open.pop_back(); }
+    } close{FOpenTextBoxes};
     ConvertStoryRange(firstPara, lastPara);
   }
   return shape != nullptr;

@@ -12,6 +12,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -76,6 +77,55 @@ TEST(Paging, LoggedNodesAreFoundInLongListsFromWhereTheLastPageLeftOff) {
   EXPECT_LE(HtDrawnMarkSearchSteps - start, 20 * pages);
   for (int32_t i = 0; i < kBlocks; i += 37)
     EXPECT_TRUE(TElement::From(doc.Doc->Body()->ChildNodes(i))->HasFlag(efCompletelyDrawn)) << i;
+}
+
+// Out-of-flow boxes are placed after each page's pass. Those of the blocks finished on
+// earlier pages were placed again on every page: a document of n such blocks cost n
+// times its pages. They are passed over now, and stay where a full placing puts them.
+TEST(Paging, OutOfFlowBoxesOfFinishedBlocksAreNotPlacedAgainOnEveryPage) {
+  for (const int32_t blocks : {100, 400}) {
+    String body;
+    for (int32_t i = 0; i < blocks; ++i)
+      body += u"<div style='position:relative; height:50px'><span style='position:absolute; left:7px; top:" +
+              platform::AsciiToString(std::to_string(i % 9)) + u"px'>x</span>" +
+              u"<i style='position:relative; left:3px'>y</i></div>";
+    TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'>" + body + u"</body>");
+    const int64_t start = HtOutOfFlowSteps;
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    const int64_t steps = HtOutOfFlowSteps - start;
+    const int32_t pages = doc.Canvas.PageCount();
+    ASSERT_GE(pages, blocks / 6) << blocks;
+    // Each page looks at its own blocks and their boxes, and at the parents on the way.
+    EXPECT_LE(steps, 4 * blocks + 10 * pages) << blocks << " blocks, " << pages << " pages";
+    std::vector<TRectF> placed;
+    for (int32_t i = 0; i < blocks; ++i)
+      placed.push_back(TElement::From(doc.Doc->Body()->ChildNodes(i)->ChildNodes(0))->BorderRect());
+    doc.Doc->PositionOutOfFlow();
+    for (int32_t i = 0; i < blocks; i += 7) {
+      const TRectF again = TElement::From(doc.Doc->Body()->ChildNodes(i)->ChildNodes(0))->BorderRect();
+      EXPECT_EQ(again.Left, placed[size_t(i)].Left) << i;
+      EXPECT_EQ(again.Top, placed[size_t(i)].Top) << i;
+    }
+  }
+}
+
+// Each section drawn for the first time looked for itself along the whole chain of the
+// sections before it (to never link into a loop): a document of n sections, a PDF
+// reader's pages among them, walked n times n links. Only a section drawn before can be
+// on the chain.
+TEST(Paging, ASectionDrawnForTheFirstTimeDoesNotWalkTheChain) {
+  String body;
+  for (int32_t i = 0; i < 300; ++i) body += u"<doc-section margins='0 0 0 0'></doc-section><div style='height:250px'>x</div>";
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'>" + body + u"</body>");
+  const int64_t start = HtSectionChainSteps;
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  ASSERT_GE(doc.Canvas.PageCount(), 250);
+  EXPECT_LE(HtSectionChainSteps - start, 300);
+  // Each section still links to the one before it.
+  for (int32_t i = 2; i < 600; i += 2 * 37) {
+    auto* section = static_cast<TPageBreakElement*>(TElement::From(doc.Doc->Body()->ChildNodes(i)));
+    EXPECT_EQ(section->FPrevSection, TElement::From(doc.Doc->Body()->ChildNodes(i - 2))) << i;
+  }
 }
 
 TEST(Paging, BlocksFillPagesOneAfterTheOther) {

@@ -174,8 +174,8 @@ TEST(DOCXFields, NestedUnclosedUnsafeAndSimpleFields) {
             InPara(Field("HYPERLINK \"javascript:alert(1)\"", "js") + Field("HYPERLINK \" VBScript:x\"", "vb") +
                    Field("HYPERLINK \"data:text/html,x\"", "data") + Field("HYPERLINK \"java\tscript:x\"", "tab")),
             "<a title=\"\">js</a><a title=\"\">vb</a><a title=\"\">data</a><a title=\"\">tab</a>"},
-           {"a file target is written as given",
-            InPara(Field("HYPERLINK \"file:///etc/passwd\"", "f")), "<a href=\"file:///etc/passwd\" title=\"\">f</a>"},
+           {"a file target, as the other readers' links, keeps its text without the href",
+            InPara(Field("HYPERLINK \"file:///etc/passwd\"", "f")), "<a title=\"\">f</a>"},
            {"a HYPERLINK with the \\l switch links to the escaped rest",
             InPara(Field("HYPERLINK \\l \"x\"", "to x")), "<a href=\"\\l &quot;x&quot;\" title=\"\">to x</a>"},
            {"a simple page number writes the span, not its stored result",

@@ -200,10 +200,25 @@ TEST(EPUBDocument, ThePackageDirectorySwitch) {
   ::unsetenv("ZV_NO_EPUBOPFDEPTH");
 }
 
+// A chapter is a page a browser would run: its scripts, event handlers, a frame's own
+// document and its script, data and file links do not reach the book's HTML; the web,
+// mail, anchor and chapter links and an embedded picture stay, and every text shows.
+TEST(EPUBDocument, AChaptersScriptDoesNotReachTheHtml) {
+  const std::string html = platform::StringToUtf8(Load("scripted.epub")->GetHTML());
+  for (const char* gone : {"alert", "<script", "onclick", "onerror", "srcdoc", "javascript", "JaVa", "vbscript",
+                           "data:text", "file:"})
+    EXPECT_EQ(html.find(gone), std::string::npos) << gone << " in " << html;
+  for (const char* kept : {"href=\"http://example.com/\"", "href=\"mailto:a@example.com\"", "href=\"#top\"",
+                           "href=\"ch2.xhtml#x\"", "src=\"data:image/png;base64,iVBORw0KGgo=\"", ">scripted<", ">js<",
+                           ">tab<", ">vb<", ">data<", ">file<"})
+    EXPECT_NE(html.find(kept), std::string::npos) << kept << " not in " << html;
+}
+
 TEST(EPUBDocument, OutsideReferencesStayAsWritten) {
   const String html = Load("untrusted.epub")->GetHTML();
   EXPECT_NE(html.find(u"src=\"http://127.0.0.1:9/x.png\""), String::npos) << platform::StringToUtf8(html);
-  EXPECT_NE(html.find(u"src=\"file:///etc/hostname\""), String::npos);
+  // A local file's address is left out as the readers' link filter leaves out file: links.
+  EXPECT_EQ(html.find(u"file:///etc/hostname"), String::npos);
   EXPECT_NE(html.find(u"src=\"//127.0.0.1:9/y.png\""), String::npos);
   // Inside the package, with nothing there: an empty picture.
   EXPECT_NE(html.find(u"src=\"data:image/bitmap;base64,\""), String::npos);

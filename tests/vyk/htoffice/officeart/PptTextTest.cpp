@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htoffice/officeart/OfficeArtBytes.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/SymbolFontUnicode.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/PptText.h"
@@ -318,11 +319,20 @@ TEST(PptText, MasterStyleLevelsKeepTheirBullets) {
   EXPECT_EQ(info.ParagraphLevels[5][0].Text, u"");
 }
 
-TEST(PptText, AForeignChildOfTheFontCollectionIsAnAssertionFailure) {
-  const auto env = B().Container(0x07D5, B().Append(FontEntity(u"Arial")).Atom(0x0FA0, B().U16('x')));
+// Refused, as a damaged file whose message names the record and where it is: it was a
+// bare "Assertion failure" that said nothing of the file.
+TEST(PptText, AForeignChildOfTheFontCollectionRefusesTheFileSayingWhy) {
+  const auto font = FontEntity(u"Arial");
+  const auto env = B().Container(0x07D5, B().Append(font).Atom(0x0FA0, B().U16('x')));
   auto stream = env.Stream();
   TPPTTextInfoContainer info;
-  EXPECT_THROW(info.ReadEnvironment(*stream, env.Size()), platform::EAssertionFailed);
+  try {
+    info.ReadEnvironment(*stream, env.Size());
+    ADD_FAILURE() << "no refusal";
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    EXPECT_EQ(std::string(e.what()), "The presentation's font collection is damaged: a record of type 0x0FA0 at offset " +
+                                         std::to_string(8 + font.Size()) + " stands where a font entry belongs");
+  }
   EXPECT_EQ(info.Fonts.size(), 2u);
 }
 

@@ -417,6 +417,13 @@ TEST(PDFJBIG2, CountsAndSizesAreBounded) {
   EXPECT_EQ(Failure([&] { image.CountSymbols(kJBig2MaxSymbolEntries); }), "");
   EXPECT_EQ(Failure([&] { image.CountSymbols(1); }), "corrupted: Invalid JBIG2 image");
   EXPECT_EQ(Failure([&] { TJBIG2Image(8193, 8192); }), "corrupted: Invalid JBIG2 image");
+  // Rows are held padded to 32 pixels, and counted so: a page one pixel wide and 2^26
+  // rows tall held 256 MB (readers/jbig2-page-beyond-bound.jb2 decoded 37 MB).
+  EXPECT_EQ(Failure([&] { TJBIG2Image(32, kJBig2MaxPixels / 32); }), "");
+  EXPECT_EQ(Failure([&] { TJBIG2Image(1, kJBig2MaxPixels / 32 + 1); }), "corrupted: Invalid JBIG2 image");
+  EXPECT_EQ(Failure([&] { image.SetPageSize(1, 1u << 22); }), "corrupted: Invalid JBIG2 image");
+  EXPECT_TRUE(JBig2BeyondPixelBound(33, kJBig2MaxPixels / 64 + 1));
+  EXPECT_FALSE(JBig2BeyondPixelBound(33, kJBig2MaxPixels / 64));
 }
 
 // --- fixtures cut from the corpus's images ---

@@ -39,8 +39,10 @@ TEST(RTFFields, HyperlinkInstructions) {
       {"BlankTooltipWritesNoTitle", "HYPERLINK \"http://x/\" \\o \" \n\"", "<a href=\"http://x/\">"},
       {"DroppedSwitchArguments", "HYPERLINK \\t \"_blank\" \\* MERGEFORMAT \"http://x/\"", "<a href=\"http://x/\">"},
       {"SwitchWithoutArgument", "HYPERLINK \\m \"http://x/\" \"second\"", "<a href=\"http://x/\">"},
-      {"EscapedQuoteAndBackslash", "HYPERLINK \"C:\\\\dir\\\\a\\\"b.doc\"", "<a href=\"C:\\dir\\a&quot;b.doc\">"},
-      {"UnquotedDoubleBackslash", "HYPERLINK C:\\\\dir\\\\f.doc", "<a href=\"C:\\dir\\f.doc\">"},
+      {"EscapedQuoteAndBackslash", "HYPERLINK \"dir\\\\a\\\"b.doc\"", "<a href=\"dir\\a&quot;b.doc\">"},
+      {"UnquotedDoubleBackslash", "HYPERLINK dir\\\\f.doc", "<a href=\"dir\\f.doc\">"},
+      // A drive path is a local file, which the readers' link filter keeps out as file: links.
+      {"DrivePathIsNoLink", "HYPERLINK \"C:\\\\dir\\\\f.doc\"", "<a>"},
       {"LineControlsLeaveTheTarget", "HYPERLINK \"http://ex\r\nample.com/\t\"", "<a href=\"http://example.com/\">"},
       {"MarkupIsEscaped", "HYPERLINK \"x\\\"><script>alert(1)</script>\" \\o \"<b>\"",
        "<a href=\"x&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\" title=\"&lt;b&gt;\">"},

@@ -482,11 +482,20 @@ TEST(ExcelSheetRecords, HugeRowsAndMergesMakeNoGrid) {
   EXPECT_EQ(s.FindCell(0, 0)->ColSpan, 256);
 }
 
-TEST(ExcelSheetRecords, CellsInFarCornersAreRefusedAsTooLarge) {
-  // Four cells span the whole BIFF8 grid: 65536 x 256 empty table cells to write.
-  const TBytes corners = Cat({Label(0, 0, "a"), Label(0, 255, "b"), Label(65535, 0, "c"), Label(65535, 255, "d")});
+TEST(ExcelSheetRecords, CellsInFarCornersAreWrittenWithTheEmptyGridBetweenCollapsed) {
+  // Four cells span the whole BIFF8 grid, 65536 x 256 table cells: the sheet was refused
+  // as too large. The rows and columns between them hold nothing and are collapsed.
+  const TBytes corners =
+      Cat({Label(0, 0, "north-west"), Label(0, 255, "north-east"), Label(65535, 0, "south-west"),
+           Label(65535, 255, "south-east")});
   const auto doc = Load(Workbook({}, {"S"}, {corners}));
-  EXPECT_THROW(doc->GetHTML(), vyk::EHtOfficeTooLarge);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  size_t at = 0;
+  for (const char* text : {"north-west", "north-east", "south-west", "south-east"}) {
+    at = html.find(text, at);
+    ASSERT_NE(at, std::string::npos) << text;
+  }
+  EXPECT_LT(html.size(), 100000u);
   // A sheet of 2048 rows by 256 columns is written.
   const auto fits = Load(Workbook({}, {"S"}, {Cat({Label(0, 0, "a"), Label(2047, 255, "d")})}));
   EXPECT_FALSE(fits->GetHTML().empty());

@@ -980,7 +980,7 @@ TEST(SheetHtml, ADrawingInACellWithTextIsPlacedFromAnEmptyCellOfItsRow) {
   EXPECT_EQ(html.find("xa\">below"), std::string::npos) << html;
 }
 
-TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
+TEST(SheetHtml, ASheetPastTheLimitRaisesAndFarCellsAreWrittenCollapsed) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
   SetText(sheet, 0, 0, u"a");
@@ -999,16 +999,28 @@ TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
     const TLowHtmlLimit lower(500);
     EXPECT_THROW(sheet.AsText(nullptr), vyk::EHtOfficeTooLarge);
   }
-  // The far corner of the grid: the table would span more cells than any is written with,
-  // whatever the HTML limit; the text, which skips empty rows, is still given.
+  // The far corner of the grid: the table spans more cells than any is written with, but
+  // the rows without a record and the columns nothing reaches are collapsed, so the few
+  // cells that exist are written (it was refused for the rectangle they span).
   SetText(sheet, 1048575, 16383, u"far");
+  const std::string html = Html(sheet);
+  for (const char* text : {">a<", ">corner<", ">far<"}) EXPECT_NE(html.find(text), std::string::npos) << text;
+  EXPECT_LT(html.size(), 100000u);
+  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 1000 + 7 + 16383 + 4);
+}
+
+// Cells that exist, one a row on a diagonal, each in a column of its own: the grid they
+// need is past the bound however empty rows and columns are collapsed, and is refused.
+TEST(SheetHtml, AGridOfExistingCellsPastTheBoundIsRefused) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  for (int32_t i = 0; i < 1500; ++i) SetText(sheet, i * 3, i * 2, u"x");
   try {
     sheet.GetHTML();
     ADD_FAILURE();
   } catch (const vyk::EHtOfficeTooLarge& e) {
     EXPECT_STREQ(e.what(), "The workbook is too large to be converted: a sheet spans more than 2097152 cells");
   }
-  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 1000 + 7 + 16383 + 4);
 }
 
 TEST(SheetText, CellsAndDrawingsEachFollowedByABlank) {

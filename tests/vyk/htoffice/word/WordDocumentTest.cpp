@@ -166,6 +166,24 @@ TEST(WordDocument, RunsOfOnePageShareTheirException) {
   EXPECT_TRUE(doc->FCharRuns[3].Props->DirectProps.IsDeleted());
 }
 
+// A run that ends at FC 0x80000000 (the first FC past the signed range) ends at the
+// largest FC before it: its last FC was that end minus one in a signed int, which overflowed.
+TEST(WordDocument, ARunEndingPastTheSignedRangeEndsAtTheLargestFc) {
+  TWordFileBuilder b;
+  const std::vector<uint8_t> bold = {0x35, 0x08, 0x01};
+  b.Pages.push_back({3, ChpxPage({0x7FFFFFF0, 0x80000000}, {0xF0}, {{0xF0, bold}})});
+  b.AddBte(12, 16, {3});
+  const std::vector<uint8_t> papx = {3, 7, 0, 0x16, 0x24, 0x01, 0};
+  b.Pages.push_back({5, PapxPage({0x7FFFFFF0, 0x80000000}, {0xE0}, {{0xE0, papx}})});
+  b.AddBte(13, 16, {5});
+  auto doc = Load(b.Build());
+  ASSERT_EQ(doc->FCharRuns.size(), 1u);
+  EXPECT_EQ(doc->FCharRuns[0].FcStart, 0x7FFFFFF0);
+  EXPECT_EQ(doc->FCharRuns[0].FcLast, 0x7FFFFFFF);
+  ASSERT_EQ(doc->FParaRuns.size(), 1u);
+  EXPECT_EQ(doc->FParaRuns[0].FcLast, 0x7FFFFFFF);
+}
+
 TEST(WordDocument, ParagraphExceptionsCarryTheirStyle) {
   TWordFileBuilder b;
   // cb 3: istd 7, sprmPFInTable on, one pad byte; the second run: cb 0, then cb' 3.

@@ -154,5 +154,20 @@ TEST(WordTextBoxWriter, BordersShapesAndBounds) {
   EXPECT_NE(huge.Html().find("width:" + std::to_string(vyk::TwipsToPx(INT32_MAX)) + "px"), std::string::npos) << huge.Html();
 }
 
+// A damaged story range that holds the box's own anchor: the box met again inside its
+// story is not nested in itself (each level wrote the whole story again, down to the
+// nesting depth: an 18 kB file gave 15 MB of HTML).
+TEST(WordTextBoxWriter, ABoxInsideItsOwnStoryIsNotNestedAgain) {
+  TBoxWriterDocument looped;
+  looped.Box().TextFirst = 0;
+  looped.WriteTextBox(nullptr, 1);
+  const std::string html = looped.Html();
+  size_t boxes = 0;
+  for (size_t at = html.find("draggable:true"); at != std::string::npos; at = html.find("draggable:true", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 1u) << html;
+  EXPECT_NE(html.find("Boxed"), std::string::npos) << html;
+  EXPECT_TRUE(looped.FOpenTextBoxes.empty());
+}
+
 }  // namespace
 }  // namespace tests::word

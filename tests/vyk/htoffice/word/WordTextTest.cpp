@@ -91,6 +91,25 @@ TEST(WordText, FcRangeToCpSkipsAHoleBeforeABlock) {
   EXPECT_FALSE(text.FcRangeToCp(150, 160, from, to));
 }
 
+// A range that ends before it starts, as a damaged note table gives: no characters, and
+// no look before the first block (it read the heap in front of the block list).
+TEST(WordText, FcRangeToCpOfAReversedRangeHoldsNothing) {
+  const vyk::TWordText text = TwoPieces();
+  int32_t from = -7;
+  int32_t to = -7;
+  const struct {
+    int32_t From, To;
+  } cases[] = {{101, 50}, {101, 100}, {100, 99}, {203, 201}, {250, 150}, {0, -1}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(text.FcRangeToCp(c.From, c.To, from, to)) << c.From << ".." << c.To;
+    EXPECT_EQ(from, -7);
+  }
+  // One FC is a range of one character.
+  ASSERT_TRUE(text.FcRangeToCp(101, 101, from, to));
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 2);
+}
+
 // A fast-saved file: the second piece in CP order lies at lower FCs than the first.
 TEST(WordText, CpsFollowThePiecesNotTheirFcs) {
   vyk::TWordText text;
