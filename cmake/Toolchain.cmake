@@ -21,13 +21,31 @@ add_compile_options(-Wall -Wextra)
 # keeps only what it reaches (the page-image program in bench/).
 add_compile_options(-ffunction-sections -fdata-sections)
 
+# The sanitizer builds link every program with its debug information (the reports name
+# file and line) compressed, and its relative relocations packed (DT_RELR, glibc 2.36)
+# where a newer lld is installed: a program linked with the whole library otherwise
+# takes about 1 GB, a quarter of it the relocations of the undefined-behaviour checks'
+# records (11 million), which the loader also reads at every start.
+if(TESSIVO_SANITIZE OR TESSIVO_TSAN)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+  find_program(LLD_RELR_PROGRAM NAMES ld.lld-16 ld.lld-15)
+  if(LLD_PROGRAM AND LLD_RELR_PROGRAM)
+    set(sanitizer_lld_dir ${CMAKE_BINARY_DIR}/lld-relr-sanitizer)
+    file(MAKE_DIRECTORY ${sanitizer_lld_dir})
+    file(CREATE_LINK ${LLD_RELR_PROGRAM} ${sanitizer_lld_dir}/ld.lld SYMBOLIC)
+    add_link_options(-B${sanitizer_lld_dir}/ -Wl,-z,pack-relative-relocs)
+  endif()
+endif()
+
 if(TESSIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g -O1)
   add_link_options(-fsanitize=address,undefined)
-  # The leak checker asks the program for its suppressions (platform/text/FontconfigStart):
-  # kept and exported even where a program drops or hides what it does not call.
+  # The leak checker asks the program for its suppressions (platform/text/FontconfigStart),
+  # the undefined-behaviour checker a test program for its options (the test main): kept
+  # and exported even where a program drops or hides what it does not call.
   add_link_options(-Wl,--undefined=__lsan_default_suppressions
-                   -Wl,--export-dynamic-symbol=__lsan_default_suppressions)
+                   -Wl,--export-dynamic-symbol=__lsan_default_suppressions
+                   -Wl,--export-dynamic-symbol=__ubsan_default_options)
 endif()
 
 if(TESSIVO_TSAN)

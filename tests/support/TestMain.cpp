@@ -26,6 +26,10 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
 }
 
+// Sanitizer runs: undefined behaviour ends the test that meets it with its stack, as the
+// other sanitizers' reports do, instead of a line in a log of a test that passes.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 // ThreadSanitizer runs: Qt is not built with it, so its own atomics and locks are
 // invisible and the data its threads share looks unguarded.
 extern "C" const char* __tsan_default_suppressions() {

@@ -109,6 +109,14 @@ std::vector<std::string> SystemPlaces() {
                                      "/usr/share/zoneinfo/", "/proc/self/", "/dev/null", "/dev/urandom",
                                      "/usr/share/fonts", "/usr/local/share/fonts", "/usr/share/fontconfig",
                                      "/etc/fonts", "/var/cache/fontconfig"};
+#if defined(__SANITIZE_ADDRESS__)
+  // The address-sanitizer build keeps every library a linked object refers to, and their
+  // start-up reads with them (gnutls's configuration, libselinux's probes), whatever the
+  // document: the ordinary build, which loads neither, holds the road to them.
+  for (const char* start : {"/etc/gnutls/config", "/etc/selinux/config", "/proc/filesystems", "/sys/fs/selinux",
+                            "/selinux"})
+    places.push_back(start);
+#endif
   if (const char* home = std::getenv("HOME"); home && *home)
     for (const char* under : {"/.fontconfig", "/.cache/fontconfig", "/.config/fontconfig", "/.local/share/fonts",
                               "/.fonts"})
@@ -167,7 +175,20 @@ std::vector<std::string> TraceStrays(const fs::path& Log, const std::vector<std:
   return strays;
 }
 
+std::string TracedAsanOptions(const char* Inherited) {
+  const std::string kept = Inherited ? Inherited : "";
+  return kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0";
+}
+
 #ifdef HTML_TO_PDF_PROGRAM
+std::string TraceWrapper(const fs::path& Log) {
+  std::string options;
+#if defined(__SANITIZE_ADDRESS__)
+  options = "env " + Quote("ASAN_OPTIONS=" + TracedAsanOptions(std::getenv("ASAN_OPTIONS"))) + " ";
+#endif
+  return options + "strace -f -qq -s 4096 -e trace=%file,connect -o " + Quote(Log);
+}
+
 void CheckCorpusFile(const fs::path& File, const ::tests::TempDir& Dir, const TCorpusRules& Rules) {
   const std::string name = File.filename().string();
   SCOPED_TRACE(name);
@@ -176,7 +197,7 @@ void CheckCorpusFile(const fs::path& File, const ::tests::TempDir& Dir, const TC
   fs::remove(html);
   const fs::path htmlLog = Dir / "html.strace", pdfLog = Dir / "pdf.strace";
   const auto wrapper = [&](const fs::path& Log) {
-    return Rules.Traced ? "strace -f -qq -s 4096 -e trace=%file,connect -o " + Quote(Log) : std::string();
+    return Rules.Traced ? TraceWrapper(Log) : std::string();
   };
   const TRun toHtml = Convert(File, html, Dir, Rules.BudgetSeconds, wrapper(htmlLog));
   const TRun toPdf = Convert(File, pdf, Dir, Rules.BudgetSeconds, wrapper(pdfLog));
@@ -194,7 +215,10 @@ void CheckCorpusFile(const fs::path& File, const ::tests::TempDir& Dir, const TC
   ASSERT_NE(toPdf.Exit, 124) << "over the budget to PDF";
   for (const TRun* run : {&toHtml, &toPdf}) {
     EXPECT_EQ(run->Error.find("ssert"), std::string::npos) << run->Error;
-    EXPECT_EQ(run->Error.find("ANITIZER"), std::string::npos) << run->Error;
+    // A sanitizer build's reports: "AddressSanitizer", "LeakSanitizer" and the like, and
+    // undefined behaviour's "runtime error:".
+    EXPECT_EQ(run->Error.find("Sanitizer"), std::string::npos) << run->Error;
+    EXPECT_EQ(run->Error.find("runtime error:"), std::string::npos) << run->Error;
   }
   const TRefusal* refusal = FindRefusal(Rules, name);
   if (refusal) {

@@ -65,6 +65,15 @@ struct TCorpusRules {
 // folder are always allowed) and every connection; a line each.
 std::vector<std::string> TraceStrays(const std::filesystem::path& Log, const std::vector<std::string>& Allowed);
 
+// The ASAN_OPTIONS of a traced child: Inherited (the environment's, or null) with leak
+// detection off. The leak checker stops the program's threads through ptrace, which
+// strace holds already, and ends every traced run with a fatal error.
+std::string TracedAsanOptions(const char* Inherited);
+
+// The command (shell words) that runs the conversion program under
+// strace into Log, in a sanitizer build with the options that tracing needs.
+std::string TraceWrapper(const std::filesystem::path& Log);
+
 const TRefusal* FindRefusal(const TCorpusRules& Rules, const std::string& File);
 
 // Converts File to both destinations in Dir and checks the outcome Rules give it.

@@ -1,7 +1,9 @@
-// The strace check of the corpus runs: which file calls count as strays.
+// The strace check of the corpus runs: which file calls count as strays, and a traced
+// run that ends as an untraced one does (in the sanitizer build too).
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tarnel/ConversionProgram.h"
 #include "tests/tarnel/CorpusRoad.h"
 
 namespace tarnel::tests {
@@ -31,6 +33,35 @@ TEST(CorpusRoadTrace, TheTemporaryFolderSweepIsNoStray) {
   EXPECT_NE(strays[2].find("/home/someone/notes"), std::string::npos);
   EXPECT_NE(strays[3].find("connect("), std::string::npos);
 }
+
+// Leak detection is turned off after whatever the environment asks for (a later flag
+// wins), and everything else the environment asks for is kept.
+TEST(CorpusRoadTrace, ATracedChildKeepsTheEnvironmentsSanitizerOptions) {
+  struct TCase {
+    const char* Inherited;
+    const char* Expected;
+  };
+  for (const TCase& c : {TCase{nullptr, "detect_leaks=0"}, TCase{"", "detect_leaks=0"},
+                         TCase{"halt_on_error=1:abort_on_error=1", "halt_on_error=1:abort_on_error=1:detect_leaks=0"},
+                         TCase{"detect_leaks=1", "detect_leaks=1:detect_leaks=0"}})
+    EXPECT_EQ(TracedAsanOptions(c.Inherited), c.Expected) << (c.Inherited ? c.Inherited : "(none)");
+}
+
+#ifdef HTML_TO_PDF_PROGRAM
+// A page converted under strace ends with exit code 0, writes its PDF and reports
+// nothing on standard error: under AddressSanitizer, LeakSanitizer is off for the traced
+// child (it cannot work under ptrace) and only for it.
+TEST(CorpusRoadTrace, ATracedConversionEndsCleanly) {
+  if (!Has("strace")) GTEST_SKIP() << "strace is not installed";
+  const TempDir dir;
+  const std::filesystem::path log = dir / "run.strace", pdf = dir / "out.pdf";
+  const TRun run = Convert(::tests::DataDir() / "html" / "tables.html", pdf, dir, 120, TraceWrapper(log));
+  EXPECT_EQ(run.Exit, 0) << run.Error;
+  EXPECT_EQ(run.Error, "");
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_NE(::tests::ReadFileText(log).find("execve("), std::string::npos) << "the run was not traced";
+}
+#endif
 
 }  // namespace
 }  // namespace tarnel::tests

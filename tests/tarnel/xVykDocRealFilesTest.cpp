@@ -180,7 +180,9 @@ TEST_F(DocRealFiles, PatternedShadingIsItsShareOfTheForeground) {
   const fs::path pdf = Pdf("word", "shading.doc");
   const TPixels page = Render(pdf, Work.Path());
   ASSERT_GT(page.Width, 0);
-  const TBox* word = FindBox(Boxes(pdf), "TEXT");
+  // The boxes are kept: the word found points into them.
+  const std::vector<TBox> boxes = Boxes(pdf);
+  const TBox* word = FindBox(boxes, "TEXT");
   ASSERT_TRUE(word);
   // The band right of the words, inside the margins.
   const int y = int((word->Top + word->Bottom) / 2);

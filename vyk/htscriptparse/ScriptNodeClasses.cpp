@@ -79,11 +79,12 @@ void DescribeNodeClasses() {
 
 THtNode* HtScriptNodeListItem(const THtNodeList& List, int32_t Index) {
   CheckIndex(Index, List.Count());
-  THtNode* node = List.GetNode(Index);
   // A child list lives no longer than its nodes; a selection may outlive them, and
-  // its nodes were given handles when it was made.
-  if (List.OwnsObjects()) return node;
-  return HtKnownObjectAt(reinterpret_cast<uintptr_t>(static_cast<TObject*>(node))) ? node : nullptr;
+  // its nodes were given handles when it was made. Its item is cast to a node only
+  // once the table knows it is still there (the cast of a freed object is undefined).
+  if (List.OwnsObjects()) return List.GetNode(Index);
+  TObject* item = List.Get(Index);
+  return HtKnownObjectAt(reinterpret_cast<uintptr_t>(item)) ? static_cast<THtNode*>(item) : nullptr;
 }
 
 THtNodeList* HtScriptSelection(THtNodeList* List) {

@@ -101,6 +101,10 @@ THtDocument::THtDocument() : Encoding(heUTF16) {
 
 THtDocument::~THtDocument() {
   Destroying = true;
+  // The whole tree goes: the top elements' line blocks, like every other element's, skip
+  // the unlinking from chains whose other blocks are freed before them (a pseudo-element's
+  // text in the same flow).
+  SetFlag(efDestroying, true);
   ReleaseDrawnMarkLog();
   if (SubscribedtoAnimation)
     if (TAnimationThread* t = DocAnimationThreadIfExists()) t->UnregisterDoc(this);

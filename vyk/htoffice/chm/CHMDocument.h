@@ -60,7 +60,8 @@ class TCHMDocument : public TObject {
                                        const std::array<String, kMaxTOCLevels>& Path, int32_t Level)>;
 
   // Reads the ITSF and ITSP headers; raises EHtOfficeFileCorrupted when the stream is
-  // not a help file. Owns the stream when AOwnsStream.
+  // not a help file. Owns the stream when AOwnsStream, once constructed: a stream it
+  // refuses stays the caller's.
   TCHMDocument(platform::TStream* AStream, bool AOwnsStream, const String& AFileName);
   ~TCHMDocument() override;
 

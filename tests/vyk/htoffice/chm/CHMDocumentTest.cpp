@@ -21,9 +21,12 @@ namespace {
 
 using vyk::TCHMDocument;
 
+// The document takes the stream once it has accepted it; a refused one is freed here.
 std::unique_ptr<TCHMDocument> Open(const std::string& Bytes) {
-  auto stream = new platform::TMemoryStream(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
-  return std::make_unique<TCHMDocument>(stream, true, u"/help/test.chm");
+  auto stream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+  auto doc = std::make_unique<TCHMDocument>(stream.get(), true, u"/help/test.chm");
+  stream.release();
+  return doc;
 }
 
 std::string Text(const vyk::THtBytes& B) { return std::string(B.begin(), B.end()); }
@@ -31,8 +34,9 @@ std::string Text(const vyk::THtBytes& B) { return std::string(B.begin(), B.end()
 std::filesystem::path Fixture(const char* Name) { return DataDir() / "office" / "chm" / Name; }
 
 std::unique_ptr<TCHMDocument> OpenFile(const std::filesystem::path& Path) {
-  auto* stream = new platform::TFileStream(Path, platform::FileMode::OpenRead);
-  auto doc = std::make_unique<TCHMDocument>(stream, true, platform::Utf8ToString(Path.string()));
+  auto stream = std::make_unique<platform::TFileStream>(Path, platform::FileMode::OpenRead);
+  auto doc = std::make_unique<TCHMDocument>(stream.get(), true, platform::Utf8ToString(Path.string()));
+  stream.release();
   doc->Load();
   return doc;
 }

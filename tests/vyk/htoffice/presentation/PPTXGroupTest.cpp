@@ -212,14 +212,15 @@ TEST(PPTXGroup, WithoutANamedDrawingTheFirstDrawingRelationshipServes) {
   EXPECT_TRUE(Contains(html, ">Drawing 1</span>")) << html;
 }
 
-// The switch is read once per process: a fresh one checks it.
+// The switch is read once per process: a fresh one checks it, and ends with _Exit so that
+// the leak check does not see the unfinalised module tables.
 TEST(PPTXGroupDeathTest, WithTheDiagramFixOffTheFirstDrawingRelationshipServes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         setenv("ZV_NO_PPTXDIAGRAMFIX", "1", 1);
         const std::string html = SlideHtmlOf(DiagramDeck(true));
-        std::exit(Contains(html, ">Drawing 1</span>") && !Contains(html, "Drawing 2") ? 0 : 1);
+        std::_Exit(Contains(html, ">Drawing 1</span>") && !Contains(html, "Drawing 2") ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
