@@ -47,11 +47,11 @@ class TDOCXHeaderFooterNode : public TDOCXNode {
   THtXMLNode* PartRoot();
   // The part's relationships; created empty (and catalogued) when it has none.
   TOORelations* Relations();
-
- private:
   // Whether this reference applies to the section it belongs to (a first-page band
   // needs w:titlePg, an even-page one the document setting).
   bool Applies();
+
+ private:
   // Seam: the document's even-and-odd-pages setting. The shared Word-reader helper
   // for that setting takes it over once it lands.
   static bool EvenAndOddPagesSet(TDOCXDocument* Doc);

@@ -102,8 +102,11 @@ const TDOCXDocument::TSectionBands& BandsOf(TDOCXDocument* Doc, size_t Index) {
     const THtXMLNode* section = Doc->FSectPrList[i];
     for (const int h : {0, 1}) {
       b.Any[h] = b.Any[h] || HasBand(section, h == 0);
+      // Only a band its own section writes can be named later: a first-page band of a
+      // section without w:titlePg is never written, so a marker naming it names nothing.
       for (const TBandKind kind : {TBandKind::Default, TBandKind::Even, TBandKind::First})
-        if (const TDOCXHeaderFooterNode* own = OwnBand(section, h == 0, kind)) b.Refs[h][int(kind)] = own;
+        if (TDOCXHeaderFooterNode* own = OwnBand(section, h == 0, kind); own && own->Applies())
+          b.Refs[h][int(kind)] = own;
     }
     all.push_back(b);
   }
