@@ -157,7 +157,9 @@ void TCHMDocument::ReadChunk(const uint8_t* Chunk) {
         !ReadEncInt(Chunk, pos, end, length))
       return;
     String name = platform::Utf8ToString(raw);
-    if (!name.empty() && name[0] == u'/') name.erase(0, 1);
+    // Every leading slash goes, as look-ups drop them: a damaged name of several
+    // ("//x") was listed under a key no look-up could find.
+    name.erase(0, std::min(name.find_first_not_of(u'/'), name.size()));
     String key = platform::LowerCase(name);
     if (key.size() <= 2) continue;
     auto* entry = new TCHMContentObject;
@@ -189,7 +191,7 @@ void TCHMDocument::ReadSectionNames() {
 }
 
 TCHMContentObject* TCHMDocument::FindEntry(std::u16string_view Name) const {
-  if (!Name.empty() && Name[0] == u'/') Name.remove_prefix(1);
+  Name.remove_prefix(std::min(Name.find_first_not_of(u'/'), Name.size()));
   TObject* found = nullptr;
   if (!FDirectory.TryGetValue(platform::LowerCase(Name), found)) return nullptr;
   return static_cast<TCHMContentObject*>(found);
