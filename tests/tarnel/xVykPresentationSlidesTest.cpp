@@ -192,37 +192,47 @@ TEST_F(PresentationSlides, APptSlideFollowingItsMastersBackgroundShowsIt) {
   EXPECT_TRUE(Near(ownBackground.At(480, 360), 0xFFE699)) << Hex(ownBackground.At(480, 360));
 }
 
-// A .ppt bullet in Wingdings' round bullet and its own cyan is drawn cyan: the character
-// it maps to (U+26AB) has emoji presentation, and a colour face drew it black.
-TEST_F(PresentationSlides, APptBulletKeepsItsColour) {
+// Page 1 of the PDF of a .ppt whose one slide holds one text box at (96, 96) slide
+// pixels, Width by Height, of Text with the style atom Style, in Fonts.
+TPagePixels OneTextBoxSlidePage(std::u16string_view Text, const TOfficeArtBytes& Style, int Width, int Height,
+                                const std::vector<String>& Fonts, const TempDir& Dir) {
   TOfficeArtBytes units;
-  for (char16_t c : std::u16string_view(u"Point")) units.U16(c);
-  // One paragraph of six characters (the text and the one past it): has-bullet, font and
-  // colour flags, the character 0x6C in font 1 (Wingdings) in cyan; one run of 40 points.
-  TOfficeArtBytes style;
-  style.U32(6).U16(0).U32(0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x80).U16(0x7).U16(0x6C).U16(1);
-  style.U8(0x00).U8(0xFF).U8(0xFF).U8(0xFE);
-  style.U32(6).U32(0x20000).U16(40);
+  for (char16_t c : Text) units.U16(c);
   TOfficeArtBytes body;
   body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
-  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(4608).I32(2304));
-  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
+  // Top, left, right and bottom in master units, six to the pixel.
+  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * Width).I32(576 + 6 * Height));
+  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, Style));
   TOfficeArtBytes group;
   group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
   TOfficeArtBytes dg;
   dg.Atom(0xF008, B().U32(2).U32(1025));
   dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
   ::tests::office::TPptBuilder b;
-  b.Fonts = {u"Arial", u"Wingdings"};
+  b.Fonts = Fonts;
   ::tests::office::TPptSlideSpec slide;
   slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
   b.Slides = {slide};
-  const TempDir dir;
   const std::vector<uint8_t> bytes = b.Build();
-  ::tests::WriteFileText(dir / "bullet.ppt", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "bullet.ppt"), U16(dir / "bullet.pdf")))
-      << platform::StringToUtf8(HtmlToPdfFailure());
-  const TPagePixels page = RenderPage(dir / "bullet.pdf", 1, dir.Path());
+  ::tests::WriteFileText(Dir / "box.ppt", std::string(bytes.begin(), bytes.end()));
+  if (!conversion::HtmlToPdfProc(U16(Dir / "box.ppt"), U16(Dir / "box.pdf"))) {
+    ADD_FAILURE() << platform::StringToUtf8(HtmlToPdfFailure());
+    return {};
+  }
+  return RenderPage(Dir / "box.pdf", 1, Dir.Path());
+}
+
+// A .ppt bullet in Wingdings' round bullet and its own cyan is drawn cyan: the character
+// it maps to (U+26AB) has emoji presentation, and a colour face drew it black.
+TEST_F(PresentationSlides, APptBulletKeepsItsColour) {
+  // One paragraph of six characters (the text and the one past it): has-bullet, font and
+  // colour flags, the character 0x6C in font 1 (Wingdings) in cyan; one run of 40 points.
+  TOfficeArtBytes style;
+  style.U32(6).U16(0).U32(0x1 | 0x2 | 0x4 | 0x10 | 0x20 | 0x80).U16(0x7).U16(0x6C).U16(1);
+  style.U8(0x00).U8(0xFF).U8(0xFF).U8(0xFE);
+  style.U32(6).U32(0x20000).U16(40);
+  const TempDir dir;
+  const TPagePixels page = OneTextBoxSlidePage(u"Point", style, 672, 288, {u"Arial", u"Wingdings"}, dir);
   int cyan = 0, dark = 0;
   for (int y = 96; y < 200; y += 2)
     for (int x = 96; x < 160; x += 2) {
@@ -252,32 +262,11 @@ TEST_F(PresentationSlides, APptLineFittingItsBoxWithinTheInsetsStaysOneLine) {
     if (width <= advance + 19.9) points = size, boxWidth = width;
   }
   ASSERT_GT(points, 0);
-  TOfficeArtBytes units;
-  for (char16_t c : line) units.U16(c);
   TOfficeArtBytes style;
   style.U32(uint32_t(line.size()) + 1).U16(0).U32(0);
   style.U32(uint32_t(line.size()) + 1).U32(0x10000 | 0x20000).U16(0).U16(uint16_t(points));
-  TOfficeArtBytes body;
-  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
-  // Top, left, right and bottom in master units, six to the pixel.
-  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * boxWidth).I32(576 + 6 * 300));
-  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
-  TOfficeArtBytes group;
-  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
-  TOfficeArtBytes dg;
-  dg.Atom(0xF008, B().U32(2).U32(1025));
-  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
-  ::tests::office::TPptBuilder b;
-  b.Fonts = {u"Arial"};
-  ::tests::office::TPptSlideSpec slide;
-  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
-  b.Slides = {slide};
   const TempDir dir;
-  const std::vector<uint8_t> bytes = b.Build();
-  ::tests::WriteFileText(dir / "line.ppt", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "line.ppt"), U16(dir / "line.pdf")))
-      << platform::StringToUtf8(HtmlToPdfFailure());
-  const TPagePixels page = RenderPage(dir / "line.pdf", 1, dir.Path());
+  const TPagePixels page = OneTextBoxSlidePage(line, style, boxWidth, 300, {u"Arial"}, dir);
   // Ink in the band of the first line (below the 5-pixel top inset), none in the second's.
   const int lineHeight = int(points * 96 / 72 * 1.2);
   const auto ink = [&](int Top, int Bottom) {
@@ -294,33 +283,13 @@ TEST_F(PresentationSlides, APptLineFittingItsBoxWithinTheInsetsStaysOneLine) {
 // the empty line shows no bullet (a dot stood alone on it, the run as a whole held text).
 TEST_F(PresentationSlides, AnEmptyPptParagraphShowsNoBullet) {
   const std::u16string_view text = u"One\r\rTwo";
-  TOfficeArtBytes units;
-  for (char16_t c : text) units.U16(c);
   const uint32_t count = uint32_t(text.size()) + 1;
   TOfficeArtBytes style;
   // Has-bullet and bullet-character flags: the flags word (bullet on), the character.
   style.U32(count).U16(0).U32(0x1 | 0x80).U16(0x1).U16(0x2022);
   style.U32(count).U32(0x20000).U16(40);
-  TOfficeArtBytes body;
-  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
-  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * 600).I32(576 + 6 * 300));
-  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
-  TOfficeArtBytes group;
-  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
-  TOfficeArtBytes dg;
-  dg.Atom(0xF008, B().U32(2).U32(1025));
-  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
-  ::tests::office::TPptBuilder b;
-  b.Fonts = {u"Arial"};
-  ::tests::office::TPptSlideSpec slide;
-  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
-  b.Slides = {slide};
   const TempDir dir;
-  const std::vector<uint8_t> bytes = b.Build();
-  ::tests::WriteFileText(dir / "empty.ppt", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "empty.ppt"), U16(dir / "empty.pdf")))
-      << platform::StringToUtf8(HtmlToPdfFailure());
-  const TPagePixels page = RenderPage(dir / "empty.pdf", 1, dir.Path());
+  const TPagePixels page = OneTextBoxSlidePage(text, style, 600, 300, {u"Arial"}, dir);
   // Lines of 40 points at 1.2, below the 5-pixel top inset.
   const int line = 64, top = 96 + 5;
   const auto ink = [&](int Line) {
@@ -339,32 +308,12 @@ TEST_F(PresentationSlides, AnEmptyPptParagraphShowsNoBullet) {
 // it stood 16 pixels below "One").
 TEST_F(PresentationSlides, APptSpaceBeforeIsInLinesOfTheParagraphsText) {
   const std::u16string_view text = u"One\rTwo";
-  TOfficeArtBytes units;
-  for (char16_t c : text) units.U16(c);
   TOfficeArtBytes style;
   style.U32(4).U16(0).U32(0);
   style.U32(uint32_t(text.size()) + 1 - 4).U16(0).U32(0x2000).I16(100);
   style.U32(uint32_t(text.size()) + 1).U32(0x20000).U16(40);
-  TOfficeArtBytes body;
-  body.Record(0xF00A, 1, 2, B().U32(11).U32(0));
-  body.Record(0xF010, 0, 0, B().I32(576).I32(576).I32(576 + 6 * 600).I32(576 + 6 * 400));
-  body.Container(0xF00D, B().Atom(0x0F9F, B().U32(4)).Atom(0x0FA0, units).Atom(0x0FA1, style));
-  TOfficeArtBytes group;
-  group.Record(0xF00A, 1, 2, B().U32(10).U32(5));
-  TOfficeArtBytes dg;
-  dg.Atom(0xF008, B().U32(2).U32(1025));
-  dg.Append(B().Container(0xF003, B().Container(0xF004, group).Append(B().Container(0xF004, body))));
-  ::tests::office::TPptBuilder b;
-  b.Fonts = {u"Arial"};
-  ::tests::office::TPptSlideSpec slide;
-  slide.Records = B().Container(0x040C, B().Container(0xF002, dg));
-  b.Slides = {slide};
   const TempDir dir;
-  const std::vector<uint8_t> bytes = b.Build();
-  ::tests::WriteFileText(dir / "space.ppt", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "space.ppt"), U16(dir / "space.pdf")))
-      << platform::StringToUtf8(HtmlToPdfFailure());
-  const TPagePixels page = RenderPage(dir / "space.pdf", 1, dir.Path());
+  const TPagePixels page = OneTextBoxSlidePage(text, style, 600, 400, {u"Arial"}, dir);
   // Lines of 40 points at 1.2 (64 pixels), below the 5-pixel top inset: "One", then the
   // line's worth of space, then "Two".
   const int line = 64, top = 96 + 5;
