@@ -14,4 +14,8 @@ build_dir="${TESSIVO_BUILD_DIR:-$build_dir}"
 "$root/scripts/build.sh" "$@"
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+run=()
+# ThreadSanitizer needs the program where its memory map expects it, which address
+# randomisation of more than 28 bits (newer kernels' default) breaks.
+[[ "${1:-}" == "--tsan" ]] && run=(setarch "$(uname -m)" -R)
+"${run[@]}" ctest --output-on-failure -j "$(nproc)" --timeout 300
