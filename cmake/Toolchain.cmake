@@ -51,4 +51,6 @@ endif()
 if(TESSIVO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g -O1)
   add_link_options(-fsanitize=thread)
+  # The test main's suppressions (uninstrumented Qt), read by the sanitizer's runtime.
+  add_link_options(-Wl,--export-dynamic-symbol=__tsan_default_suppressions)
 endif()
