@@ -14,8 +14,20 @@ build_dir="${TESSIVO_BUILD_DIR:-$build_dir}"
 "$root/scripts/build.sh" "$@"
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
+jobs=$(nproc)
+# A sanitized test program holds far more memory (ThreadSanitizer's shadow and history,
+# AddressSanitizer's quarantine): as many at once as the memory holds, not one a core.
+per_job_kib=0
+[[ "${1:-}" == "--sanitize" ]] && per_job_kib=$((2 * 1024 * 1024))
+[[ "${1:-}" == "--tsan" ]] && per_job_kib=$((3 * 1024 * 1024))
+if ((per_job_kib > 0)); then
+  available_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+  fit=$((available_kib / per_job_kib))
+  ((fit < jobs)) && jobs=$fit
+  ((jobs < 1)) && jobs=1
+fi
 run=()
 # ThreadSanitizer needs the program where its memory map expects it, which address
 # randomisation of more than 28 bits (newer kernels' default) breaks.
 [[ "${1:-}" == "--tsan" ]] && run=(setarch "$(uname -m)" -R)
-"${run[@]}" ctest --output-on-failure -j "$(nproc)" --timeout 300
+"${run[@]}" ctest --output-on-failure -j "$jobs" --timeout 300
