@@ -122,8 +122,25 @@ std::vector<std::string> SystemPlaces() {
                               "/.fonts"})
       places.push_back(std::string(home) + under);
   const char* tmp = std::getenv("TMPDIR");
-  places.push_back(std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tessivo-");
+  const std::string temp = tmp && *tmp == '/' ? tmp : "/tmp";
+  places.push_back(temp + "/tessivo-");
+#if defined(__SANITIZE_THREAD__)
+  // The thread-sanitizer runtime maps its read-only data through a temporary file of its
+  // own, unlinked at once.
+  places.push_back(temp + "/tsan.rodata.");
+#endif
   return places;
+}
+
+// The thread-sanitizer runtime reads the link of a library the program opens by its
+// bare name (the platform layer opens some libraries the first time they are needed).
+bool SanitizerLibraryLink([[maybe_unused]] const std::string& Line, [[maybe_unused]] const std::string& Path) {
+#if defined(__SANITIZE_THREAD__)
+  return Path.starts_with("lib") && Path.find(".so") != std::string::npos && Path.find('/') == std::string::npos &&
+         Line.find(" readlink(\"") != std::string::npos;
+#else
+  return false;
+#endif
 }
 
 double MinWordsInOrder(const TCorpusRules& Rules, const std::string& File) {
@@ -167,9 +184,10 @@ std::vector<std::string> TraceStrays(const fs::path& Log, const std::vector<std:
                             std::isdigit(static_cast<unsigned char>(line[open - 3]));
       static const std::regex kOwnerStat("/proc/[0-9]+/stat");
       const bool ownerStat = std::regex_match(path, kOwnerStat);
-      if (!allowed(path) && !onFolder && !ownerStat) strays.push_back(line);
+      const bool known = allowed(path) || onFolder || ownerStat || SanitizerLibraryLink(line, path);
+      if (!known) strays.push_back(line);
       open = close;
-      if (start || (!allowed(path) && !onFolder && !ownerStat)) break;
+      if (start || !known) break;
     }
   }
   return strays;

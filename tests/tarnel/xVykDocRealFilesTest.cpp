@@ -195,7 +195,7 @@ TEST_F(DocRealFiles, PatternedShadingIsItsShareOfTheForeground) {
   // The glyphs are dark on it.
   EXPECT_GT(page.Dark(int(word->Left), int(word->Top), int(word->Right), int(word->Bottom), 80), 20);
   // The paragraphs before and after are on white.
-  const TBox* plain = FindBox(Boxes(pdf), "before");
+  const TBox* plain = FindBox(boxes, "before");
   ASSERT_TRUE(plain);
   const uint8_t* white = page.At(500, int((plain->Top + plain->Bottom) / 2));
   EXPECT_EQ(white[0], 255);
