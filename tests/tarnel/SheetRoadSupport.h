@@ -26,9 +26,14 @@
 namespace tarnel::tests {
 
 // A file that takes longer than this on one road is a hang, not a slow conversion (the
-// slowest workbook takes about 20 s). Counted in the process's processor time, which a
-// machine busy with other work does not stretch as it stretches the clock's.
+// slowest workbook takes about 20 s; about 130 s in the thread-sanitizer build, whose
+// checks slow the program five to fifteen times). Counted in the process's processor
+// time, which a machine busy with other work does not stretch as it stretches the clock's.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kSheetHangSeconds = 120 * 8;
+#else
 inline constexpr double kSheetHangSeconds = 120;
+#endif
 // The files of each folder are shared out over this many tests.
 inline constexpr int kSheetShards = 4;
 
