@@ -9,6 +9,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/ConversionProgram.h"
+#include "tests/tarnel/CorpusRoad.h"
 
 #ifdef HTML_TO_PDF_PROGRAM
 namespace tarnel::tests {
@@ -124,7 +125,8 @@ TEST(ConversionProgram, APackageOfManyEntriesReadsTheTimeZoneOnce) {
   const TempDir dir;
   ASSERT_EQ(MakeLargeInput("zip-entries", 5000, dir / "in.docx"), "made\n");
   const fs::path log = dir / "run.strace";
-  const std::string wrapper = "env -u TZ strace -f -qq -e trace=stat,newfstatat,openat -o " + Quote(log);
+  const std::string wrapper =
+      "env -u TZ " + TracedSanitizerEnv() + "strace -f -qq -e trace=stat,newfstatat,openat -o " + Quote(log);
   ASSERT_EQ(Convert(dir / "in.docx", dir / "out.pdf", dir, 120, wrapper).Exit, 0);
   const std::string calls = ::tests::ReadFileText(log);
   size_t count = 0;

@@ -198,13 +198,18 @@ std::string TracedAsanOptions(const char* Inherited) {
   return kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0";
 }
 
+std::string TracedSanitizerEnv() {
+#if defined(__SANITIZE_ADDRESS__)
+  return Quote("ASAN_OPTIONS=" + TracedAsanOptions(std::getenv("ASAN_OPTIONS"))) + " ";
+#else
+  return "";
+#endif
+}
+
 #ifdef HTML_TO_PDF_PROGRAM
 std::string TraceWrapper(const fs::path& Log) {
-  std::string options;
-#if defined(__SANITIZE_ADDRESS__)
-  options = "env " + Quote("ASAN_OPTIONS=" + TracedAsanOptions(std::getenv("ASAN_OPTIONS"))) + " ";
-#endif
-  return options + "strace -f -qq -s 4096 -e trace=%file,connect -o " + Quote(Log);
+  const std::string options = TracedSanitizerEnv();
+  return (options.empty() ? "" : "env " + options) + "strace -f -qq -s 4096 -e trace=%file,connect -o " + Quote(Log);
 }
 
 void CheckCorpusFile(const fs::path& File, const ::tests::TempDir& Dir, const TCorpusRules& Rules) {

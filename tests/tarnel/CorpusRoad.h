@@ -70,6 +70,10 @@ std::vector<std::string> TraceStrays(const std::filesystem::path& Log, const std
 // strace holds already, and ends every traced run with a fatal error.
 std::string TracedAsanOptions(const char* Inherited);
 
+// The assignments (shell words for env, each followed by a space) a traced child needs
+// in this build: in the AddressSanitizer build its ASAN_OPTIONS; empty in the others.
+std::string TracedSanitizerEnv();
+
 // The command (shell words) that runs the conversion program under
 // strace into Log, in a sanitizer build with the options that tracing needs.
 std::string TraceWrapper(const std::filesystem::path& Log);
