@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSValue.h"
@@ -19,6 +20,7 @@ int32_t CSSTimeMs(float Number, bool Seconds) {
 }
 
 int32_t TCSSAnimation::StepDuration() {
+  std::lock_guard<std::mutex> guard(FClock);
   const size_t n = Keys.size();
   if (Elapsed == 0) {
     StepTime = n >= 2 ? int32_t(int64_t(Keys[1] - Keys[0]) * Duration / 100) : Duration;
@@ -32,11 +34,17 @@ int32_t TCSSAnimation::StepDuration() {
 }
 
 float TCSSAnimation::Progress() const {
+  std::lock_guard<std::mutex> guard(FClock);
+  return ProgressLocked();
+}
+
+float TCSSAnimation::ProgressLocked() const {
   if (Elapsed < 0 || Duration == 0) return -1;
   return float(Elapsed) * 100.0f / float(Duration);
 }
 
 bool TCSSAnimation::Advance(int32_t T) {
+  std::lock_guard<std::mutex> guard(FClock);
   const int32_t n = int32_t(Keys.size());
   if (Duration == 0 || n < 2) return false;
   if (Delay > 0) {
@@ -44,7 +52,7 @@ bool TCSSAnimation::Advance(int32_t T) {
     if (Delay > 0) return false;
   }
   if (Elapsed > 0) {
-    const float p = Progress();
+    const float p = ProgressLocked();
     NextIndex = 1;
     while (NextIndex < n && p > float(Keys[size_t(NextIndex)])) ++NextIndex;
   }

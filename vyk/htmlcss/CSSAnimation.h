@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -42,6 +43,11 @@ class TCSSAnimation : public TObject {
   float Progress() const;
   // Moves the clock by T ms; true when the applied keyframe must change.
   bool Advance(int32_t T);
+
+ private:
+  float ProgressLocked() const;
+  // The animation thread moves the clock while the computed style takes its step.
+  mutable std::mutex FClock;
 };
 
 class TCSSTransition : public TObject {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 #include "vyk/htmlcss/CSSKeyFrames.h"
@@ -168,6 +170,31 @@ TEST(CSSAnimation, InfiniteAnimationsStartOver) {
   EXPECT_EQ(a.Elapsed, -1);
   EXPECT_TRUE(a.Advance(10));  // Elapsed < 0 always changes
   EXPECT_EQ(a.Elapsed, 9);
+}
+
+// The animation thread moves an infinite animation's clock while the style computation
+// takes its steps: every step taken is a keyframe's (the thread-sanitizer build also
+// sees whether the two share the clock unguarded).
+TEST(CSSAnimation, StepsTakenWhileAnotherThreadMovesTheClockAreKeyframes) {
+  TCSSAnimation a;
+  a.Keys = {0, 25, 50, 100};
+  a.Duration = 40;
+  a.Iterations = -1;
+  std::atomic<bool> done = false;
+  std::thread clock([&] {
+    for (int i = 0; i < 20000; ++i) a.Advance(3);
+    done = true;
+  });
+  int32_t steps = 0, outside = 0;
+  while (!done) {
+    const int32_t step = a.StepDuration();
+    outside += step < 0 || step >= int32_t(a.Keys.size()) ? 1 : 0;
+    ++steps;
+    if (a.Progress() > 100) ++outside;
+  }
+  clock.join();
+  EXPECT_EQ(outside, 0) << "of " << steps;
+  EXPECT_EQ(a.Iterations, -1);
 }
 
 TEST(CSSAnimation, NothingToStepWithoutTwoKeysOrDuration) {
