@@ -18,11 +18,8 @@ jobs=$(nproc)
 # A sanitized test program holds far more memory (ThreadSanitizer's shadow and history,
 # AddressSanitizer's quarantine): as many at once as the memory holds, not one a core.
 # Both hold up to 3 GB in their larger shards.
-per_job_kib=0
-[[ "${1:-}" == "--sanitize" || "${1:-}" == "--tsan" ]] && per_job_kib=$((3 * 1024 * 1024))
-if ((per_job_kib > 0)); then
-  available_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
-  fit=$((available_kib / per_job_kib))
+if [[ "${1:-}" == "--sanitize" || "${1:-}" == "--tsan" ]]; then
+  fit=$(awk '/^MemAvailable:/ {print int($2 / (3 * 1024 * 1024))}' /proc/meminfo)
   ((fit < jobs)) && jobs=$fit
   ((jobs < 1)) && jobs=1
 fi

@@ -192,6 +192,15 @@ TEST_F(PresentationSlides, APptSlideFollowingItsMastersBackgroundShowsIt) {
   EXPECT_TRUE(Near(ownBackground.At(480, 360), 0xFFE699)) << Hex(ownBackground.At(480, 360));
 }
 
+// Black pixels (every other row and column) across the 600-pixel-wide box at x 96 on
+// text line Line of Height pixels below Top, Margin pixels in from the line's top and bottom.
+int LineInk(const TPagePixels& Page, int Top, int Height, int Margin, int Line) {
+  int n = 0;
+  for (int y = Top + Line * Height + Margin; y < Top + (Line + 1) * Height - Margin; y += 2)
+    for (int x = 96; x < 96 + 600; x += 2) n += Near(Page.At(x, y), 0x000000, 100) ? 1 : 0;
+  return n;
+}
+
 // Page 1 of the PDF of a .ppt whose one slide holds one text box at (96, 96) slide
 // pixels, Width by Height, of Text with the style atom Style, in Fonts.
 TPagePixels OneTextBoxSlidePage(std::u16string_view Text, const TOfficeArtBytes& Style, int Width, int Height,
@@ -292,12 +301,7 @@ TEST_F(PresentationSlides, AnEmptyPptParagraphShowsNoBullet) {
   const TPagePixels page = OneTextBoxSlidePage(text, style, 600, 300, {u"Arial"}, dir);
   // Lines of 40 points at 1.2, below the 5-pixel top inset.
   const int line = 64, top = 96 + 5;
-  const auto ink = [&](int Line) {
-    int n = 0;
-    for (int y = top + Line * line + 4; y < top + (Line + 1) * line - 4; y += 2)
-      for (int x = 96; x < 96 + 600; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
-    return n;
-  };
+  const auto ink = [&](int Line) { return LineInk(page, top, line, 4, Line); };
   EXPECT_GT(ink(0), 20);
   EXPECT_EQ(ink(1), 0);
   EXPECT_GT(ink(2), 20);
@@ -317,12 +321,7 @@ TEST_F(PresentationSlides, APptSpaceBeforeIsInLinesOfTheParagraphsText) {
   // Lines of 40 points at 1.2 (64 pixels), below the 5-pixel top inset: "One", then the
   // line's worth of space, then "Two".
   const int line = 64, top = 96 + 5;
-  const auto ink = [&](int Line) {
-    int n = 0;
-    for (int y = top + Line * line + 8; y < top + (Line + 1) * line - 8; y += 2)
-      for (int x = 96; x < 96 + 600; x += 2) n += Near(page.At(x, y), 0x000000, 100) ? 1 : 0;
-    return n;
-  };
+  const auto ink = [&](int Line) { return LineInk(page, top, line, 8, Line); };
   EXPECT_GT(ink(0), 20);
   EXPECT_EQ(ink(1), 0);
   EXPECT_GT(ink(2), 20);
