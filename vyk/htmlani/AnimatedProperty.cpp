@@ -1,6 +1,7 @@
 #include "vyk/htmlani/AnimatedProperty.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,13 @@ int32_t MulDiv(int64_t A, int64_t B, int64_t C) {
 
 bool SameSingle(float A, float B) {
   return std::fabs(A - B) <= 1e-6f * std::max(1.0f, std::max(std::fabs(A), std::fabs(B)));
+}
+
+// The receiving value is read by the document's thread while the animation thread
+// writes it: a plain store, made atomic.
+template <typename T>
+void Store(T* Target, T V) {
+  if (Target) std::atomic_ref<T>(*Target).store(V, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -83,7 +91,7 @@ void TAnimatedColor::Start(uint32_t AStart, uint32_t AEnd, int32_t Time, int32_t
 }
 
 void TAnimatedColor::SetValue(uint32_t C) {
-  if (Value) *Value = C;
+  Store(Value, C);
   LastValue = C;
 }
 
@@ -132,7 +140,7 @@ void TAnimatedFloat::Start(float AStart, float AEnd, int32_t Time, int32_t ADela
   StartDelay = ADelay;
   Value = AValue;
   if (std::fabs(AEnd - AStart) < 0.00001f) {
-    if (Value) *Value = AEnd;
+    Store(Value, AEnd);
     Position = 1;
     return;
   }
@@ -146,7 +154,7 @@ void TAnimatedFloat::Start(float AStart, float AEnd, int32_t Time, int32_t ADela
 void TAnimatedFloat::SetValue(float V) {
   if (!Value) return;
   // The last half percent snaps to the end.
-  *Value = std::fabs(V - EndValue) < std::fabs(StartValue - EndValue) / 200 ? EndValue : V;
+  Store(Value, std::fabs(V - EndValue) < std::fabs(StartValue - EndValue) / 200 ? EndValue : V);
 }
 
 bool TAnimatedFloat::NextStep(int32_t StepTime) {

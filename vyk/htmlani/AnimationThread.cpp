@@ -57,6 +57,7 @@ void TBaseAnimationThread::Stop() {
   FSleep.notify_all();
   if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
   THtMainThreadQueue::Instance().Cancel(this);
+  FRepaintQueued = false;
 }
 
 void TBaseAnimationThread::RegisterDoc(TObject* Doc) {
@@ -125,18 +126,33 @@ void TBaseAnimationThread::Pass() {
     }
   }
   FLast = now;
-  // Queued, so the clock never waits for painting; inline when no host loop drains.
-  if (needRepaint) THtMainThreadQueue::Instance().Post(this, [this] { RepaintPass(); });
+  // Queued, so the clock never waits for painting and never paints: styles, layout and
+  // painting belong to the documents' own thread. One pass waits at a time, so a host
+  // that drains late (or never) holds one, not one a tick.
+  if (needRepaint && !FRepaintQueued.exchange(true))
+    THtMainThreadQueue::Instance().Enqueue(this, [this] {
+      FRepaintQueued = false;
+      RepaintPass();
+    });
 }
 
 void TBaseAnimationThread::RepaintPass() {
-  std::lock_guard lock(FDocsLock);
-  const size_t count = Docs.size();
-  for (size_t i = 0; i < count && i < Docs.size(); ++i) {
+  std::vector<TObject*> docs;
+  {
+    std::lock_guard lock(FDocsLock);
+    docs = Docs;
+  }
+  // The list lock is not held while a document paints: painting computes styles, which
+  // may start animations and register documents. Documents are freed on this thread, so
+  // one still listed when its turn comes lives through its repaint.
+  for (TObject* doc : docs) {
     if (Terminated()) break;
-    if (Contains(Unr, Docs[i])) continue;
+    {
+      std::lock_guard lock(FDocsLock);
+      if (!Contains(Docs, doc) || Contains(Unr, doc)) continue;
+    }
     try {
-      RepaintDocument(Docs[i]);
+      RepaintDocument(doc);
     } catch (...) {
       // One document failing to paint leaves the others to paint.
     }

@@ -5,7 +5,8 @@
 //
 // Locks: Docs (with Unr) and Procs (with Unp) each have their own, and the two are never
 // held together. The main-thread queue's lock is a leaf below both. AnimateDocument runs
-// with the Docs lock held; a repaint pass takes it on the main thread.
+// with the Docs lock held; a repaint pass, always queued to the main thread, takes it
+// only to pick each document, never while one paints.
 #pragma once
 
 #include <atomic>
@@ -66,7 +67,8 @@ class TBaseAnimationThread : public TObject {
   // the counter's time since the last pass. The thread runs it every Step ms; tests
   // call it themselves on a thread they never start.
   void Pass();
-  // Repaints the registered documents; runs on the main thread.
+  // Repaints the registered documents; runs on the main thread (a host drains the
+  // main-thread queue), never on the animation thread.
   void RepaintPass();
 
   bool Running() const { return FThread.joinable() && !FTerminated.load(); }
@@ -97,6 +99,8 @@ class TBaseAnimationThread : public TObject {
   int64_t FLast = 0;
   std::thread FThread;
   std::atomic<bool> FTerminated{false};
+  // A repaint pass waits in the main-thread queue.
+  std::atomic<bool> FRepaintQueued{false};
   std::mutex FSleepLock;
   std::condition_variable FSleep;
 

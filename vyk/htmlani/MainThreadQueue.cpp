@@ -5,8 +5,10 @@
 namespace vyk {
 
 THtMainThreadQueue& THtMainThreadQueue::Instance() {
-  static THtMainThreadQueue queue;
-  return queue;
+  // Never destroyed: threads that outlive the statics (the animation thread stops in its
+  // owner's destructor, at exit) still queue and cancel work.
+  static THtMainThreadQueue* queue = new THtMainThreadQueue;
+  return *queue;
 }
 
 void THtMainThreadQueue::AttachHost(std::function<void()> Wake) {
@@ -17,19 +19,6 @@ void THtMainThreadQueue::AttachHost(std::function<void()> Wake) {
 bool THtMainThreadQueue::HostAttached() const {
   std::lock_guard lock(FLock);
   return static_cast<bool>(FWake);
-}
-
-void THtMainThreadQueue::Post(const void* Owner, TWork Work) {
-  std::function<void()> wake;
-  {
-    std::lock_guard lock(FLock);
-    if (FWake) {
-      FItems.push_back({Owner, std::move(Work)});
-      wake = FWake;
-    }
-  }
-  if (wake) wake();
-  else if (Work) Work();
 }
 
 void THtMainThreadQueue::Enqueue(const void* Owner, TWork Work) {

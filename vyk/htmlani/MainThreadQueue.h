@@ -1,6 +1,6 @@
 // Work that other threads hand to the main thread. A host with an event loop attaches a
-// wake-up and drains the queue from its loop; without a host (headless use, or the
-// library loaded into another process) work posted runs at once on the posting thread.
+// wake-up and drains the queue from its loop; without one the work waits until someone
+// drains (a headless caller, a test), and never runs on the thread that queued it.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +17,12 @@ class THtMainThreadQueue {
   // The process-wide queue.
   static THtMainThreadQueue& Instance();
 
-  // The host drains from now on; Wake is called (on the posting thread, without the
-  // queue's lock) after each post so the host can schedule a drain. An empty Wake
-  // detaches the host: work posted later runs inline.
+  // The host drains from now on; Wake is called (on the queueing thread, without the
+  // queue's lock) after each Enqueue so the host can schedule a drain. An empty Wake
+  // detaches the host.
   void AttachHost(std::function<void()> Wake);
   bool HostAttached() const;
-  // Queues Work under Owner when a host drains, else runs it now.
-  void Post(const void* Owner, TWork Work);
-  // Queues Work under Owner whether a host drains or not, for work that must never run
-  // on the posting thread; it waits for the next Drain.
+  // Queues Work under Owner; it waits for the next Drain.
   void Enqueue(const void* Owner, TWork Work);
   // Runs the queued work in order on the calling thread; the answer is how many ran.
   // Work posted while draining waits for the next drain.

@@ -112,7 +112,7 @@ const TCSSTransition* RunningTransition(const TFastStringList* List, TCSSPropert
   if (!List) return nullptr;
   for (int32_t i = 0; i < List->Count(); ++i) {
     const auto* t = static_cast<const TCSSTransition*>(List->GetObject(i));
-    if (t && t->Prop && t->Prop->ID == PropID) return t->Active ? t : nullptr;
+    if (t && t->Prop && t->Prop->ID == PropID) return t->IsActive() ? t : nullptr;
   }
   return nullptr;
 }
@@ -217,21 +217,22 @@ int32_t TBaseElementStyle::TransitionDelay() const {
 bool TBaseElementStyle::RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const {
   const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
-  Color = t->Color;
+  Color = t->RunningColor();
   return true;
 }
 
 bool TBaseElementStyle::RunningTransitionValue(TCSSProperty PropID, float& Value) const {
   const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
-  Value = t->Value;
+  Value = t->RunningValue();
   return true;
 }
 
 bool TBaseElementStyle::RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
   const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
-  M.SetPx(Zoom != 0 ? t->Value / Zoom : t->Value);
+  const float v = t->RunningValue();
+  M.SetPx(Zoom != 0 ? v / Zoom : v);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // reached). The computed style reads the animation and transition values into them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -63,6 +64,15 @@ class TCSSTransition : public TObject {
   bool Active = false;
   // The running animation object; not owned.
   TObject* Running = nullptr;
+
+  // While it runs, the animation thread writes the value and ends the run beside the
+  // document's thread reading them: plain stores and loads, made atomic.
+  float RunningValue() const { return std::atomic_ref(const_cast<float&>(Value)).load(std::memory_order_relaxed); }
+  uint32_t RunningColor() const {
+    return std::atomic_ref(const_cast<uint32_t&>(Color)).load(std::memory_order_relaxed);
+  }
+  bool IsActive() const { return std::atomic_ref(const_cast<bool&>(Active)).load(std::memory_order_relaxed); }
+  void SetActive(bool A) { std::atomic_ref(Active).store(A, std::memory_order_relaxed); }
 };
 
 // A time token in whole milliseconds (seconds × 1000), rounded.

@@ -384,14 +384,14 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
   if (!UseTransitions || !Transitions()) return;
   for (int32_t i = 0; i < Transitions()->Count(); ++i) {
     const auto* tr = static_cast<const TCSSTransition*>(Transitions()->GetObject(i));
-    if (!tr || !tr->Active) continue;
+    if (!tr || !tr->IsActive()) continue;
     const String& name = Transitions()->Get(i);
-    if (name == u"transform.x") T.TranslateXItem(true)->SetPx(tr->Value);
-    else if (name == u"transform.y") T.TranslateYItem(true)->SetPx(tr->Value);
-    else if (name == u"transform.r") T.RotateItem(true)->SetValue(tr->Value);
-    else if (name == u"transform.sx") T.ScaleXItem(true)->SetValue(tr->Value);
-    else if (name == u"transform.sy") T.ScaleYItem(true)->SetValue(tr->Value);
-    else if (name == u"transform.rx") T.RotateXItem(true)->SetValue(tr->Value);
+    if (name == u"transform.x") T.TranslateXItem(true)->SetPx(tr->RunningValue());
+    else if (name == u"transform.y") T.TranslateYItem(true)->SetPx(tr->RunningValue());
+    else if (name == u"transform.r") T.RotateItem(true)->SetValue(tr->RunningValue());
+    else if (name == u"transform.sx") T.ScaleXItem(true)->SetValue(tr->RunningValue());
+    else if (name == u"transform.sy") T.ScaleYItem(true)->SetValue(tr->RunningValue());
+    else if (name == u"transform.rx") T.RotateXItem(true)->SetValue(tr->RunningValue());
   }
 }
 

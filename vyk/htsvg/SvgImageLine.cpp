@@ -65,7 +65,7 @@ void TSVGImageElement::LoadImage() {
   }
   // The document's painting subscribes to the animation clock once it has drawn.
   if (HI->IsLoaded() && HI->Animated) {
-    Document->SetFlag(efHasAnimatedImages, true);
+    Document->NoteAnimatedImages();
     Document->HasAnimatedImages = true;
   }
 }

@@ -179,7 +179,7 @@ void TSVGUseElement::Instantiate() {
       Recursive = true;
       return;
     }
-    const bool changed = Document ? Document->Changed : false;
+    const bool changed = Document ? Document->Changed.load() : false;
     if (!hadIds) ++HtIdGenerationFrozen;
     bool done = false;
     try {

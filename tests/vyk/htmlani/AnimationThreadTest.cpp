@@ -185,7 +185,8 @@ TEST(AnimationThread, SubscribersTickAndOneThatRaisesIsRemoved) {
   EXPECT_EQ(thread.ProcCount(), 1u);
 }
 
-TEST(AnimationThread, RealThreadTicksAndRepaintsInlineWithoutHost) {
+TEST(AnimationThread, RealThreadTicksButRepaintsOnlyWhereTheQueueIsDrained) {
+  ASSERT_EQ(THtMainThreadQueue::Instance().Pending(), 0u);
   TestThread thread(nullptr);
   std::vector<platform::String> reports;
   thread.DebugOutput = [&](const platform::String& S) { reports.push_back(S); };
@@ -202,21 +203,48 @@ TEST(AnimationThread, RealThreadTicksAndRepaintsInlineWithoutHost) {
   EXPECT_TRUE(thread.Running());
   ::tests::WaitUntil([&] {
     std::lock_guard lock(doc.Lock);
-    return !run.Active() && doc.Repaints > 0;
+    return !run.Active() && doc.Ticks.size() >= 4;
   });
   {
     std::lock_guard lock(doc.Lock);
-    EXPECT_FALSE(run.Active());
     EXPECT_EQ(value, 100);
-    EXPECT_GE(doc.Ticks.size(), 2u);
   }
-  EXPECT_GT(doc.Repaints, 0);
-  // Without a host loop the pass ran on the animation thread itself.
-  const std::thread::id painter = thread.RepaintThread;
-  EXPECT_NE(painter, std::this_thread::get_id());
+  // Many ticks asked for a repaint, none painted on the animation thread, and one pass
+  // waits for the document's own thread however long nobody drains.
+  EXPECT_EQ(doc.Repaints, 0);
+  EXPECT_EQ(THtMainThreadQueue::Instance().Pending(), 1u);
+  EXPECT_EQ(THtMainThreadQueue::Instance().Drain(), 1u);
+  EXPECT_EQ(doc.Repaints, 1);
+  EXPECT_EQ(thread.RepaintThread.load(), std::this_thread::get_id());
   thread.Stop();
   EXPECT_FALSE(thread.Running());
+  EXPECT_EQ(THtMainThreadQueue::Instance().Pending(), 0u);
   EXPECT_TRUE(reports.empty());
+}
+
+TEST(AnimationThread, ARepaintPassPaintsOnlyDocumentsStillListedWhenTheirTurnComes) {
+  FakeTime time;
+  FakeDoc first, second;
+  // The first document's repaint unregisters the second (its host closed it).
+  class UnlistingThread : public TestThread {
+   public:
+    using TestThread::TestThread;
+    FakeDoc* Gone = nullptr;
+
+   protected:
+    void RepaintDocument(TObject* Doc) override {
+      TestThread::RepaintDocument(Doc);
+      if (Gone) UnregisterDoc(Gone);
+      // Painting may register a document: the list's lock is free meanwhile.
+      RegisterDoc(Doc);
+    }
+  } thread(&time);
+  thread.Gone = &second;
+  thread.RegisterDoc(&first);
+  thread.RegisterDoc(&second);
+  thread.RepaintPass();
+  EXPECT_EQ(first.Repaints, 1);
+  EXPECT_EQ(second.Repaints, 0);
 }
 
 TEST(AnimationThread, RealThreadNamedAndReportsPlatformErrors) {

@@ -1,5 +1,6 @@
 #include "vyk/htmldraw/document/DocAnimation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -33,15 +34,12 @@ bool TAnimationThread::AnimateDocument(TObject* Object, int32_t Elapsed, bool& N
     NeedRepaint = true;
     return true;
   }
-  if (doc->FAnimations.empty() && !doc->HasAnimatedImages) {
-    doc->SubscribedtoAnimation = false;
-    return false;
-  }
-  return true;
+  return !doc->UnsubscribeWhenIdle();
 }
 
 void TAnimationThread::RepaintDocument(TObject* Object) {
   auto* doc = static_cast<THtDocument*>(Object);
+  if (doc->StepAnimatedImages()) doc->NeedRepaint = true;
   if (!doc->NeedRepaint) return;
   if (doc->Changed) doc->CalcStyle(doc->Styles.get());
   if (doc->NeedRecalc) doc->Recalc();
@@ -77,14 +75,12 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
   // Pages are laid out once: nothing moves on them.
   if (Paged) return false;
   bool changed = false, relayout = false;
+  // The frames move on the document's own thread, which paints them.
+  if (HasAnimatedImages || FAnimatedImagesSeen) {
+    FImageClockMs.fetch_add(ElapsedMS);
+    RepaintWanted = true;
+  }
   std::lock_guard<std::mutex> guard(FAnimationLock);
-  if ((HasAnimatedImages || HasFlag(efHasAnimatedImages)) && FImages)
-    for (int32_t i = 0; i < FImages->Count(); ++i)
-      if (auto* image = static_cast<THtImage*>(FImages->Objects(i)); image && image->Animated &&
-                                                                      image->AdvanceFrame(ElapsedMS)) {
-        image->SelectFrame();
-        changed = true;
-      }
   for (size_t i = 0; i < FAnimations.size();) {
     TAbstractAnimation* a = FAnimations[i].get();
     const bool stepped = a->NextStep(ElapsedMS);
@@ -92,7 +88,9 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
       changed = true;
       relayout = a->NeedRecalc;
       if (a->ChangeStyle) {
-        if (TElement* e = dynamic_cast<TElement*>(a->Element)) e->SetFlag(efStyleCalculated, false);
+        if (TElement* e = dynamic_cast<TElement*>(a->Element);
+            e && std::find(FAnimatedStyles.begin(), FAnimatedStyles.end(), e) == FAnimatedStyles.end())
+          FAnimatedStyles.push_back(e);
         Changed = true;
       }
     }
@@ -114,14 +112,53 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
   if (relayout)
     NeedRecalc = true;
   else
-    ResetCache();
+    FAnimatedCacheStale = true;
   return true;
 }
 
+void THtDocument::TakeAnimatedStyles() {
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  for (TElement* e : FAnimatedStyles) e->SetFlag(efStyleCalculated, false);
+  FAnimatedStyles.clear();
+}
+
+bool THtDocument::StepAnimatedImages() {
+  const int32_t elapsed = FImageClockMs.exchange(0);
+  if (elapsed <= 0 || !FImages || Paged) return false;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> guard(FAnimationLock);
+    for (int32_t i = 0; i < FImages->Count(); ++i)
+      if (auto* image = static_cast<THtImage*>(FImages->Objects(i));
+          image && image->Animated && image->AdvanceFrame(elapsed)) {
+        image->SelectFrame();
+        changed = true;
+      }
+  }
+  if (changed) ResetCache();
+  return changed;
+}
+
+bool THtDocument::UnsubscribeWhenIdle() {
+  // Under the lock, so an animation added meanwhile is either seen here or finds the
+  // document unsubscribed and registers it again.
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  if (!FAnimations.empty() || HasAnimatedImages || FAnimatedImagesSeen) return false;
+  SubscribedtoAnimation = false;
+  return true;
+}
+
+void THtDocument::NoteAnimatedImages() {
+  SetFlag(efHasAnimatedImages, true);
+  FAnimatedImagesSeen = true;
+}
+
 void THtDocument::SubscribeToAnimation() {
-  if (SubscribedtoAnimation) return;
-  if (!AnimationsDisabled()) DocAnimationThread()->RegisterDoc(this);
-  SubscribedtoAnimation = true;
+  // Once: the animation thread clears the mark when it drops the document.
+  if (SubscribedtoAnimation.exchange(true)) return;
+  if (AnimationsDisabled()) return;
+  FEverSubscribed = true;
+  DocAnimationThread()->RegisterDoc(this);
 }
 
 namespace {

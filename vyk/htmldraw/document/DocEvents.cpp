@@ -98,8 +98,10 @@ void THtDocument::DoElementExit(TElement* E) {
 void THtDocument::AnimationEnded(TAbstractAnimation* Animation) {
   if (!Animation) return;
   if (OnAnimationEnd) OnAnimationEnd(this, Animation);
-  if (auto* e = dynamic_cast<TElement*>(Animation->Element)) e->RunEvent(u"transitionend", 0);
-  if (auto* t = dynamic_cast<TCSSTransition*>(Animation->Transition); t && t->Running == Animation) t->Active = false;
+  // Queued from the animation thread: the element itself is the event's target, not
+  // whatever the document's thread is dispatching now.
+  if (auto* e = dynamic_cast<TElement*>(Animation->Element)) AddElementEvent(e, e, u"transitionend", 0);
+  if (auto* t = dynamic_cast<TCSSTransition*>(Animation->Transition); t && t->Running == Animation) t->SetActive(false);
 }
 
 void THtDocument::DeleteAllAnimations() {

@@ -112,6 +112,8 @@ uint32_t THtDocument::PaperColor() const {
 
 void THtDocument::PaintScene(THtCanvas* Canvas, THtCanvasScene AScene) {
   ++PaintCount;
+  // An animation step that changed no layout left the cache stale.
+  if (FAnimatedCacheStale.exchange(false)) ResetCache();
   HasAnimatedImages = false;
   if (BeforePaint) BeforePaint(this);
   const bool cached = !Paged && Canvas->Cached();

@@ -106,8 +106,13 @@ THtDocument::~THtDocument() {
   // text in the same flow).
   SetFlag(efDestroying, true);
   ReleaseDrawnMarkLog();
-  if (SubscribedtoAnimation)
+  if (FEverSubscribed)
     if (TAnimationThread* t = DocAnimationThreadIfExists()) t->UnregisterDoc(this);
+  {
+    // The thread is done with the document from here on.
+    std::lock_guard<std::mutex> guard(FAnimationLock);
+    FAnimatedStyles.clear();
+  }
   if (THtGlobal* g = HtGlobalIfExists()) g->UnsubscribeLoads(this);
   // The elements let go of the cached own sheets and of the selection first; the
   // document's own node too, before the caches that hold their sheets go.
@@ -377,6 +382,7 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   {
     std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
     FStylingNow = true;
+    TakeAnimatedStyles();
     const uint8_t outerTextFontPass = FTextFontPass;
     FTextFontPass = Sheet == Styles.get() && SameTextFontSettings() ? 2 : 1;
     Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
@@ -398,7 +404,11 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
     FTextFontPass = outerTextFontPass;
     NoteTextFontSettings();
   }
-  Changed = false;
+  {
+    // A step the animation thread took meanwhile asks for the next pass.
+    std::lock_guard<std::mutex> guard(FAnimationLock);
+    Changed = !FAnimatedStyles.empty();
+  }
   return result;
 }
 
@@ -515,6 +525,10 @@ void THtDocument::ElementDestroyed(TElement* E) {
       }
   }
   DeleteElementAnimations(E, nullptr);
+  {
+    std::lock_guard<std::mutex> guard(FAnimationLock);
+    std::erase(FAnimatedStyles, E);
+  }
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
@@ -548,8 +562,12 @@ void THtDocument::NotePrintedFootNote(TElement* E) {
 }
 
 void THtDocument::AddElementEvent(TElement* E, const String& EventName, uint32_t Shift) {
+  AddElementEvent(E, Event.Target, EventName, Shift);
+}
+
+void THtDocument::AddElementEvent(TElement* E, TElement* Target, const String& EventName, uint32_t Shift) {
   std::lock_guard<std::mutex> guard(FEventLock);
-  FElementEvents.push_back({E, Event.Target, EventName, Shift});
+  FElementEvents.push_back({E, Target, EventName, Shift});
 }
 
 void THtDocument::AddRunningElement(TElement* E) {
@@ -598,7 +616,7 @@ void THtDocument::EraseAnimations(const std::function<bool(const TAbstractAnimat
     // The transition reads its value from the animation no longer.
     if (auto* t = dynamic_cast<TCSSTransition*>(a->Transition); t && t->Running == a.get()) {
       t->Running = nullptr;
-      t->Active = false;
+      t->SetActive(false);
     }
     return true;
   });

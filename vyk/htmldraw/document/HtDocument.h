@@ -5,6 +5,7 @@
 // element-order counter, the event queue, and the markup of the selection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -309,9 +310,11 @@ class THtDocument : public TElement {
   bool EnableAnimations = true;
 
   // --- state flags
-  bool NeedRecalc = true;
-  bool NeedRepaint = false;
-  bool Changed = false;
+  // The animation thread sets these three (and reads Visible, SubscribedtoAnimation and
+  // HasAnimatedImages) while the document's own thread works with them.
+  std::atomic<bool> NeedRecalc{true};
+  std::atomic<bool> NeedRepaint{false};
+  std::atomic<bool> Changed{false};
   bool Active = true;
   bool Destroying = false;
   // Set while the document styles itself: generated content is evaluated anew.
@@ -572,9 +575,9 @@ class THtDocument : public TElement {
   // The layout width follows the surface's scale factor.
   bool AdaptiveZoom = false;
   bool ForceFullRepaint = false;
-  bool Visible = true;
-  bool SubscribedtoAnimation = false;
-  bool HasAnimatedImages = false;
+  std::atomic<bool> Visible{true};
+  std::atomic<bool> SubscribedtoAnimation{false};
+  std::atomic<bool> HasAnimatedImages{false};
   // Images load on the process's image-loader thread.
   bool BackgroundImageLoading = false;
   // Element indexes must be renumbered before the next restyle.
@@ -667,8 +670,23 @@ class THtDocument : public TElement {
   void ResetCache();
   virtual void Repaint();
   bool NeedFullRepaint() const { return HasFixedAttachment || ForceFullRepaint; }
-  // Advances the animations by ElapsedMS; RepaintWanted is set when one changed.
+  // Advances the animations by ElapsedMS; RepaintWanted is set when one changed. Runs on
+  // the animation thread: the elements whose style it changed lose their computed style
+  // when this document's own thread next styles (TakeAnimatedStyles), the paint cache is
+  // reset when it next paints, and animated images' frames move there by the time it
+  // gathers (StepAnimatedImages).
   bool Animate(int32_t ElapsedMS, bool& RepaintWanted);
+  // On the document's own thread: the elements animation steps changed lose their
+  // computed style.
+  void TakeAnimatedStyles();
+  // On the document's own thread: animated images advance by the time Animate gathered
+  // for them and show their new frames; true when one changed.
+  bool StepAnimatedImages();
+  // With no animation and no animated image left, the document is no longer subscribed
+  // (true); the animation thread drops it then.
+  bool UnsubscribeWhenIdle();
+  // The document has animated images (backgrounds among them) to step.
+  void NoteAnimatedImages();
   // Registers with the module's animation thread.
   void SubscribeToAnimation();
 
@@ -708,7 +726,9 @@ class THtDocument : public TElement {
   bool LayoutBudgetSpent();
   // Forgets every reference to E, which is being destroyed.
   void ElementDestroyed(TElement* E);
+  // Queues an event of E, any thread; the target is the current event's unless given.
   void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);
+  void AddElementEvent(TElement* E, TElement* Target, const String& EventName, uint32_t Shift);
   void AddRunningElement(TElement* E);
   void AddPageNumberBox(TElement* E);
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
@@ -1026,6 +1046,17 @@ class THtDocument : public TElement {
   std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
+  // Under FAnimationLock: the elements whose style animation steps changed, for the
+  // document's own thread to mark.
+  std::vector<TElement*> FAnimatedStyles;
+  // Set by animation steps that change no layout: the paint cache is stale.
+  std::atomic<bool> FAnimatedCacheStale{false};
+  // Milliseconds the animation thread gathered for the animated images.
+  std::atomic<int32_t> FImageClockMs{0};
+  // The document's images include animated ones (a background's among them).
+  std::atomic<bool> FAnimatedImagesSeen{false};
+  // Registered with the animation thread at some time: it must forget the document.
+  bool FEverSubscribed = false;
   // Moves the pictures and own fonts of this document and its frames' into APages.
   void GiveUpBorrowedObjects(THtRecordedPages& APages);
   // Saving helpers.

@@ -272,8 +272,9 @@ void THtDocument::Repaint() {
     return;
   }
   if (THtGlobal* g = HtGlobalIfExists(); g && g->Loader() && g->Loader()->Terminated()) return;
-  if (OnRepaint) OnRepaint(this);
+  // Cleared first: an animation step taken while the host paints asks for the next one.
   NeedRepaint = false;
+  if (OnRepaint) OnRepaint(this);
 }
 
 }  // namespace vyk

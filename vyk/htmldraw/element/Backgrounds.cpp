@@ -216,7 +216,7 @@ void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRe
   b->PositionX.Parent = bases[2];
   b->PositionY.Parent = bases[3];
   c->RestoreState();
-  if (image->Animated && !d->Paged) d->SetFlag(efHasAnimatedImages, true);
+  if (image->Animated && !d->Paged) d->NoteAnimatedImages();
 }
 
 // --- text over a background clipped to text

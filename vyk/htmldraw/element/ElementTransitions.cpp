@@ -89,8 +89,8 @@ struct TTransitionStart {
   void StartNumberTransition(std::u16string_view Name, float Start, float End, TCSSTransition* T,
                              const TCSSPropRec* Prop) {
     TCSSTransition* tr = EntryFor(Name, T, Prop);
-    if (tr->Active && tr->Running) {
-      Start = tr->Value;
+    if (tr->IsActive() && tr->Running) {
+      Start = tr->RunningValue();
       D->RemoveAnimation(static_cast<TAbstractAnimation*>(tr->Running));
     }
     auto a = std::make_unique<TAnimatedFloat>();
@@ -107,7 +107,7 @@ struct TTransitionStart {
     tr->Delay = delay;
     a->Start(Start, End, time, delay, &tr->Value);
     tr->Running = a.get();
-    tr->Active = true;
+    tr->SetActive(true);
     D->AddAnimation(std::move(a));
   }
 
@@ -118,10 +118,10 @@ struct TTransitionStart {
     if (now == last) return;
     uint32_t start = now == 0 || last == 0 ? kTransparentWhite : last;
     TCSSTransition* tr = EntryFor(Prop->Name, T, Prop);
-    if (tr->Active && tr->Running) {
+    if (tr->IsActive() && tr->Running) {
       auto* running = dynamic_cast<TAnimatedColor*>(static_cast<TAbstractAnimation*>(tr->Running));
       if (running && running->EndValue == now) return;
-      start = tr->Color;
+      start = tr->RunningColor();
       D->RemoveAnimation(static_cast<TAbstractAnimation*>(tr->Running));
     }
     auto a = std::make_unique<TAnimatedColor>();
@@ -139,7 +139,7 @@ struct TTransitionStart {
     tr->Delay = delay;
     a->Start(start, now, time, delay, &tr->Color);
     tr->Running = a.get();
-    tr->Active = true;
+    tr->SetActive(true);
     D->AddAnimation(std::move(a));
   }
 

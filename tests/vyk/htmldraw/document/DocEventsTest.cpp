@@ -177,6 +177,10 @@ TEST(DocAnimate, StepsUntilTheEndAndTellsOfIt) {
   EXPECT_EQ(doc->FAnimations.size(), 1u);
   EXPECT_TRUE(doc->Animate(10, repaint));
   EXPECT_TRUE(repaint && doc->NeedRepaint && doc->NeedRecalc && doc->Changed);
+  // The step ran where the animation thread runs it: the element loses its computed
+  // style when the document's own thread next styles, not from the step itself.
+  EXPECT_TRUE(p->StyleCalculated());
+  doc->TakeAnimatedStyles();
   EXPECT_FALSE(p->StyleCalculated());
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(doc->FAnimations.size(), 1u);
@@ -187,6 +191,7 @@ TEST(DocAnimate, StepsUntilTheEndAndTellsOfIt) {
   ASSERT_EQ(doc->FElementEvents.size(), 1u);
   EXPECT_EQ(doc->FElementEvents[0].E, p);
   EXPECT_EQ(doc->FElementEvents[0].Event, u"transitionend");
+  EXPECT_EQ(doc->FElementEvents[0].Target, p) << "its own event, whatever the document dispatches";
   repaint = false;
   EXPECT_FALSE(doc->Animate(10, repaint));
   EXPECT_FALSE(repaint);

@@ -145,11 +145,13 @@ class TPaintOnlyAnimation : public TAbstractAnimation {
 
 // Each change that leaves the painted picture stale drops the cache, and a surface that
 // keeps one is told: the search text, a layout run, a recalculation, an animation step
-// that needs no layout, and a mouse move that asks for a repaint.
+// that needs no layout, and a mouse move that asks for a repaint. The animation step runs
+// where the animation thread runs it, so the cache drops when the document next paints.
 TEST(DocPaint, ChangesMarkTheCacheStale) {
   struct TCase {
     const char* Name;
     std::function<void(THtDocument&)> Change;
+    bool AtNextPaint = false;
   };
   const TCase cases[] = {
       {"search text",
@@ -165,7 +167,8 @@ TEST(DocPaint, ChangesMarkTheCacheStale) {
          bool repaint = false;
          EXPECT_TRUE(D.Animate(10, repaint));
          EXPECT_FALSE(D.NeedRecalc);
-       }},
+       },
+       true},
       {"mouse move",
        [](THtDocument& D) {
          D.NeedRepaint = true;
@@ -183,8 +186,8 @@ TEST(DocPaint, ChangesMarkTheCacheStale) {
     ASSERT_FALSE(canvas.NeedCacheUpdate());
     ASSERT_FALSE(t.Doc->NeedRecalc);
     c.Change(*t.Doc);
-    EXPECT_FALSE(t.Doc->fCacheReady);
-    EXPECT_TRUE(canvas.NeedCacheUpdate());
+    EXPECT_EQ(t.Doc->fCacheReady, c.AtNextPaint);
+    EXPECT_NE(canvas.NeedCacheUpdate(), c.AtNextPaint);
     // The next paint draws the document again instead of the cached picture.
     canvas.TakeLog();
     t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, 0, 0);

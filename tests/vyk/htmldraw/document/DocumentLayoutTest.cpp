@@ -3,13 +3,18 @@
 // container-query re-runs.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlani/AnimatedProperty.h"
+#include "vyk/htmlani/MainThreadQueue.h"
 
 namespace vyk::tests {
 namespace {
@@ -233,6 +238,7 @@ class TStepAnimation : public TAbstractAnimation {
 class TTestThread : public TAnimationThread {
  public:
   using TAnimationThread::AnimateDocument;
+  using TAnimationThread::RepaintDocument;
 };
 
 TEST(AnimationTicks, InvisibleKeepsItsPlaceAndFinishedIsDropped) {
@@ -258,6 +264,117 @@ TEST(AnimationTicks, InvisibleKeepsItsPlaceAndFinishedIsDropped) {
   EXPECT_FALSE(doc.Doc->SubscribedtoAnimation);
   doc.Doc->HasAnimatedImages = true;
   EXPECT_TRUE(thread.AnimateDocument(doc.Doc.get(), 10, repaint));
+}
+
+// The thread steps a running transition while this thread, the document's own, restyles,
+// lays out and reads the value (the thread sanitizer build checks that they share nothing
+// unguarded); the repaint passes the thread asks for run here, when this thread drains.
+TEST(AnimationTicks, TheThreadStepsATransitionWhileTheDocumentStylesAndLaysOut) {
+  ASSERT_EQ(THtMainThreadQueue::Instance().Pending(), 0u);
+  TTestDocument d(u"<style>p { position: relative; transition: left 150ms linear } .a { left: 100px }</style>"
+                  u"<p id=p>x</p>");
+  THtDocument* doc = d.Doc.get();
+  TElement* p = d.ById(u"p");
+  doc->CalcSize(300, 300);
+  int repaints = 0;
+  doc->OnRepaint = [&](THtDocument*) { ++repaints; };
+  TTestThread thread;
+  thread.RegisterDoc(doc);
+  p->SetAttribute(u"class", u"a");
+  p->SetStyleClass(u"a");
+  p->StyleChanged(true);
+  doc->CalcStyle(doc->Styles.get());
+  thread.Start();
+  float last = 0, value = 0;
+  int steps = 0;
+  while (p->BaseStyle()->TransitionValue(cspLeft, value)) {
+    EXPECT_GE(value, last);
+    last = value;
+    ++steps;
+    THtMainThreadQueue::Instance().Drain();
+    doc->CalcStyle(doc->Styles.get());
+    doc->CalcSize(300, 300);
+  }
+  // Ended: once its last repaint ran, the document leaves the thread at an idle tick.
+  ::tests::WaitUntil([&] {
+    THtMainThreadQueue::Instance().Drain();
+    return thread.DocCount() == 0;
+  });
+  thread.Stop();
+  THtMainThreadQueue::Instance().Drain();
+  EXPECT_GT(steps, 0);
+  EXPECT_GT(repaints, 0) << "the passes the thread asked for ran on this thread";
+  doc->CalcStyle(doc->Styles.get());
+  EXPECT_FALSE(p->BaseStyle()->TransitionValue(cspLeft, value));
+  EXPECT_FALSE(doc->SubscribedtoAnimation);
+}
+
+// A picture that shows its next frame every 30 ms.
+class TFramePicture : public THtImage {
+ public:
+  TFramePicture() { Animated = true; }
+  int32_t Clock = 0, Shown = 0;
+  std::thread::id SelectedOn;
+  bool AdvanceFrame(int32_t Elapsed) override {
+    Clock += Elapsed;
+    if (Clock < 30) return false;
+    Clock = 0;
+    return true;
+  }
+  void SelectFrame() override {
+    ++Shown;
+    SelectedOn = std::this_thread::get_id();
+  }
+};
+
+// The ticks gather time for animated pictures; their frames move and are composed in the
+// repaint pass, on the thread that paints them.
+TEST(AnimationTicks, AnimatedPicturesMoveInTheRepaintPass) {
+  TTestDocument d(u"<p>x</p>");
+  THtDocument* doc = d.Doc.get();
+  auto* picture = new TFramePicture;
+  doc->Images()->AddObject(u"frames.gif", picture);
+  doc->NoteAnimatedImages();
+  TTestThread thread;
+  bool repaint = false;
+  doc->NeedRepaint = false;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(thread.AnimateDocument(doc, 10, repaint));
+  EXPECT_TRUE(repaint) << "a repaint pass is wanted while pictures move";
+  EXPECT_EQ(picture->Clock, 0) << "no frame moved on the ticking thread";
+  EXPECT_EQ(picture->Shown, 0);
+  int repaints = 0;
+  doc->OnRepaint = [&](THtDocument*) { ++repaints; };
+  thread.RepaintDocument(doc);
+  EXPECT_EQ(picture->Shown, 1) << "30 ms gathered: the next frame";
+  EXPECT_EQ(picture->SelectedOn, std::this_thread::get_id());
+  EXPECT_EQ(repaints, 1);
+  // Nothing gathered since: no frame, no repaint.
+  thread.RepaintDocument(doc);
+  EXPECT_EQ(picture->Shown, 1);
+  EXPECT_EQ(repaints, 1);
+}
+
+// An element freed after a step asked for its restyle is forgotten, not marked.
+TEST(AnimationTicks, AnElementFreedBeforeItsRestyleIsForgotten) {
+  TTestDocument d(u"<div id=d><p id=p>x</p></div>");
+  THtDocument* doc = d.Doc.get();
+  TElement* p = d.ById(u"p");
+  auto step = std::make_unique<TStepAnimation>();
+  step->Element = p;
+  step->ChangeStyle = true;
+  step->Steps = 2;
+  doc->AddAnimation(std::move(step));
+  bool repaint = false;
+  EXPECT_TRUE(doc->Animate(10, repaint));
+  EXPECT_TRUE(doc->Changed);
+  d.ById(u"d")->SetInnerHTML(u"<b>y</b>");
+  ASSERT_EQ(d.ById(u"p"), nullptr);
+  EXPECT_TRUE(doc->FAnimations.empty()) << "its animations went with it";
+  // Would mark freed memory (the address sanitizer build reports it) if it were kept.
+  doc->TakeAnimatedStyles();
+  doc->CalcStyle(doc->Styles.get());
+  ASSERT_NE(d.ById(u"d"), nullptr);
+  EXPECT_TRUE(d.ById(u"d")->StyleCalculated());
 }
 
 }  // namespace
