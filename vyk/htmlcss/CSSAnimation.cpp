@@ -186,18 +186,22 @@ void TBaseElementStyle::ParseTransition(TCSSTokenSequence& TS) {
         t->Prop = Prop;
         return t;
       };
-      auto put = [&](std::u16string_view Name, TCSSTransition* T) {
+      auto put = [&](std::u16string_view Name, const TCSSPropRec* Prop) {
         int32_t i = -1;
-        if (Transitions()->Find(Name, i)) {
-          delete Transitions()->GetObject(i);
-          Transitions()->PutObject(i, T);
-        } else {
-          Transitions()->AddObject(Name, T);
+        if (!Transitions()->Find(Name, i)) {
+          Transitions()->AddObject(Name, make(Prop));
+          return;
         }
+        // Kept, not replaced: a running animation writes into the entry.
+        auto* t = static_cast<TCSSTransition*>(Transitions()->GetObject(i));
+        t->Duration = duration;
+        t->Timing = timing;
+        t->Delay = delay;
+        t->Prop = Prop;
       };
       if (name == u"background") {
-        put(u"background-color", make(FindPropRec(u"background-color")));
-        put(u"background-image", make(nullptr));
+        put(u"background-color", FindPropRec(u"background-color"));
+        put(u"background-image", nullptr);
       } else {
         Transitions()->AddObject(name, make(FindPropRec(name)));
       }

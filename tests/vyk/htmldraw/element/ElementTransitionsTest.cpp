@@ -93,6 +93,30 @@ TEST(ElementTransitions, ARunningTransitionIsRetargetedFromItsCurrentValue) {
   EXPECT_FALSE(d.P()->BaseStyle()->TransitionValue(cspLeft, value));
 }
 
+// A shorthand naming an entry that runs updates that entry: the running animation
+// writes into it (from the animation thread), so it must not be freed and replaced.
+TEST(ElementTransitions, AShorthandNamingARunningEntryKeepsIt) {
+  TTransitionDoc d(u"p { transition: background-color 1s linear } .red { background-color: red } "
+                   u".later { background-color: red; transition: background 2s linear }",
+                   u"");
+  d.Swap(u"red");
+  const auto colours = d.Running<TAnimatedColor>();
+  ASSERT_EQ(colours.size(), 1u);
+  const TObject* entry = colours[0]->Transition;
+  d.Swap(u"later");
+  const TFastStringList* l = d.P()->BaseStyle()->Transitions();
+  int32_t at = -1;
+  ASSERT_TRUE(l && l->Find(u"background-color", at));
+  EXPECT_EQ(l->GetObject(at), entry);
+  EXPECT_EQ(static_cast<const TCSSTransition*>(entry)->Duration, 2000) << "the shorthand's time from now on";
+  ASSERT_EQ(d.Running<TAnimatedColor>().size(), 1u);
+  bool repaint = false;
+  d.D.Doc->Animate(500, repaint);
+  uint32_t colour = 0;
+  ASSERT_TRUE(d.P()->BaseStyle()->TransitionColor(cspBackgroundColor, colour));
+  EXPECT_EQ(colour, 0x80FF0000u) << "half way from transparent white to red";
+}
+
 TEST(ElementTransitions, WhatStartsWhichAnimations) {
   const struct {
     const char* Name;
