@@ -56,23 +56,28 @@ class TCSSTransition : public TObject {
   int32_t Duration = 0;
   // -1 when the value gave none.
   int32_t Delay = -1;
-  uint32_t Color = 0;
-  float Value = 0;
   TCSSTiming Timing = tmEase;
   // The property the name stands for; nil for a name the registry does not know.
   const TCSSPropRec* Prop = nullptr;
-  bool Active = false;
   // The running animation object; not owned.
   TObject* Running = nullptr;
 
   // While it runs, the animation thread writes the value and ends the run beside the
   // document's thread reading them: plain stores and loads, made atomic.
-  float RunningValue() const { return std::atomic_ref(const_cast<float&>(Value)).load(std::memory_order_relaxed); }
+  float RunningValue() const { return std::atomic_ref(const_cast<float&>(FValue)).load(std::memory_order_relaxed); }
   uint32_t RunningColor() const {
-    return std::atomic_ref(const_cast<uint32_t&>(Color)).load(std::memory_order_relaxed);
+    return std::atomic_ref(const_cast<uint32_t&>(FColor)).load(std::memory_order_relaxed);
   }
-  bool IsActive() const { return std::atomic_ref(const_cast<bool&>(Active)).load(std::memory_order_relaxed); }
-  void SetActive(bool A) { std::atomic_ref(Active).store(A, std::memory_order_relaxed); }
+  bool IsActive() const { return std::atomic_ref(const_cast<bool&>(FActive)).load(std::memory_order_relaxed); }
+  void SetActive(bool A) { std::atomic_ref(FActive).store(A, std::memory_order_relaxed); }
+  // Where a running animation writes the value (it stores atomically too).
+  float* ValueTarget() { return &FValue; }
+  uint32_t* ColorTarget() { return &FColor; }
+
+ private:
+  uint32_t FColor = 0;
+  float FValue = 0;
+  bool FActive = false;
 };
 
 // A time token in whole milliseconds (seconds × 1000), rounded.

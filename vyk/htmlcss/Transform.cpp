@@ -400,7 +400,7 @@ bool TBaseElementStyle::HasTransform() const {
   if (!Transitions()) return false;
   for (int32_t i = 0; i < Transitions()->Count(); ++i) {
     const auto* tr = static_cast<const TCSSTransition*>(Transitions()->GetObject(i));
-    if (tr && tr->Active && tr->Prop && tr->Prop->ID == cspTransform) return true;
+    if (tr && tr->IsActive() && tr->Prop && tr->Prop->ID == cspTransform) return true;
   }
   return false;
 }

@@ -217,8 +217,8 @@ TEST(CSSAnimation, RunningTransitionsOverrideAndLastValuesAreKept) {
   int32_t at = -1;
   ASSERT_TRUE(s->Transitions()->Find(u"width", at));
   auto* t = static_cast<TCSSTransition*>(s->Transitions()->GetObject(at));
-  t->Active = true;
-  t->Value = 42;
+  t->SetActive(true);
+  *t->ValueTarget() = 42;
   ASSERT_TRUE(s->TransitionMeasure(cspWidth, m));
   EXPECT_FLOAT_EQ(m.PxF(), 42);
   uint32_t c = 0;

@@ -137,8 +137,8 @@ TEST(Transform, RunningTransitionsSetComponents) {
   TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
   for (auto [name, value] : {std::pair{u"transform.x", 5.0f}, {u"transform.sy", 0.5f}, {u"transform.r", 30.0f}}) {
     auto* tr = new TCSSTransition;
-    tr->Active = true;
-    tr->Value = value;
+    tr->SetActive(true);
+    *tr->ValueTarget() = value;
     s->Transitions()->AddObject(name, tr);
   }
   TTransform t;

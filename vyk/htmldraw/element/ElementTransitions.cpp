@@ -105,7 +105,7 @@ struct TTransitionStart {
     }
     const int32_t delay = DelayOf(tr);
     tr->Delay = delay;
-    a->Start(Start, End, time, delay, &tr->Value);
+    a->Start(Start, End, time, delay, tr->ValueTarget());
     tr->Running = a.get();
     tr->SetActive(true);
     D->AddAnimation(std::move(a));
@@ -137,7 +137,7 @@ struct TTransitionStart {
     }
     const int32_t delay = DelayOf(tr);
     tr->Delay = delay;
-    a->Start(start, now, time, delay, &tr->Color);
+    a->Start(start, now, time, delay, tr->ColorTarget());
     tr->Running = a.get();
     tr->SetActive(true);
     D->AddAnimation(std::move(a));

@@ -209,9 +209,9 @@ TEST(ElementTransitions, BackgroundImageCrossFades) {
     }
     return out;
   };
-  t->Value = 0.25f;
+  *t->ValueTarget() = 0.25f;
   const std::string fading = opacities();
-  t->Active = false;
+  t->SetActive(false);
   const std::string done = opacities();
   d.D.Doc->Surface = nullptr;
   b->Image = b->LastImage = nullptr;
