@@ -23,12 +23,21 @@ struct TRun {
   std::string Error;
 };
 
+// The limits are hang guards. The thread-sanitizer build runs the program five to fifteen
+// times slower (a table-heavy package took 92 s there against a limit of 90): eight times longer.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kTimeLimitScale = 8;
+#else
+inline constexpr int kTimeLimitScale = 1;
+#endif
+
 // Exit code 124 when the time limit ended it; Dir takes its standard error. Wrapper,
 // when given, is a command (with its arguments, shell words) that runs the program.
 inline TRun Convert(const std::filesystem::path& Source, const std::filesystem::path& Destination,
                     const ::tests::TempDir& Dir, int TimeLimitSeconds, const std::string& Wrapper = "") {
   const std::filesystem::path err = Dir / "stderr.txt";
-  const std::string out = ::tests::CommandOutput("timeout " + std::to_string(TimeLimitSeconds) + " " + Wrapper +
+  const std::string out = ::tests::CommandOutput("timeout " + std::to_string(TimeLimitSeconds * kTimeLimitScale) +
+                                                 " " + Wrapper +
                                                  (Wrapper.empty() ? "" : " ") + Quote(HTML_TO_PDF_PROGRAM) + " " + Quote(Source) + " " +
                                                  Quote(Destination) + " >/dev/null 2>" + Quote(err) + "; echo $?");
   TRun run;
