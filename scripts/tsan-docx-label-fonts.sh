@@ -1,13 +1,14 @@
 #!/bin/bash
 # Runs the DOCX label-font tests (the shared cache measured from eight threads among
 # them) under ThreadSanitizer: the label measuring, the platform's text device and the
-# tests built with -fsanitize=thread into build-tsan/, linked with the normal build's
+# tests built with -fsanitize=thread into build-tsan-partial/ (apart from the whole
+# ThreadSanitizer build in build-tsan/), linked with the normal build's
 # platform runtime (build it first with scripts/build.sh).
 # Usage: scripts/tsan-docx-label-fonts.sh [-jN]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${1:--j3}"
-out=build-tsan/docx-label-fonts
+out=build-tsan-partial/docx-label-fonts
 mkdir -p "$out/obj"
 libs=(fontconfig freetype2 harfbuzz icu-uc icu-i18n libzip zlib libcrypto)
 flags=(-std=c++20 -O1 -g -fsanitize=thread -fno-omit-frame-pointer -I. $(pkg-config --cflags "${libs[@]}"))
