@@ -41,7 +41,8 @@ void TAnimationThread::RepaintDocument(TObject* Object) {
   auto* doc = static_cast<THtDocument*>(Object);
   if (doc->StepAnimatedImages()) doc->NeedRepaint = true;
   if (!doc->NeedRepaint) return;
-  if (doc->Changed) doc->CalcStyle(doc->Styles.get());
+  // Steps may have queued restyles after another pass cleared Changed (a mouse move).
+  if (doc->Changed || doc->AnimatedStylesPending()) doc->CalcStyle(doc->Styles.get());
   if (doc->NeedRecalc) doc->Recalc();
   doc->Repaint();
 }
@@ -120,6 +121,11 @@ void THtDocument::TakeAnimatedStyles() {
   std::lock_guard<std::mutex> guard(FAnimationLock);
   for (TElement* e : FAnimatedStyles) e->SetFlag(efStyleCalculated, false);
   FAnimatedStyles.clear();
+}
+
+bool THtDocument::AnimatedStylesPending() {
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  return !FAnimatedStyles.empty();
 }
 
 bool THtDocument::StepAnimatedImages() {

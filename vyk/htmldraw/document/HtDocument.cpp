@@ -404,11 +404,8 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
     FTextFontPass = outerTextFontPass;
     NoteTextFontSettings();
   }
-  {
-    // A step the animation thread took meanwhile asks for the next pass.
-    std::lock_guard<std::mutex> guard(FAnimationLock);
-    Changed = !FAnimatedStyles.empty();
-  }
+  // A step the animation thread took meanwhile asks for the next pass.
+  Changed = AnimatedStylesPending();
   return result;
 }
 

@@ -679,6 +679,7 @@ class THtDocument : public TElement {
   // On the document's own thread: the elements animation steps changed lose their
   // computed style.
   void TakeAnimatedStyles();
+  bool AnimatedStylesPending();
   // On the document's own thread: animated images advance by the time Animate gathered
   // for them and show their new frames; true when one changed.
   bool StepAnimatedImages();

@@ -309,6 +309,29 @@ TEST(AnimationTicks, TheThreadStepsATransitionWhileTheDocumentStylesAndLaysOut) 
   EXPECT_FALSE(doc->SubscribedtoAnimation);
 }
 
+// A restyle a step queued is done by the repaint pass even when another pass cleared
+// Changed meanwhile (a mouse move does).
+TEST(AnimationTicks, ARepaintPassRestylesWhatStepsQueuedWhateverClearedChanged) {
+  TTestDocument d(u"<p id=p>x</p>");
+  THtDocument* doc = d.Doc.get();
+  TElement* p = d.ById(u"p");
+  auto step = std::make_unique<TStepAnimation>();
+  step->Element = p;
+  step->ChangeStyle = true;
+  step->Steps = 2;
+  doc->AddAnimation(std::move(step));
+  TTestThread thread;
+  bool repaint = false;
+  EXPECT_TRUE(thread.AnimateDocument(doc, 10, repaint));
+  EXPECT_TRUE(repaint);
+  doc->Changed = false;
+  ASSERT_TRUE(doc->AnimatedStylesPending());
+  thread.RepaintDocument(doc);
+  EXPECT_FALSE(doc->AnimatedStylesPending());
+  EXPECT_TRUE(p->StyleCalculated());
+  EXPECT_FALSE(doc->Changed);
+}
+
 // A picture that shows its next frame every 30 ms.
 class TFramePicture : public THtImage {
  public:
