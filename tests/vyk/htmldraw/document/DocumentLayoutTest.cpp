@@ -309,17 +309,22 @@ TEST(AnimationTicks, TheThreadStepsATransitionWhileTheDocumentStylesAndLaysOut) 
   EXPECT_FALSE(doc->SubscribedtoAnimation);
 }
 
+// Gives Doc an animation of E that changes E's style in each of its two steps.
+void AddRestylingStep(THtDocument* Doc, TElement* E) {
+  auto step = std::make_unique<TStepAnimation>();
+  step->Element = E;
+  step->ChangeStyle = true;
+  step->Steps = 2;
+  Doc->AddAnimation(std::move(step));
+}
+
 // A restyle a step queued is done by the repaint pass even when another pass cleared
 // Changed meanwhile (a mouse move does).
 TEST(AnimationTicks, ARepaintPassRestylesWhatStepsQueuedWhateverClearedChanged) {
   TTestDocument d(u"<p id=p>x</p>");
   THtDocument* doc = d.Doc.get();
   TElement* p = d.ById(u"p");
-  auto step = std::make_unique<TStepAnimation>();
-  step->Element = p;
-  step->ChangeStyle = true;
-  step->Steps = 2;
-  doc->AddAnimation(std::move(step));
+  AddRestylingStep(doc, p);
   TTestThread thread;
   bool repaint = false;
   EXPECT_TRUE(thread.AnimateDocument(doc, 10, repaint));
@@ -382,11 +387,7 @@ TEST(AnimationTicks, AnElementFreedBeforeItsRestyleIsForgotten) {
   TTestDocument d(u"<div id=d><p id=p>x</p></div>");
   THtDocument* doc = d.Doc.get();
   TElement* p = d.ById(u"p");
-  auto step = std::make_unique<TStepAnimation>();
-  step->Element = p;
-  step->ChangeStyle = true;
-  step->Steps = 2;
-  doc->AddAnimation(std::move(step));
+  AddRestylingStep(doc, p);
   bool repaint = false;
   EXPECT_TRUE(doc->Animate(10, repaint));
   EXPECT_TRUE(doc->Changed);
